@@ -1,0 +1,74 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+
+// Shown instead of the whole application when the local store cannot be
+// opened. Fixed texts only: the localisation layer may not be usable.
+ApplicationWindow {
+    id: window
+
+    required property string errorText
+    signal retryRequested()
+
+    width: 720
+    height: 520
+    visible: true
+    title: ""
+    Material.theme: Material.Light
+    LayoutMirroring.enabled: false
+    LayoutMirroring.childrenInherit: true
+
+    ColumnLayout {
+        anchors.centerIn: parent
+        width: Math.min(parent.width, 560)
+        spacing: 0
+
+        Item { Layout.preferredHeight: 32 }
+        Text {
+            objectName: "storageIcon"
+            Layout.alignment: Qt.AlignHCenter
+            text: "storage"
+            font.family: "Material Icons Round"
+            font.pixelSize: 48
+            color: Material.foreground
+        }
+        Item { Layout.preferredHeight: 16 }
+        Text {
+            objectName: "message"
+            Layout.fillWidth: true
+            Layout.leftMargin: 32
+            Layout.rightMargin: 32
+            text: "راه‌اندازی حافظه‌ی برنامه ناموفق بود.\nThe app storage could not be opened."
+            font.pixelSize: 15
+            lineHeight: 1.8
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            color: Material.foreground
+        }
+        Item { Layout.preferredHeight: 8 }
+        Text {
+            objectName: "errorDetail"
+            Layout.fillWidth: true
+            Layout.leftMargin: 32
+            Layout.rightMargin: 32
+            text: window.errorText
+            textFormat: Text.PlainText
+            font.pixelSize: 12
+            color: "#9E9E9E"
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            maximumLineCount: 4
+            elide: Text.ElideRight
+        }
+        Item { Layout.preferredHeight: 24 }
+        Button {
+            objectName: "retryButton"
+            Layout.alignment: Qt.AlignHCenter
+            text: "تلاش مجدد · Retry"
+            highlighted: true
+            onClicked: window.retryRequested()
+        }
+        Item { Layout.preferredHeight: 32 }
+    }
+}

@@ -1,0 +1,72 @@
+#include "app/startup.h"
+
+#include "app/app_fonts.h"
+#include "core/db/local_store.h"
+#include "core/l10n/localization.h"
+#include "core/utils/trusted_clock.h"
+
+#include <QDebug>
+#include <QQmlComponent>
+#include <QQmlEngine>
+
+Startup::Startup(QQmlEngine* engine, QObject* parent) : QObject(parent), m_engine(engine) {}
+
+Startup::~Startup()
+{
+    delete m_root.data();
+}
+
+void Startup::start()
+{
+    [](Startup* self) -> QCoro::Task<void> {
+        try {
+            co_await self->run();
+        } catch (const std::exception& e) {
+            qDebug() << "start-up failed:" << e.what();
+        }
+    }(this);
+}
+
+QCoro::Task<void> Startup::run()
+{
+    static bool fontsRegistered = false;
+    if (!fontsRegistered) {
+        AppFonts::registerAll();
+        fontsRegistered = true;
+    }
+    Localization::instance()->init();
+
+    QString error;
+    try {
+        co_await LocalStore::init();
+    } catch (const std::exception& e) {
+        error = QString::fromUtf8(e.what());
+    } catch (...) {
+        error = QStringLiteral("unknown error");
+    }
+    if (!error.isNull()) {
+        qDebug().noquote() << "local store failed to open:" << error;
+        m_failed = true;
+        mount(kErrorUrl, {{QStringLiteral("errorText"), error}});
+        co_return;
+    }
+
+    TrustedClock::init();
+    m_failed = false;
+    mount(kAppUrl, {});
+}
+
+void Startup::mount(const QUrl& url, const QVariantMap& properties)
+{
+    delete m_root.data();
+    QQmlComponent component(m_engine, url);
+    QObject* root = component.createWithInitialProperties(properties);
+    if (!root) {
+        qWarning().noquote() << "cannot create" << url.toString() << component.errorString();
+        return;
+    }
+    QQmlEngine::setObjectOwnership(root, QQmlEngine::CppOwnership);
+    m_root = root;
+    if (m_failed) connect(root, SIGNAL(retryRequested()), this, SLOT(start()));
+    emit mounted();
+}

@@ -1,0 +1,484 @@
+#include "core/db/box.h"
+
+#include "core/db/box_cipher.h"
+
+#include <QDebug>
+#include <QFile>
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr quint8 kTextKey = 1;
+constexpr quint8 kIntKey = 0;
+constexpr quint8 kStringType = 4;
+
+std::string describe(const QString& what, const QString& path)
+{
+    return (what + QStringLiteral(" ") + path + QStringLiteral(": ")
+            + QString::fromLocal8Bit(std::strerror(errno)))
+        .toStdString();
+}
+
+[[noreturn]] void ioError(const QString& what, const QString& path)
+{
+    throw BoxError(BoxError::Kind::Io, describe(what, path));
+}
+
+bool exists(const QString& path)
+{
+    struct stat st;
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0;
+}
+
+void removeFile(const QString& path)
+{
+    if (::unlink(QFile::encodeName(path).constData()) != 0 && errno != ENOENT) {
+        ioError(QStringLiteral("cannot delete"), path);
+    }
+}
+
+quint32 readU32(const char* p)
+{
+    const auto* u = reinterpret_cast<const unsigned char*>(p);
+    return quint32(u[0]) | quint32(u[1]) << 8 | quint32(u[2]) << 16 | quint32(u[3]) << 24;
+}
+
+void appendU32(QByteArray& out, quint32 v)
+{
+    const char bytes[4] = {char(v & 0xff), char((v >> 8) & 0xff), char((v >> 16) & 0xff),
+                           char((v >> 24) & 0xff)};
+    out.append(bytes, 4);
+}
+
+std::uint32_t crc(std::uint32_t seed, const char* data, qsizetype size)
+{
+    return static_cast<std::uint32_t>(crc32(seed, reinterpret_cast<const Bytef*>(data), uInt(size)));
+}
+
+bool frameChecksOut(const char* frame, quint32 length, std::uint32_t seed)
+{
+    return crc(seed, frame, length - 4) == readU32(frame + length - 4);
+}
+
+// Length of the frame at p when it passes the structural checks, else 0.
+quint32 frameLength(const char* p, qsizetype left)
+{
+    if (left < 4) return 0;
+    const quint32 length = readU32(p);
+    if (length < 8 || qsizetype(length) - 4 > left - 4) return 0;
+    return length;
+}
+
+QByteArray readWholeFile(int fd, const QString& path)
+{
+    struct stat st;
+    if (::fstat(fd, &st) != 0) ioError(QStringLiteral("cannot stat"), path);
+    QByteArray data(qsizetype(st.st_size), Qt::Uninitialized);
+    qsizetype done = 0;
+    while (done < data.size()) {
+        const ssize_t n = ::pread(fd, data.data() + done, size_t(data.size() - done), done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            ioError(QStringLiteral("cannot read"), path);
+        }
+        if (n == 0) break;
+        done += n;
+    }
+    data.resize(done);
+    return data;
+}
+
+bool writeAll(int fd, const char* data, qsizetype size, std::int64_t offset)
+{
+    while (size > 0) {
+        const ssize_t n = ::pwrite(fd, data, size_t(size), offset);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        data += n;
+        size -= n;
+        offset += n;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::unique_ptr<Box> Box::open(const QString& dir, const QString& name, const Options& options)
+{
+    std::unique_ptr<Box> box(new Box);
+    box->m_dir = dir;
+    box->m_name = name.toLower();
+    box->m_cipher = options.cipher;
+    const QString base = dir + QLatin1Char('/') + box->m_name;
+    box->m_dataPath = base + QStringLiteral(".hive");
+    const QString compactPath = base + QStringLiteral(".hivec");
+    const QString lockPath = base + QStringLiteral(".lock");
+
+    // The lock comes first: nothing of a box that another process holds is touched.
+    box->m_lockFd = ::open(QFile::encodeName(lockPath).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    if (box->m_lockFd < 0) ioError(QStringLiteral("cannot open"), lockPath);
+    if (::flock(box->m_lockFd, LOCK_EX | LOCK_NB) != 0) {
+        const int err = errno;
+        ::close(box->m_lockFd);
+        box->m_lockFd = -1;
+        if (err == EWOULDBLOCK) {
+            throw BoxError(BoxError::Kind::Locked,
+                           "the box " + box->m_name.toStdString()
+                               + " is in use by another running Korvalt");
+        }
+        errno = err;
+        ioError(QStringLiteral("cannot lock"), lockPath);
+    }
+
+    // A leftover compaction file: unfinished when the data file is still there,
+    // finished but not yet renamed when it is not.
+    const bool haveData = exists(box->m_dataPath);
+    if (exists(compactPath)) {
+        if (haveData) {
+            removeFile(compactPath);
+        } else if (::rename(QFile::encodeName(compactPath).constData(),
+                            QFile::encodeName(box->m_dataPath).constData()) != 0) {
+            ioError(QStringLiteral("cannot rename"), compactPath);
+        }
+    }
+    box->m_dataFd = ::open(QFile::encodeName(box->m_dataPath).constData(),
+                           O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (box->m_dataFd < 0) ioError(QStringLiteral("cannot open"), box->m_dataPath);
+
+    try {
+        box->load(options);
+    } catch (const BoxError& e) {
+        if (e.kind() != BoxError::Kind::Undecodable || !options.recreateWhenUndecodable) throw;
+        qDebug().noquote() << "box" << box->m_name << "unreadable, starting it over:" << e.what();
+        box->m_entries.clear();
+        box->m_intEntries.clear();
+        box->m_deleted = 0;
+        box->m_writePos = 0;
+        if (::ftruncate(box->m_dataFd, 0) != 0) ioError(QStringLiteral("cannot truncate"), box->m_dataPath);
+    }
+    return box;
+}
+
+void Box::load(const Options& options)
+{
+    const QByteArray data = readWholeFile(m_dataFd, m_dataPath);
+    const std::uint32_t frameSeed = seed();
+    const char* const begin = data.constData();
+    qsizetype pos = 0;
+
+    if (!m_cipher && options.encryptedProbe) {
+        const quint32 length = frameLength(begin, data.size());
+        if (length && !frameChecksOut(begin, length, frameSeed)
+            && frameChecksOut(begin, length, options.encryptedProbe->keyCheckValue())) {
+            throw BoxError(BoxError::Kind::LooksEncrypted,
+                           "the box " + m_name.toStdString() + " is already encrypted");
+        }
+    }
+
+    while (pos < data.size()) {
+        const char* frame = begin + pos;
+        const quint32 length = frameLength(frame, data.size() - pos);
+        if (!length || !frameChecksOut(frame, length, frameSeed)) break;
+
+        const char* p = frame + 4;
+        const char* const end = frame + length - 4;
+        const quint8 keyKind = quint8(*p++);
+        QString key;
+        std::uint32_t intKey = 0;
+        if (keyKind == kTextKey) {
+            if (p >= end) throw BoxError(BoxError::Kind::Undecodable, "frame key is cut short");
+            const quint8 n = quint8(*p++);
+            if (end - p < n) throw BoxError(BoxError::Kind::Undecodable, "frame key is cut short");
+            key = QString::fromUtf8(p, n);
+            p += n;
+        } else if (keyKind == kIntKey) {
+            if (end - p < 4) throw BoxError(BoxError::Kind::Undecodable, "frame key is cut short");
+            intKey = readU32(p);
+            p += 4;
+        } else {
+            throw BoxError(BoxError::Kind::Undecodable,
+                           "unknown key kind " + std::to_string(keyKind) + " in " + m_name.toStdString());
+        }
+
+        Entry entry;
+        entry.offset = pos;
+        entry.length = length;
+        const bool deletion = p == end;
+        if (!deletion) {
+            QByteArray encoded;
+            if (m_cipher) {
+                try {
+                    encoded = m_cipher->decrypt(p, end - p);
+                } catch (const std::exception& e) {
+                    throw BoxError(BoxError::Kind::Undecodable,
+                                   std::string("value in ") + m_name.toStdString() + ": " + e.what());
+                }
+            } else {
+                encoded = QByteArray(p, end - p);
+            }
+            if (encoded.size() < 5 || quint8(encoded[0]) != kStringType
+                || readU32(encoded.constData() + 1) != quint32(encoded.size() - 5)) {
+                throw BoxError(BoxError::Kind::Undecodable,
+                               "value in " + m_name.toStdString() + " is not text");
+            }
+            entry.value = encoded.mid(5);
+        }
+
+        if (keyKind == kTextKey) {
+            auto it = m_entries.find(key);
+            if (it != m_entries.end()) ++m_deleted;
+            if (deletion) {
+                if (it != m_entries.end()) m_entries.erase(it);
+            } else if (it != m_entries.end()) {
+                it->second = std::move(entry);
+            } else {
+                m_entries.emplace(std::move(key), std::move(entry));
+            }
+        } else {
+            auto it = m_intEntries.find(intKey);
+            if (it != m_intEntries.end()) ++m_deleted;
+            if (deletion) {
+                if (it != m_intEntries.end()) m_intEntries.erase(it);
+            } else {
+                m_intEntries[intKey] = std::move(entry);
+            }
+        }
+        pos += length;
+    }
+
+    m_writePos = pos;
+    if (pos < data.size()) {
+        qDebug().noquote() << "box" << m_name << "dropped a damaged tail of" << (data.size() - pos)
+                           << "bytes";
+        if (::ftruncate(m_dataFd, pos) != 0) ioError(QStringLiteral("cannot truncate"), m_dataPath);
+    }
+}
+
+Box::~Box()
+{
+    if (m_dataFd >= 0) ::close(m_dataFd);
+    if (m_lockFd >= 0) {
+        ::unlink(QFile::encodeName(m_dir + QLatin1Char('/') + m_name + QStringLiteral(".lock")).constData());
+        ::close(m_lockFd);
+    }
+}
+
+void Box::deleteFromDisk(const QString& dir, const QString& name)
+{
+    const QString base = dir + QLatin1Char('/') + name.toLower();
+    for (const char* ext : {".hive", ".hivec", ".lock"}) removeFile(base + QLatin1String(ext));
+}
+
+std::uint32_t Box::seed() const
+{
+    return m_cipher ? m_cipher->keyCheckValue() : 0;
+}
+
+bool Box::contains(const QString& key) const
+{
+    return m_entries.count(key) > 0;
+}
+
+QByteArray Box::get(const QString& key) const
+{
+    auto it = m_entries.find(key);
+    return it == m_entries.end() ? QByteArray() : it->second.value;
+}
+
+QStringList Box::keys() const
+{
+    QStringList out;
+    out.reserve(qsizetype(m_entries.size()));
+    for (const auto& [key, entry] : m_entries) out.append(key);
+    return out;
+}
+
+std::vector<QByteArray> Box::values() const
+{
+    std::vector<QByteArray> out;
+    out.reserve(m_entries.size() + m_intEntries.size());
+    for (const auto& [key, entry] : m_intEntries) out.push_back(entry.value);
+    for (const auto& [key, entry] : m_entries) out.push_back(entry.value);
+    return out;
+}
+
+QByteArray Box::valueFrame(const QString& key, const QByteArray& value) const
+{
+    const QByteArray keyBytes = key.toUtf8();
+    if (keyBytes.size() > 255) {
+        throw std::invalid_argument("a box key may have at most 255 UTF-8 bytes; this one has "
+                                    + std::to_string(keyBytes.size()));
+    }
+    QByteArray encoded;
+    encoded.reserve(5 + value.size());
+    encoded.append(char(kStringType));
+    appendU32(encoded, quint32(value.size()));
+    encoded.append(value);
+    const QByteArray payload = m_cipher ? m_cipher->encrypt(encoded.constData(), encoded.size()) : encoded;
+
+    QByteArray frame;
+    const quint32 length = quint32(4 + 1 + 1 + keyBytes.size() + payload.size() + 4);
+    frame.reserve(qsizetype(length));
+    appendU32(frame, length);
+    frame.append(char(kTextKey));
+    frame.append(char(keyBytes.size()));
+    frame.append(keyBytes);
+    frame.append(payload);
+    appendU32(frame, crc(seed(), frame.constData(), frame.size()));
+    return frame;
+}
+
+QByteArray Box::deletionFrame(const QString& key) const
+{
+    const QByteArray keyBytes = key.toUtf8();
+    if (keyBytes.size() > 255) {
+        throw std::invalid_argument("a box key may have at most 255 UTF-8 bytes");
+    }
+    QByteArray frame;
+    appendU32(frame, quint32(4 + 2 + keyBytes.size() + 4));
+    frame.append(char(kTextKey));
+    frame.append(char(keyBytes.size()));
+    frame.append(keyBytes);
+    appendU32(frame, crc(seed(), frame.constData(), frame.size()));
+    return frame;
+}
+
+void Box::appendFrames(const QByteArray& frames)
+{
+    if (!writeAll(m_dataFd, frames.constData(), frames.size(), m_writePos)) {
+        const int err = errno;
+        // Drop whatever part of the frames reached the file.
+        if (::ftruncate(m_dataFd, m_writePos) != 0) {
+            qDebug().noquote() << "box" << m_name << "could not cut back a failed write";
+        }
+        errno = err;
+        ioError(QStringLiteral("cannot write"), m_dataPath);
+    }
+}
+
+void Box::put(const QString& key, const QByteArray& value)
+{
+    putAll({{key, value}});
+}
+
+void Box::putAll(const std::vector<std::pair<QString, QByteArray>>& entries)
+{
+    if (entries.empty()) return;
+    QByteArray frames;
+    std::vector<quint32> lengths;
+    lengths.reserve(entries.size());
+    for (const auto& [key, value] : entries) {
+        const QByteArray frame = valueFrame(key, value);
+        lengths.push_back(quint32(frame.size()));
+        frames.append(frame);
+    }
+    appendFrames(frames);
+
+    std::int64_t offset = m_writePos;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        Entry entry{entries[i].second, offset, lengths[i]};
+        auto [it, inserted] = m_entries.insert_or_assign(entries[i].first, std::move(entry));
+        if (!inserted) ++m_deleted;
+        offset += lengths[i];
+    }
+    m_writePos = offset;
+    compactIfNeeded();
+}
+
+void Box::remove(const QString& key)
+{
+    auto it = m_entries.find(key);
+    if (it == m_entries.end()) return;
+    const QByteArray frame = deletionFrame(key);
+    appendFrames(frame);
+    m_entries.erase(it);
+    m_writePos += frame.size();
+    ++m_deleted;
+    compactIfNeeded();
+}
+
+void Box::clear()
+{
+    if (::ftruncate(m_dataFd, 0) != 0) ioError(QStringLiteral("cannot truncate"), m_dataPath);
+    m_entries.clear();
+    m_intEntries.clear();
+    m_deleted = 0;
+    m_writePos = 0;
+}
+
+void Box::restartEncrypted(const BoxCipher* cipher)
+{
+    clear();
+    m_cipher = cipher;
+}
+
+void Box::compactIfNeeded()
+{
+    const auto live = size();
+    if (m_deleted <= kCompactDeletedMin) return;
+    if (live > 0 && double(m_deleted) / double(live) <= kCompactRatio) return;
+    try {
+        compact();
+    } catch (const BoxError& e) {
+        // The data file is still whole; the next write tries again.
+        qDebug().noquote() << "box compaction failed:" << e.what();
+    }
+}
+
+void Box::compact()
+{
+    const QString compactPath = m_dir + QLatin1Char('/') + m_name + QStringLiteral(".hivec");
+    const QByteArray data = readWholeFile(m_dataFd, m_dataPath);
+
+    std::vector<Entry*> live;
+    live.reserve(std::size_t(size()));
+    for (auto& [key, entry] : m_intEntries) live.push_back(&entry);
+    for (auto& [key, entry] : m_entries) live.push_back(&entry);
+    std::sort(live.begin(), live.end(), [](Entry* a, Entry* b) { return a->offset < b->offset; });
+
+    QByteArray out;
+    std::int64_t total = 0;
+    for (Entry* e : live) total += e->length;
+    out.reserve(qsizetype(total));
+    std::vector<std::int64_t> newOffsets;
+    newOffsets.reserve(live.size());
+    for (Entry* e : live) {
+        if (e->offset + e->length > data.size()) {
+            throw BoxError(BoxError::Kind::Io, "data file shorter than its index");
+        }
+        newOffsets.push_back(out.size());
+        out.append(data.constData() + e->offset, e->length);
+    }
+
+    const int fd = ::open(QFile::encodeName(compactPath).constData(),
+                          O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) ioError(QStringLiteral("cannot create"), compactPath);
+    const bool ok = writeAll(fd, out.constData(), out.size(), 0) && ::fsync(fd) == 0;
+    ::close(fd);
+    if (!ok) {
+        ::unlink(QFile::encodeName(compactPath).constData());
+        ioError(QStringLiteral("cannot write"), compactPath);
+    }
+    if (::rename(QFile::encodeName(compactPath).constData(), QFile::encodeName(m_dataPath).constData()) != 0) {
+        ::unlink(QFile::encodeName(compactPath).constData());
+        ioError(QStringLiteral("cannot rename"), compactPath);
+    }
+    const int dataFd = ::open(QFile::encodeName(m_dataPath).constData(), O_RDWR | O_CLOEXEC);
+    if (dataFd < 0) ioError(QStringLiteral("cannot reopen"), m_dataPath);
+    ::close(m_dataFd);
+    m_dataFd = dataFd;
+    for (std::size_t i = 0; i < live.size(); ++i) live[i]->offset = newOffsets[i];
+    m_writePos = out.size();
+    m_deleted = 0;
+}

@@ -1,0 +1,119 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <utility>
+#include <vector>
+
+class BoxCipher;
+
+class BoxError : public std::runtime_error {
+public:
+    enum class Kind {
+        Io,            // the file system refused a read or write
+        Locked,        // another process holds the box open
+        Undecodable,   // a whole frame whose content cannot be read
+        LooksEncrypted // opened as plain, but the frames were written under the key
+    };
+    BoxError(Kind kind, const std::string& what) : std::runtime_error(what), m_kind(kind) {}
+    [[nodiscard]] Kind kind() const { return m_kind; }
+
+private:
+    Kind m_kind;
+};
+
+// One named box of text values: the data file "<name>.hive", appended frame
+// by frame, with an in-memory index of every entry ordered by key. Reads are
+// served from memory; writes append one frame per entry in a single write.
+class Box {
+public:
+    struct Options {
+        // Values are AES-encrypted and checksums seeded with the key check value.
+        const BoxCipher* cipher = nullptr;
+        // Opening as plain: a first frame that checks out under this cipher
+        // means the box was encrypted already; the opening then fails with
+        // LooksEncrypted instead of dropping every frame as damaged.
+        const BoxCipher* encryptedProbe = nullptr;
+        // Content that cannot be decoded: start over with an empty data file
+        // (still under our lock) instead of failing.
+        bool recreateWhenUndecodable = false;
+    };
+
+    // Opens (creating when missing) the box in dir. Throws BoxError.
+    static std::unique_ptr<Box> open(const QString& dir, const QString& name, const Options& options);
+    // Deletes the box's .hive, .hivec and .lock files where they exist.
+    static void deleteFromDisk(const QString& dir, const QString& name);
+
+    ~Box();
+    Box(const Box&) = delete;
+    Box& operator=(const Box&) = delete;
+
+    [[nodiscard]] const QString& name() const { return m_name; }
+    [[nodiscard]] bool isEncrypted() const { return m_cipher != nullptr; }
+
+    [[nodiscard]] bool contains(const QString& key) const;
+    // The value under key as UTF-8 text, or a null QByteArray when absent.
+    [[nodiscard]] QByteArray get(const QString& key) const;
+    // Text keys in ascending UTF-16 order (integer keys are never listed).
+    [[nodiscard]] QStringList keys() const;
+    // Every value in key order: integer keys first, then text keys.
+    [[nodiscard]] std::vector<QByteArray> values() const;
+    // Calls f(key, value) for every text key in key order.
+    template <class F>
+    void forEach(F&& f) const
+    {
+        for (const auto& [key, entry] : m_entries) f(key, entry.value);
+    }
+    [[nodiscard]] qsizetype size() const { return qsizetype(m_entries.size() + m_intEntries.size()); }
+    [[nodiscard]] int deletedEntries() const { return m_deleted; }
+    [[nodiscard]] std::int64_t fileSize() const { return m_writePos; }
+
+    // Each call appends its frames in one write. On failure the index is as
+    // before and BoxError(Io) is thrown. Keys longer than 255 UTF-8 bytes are
+    // refused with std::invalid_argument before anything is written.
+    void put(const QString& key, const QByteArray& value);
+    void putAll(const std::vector<std::pair<QString, QByteArray>>& entries);
+    void remove(const QString& key);
+    // Empties the box and truncates its data file.
+    void clear();
+    // Empties the box and its data file and writes every later value under
+    // cipher: the conversion of a plain box, without letting go of its lock.
+    void restartEncrypted(const BoxCipher* cipher);
+    // Rewrites the data file with only the live frames.
+    void compact();
+
+    static constexpr int kCompactDeletedMin = 60;
+    static constexpr double kCompactRatio = 0.15;
+
+private:
+    struct Entry {
+        QByteArray value;
+        std::int64_t offset = 0;
+        std::uint32_t length = 0;
+    };
+
+    Box() = default;
+    void load(const Options& options);
+    void appendFrames(const QByteArray& frames);
+    [[nodiscard]] QByteArray valueFrame(const QString& key, const QByteArray& value) const;
+    [[nodiscard]] QByteArray deletionFrame(const QString& key) const;
+    void compactIfNeeded();
+    [[nodiscard]] std::uint32_t seed() const;
+
+    QString m_dir;
+    QString m_name;
+    QString m_dataPath;
+    const BoxCipher* m_cipher = nullptr;
+    std::map<QString, Entry> m_entries;
+    std::map<std::uint32_t, Entry> m_intEntries;
+    int m_deleted = 0;
+    int m_dataFd = -1;
+    int m_lockFd = -1;
+    std::int64_t m_writePos = 0;
+};

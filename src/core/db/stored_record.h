@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+using Json = nlohmann::ordered_json;
+
+// The envelope of every record on disk and the unit of sync.
+struct StoredRecord {
+    QString uuid;
+    Json payload = Json::object();
+    std::int64_t updatedMs = 0;
+    bool deleted = false;
+    bool dirty = false;
+    // Never offered for sync nor counted as waiting.
+    bool blocked = false;
+
+    // Compact JSON: uuid, payload, updated_ms, deleted, dirty, blocked.
+    [[nodiscard]] std::string encode() const;
+    // Throws std::invalid_argument when the text is not a valid envelope.
+    static StoredRecord decode(const char* data, std::size_t size);
+    static StoredRecord decode(const std::string& text) { return decode(text.data(), text.size()); }
+
+    [[nodiscard]] StoredRecord copyWith(std::optional<std::int64_t> updatedMs,
+                                        std::optional<bool> deleted = std::nullopt,
+                                        std::optional<bool> dirty = std::nullopt,
+                                        std::optional<bool> blocked = std::nullopt) const;
+
+    // Waiting for sync: dirty and not blocked; tombstones wait too.
+    [[nodiscard]] bool isWaiting() const { return dirty && !blocked; }
+
+    bool operator==(const StoredRecord&) const = default;
+};
