@@ -1,4 +1,372 @@
+#include "core/db/box.h"
+#include "core/db/box_cipher.h"
+#include "support/store_fixture.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTest>
-class TestBox : public QObject { Q_OBJECT private slots: void placeholder() {} };
+
+#include <zlib.h>
+
+namespace {
+
+const QByteArray kKey(32, '\x42');
+const QByteArray kOtherKey(32, '\x17');
+const QString kUuid = QStringLiteral("0b7c2f0e-5a9e-4f4e-9a43-1d2c3b4a5f60");
+
+QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    return f.readAll();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+std::unique_ptr<Box> openBox(const QTemporaryDir& dir, const BoxCipher* cipher, const QString& name = QStringLiteral("col_tasks"))
+{
+    Box::Options o;
+    o.cipher = cipher;
+    return Box::open(dir.path(), name, o);
+}
+
+quint32 u32(const QByteArray& b, qsizetype at)
+{
+    return quint32(quint8(b[at])) | quint32(quint8(b[at + 1])) << 8 | quint32(quint8(b[at + 2])) << 16
+        | quint32(quint8(b[at + 3])) << 24;
+}
+
+}  // namespace
+
+class TestBox : public QObject {
+    Q_OBJECT
+
+private slots:
+    void valuesSurviveReopening_data();
+    void valuesSurviveReopening();
+    void framesHaveTheDocumentedLayout();
+    void plainFrameIsByteExact();
+    void keysListInUtf16Order();
+    void tornTailIsDroppedAndTruncated();
+    void foreignKeyOpensEmpty();
+    void undecodableFrameFailsOrRecreates();
+    void secondOpenIsRefusedAndTouchesNothing();
+    void leftoverCompactionFiles();
+    void compactionThreshold_data();
+    void compactionThreshold();
+    void compactionKeepsLiveFramesInFileOrder();
+    void overlongKeyIsRefusedBeforeWriting();
+    void failedWriteLeavesIndexAndFileAsBefore();
+    void cipherRejectsWrongKeyLength();
+};
+
+void TestBox::valuesSurviveReopening_data()
+{
+    QTest::addColumn<bool>("encrypted");
+    QTest::newRow("plain") << false;
+    QTest::newRow("encrypted") << true;
+}
+
+void TestBox::valuesSurviveReopening()
+{
+    QFETCH(bool, encrypted);
+    QTemporaryDir dir;
+    BoxCipher cipher(kKey);
+    {
+        auto box = openBox(dir, encrypted ? &cipher : nullptr);
+        box->put(QStringLiteral("a"), "first");
+        box->put(QStringLiteral("b"), QStringLiteral("دوم").toUtf8());
+        box->put(QStringLiteral("a"), "replaced");
+        box->remove(QStringLiteral("missing"));  // writes nothing
+        box->put(QStringLiteral("c"), "");
+        box->remove(QStringLiteral("c"));
+        QCOMPARE(box->get(QStringLiteral("a")), QByteArray("replaced"));
+        QVERIFY(QFile::exists(dir.filePath(QStringLiteral("col_tasks.lock"))));
+    }
+    QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("col_tasks.lock"))));
+    auto box = openBox(dir, encrypted ? &cipher : nullptr);
+    QCOMPARE(box->keys(), (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
+    QCOMPARE(box->get(QStringLiteral("a")), QByteArray("replaced"));
+    QCOMPARE(QString::fromUtf8(box->get(QStringLiteral("b"))), QStringLiteral("دوم"));
+    QVERIFY(box->get(QStringLiteral("c")).isNull());
+    // one replacement of "a", one removal of "c"
+    QCOMPARE(box->deletedEntries(), 2);
+    if (encrypted) QVERIFY(!readFile(dir.filePath(QStringLiteral("col_tasks.hive"))).contains("replaced"));
+}
+
+void TestBox::framesHaveTheDocumentedLayout()
+{
+    QTemporaryDir dir;
+    BoxCipher cipher(kKey);
+    const QByteArray value(20, 'x');  // encoded: 25 bytes -> 32 bytes of ciphertext
+    {
+        auto box = openBox(dir, &cipher);
+        box->put(kUuid, value);
+        box->remove(kUuid);
+    }
+    const QByteArray file = readFile(dir.filePath(QStringLiteral("col_tasks.hive")));
+    const quint32 valueFrame = 62 + 32;
+    QCOMPARE(qsizetype(file.size()), qsizetype(valueFrame + 46));
+    QCOMPARE(u32(file, 0), valueFrame);
+    QCOMPARE(quint8(file[4]), quint8(1));
+    QCOMPARE(quint8(file[5]), quint8(36));
+    QCOMPARE(file.mid(6, 36), kUuid.toUtf8());
+    QCOMPARE(u32(file, valueFrame), quint32(46));
+
+    // The checksum is zlib's CRC-32 continued from the key check value.
+    const QByteArray digest = QCryptographicHash::hash(kKey, QCryptographicHash::Sha256);
+    const auto kcv = crc32(0, reinterpret_cast<const Bytef*>(digest.constData()), 32);
+    QCOMPARE(cipher.keyCheckValue(), quint32(kcv));
+    const auto expected = crc32(kcv, reinterpret_cast<const Bytef*>(file.constData()), valueFrame - 4);
+    QCOMPARE(u32(file, valueFrame - 4), quint32(expected));
+
+    // The value decrypts to type 4, length, bytes.
+    const QByteArray plain = cipher.decrypt(file.constData() + 42, 16 + 32);
+    QCOMPARE(plain, QByteArray("\x04\x14\x00\x00\x00", 5) + value);
+}
+
+void TestBox::plainFrameIsByteExact()
+{
+    QTemporaryDir dir;
+    {
+        auto box = openBox(dir, nullptr);
+        box->put(QStringLiteral("k"), "v");
+    }
+    QByteArray frame = QByteArray::fromHex("11000000" "01" "01" "6b" "04" "01000000" "76");
+    const auto sum = crc32(0, reinterpret_cast<const Bytef*>(frame.constData()), frame.size());
+    frame.append(char(sum & 0xff)).append(char((sum >> 8) & 0xff)).append(char((sum >> 16) & 0xff)).append(char((sum >> 24) & 0xff));
+    QCOMPARE(readFile(dir.filePath(QStringLiteral("col_tasks.hive"))).toHex(), frame.toHex());
+}
+
+void TestBox::keysListInUtf16Order()
+{
+    QTemporaryDir dir;
+    auto box = openBox(dir, nullptr);
+    // UTF-16 order: a surrogate pair (0xD83D...) sorts before U+FF21.
+    for (const QString& k : {QStringLiteral("b"), QStringLiteral("\U0001F600"), QStringLiteral("\uFF21"),
+                             QStringLiteral("B"), QStringLiteral("a")}) {
+        box->put(k, "1");
+    }
+    QCOMPARE(box->keys(), (QStringList{QStringLiteral("B"), QStringLiteral("a"), QStringLiteral("b"),
+                                       QStringLiteral("\U0001F600"), QStringLiteral("\uFF21")}));
+}
+
+void TestBox::tornTailIsDroppedAndTruncated()
+{
+    QTemporaryDir dir;
+    BoxCipher cipher(kKey);
+    qint64 twoFrames = 0;
+    {
+        auto box = openBox(dir, &cipher);
+        box->put(QStringLiteral("one"), "1");
+        box->put(QStringLiteral("two"), "2");
+        twoFrames = box->fileSize();
+        box->put(QStringLiteral("three"), "3");
+    }
+    const QString path = dir.filePath(QStringLiteral("col_tasks.hive"));
+    QByteArray bytes = readFile(path);
+    bytes.chop(5);
+    writeFile(path, bytes);
+
+    auto box = openBox(dir, &cipher);
+    QCOMPARE(box->keys(), (QStringList{QStringLiteral("one"), QStringLiteral("two")}));
+    QCOMPARE(QFileInfo(path).size(), twoFrames);
+    // Later frames are appended where the damage began.
+    box->put(QStringLiteral("four"), "4");
+    box.reset();
+    QCOMPARE(openBox(dir, &cipher)->keys().size(), 3);
+}
+
+void TestBox::foreignKeyOpensEmpty()
+{
+    QTemporaryDir dir;
+    BoxCipher cipher(kKey);
+    BoxCipher other(kOtherKey);
+    openBox(dir, &cipher)->put(QStringLiteral("a"), "secret");
+    auto box = openBox(dir, &other);
+    QCOMPARE(box->size(), 0);
+    QCOMPARE(QFileInfo(dir.filePath(QStringLiteral("col_tasks.hive"))).size(), 0);
+}
+
+void TestBox::undecodableFrameFailsOrRecreates()
+{
+    QTemporaryDir dir;
+    // A frame with a valid checksum whose value is not text (type byte 9).
+    QByteArray frame = QByteArray::fromHex("11000000" "01" "01" "6b" "09" "01000000" "76");
+    const auto sum = crc32(0, reinterpret_cast<const Bytef*>(frame.constData()), frame.size());
+    for (int i = 0; i < 4; ++i) frame.append(char((sum >> (8 * i)) & 0xff));
+    const QString path = dir.filePath(QStringLiteral("col_tasks.hive"));
+    writeFile(path, frame);
+
+    try {
+        openBox(dir, nullptr);
+        QFAIL("opening should fail");
+    } catch (const BoxError& e) {
+        QCOMPARE(e.kind(), BoxError::Kind::Undecodable);
+    }
+    QCOMPARE(readFile(path), frame);  // untouched
+
+    Box::Options o;
+    o.recreateWhenUndecodable = true;
+    auto box = Box::open(dir.path(), QStringLiteral("col_tasks"), o);
+    QCOMPARE(box->size(), 0);
+    QCOMPARE(QFileInfo(path).size(), 0);
+}
+
+void TestBox::secondOpenIsRefusedAndTouchesNothing()
+{
+    QTemporaryDir dir;
+    BoxCipher cipher(kKey);
+    auto first = openBox(dir, &cipher);
+    first->put(QStringLiteral("a"), "1");
+    const QString path = dir.filePath(QStringLiteral("col_tasks.hive"));
+    const QByteArray before = readFile(path);
+    // Even a hint of an unfinished compaction must stay for its owner.
+    writeFile(dir.filePath(QStringLiteral("col_tasks.hivec")), "partial");
+
+    for (bool recreate : {false, true}) {
+        Box::Options o;
+        o.cipher = &cipher;
+        o.recreateWhenUndecodable = recreate;
+        try {
+            Box::open(dir.path(), QStringLiteral("col_tasks"), o);
+            QFAIL("a second opening must fail");
+        } catch (const BoxError& e) {
+            QCOMPARE(e.kind(), BoxError::Kind::Locked);
+        }
+    }
+    QCOMPARE(readFile(path), before);
+    QVERIFY(QFile::exists(dir.filePath(QStringLiteral("col_tasks.hivec"))));
+    QVERIFY(QFile::exists(dir.filePath(QStringLiteral("col_tasks.lock"))));
+    first->put(QStringLiteral("b"), "2");
+    QCOMPARE(first->keys().size(), 2);
+}
+
+void TestBox::leftoverCompactionFiles()
+{
+    QTemporaryDir dir;
+    {
+        auto box = openBox(dir, nullptr);
+        box->put(QStringLiteral("kept"), "1");
+    }
+    const QString data = dir.filePath(QStringLiteral("col_tasks.hive"));
+    const QString compact = dir.filePath(QStringLiteral("col_tasks.hivec"));
+    const QByteArray good = readFile(data);
+
+    // Both present: the compaction never finished; the data file wins.
+    writeFile(compact, "garbage");
+    QCOMPARE(openBox(dir, nullptr)->keys(), QStringList{QStringLiteral("kept")});
+    QVERIFY(!QFile::exists(compact));
+
+    // Only the compaction file: it had been written whole; it becomes the data file.
+    QFile::rename(data, compact);
+    QCOMPARE(openBox(dir, nullptr)->keys(), QStringList{QStringLiteral("kept")});
+    QVERIFY(QFile::exists(data));
+    QVERIFY(!QFile::exists(compact));
+}
+
+void TestBox::compactionThreshold_data()
+{
+    QTest::addColumn<int>("keys");
+    QTest::addColumn<int>("deletions");
+    QTest::addColumn<bool>("compacted");
+    QTest::newRow("100 keys, 60 deleted") << 100 << 60 << false;
+    QTest::newRow("100 keys, 61 deleted") << 100 << 61 << true;
+    QTest::newRow("500 keys, 61 deleted") << 500 << 61 << false;
+}
+
+void TestBox::compactionThreshold()
+{
+    QFETCH(int, keys);
+    QFETCH(int, deletions);
+    QFETCH(bool, compacted);
+    QTemporaryDir dir;
+    auto box = openBox(dir, nullptr);
+    for (int i = 0; i < keys; ++i) box->put(QString::number(i), "v");
+    // Replacements count as deleted entries and keep the live count.
+    for (int i = 0; i < deletions; ++i) box->put(QString::number(i), "w");
+    QCOMPARE(box->deletedEntries() == 0, compacted);
+    QCOMPARE(box->size(), keys);
+    box.reset();
+    auto reopened = openBox(dir, nullptr);
+    QCOMPARE(reopened->size(), keys);
+    QCOMPARE(reopened->get(QStringLiteral("0")), QByteArray("w"));
+}
+
+void TestBox::compactionKeepsLiveFramesInFileOrder()
+{
+    QTemporaryDir dir;
+    BoxCipher cipher(kKey);
+    auto box = openBox(dir, &cipher);
+    box->put(QStringLiteral("z"), "first");
+    box->put(QStringLiteral("a"), "second");
+    box->put(QStringLiteral("gone"), "x");
+    box->remove(QStringLiteral("gone"));
+    const QString path = dir.filePath(QStringLiteral("col_tasks.hive"));
+    const QByteArray before = readFile(path);
+    box->compact();
+    const QByteArray after = readFile(path);
+    // The two live frames, byte for byte, in the order they were written.
+    QCOMPARE(after, before.left(after.size()));
+    QCOMPARE(box->deletedEntries(), 0);
+    box->put(QStringLiteral("b"), "third");
+    box.reset();
+    QCOMPARE(openBox(dir, &cipher)->keys(), (QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("z")}));
+}
+
+void TestBox::overlongKeyIsRefusedBeforeWriting()
+{
+    QTemporaryDir dir;
+    auto box = openBox(dir, nullptr);
+    box->put(QStringLiteral("ok"), "1");
+    const qint64 size = box->fileSize();
+    const QString longKey(128, QChar(0x0641));  // 256 UTF-8 bytes
+    QVERIFY_THROWS_EXCEPTION(std::invalid_argument, box->put(longKey, "x"));
+    QVERIFY_THROWS_EXCEPTION(std::invalid_argument, box->putAll({{QStringLiteral("fine"), "1"}, {longKey, "2"}}));
+    QCOMPARE(box->fileSize(), size);
+    QVERIFY(!box->contains(QStringLiteral("fine")));
+    box->put(QString(255, QLatin1Char('k')), "max");  // 255 bytes is fine
+}
+
+void TestBox::failedWriteLeavesIndexAndFileAsBefore()
+{
+    QTemporaryDir dir;
+    auto box = openBox(dir, nullptr);
+    box->put(QStringLiteral("a"), "1");
+    const qint64 size = box->fileSize();
+    {
+        FileSizeLimit limit(size + 10);
+        try {
+            box->put(QStringLiteral("a"), QByteArray(100, 'x'));
+            QFAIL("the write should fail");
+        } catch (const BoxError& e) {
+            QCOMPARE(e.kind(), BoxError::Kind::Io);
+        }
+    }
+    QCOMPARE(box->get(QStringLiteral("a")), QByteArray("1"));
+    QCOMPARE(box->deletedEntries(), 0);
+    QCOMPARE(QFileInfo(dir.filePath(QStringLiteral("col_tasks.hive"))).size(), size);
+    box->put(QStringLiteral("b"), "2");
+    box.reset();
+    QCOMPARE(openBox(dir, nullptr)->keys(), (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
+}
+
+void TestBox::cipherRejectsWrongKeyLength()
+{
+    QVERIFY_THROWS_EXCEPTION(std::invalid_argument, BoxCipher(QByteArray(31, 'k')));
+    BoxCipher cipher(kKey);
+    // A fresh IV each time: the same value never encrypts the same way twice.
+    QVERIFY(cipher.encrypt("same", 4) != cipher.encrypt("same", 4));
+    QCOMPARE(cipher.encrypt(QByteArray(16, 'a').constData(), 16).size(), 16 + 32);
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, cipher.decrypt(QByteArray(40, 'a').constData(), 40));
+}
+
 QTEST_GUILESS_MAIN(TestBox)
 #include "tst_box.moc"

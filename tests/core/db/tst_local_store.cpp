@@ -1,0 +1,491 @@
+#include "core/db/box.h"
+#include "core/db/box_cipher.h"
+#include "core/db/local_store.h"
+#include "core/db/store_backup_io.h"
+#include "core/utils/device_clock.h"
+#include "core/utils/trusted_clock.h"
+#include "support/store_fixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+namespace {
+
+const QString kA = QStringLiteral("00000000-0000-4000-8000-00000000000a");
+const QString kB = QStringLiteral("00000000-0000-4000-8000-00000000000b");
+const QString kC = QStringLiteral("00000000-0000-4000-8000-00000000000c");
+const QString kTasks = QStringLiteral("tasks");
+
+Json payload(const QString& uuid, const char* title = "t")
+{
+    return Json{{"uuid", uuid.toStdString()}, {"title", title}};
+}
+
+void setNowMs(qint64 ms)
+{
+    DeviceClock::setSourceForTesting([ms] { return QDateTime::fromMSecsSinceEpoch(ms); });
+}
+
+QStringList allBoxes()
+{
+    QStringList names{QStringLiteral("kl_settings")};
+    for (const QString& c : LocalStore::collections()) names.append(QStringLiteral("col_") + c);
+    return names;
+}
+
+// Writes a plain (not yet converted) box, as an older installation left it.
+void writePlainBox(const QString& dir, const QString& name, const std::vector<std::pair<QString, QByteArray>>& entries)
+{
+    QDir().mkpath(dir);
+    auto box = Box::open(dir, name, {});
+    box->putAll(entries);
+}
+
+QByteArray envelope(const QString& uuid)
+{
+    StoredRecord r{uuid, payload(uuid), 5, false, true, false};
+    const std::string text = r.encode();
+    return QByteArray(text.data(), qsizetype(text.size()));
+}
+
+}  // namespace
+
+class TestLocalStore : public QObject {
+    Q_OBJECT
+
+private slots:
+    void cleanup() { DeviceClock::setSourceForTesting({}); }
+
+    void firstStartCreatesKeyAndEncryptedBoxes();
+    void secondStartReadsWhatTheFirstWrote();
+    void stampsFollowTheClockAndNeverRepeat();
+    void putOverTombstoneRevives();
+    void softDeleteRules();
+    void applyRemoteNeedsAStrictlyNewerStamp();
+    void markCleanOnlyWhenTheStampIsUnchanged();
+    void recordsListInKeyOrderWithoutTombstones();
+    void unreadableEnvelopeIsSkipped();
+    void syncableUuidShape_data();
+    void syncableUuidShape();
+    void purgeRunsOnce();
+    void clearAllDataKeepsSettings();
+    void unknownCollectionIsRefused();
+
+    void plainBoxesAreConvertedOnce();
+    void interruptedConversionIsFinishedFromTheBackup();
+    void leftoverBackupNeverOverwrites();
+    void unreadableBackupIsDropped();
+    void backupIsKeptWhenItsEntriesCannotBeWritten();
+    void encryptedBoxesSurviveALostConversionList();
+
+    void keychainFailureFailsWithoutMintingAKey();
+    void badStoredKeyFails_data();
+    void badStoredKeyFails();
+    void lostKeyEmptiesTheBoxes();
+    void secondInstanceFailsAndTouchesNothing();
+    void retryAfterAFailureContinues();
+};
+
+void TestLocalStore::firstStartCreatesKeyAndEncryptedBoxes()
+{
+    StoreFixture store;
+    store.open();
+    QVERIFY(LocalStore::isOpen());
+    const QString keyText = store.keychain->entries.value(QStringLiteral("hive_key"));
+    QCOMPARE(keyText.size(), 44);
+    QCOMPARE(store.key().size(), 32);
+    const Json migrated = Json::parse(store.keychain->entries.value(QStringLiteral("hive_encrypted_boxes")).toStdString());
+    QStringList names;
+    for (const auto& n : migrated) names.append(QString::fromStdString(n.get<std::string>()));
+    QCOMPARE(names, allBoxes());
+    for (const QString& name : allBoxes()) {
+        QVERIFY2(QFile::exists(store.path(name + QStringLiteral(".hive"))), qPrintable(name));
+        QVERIFY(QFile::exists(store.path(name + QStringLiteral(".lock"))));
+    }
+    QCOMPARE(LocalStore::getSetting(QStringLiteral("uuid_purge_done")), QStringLiteral("1"));
+    QCOMPARE(QFile::permissions(store.dir()) & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
+    QVERIFY(QDir(store.dir()).entryList({QStringLiteral("korvalt_migrating_*")}).isEmpty());
+}
+
+void TestLocalStore::secondStartReadsWhatTheFirstWrote()
+{
+    StoreFixture store;
+    store.open();
+    LocalStore::setSetting(QStringLiteral("token"), QStringLiteral("secret-token"));
+    LocalStore::put(kTasks, kA, payload(kA, "عنوان"));
+    const int keychainWrites = store.keychain->writes;
+    store.reopen();
+    QCOMPARE(store.keychain->writes, keychainWrites);  // nothing converted again
+    QCOMPARE(LocalStore::getSetting(QStringLiteral("token")), QStringLiteral("secret-token"));
+    const auto r = LocalStore::record(kTasks, kA);
+    QVERIFY(r);
+    QCOMPARE(r->payload.dump(), payload(kA, "عنوان").dump());
+    QVERIFY(r->dirty);
+    // Nothing is stored in the clear.
+    QFile settings(store.path(QStringLiteral("kl_settings.hive")));
+    settings.open(QIODevice::ReadOnly);
+    QVERIFY(!settings.readAll().contains("secret-token"));
+}
+
+void TestLocalStore::stampsFollowTheClockAndNeverRepeat()
+{
+    StoreFixture store;
+    store.open();
+    setNowMs(1000);
+    LocalStore::put(kTasks, kA, payload(kA));
+    QCOMPARE(LocalStore::record(kTasks, kA)->updatedMs, 1000);
+    LocalStore::put(kTasks, kA, payload(kA));
+    QCOMPARE(LocalStore::record(kTasks, kA)->updatedMs, 1001);
+    LocalStore::applyRemote(kTasks, kB, payload(kB), 5000, false);
+    LocalStore::put(kTasks, kB, payload(kB));
+    QCOMPARE(LocalStore::record(kTasks, kB)->updatedMs, 5001);
+    setNowMs(0);
+    LocalStore::put(kTasks, kC, payload(kC));
+    QCOMPARE(LocalStore::record(kTasks, kC)->updatedMs, 1);
+}
+
+void TestLocalStore::putOverTombstoneRevives()
+{
+    StoreFixture store;
+    store.open();
+    setNowMs(1000);
+    LocalStore::put(kTasks, kA, payload(kA));
+    LocalStore::softDelete(kTasks, kA);
+    const auto tomb = LocalStore::record(kTasks, kA);
+    QVERIFY(tomb->deleted && tomb->dirty);
+    QCOMPARE(tomb->updatedMs, 1001);
+    LocalStore::put(kTasks, kA, payload(kA, "back"));
+    const auto live = LocalStore::record(kTasks, kA);
+    QVERIFY(!live->deleted && live->dirty && !live->blocked);
+    QCOMPARE(live->updatedMs, 1002);
+}
+
+void TestLocalStore::softDeleteRules()
+{
+    StoreFixture store;
+    store.open();
+    setNowMs(2000);
+    const qint64 before = LocalStore::box(kTasks).fileSize();
+    LocalStore::softDelete(kTasks, kA);
+    QCOMPARE(LocalStore::box(kTasks).fileSize(), before);  // nothing written
+
+    LocalStore::applyRemote(kTasks, kB, payload(kB), 3000, true);  // a clean tombstone
+    LocalStore::softDelete(kTasks, kB);
+    const auto r = LocalStore::record(kTasks, kB);
+    QVERIFY(r->deleted && r->dirty);
+    QCOMPARE(r->updatedMs, 3001);
+}
+
+void TestLocalStore::applyRemoteNeedsAStrictlyNewerStamp()
+{
+    StoreFixture store;
+    store.open();
+    setNowMs(1000);
+    LocalStore::put(kTasks, kA, payload(kA, "local"));
+    QVERIFY(!LocalStore::applyRemote(kTasks, kA, payload(kA, "server"), 1000, false));
+    QCOMPARE(LocalStore::record(kTasks, kA)->payload["title"].get<std::string>(), std::string("local"));
+    QVERIFY(LocalStore::record(kTasks, kA)->dirty);
+    QVERIFY(LocalStore::applyRemote(kTasks, kA, payload(kA, "server"), 1001, false));
+    const auto r = LocalStore::record(kTasks, kA);
+    QCOMPARE(r->payload["title"].get<std::string>(), std::string("server"));
+    QVERIFY(!r->dirty);
+    QCOMPARE(r->updatedMs, 1001);
+    QVERIFY_THROWS_EXCEPTION(std::invalid_argument, LocalStore::applyRemote(kTasks, kB, Json::array(), 5, false));
+}
+
+void TestLocalStore::markCleanOnlyWhenTheStampIsUnchanged()
+{
+    StoreFixture store;
+    store.open();
+    setNowMs(1000);
+    LocalStore::put(kTasks, kA, payload(kA));
+    LocalStore::put(kTasks, kB, payload(kB));
+    LocalStore::put(kTasks, kB, payload(kB, "edited after sending"));  // 1001
+    LocalStore::markClean(kTasks, {{kA, 1000}, {kB, 1000}, {kC, 1000}});
+    QVERIFY(!LocalStore::record(kTasks, kA)->dirty);
+    QVERIFY(LocalStore::record(kTasks, kB)->dirty);
+    QVERIFY(!LocalStore::record(kTasks, kC));
+    QCOMPARE(LocalStore::syncCounts(), 1);
+    QCOMPARE(LocalStore::dirtyRecords(kTasks).size(), std::size_t(1));
+}
+
+void TestLocalStore::recordsListInKeyOrderWithoutTombstones()
+{
+    StoreFixture store;
+    store.open();
+    LocalStore::put(kTasks, kC, payload(kC));
+    LocalStore::put(kTasks, kA, payload(kA));
+    LocalStore::put(kTasks, kB, payload(kB));
+    LocalStore::softDelete(kTasks, kB);
+    QStringList live;
+    for (const auto& r : LocalStore::records(kTasks)) live.append(r.uuid);
+    QCOMPARE(live, (QStringList{kA, kC}));
+    QCOMPARE(LocalStore::records(kTasks, true).size(), std::size_t(3));
+    QCOMPARE(LocalStore::syncCounts(), 3);  // tombstones wait too
+}
+
+void TestLocalStore::unreadableEnvelopeIsSkipped()
+{
+    StoreFixture store;
+    store.open();
+    LocalStore::put(kTasks, kA, payload(kA));
+    LocalStore::box(kTasks).put(kB, "{\"uuid\":5}");
+    LocalStore::box(kTasks).put(kC, "not json");
+    QCOMPARE(LocalStore::records(kTasks, true).size(), std::size_t(1));
+    QVERIFY(!LocalStore::record(kTasks, kB));
+    LocalStore::put(kTasks, kB, payload(kB));  // a good write replaces the bad value
+    QCOMPARE(LocalStore::records(kTasks).size(), std::size_t(2));
+}
+
+void TestLocalStore::syncableUuidShape_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<bool>("ok");
+    QTest::newRow("lower") << kA << true;
+    QTest::newRow("upper") << kA.toUpper() << true;
+    QTest::newRow("any version digit") << QStringLiteral("00000000-0000-0000-0000-000000000000") << true;
+    QTest::newRow("no hyphens") << QStringLiteral("0000000000004000800000000000000a") << false;
+    QTest::newRow("braces") << QStringLiteral("{") + kA + QStringLiteral("}") << false;
+    QTest::newRow("trailing newline") << kA + QStringLiteral("\n") << false;
+    QTest::newRow("surrounding spaces") << QStringLiteral(" ") + kA + QStringLiteral(" ") << false;
+    QTest::newRow("not hex") << QStringLiteral("g0000000-0000-4000-8000-00000000000a") << false;
+    QTest::newRow("short") << QStringLiteral("abc") << false;
+}
+
+void TestLocalStore::syncableUuidShape()
+{
+    QFETCH(QString, key);
+    QFETCH(bool, ok);
+    QCOMPARE(LocalStore::isSyncableUuid(key), ok);
+}
+
+void TestLocalStore::purgeRunsOnce()
+{
+    StoreFixture store;
+    writePlainBox(store.dir(), QStringLiteral("col_notes"), {{QStringLiteral("abc"), envelope(QStringLiteral("abc"))}, {kA, envelope(kA)}});
+    store.open();
+    QStringList keys = LocalStore::box(QStringLiteral("notes")).keys();
+    QCOMPARE(keys, QStringList{kA});
+    LocalStore::box(QStringLiteral("notes")).put(QStringLiteral("later"), envelope(QStringLiteral("later")));
+    QCOMPARE(LocalStore::purgeInvalidUuids(), 0);
+    store.reopen();
+    QVERIFY(LocalStore::box(QStringLiteral("notes")).contains(QStringLiteral("later")));
+}
+
+void TestLocalStore::clearAllDataKeepsSettings()
+{
+    StoreFixture store;
+    store.open();
+    LocalStore::setSetting(QStringLiteral("theme_mode"), QStringLiteral("dark"));
+    for (const QString& c : LocalStore::collections()) LocalStore::put(c, kA, payload(kA));
+    LocalStore::clearAllData();
+    for (const QString& c : LocalStore::collections()) {
+        QCOMPARE(LocalStore::records(c, true).size(), std::size_t(0));
+        QCOMPARE(QFileInfo(store.path(QStringLiteral("col_") + c + QStringLiteral(".hive"))).size(), 0);
+    }
+    QCOMPARE(LocalStore::getSetting(QStringLiteral("theme_mode")), QStringLiteral("dark"));
+    LocalStore::setSetting(QStringLiteral("theme_mode"), std::nullopt);
+    QVERIFY(!LocalStore::getSetting(QStringLiteral("theme_mode")));
+}
+
+void TestLocalStore::unknownCollectionIsRefused()
+{
+    StoreFixture store;
+    store.open();
+    QVERIFY_THROWS_EXCEPTION(std::invalid_argument, LocalStore::box(QStringLiteral("settings")));
+    QVERIFY_THROWS_EXCEPTION(std::invalid_argument, LocalStore::records(QStringLiteral("kl_settings")));
+}
+
+void TestLocalStore::plainBoxesAreConvertedOnce()
+{
+    StoreFixture store;
+    writePlainBox(store.dir(), QStringLiteral("kl_settings"), {{QStringLiteral("token"), "tok"}});
+    writePlainBox(store.dir(), QStringLiteral("col_tasks"), {{kA, envelope(kA)}, {kB, envelope(kB)}});
+    store.open();
+    QCOMPARE(LocalStore::getSetting(QStringLiteral("token")), QStringLiteral("tok"));
+    QCOMPARE(LocalStore::records(kTasks).size(), std::size_t(2));
+    QVERIFY(LocalStore::box(kTasks).isEncrypted());
+    QVERIFY(QDir(store.dir()).entryList({QStringLiteral("korvalt_migrating_*")}).isEmpty());
+    QFile raw(store.path(QStringLiteral("col_tasks.hive")));
+    raw.open(QIODevice::ReadOnly);
+    QVERIFY(!raw.readAll().contains(kA.toUtf8() + "\",\"payload"));
+    store.reopen();
+    QCOMPARE(LocalStore::records(kTasks).size(), std::size_t(2));
+}
+
+void TestLocalStore::interruptedConversionIsFinishedFromTheBackup()
+{
+    // The crash came after the box was marked converted and before the
+    // encrypted box held its entries: only the backup has them.
+    StoreFixture store;
+    store.open();
+    LocalStore::put(kTasks, kA, payload(kA));
+    store.close();
+    QFile::remove(store.path(QStringLiteral("col_tasks.hive")));
+    StoreBackupIo::init(store.dir());
+    Json backup = {{kB.toStdString(), envelope(kB).toStdString()}};
+    StoreBackupIo::write(QStringLiteral("col_tasks"), QByteArray::fromStdString(backup.dump()));
+    store.open();
+    QVERIFY(LocalStore::record(kTasks, kB));
+    QVERIFY(!LocalStore::record(kTasks, kA));  // gone with the deleted file
+    QVERIFY(!QFile::exists(StoreBackupIo::pathFor(QStringLiteral("col_tasks"))));
+}
+
+void TestLocalStore::leftoverBackupNeverOverwrites()
+{
+    StoreFixture store;
+    store.open();
+    LocalStore::put(kTasks, kA, payload(kA, "current"));
+    store.close();
+    Json backup = {{kA.toStdString(), "{\"uuid\":\"stale\",\"payload\":{}}"}};
+    StoreBackupIo::write(QStringLiteral("col_tasks"), QByteArray::fromStdString(backup.dump()));
+    store.open();
+    QCOMPARE(LocalStore::record(kTasks, kA)->payload["title"].get<std::string>(), std::string("current"));
+    QVERIFY(!QFile::exists(StoreBackupIo::pathFor(QStringLiteral("col_tasks"))));
+}
+
+void TestLocalStore::unreadableBackupIsDropped()
+{
+    StoreFixture store;
+    store.open();
+    LocalStore::put(kTasks, kA, payload(kA));
+    store.close();
+    for (const QByteArray& bad : {QByteArray("{not json"), QByteArray("[1,2]"), QByteArray("{\"k\":5}")}) {
+        StoreBackupIo::write(QStringLiteral("col_tasks"), bad);
+        store.open();
+        QCOMPARE(LocalStore::records(kTasks).size(), std::size_t(1));
+        QVERIFY2(!QFile::exists(StoreBackupIo::pathFor(QStringLiteral("col_tasks"))), bad.constData());
+        store.close();
+    }
+}
+
+void TestLocalStore::backupIsKeptWhenItsEntriesCannotBeWritten()
+{
+    StoreFixture store;
+    store.open();
+    store.close();
+    Json backup = Json::object();
+    for (int i = 0; i < 40; ++i) {
+        const QString uuid = QStringLiteral("00000000-0000-4000-8000-%1").arg(i, 12, 10, QLatin1Char('0'));
+        backup[uuid.toStdString()] = envelope(uuid).toStdString();
+    }
+    StoreBackupIo::write(QStringLiteral("col_tasks"), QByteArray::fromStdString(backup.dump()));
+    {
+        FileSizeLimit full(2048);  // the disk fills up while the entries are written
+        QVERIFY_THROWS_EXCEPTION(BoxError, store.open());
+    }
+    QVERIFY(QFile::exists(StoreBackupIo::pathFor(QStringLiteral("col_tasks"))));
+    store.close();
+    store.open();  // space again: the next start restores everything
+    QCOMPARE(LocalStore::records(kTasks).size(), std::size_t(40));
+    QVERIFY(!QFile::exists(StoreBackupIo::pathFor(QStringLiteral("col_tasks"))));
+}
+
+void TestLocalStore::encryptedBoxesSurviveALostConversionList()
+{
+    StoreFixture store;
+    store.open();
+    LocalStore::put(kTasks, kA, payload(kA));
+    LocalStore::setSetting(QStringLiteral("token"), QStringLiteral("t"));
+    store.close();
+    store.keychain->entries.remove(QStringLiteral("hive_encrypted_boxes"));
+    store.open();
+    QVERIFY(LocalStore::record(kTasks, kA));
+    QCOMPARE(LocalStore::getSetting(QStringLiteral("token")), QStringLiteral("t"));
+    QVERIFY(store.keychain->entries.contains(QStringLiteral("hive_encrypted_boxes")));
+}
+
+void TestLocalStore::keychainFailureFailsWithoutMintingAKey()
+{
+    StoreFixture store;
+    store.keychain->failReads = true;
+    QVERIFY_THROWS_EXCEPTION(SecureStorageError, store.open());
+    QCOMPARE(store.keychain->writes, 0);
+    QVERIFY(!store.keychain->entries.contains(QStringLiteral("hive_key")));
+    QVERIFY(!QFile::exists(store.path(QStringLiteral("kl_settings.hive"))));
+}
+
+void TestLocalStore::badStoredKeyFails_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QString>("value");
+    QTest::newRow("key of 16 bytes") << "hive_key" << QString::fromLatin1(QByteArray(16, 'k').toBase64());
+    QTest::newRow("key not base64") << "hive_key" << "***not base64***";
+    QTest::newRow("list not an array") << "hive_encrypted_boxes" << "{\"a\":1}";
+    QTest::newRow("list of numbers") << "hive_encrypted_boxes" << "[1,2]";
+}
+
+void TestLocalStore::badStoredKeyFails()
+{
+    QFETCH(QString, entry);
+    QFETCH(QString, value);
+    StoreFixture store;
+    store.open();
+    LocalStore::put(kTasks, kA, payload(kA));
+    store.close();
+    store.keychain->entries.insert(entry, value);
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, store.open());
+    QVERIFY(!LocalStore::isOpen());
+    QVERIFY(QFileInfo(store.path(QStringLiteral("col_tasks.hive"))).size() > 0);
+}
+
+void TestLocalStore::lostKeyEmptiesTheBoxes()
+{
+    StoreFixture store;
+    store.open();
+    LocalStore::put(kTasks, kA, payload(kA));
+    LocalStore::setSetting(QStringLiteral("token"), QStringLiteral("t"));
+    store.close();
+    store.keychain->entries.remove(QStringLiteral("hive_key"));
+    store.open();
+    QVERIFY(!LocalStore::getSetting(QStringLiteral("token")));
+    QCOMPARE(LocalStore::records(kTasks, true).size(), std::size_t(0));
+}
+
+void TestLocalStore::secondInstanceFailsAndTouchesNothing()
+{
+    StoreFixture store;
+    store.open();
+    LocalStore::put(kTasks, kA, payload(kA));
+    store.close();
+    QMap<QString, QByteArray> before;
+    for (const QString& f : QDir(store.dir()).entryList(QDir::Files)) {
+        QFile file(store.path(f));
+        file.open(QIODevice::ReadOnly);
+        before.insert(f, file.readAll());
+    }
+    // Another running Korvalt holds the tasks box.
+    BoxCipher cipher(store.key());
+    Box::Options o;
+    o.cipher = &cipher;
+    auto other = Box::open(store.dir(), QStringLiteral("col_tasks"), o);
+    try {
+        store.open();
+        QFAIL("init must fail while another instance holds a box");
+    } catch (const BoxError& e) {
+        QCOMPARE(e.kind(), BoxError::Kind::Locked);
+    }
+    for (auto it = before.cbegin(); it != before.cend(); ++it) {
+        if (it.key().endsWith(QStringLiteral(".lock"))) continue;
+        QFile file(store.path(it.key()));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY2(file.readAll() == it.value(), qPrintable(it.key()));
+    }
+    QCOMPARE(other->keys(), QStringList{kA});
+}
+
+void TestLocalStore::retryAfterAFailureContinues()
+{
+    StoreFixture store;
+    store.keychain->failReads = true;
+    QVERIFY_THROWS_EXCEPTION(SecureStorageError, store.open());
+    store.keychain->failReads = false;
+    store.open();  // the same run, trying again
+    QVERIFY(LocalStore::isOpen());
+    LocalStore::put(kTasks, kA, payload(kA));
+    QVERIFY(LocalStore::record(kTasks, kA));
+}
+
+QTEST_GUILESS_MAIN(TestLocalStore)
+#include "tst_local_store.moc"

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "support/fake_secure_storage.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <memory>
+
+// A fresh data directory and in-memory keychain for one test; opens the
+// local store in it and closes it again when it goes.
+class StoreFixture {
+public:
+    StoreFixture();
+    ~StoreFixture();
+
+    // Runs LocalStore::init to completion; rethrows what it threw.
+    void open();
+    // Closes every box, as the end of a run would, keeping files and keychain.
+    void close();
+    void reopen()
+    {
+        close();
+        open();
+    }
+
+    [[nodiscard]] QString dir() const { return m_dir.path(); }
+    [[nodiscard]] QString path(const QString& file) const { return m_dir.filePath(file); }
+    [[nodiscard]] QByteArray key() const;
+
+    std::shared_ptr<FakeSecureStorage> keychain = std::make_shared<FakeSecureStorage>();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// Makes file writes of this process fail beyond `bytes` bytes, as a full disk
+// would (EFBIG instead of ENOSPC); restores the old limit when it goes.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(long bytes);
+    ~FileSizeLimit();
+
+private:
+    long m_old = -1;
+};
