@@ -1,1 +1,0 @@
-#include "support/fake_secure_storage.h"
