@@ -58,7 +58,11 @@ QCoro::Task<void> Startup::run()
 
 void Startup::mount(const QUrl& url, const QVariantMap& properties)
 {
-    delete m_root.data();
+    // The old root may be the one whose button asked for this start-up.
+    if (m_root) {
+        m_root->setProperty("visible", false);
+        m_root->deleteLater();
+    }
     QQmlComponent component(m_engine, url);
     QObject* root = component.createWithInitialProperties(properties);
     if (!root) {
@@ -67,6 +71,6 @@ void Startup::mount(const QUrl& url, const QVariantMap& properties)
     }
     QQmlEngine::setObjectOwnership(root, QQmlEngine::CppOwnership);
     m_root = root;
-    if (m_failed) connect(root, SIGNAL(retryRequested()), this, SLOT(start()));
+    if (m_failed) connect(root, SIGNAL(retryRequested()), this, SLOT(start()), Qt::QueuedConnection);
     emit mounted();
 }

@@ -1,0 +1,135 @@
+#include "core/l10n/localization.h"
+#include "core/utils/languages.h"
+
+#include <QRegularExpression>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+class TestLocalization : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init() { QSettings().clear(); }
+
+    void firstStartIsFaWhateverTheSystemSays();
+    void savedLanguageIsRestored_data();
+    void savedLanguageIsRestored();
+    void missingKeysFallBackToFaThenTheKey();
+    void namedArgumentsAreReplaced();
+    void languagesAreOfferedInTheirOrder();
+    void everyFileHasEveryKey_data();
+    void everyFileHasEveryKey();
+
+private:
+    QTemporaryDir m_settings;
+};
+
+void TestLocalization::initTestCase()
+{
+    QCoreApplication::setOrganizationName(QStringLiteral("KorvaltTest"));
+    QCoreApplication::setApplicationName(QStringLiteral("KorvaltTest"));
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settings.path());
+}
+
+void TestLocalization::firstStartIsFaWhateverTheSystemSays()
+{
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    Localization::instance()->init();
+    QCOMPARE(Localization::instance()->language(), QStringLiteral("fa"));
+    QVERIFY(Localization::instance()->isRtl());
+    QCOMPARE(Localization::instance()->fontFamily(), QStringLiteral("Vazirmatn"));
+}
+
+void TestLocalization::savedLanguageIsRestored_data()
+{
+    QTest::addColumn<QString>("picked");
+    QTest::addColumn<QString>("atNextStart");
+    QTest::newRow("tr") << "tr" << "tr";
+    QTest::newRow("en") << "en" << "en";
+    QTest::newRow("unknown") << "de" << "fa";
+    QTest::newRow("with a country") << "fr_FR" << "fa";
+}
+
+void TestLocalization::savedLanguageIsRestored()
+{
+    QFETCH(QString, picked);
+    QFETCH(QString, atNextStart);
+    QSettings().setValue(QStringLiteral("language"), picked);
+    Localization::instance()->init();
+    QCOMPARE(Localization::instance()->language(), atNextStart);
+    QCOMPARE(Localization::instance()->isRtl(), atNextStart == QLatin1String("fa"));
+
+    Localization::instance()->setLanguage(QStringLiteral("fr"));
+    QCOMPARE(QSettings().value(QStringLiteral("language")).toString(), QStringLiteral("fr"));
+    QCOMPARE(Localization::instance()->fontFamily(), QStringLiteral("Poppins"));
+}
+
+void TestLocalization::missingKeysFallBackToFaThenTheKey()
+{
+    auto* l10n = Localization::instance();
+    l10n->setLanguage(QStringLiteral("en"));
+    QCOMPARE(l10n->t(QStringLiteral("app.name")), QStringLiteral("Korvalt"));
+    QCOMPARE(l10n->t(QStringLiteral("no.such.key")), QStringLiteral("no.such.key"));
+    l10n->setLanguage(QStringLiteral("fa"));
+    QCOMPARE(l10n->t(QStringLiteral("app.name")), QStringLiteral("کروالت"));
+}
+
+void TestLocalization::namedArgumentsAreReplaced()
+{
+    auto* l10n = Localization::instance();
+    l10n->setLanguage(QStringLiteral("en"));
+    // A key that is missing everywhere comes back as itself, placeholders filled in nowhere.
+    QCOMPARE(l10n->t(QStringLiteral("x.{n}"), {{QStringLiteral("n"), QStringLiteral("3")}}), QStringLiteral("x.{n}"));
+    const QStringList keys = l10n->keys(QStringLiteral("en"));
+    for (const QString& key : keys) {
+        const QString text = l10n->t(key);
+        const auto m = QRegularExpression(QStringLiteral("\\{(\\w+)\\}")).match(text);
+        if (!m.hasMatch()) continue;
+        const QString filled = l10n->t(key, {{m.captured(1), QStringLiteral("<v>")}});
+        QVERIFY2(filled.contains(QStringLiteral("<v>")) && !filled.contains(m.captured(0)), qPrintable(key));
+        return;
+    }
+}
+
+void TestLocalization::languagesAreOfferedInTheirOrder()
+{
+    QCOMPARE(Languages::codes(), (QStringList{QStringLiteral("fa"), QStringLiteral("en"), QStringLiteral("tr"), QStringLiteral("fr")}));
+    QCOMPARE(Languages::languageNames().front().second, QStringLiteral("فارسی"));
+    QCOMPARE(Languages::languageNames()[2].second, QStringLiteral("Türkçe"));
+    const auto locales = Languages::appLocales();
+    QCOMPARE(locales.size(), 4);
+    QCOMPARE(locales[3].language(), QLocale::French);
+    QCOMPARE(locales[0].name().left(2), QStringLiteral("fa"));
+}
+
+void TestLocalization::everyFileHasEveryKey_data()
+{
+    QTest::addColumn<QString>("language");
+    for (const QString& code : Languages::codes()) QTest::newRow(qPrintable(code)) << code;
+}
+
+void TestLocalization::everyFileHasEveryKey()
+{
+    QFETCH(QString, language);
+    auto* l10n = Localization::instance();
+    QStringList all;
+    for (const QString& code : Languages::codes()) all += l10n->keys(code);
+    all.removeDuplicates();
+    QVERIFY(!all.isEmpty());
+    static const QRegularExpression arabicScript(QStringLiteral("\\p{Arabic}"));
+    for (const QString& key : all) {
+        QVERIFY2(l10n->hasKey(language, key), qPrintable(language + QStringLiteral(" lacks ") + key));
+        l10n->setLanguage(language);
+        const QString text = l10n->t(key);
+        QVERIFY2(!text.trimmed().isEmpty(), qPrintable(key));
+        if (language == QLatin1String("fa")) {
+            QVERIFY2(text.contains(arabicScript) || !text.contains(QRegularExpression(QStringLiteral("[A-Za-z]{4,}"))),
+                     qPrintable(QStringLiteral("fa text of ") + key + QStringLiteral(" reads as Latin: ") + text));
+        }
+    }
+}
+
+QTEST_GUILESS_MAIN(TestLocalization)
+#include "tst_localization.moc"
