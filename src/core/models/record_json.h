@@ -1,0 +1,85 @@
+#pragma once
+
+#include "core/db/stored_record.h"
+#include "core/models/models.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+// Strict readers for record maps: a value of the wrong JSON type throws
+// RecordTypeError naming the key; a missing key or null gives the default.
+// Enumerations and dates never throw.
+namespace RecordJson {
+
+// Throws unless `map` is a JSON object.
+void requireObject(const Json& map, const char *what);
+// "uuid" must be present and text.
+[[nodiscard]] QString uuid(const Json& map);
+
+[[nodiscard]] QString text(const Json& map, const char *key);
+[[nodiscard]] QString text(const Json& map, const char *key, const QString& fallback);
+[[nodiscard]] std::optional<QString> optionalText(const Json& map, const char *key);
+// A JSON integer within 64-bit signed range; 5.0 is not an integer.
+[[nodiscard]] qint64 integer(const Json& map, const char *key, qint64 fallback = 0);
+// Any JSON number, truncated toward zero (attachment sizes from older clients).
+[[nodiscard]] qint64 truncatedNumber(const Json& map, const char *key, qint64 fallback = 0);
+[[nodiscard]] bool boolean(const Json& map, const char *key, bool fallback);
+
+// Unparsable or missing: none (optional) or the device's current local time (required).
+[[nodiscard]] std::optional<QDateTime> optionalDate(const Json& map, const char *key);
+[[nodiscard]] QDateTime date(const Json& map, const char *key);
+[[nodiscard]] std::optional<QDateTime> optionalInstant(const Json& map, const char *key);
+[[nodiscard]] QDateTime instant(const Json& map, const char *key);
+
+[[nodiscard]] QString enumText(const Json& map, const char *key);
+
+template <RecordEnum E>
+[[nodiscard]] E enumeration(const Json& map, const char *key) {
+    return enumFromName<E>(enumText(map, key));
+}
+
+// Elements must be objects; each is read by T::fromMap.
+template <typename T>
+[[nodiscard]] QList<T> list(const Json& map, const char *key);
+
+// Writing.
+[[nodiscard]] Json value(const QString& text);
+[[nodiscard]] Json value(const std::optional<QString>& text);
+[[nodiscard]] Json dateValue(const QDateTime& date);
+[[nodiscard]] Json dateValue(const std::optional<QDateTime>& date);
+[[nodiscard]] Json instantValue(const QDateTime& instant);
+[[nodiscard]] Json instantValue(const std::optional<QDateTime>& instant);
+
+template <RecordEnum E>
+[[nodiscard]] Json value(E e) {
+    return Json(enumName(e).toStdString());
+}
+
+template <typename T>
+[[nodiscard]] Json listValue(const QList<T>& items) {
+    Json array = Json::array();
+    for (const T& item : items) array.push_back(item.toMap());
+    return array;
+}
+
+// Implementation detail of list().
+[[nodiscard]] const Json *arrayAt(const Json& map, const char *key);
+[[noreturn]] void fail(const char *key, const char *expected);
+
+template <typename T>
+QList<T> list(const Json& map, const char *key) {
+    QList<T> items;
+    const Json *array = arrayAt(map, key);
+    if (!array) return items;
+    items.reserve(static_cast<qsizetype>(array->size()));
+    for (const Json& element : *array) {
+        if (!element.is_object()) fail(key, "a list of objects");
+        items.append(T::fromMap(element));
+    }
+    return items;
+}
+
+}  // namespace RecordJson
