@@ -13,7 +13,7 @@ ApplicationWindow {
     minimumWidth: 420
     minimumHeight: 560
     visible: true
-    title: Localization.t("app.name")
+    title: "Korvalt"
     font.family: Localization.fontFamily
     LayoutMirroring.enabled: Localization.rtl
     LayoutMirroring.childrenInherit: true
@@ -39,7 +39,7 @@ ApplicationWindow {
             }
             Label {
                 Layout.alignment: Qt.AlignHCenter
-                text: Localization.t("app.name")
+                text: "Korvalt"
                 font.pixelSize: 28
                 font.bold: true
             }

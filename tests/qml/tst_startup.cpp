@@ -63,7 +63,7 @@ void TestStartup::opensTheAppInFaRightToLeft()
     QVERIFY(!startup.failed());
     auto* window = qobject_cast<QQuickWindow*>(startup.root());
     QVERIFY(window);
-    QCOMPARE(window->title(), QStringLiteral("کروالت"));
+    QCOMPARE(window->title(), QStringLiteral("Korvalt"));  // the product name is never translated
     QVERIFY(find(window, "welcomePage")->property("mirrored").toBool());
     QVERIFY(LocalStore::isOpen());
 }

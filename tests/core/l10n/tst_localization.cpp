@@ -70,10 +70,10 @@ void TestLocalization::missingKeysFallBackToFaThenTheKey()
 {
     auto* l10n = Localization::instance();
     l10n->setLanguage(QStringLiteral("en"));
-    QCOMPARE(l10n->t(QStringLiteral("app.name")), QStringLiteral("Korvalt"));
+    QCOMPARE(l10n->t(QStringLiteral("common.toman")), QStringLiteral("tomans"));
     QCOMPARE(l10n->t(QStringLiteral("no.such.key")), QStringLiteral("no.such.key"));
     l10n->setLanguage(QStringLiteral("fa"));
-    QCOMPARE(l10n->t(QStringLiteral("app.name")), QStringLiteral("کروالت"));
+    QCOMPARE(l10n->t(QStringLiteral("common.toman")), QStringLiteral("تومان"));
 }
 
 void TestLocalization::namedArgumentsAreReplaced()
