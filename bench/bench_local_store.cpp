@@ -19,8 +19,7 @@ namespace {
 
 constexpr int kRecords = 50'000;
 
-Json recordPayload(const QString& uuid, int i)
-{
+Json recordPayload(const QString& uuid, int i) {
     // About 600 bytes of JSON, like a task with a note and a checklist.
     Json p = Json::object();
     p["uuid"] = uuid.toStdString();
@@ -31,7 +30,8 @@ Json recordPayload(const QString& uuid, int i)
     p["priority"] = "medium";
     p["due_at"] = "2025-03-05T10:00:00.000";
     p["estimate_minutes"] = 90;
-    p["checklist"] = Json::array({Json{{"t", "first step"}, {"d", false}}, Json{{"t", "second step"}, {"d", true}}});
+    p["checklist"] = Json::array(
+        {Json{{"t", "first step"}, {"d", false}}, Json{{"t", "second step"}, {"d", true}}});
     p["attachments"] = Json::array();
     p["created_at"] = "2025-03-01T08:00:00.000Z";
     p["done_at"] = nullptr;
@@ -42,8 +42,7 @@ Json recordPayload(const QString& uuid, int i)
 struct Populated {
     QTemporaryDir dir;
     std::shared_ptr<FakeSecureStorage> keychain = std::make_shared<FakeSecureStorage>();
-    Populated()
-    {
+    Populated() {
         LocalStore::configure(dir.path(), keychain);
         waitForTask(LocalStore::init());
         const auto& collections = LocalStore::collections();
@@ -55,14 +54,12 @@ struct Populated {
     }
 };
 
-Populated& populated()
-{
+Populated& populated() {
     static Populated p;
     return p;
 }
 
-void BM_OpenStore50k(benchmark::State& state)
-{
+void BM_OpenStore50k(benchmark::State& state) {
     Populated& p = populated();
     for (auto _ : state) {
         LocalStore::configure(p.dir.path(), p.keychain);
@@ -74,20 +71,19 @@ void BM_OpenStore50k(benchmark::State& state)
     state.counters["records"] = kRecords;
 }
 
-quint32 u32(const char* p)
-{
-    const auto* u = reinterpret_cast<const unsigned char*>(p);
+quint32 u32(const char *p) {
+    const auto *u = reinterpret_cast<const unsigned char *>(p);
     return quint32(u[0]) | quint32(u[1]) << 8 | quint32(u[2]) << 16 | quint32(u[3]) << 24;
 }
 
 // What opening costs at the least: reading the same files and decrypting the
 // same values with OpenSSL, without checksums, decoding or an index.
-void BM_RawReadAndDecrypt50k(benchmark::State& state)
-{
+void BM_RawReadAndDecrypt50k(benchmark::State& state) {
     Populated& p = populated();
-    const QByteArray key = QByteArray::fromBase64(p.keychain->entries.value(QStringLiteral("hive_key")).toLatin1());
+    const QByteArray key =
+        QByteArray::fromBase64(p.keychain->entries.value(QStringLiteral("hive_key")).toLatin1());
     const QStringList files = QDir(p.dir.path()).entryList({QStringLiteral("*.hive")});
-    EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
+    EVP_CIPHER_CTX *ctx = EVP_CIPHER_CTX_new();
     QByteArray out(1 << 16, Qt::Uninitialized);
     for (auto _ : state) {
         qint64 values = 0;
@@ -98,18 +94,20 @@ void BM_RawReadAndDecrypt50k(benchmark::State& state)
             qsizetype pos = 0;
             while (pos + 4 <= data.size()) {
                 const quint32 len = u32(data.constData() + pos);
-                const char* frame = data.constData() + pos;
+                const char *frame = data.constData() + pos;
                 const int keyLen = quint8(frame[5]);
-                const char* value = frame + 6 + keyLen;
+                const char *value = frame + 6 + keyLen;
                 const int valueLen = int(len) - 10 - keyLen;
                 if (valueLen > 16) {
                     int n = 0, tail = 0;
                     EVP_DecryptInit_ex(ctx, EVP_aes_256_cbc(), nullptr,
-                                       reinterpret_cast<const unsigned char*>(key.constData()),
-                                       reinterpret_cast<const unsigned char*>(value));
-                    EVP_DecryptUpdate(ctx, reinterpret_cast<unsigned char*>(out.data()), &n,
-                                      reinterpret_cast<const unsigned char*>(value + 16), valueLen - 16);
-                    EVP_DecryptFinal_ex(ctx, reinterpret_cast<unsigned char*>(out.data()) + n, &tail);
+                                       reinterpret_cast<const unsigned char *>(key.constData()),
+                                       reinterpret_cast<const unsigned char *>(value));
+                    EVP_DecryptUpdate(ctx, reinterpret_cast<unsigned char *>(out.data()), &n,
+                                      reinterpret_cast<const unsigned char *>(value + 16),
+                                      valueLen - 16);
+                    EVP_DecryptFinal_ex(ctx, reinterpret_cast<unsigned char *>(out.data()) + n,
+                                        &tail);
                     ++values;
                 }
                 pos += len;
@@ -120,8 +118,7 @@ void BM_RawReadAndDecrypt50k(benchmark::State& state)
     EVP_CIPHER_CTX_free(ctx);
 }
 
-void BM_Put(benchmark::State& state)
-{
+void BM_Put(benchmark::State& state) {
     QTemporaryDir dir;
     auto keychain = std::make_shared<FakeSecureStorage>();
     LocalStore::configure(dir.path(), keychain);
@@ -129,7 +126,8 @@ void BM_Put(benchmark::State& state)
     const QString uuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
     const Json payload = recordPayload(uuid, 1);
     std::vector<QString> uuids;
-    for (int i = 0; i < 1000; ++i) uuids.push_back(QUuid::createUuid().toString(QUuid::WithoutBraces));
+    for (int i = 0; i < 1000; ++i)
+        uuids.push_back(QUuid::createUuid().toString(QUuid::WithoutBraces));
     std::size_t i = 0;
     for (auto _ : state) {
         LocalStore::put(QStringLiteral("tasks"), uuids[i++ % uuids.size()], payload);
@@ -137,8 +135,7 @@ void BM_Put(benchmark::State& state)
     LocalStore::shutdownForTesting();
 }
 
-void BM_Compact20k(benchmark::State& state)
-{
+void BM_Compact20k(benchmark::State& state) {
     QTemporaryDir dir;
     BoxCipher cipher(QByteArray(32, '\x11'));
     Box::Options o;
@@ -147,7 +144,8 @@ void BM_Compact20k(benchmark::State& state)
     const std::string value = recordPayload(QStringLiteral("x"), 1).dump();
     std::vector<std::pair<QString, QByteArray>> entries;
     for (int i = 0; i < 20'000; ++i) {
-        entries.emplace_back(QUuid::createUuid().toString(QUuid::WithoutBraces), QByteArray::fromStdString(value));
+        entries.emplace_back(QUuid::createUuid().toString(QUuid::WithoutBraces),
+                             QByteArray::fromStdString(value));
     }
     box->putAll(entries);
     for (auto _ : state) box->compact();
@@ -161,8 +159,7 @@ BENCHMARK(BM_RawReadAndDecrypt50k)->Unit(benchmark::kMillisecond)->Iterations(5)
 BENCHMARK(BM_Put)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_Compact20k)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-int main(int argc, char** argv)
-{
+int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

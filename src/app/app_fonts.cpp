@@ -4,10 +4,10 @@
 #include <QDirIterator>
 #include <QFontDatabase>
 
-int AppFonts::registerAll()
-{
+int AppFonts::registerAll() {
     int failures = 0;
-    QDirIterator it(QStringLiteral(":/assets/fonts"), {QStringLiteral("*.ttf"), QStringLiteral("*.woff2")});
+    QDirIterator it(QStringLiteral(":/assets/fonts"),
+                    {QStringLiteral("*.ttf"), QStringLiteral("*.woff2")});
     while (it.hasNext()) {
         const QString path = it.next();
         if (QFontDatabase::addApplicationFont(path) < 0) {

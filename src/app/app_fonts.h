@@ -2,7 +2,7 @@
 
 // Registers the bundled fonts (Vazirmatn, Poppins, the Material icon fonts).
 class AppFonts {
-public:
+  public:
     // Returns the number of fonts that failed to load.
     static int registerAll();
 };

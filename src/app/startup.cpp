@@ -9,16 +9,14 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 
-Startup::Startup(QQmlEngine* engine, QObject* parent) : QObject(parent), m_engine(engine) {}
+Startup::Startup(QQmlEngine *engine, QObject *parent) : QObject(parent), m_engine(engine) {}
 
-Startup::~Startup()
-{
+Startup::~Startup() {
     delete m_root.data();
 }
 
-void Startup::start()
-{
-    [](Startup* self) -> QCoro::Task<void> {
+void Startup::start() {
+    [](Startup *self) -> QCoro::Task<void> {
         try {
             co_await self->run();
         } catch (const std::exception& e) {
@@ -27,8 +25,7 @@ void Startup::start()
     }(this);
 }
 
-QCoro::Task<void> Startup::run()
-{
+QCoro::Task<void> Startup::run() {
     static bool fontsRegistered = false;
     if (!fontsRegistered) {
         AppFonts::registerAll();
@@ -56,21 +53,21 @@ QCoro::Task<void> Startup::run()
     mount(kAppUrl, {});
 }
 
-void Startup::mount(const QUrl& url, const QVariantMap& properties)
-{
+void Startup::mount(const QUrl& url, const QVariantMap& properties) {
     // The old root may be the one whose button asked for this start-up.
     if (m_root) {
         m_root->setProperty("visible", false);
         m_root->deleteLater();
     }
     QQmlComponent component(m_engine, url);
-    QObject* root = component.createWithInitialProperties(properties);
+    QObject *root = component.createWithInitialProperties(properties);
     if (!root) {
         qWarning().noquote() << "cannot create" << url.toString() << component.errorString();
         return;
     }
     QQmlEngine::setObjectOwnership(root, QQmlEngine::CppOwnership);
     m_root = root;
-    if (m_failed) connect(root, SIGNAL(retryRequested()), this, SLOT(start()), Qt::QueuedConnection);
+    if (m_failed)
+        connect(root, SIGNAL(retryRequested()), this, SLOT(start()), Qt::QueuedConnection);
     emit mounted();
 }

@@ -15,29 +15,29 @@ class QQmlEngine;
 class Startup : public QObject {
     Q_OBJECT
 
-public:
-    explicit Startup(QQmlEngine* engine, QObject* parent = nullptr);
+  public:
+    explicit Startup(QQmlEngine *engine, QObject *parent = nullptr);
     ~Startup() override;
 
     // One whole start-up. Completes once the first view is up.
     QCoro::Task<void> run();
-    [[nodiscard]] QObject* root() const { return m_root; }
+    [[nodiscard]] QObject *root() const { return m_root; }
     [[nodiscard]] bool failed() const { return m_failed; }
 
     static inline const QUrl kAppUrl{QStringLiteral("qrc:/Korvalt/app/KorvaltApp.qml")};
     static inline const QUrl kErrorUrl{QStringLiteral("qrc:/Korvalt/app/StartupError.qml")};
 
-public slots:
+  public slots:
     // Fire-and-forget form of run(), for the retry button and main.
     void start();
 
-signals:
+  signals:
     void mounted();
 
-private:
+  private:
     void mount(const QUrl& url, const QVariantMap& properties);
 
-    QQmlEngine* m_engine;
+    QQmlEngine *m_engine;
     QPointer<QObject> m_root;
     bool m_failed = false;
 };

@@ -1,6 +1,7 @@
 #include "core/l10n/localization.h"
 #include "support/qml_test_env.h"
 
+#include <QtQml/qqmlextensionplugin.h>
 #include <QDirIterator>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -8,7 +9,6 @@
 #include <QQuickStyle>
 #include <QQuickWindow>
 #include <QTest>
-#include <QtQml/qqmlextensionplugin.h>
 
 Q_IMPORT_QML_PLUGIN(Korvalt_CorePlugin)
 Q_IMPORT_QML_PLUGIN(KorvaltPlugin)
@@ -16,10 +16,10 @@ Q_IMPORT_QML_PLUGIN(KorvaltPlugin)
 namespace {
 
 // Views that cannot stand without a value; everything else must build with its defaults.
-QVariantMap requiredProperties(const QString& file)
-{
+QVariantMap requiredProperties(const QString& file) {
     static const QHash<QString, QVariantMap> table = {
-        {QStringLiteral("StartupError.qml"), {{QStringLiteral("errorText"), QStringLiteral("error")}}},
+        {QStringLiteral("StartupError.qml"),
+         {{QStringLiteral("errorText"), QStringLiteral("error")}}},
     };
     return table.value(file);
 }
@@ -31,18 +31,17 @@ QVariantMap requiredProperties(const QString& file)
 class TestQmlSmoke : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void initTestCase();
     void everyViewBuildsCleanly_data();
     void everyViewBuildsCleanly();
 
-private:
+  private:
     QQmlEngine m_engine;
     QQuickWindow m_window;
 };
 
-void TestQmlSmoke::initTestCase()
-{
+void TestQmlSmoke::initTestCase() {
     prepareQmlTestEnvironment();
     QQuickStyle::setStyle(QStringLiteral("Material"));
     m_engine.addImportPath(QStringLiteral("qrc:/"));
@@ -50,25 +49,24 @@ void TestQmlSmoke::initTestCase()
     m_window.resize(1024, 768);
 }
 
-void TestQmlSmoke::everyViewBuildsCleanly_data()
-{
+void TestQmlSmoke::everyViewBuildsCleanly_data() {
     QTest::addColumn<QString>("url");
     QTest::addColumn<QString>("language");
     QStringList files;
-    QDirIterator it(QStringLiteral(":/Korvalt"), {QStringLiteral("*.qml")}, QDir::Files, QDirIterator::Subdirectories);
+    QDirIterator it(QStringLiteral(":/Korvalt"), {QStringLiteral("*.qml")}, QDir::Files,
+                    QDirIterator::Subdirectories);
     while (it.hasNext()) files.append(it.next());
     files.sort();
     QVERIFY2(files.size() >= 2, "the view module holds no QML files");
     for (const QString& file : files) {
-        for (const char* lang : {"fa", "en"}) {
+        for (const char *lang : {"fa", "en"}) {
             QTest::newRow(qPrintable(file.mid(10) + QLatin1Char(' ') + QLatin1String(lang)))
                 << QStringLiteral("qrc") + file << QString::fromLatin1(lang);
         }
     }
 }
 
-void TestQmlSmoke::everyViewBuildsCleanly()
-{
+void TestQmlSmoke::everyViewBuildsCleanly() {
     QFETCH(QString, url);
     QFETCH(QString, language);
     Localization::instance()->setLanguage(language);
@@ -77,11 +75,12 @@ void TestQmlSmoke::everyViewBuildsCleanly()
     QQmlComponent component(&m_engine, QUrl(url));
     QVERIFY2(component.isReady(), qPrintable(component.errorString()));
     const QString file = url.section(QLatin1Char('/'), -1);
-    QObject* object = component.beginCreate(m_engine.rootContext());
+    QObject *object = component.beginCreate(m_engine.rootContext());
     QVERIFY2(object, qPrintable(component.errorString()));
     component.setInitialProperties(object, requiredProperties(file));
-    if (auto* item = qobject_cast<QQuickItem*>(object)) item->setParentItem(m_window.contentItem());
-    else if (object->property("parent").isValid() && !qobject_cast<QWindow*>(object))
+    if (auto *item = qobject_cast<QQuickItem *>(object))
+        item->setParentItem(m_window.contentItem());
+    else if (object->property("parent").isValid() && !qobject_cast<QWindow *>(object))
         object->setProperty("parent", QVariant::fromValue(m_window.contentItem()));
     component.completeCreate();
     QVERIFY2(!component.isError(), qPrintable(component.errorString()));

@@ -5,16 +5,16 @@
 #include "support/qml_test_env.h"
 #include "support/wait_for.h"
 
+#include <QtQml/qqmlextensionplugin.h>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
-#include <QSettings>
-#include <QTemporaryDir>
 #include <QRegularExpression>
+#include <QSettings>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
-#include <QtQml/qqmlextensionplugin.h>
 
 Q_IMPORT_QML_PLUGIN(Korvalt_CorePlugin)
 Q_IMPORT_QML_PLUGIN(KorvaltPlugin)
@@ -22,7 +22,7 @@ Q_IMPORT_QML_PLUGIN(KorvaltPlugin)
 class TestStartup : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void initTestCase();
     void init();
     void cleanup() { LocalStore::shutdownForTesting(); }
@@ -32,22 +32,22 @@ private slots:
     void longErrorIsCutAtFourLines();
     void savedLanguageComesBack();
 
-private:
-    QQuickItem* find(QObject* root, const char* name) { return root->findChild<QQuickItem*>(QLatin1String(name)); }
+  private:
+    QQuickItem *find(QObject *root, const char *name) {
+        return root->findChild<QQuickItem *>(QLatin1String(name));
+    }
     std::unique_ptr<QTemporaryDir> m_dir;
     std::shared_ptr<FakeSecureStorage> m_keychain;
     QQmlEngine m_engine;
 };
 
-void TestStartup::initTestCase()
-{
+void TestStartup::initTestCase() {
     prepareQmlTestEnvironment();
     QQuickStyle::setStyle(QStringLiteral("Material"));
     m_engine.addImportPath(QStringLiteral("qrc:/"));
 }
 
-void TestStartup::init()
-{
+void TestStartup::init() {
     QSettings().clear();
     LocalStore::shutdownForTesting();
     m_dir = std::make_unique<QTemporaryDir>();
@@ -55,31 +55,32 @@ void TestStartup::init()
     LocalStore::configure(m_dir->path(), m_keychain);
 }
 
-void TestStartup::opensTheAppInFaRightToLeft()
-{
+void TestStartup::opensTheAppInFaRightToLeft() {
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     Startup startup(&m_engine);
     waitForTask(startup.run());
     QVERIFY(!startup.failed());
-    auto* window = qobject_cast<QQuickWindow*>(startup.root());
+    auto *window = qobject_cast<QQuickWindow *>(startup.root());
     QVERIFY(window);
     QCOMPARE(window->title(), QStringLiteral("Korvalt"));  // the product name is never translated
     QVERIFY(find(window, "welcomePage")->property("mirrored").toBool());
     QVERIFY(LocalStore::isOpen());
 }
 
-void TestStartup::storeFailureShowsTheErrorViewAndRetryStartsAgain()
-{
+void TestStartup::storeFailureShowsTheErrorViewAndRetryStartsAgain() {
     m_keychain->failReads = true;
     Startup startup(&m_engine);
     waitForTask(startup.run());
     QVERIFY(startup.failed());
-    QObject* errorView = startup.root();
+    QObject *errorView = startup.root();
     QVERIFY(errorView);
     QCOMPARE(errorView->property("errorText").toString(), QStringLiteral("keychain unavailable"));
-    QCOMPARE(find(errorView, "errorDetail")->property("text").toString(), QStringLiteral("keychain unavailable"));
-    QCOMPARE(find(errorView, "retryButton")->property("text").toString(), QStringLiteral("تلاش مجدد · Retry"));
-    QVERIFY(!find(errorView, "retryButton")->property("mirrored").toBool());  // always left to right
+    QCOMPARE(find(errorView, "errorDetail")->property("text").toString(),
+             QStringLiteral("keychain unavailable"));
+    QCOMPARE(find(errorView, "retryButton")->property("text").toString(),
+             QStringLiteral("تلاش مجدد · Retry"));
+    QVERIFY(
+        !find(errorView, "retryButton")->property("mirrored").toBool());  // always left to right
 
     // A second failure shows the new error.
     m_keychain->failReads = false;
@@ -88,7 +89,8 @@ void TestStartup::storeFailureShowsTheErrorViewAndRetryStartsAgain()
     QMetaObject::invokeMethod(find(errorView, "retryButton"), "clicked");
     QTRY_COMPARE(mounted.count(), 1);
     QVERIFY(startup.failed());
-    QCOMPARE(startup.root()->property("errorText").toString(), QStringLiteral("keychain refused the write"));
+    QCOMPARE(startup.root()->property("errorText").toString(),
+             QStringLiteral("keychain refused the write"));
 
     m_keychain->failWrites = false;
     QMetaObject::invokeMethod(find(startup.root(), "retryButton"), "clicked");
@@ -97,25 +99,25 @@ void TestStartup::storeFailureShowsTheErrorViewAndRetryStartsAgain()
     QVERIFY(find(startup.root(), "welcomePage"));
 }
 
-void TestStartup::longErrorIsCutAtFourLines()
-{
+void TestStartup::longErrorIsCutAtFourLines() {
     m_keychain->failReads = true;
     Startup startup(&m_engine);
     waitForTask(startup.run());
-    auto* detail = find(startup.root(), "errorDetail");
-    detail->setProperty("text", QString(2000, QLatin1Char('x')).replace(QRegularExpression(QStringLiteral("(x{9})")), QStringLiteral("\\1 ")));
+    auto *detail = find(startup.root(), "errorDetail");
+    detail->setProperty(
+        "text", QString(2000, QLatin1Char('x'))
+                    .replace(QRegularExpression(QStringLiteral("(x{9})")), QStringLiteral("\\1 ")));
     QTRY_COMPARE(detail->property("lineCount").toInt(), 4);
     QVERIFY(detail->property("truncated").toBool());
 }
 
-void TestStartup::savedLanguageComesBack()
-{
+void TestStartup::savedLanguageComesBack() {
     Localization::instance()->setLanguage(QStringLiteral("tr"));
     Localization::instance()->setLanguage(QStringLiteral("fa"));
     QSettings().setValue(QStringLiteral("language"), QStringLiteral("tr"));
     Startup startup(&m_engine);
     waitForTask(startup.run());
-    auto* window = qobject_cast<QQuickWindow*>(startup.root());
+    auto *window = qobject_cast<QQuickWindow *>(startup.root());
     QCOMPARE(window->title(), QStringLiteral("Korvalt"));
     QVERIFY(!find(window, "welcomePage")->property("mirrored").toBool());
     QCOMPARE(Localization::instance()->language(), QStringLiteral("tr"));

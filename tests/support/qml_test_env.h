@@ -7,13 +7,13 @@
 // Collects the warnings Qt and QML print while it lives, so that a test can
 // fail on any of them.
 class WarningCollector {
-public:
+  public:
     WarningCollector();
     ~WarningCollector();
 
     [[nodiscard]] QStringList takeAll();
 
-private:
+  private:
     static void handler(QtMsgType type, const QMessageLogContext& context, const QString& message);
     QtMessageHandler m_previous = nullptr;
 };

@@ -5,39 +5,33 @@
 
 #include "support/wait_for.h"
 
-#include <csignal>
 #include <sys/resource.h>
+#include <csignal>
 
-StoreFixture::StoreFixture()
-{
+StoreFixture::StoreFixture() {
     LocalStore::shutdownForTesting();
     TrustedClock::resetForTesting();
 }
 
-StoreFixture::~StoreFixture()
-{
+StoreFixture::~StoreFixture() {
     LocalStore::shutdownForTesting();
     TrustedClock::resetForTesting();
 }
 
-void StoreFixture::open()
-{
+void StoreFixture::open() {
     LocalStore::configure(m_dir.path(), keychain);
     waitForTask(LocalStore::init());
 }
 
-void StoreFixture::close()
-{
+void StoreFixture::close() {
     LocalStore::shutdownForTesting();
 }
 
-QByteArray StoreFixture::key() const
-{
+QByteArray StoreFixture::key() const {
     return QByteArray::fromBase64(keychain->entries.value(QStringLiteral("hive_key")).toLatin1());
 }
 
-FileSizeLimit::FileSizeLimit(long bytes)
-{
+FileSizeLimit::FileSizeLimit(long bytes) {
     std::signal(SIGXFSZ, SIG_IGN);
     rlimit lim{};
     getrlimit(RLIMIT_FSIZE, &lim);
@@ -46,8 +40,7 @@ FileSizeLimit::FileSizeLimit(long bytes)
     setrlimit(RLIMIT_FSIZE, &lim);
 }
 
-FileSizeLimit::~FileSizeLimit()
-{
+FileSizeLimit::~FileSizeLimit() {
     rlimit lim{};
     getrlimit(RLIMIT_FSIZE, &lim);
     lim.rlim_cur = rlim_t(m_old);

@@ -11,7 +11,7 @@
 // A fresh data directory and in-memory keychain for one test; opens the
 // local store in it and closes it again when it goes.
 class StoreFixture {
-public:
+  public:
     StoreFixture();
     ~StoreFixture();
 
@@ -19,8 +19,7 @@ public:
     void open();
     // Closes every box, as the end of a run would, keeping files and keychain.
     void close();
-    void reopen()
-    {
+    void reopen() {
         close();
         open();
     }
@@ -31,17 +30,17 @@ public:
 
     std::shared_ptr<FakeSecureStorage> keychain = std::make_shared<FakeSecureStorage>();
 
-private:
+  private:
     QTemporaryDir m_dir;
 };
 
 // Makes file writes of this process fail beyond `bytes` bytes, as a full disk
 // would (EFBIG instead of ENOSPC); restores the old limit when it goes.
 class FileSizeLimit {
-public:
+  public:
     explicit FileSizeLimit(long bytes);
     ~FileSizeLimit();
 
-private:
+  private:
     long m_old = -1;
 };

@@ -10,8 +10,7 @@
 // rethrowing what it threw. (QCoro::waitFor never returns when the awaited
 // task throws.)
 template <class T>
-T waitForTask(QCoro::Task<T> task)
-{
+T waitForTask(QCoro::Task<T> task) {
     std::exception_ptr error;
     if constexpr (std::is_void_v<T>) {
         QCoro::waitFor([](QCoro::Task<T> t, std::exception_ptr& err) -> QCoro::Task<void> {
@@ -24,7 +23,8 @@ T waitForTask(QCoro::Task<T> task)
         if (error) std::rethrow_exception(error);
     } else {
         std::optional<T> result;
-        QCoro::waitFor([](QCoro::Task<T> t, std::optional<T>& out, std::exception_ptr& err) -> QCoro::Task<void> {
+        QCoro::waitFor([](QCoro::Task<T> t, std::optional<T>& out,
+                          std::exception_ptr& err) -> QCoro::Task<void> {
             try {
                 out.emplace(co_await t);
             } catch (...) {

@@ -7,13 +7,13 @@
 
 #include <zlib.h>
 
-#include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -21,65 +21,56 @@ constexpr quint8 kTextKey = 1;
 constexpr quint8 kIntKey = 0;
 constexpr quint8 kStringType = 4;
 
-std::string describe(const QString& what, const QString& path)
-{
-    return (what + QStringLiteral(" ") + path + QStringLiteral(": ")
-            + QString::fromLocal8Bit(std::strerror(errno)))
+std::string describe(const QString& what, const QString& path) {
+    return (what + QStringLiteral(" ") + path + QStringLiteral(": ") +
+            QString::fromLocal8Bit(std::strerror(errno)))
         .toStdString();
 }
 
-[[noreturn]] void ioError(const QString& what, const QString& path)
-{
+[[noreturn]] void ioError(const QString& what, const QString& path) {
     throw BoxError(BoxError::Kind::Io, describe(what, path));
 }
 
-bool exists(const QString& path)
-{
+bool exists(const QString& path) {
     struct stat st;
     return ::stat(QFile::encodeName(path).constData(), &st) == 0;
 }
 
-void removeFile(const QString& path)
-{
+void removeFile(const QString& path) {
     if (::unlink(QFile::encodeName(path).constData()) != 0 && errno != ENOENT) {
         ioError(QStringLiteral("cannot delete"), path);
     }
 }
 
-quint32 readU32(const char* p)
-{
-    const auto* u = reinterpret_cast<const unsigned char*>(p);
+quint32 readU32(const char *p) {
+    const auto *u = reinterpret_cast<const unsigned char *>(p);
     return quint32(u[0]) | quint32(u[1]) << 8 | quint32(u[2]) << 16 | quint32(u[3]) << 24;
 }
 
-void appendU32(QByteArray& out, quint32 v)
-{
+void appendU32(QByteArray& out, quint32 v) {
     const char bytes[4] = {char(v & 0xff), char((v >> 8) & 0xff), char((v >> 16) & 0xff),
                            char((v >> 24) & 0xff)};
     out.append(bytes, 4);
 }
 
-std::uint32_t crc(std::uint32_t seed, const char* data, qsizetype size)
-{
-    return static_cast<std::uint32_t>(crc32(seed, reinterpret_cast<const Bytef*>(data), uInt(size)));
+std::uint32_t crc(std::uint32_t seed, const char *data, qsizetype size) {
+    return static_cast<std::uint32_t>(
+        crc32(seed, reinterpret_cast<const Bytef *>(data), uInt(size)));
 }
 
-bool frameChecksOut(const char* frame, quint32 length, std::uint32_t seed)
-{
+bool frameChecksOut(const char *frame, quint32 length, std::uint32_t seed) {
     return crc(seed, frame, length - 4) == readU32(frame + length - 4);
 }
 
 // Length of the frame at p when it passes the structural checks, else 0.
-quint32 frameLength(const char* p, qsizetype left)
-{
+quint32 frameLength(const char *p, qsizetype left) {
     if (left < 4) return 0;
     const quint32 length = readU32(p);
     if (length < 8 || qsizetype(length) - 4 > left - 4) return 0;
     return length;
 }
 
-QByteArray readWholeFile(int fd, const QString& path)
-{
+QByteArray readWholeFile(int fd, const QString& path) {
     struct stat st;
     if (::fstat(fd, &st) != 0) ioError(QStringLiteral("cannot stat"), path);
     QByteArray data(qsizetype(st.st_size), Qt::Uninitialized);
@@ -97,8 +88,7 @@ QByteArray readWholeFile(int fd, const QString& path)
     return data;
 }
 
-bool writeAll(int fd, const char* data, qsizetype size, std::int64_t offset)
-{
+bool writeAll(int fd, const char *data, qsizetype size, std::int64_t offset) {
     while (size > 0) {
         const ssize_t n = ::pwrite(fd, data, size_t(size), offset);
         if (n < 0) {
@@ -114,8 +104,7 @@ bool writeAll(int fd, const char* data, qsizetype size, std::int64_t offset)
 
 }  // namespace
 
-std::unique_ptr<Box> Box::open(const QString& dir, const QString& name, const Options& options)
-{
+std::unique_ptr<Box> Box::open(const QString& dir, const QString& name, const Options& options) {
     std::unique_ptr<Box> box(new Box);
     box->m_dir = dir;
     box->m_name = name.toLower();
@@ -126,16 +115,16 @@ std::unique_ptr<Box> Box::open(const QString& dir, const QString& name, const Op
     const QString lockPath = base + QStringLiteral(".lock");
 
     // The lock comes first: nothing of a box that another process holds is touched.
-    box->m_lockFd = ::open(QFile::encodeName(lockPath).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    box->m_lockFd =
+        ::open(QFile::encodeName(lockPath).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
     if (box->m_lockFd < 0) ioError(QStringLiteral("cannot open"), lockPath);
     if (::flock(box->m_lockFd, LOCK_EX | LOCK_NB) != 0) {
         const int err = errno;
         ::close(box->m_lockFd);
         box->m_lockFd = -1;
         if (err == EWOULDBLOCK) {
-            throw BoxError(BoxError::Kind::Locked,
-                           "the box " + box->m_name.toStdString()
-                               + " is in use by another running Korvalt");
+            throw BoxError(BoxError::Kind::Locked, "the box " + box->m_name.toStdString() +
+                                                       " is in use by another running Korvalt");
         }
         errno = err;
         ioError(QStringLiteral("cannot lock"), lockPath);
@@ -152,8 +141,8 @@ std::unique_ptr<Box> Box::open(const QString& dir, const QString& name, const Op
             ioError(QStringLiteral("cannot rename"), compactPath);
         }
     }
-    box->m_dataFd = ::open(QFile::encodeName(box->m_dataPath).constData(),
-                           O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    box->m_dataFd =
+        ::open(QFile::encodeName(box->m_dataPath).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (box->m_dataFd < 0) ioError(QStringLiteral("cannot open"), box->m_dataPath);
 
     try {
@@ -165,34 +154,34 @@ std::unique_ptr<Box> Box::open(const QString& dir, const QString& name, const Op
         box->m_intEntries.clear();
         box->m_deleted = 0;
         box->m_writePos = 0;
-        if (::ftruncate(box->m_dataFd, 0) != 0) ioError(QStringLiteral("cannot truncate"), box->m_dataPath);
+        if (::ftruncate(box->m_dataFd, 0) != 0)
+            ioError(QStringLiteral("cannot truncate"), box->m_dataPath);
     }
     return box;
 }
 
-void Box::load(const Options& options)
-{
+void Box::load(const Options& options) {
     const QByteArray data = readWholeFile(m_dataFd, m_dataPath);
     const std::uint32_t frameSeed = seed();
-    const char* const begin = data.constData();
+    const char *const begin = data.constData();
     qsizetype pos = 0;
 
     if (!m_cipher && options.encryptedProbe) {
         const quint32 length = frameLength(begin, data.size());
-        if (length && !frameChecksOut(begin, length, frameSeed)
-            && frameChecksOut(begin, length, options.encryptedProbe->keyCheckValue())) {
+        if (length && !frameChecksOut(begin, length, frameSeed) &&
+            frameChecksOut(begin, length, options.encryptedProbe->keyCheckValue())) {
             throw BoxError(BoxError::Kind::LooksEncrypted,
                            "the box " + m_name.toStdString() + " is already encrypted");
         }
     }
 
     while (pos < data.size()) {
-        const char* frame = begin + pos;
+        const char *frame = begin + pos;
         const quint32 length = frameLength(frame, data.size() - pos);
         if (!length || !frameChecksOut(frame, length, frameSeed)) break;
 
-        const char* p = frame + 4;
-        const char* const end = frame + length - 4;
+        const char *p = frame + 4;
+        const char *const end = frame + length - 4;
         const quint8 keyKind = quint8(*p++);
         QString key;
         std::uint32_t intKey = 0;
@@ -207,8 +196,9 @@ void Box::load(const Options& options)
             intKey = readU32(p);
             p += 4;
         } else {
-            throw BoxError(BoxError::Kind::Undecodable,
-                           "unknown key kind " + std::to_string(keyKind) + " in " + m_name.toStdString());
+            throw BoxError(
+                BoxError::Kind::Undecodable,
+                "unknown key kind " + std::to_string(keyKind) + " in " + m_name.toStdString());
         }
 
         Entry entry;
@@ -221,14 +211,15 @@ void Box::load(const Options& options)
                 try {
                     encoded = m_cipher->decrypt(p, end - p);
                 } catch (const std::exception& e) {
-                    throw BoxError(BoxError::Kind::Undecodable,
-                                   std::string("value in ") + m_name.toStdString() + ": " + e.what());
+                    throw BoxError(
+                        BoxError::Kind::Undecodable,
+                        std::string("value in ") + m_name.toStdString() + ": " + e.what());
                 }
             } else {
                 encoded = QByteArray(p, end - p);
             }
-            if (encoded.size() < 5 || quint8(encoded[0]) != kStringType
-                || readU32(encoded.constData() + 1) != quint32(encoded.size() - 5)) {
+            if (encoded.size() < 5 || quint8(encoded[0]) != kStringType ||
+                readU32(encoded.constData() + 1) != quint32(encoded.size() - 5)) {
                 throw BoxError(BoxError::Kind::Undecodable,
                                "value in " + m_name.toStdString() + " is not text");
             }
@@ -265,47 +256,41 @@ void Box::load(const Options& options)
     }
 }
 
-Box::~Box()
-{
+Box::~Box() {
     if (m_dataFd >= 0) ::close(m_dataFd);
     if (m_lockFd >= 0) {
-        ::unlink(QFile::encodeName(m_dir + QLatin1Char('/') + m_name + QStringLiteral(".lock")).constData());
+        ::unlink(QFile::encodeName(m_dir + QLatin1Char('/') + m_name + QStringLiteral(".lock"))
+                     .constData());
         ::close(m_lockFd);
     }
 }
 
-void Box::deleteFromDisk(const QString& dir, const QString& name)
-{
+void Box::deleteFromDisk(const QString& dir, const QString& name) {
     const QString base = dir + QLatin1Char('/') + name.toLower();
-    for (const char* ext : {".hive", ".hivec", ".lock"}) removeFile(base + QLatin1String(ext));
+    for (const char *ext : {".hive", ".hivec", ".lock"}) removeFile(base + QLatin1String(ext));
 }
 
-std::uint32_t Box::seed() const
-{
+std::uint32_t Box::seed() const {
     return m_cipher ? m_cipher->keyCheckValue() : 0;
 }
 
-bool Box::contains(const QString& key) const
-{
+bool Box::contains(const QString& key) const {
     return m_entries.count(key) > 0;
 }
 
-QByteArray Box::get(const QString& key) const
-{
+QByteArray Box::get(const QString& key) const {
     auto it = m_entries.find(key);
     return it == m_entries.end() ? QByteArray() : it->second.value;
 }
 
-QStringList Box::keys() const
-{
+QStringList Box::keys() const {
     QStringList out;
     out.reserve(qsizetype(m_entries.size()));
     for (const auto& [key, entry] : m_entries) out.append(key);
     return out;
 }
 
-std::vector<QByteArray> Box::values() const
-{
+std::vector<QByteArray> Box::values() const {
     std::vector<QByteArray> out;
     out.reserve(m_entries.size() + m_intEntries.size());
     for (const auto& [key, entry] : m_intEntries) out.push_back(entry.value);
@@ -313,19 +298,19 @@ std::vector<QByteArray> Box::values() const
     return out;
 }
 
-QByteArray Box::valueFrame(const QString& key, const QByteArray& value) const
-{
+QByteArray Box::valueFrame(const QString& key, const QByteArray& value) const {
     const QByteArray keyBytes = key.toUtf8();
     if (keyBytes.size() > 255) {
-        throw std::invalid_argument("a box key may have at most 255 UTF-8 bytes; this one has "
-                                    + std::to_string(keyBytes.size()));
+        throw std::invalid_argument("a box key may have at most 255 UTF-8 bytes; this one has " +
+                                    std::to_string(keyBytes.size()));
     }
     QByteArray encoded;
     encoded.reserve(5 + value.size());
     encoded.append(char(kStringType));
     appendU32(encoded, quint32(value.size()));
     encoded.append(value);
-    const QByteArray payload = m_cipher ? m_cipher->encrypt(encoded.constData(), encoded.size()) : encoded;
+    const QByteArray payload =
+        m_cipher ? m_cipher->encrypt(encoded.constData(), encoded.size()) : encoded;
 
     QByteArray frame;
     const quint32 length = quint32(4 + 1 + 1 + keyBytes.size() + payload.size() + 4);
@@ -339,8 +324,7 @@ QByteArray Box::valueFrame(const QString& key, const QByteArray& value) const
     return frame;
 }
 
-QByteArray Box::deletionFrame(const QString& key) const
-{
+QByteArray Box::deletionFrame(const QString& key) const {
     const QByteArray keyBytes = key.toUtf8();
     if (keyBytes.size() > 255) {
         throw std::invalid_argument("a box key may have at most 255 UTF-8 bytes");
@@ -354,8 +338,7 @@ QByteArray Box::deletionFrame(const QString& key) const
     return frame;
 }
 
-void Box::appendFrames(const QByteArray& frames)
-{
+void Box::appendFrames(const QByteArray& frames) {
     if (!writeAll(m_dataFd, frames.constData(), frames.size(), m_writePos)) {
         const int err = errno;
         // Drop whatever part of the frames reached the file.
@@ -367,13 +350,11 @@ void Box::appendFrames(const QByteArray& frames)
     }
 }
 
-void Box::put(const QString& key, const QByteArray& value)
-{
+void Box::put(const QString& key, const QByteArray& value) {
     putAll({{key, value}});
 }
 
-void Box::putAll(const std::vector<std::pair<QString, QByteArray>>& entries)
-{
+void Box::putAll(const std::vector<std::pair<QString, QByteArray>>& entries) {
     if (entries.empty()) return;
     QByteArray frames;
     std::vector<quint32> lengths;
@@ -396,8 +377,7 @@ void Box::putAll(const std::vector<std::pair<QString, QByteArray>>& entries)
     compactIfNeeded();
 }
 
-void Box::remove(const QString& key)
-{
+void Box::remove(const QString& key) {
     auto it = m_entries.find(key);
     if (it == m_entries.end()) return;
     const QByteArray frame = deletionFrame(key);
@@ -408,8 +388,7 @@ void Box::remove(const QString& key)
     compactIfNeeded();
 }
 
-void Box::clear()
-{
+void Box::clear() {
     if (::ftruncate(m_dataFd, 0) != 0) ioError(QStringLiteral("cannot truncate"), m_dataPath);
     m_entries.clear();
     m_intEntries.clear();
@@ -417,14 +396,12 @@ void Box::clear()
     m_writePos = 0;
 }
 
-void Box::restartEncrypted(const BoxCipher* cipher)
-{
+void Box::restartEncrypted(const BoxCipher *cipher) {
     clear();
     m_cipher = cipher;
 }
 
-void Box::compactIfNeeded()
-{
+void Box::compactIfNeeded() {
     const auto live = size();
     if (m_deleted <= kCompactDeletedMin) return;
     if (live > 0 && double(m_deleted) / double(live) <= kCompactRatio) return;
@@ -436,24 +413,23 @@ void Box::compactIfNeeded()
     }
 }
 
-void Box::compact()
-{
+void Box::compact() {
     const QString compactPath = m_dir + QLatin1Char('/') + m_name + QStringLiteral(".hivec");
     const QByteArray data = readWholeFile(m_dataFd, m_dataPath);
 
-    std::vector<Entry*> live;
+    std::vector<Entry *> live;
     live.reserve(std::size_t(size()));
     for (auto& [key, entry] : m_intEntries) live.push_back(&entry);
     for (auto& [key, entry] : m_entries) live.push_back(&entry);
-    std::sort(live.begin(), live.end(), [](Entry* a, Entry* b) { return a->offset < b->offset; });
+    std::sort(live.begin(), live.end(), [](Entry *a, Entry *b) { return a->offset < b->offset; });
 
     QByteArray out;
     std::int64_t total = 0;
-    for (Entry* e : live) total += e->length;
+    for (Entry *e : live) total += e->length;
     out.reserve(qsizetype(total));
     std::vector<std::int64_t> newOffsets;
     newOffsets.reserve(live.size());
-    for (Entry* e : live) {
+    for (Entry *e : live) {
         if (e->offset + e->length > data.size()) {
             throw BoxError(BoxError::Kind::Io, "data file shorter than its index");
         }
@@ -470,7 +446,8 @@ void Box::compact()
         ::unlink(QFile::encodeName(compactPath).constData());
         ioError(QStringLiteral("cannot write"), compactPath);
     }
-    if (::rename(QFile::encodeName(compactPath).constData(), QFile::encodeName(m_dataPath).constData()) != 0) {
+    if (::rename(QFile::encodeName(compactPath).constData(),
+                 QFile::encodeName(m_dataPath).constData()) != 0) {
         ::unlink(QFile::encodeName(compactPath).constData());
         ioError(QStringLiteral("cannot rename"), compactPath);
     }

@@ -14,17 +14,17 @@
 class BoxCipher;
 
 class BoxError : public std::runtime_error {
-public:
+  public:
     enum class Kind {
-        Io,            // the file system refused a read or write
-        Locked,        // another process holds the box open
-        Undecodable,   // a whole frame whose content cannot be read
-        LooksEncrypted // opened as plain, but the frames were written under the key
+        Io,             // the file system refused a read or write
+        Locked,         // another process holds the box open
+        Undecodable,    // a whole frame whose content cannot be read
+        LooksEncrypted  // opened as plain, but the frames were written under the key
     };
     BoxError(Kind kind, const std::string& what) : std::runtime_error(what), m_kind(kind) {}
     [[nodiscard]] Kind kind() const { return m_kind; }
 
-private:
+  private:
     Kind m_kind;
 };
 
@@ -32,21 +32,22 @@ private:
 // by frame, with an in-memory index of every entry ordered by key. Reads are
 // served from memory; writes append one frame per entry in a single write.
 class Box {
-public:
+  public:
     struct Options {
         // Values are AES-encrypted and checksums seeded with the key check value.
-        const BoxCipher* cipher = nullptr;
+        const BoxCipher *cipher = nullptr;
         // Opening as plain: a first frame that checks out under this cipher
         // means the box was encrypted already; the opening then fails with
         // LooksEncrypted instead of dropping every frame as damaged.
-        const BoxCipher* encryptedProbe = nullptr;
+        const BoxCipher *encryptedProbe = nullptr;
         // Content that cannot be decoded: start over with an empty data file
         // (still under our lock) instead of failing.
         bool recreateWhenUndecodable = false;
     };
 
     // Opens (creating when missing) the box in dir. Throws BoxError.
-    static std::unique_ptr<Box> open(const QString& dir, const QString& name, const Options& options);
+    static std::unique_ptr<Box> open(const QString& dir, const QString& name,
+                                     const Options& options);
     // Deletes the box's .hive, .hivec and .lock files where they exist.
     static void deleteFromDisk(const QString& dir, const QString& name);
 
@@ -66,11 +67,12 @@ public:
     [[nodiscard]] std::vector<QByteArray> values() const;
     // Calls f(key, value) for every text key in key order.
     template <class F>
-    void forEach(F&& f) const
-    {
+    void forEach(F&& f) const {
         for (const auto& [key, entry] : m_entries) f(key, entry.value);
     }
-    [[nodiscard]] qsizetype size() const { return qsizetype(m_entries.size() + m_intEntries.size()); }
+    [[nodiscard]] qsizetype size() const {
+        return qsizetype(m_entries.size() + m_intEntries.size());
+    }
     [[nodiscard]] int deletedEntries() const { return m_deleted; }
     [[nodiscard]] std::int64_t fileSize() const { return m_writePos; }
 
@@ -84,14 +86,14 @@ public:
     void clear();
     // Empties the box and its data file and writes every later value under
     // cipher: the conversion of a plain box, without letting go of its lock.
-    void restartEncrypted(const BoxCipher* cipher);
+    void restartEncrypted(const BoxCipher *cipher);
     // Rewrites the data file with only the live frames.
     void compact();
 
     static constexpr int kCompactDeletedMin = 60;
     static constexpr double kCompactRatio = 0.15;
 
-private:
+  private:
     struct Entry {
         QByteArray value;
         std::int64_t offset = 0;
@@ -109,7 +111,7 @@ private:
     QString m_dir;
     QString m_name;
     QString m_dataPath;
-    const BoxCipher* m_cipher = nullptr;
+    const BoxCipher *m_cipher = nullptr;
     std::map<QString, Entry> m_entries;
     std::map<std::uint32_t, Entry> m_intEntries;
     int m_deleted = 0;

@@ -10,57 +10,53 @@
 #include <cstring>
 #include <stdexcept>
 
-BoxCipher::BoxCipher(const QByteArray& key)
-{
+BoxCipher::BoxCipher(const QByteArray& key) {
     if (key.size() != kKeySize) {
-        throw std::invalid_argument("the box key must be 32 bytes, not "
-                                    + std::to_string(key.size()));
+        throw std::invalid_argument("the box key must be 32 bytes, not " +
+                                    std::to_string(key.size()));
     }
     std::memcpy(m_key, key.constData(), kKeySize);
     const QByteArray digest = QCryptographicHash::hash(key, QCryptographicHash::Sha256);
     m_keyCheck = static_cast<std::uint32_t>(
-        crc32(0, reinterpret_cast<const Bytef*>(digest.constData()), digest.size()));
+        crc32(0, reinterpret_cast<const Bytef *>(digest.constData()), digest.size()));
     m_ctx = EVP_CIPHER_CTX_new();
     if (!m_ctx) throw std::runtime_error("cannot allocate a cipher context");
 }
 
-BoxCipher::~BoxCipher()
-{
+BoxCipher::~BoxCipher() {
     OPENSSL_cleanse(m_key, sizeof m_key);
     EVP_CIPHER_CTX_free(m_ctx);
 }
 
-QByteArray BoxCipher::encrypt(const char* data, qsizetype size) const
-{
+QByteArray BoxCipher::encrypt(const char *data, qsizetype size) const {
     QByteArray out(kIvSize + (size / 16 + 1) * 16, Qt::Uninitialized);
-    auto* iv = reinterpret_cast<unsigned char*>(out.data());
-    QRandomGenerator::system()->generate(reinterpret_cast<quint32*>(iv),
-                                         reinterpret_cast<quint32*>(iv + kIvSize));
+    auto *iv = reinterpret_cast<unsigned char *>(out.data());
+    QRandomGenerator::system()->generate(reinterpret_cast<quint32 *>(iv),
+                                         reinterpret_cast<quint32 *>(iv + kIvSize));
     int written = 0;
     int tail = 0;
-    if (EVP_EncryptInit_ex(m_ctx, EVP_aes_256_cbc(), nullptr, m_key, iv) != 1
-        || EVP_EncryptUpdate(m_ctx, iv + kIvSize, &written,
-                             reinterpret_cast<const unsigned char*>(data), int(size)) != 1
-        || EVP_EncryptFinal_ex(m_ctx, iv + kIvSize + written, &tail) != 1) {
+    if (EVP_EncryptInit_ex(m_ctx, EVP_aes_256_cbc(), nullptr, m_key, iv) != 1 ||
+        EVP_EncryptUpdate(m_ctx, iv + kIvSize, &written,
+                          reinterpret_cast<const unsigned char *>(data), int(size)) != 1 ||
+        EVP_EncryptFinal_ex(m_ctx, iv + kIvSize + written, &tail) != 1) {
         throw std::runtime_error("encryption failed");
     }
     out.resize(kIvSize + written + tail);
     return out;
 }
 
-QByteArray BoxCipher::decrypt(const char* data, qsizetype size) const
-{
+QByteArray BoxCipher::decrypt(const char *data, qsizetype size) const {
     if (size < kIvSize + 16 || (size - kIvSize) % 16 != 0) {
         throw std::runtime_error("encrypted value has a wrong length");
     }
-    const auto* iv = reinterpret_cast<const unsigned char*>(data);
+    const auto *iv = reinterpret_cast<const unsigned char *>(data);
     QByteArray out(size - kIvSize, Qt::Uninitialized);
-    auto* dst = reinterpret_cast<unsigned char*>(out.data());
+    auto *dst = reinterpret_cast<unsigned char *>(out.data());
     int written = 0;
     int tail = 0;
-    if (EVP_DecryptInit_ex(m_ctx, EVP_aes_256_cbc(), nullptr, m_key, iv) != 1
-        || EVP_DecryptUpdate(m_ctx, dst, &written, iv + kIvSize, int(size - kIvSize)) != 1
-        || EVP_DecryptFinal_ex(m_ctx, dst + written, &tail) != 1) {
+    if (EVP_DecryptInit_ex(m_ctx, EVP_aes_256_cbc(), nullptr, m_key, iv) != 1 ||
+        EVP_DecryptUpdate(m_ctx, dst, &written, iv + kIvSize, int(size - kIvSize)) != 1 ||
+        EVP_DecryptFinal_ex(m_ctx, dst + written, &tail) != 1) {
         throw std::runtime_error("decryption failed");
     }
     out.resize(written + tail);

@@ -10,7 +10,7 @@ typedef struct evp_cipher_ctx_st EVP_CIPHER_CTX;
 // AES-256-CBC with PKCS#7 padding under the 32-byte box key. Every value is
 // encrypted under a fresh random IV, which travels in front of its ciphertext.
 class BoxCipher {
-public:
+  public:
     // Throws std::invalid_argument unless the key is exactly 32 bytes.
     explicit BoxCipher(const QByteArray& key);
     ~BoxCipher();
@@ -22,16 +22,16 @@ public:
     [[nodiscard]] std::uint32_t keyCheckValue() const { return m_keyCheck; }
 
     // IV (16 bytes) followed by the ciphertext.
-    [[nodiscard]] QByteArray encrypt(const char* data, qsizetype size) const;
+    [[nodiscard]] QByteArray encrypt(const char *data, qsizetype size) const;
     // Input is IV followed by ciphertext. Throws std::runtime_error when the
     // padding or the length is wrong.
-    [[nodiscard]] QByteArray decrypt(const char* data, qsizetype size) const;
+    [[nodiscard]] QByteArray decrypt(const char *data, qsizetype size) const;
 
     static constexpr int kIvSize = 16;
     static constexpr int kKeySize = 32;
 
-private:
+  private:
     unsigned char m_key[kKeySize];
     std::uint32_t m_keyCheck = 0;
-    EVP_CIPHER_CTX* m_ctx = nullptr;
+    EVP_CIPHER_CTX *m_ctx = nullptr;
 };

@@ -5,7 +5,7 @@
 // Where the box files live: the platform's application data directory, or
 // the directory named by KORVALT_DATA_DIR (tests, several profiles).
 class DataDirectory {
-public:
+  public:
     [[nodiscard]] static QString path();
     // Creates the directory with its parents, readable by the owner only.
     // Throws std::runtime_error when it cannot.

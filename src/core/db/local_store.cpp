@@ -32,14 +32,12 @@ struct StoreState {
     std::map<QString, std::unique_ptr<Box>> boxes;
 };
 
-StoreState& state()
-{
+StoreState& state() {
     static StoreState s;
     return s;
 }
 
-Box& openBoxNamed(const QString& name)
-{
+Box& openBoxNamed(const QString& name) {
     auto it = state().boxes.find(name);
     if (it == state().boxes.end()) {
         throw std::logic_error("the box " + name.toStdString() + " is not open");
@@ -47,13 +45,11 @@ Box& openBoxNamed(const QString& name)
     return *it->second;
 }
 
-QByteArray toUtf8(const std::string& s)
-{
+QByteArray toUtf8(const std::string& s) {
     return QByteArray(s.data(), qsizetype(s.size()));
 }
 
-std::optional<StoredRecord> decodeStored(const QString& collection, const QByteArray& text)
-{
+std::optional<StoredRecord> decodeStored(const QString& collection, const QByteArray& text) {
     try {
         return StoredRecord::decode(text.constData(), std::size_t(text.size()));
     } catch (const std::exception& e) {
@@ -62,8 +58,7 @@ std::optional<StoredRecord> decodeStored(const QString& collection, const QByteA
     }
 }
 
-QCoro::Task<void> pause(std::chrono::milliseconds ms)
-{
+QCoro::Task<void> pause(std::chrono::milliseconds ms) {
     QTimer timer;
     timer.setSingleShot(true);
     timer.start(ms);
@@ -72,55 +67,51 @@ QCoro::Task<void> pause(std::chrono::milliseconds ms)
 
 }  // namespace
 
-const QStringList& LocalStore::collections()
-{
+const QStringList& LocalStore::collections() {
     static const QStringList names = {
-        QStringLiteral("clients"),        QStringLiteral("projects"),
-        QStringLiteral("milestones"),     QStringLiteral("tasks"),
-        QStringLiteral("time_entries"),   QStringLiteral("invoices"),
-        QStringLiteral("payment_records"), QStringLiteral("notes"),
-        QStringLiteral("scope_changes"),  QStringLiteral("expenses"),
-        QStringLiteral("ledger_entries"), QStringLiteral("ledger_rules"),
+        QStringLiteral("clients"),           QStringLiteral("projects"),
+        QStringLiteral("milestones"),        QStringLiteral("tasks"),
+        QStringLiteral("time_entries"),      QStringLiteral("invoices"),
+        QStringLiteral("payment_records"),   QStringLiteral("notes"),
+        QStringLiteral("scope_changes"),     QStringLiteral("expenses"),
+        QStringLiteral("ledger_entries"),    QStringLiteral("ledger_rules"),
         QStringLiteral("project_templates"),
     };
     return names;
 }
 
-const QString& LocalStore::settingsBox()
-{
+const QString& LocalStore::settingsBox() {
     static const QString name = QStringLiteral("kl_settings");
     return name;
 }
 
-void LocalStore::configure(const QString& dataDir, std::shared_ptr<SecureStorage> secure)
-{
+void LocalStore::configure(const QString& dataDir, std::shared_ptr<SecureStorage> secure) {
     state().dir = dataDir;
     state().secure = std::move(secure);
 }
 
-bool LocalStore::isOpen()
-{
+bool LocalStore::isOpen() {
     return state().boxes.size() == std::size_t(collections().size() + 1);
 }
 
-QString LocalStore::dataDir()
-{
+QString LocalStore::dataDir() {
     return state().dir;
 }
 
-QCoro::Task<void> LocalStore::init()
-{
+QCoro::Task<void> LocalStore::init() {
     StoreState& s = state();
     if (s.dir.isEmpty()) s.dir = DataDirectory::path();
-    if (!s.secure) s.secure = std::make_shared<KeychainSecureStorage>(DataDirectory::keychainService(s.dir));
+    if (!s.secure)
+        s.secure = std::make_shared<KeychainSecureStorage>(DataDirectory::keychainService(s.dir));
     DataDirectory::ensure(s.dir);
     StoreBackupIo::init(s.dir);
 
     std::optional<QString> keyText = co_await s.secure->read(kKeyEntry);
     if (!keyText) {
         QByteArray fresh(BoxCipher::kKeySize, Qt::Uninitialized);
-        QRandomGenerator::system()->generate(reinterpret_cast<quint32*>(fresh.data()),
-                                             reinterpret_cast<quint32*>(fresh.data() + fresh.size()));
+        QRandomGenerator::system()->generate(
+            reinterpret_cast<quint32 *>(fresh.data()),
+            reinterpret_cast<quint32 *>(fresh.data() + fresh.size()));
         keyText = QString::fromLatin1(fresh.toBase64());
         co_await s.secure->write(kKeyEntry, *keyText);
     }
@@ -128,8 +119,8 @@ QCoro::Task<void> LocalStore::init()
                                                         QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded) throw std::runtime_error("the stored box key is not base64 text");
     if (decoded.decoded.size() != BoxCipher::kKeySize) {
-        throw std::runtime_error("the stored box key has " + std::to_string(decoded.decoded.size())
-                                 + " bytes instead of 32");
+        throw std::runtime_error("the stored box key has " +
+                                 std::to_string(decoded.decoded.size()) + " bytes instead of 32");
     }
     // Boxes opened by an earlier, failed attempt keep the cipher they were opened with.
     if (!s.cipher || s.boxes.empty()) s.cipher = std::make_unique<BoxCipher>(decoded.decoded);
@@ -137,9 +128,11 @@ QCoro::Task<void> LocalStore::init()
     s.migrated.clear();
     if (const auto list = co_await s.secure->read(kMigratedEntry)) {
         Json parsed = Json::parse(list->toStdString(), nullptr, false);
-        if (!parsed.is_array()) throw std::runtime_error("hive_encrypted_boxes is not a JSON array");
+        if (!parsed.is_array())
+            throw std::runtime_error("hive_encrypted_boxes is not a JSON array");
         for (const auto& name : parsed) {
-            if (!name.is_string()) throw std::runtime_error("hive_encrypted_boxes holds a non-text value");
+            if (!name.is_string())
+                throw std::runtime_error("hive_encrypted_boxes holds a non-text value");
             s.migrated.append(QString::fromStdString(name.get<std::string>()));
         }
     }
@@ -153,8 +146,7 @@ QCoro::Task<void> LocalStore::init()
     purgeInvalidUuids();
 }
 
-QCoro::Task<void> LocalStore::openBox(const QString& name)
-{
+QCoro::Task<void> LocalStore::openBox(const QString& name) {
     StoreState& s = state();
     if (s.migrated.contains(name)) {
         co_await openEncrypted(name);
@@ -185,7 +177,8 @@ QCoro::Task<void> LocalStore::openBox(const QString& name)
 
     std::vector<std::pair<QString, QByteArray>> entries;
     entries.reserve(std::size_t(box->size()));
-    box->forEach([&](const QString& key, const QByteArray& value) { entries.emplace_back(key, value); });
+    box->forEach(
+        [&](const QString& key, const QByteArray& value) { entries.emplace_back(key, value); });
     const bool backup = name != settingsBox() && !entries.empty();
     if (backup) {
         Json m = Json::object();
@@ -200,8 +193,7 @@ QCoro::Task<void> LocalStore::openBox(const QString& name)
     s.boxes[name] = std::move(box);
 }
 
-QCoro::Task<void> LocalStore::openEncrypted(const QString& name)
-{
+QCoro::Task<void> LocalStore::openEncrypted(const QString& name) {
     StoreState& s = state();
     Box::Options options;
     options.cipher = s.cipher.get();
@@ -213,10 +205,14 @@ QCoro::Task<void> LocalStore::openEncrypted(const QString& name)
         backup = StoreBackupIo::read(name);
     } catch (const std::exception& e) {
         qDebug().noquote() << "dropping the unreadable backup of" << name << ":" << e.what();
-        try { StoreBackupIo::remove(name); } catch (...) {}
+        try {
+            StoreBackupIo::remove(name);
+        } catch (...) {
+        }
     }
     if (backup) {
-        Json parsed = Json::parse(backup->constData(), backup->constData() + backup->size(), nullptr, false);
+        Json parsed =
+            Json::parse(backup->constData(), backup->constData() + backup->size(), nullptr, false);
         std::vector<std::pair<QString, QByteArray>> missing;
         bool readable = parsed.is_object();
         if (readable) {
@@ -226,12 +222,16 @@ QCoro::Task<void> LocalStore::openEncrypted(const QString& name)
                     break;
                 }
                 const QString k = QString::fromStdString(key);
-                if (!box->contains(k) && key.size() <= 255) missing.emplace_back(k, toUtf8(value.get<std::string>()));
+                if (!box->contains(k) && key.size() <= 255)
+                    missing.emplace_back(k, toUtf8(value.get<std::string>()));
             }
         }
         if (!readable) {
             qDebug().noquote() << "dropping the unreadable backup of" << name;
-            try { StoreBackupIo::remove(name); } catch (...) {}
+            try {
+                StoreBackupIo::remove(name);
+            } catch (...) {
+            }
         } else {
             // A failed write keeps the backup for the next start and fails this one.
             box->putAll(missing);
@@ -240,7 +240,10 @@ QCoro::Task<void> LocalStore::openEncrypted(const QString& name)
                 if (!box->contains(QString::fromStdString(key))) complete = false;
             }
             if (complete) {
-                try { StoreBackupIo::remove(name); } catch (...) {}
+                try {
+                    StoreBackupIo::remove(name);
+                } catch (...) {
+                }
             }
         }
     }
@@ -248,8 +251,7 @@ QCoro::Task<void> LocalStore::openEncrypted(const QString& name)
     co_return;
 }
 
-QCoro::Task<void> LocalStore::markMigrated(const QString& name)
-{
+QCoro::Task<void> LocalStore::markMigrated(const QString& name) {
     StoreState& s = state();
     if (!s.migrated.contains(name)) s.migrated.append(name);
     Json list = Json::array();
@@ -257,8 +259,7 @@ QCoro::Task<void> LocalStore::markMigrated(const QString& name)
     co_await s.secure->write(kMigratedEntry, QString::fromStdString(list.dump()));
 }
 
-void LocalStore::shutdownForTesting()
-{
+void LocalStore::shutdownForTesting() {
     StoreState& s = state();
     s.boxes.clear();
     s.cipher.reset();
@@ -267,15 +268,13 @@ void LocalStore::shutdownForTesting()
     s.dir.clear();
 }
 
-std::optional<QString> LocalStore::getSetting(const QString& key)
-{
+std::optional<QString> LocalStore::getSetting(const QString& key) {
     const QByteArray value = openBoxNamed(settingsBox()).get(key);
     if (value.isNull()) return std::nullopt;
     return QString::fromUtf8(value);
 }
 
-void LocalStore::setSetting(const QString& key, const std::optional<QString>& value)
-{
+void LocalStore::setSetting(const QString& key, const std::optional<QString>& value) {
     Box& box = openBoxNamed(settingsBox());
     if (value) {
         box.put(key, value->toUtf8());
@@ -284,21 +283,18 @@ void LocalStore::setSetting(const QString& key, const std::optional<QString>& va
     }
 }
 
-QStringList LocalStore::settingKeys()
-{
+QStringList LocalStore::settingKeys() {
     return openBoxNamed(settingsBox()).keys();
 }
 
-Box& LocalStore::box(const QString& collection)
-{
+Box& LocalStore::box(const QString& collection) {
     if (!collections().contains(collection)) {
         throw std::invalid_argument("unknown collection " + collection.toStdString());
     }
     return openBoxNamed(boxNameFor(collection));
 }
 
-std::vector<StoredRecord> LocalStore::records(const QString& collection, bool includeDeleted)
-{
+std::vector<StoredRecord> LocalStore::records(const QString& collection, bool includeDeleted) {
     std::vector<StoredRecord> out;
     const Box& b = box(collection);
     out.reserve(std::size_t(b.size()));
@@ -310,15 +306,13 @@ std::vector<StoredRecord> LocalStore::records(const QString& collection, bool in
     return out;
 }
 
-std::optional<StoredRecord> LocalStore::record(const QString& collection, const QString& uuid)
-{
+std::optional<StoredRecord> LocalStore::record(const QString& collection, const QString& uuid) {
     const QByteArray value = box(collection).get(uuid);
     if (value.isNull()) return std::nullopt;
     return decodeStored(collection, value);
 }
 
-std::vector<StoredRecord> LocalStore::dirtyRecords(const QString& collection)
-{
+std::vector<StoredRecord> LocalStore::dirtyRecords(const QString& collection) {
     std::vector<StoredRecord> out;
     for (auto& r : records(collection, true)) {
         if (r.isWaiting()) out.push_back(std::move(r));
@@ -326,23 +320,20 @@ std::vector<StoredRecord> LocalStore::dirtyRecords(const QString& collection)
     return out;
 }
 
-std::int64_t LocalStore::stampFor(const std::optional<StoredRecord>& previous)
-{
+std::int64_t LocalStore::stampFor(const std::optional<StoredRecord>& previous) {
     const std::int64_t now = TrustedClock::nowMs();
     const std::int64_t prev = previous ? previous->updatedMs : 0;
     return now > prev ? now : prev + 1;
 }
 
-void LocalStore::put(const QString& collection, const QString& uuid, const Json& payload)
-{
+void LocalStore::put(const QString& collection, const QString& uuid, const Json& payload) {
     if (!payload.is_object()) throw std::invalid_argument("a record payload must be a JSON object");
     const auto previous = record(collection, uuid);
     StoredRecord r{uuid, payload, stampFor(previous), false, true, false};
     box(collection).put(uuid, toUtf8(r.encode()));
 }
 
-void LocalStore::softDelete(const QString& collection, const QString& uuid)
-{
+void LocalStore::softDelete(const QString& collection, const QString& uuid) {
     const auto previous = record(collection, uuid);
     if (!previous) return;
     const StoredRecord r = previous->copyWith(stampFor(previous), true, true);
@@ -350,8 +341,7 @@ void LocalStore::softDelete(const QString& collection, const QString& uuid)
 }
 
 bool LocalStore::applyRemote(const QString& collection, const QString& uuid, const Json& payload,
-                             std::int64_t updatedMs, bool deleted)
-{
+                             std::int64_t updatedMs, bool deleted) {
     if (!payload.is_object()) throw std::invalid_argument("a record payload must be a JSON object");
     const auto local = record(collection, uuid);
     if (local && local->updatedMs >= updatedMs) return false;
@@ -361,8 +351,7 @@ bool LocalStore::applyRemote(const QString& collection, const QString& uuid, con
 }
 
 void LocalStore::markClean(const QString& collection,
-                           const std::vector<std::pair<QString, std::int64_t>>& sent)
-{
+                           const std::vector<std::pair<QString, std::int64_t>>& sent) {
     Box& b = box(collection);
     for (const auto& [uuid, stamp] : sent) {
         const auto stored = record(collection, uuid);
@@ -371,8 +360,7 @@ void LocalStore::markClean(const QString& collection,
     }
 }
 
-int LocalStore::syncCounts()
-{
+int LocalStore::syncCounts() {
     int count = 0;
     for (const QString& c : collections()) {
         for (const auto& r : records(c, true)) count += r.isWaiting() ? 1 : 0;
@@ -380,16 +368,14 @@ int LocalStore::syncCounts()
     return count;
 }
 
-bool LocalStore::isSyncableUuid(const QString& key)
-{
+bool LocalStore::isSyncableUuid(const QString& key) {
     static const QRegularExpression shape(
         QStringLiteral("\\A[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}\\z"),
         QRegularExpression::CaseInsensitiveOption);
     return shape.match(key).hasMatch();
 }
 
-int LocalStore::purgeInvalidUuids()
-{
+int LocalStore::purgeInvalidUuids() {
     if (getSetting(SettingsKeys::key(SettingsKeys::uuidPurgeDone)) == QStringLiteral("1")) return 0;
     int removed = 0;
     for (const QString& c : collections()) {
@@ -404,7 +390,6 @@ int LocalStore::purgeInvalidUuids()
     return removed;
 }
 
-void LocalStore::clearAllData()
-{
+void LocalStore::clearAllData() {
     for (const QString& c : collections()) box(c).clear();
 }

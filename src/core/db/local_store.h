@@ -22,10 +22,12 @@ class SecureStorage;
 // Writes reach the data file before they return; they throw on failure and
 // leave the box as it was.
 class LocalStore {
-public:
+  public:
     static const QStringList& collections();
     static const QString& settingsBox();
-    static QString boxNameFor(const QString& collection) { return QStringLiteral("col_") + collection; }
+    static QString boxNameFor(const QString& collection) {
+        return QStringLiteral("col_") + collection;
+    }
 
     // Where the boxes live and which keychain holds their key. Must precede init().
     static void configure(const QString& dataDir, std::shared_ptr<SecureStorage> secure);
@@ -47,7 +49,8 @@ public:
     // A value that is not a valid envelope is skipped with a debug line.
     [[nodiscard]] static std::vector<StoredRecord> records(const QString& collection,
                                                            bool includeDeleted = false);
-    [[nodiscard]] static std::optional<StoredRecord> record(const QString& collection, const QString& uuid);
+    [[nodiscard]] static std::optional<StoredRecord> record(const QString& collection,
+                                                            const QString& uuid);
     [[nodiscard]] static std::vector<StoredRecord> dirtyRecords(const QString& collection);
 
     // Stores a live, dirty record under a new stamp.
@@ -69,7 +72,7 @@ public:
     // Closes every box and forgets the key (tests; nothing in the app closes the store).
     static void shutdownForTesting();
 
-private:
+  private:
     static std::int64_t stampFor(const std::optional<StoredRecord>& previous);
     static QCoro::Task<void> openBox(const QString& name);
     static QCoro::Task<void> openEncrypted(const QString& name);

@@ -51,8 +51,7 @@ inline constexpr std::array<SettingSpec, 15> all = {{
     {appLockBiometrics, true, false},
 }};
 
-inline QString key(std::string_view k)
-{
+inline QString key(std::string_view k) {
     return QString::fromLatin1(k.data(), qsizetype(k.size()));
 }
 }  // namespace SettingsKeys

@@ -5,28 +5,24 @@
 
 #include <stdexcept>
 
-void StoreBackupIo::init(const QString& dataDir)
-{
+void StoreBackupIo::init(const QString& dataDir) {
     s_docs = dataDir;
 }
 
-QString StoreBackupIo::pathFor(const QString& box)
-{
+QString StoreBackupIo::pathFor(const QString& box) {
     return s_docs + QStringLiteral("/korvalt_migrating_") + box + QStringLiteral(".json");
 }
 
-void StoreBackupIo::write(const QString& box, const QByteArray& text)
-{
+void StoreBackupIo::write(const QString& box, const QByteArray& text) {
     // QSaveFile flushes to disk and renames over the old file on commit.
     QSaveFile file(pathFor(box));
     if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
-        throw std::runtime_error("cannot write the backup " + pathFor(box).toStdString() + ": "
-                                 + file.errorString().toStdString());
+        throw std::runtime_error("cannot write the backup " + pathFor(box).toStdString() + ": " +
+                                 file.errorString().toStdString());
     }
 }
 
-std::optional<QByteArray> StoreBackupIo::read(const QString& box)
-{
+std::optional<QByteArray> StoreBackupIo::read(const QString& box) {
     QFile file(pathFor(box));
     if (!file.exists()) return std::nullopt;
     if (!file.open(QIODevice::ReadOnly)) {
@@ -35,8 +31,7 @@ std::optional<QByteArray> StoreBackupIo::read(const QString& box)
     return file.readAll();
 }
 
-void StoreBackupIo::remove(const QString& box)
-{
+void StoreBackupIo::remove(const QString& box) {
     QFile file(pathFor(box));
     if (file.exists() && !file.remove()) {
         throw std::runtime_error("cannot delete the backup " + pathFor(box).toStdString());

@@ -7,7 +7,7 @@
 // The backup file of a box during its one-time conversion to encrypted form:
 // "korvalt_migrating_<box>.json" in the data directory.
 class StoreBackupIo {
-public:
+  public:
     static void init(const QString& dataDir);
     // Replaces any old file; on disk (fsync) when it returns. Throws std::runtime_error.
     static void write(const QString& box, const QByteArray& text);
@@ -16,6 +16,6 @@ public:
     static void remove(const QString& box);
     [[nodiscard]] static QString pathFor(const QString& box);
 
-private:
+  private:
     static inline QString s_docs;
 };

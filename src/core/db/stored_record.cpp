@@ -3,8 +3,7 @@
 #include <cstdint>
 #include <stdexcept>
 
-std::string StoredRecord::encode() const
-{
+std::string StoredRecord::encode() const {
     Json j = Json::object();
     j["uuid"] = uuid.toStdString();
     j["payload"] = payload;
@@ -17,18 +16,17 @@ std::string StoredRecord::encode() const
 
 namespace {
 
-bool readFlag(const Json& j, const char* name)
-{
+bool readFlag(const Json& j, const char *name) {
     auto it = j.find(name);
     if (it == j.end() || it->is_null()) return false;
-    if (!it->is_boolean()) throw std::invalid_argument(std::string("envelope member ") + name + " is not a bool");
+    if (!it->is_boolean())
+        throw std::invalid_argument(std::string("envelope member ") + name + " is not a bool");
     return it->get<bool>();
 }
 
 }  // namespace
 
-StoredRecord StoredRecord::decode(const char* data, std::size_t size)
-{
+StoredRecord StoredRecord::decode(const char *data, std::size_t size) {
     Json j;
     try {
         j = Json::parse(data, data + size);
@@ -37,9 +35,11 @@ StoredRecord StoredRecord::decode(const char* data, std::size_t size)
     }
     if (!j.is_object()) throw std::invalid_argument("envelope is not an object");
     auto uuid = j.find("uuid");
-    if (uuid == j.end() || !uuid->is_string()) throw std::invalid_argument("envelope has no text uuid");
+    if (uuid == j.end() || !uuid->is_string())
+        throw std::invalid_argument("envelope has no text uuid");
     auto payload = j.find("payload");
-    if (payload == j.end() || !payload->is_object()) throw std::invalid_argument("envelope has no payload object");
+    if (payload == j.end() || !payload->is_object())
+        throw std::invalid_argument("envelope has no payload object");
 
     StoredRecord r;
     r.uuid = QString::fromStdString(uuid->get_ref<const std::string&>());
@@ -60,9 +60,9 @@ StoredRecord StoredRecord::decode(const char* data, std::size_t size)
     return r;
 }
 
-StoredRecord StoredRecord::copyWith(std::optional<std::int64_t> updatedMs, std::optional<bool> deleted,
-                                    std::optional<bool> dirty, std::optional<bool> blocked) const
-{
+StoredRecord StoredRecord::copyWith(std::optional<std::int64_t> updatedMs,
+                                    std::optional<bool> deleted, std::optional<bool> dirty,
+                                    std::optional<bool> blocked) const {
     StoredRecord r = *this;
     if (updatedMs) r.updatedMs = *updatedMs;
     if (deleted) r.deleted = *deleted;

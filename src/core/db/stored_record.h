@@ -23,7 +23,7 @@ struct StoredRecord {
     // Compact JSON: uuid, payload, updated_ms, deleted, dirty, blocked.
     [[nodiscard]] std::string encode() const;
     // Throws std::invalid_argument when the text is not a valid envelope.
-    static StoredRecord decode(const char* data, std::size_t size);
+    static StoredRecord decode(const char *data, std::size_t size);
     static StoredRecord decode(const std::string& text) { return decode(text.data(), text.size()); }
 
     [[nodiscard]] StoredRecord copyWith(std::optional<std::int64_t> updatedMs,

@@ -9,22 +9,19 @@
 
 #include <nlohmann/json.hpp>
 
-Localization::Localization(QObject* parent) : QObject(parent) {}
+Localization::Localization(QObject *parent) : QObject(parent) {}
 
-Localization* Localization::instance()
-{
-    static Localization* self = new Localization;
+Localization *Localization::instance() {
+    static Localization *self = new Localization;
     return self;
 }
 
-Localization* Localization::create(QQmlEngine*, QJSEngine*)
-{
+Localization *Localization::create(QQmlEngine *, QJSEngine *) {
     QQmlEngine::setObjectOwnership(instance(), QQmlEngine::CppOwnership);
     return instance();
 }
 
-void Localization::init()
-{
+void Localization::init() {
     if (m_texts.isEmpty()) loadFiles();
     const QString saved = QSettings().value(QLatin1String(kSettingsKey)).toString();
     const QString resolved = resolve(saved);
@@ -34,8 +31,7 @@ void Localization::init()
     }
 }
 
-void Localization::loadFiles()
-{
+void Localization::loadFiles() {
     for (const auto& lang : Languages::codes()) {
         QFile file(QStringLiteral(":/assets/translations/%1.json").arg(lang));
         if (!file.open(QIODevice::ReadOnly)) {
@@ -52,24 +48,22 @@ void Localization::loadFiles()
         auto& table = m_texts[lang];
         for (const auto& [key, value] : json.items()) {
             if (value.is_string()) {
-                table.insert(QString::fromStdString(key), QString::fromStdString(value.get<std::string>()));
+                table.insert(QString::fromStdString(key),
+                             QString::fromStdString(value.get<std::string>()));
             }
         }
     }
 }
 
-QString Localization::resolve(const QString& code)
-{
+QString Localization::resolve(const QString& code) {
     return Languages::codes().contains(code) ? code : QString::fromLatin1(kFallback);
 }
 
-QString Localization::fontFamily() const
-{
+QString Localization::fontFamily() const {
     return isRtl() ? QStringLiteral("Vazirmatn") : QStringLiteral("Poppins");
 }
 
-QString Localization::t(const QString& key, const QVariantMap& args) const
-{
+QString Localization::t(const QString& key, const QVariantMap& args) const {
     QString text;
     if (auto it = m_texts.constFind(m_language); it != m_texts.constEnd() && it->contains(key)) {
         text = it->value(key);
@@ -85,15 +79,14 @@ QString Localization::t(const QString& key, const QVariantMap& args) const
     return text;
 }
 
-QString Localization::t(const QString& key, std::initializer_list<std::pair<QString, QString>> args) const
-{
+QString Localization::t(const QString& key,
+                        std::initializer_list<std::pair<QString, QString>> args) const {
     QVariantMap map;
     for (const auto& [name, value] : args) map.insert(name, value);
     return t(key, map);
 }
 
-void Localization::setLanguage(const QString& code)
-{
+void Localization::setLanguage(const QString& code) {
     const QString resolved = resolve(code);
     QSettings().setValue(QLatin1String(kSettingsKey), resolved);
     if (resolved == m_language) return;
@@ -101,12 +94,10 @@ void Localization::setLanguage(const QString& code)
     emit languageChanged();
 }
 
-bool Localization::hasKey(const QString& language, const QString& key) const
-{
+bool Localization::hasKey(const QString& language, const QString& key) const {
     return m_texts.value(language).contains(key);
 }
 
-QStringList Localization::keys(const QString& language) const
-{
+QStringList Localization::keys(const QString& language) const {
     return m_texts.value(language).keys();
 }

@@ -1,10 +1,10 @@
 #pragma once
 
+#include <QtQml/qqmlregistration.h>
 #include <QHash>
 #include <QObject>
 #include <QString>
 #include <QVariantMap>
-#include <QtQml/qqmlregistration.h>
 
 #include <initializer_list>
 #include <utility>
@@ -24,12 +24,12 @@ class Localization : public QObject {
     Q_PROPERTY(bool rtl READ isRtl NOTIFY languageChanged)
     Q_PROPERTY(QString fontFamily READ fontFamily NOTIFY languageChanged)
 
-public:
-    static Localization* instance();
-    static Localization* create(QQmlEngine*, QJSEngine*);
+  public:
+    static Localization *instance();
+    static Localization *create(QQmlEngine *, QJSEngine *);
 
-    static constexpr const char* kFallback = "fa";
-    static constexpr const char* kSettingsKey = "language";
+    static constexpr const char *kFallback = "fa";
+    static constexpr const char *kSettingsKey = "language";
 
     // Loads the texts and restores the saved language (fa when none or unknown).
     void init();
@@ -48,11 +48,11 @@ public:
     [[nodiscard]] bool hasKey(const QString& language, const QString& key) const;
     [[nodiscard]] QStringList keys(const QString& language) const;
 
-signals:
+  signals:
     void languageChanged();
 
-private:
-    explicit Localization(QObject* parent = nullptr);
+  private:
+    explicit Localization(QObject *parent = nullptr);
     void loadFiles();
     [[nodiscard]] static QString resolve(const QString& code);
 

@@ -1,12 +1,11 @@
 #include "core/platform/secure_storage.h"
 
-#include <QCoroSignal>
 #include <qt6keychain/keychain.h>
+#include <QCoroSignal>
 
 KeychainSecureStorage::KeychainSecureStorage(QString service) : m_service(std::move(service)) {}
 
-QCoro::Task<std::optional<QString>> KeychainSecureStorage::read(QString key)
-{
+QCoro::Task<std::optional<QString>> KeychainSecureStorage::read(QString key) {
     QKeychain::ReadPasswordJob job(m_service);
     job.setAutoDelete(false);
     job.setInsecureFallback(false);
@@ -15,14 +14,13 @@ QCoro::Task<std::optional<QString>> KeychainSecureStorage::read(QString key)
     co_await qCoro(&job, &QKeychain::Job::finished);
     if (job.error() == QKeychain::EntryNotFound) co_return std::nullopt;
     if (job.error() != QKeychain::NoError) {
-        throw SecureStorageError("keychain read of " + key.toStdString()
-                                 + " failed: " + job.errorString().toStdString());
+        throw SecureStorageError("keychain read of " + key.toStdString() +
+                                 " failed: " + job.errorString().toStdString());
     }
     co_return job.textData();
 }
 
-QCoro::Task<void> KeychainSecureStorage::write(QString key, QString value)
-{
+QCoro::Task<void> KeychainSecureStorage::write(QString key, QString value) {
     QKeychain::WritePasswordJob job(m_service);
     job.setAutoDelete(false);
     job.setInsecureFallback(false);
@@ -31,7 +29,7 @@ QCoro::Task<void> KeychainSecureStorage::write(QString key, QString value)
     job.start();
     co_await qCoro(&job, &QKeychain::Job::finished);
     if (job.error() != QKeychain::NoError) {
-        throw SecureStorageError("keychain write of " + key.toStdString()
-                                 + " failed: " + job.errorString().toStdString());
+        throw SecureStorageError("keychain write of " + key.toStdString() +
+                                 " failed: " + job.errorString().toStdString());
     }
 }

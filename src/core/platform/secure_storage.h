@@ -8,13 +8,13 @@
 
 // A keychain failure other than "no such entry".
 class SecureStorageError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
 // Text values kept by key in the system keychain.
 class SecureStorage {
-public:
+  public:
     virtual ~SecureStorage() = default;
 
     // The stored value, or nullopt only when the entry does not exist.
@@ -26,12 +26,12 @@ public:
 // The desktop keychain through QtKeychain (Secret Service on Linux,
 // Keychain on macOS). Never falls back to a plain-text store.
 class KeychainSecureStorage final : public SecureStorage {
-public:
+  public:
     explicit KeychainSecureStorage(QString service);
 
     QCoro::Task<std::optional<QString>> read(QString key) override;
     QCoro::Task<void> write(QString key, QString value) override;
 
-private:
+  private:
     QString m_service;
 };

@@ -1,11 +1,9 @@
 #include "core/utils/device_clock.h"
 
-QDateTime DeviceClock::now()
-{
+QDateTime DeviceClock::now() {
     return s_source ? s_source() : QDateTime::currentDateTime();
 }
 
-void DeviceClock::setSourceForTesting(std::function<QDateTime()> source)
-{
+void DeviceClock::setSourceForTesting(std::function<QDateTime()> source) {
     s_source = std::move(source);
 }

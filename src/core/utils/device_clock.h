@@ -6,12 +6,12 @@
 
 // The device's own time. Tests replace it to move time by hand.
 class DeviceClock {
-public:
+  public:
     [[nodiscard]] static QDateTime now();
     [[nodiscard]] static qint64 nowMs() { return now().toMSecsSinceEpoch(); }
     // An empty function restores the real clock.
     static void setSourceForTesting(std::function<QDateTime()> source);
 
-private:
+  private:
     static inline std::function<QDateTime()> s_source;
 };

@@ -1,7 +1,6 @@
 #include "core/utils/languages.h"
 
-const std::vector<std::pair<QString, QString>>& Languages::languageNames()
-{
+const std::vector<std::pair<QString, QString>>& Languages::languageNames() {
     static const std::vector<std::pair<QString, QString>> names = {
         {QStringLiteral("fa"), QStringLiteral("فارسی")},
         {QStringLiteral("en"), QStringLiteral("English")},
@@ -11,8 +10,7 @@ const std::vector<std::pair<QString, QString>>& Languages::languageNames()
     return names;
 }
 
-const QStringList& Languages::codes()
-{
+const QStringList& Languages::codes() {
     static const QStringList list = [] {
         QStringList out;
         for (const auto& [code, name] : languageNames()) out.append(code);
@@ -21,8 +19,7 @@ const QStringList& Languages::codes()
     return list;
 }
 
-QList<QLocale> Languages::appLocales()
-{
+QList<QLocale> Languages::appLocales() {
     QList<QLocale> out;
     for (const auto& code : codes()) out.append(QLocale(code));
     return out;

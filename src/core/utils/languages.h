@@ -10,7 +10,7 @@
 
 // The offered interface languages, always in this order: fa, en, tr, fr.
 class Languages {
-public:
+  public:
     // Language code and the language's own name.
     static const std::vector<std::pair<QString, QString>>& languageNames();
     static const QStringList& codes();

@@ -6,9 +6,9 @@
 #include <cmath>
 #include <stdexcept>
 
-void TrustedClock::init()
-{
-    const QString text = LocalStore::getSetting(QStringLiteral("max_server_ms")).value_or(QString());
+void TrustedClock::init() {
+    const QString text =
+        LocalStore::getSetting(QStringLiteral("max_server_ms")).value_or(QString());
     bool ok = false;
     const qint64 ms = text.toLongLong(&ok);
     if (ok && ms >= -kMaxMs && ms <= kMaxMs) {
@@ -18,8 +18,7 @@ void TrustedClock::init()
     }
 }
 
-void TrustedClock::observeServerMs(const nlohmann::ordered_json& value)
-{
+void TrustedClock::observeServerMs(const nlohmann::ordered_json& value) {
     if (!value.is_number()) return;
     qint64 ms = 0;
     if (value.is_number_float()) {
@@ -44,8 +43,7 @@ void TrustedClock::observeServerMs(const nlohmann::ordered_json& value)
     LocalStore::setSetting(QStringLiteral("max_server_ms"), QString::number(ms));
 }
 
-QDateTime TrustedClock::now()
-{
+QDateTime TrustedClock::now() {
     const QDateTime device = DeviceClock::now();
     if (s_maxServer && *s_maxServer > device) return *s_maxServer;
     return device;

@@ -9,7 +9,7 @@
 // The time that stamps local changes: the device time, but never earlier
 // than the newest server time seen (kept across runs in "max_server_ms").
 class TrustedClock {
-public:
+  public:
     // Restores the newest server time from the settings; after LocalStore::init.
     static void init();
     // Takes a server time in ms from a reply. Anything but a positive number
@@ -24,6 +24,6 @@ public:
 
     static void resetForTesting() { s_maxServer.reset(); }
 
-private:
+  private:
     static inline std::optional<QDateTime> s_maxServer;
 };

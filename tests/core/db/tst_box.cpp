@@ -16,31 +16,28 @@ const QByteArray kKey(32, '\x42');
 const QByteArray kOtherKey(32, '\x17');
 const QString kUuid = QStringLiteral("0b7c2f0e-5a9e-4f4e-9a43-1d2c3b4a5f60");
 
-QByteArray readFile(const QString& path)
-{
+QByteArray readFile(const QString& path) {
     QFile f(path);
     f.open(QIODevice::ReadOnly);
     return f.readAll();
 }
 
-void writeFile(const QString& path, const QByteArray& bytes)
-{
+void writeFile(const QString& path, const QByteArray& bytes) {
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write(bytes);
 }
 
-std::unique_ptr<Box> openBox(const QTemporaryDir& dir, const BoxCipher* cipher, const QString& name = QStringLiteral("col_tasks"))
-{
+std::unique_ptr<Box> openBox(const QTemporaryDir& dir, const BoxCipher *cipher,
+                             const QString& name = QStringLiteral("col_tasks")) {
     Box::Options o;
     o.cipher = cipher;
     return Box::open(dir.path(), name, o);
 }
 
-quint32 u32(const QByteArray& b, qsizetype at)
-{
-    return quint32(quint8(b[at])) | quint32(quint8(b[at + 1])) << 8 | quint32(quint8(b[at + 2])) << 16
-        | quint32(quint8(b[at + 3])) << 24;
+quint32 u32(const QByteArray& b, qsizetype at) {
+    return quint32(quint8(b[at])) | quint32(quint8(b[at + 1])) << 8 |
+           quint32(quint8(b[at + 2])) << 16 | quint32(quint8(b[at + 3])) << 24;
 }
 
 }  // namespace
@@ -48,7 +45,7 @@ quint32 u32(const QByteArray& b, qsizetype at)
 class TestBox : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void valuesSurviveReopening_data();
     void valuesSurviveReopening();
     void framesHaveTheDocumentedLayout();
@@ -67,15 +64,13 @@ private slots:
     void cipherRejectsWrongKeyLength();
 };
 
-void TestBox::valuesSurviveReopening_data()
-{
+void TestBox::valuesSurviveReopening_data() {
     QTest::addColumn<bool>("encrypted");
     QTest::newRow("plain") << false;
     QTest::newRow("encrypted") << true;
 }
 
-void TestBox::valuesSurviveReopening()
-{
+void TestBox::valuesSurviveReopening() {
     QFETCH(bool, encrypted);
     QTemporaryDir dir;
     BoxCipher cipher(kKey);
@@ -98,11 +93,11 @@ void TestBox::valuesSurviveReopening()
     QVERIFY(box->get(QStringLiteral("c")).isNull());
     // one replacement of "a", one removal of "c"
     QCOMPARE(box->deletedEntries(), 2);
-    if (encrypted) QVERIFY(!readFile(dir.filePath(QStringLiteral("col_tasks.hive"))).contains("replaced"));
+    if (encrypted)
+        QVERIFY(!readFile(dir.filePath(QStringLiteral("col_tasks.hive"))).contains("replaced"));
 }
 
-void TestBox::framesHaveTheDocumentedLayout()
-{
+void TestBox::framesHaveTheDocumentedLayout() {
     QTemporaryDir dir;
     BoxCipher cipher(kKey);
     const QByteArray value(20, 'x');  // encoded: 25 bytes -> 32 bytes of ciphertext
@@ -122,9 +117,10 @@ void TestBox::framesHaveTheDocumentedLayout()
 
     // The checksum is zlib's CRC-32 continued from the key check value.
     const QByteArray digest = QCryptographicHash::hash(kKey, QCryptographicHash::Sha256);
-    const auto kcv = crc32(0, reinterpret_cast<const Bytef*>(digest.constData()), 32);
+    const auto kcv = crc32(0, reinterpret_cast<const Bytef *>(digest.constData()), 32);
     QCOMPARE(cipher.keyCheckValue(), quint32(kcv));
-    const auto expected = crc32(kcv, reinterpret_cast<const Bytef*>(file.constData()), valueFrame - 4);
+    const auto expected =
+        crc32(kcv, reinterpret_cast<const Bytef *>(file.constData()), valueFrame - 4);
     QCOMPARE(u32(file, valueFrame - 4), quint32(expected));
 
     // The value decrypts to type 4, length, bytes.
@@ -132,34 +128,42 @@ void TestBox::framesHaveTheDocumentedLayout()
     QCOMPARE(plain, QByteArray("\x04\x14\x00\x00\x00", 5) + value);
 }
 
-void TestBox::plainFrameIsByteExact()
-{
+void TestBox::plainFrameIsByteExact() {
     QTemporaryDir dir;
     {
         auto box = openBox(dir, nullptr);
         box->put(QStringLiteral("k"), "v");
     }
-    QByteArray frame = QByteArray::fromHex("11000000" "01" "01" "6b" "04" "01000000" "76");
-    const auto sum = crc32(0, reinterpret_cast<const Bytef*>(frame.constData()), frame.size());
-    frame.append(char(sum & 0xff)).append(char((sum >> 8) & 0xff)).append(char((sum >> 16) & 0xff)).append(char((sum >> 24) & 0xff));
+    QByteArray frame = QByteArray::fromHex(
+        "11000000"
+        "01"
+        "01"
+        "6b"
+        "04"
+        "01000000"
+        "76");
+    const auto sum = crc32(0, reinterpret_cast<const Bytef *>(frame.constData()), frame.size());
+    frame.append(char(sum & 0xff))
+        .append(char((sum >> 8) & 0xff))
+        .append(char((sum >> 16) & 0xff))
+        .append(char((sum >> 24) & 0xff));
     QCOMPARE(readFile(dir.filePath(QStringLiteral("col_tasks.hive"))).toHex(), frame.toHex());
 }
 
-void TestBox::keysListInUtf16Order()
-{
+void TestBox::keysListInUtf16Order() {
     QTemporaryDir dir;
     auto box = openBox(dir, nullptr);
     // UTF-16 order: a surrogate pair (0xD83D...) sorts before U+FF21.
-    for (const QString& k : {QStringLiteral("b"), QStringLiteral("\U0001F600"), QStringLiteral("\uFF21"),
-                             QStringLiteral("B"), QStringLiteral("a")}) {
+    for (const QString& k : {QStringLiteral("b"), QStringLiteral("\U0001F600"),
+                             QStringLiteral("\uFF21"), QStringLiteral("B"), QStringLiteral("a")}) {
         box->put(k, "1");
     }
-    QCOMPARE(box->keys(), (QStringList{QStringLiteral("B"), QStringLiteral("a"), QStringLiteral("b"),
-                                       QStringLiteral("\U0001F600"), QStringLiteral("\uFF21")}));
+    QCOMPARE(box->keys(),
+             (QStringList{QStringLiteral("B"), QStringLiteral("a"), QStringLiteral("b"),
+                          QStringLiteral("\U0001F600"), QStringLiteral("\uFF21")}));
 }
 
-void TestBox::tornTailIsDroppedAndTruncated()
-{
+void TestBox::tornTailIsDroppedAndTruncated() {
     QTemporaryDir dir;
     BoxCipher cipher(kKey);
     qint64 twoFrames = 0;
@@ -184,8 +188,7 @@ void TestBox::tornTailIsDroppedAndTruncated()
     QCOMPARE(openBox(dir, &cipher)->keys().size(), 3);
 }
 
-void TestBox::foreignKeyOpensEmpty()
-{
+void TestBox::foreignKeyOpensEmpty() {
     QTemporaryDir dir;
     BoxCipher cipher(kKey);
     BoxCipher other(kOtherKey);
@@ -195,12 +198,18 @@ void TestBox::foreignKeyOpensEmpty()
     QCOMPARE(QFileInfo(dir.filePath(QStringLiteral("col_tasks.hive"))).size(), 0);
 }
 
-void TestBox::undecodableFrameFailsOrRecreates()
-{
+void TestBox::undecodableFrameFailsOrRecreates() {
     QTemporaryDir dir;
     // A frame with a valid checksum whose value is not text (type byte 9).
-    QByteArray frame = QByteArray::fromHex("11000000" "01" "01" "6b" "09" "01000000" "76");
-    const auto sum = crc32(0, reinterpret_cast<const Bytef*>(frame.constData()), frame.size());
+    QByteArray frame = QByteArray::fromHex(
+        "11000000"
+        "01"
+        "01"
+        "6b"
+        "09"
+        "01000000"
+        "76");
+    const auto sum = crc32(0, reinterpret_cast<const Bytef *>(frame.constData()), frame.size());
     for (int i = 0; i < 4; ++i) frame.append(char((sum >> (8 * i)) & 0xff));
     const QString path = dir.filePath(QStringLiteral("col_tasks.hive"));
     writeFile(path, frame);
@@ -220,8 +229,7 @@ void TestBox::undecodableFrameFailsOrRecreates()
     QCOMPARE(QFileInfo(path).size(), 0);
 }
 
-void TestBox::secondOpenIsRefusedAndTouchesNothing()
-{
+void TestBox::secondOpenIsRefusedAndTouchesNothing() {
     QTemporaryDir dir;
     BoxCipher cipher(kKey);
     auto first = openBox(dir, &cipher);
@@ -249,8 +257,7 @@ void TestBox::secondOpenIsRefusedAndTouchesNothing()
     QCOMPARE(first->keys().size(), 2);
 }
 
-void TestBox::leftoverCompactionFiles()
-{
+void TestBox::leftoverCompactionFiles() {
     QTemporaryDir dir;
     {
         auto box = openBox(dir, nullptr);
@@ -272,8 +279,7 @@ void TestBox::leftoverCompactionFiles()
     QVERIFY(!QFile::exists(compact));
 }
 
-void TestBox::compactionThreshold_data()
-{
+void TestBox::compactionThreshold_data() {
     QTest::addColumn<int>("keys");
     QTest::addColumn<int>("deletions");
     QTest::addColumn<bool>("compacted");
@@ -282,8 +288,7 @@ void TestBox::compactionThreshold_data()
     QTest::newRow("500 keys, 61 deleted") << 500 << 61 << false;
 }
 
-void TestBox::compactionThreshold()
-{
+void TestBox::compactionThreshold() {
     QFETCH(int, keys);
     QFETCH(int, deletions);
     QFETCH(bool, compacted);
@@ -300,8 +305,7 @@ void TestBox::compactionThreshold()
     QCOMPARE(reopened->get(QStringLiteral("0")), QByteArray("w"));
 }
 
-void TestBox::compactionKeepsLiveFramesInFileOrder()
-{
+void TestBox::compactionKeepsLiveFramesInFileOrder() {
     QTemporaryDir dir;
     BoxCipher cipher(kKey);
     auto box = openBox(dir, &cipher);
@@ -318,25 +322,25 @@ void TestBox::compactionKeepsLiveFramesInFileOrder()
     QCOMPARE(box->deletedEntries(), 0);
     box->put(QStringLiteral("b"), "third");
     box.reset();
-    QCOMPARE(openBox(dir, &cipher)->keys(), (QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("z")}));
+    QCOMPARE(openBox(dir, &cipher)->keys(),
+             (QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("z")}));
 }
 
-void TestBox::overlongKeyIsRefusedBeforeWriting()
-{
+void TestBox::overlongKeyIsRefusedBeforeWriting() {
     QTemporaryDir dir;
     auto box = openBox(dir, nullptr);
     box->put(QStringLiteral("ok"), "1");
     const qint64 size = box->fileSize();
     const QString longKey(128, QChar(0x0641));  // 256 UTF-8 bytes
     QVERIFY_THROWS_EXCEPTION(std::invalid_argument, box->put(longKey, "x"));
-    QVERIFY_THROWS_EXCEPTION(std::invalid_argument, box->putAll({{QStringLiteral("fine"), "1"}, {longKey, "2"}}));
+    QVERIFY_THROWS_EXCEPTION(std::invalid_argument,
+                             box->putAll({{QStringLiteral("fine"), "1"}, {longKey, "2"}}));
     QCOMPARE(box->fileSize(), size);
     QVERIFY(!box->contains(QStringLiteral("fine")));
     box->put(QString(255, QLatin1Char('k')), "max");  // 255 bytes is fine
 }
 
-void TestBox::failedWriteLeavesIndexAndFileAsBefore()
-{
+void TestBox::failedWriteLeavesIndexAndFileAsBefore() {
     QTemporaryDir dir;
     auto box = openBox(dir, nullptr);
     box->put(QStringLiteral("a"), "1");
@@ -355,17 +359,18 @@ void TestBox::failedWriteLeavesIndexAndFileAsBefore()
     QCOMPARE(QFileInfo(dir.filePath(QStringLiteral("col_tasks.hive"))).size(), size);
     box->put(QStringLiteral("b"), "2");
     box.reset();
-    QCOMPARE(openBox(dir, nullptr)->keys(), (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
+    QCOMPARE(openBox(dir, nullptr)->keys(),
+             (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
 }
 
-void TestBox::cipherRejectsWrongKeyLength()
-{
+void TestBox::cipherRejectsWrongKeyLength() {
     QVERIFY_THROWS_EXCEPTION(std::invalid_argument, BoxCipher(QByteArray(31, 'k')));
     BoxCipher cipher(kKey);
     // A fresh IV each time: the same value never encrypts the same way twice.
     QVERIFY(cipher.encrypt("same", 4) != cipher.encrypt("same", 4));
     QCOMPARE(cipher.encrypt(QByteArray(16, 'a').constData(), 16).size(), 16 + 32);
-    QVERIFY_THROWS_EXCEPTION(std::runtime_error, cipher.decrypt(QByteArray(40, 'a').constData(), 40));
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error,
+                             cipher.decrypt(QByteArray(40, 'a').constData(), 40));
 }
 
 QTEST_GUILESS_MAIN(TestBox)

@@ -17,33 +17,29 @@ const QString kB = QStringLiteral("00000000-0000-4000-8000-00000000000b");
 const QString kC = QStringLiteral("00000000-0000-4000-8000-00000000000c");
 const QString kTasks = QStringLiteral("tasks");
 
-Json payload(const QString& uuid, const char* title = "t")
-{
+Json payload(const QString& uuid, const char *title = "t") {
     return Json{{"uuid", uuid.toStdString()}, {"title", title}};
 }
 
-void setNowMs(qint64 ms)
-{
+void setNowMs(qint64 ms) {
     DeviceClock::setSourceForTesting([ms] { return QDateTime::fromMSecsSinceEpoch(ms); });
 }
 
-QStringList allBoxes()
-{
+QStringList allBoxes() {
     QStringList names{QStringLiteral("kl_settings")};
     for (const QString& c : LocalStore::collections()) names.append(QStringLiteral("col_") + c);
     return names;
 }
 
 // Writes a plain (not yet converted) box, as an older installation left it.
-void writePlainBox(const QString& dir, const QString& name, const std::vector<std::pair<QString, QByteArray>>& entries)
-{
+void writePlainBox(const QString& dir, const QString& name,
+                   const std::vector<std::pair<QString, QByteArray>>& entries) {
     QDir().mkpath(dir);
     auto box = Box::open(dir, name, {});
     box->putAll(entries);
 }
 
-QByteArray envelope(const QString& uuid)
-{
+QByteArray envelope(const QString& uuid) {
     StoredRecord r{uuid, payload(uuid), 5, false, true, false};
     const std::string text = r.encode();
     return QByteArray(text.data(), qsizetype(text.size()));
@@ -54,7 +50,7 @@ QByteArray envelope(const QString& uuid)
 class TestLocalStore : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void cleanup() { DeviceClock::setSourceForTesting({}); }
 
     void firstStartCreatesKeyAndEncryptedBoxes();
@@ -87,15 +83,15 @@ private slots:
     void retryAfterAFailureContinues();
 };
 
-void TestLocalStore::firstStartCreatesKeyAndEncryptedBoxes()
-{
+void TestLocalStore::firstStartCreatesKeyAndEncryptedBoxes() {
     StoreFixture store;
     store.open();
     QVERIFY(LocalStore::isOpen());
     const QString keyText = store.keychain->entries.value(QStringLiteral("hive_key"));
     QCOMPARE(keyText.size(), 44);
     QCOMPARE(store.key().size(), 32);
-    const Json migrated = Json::parse(store.keychain->entries.value(QStringLiteral("hive_encrypted_boxes")).toStdString());
+    const Json migrated = Json::parse(
+        store.keychain->entries.value(QStringLiteral("hive_encrypted_boxes")).toStdString());
     QStringList names;
     for (const auto& n : migrated) names.append(QString::fromStdString(n.get<std::string>()));
     QCOMPARE(names, allBoxes());
@@ -104,12 +100,12 @@ void TestLocalStore::firstStartCreatesKeyAndEncryptedBoxes()
         QVERIFY(QFile::exists(store.path(name + QStringLiteral(".lock"))));
     }
     QCOMPARE(LocalStore::getSetting(QStringLiteral("uuid_purge_done")), QStringLiteral("1"));
-    QCOMPARE(QFile::permissions(store.dir()) & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
+    QCOMPARE(QFile::permissions(store.dir()) & (QFile::ReadGroup | QFile::ReadOther),
+             QFile::Permissions());
     QVERIFY(QDir(store.dir()).entryList({QStringLiteral("korvalt_migrating_*")}).isEmpty());
 }
 
-void TestLocalStore::secondStartReadsWhatTheFirstWrote()
-{
+void TestLocalStore::secondStartReadsWhatTheFirstWrote() {
     StoreFixture store;
     store.open();
     LocalStore::setSetting(QStringLiteral("token"), QStringLiteral("secret-token"));
@@ -128,8 +124,7 @@ void TestLocalStore::secondStartReadsWhatTheFirstWrote()
     QVERIFY(!settings.readAll().contains("secret-token"));
 }
 
-void TestLocalStore::stampsFollowTheClockAndNeverRepeat()
-{
+void TestLocalStore::stampsFollowTheClockAndNeverRepeat() {
     StoreFixture store;
     store.open();
     setNowMs(1000);
@@ -145,8 +140,7 @@ void TestLocalStore::stampsFollowTheClockAndNeverRepeat()
     QCOMPARE(LocalStore::record(kTasks, kC)->updatedMs, 1);
 }
 
-void TestLocalStore::putOverTombstoneRevives()
-{
+void TestLocalStore::putOverTombstoneRevives() {
     StoreFixture store;
     store.open();
     setNowMs(1000);
@@ -161,8 +155,7 @@ void TestLocalStore::putOverTombstoneRevives()
     QCOMPARE(live->updatedMs, 1002);
 }
 
-void TestLocalStore::softDeleteRules()
-{
+void TestLocalStore::softDeleteRules() {
     StoreFixture store;
     store.open();
     setNowMs(2000);
@@ -177,25 +170,25 @@ void TestLocalStore::softDeleteRules()
     QCOMPARE(r->updatedMs, 3001);
 }
 
-void TestLocalStore::applyRemoteNeedsAStrictlyNewerStamp()
-{
+void TestLocalStore::applyRemoteNeedsAStrictlyNewerStamp() {
     StoreFixture store;
     store.open();
     setNowMs(1000);
     LocalStore::put(kTasks, kA, payload(kA, "local"));
     QVERIFY(!LocalStore::applyRemote(kTasks, kA, payload(kA, "server"), 1000, false));
-    QCOMPARE(LocalStore::record(kTasks, kA)->payload["title"].get<std::string>(), std::string("local"));
+    QCOMPARE(LocalStore::record(kTasks, kA)->payload["title"].get<std::string>(),
+             std::string("local"));
     QVERIFY(LocalStore::record(kTasks, kA)->dirty);
     QVERIFY(LocalStore::applyRemote(kTasks, kA, payload(kA, "server"), 1001, false));
     const auto r = LocalStore::record(kTasks, kA);
     QCOMPARE(r->payload["title"].get<std::string>(), std::string("server"));
     QVERIFY(!r->dirty);
     QCOMPARE(r->updatedMs, 1001);
-    QVERIFY_THROWS_EXCEPTION(std::invalid_argument, LocalStore::applyRemote(kTasks, kB, Json::array(), 5, false));
+    QVERIFY_THROWS_EXCEPTION(std::invalid_argument,
+                             LocalStore::applyRemote(kTasks, kB, Json::array(), 5, false));
 }
 
-void TestLocalStore::markCleanOnlyWhenTheStampIsUnchanged()
-{
+void TestLocalStore::markCleanOnlyWhenTheStampIsUnchanged() {
     StoreFixture store;
     store.open();
     setNowMs(1000);
@@ -210,8 +203,7 @@ void TestLocalStore::markCleanOnlyWhenTheStampIsUnchanged()
     QCOMPARE(LocalStore::dirtyRecords(kTasks).size(), std::size_t(1));
 }
 
-void TestLocalStore::recordsListInKeyOrderWithoutTombstones()
-{
+void TestLocalStore::recordsListInKeyOrderWithoutTombstones() {
     StoreFixture store;
     store.open();
     LocalStore::put(kTasks, kC, payload(kC));
@@ -225,8 +217,7 @@ void TestLocalStore::recordsListInKeyOrderWithoutTombstones()
     QCOMPARE(LocalStore::syncCounts(), 3);  // tombstones wait too
 }
 
-void TestLocalStore::unreadableEnvelopeIsSkipped()
-{
+void TestLocalStore::unreadableEnvelopeIsSkipped() {
     StoreFixture store;
     store.open();
     LocalStore::put(kTasks, kA, payload(kA));
@@ -238,13 +229,13 @@ void TestLocalStore::unreadableEnvelopeIsSkipped()
     QCOMPARE(LocalStore::records(kTasks).size(), std::size_t(2));
 }
 
-void TestLocalStore::syncableUuidShape_data()
-{
+void TestLocalStore::syncableUuidShape_data() {
     QTest::addColumn<QString>("key");
     QTest::addColumn<bool>("ok");
     QTest::newRow("lower") << kA << true;
     QTest::newRow("upper") << kA.toUpper() << true;
-    QTest::newRow("any version digit") << QStringLiteral("00000000-0000-0000-0000-000000000000") << true;
+    QTest::newRow("any version digit")
+        << QStringLiteral("00000000-0000-0000-0000-000000000000") << true;
     QTest::newRow("no hyphens") << QStringLiteral("0000000000004000800000000000000a") << false;
     QTest::newRow("braces") << QStringLiteral("{") + kA + QStringLiteral("}") << false;
     QTest::newRow("trailing newline") << kA + QStringLiteral("\n") << false;
@@ -253,28 +244,27 @@ void TestLocalStore::syncableUuidShape_data()
     QTest::newRow("short") << QStringLiteral("abc") << false;
 }
 
-void TestLocalStore::syncableUuidShape()
-{
+void TestLocalStore::syncableUuidShape() {
     QFETCH(QString, key);
     QFETCH(bool, ok);
     QCOMPARE(LocalStore::isSyncableUuid(key), ok);
 }
 
-void TestLocalStore::purgeRunsOnce()
-{
+void TestLocalStore::purgeRunsOnce() {
     StoreFixture store;
-    writePlainBox(store.dir(), QStringLiteral("col_notes"), {{QStringLiteral("abc"), envelope(QStringLiteral("abc"))}, {kA, envelope(kA)}});
+    writePlainBox(store.dir(), QStringLiteral("col_notes"),
+                  {{QStringLiteral("abc"), envelope(QStringLiteral("abc"))}, {kA, envelope(kA)}});
     store.open();
     QStringList keys = LocalStore::box(QStringLiteral("notes")).keys();
     QCOMPARE(keys, QStringList{kA});
-    LocalStore::box(QStringLiteral("notes")).put(QStringLiteral("later"), envelope(QStringLiteral("later")));
+    LocalStore::box(QStringLiteral("notes"))
+        .put(QStringLiteral("later"), envelope(QStringLiteral("later")));
     QCOMPARE(LocalStore::purgeInvalidUuids(), 0);
     store.reopen();
     QVERIFY(LocalStore::box(QStringLiteral("notes")).contains(QStringLiteral("later")));
 }
 
-void TestLocalStore::clearAllDataKeepsSettings()
-{
+void TestLocalStore::clearAllDataKeepsSettings() {
     StoreFixture store;
     store.open();
     LocalStore::setSetting(QStringLiteral("theme_mode"), QStringLiteral("dark"));
@@ -282,26 +272,27 @@ void TestLocalStore::clearAllDataKeepsSettings()
     LocalStore::clearAllData();
     for (const QString& c : LocalStore::collections()) {
         QCOMPARE(LocalStore::records(c, true).size(), std::size_t(0));
-        QCOMPARE(QFileInfo(store.path(QStringLiteral("col_") + c + QStringLiteral(".hive"))).size(), 0);
+        QCOMPARE(QFileInfo(store.path(QStringLiteral("col_") + c + QStringLiteral(".hive"))).size(),
+                 0);
     }
     QCOMPARE(LocalStore::getSetting(QStringLiteral("theme_mode")), QStringLiteral("dark"));
     LocalStore::setSetting(QStringLiteral("theme_mode"), std::nullopt);
     QVERIFY(!LocalStore::getSetting(QStringLiteral("theme_mode")));
 }
 
-void TestLocalStore::unknownCollectionIsRefused()
-{
+void TestLocalStore::unknownCollectionIsRefused() {
     StoreFixture store;
     store.open();
     QVERIFY_THROWS_EXCEPTION(std::invalid_argument, LocalStore::box(QStringLiteral("settings")));
-    QVERIFY_THROWS_EXCEPTION(std::invalid_argument, LocalStore::records(QStringLiteral("kl_settings")));
+    QVERIFY_THROWS_EXCEPTION(std::invalid_argument,
+                             LocalStore::records(QStringLiteral("kl_settings")));
 }
 
-void TestLocalStore::plainBoxesAreConvertedOnce()
-{
+void TestLocalStore::plainBoxesAreConvertedOnce() {
     StoreFixture store;
     writePlainBox(store.dir(), QStringLiteral("kl_settings"), {{QStringLiteral("token"), "tok"}});
-    writePlainBox(store.dir(), QStringLiteral("col_tasks"), {{kA, envelope(kA)}, {kB, envelope(kB)}});
+    writePlainBox(store.dir(), QStringLiteral("col_tasks"),
+                  {{kA, envelope(kA)}, {kB, envelope(kB)}});
     store.open();
     QCOMPARE(LocalStore::getSetting(QStringLiteral("token")), QStringLiteral("tok"));
     QCOMPARE(LocalStore::records(kTasks).size(), std::size_t(2));
@@ -314,8 +305,7 @@ void TestLocalStore::plainBoxesAreConvertedOnce()
     QCOMPARE(LocalStore::records(kTasks).size(), std::size_t(2));
 }
 
-void TestLocalStore::interruptedConversionIsFinishedFromTheBackup()
-{
+void TestLocalStore::interruptedConversionIsFinishedFromTheBackup() {
     // The crash came after the box was marked converted and before the
     // encrypted box held its entries: only the backup has them.
     StoreFixture store;
@@ -332,8 +322,7 @@ void TestLocalStore::interruptedConversionIsFinishedFromTheBackup()
     QVERIFY(!QFile::exists(StoreBackupIo::pathFor(QStringLiteral("col_tasks"))));
 }
 
-void TestLocalStore::leftoverBackupNeverOverwrites()
-{
+void TestLocalStore::leftoverBackupNeverOverwrites() {
     StoreFixture store;
     store.open();
     LocalStore::put(kTasks, kA, payload(kA, "current"));
@@ -341,33 +330,35 @@ void TestLocalStore::leftoverBackupNeverOverwrites()
     Json backup = {{kA.toStdString(), "{\"uuid\":\"stale\",\"payload\":{}}"}};
     StoreBackupIo::write(QStringLiteral("col_tasks"), QByteArray::fromStdString(backup.dump()));
     store.open();
-    QCOMPARE(LocalStore::record(kTasks, kA)->payload["title"].get<std::string>(), std::string("current"));
+    QCOMPARE(LocalStore::record(kTasks, kA)->payload["title"].get<std::string>(),
+             std::string("current"));
     QVERIFY(!QFile::exists(StoreBackupIo::pathFor(QStringLiteral("col_tasks"))));
 }
 
-void TestLocalStore::unreadableBackupIsDropped()
-{
+void TestLocalStore::unreadableBackupIsDropped() {
     StoreFixture store;
     store.open();
     LocalStore::put(kTasks, kA, payload(kA));
     store.close();
-    for (const QByteArray& bad : {QByteArray("{not json"), QByteArray("[1,2]"), QByteArray("{\"k\":5}")}) {
+    for (const QByteArray& bad :
+         {QByteArray("{not json"), QByteArray("[1,2]"), QByteArray("{\"k\":5}")}) {
         StoreBackupIo::write(QStringLiteral("col_tasks"), bad);
         store.open();
         QCOMPARE(LocalStore::records(kTasks).size(), std::size_t(1));
-        QVERIFY2(!QFile::exists(StoreBackupIo::pathFor(QStringLiteral("col_tasks"))), bad.constData());
+        QVERIFY2(!QFile::exists(StoreBackupIo::pathFor(QStringLiteral("col_tasks"))),
+                 bad.constData());
         store.close();
     }
 }
 
-void TestLocalStore::backupIsKeptWhenItsEntriesCannotBeWritten()
-{
+void TestLocalStore::backupIsKeptWhenItsEntriesCannotBeWritten() {
     StoreFixture store;
     store.open();
     store.close();
     Json backup = Json::object();
     for (int i = 0; i < 40; ++i) {
-        const QString uuid = QStringLiteral("00000000-0000-4000-8000-%1").arg(i, 12, 10, QLatin1Char('0'));
+        const QString uuid =
+            QStringLiteral("00000000-0000-4000-8000-%1").arg(i, 12, 10, QLatin1Char('0'));
         backup[uuid.toStdString()] = envelope(uuid).toStdString();
     }
     StoreBackupIo::write(QStringLiteral("col_tasks"), QByteArray::fromStdString(backup.dump()));
@@ -382,8 +373,7 @@ void TestLocalStore::backupIsKeptWhenItsEntriesCannotBeWritten()
     QVERIFY(!QFile::exists(StoreBackupIo::pathFor(QStringLiteral("col_tasks"))));
 }
 
-void TestLocalStore::encryptedBoxesSurviveALostConversionList()
-{
+void TestLocalStore::encryptedBoxesSurviveALostConversionList() {
     StoreFixture store;
     store.open();
     LocalStore::put(kTasks, kA, payload(kA));
@@ -396,8 +386,7 @@ void TestLocalStore::encryptedBoxesSurviveALostConversionList()
     QVERIFY(store.keychain->entries.contains(QStringLiteral("hive_encrypted_boxes")));
 }
 
-void TestLocalStore::keychainFailureFailsWithoutMintingAKey()
-{
+void TestLocalStore::keychainFailureFailsWithoutMintingAKey() {
     StoreFixture store;
     store.keychain->failReads = true;
     QVERIFY_THROWS_EXCEPTION(SecureStorageError, store.open());
@@ -406,18 +395,20 @@ void TestLocalStore::keychainFailureFailsWithoutMintingAKey()
     QVERIFY(!QFile::exists(store.path(QStringLiteral("kl_settings.hive"))));
 }
 
-void TestLocalStore::badStoredKeyFails_data()
-{
+void TestLocalStore::badStoredKeyFails_data() {
     QTest::addColumn<QString>("entry");
     QTest::addColumn<QString>("value");
-    QTest::newRow("key of 16 bytes") << "hive_key" << QString::fromLatin1(QByteArray(16, 'k').toBase64());
-    QTest::newRow("key not base64") << "hive_key" << "***not base64***";
-    QTest::newRow("list not an array") << "hive_encrypted_boxes" << "{\"a\":1}";
-    QTest::newRow("list of numbers") << "hive_encrypted_boxes" << "[1,2]";
+    QTest::newRow("key of 16 bytes")
+        << "hive_key" << QString::fromLatin1(QByteArray(16, 'k').toBase64());
+    QTest::newRow("key not base64") << "hive_key"
+                                    << "***not base64***";
+    QTest::newRow("list not an array") << "hive_encrypted_boxes"
+                                       << "{\"a\":1}";
+    QTest::newRow("list of numbers") << "hive_encrypted_boxes"
+                                     << "[1,2]";
 }
 
-void TestLocalStore::badStoredKeyFails()
-{
+void TestLocalStore::badStoredKeyFails() {
     QFETCH(QString, entry);
     QFETCH(QString, value);
     StoreFixture store;
@@ -430,8 +421,7 @@ void TestLocalStore::badStoredKeyFails()
     QVERIFY(QFileInfo(store.path(QStringLiteral("col_tasks.hive"))).size() > 0);
 }
 
-void TestLocalStore::lostKeyEmptiesTheBoxes()
-{
+void TestLocalStore::lostKeyEmptiesTheBoxes() {
     StoreFixture store;
     store.open();
     LocalStore::put(kTasks, kA, payload(kA));
@@ -443,8 +433,7 @@ void TestLocalStore::lostKeyEmptiesTheBoxes()
     QCOMPARE(LocalStore::records(kTasks, true).size(), std::size_t(0));
 }
 
-void TestLocalStore::secondInstanceFailsAndTouchesNothing()
-{
+void TestLocalStore::secondInstanceFailsAndTouchesNothing() {
     StoreFixture store;
     store.open();
     LocalStore::put(kTasks, kA, payload(kA));
@@ -475,8 +464,7 @@ void TestLocalStore::secondInstanceFailsAndTouchesNothing()
     QCOMPARE(other->keys(), QStringList{kA});
 }
 
-void TestLocalStore::retryAfterAFailureContinues()
-{
+void TestLocalStore::retryAfterAFailureContinues() {
     StoreFixture store;
     store.keychain->failReads = true;
     QVERIFY_THROWS_EXCEPTION(SecureStorageError, store.open());

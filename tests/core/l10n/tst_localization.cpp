@@ -9,7 +9,7 @@
 class TestLocalization : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void initTestCase();
     void init() { QSettings().clear(); }
 
@@ -22,19 +22,17 @@ private slots:
     void everyFileHasEveryKey_data();
     void everyFileHasEveryKey();
 
-private:
+  private:
     QTemporaryDir m_settings;
 };
 
-void TestLocalization::initTestCase()
-{
+void TestLocalization::initTestCase() {
     QCoreApplication::setOrganizationName(QStringLiteral("KorvaltTest"));
     QCoreApplication::setApplicationName(QStringLiteral("KorvaltTest"));
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settings.path());
 }
 
-void TestLocalization::firstStartIsFaWhateverTheSystemSays()
-{
+void TestLocalization::firstStartIsFaWhateverTheSystemSays() {
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     Localization::instance()->init();
     QCOMPARE(Localization::instance()->language(), QStringLiteral("fa"));
@@ -42,18 +40,20 @@ void TestLocalization::firstStartIsFaWhateverTheSystemSays()
     QCOMPARE(Localization::instance()->fontFamily(), QStringLiteral("Vazirmatn"));
 }
 
-void TestLocalization::savedLanguageIsRestored_data()
-{
+void TestLocalization::savedLanguageIsRestored_data() {
     QTest::addColumn<QString>("picked");
     QTest::addColumn<QString>("atNextStart");
-    QTest::newRow("tr") << "tr" << "tr";
-    QTest::newRow("en") << "en" << "en";
-    QTest::newRow("unknown") << "de" << "fa";
-    QTest::newRow("with a country") << "fr_FR" << "fa";
+    QTest::newRow("tr") << "tr"
+                        << "tr";
+    QTest::newRow("en") << "en"
+                        << "en";
+    QTest::newRow("unknown") << "de"
+                             << "fa";
+    QTest::newRow("with a country") << "fr_FR"
+                                    << "fa";
 }
 
-void TestLocalization::savedLanguageIsRestored()
-{
+void TestLocalization::savedLanguageIsRestored() {
     QFETCH(QString, picked);
     QFETCH(QString, atNextStart);
     QSettings().setValue(QStringLiteral("language"), picked);
@@ -66,9 +66,8 @@ void TestLocalization::savedLanguageIsRestored()
     QCOMPARE(Localization::instance()->fontFamily(), QStringLiteral("Poppins"));
 }
 
-void TestLocalization::missingKeysFallBackToFaThenTheKey()
-{
-    auto* l10n = Localization::instance();
+void TestLocalization::missingKeysFallBackToFaThenTheKey() {
+    auto *l10n = Localization::instance();
     l10n->setLanguage(QStringLiteral("en"));
     QCOMPARE(l10n->t(QStringLiteral("common.toman")), QStringLiteral("tomans"));
     QCOMPARE(l10n->t(QStringLiteral("no.such.key")), QStringLiteral("no.such.key"));
@@ -76,26 +75,27 @@ void TestLocalization::missingKeysFallBackToFaThenTheKey()
     QCOMPARE(l10n->t(QStringLiteral("common.toman")), QStringLiteral("تومان"));
 }
 
-void TestLocalization::namedArgumentsAreReplaced()
-{
-    auto* l10n = Localization::instance();
+void TestLocalization::namedArgumentsAreReplaced() {
+    auto *l10n = Localization::instance();
     l10n->setLanguage(QStringLiteral("en"));
     // A key that is missing everywhere comes back as itself, placeholders filled in nowhere.
-    QCOMPARE(l10n->t(QStringLiteral("x.{n}"), {{QStringLiteral("n"), QStringLiteral("3")}}), QStringLiteral("x.{n}"));
+    QCOMPARE(l10n->t(QStringLiteral("x.{n}"), {{QStringLiteral("n"), QStringLiteral("3")}}),
+             QStringLiteral("x.{n}"));
     const QStringList keys = l10n->keys(QStringLiteral("en"));
     for (const QString& key : keys) {
         const QString text = l10n->t(key);
         const auto m = QRegularExpression(QStringLiteral("\\{(\\w+)\\}")).match(text);
         if (!m.hasMatch()) continue;
         const QString filled = l10n->t(key, {{m.captured(1), QStringLiteral("<v>")}});
-        QVERIFY2(filled.contains(QStringLiteral("<v>")) && !filled.contains(m.captured(0)), qPrintable(key));
+        QVERIFY2(filled.contains(QStringLiteral("<v>")) && !filled.contains(m.captured(0)),
+                 qPrintable(key));
         return;
     }
 }
 
-void TestLocalization::languagesAreOfferedInTheirOrder()
-{
-    QCOMPARE(Languages::codes(), (QStringList{QStringLiteral("fa"), QStringLiteral("en"), QStringLiteral("tr"), QStringLiteral("fr")}));
+void TestLocalization::languagesAreOfferedInTheirOrder() {
+    QCOMPARE(Languages::codes(), (QStringList{QStringLiteral("fa"), QStringLiteral("en"),
+                                              QStringLiteral("tr"), QStringLiteral("fr")}));
     QCOMPARE(Languages::languageNames().front().second, QStringLiteral("فارسی"));
     QCOMPARE(Languages::languageNames()[2].second, QStringLiteral("Türkçe"));
     const auto locales = Languages::appLocales();
@@ -104,29 +104,30 @@ void TestLocalization::languagesAreOfferedInTheirOrder()
     QCOMPARE(locales[0].name().left(2), QStringLiteral("fa"));
 }
 
-void TestLocalization::everyFileHasEveryKey_data()
-{
+void TestLocalization::everyFileHasEveryKey_data() {
     QTest::addColumn<QString>("language");
     for (const QString& code : Languages::codes()) QTest::newRow(qPrintable(code)) << code;
 }
 
-void TestLocalization::everyFileHasEveryKey()
-{
+void TestLocalization::everyFileHasEveryKey() {
     QFETCH(QString, language);
-    auto* l10n = Localization::instance();
+    auto *l10n = Localization::instance();
     QStringList all;
     for (const QString& code : Languages::codes()) all += l10n->keys(code);
     all.removeDuplicates();
     QVERIFY(!all.isEmpty());
     static const QRegularExpression arabicScript(QStringLiteral("\\p{Arabic}"));
     for (const QString& key : all) {
-        QVERIFY2(l10n->hasKey(language, key), qPrintable(language + QStringLiteral(" lacks ") + key));
+        QVERIFY2(l10n->hasKey(language, key),
+                 qPrintable(language + QStringLiteral(" lacks ") + key));
         l10n->setLanguage(language);
         const QString text = l10n->t(key);
         QVERIFY2(!text.trimmed().isEmpty(), qPrintable(key));
         if (language == QLatin1String("fa")) {
-            QVERIFY2(text.contains(arabicScript) || !text.contains(QRegularExpression(QStringLiteral("[A-Za-z]{4,}"))),
-                     qPrintable(QStringLiteral("fa text of ") + key + QStringLiteral(" reads as Latin: ") + text));
+            QVERIFY2(text.contains(arabicScript) ||
+                         !text.contains(QRegularExpression(QStringLiteral("[A-Za-z]{4,}"))),
+                     qPrintable(QStringLiteral("fa text of ") + key +
+                                QStringLiteral(" reads as Latin: ") + text));
         }
     }
 }

@@ -10,13 +10,11 @@ namespace {
 
 const QDateTime kTen = QDateTime(QDate(2025, 3, 1), QTime(10, 0, 0));
 
-void setDeviceTime(const QDateTime& t)
-{
+void setDeviceTime(const QDateTime& t) {
     DeviceClock::setSourceForTesting([t] { return t; });
 }
 
-std::optional<QString> storedMax()
-{
+std::optional<QString> storedMax() {
     return LocalStore::getSetting(QStringLiteral("max_server_ms"));
 }
 
@@ -25,9 +23,16 @@ std::optional<QString> storedMax()
 class TestTrustedClock : public QObject {
     Q_OBJECT
 
-private slots:
-    void init() { m_store = std::make_unique<StoreFixture>(); m_store->open(); TrustedClock::init(); }
-    void cleanup() { DeviceClock::setSourceForTesting({}); m_store.reset(); }
+  private slots:
+    void init() {
+        m_store = std::make_unique<StoreFixture>();
+        m_store->open();
+        TrustedClock::init();
+    }
+    void cleanup() {
+        DeviceClock::setSourceForTesting({});
+        m_store.reset();
+    }
 
     void ignoresWhatIsNotAPositiveNumber_data();
     void ignoresWhatIsNotAPositiveNumber();
@@ -39,12 +44,11 @@ private slots:
     void refusesTimesBeyondTheRangeOfDates_data();
     void refusesTimesBeyondTheRangeOfDates();
 
-private:
+  private:
     std::unique_ptr<StoreFixture> m_store;
 };
 
-void TestTrustedClock::ignoresWhatIsNotAPositiveNumber_data()
-{
+void TestTrustedClock::ignoresWhatIsNotAPositiveNumber_data() {
     QTest::addColumn<QString>("json");
     QTest::newRow("text") << "\"1700000000000\"";
     QTest::newRow("null") << "null";
@@ -54,8 +58,7 @@ void TestTrustedClock::ignoresWhatIsNotAPositiveNumber_data()
     QTest::newRow("object") << "{}";
 }
 
-void TestTrustedClock::ignoresWhatIsNotAPositiveNumber()
-{
+void TestTrustedClock::ignoresWhatIsNotAPositiveNumber() {
     QFETCH(QString, json);
     setDeviceTime(kTen);
     TrustedClock::observeServerMs(Json::parse(json.toStdString()));
@@ -63,14 +66,12 @@ void TestTrustedClock::ignoresWhatIsNotAPositiveNumber()
     QCOMPARE(TrustedClock::now(), kTen);
 }
 
-void TestTrustedClock::keepsTruncatedMilliseconds()
-{
+void TestTrustedClock::keepsTruncatedMilliseconds() {
     TrustedClock::observeServerMs(Json::parse("1700000000123.9"));
     QCOMPARE(storedMax(), QStringLiteral("1700000000123"));
 }
 
-void TestTrustedClock::onlyMovesForward()
-{
+void TestTrustedClock::onlyMovesForward() {
     setDeviceTime(QDateTime::fromMSecsSinceEpoch(0));
     TrustedClock::observeServerMs(2000);
     TrustedClock::observeServerMs(1000);
@@ -82,8 +83,7 @@ void TestTrustedClock::onlyMovesForward()
     QCOMPARE(TrustedClock::nowMs(), 2000);
 }
 
-void TestTrustedClock::neverReadsEarlierThanTheServer()
-{
+void TestTrustedClock::neverReadsEarlierThanTheServer() {
     const QDateTime server = kTen.addSecs(300);
     setDeviceTime(kTen);
     TrustedClock::observeServerMs(server.toMSecsSinceEpoch());
@@ -93,8 +93,7 @@ void TestTrustedClock::neverReadsEarlierThanTheServer()
     QCOMPARE(TrustedClock::now(), kTen.addSecs(360));
 }
 
-void TestTrustedClock::restoresFromSettings_data()
-{
+void TestTrustedClock::restoresFromSettings_data() {
     QTest::addColumn<QString>("stored");
     QTest::addColumn<bool>("restored");
     QTest::newRow("decimal ms") << QString::number(kTen.addSecs(600).toMSecsSinceEpoch()) << true;
@@ -102,8 +101,7 @@ void TestTrustedClock::restoresFromSettings_data()
     QTest::newRow("empty") << "" << false;
 }
 
-void TestTrustedClock::restoresFromSettings()
-{
+void TestTrustedClock::restoresFromSettings() {
     QFETCH(QString, stored);
     QFETCH(bool, restored);
     LocalStore::setSetting(QStringLiteral("max_server_ms"), stored);
@@ -113,19 +111,18 @@ void TestTrustedClock::restoresFromSettings()
     QCOMPARE(TrustedClock::now(), restored ? kTen.addSecs(600) : kTen);
 }
 
-void TestTrustedClock::refusesTimesBeyondTheRangeOfDates_data()
-{
+void TestTrustedClock::refusesTimesBeyondTheRangeOfDates_data() {
     QTest::addColumn<QString>("json");
     QTest::newRow("integer") << "8640000000000001";
     QTest::newRow("unsigned") << "18446744073709551615";
     QTest::newRow("float") << "1e300";
 }
 
-void TestTrustedClock::refusesTimesBeyondTheRangeOfDates()
-{
+void TestTrustedClock::refusesTimesBeyondTheRangeOfDates() {
     QFETCH(QString, json);
     TrustedClock::observeServerMs(5000);
-    QVERIFY_THROWS_EXCEPTION(std::out_of_range, TrustedClock::observeServerMs(Json::parse(json.toStdString())));
+    QVERIFY_THROWS_EXCEPTION(std::out_of_range,
+                             TrustedClock::observeServerMs(Json::parse(json.toStdString())));
     QCOMPARE(storedMax(), QStringLiteral("5000"));
     TrustedClock::observeServerMs(Json(TrustedClock::kMaxMs));  // the limit itself is a date
     QCOMPARE(storedMax(), QString::number(TrustedClock::kMaxMs));
