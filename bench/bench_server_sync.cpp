@@ -1,0 +1,283 @@
+// Sync throughput of the real server over loopback: 10,000 records of about
+// 600 bytes pushed in batches of 500, then pulled page by page by a second
+// device of the same account; beside it, SQLite's own rate for inserting the
+// same rows in one transaction (the floor under the server's storage).
+#include "support/test_server.h"
+
+#include <QCoreApplication>
+#include <QLibrary>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kRecords = 10000;
+constexpr int kBatch = 500;
+
+std::string uuidFor(int n) {
+    char text[37];
+    std::snprintf(text, sizeof text, "00000000-0000-4000-8000-%012d", n);
+    return text;
+}
+
+// A task-like payload of about 600 bytes.
+Json payloadFor(int n) {
+    return Json{{"uuid", uuidFor(n)},
+                {"title", "Prepare the quarterly report for client " + std::to_string(n)},
+                {"note", std::string(380, 'x')},
+                {"project_uuid", uuidFor(n % 97)},
+                {"status", "todo"},
+                {"priority", "medium"},
+                {"due_at", "2026-12-31T17:00:00.000"},
+                {"estimate_minutes", 90},
+                {"checklist", Json::array()},
+                {"attachments", Json::array()},
+                {"created_at", "2026-12-01T09:30:00.000Z"},
+                {"done_at", nullptr},
+                {"repeat", "none"}};
+}
+
+const std::vector<Json>& batches() {
+    static const std::vector<Json> all = [] {
+        std::vector<Json> out;
+        for (int start = 0; start < kRecords; start += kBatch) {
+            Json tasks = Json::array();
+            for (int n = start; n < start + kBatch; ++n)
+                tasks.push_back(Json{{"uuid", uuidFor(n)},
+                                     {"payload", payloadFor(n)},
+                                     {"updated_ms", 1'700'000'000'000LL + n},
+                                     {"deleted", false}});
+            out.push_back(std::move(tasks));
+        }
+        return out;
+    }();
+    return all;
+}
+
+// A bare keep-alive HTTP/1.1 client on one socket, so that the figures are
+// the server's and not those of a client library.
+class LoopbackClient {
+  public:
+    explicit LoopbackClient(quint16 port) {
+        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        const int on = 1;
+        ::setsockopt(m_fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(port);
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (::connect(m_fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0) {
+            ::close(m_fd);
+            m_fd = -1;
+        }
+    }
+    ~LoopbackClient() {
+        if (m_fd >= 0) ::close(m_fd);
+    }
+
+    // POST /api/v1/sync; the reply body parsed, or null on any failure.
+    Json sync(const Json& body, const QString& token) {
+        const std::string payload = body.dump();
+        std::string request =
+            "POST /api/v1/sync HTTP/1.1\r\nHost: 127.0.0.1\r\nAccept: application/json\r\n"
+            "Content-Type: application/json\r\nAuthorization: Bearer " +
+            token.toStdString() + "\r\nContent-Length: " + std::to_string(payload.size()) +
+            "\r\n\r\n" + payload;
+        for (std::size_t sent = 0; sent < request.size();) {
+            const ssize_t n = ::send(m_fd, request.data() + sent, request.size() - sent, 0);
+            if (n <= 0) return nullptr;
+            sent += static_cast<std::size_t>(n);
+        }
+        std::size_t headerEnd;
+        while ((headerEnd = m_buffer.find("\r\n\r\n")) == std::string::npos) {
+            if (!fill()) return nullptr;
+        }
+        const std::string headers = m_buffer.substr(0, headerEnd);
+        const auto lengthAt = headers.find("Content-Length: ");
+        if (headers.compare(0, 12, "HTTP/1.1 200") != 0 || lengthAt == std::string::npos)
+            return nullptr;
+        const std::size_t length = std::stoul(headers.substr(lengthAt + 16));
+        while (m_buffer.size() < headerEnd + 4 + length) {
+            if (!fill()) return nullptr;
+        }
+        Json reply = Json::parse(
+            m_buffer.begin() + static_cast<std::ptrdiff_t>(headerEnd + 4),
+            m_buffer.begin() + static_cast<std::ptrdiff_t>(headerEnd + 4 + length), nullptr, false);
+        m_buffer.erase(0, headerEnd + 4 + length);
+        return reply.is_discarded() ? Json(nullptr) : reply;
+    }
+
+  private:
+    bool fill() {
+        char chunk[65536];
+        const ssize_t n = ::recv(m_fd, chunk, sizeof chunk, 0);
+        if (n <= 0) return false;
+        m_buffer.append(chunk, static_cast<std::size_t>(n));
+        return true;
+    }
+
+    int m_fd = -1;
+    std::string m_buffer;
+};
+
+TestServer& server() {
+    static TestServer instance;
+    return instance;
+}
+
+QString newAccount() {
+    static int count = 0;
+    return server().createUser(QStringLiteral("bench%1@example.com").arg(++count));
+}
+
+// Pushes all records; returns false on any failed request.
+bool pushAll(const QString& token) {
+    LoopbackClient client(server().port());
+    std::int64_t cursor = 0;
+    for (const Json& tasks : batches()) {
+        const Json reply =
+            client.sync(Json{{"last_pulled_ms", cursor}, {"changes", {{"tasks", tasks}}}}, token);
+        if (!reply.is_object() || !reply["size_rejected"].empty()) return false;
+        cursor = reply["next_cursor_ms"];
+    }
+    return true;
+}
+
+void BM_ServerPush(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QString token = newAccount();
+        state.ResumeTiming();
+        if (!pushAll(token)) {
+            state.SkipWithError("push failed");
+            return;
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kRecords);
+}
+
+void BM_ServerPull(benchmark::State& state) {
+    const QString token = newAccount();
+    if (!pushAll(token)) {
+        state.SkipWithError("push failed");
+        return;
+    }
+    for (auto _ : state) {
+        // A second device starts from nothing and follows has_more.
+        LoopbackClient client(server().port());
+        std::int64_t cursor = 0;
+        int received = 0;
+        for (;;) {
+            const Json reply = client.sync(Json{{"last_pulled_ms", cursor}}, token);
+            if (!reply.is_object()) {
+                state.SkipWithError("pull failed");
+                return;
+            }
+            for (const auto& [name, list] : reply["pull"].items())
+                received += static_cast<int>(list.size());
+            cursor = reply["next_cursor_ms"];
+            if (!reply["has_more"].get<bool>()) break;
+        }
+        if (received != kRecords) {
+            state.SkipWithError("records missing");
+            return;
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kRecords);
+}
+
+// SQLite, loaded at run time so the benchmark needs no link to it: the same
+// rows, one prepared statement, one transaction, WAL and full sync as the
+// server uses.
+void BM_SqliteInsertOneTransaction(benchmark::State& state) {
+    QLibrary sqlite(QStringLiteral("sqlite3"), 0);
+    using Open = int (*)(const char *, void **);
+    using Exec = int (*)(void *, const char *, void *, void *, char **);
+    using Prepare = int (*)(void *, const char *, int, void **, const char **);
+    using BindInt = int (*)(void *, int, long long);
+    using BindText = int (*)(void *, int, const char *, int, void (*)(void *));
+    using Stmt = int (*)(void *);
+    auto open = reinterpret_cast<Open>(sqlite.resolve("sqlite3_open"));
+    auto exec = reinterpret_cast<Exec>(sqlite.resolve("sqlite3_exec"));
+    auto prepare = reinterpret_cast<Prepare>(sqlite.resolve("sqlite3_prepare_v2"));
+    auto bindInt = reinterpret_cast<BindInt>(sqlite.resolve("sqlite3_bind_int64"));
+    auto bindText = reinterpret_cast<BindText>(sqlite.resolve("sqlite3_bind_text"));
+    auto step = reinterpret_cast<Stmt>(sqlite.resolve("sqlite3_step"));
+    auto reset = reinterpret_cast<Stmt>(sqlite.resolve("sqlite3_reset"));
+    auto finalize = reinterpret_cast<Stmt>(sqlite.resolve("sqlite3_finalize"));
+    auto close = reinterpret_cast<Stmt>(sqlite.resolve("sqlite3_close"));
+    if (!open || !exec || !prepare || !bindInt || !bindText || !step || !reset || !finalize ||
+        !close) {
+        state.SkipWithError("libsqlite3 not found");
+        return;
+    }
+    auto *const transient = reinterpret_cast<void (*)(void *)>(-1);
+
+    std::vector<std::string> payloads;
+    for (int n = 0; n < kRecords; ++n) payloads.push_back(payloadFor(n).dump());
+
+    for (auto _ : state) {
+        state.PauseTiming();
+        QTemporaryDir dir;
+        void *db = nullptr;
+        open(dir.filePath(QStringLiteral("bench.db")).toUtf8().constData(), &db);
+        exec(db,
+             "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;"
+             "CREATE TABLE records (id INTEGER PRIMARY KEY, user_id INTEGER NOT NULL, collection "
+             "INTEGER NOT NULL,"
+             " uuid TEXT NOT NULL, payload TEXT NOT NULL, updated_ms INTEGER NOT NULL, deleted "
+             "INTEGER NOT NULL,"
+             " seq INTEGER NOT NULL, UNIQUE (user_id, collection, uuid));"
+             "CREATE INDEX records_user_seq ON records(user_id, seq);",
+             nullptr, nullptr, nullptr);
+        state.ResumeTiming();
+
+        exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        void *insert = nullptr;
+        prepare(db,
+                "INSERT INTO records (user_id, collection, uuid, payload, updated_ms, deleted, "
+                "seq) VALUES (1, 3, ?, ?, ?, 0, ?)",
+                -1, &insert, nullptr);
+        for (int n = 0; n < kRecords; ++n) {
+            const std::string uuid = uuidFor(n);
+            bindText(insert, 1, uuid.c_str(), -1, transient);
+            bindText(insert, 2, payloads[static_cast<std::size_t>(n)].c_str(), -1, transient);
+            bindInt(insert, 3, 1'700'000'000'000LL + n);
+            bindInt(insert, 4, 1'800'000'000'000LL + n);
+            step(insert);
+            reset(insert);
+        }
+        finalize(insert);
+        exec(db, "COMMIT", nullptr, nullptr, nullptr);
+
+        state.PauseTiming();
+        close(db);
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * kRecords);
+}
+
+}  // namespace
+
+BENCHMARK(BM_ServerPush)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_ServerPull)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_SqliteInsertOneTransaction)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(5);
+
+int main(int argc, char **argv) {
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

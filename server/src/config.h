@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+// Everything the server can be told at start, from flags or the environment
+// (a flag wins over its variable). See usage() for the list.
+struct Config {
+    std::string host = "127.0.0.1";
+    int port = 8787;
+    std::string dataDir;
+
+    // Argon2id cost; libsodium's interactive limits unless lowered for tests.
+    unsigned long long pwhashOps = 0;
+    std::size_t pwhashMem = 0;
+
+    std::size_t maxBodyBytes = 64 * 1024 * 1024;
+    std::size_t maxRecordBytes = 1024 * 1024;
+    int pageSize = 1000;
+    std::int64_t storageLimitBytes = 100LL * 1024 * 1024;  // 0 = unlimited
+    std::int64_t maxFileBytes = 10'485'760;
+    std::int64_t maxTicketImageBytes = 4'194'304;
+
+    // Failed sign-ins and code e-mails allowed per address in a 15-minute window.
+    int loginAttemptsPerWindow = 10;
+    int codeRequestsPerWindow = 5;
+    std::int64_t rateWindowMs = 15 * 60 * 1000;
+    std::int64_t codeLifetimeMs = 15 * 60 * 1000;
+    int codeAttempts = 5;
+
+    int threads = 8;
+
+    // Update metadata until an admin command stores its own.
+    std::string latestVersion = "1.0.0";
+    bool forceUpdate = false;
+    std::string updateMessage;
+    std::string linkMacos;
+    std::string linkLinux;
+    std::string linkWeb;
+};
+
+// Splits the command line into the config and what is left (the admin
+// command and its arguments). Throws std::invalid_argument with a message fit
+// for the user on a bad flag.
+struct ParsedCommandLine {
+    Config config;
+    std::vector<std::string> rest;
+    // Flags given on the command line itself (not from the environment).
+    std::vector<std::string> given;
+    bool help = false;
+};
+
+ParsedCommandLine parseCommandLine(int argc, char **argv);
+std::string usage();

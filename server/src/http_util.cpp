@@ -1,0 +1,151 @@
+#include "http_util.h"
+
+#include <chrono>
+#include <ctime>
+
+HttpError::HttpError(int status, std::string message)
+    : m_status(status), m_body(Json{{"message", std::move(message)}}) {}
+
+HttpError HttpError::withBody(int status, Json body) {
+    HttpError error;
+    error.m_status = status;
+    error.m_body = std::move(body);
+    return error;
+}
+
+HttpError HttpError::validation(std::string_view field, std::string text) {
+    Json errors = Json::object();
+    errors[std::string(field)] = Json::array({std::move(text)});
+    return withBody(422, Json{{"message", "validation_failed"}, {"errors", errors}});
+}
+
+void sendJson(httplib::Response& res, int status, const Json& body) {
+    // Replacing bad UTF-8 keeps one odd stored byte from failing a reply.
+    sendJsonText(res, status, body.dump(-1, ' ', false, Json::error_handler_t::replace));
+}
+
+void sendJsonText(httplib::Response& res, int status, std::string text) {
+    res.status = status;
+    res.body = std::move(text);
+    // With the charset named, httplib also leaves the reply uncompressed:
+    // inflating a large sync page costs the desktop client (Qt's network
+    // stack) far more time than the saved bytes take on the wire.
+    res.set_header("Content-Type", "application/json; charset=utf-8");
+}
+
+Json jsonBody(const httplib::Request& req) {
+    if (req.body.find_first_not_of(" \t\r\n") == std::string::npos) return Json::object();
+    Json body = Json::parse(req.body, nullptr, false);
+    if (body.is_discarded() || !body.is_object()) throw HttpError(400, "invalid_json");
+    return body;
+}
+
+std::string requiredText(const Json& body, std::string_view field) {
+    const auto it = body.find(field);
+    if (it == body.end() || it->is_null())
+        throw HttpError::validation(field, "The " + std::string(field) + " field is required.");
+    if (!it->is_string())
+        throw HttpError::validation(field, "The " + std::string(field) + " must be a string.");
+    return it->get<std::string>();
+}
+
+std::optional<std::string> optionalText(const Json& body, std::string_view field) {
+    const auto it = body.find(field);
+    if (it == body.end() || it->is_null()) return std::nullopt;
+    if (!it->is_string())
+        throw HttpError::validation(field, "The " + std::string(field) + " must be a string.");
+    return it->get<std::string>();
+}
+
+std::optional<std::string> formText(const httplib::Request& req, const std::string& name) {
+    const auto it = req.files.find(name);
+    if (it == req.files.end()) return std::nullopt;
+    return it->second.content;
+}
+
+std::int64_t nowMs() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+std::string isoUtc(std::int64_t ms) {
+    const std::time_t seconds = static_cast<std::time_t>(ms / 1000);
+    std::tm parts{};
+    gmtime_r(&seconds, &parts);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &parts);
+    char withMs[40];
+    std::snprintf(withMs, sizeof withMs, "%s.%03dZ", text, static_cast<int>(ms % 1000));
+    return withMs;
+}
+
+std::string trimmed(std::string_view text) {
+    const auto first = text.find_first_not_of(" \t\r\n\v\f");
+    if (first == std::string_view::npos) return {};
+    const auto last = text.find_last_not_of(" \t\r\n\v\f");
+    return std::string(text.substr(first, last - first + 1));
+}
+
+std::string lowercase(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return out;
+}
+
+bool isValidUtf8(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        int extra = 0;
+        std::uint32_t point = 0;
+        if (c < 0x80) {
+            ++i;
+            continue;
+        } else if ((c & 0xE0) == 0xC0) {
+            extra = 1;
+            point = c & 0x1F;
+        } else if ((c & 0xF0) == 0xE0) {
+            extra = 2;
+            point = c & 0x0F;
+        } else if ((c & 0xF8) == 0xF0) {
+            extra = 3;
+            point = c & 0x07;
+        } else {
+            return false;
+        }
+        if (i + extra >= text.size()) return false;
+        for (int k = 1; k <= extra; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            if ((next & 0xC0) != 0x80) return false;
+            point = (point << 6) | (next & 0x3F);
+        }
+        static constexpr std::uint32_t kMin[] = {0, 0x80, 0x800, 0x10000};
+        if (point < kMin[extra] || point > 0x10FFFF || (point >= 0xD800 && point <= 0xDFFF))
+            return false;
+        i += extra + 1;
+    }
+    return true;
+}
+
+std::size_t utf8Length(std::string_view text) {
+    std::size_t count = 0;
+    for (const char c : text) {
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++count;
+    }
+    return count;
+}
+
+bool isUuid(std::string_view text) {
+    if (text.size() != 36) return false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (i == 8 || i == 13 || i == 18 || i == 23) {
+            if (c != '-') return false;
+        } else if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'))) {
+            return false;
+        }
+    }
+    return true;
+}

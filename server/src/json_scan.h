@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
+
+// Finds where values lie inside JSON text that has already been checked to
+// be valid, without decoding them: sync keeps each payload exactly as it
+// arrived, so it is cut out of the request rather than parsed and re-dumped.
+namespace json_scan {
+
+std::size_t skipSpace(std::string_view text, std::size_t at);
+// One past the end of the value that starts at `at`.
+std::size_t valueEnd(std::string_view text, std::size_t at);
+// The value starting at the first non-blank character from `at`.
+std::string_view valueAt(std::string_view text, std::size_t at);
+
+// Each member of the object `object` (its whole text), in order: the decoded
+// key and the text of its value.
+void forEachMember(std::string_view object,
+                   const std::function<void(const std::string&, std::string_view)>& visit);
+// Each element of the array `array` (its whole text), in order.
+void forEachElement(std::string_view array, const std::function<void(std::string_view)>& visit);
+
+}  // namespace json_scan

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "server_context.h"
+
+#include <httplib.h>
+
+#include <atomic>
+#include <functional>
+#include <string>
+
+// Registers the API's routes under /api/v1/ and gives every handler the same
+// frame: HttpError becomes its reply, anything else a logged 500, and routes
+// that need a user get one only after the token checked out.
+// Requests whose handler is running right now; a stopping server waits for
+// them and not for idle keep-alive connections.
+int requestsInFlight();
+
+class Router {
+  public:
+    using PublicHandler = std::function<void(const httplib::Request&, httplib::Response&)>;
+    using UserHandler =
+        std::function<void(const httplib::Request&, httplib::Response&, const AuthUser&)>;
+    enum class Method { Get, Post, Put, Delete };
+
+    Router(httplib::Server& server, ServerContext& context);
+
+    // `pattern` is a regular expression relative to /api/v1/.
+    void publicRoute(Method method, const std::string& pattern, PublicHandler handler);
+    void userRoute(Method method, const std::string& pattern, UserHandler handler);
+
+    [[nodiscard]] ServerContext& context() { return m_context; }
+
+  private:
+    void add(Method method, const std::string& pattern, PublicHandler handler);
+
+    httplib::Server& m_server;
+    ServerContext& m_context;
+};

@@ -1,0 +1,131 @@
+#include "server_app.h"
+
+#include "accounts.h"
+#include "app_meta.h"
+#include "attachments.h"
+#include "router.h"
+#include "server_context.h"
+#include "sync.h"
+#include "tickets.h"
+
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <pthread.h>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <iostream>
+#include <thread>
+
+namespace {
+
+std::string messageForStatus(int status) {
+    switch (status) {
+        case 400:
+            return "bad_request";
+        case 404:
+            return "not_found";
+        case 405:
+            return "method_not_allowed";
+        case 413:
+            return "payload_too_large";
+        case 414:
+            return "uri_too_long";
+        default:
+            return status >= 500 ? "server_error" : "error";
+    }
+}
+
+}  // namespace
+
+int runServer(const Config& config) {
+    // Signals go to one waiting thread instead of interrupting a request.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
+
+    ServerContext context(config);
+    httplib::Server server;
+    const int threads = config.threads;
+    server.new_task_queue = [threads] {
+        return new httplib::ThreadPool(static_cast<std::size_t>(threads));
+    };
+    server.set_payload_max_length(config.maxBodyBytes);
+    server.set_read_timeout(30, 0);
+    server.set_write_timeout(30, 0);
+    server.set_keep_alive_max_count(1000);
+    // Replies go out as a header write and a body write; without NODELAY a
+    // short body waits for the client's delayed ACK (about 40 ms a reply).
+    // Accepted sockets inherit the option from the listening one.
+    server.set_socket_options([](socket_t sock) {
+        httplib::default_socket_options(sock);
+        const int on = 1;
+        setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    });
+
+    // Every failure is a JSON object, also those httplib answers by itself.
+    server.set_error_handler(
+        httplib::Server::HandlerWithResponse([](const httplib::Request&, httplib::Response& res) {
+            if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
+            Json body = {{"message", messageForStatus(res.status)}};
+            if (res.status == 413)
+                body["errors"] = {{"file", Json::array({"The request is too large."})}};
+            sendJson(res, res.status, body);
+            return httplib::Server::HandlerResponse::Handled;
+        }));
+    server.set_exception_handler(
+        [](const httplib::Request& req, httplib::Response& res, std::exception_ptr error) {
+            try {
+                std::rethrow_exception(error);
+            } catch (const std::exception& e) {
+                std::cerr << "korvalt-server: " << req.method << ' ' << req.path
+                          << " failed: " << e.what() << std::endl;
+            } catch (...) {
+                std::cerr << "korvalt-server: " << req.method << ' ' << req.path << " failed"
+                          << std::endl;
+            }
+            sendJson(res, 500, Json{{"message", "server_error"}});
+        });
+
+    Router router(server, context);
+    registerAccountRoutes(router);
+    registerSyncRoutes(router);
+    registerAttachmentRoutes(router);
+    registerTicketRoutes(router);
+    registerMetaRoutes(router);
+
+    int port = config.port;
+    if (port == 0) {
+        port = server.bind_to_any_port(config.host);
+        if (port < 0) {
+            std::cerr << "korvalt-server: cannot listen on " << config.host << std::endl;
+            return 1;
+        }
+    } else if (!server.bind_to_port(config.host, port)) {
+        std::cerr << "korvalt-server: cannot listen on " << config.host << ':' << port << std::endl;
+        return 1;
+    }
+    std::cout << "korvalt-server listening on http://" << config.host << ':' << port << std::endl;
+    std::cout << "korvalt-server: data in " << config.dataDir << ", mail outbox " << config.dataDir
+              << "/outbox.jsonl" << std::endl;
+
+    // On a signal: stop accepting, let running requests finish (their
+    // commits are what a client may already count on), then leave without
+    // waiting for idle keep-alive connections to time out.
+    std::thread waiter([&server, stopSignals] {
+        int signal = 0;
+        sigwait(&stopSignals, &signal);
+        server.stop();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (requestsInFlight() > 0 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::cout << "korvalt-server stopped" << std::endl;
+        std::_Exit(0);
+    });
+    waiter.detach();
+    const bool ok = server.listen_after_bind();
+    return ok ? 0 : 1;
+}

@@ -1,0 +1,284 @@
+#include "support/test_server.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QHttpMultiPart>
+#include <QNetworkReply>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <QTest>
+#include <QThread>
+#include <QTimer>
+
+#include <sys/prctl.h>
+#include <csignal>
+
+namespace {
+
+QString serverBinary() {
+#ifdef KORVALT_SERVER_BINARY
+    return QStringLiteral(KORVALT_SERVER_BINARY);
+#else
+    return {};
+#endif
+}
+
+QProcessEnvironment cleanEnvironment() {
+    // Settings from the developer's shell must not leak into a test server.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const QString& key : env.keys()) {
+        if (key.startsWith(QLatin1String("KORVALT_"))) env.remove(key);
+    }
+    return env;
+}
+
+std::vector<Json> outboxLines(const QString& path) {
+    std::vector<Json> lines;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return lines;
+    while (!file.atEnd()) {
+        const QByteArray line = file.readLine().trimmed();
+        Json parsed = Json::parse(line.constData(), line.constData() + line.size(), nullptr, false);
+        if (parsed.is_object()) lines.push_back(std::move(parsed));
+    }
+    return lines;
+}
+
+}  // namespace
+
+TestServer::TestServer(QStringList extraArgs) : m_extraArgs(std::move(extraArgs)) {
+    QDir().mkpath(dataDir());
+    start();
+}
+
+TestServer::~TestServer() {
+    stop(Stop::Graceful);
+}
+
+QString TestServer::dataDir() const {
+    return m_dir.filePath(QStringLiteral("data"));
+}
+
+QString TestServer::baseUrl() const {
+    return QStringLiteral("http://127.0.0.1:%1").arg(m_port);
+}
+
+bool TestServer::isRunning() const {
+    return m_process && m_process->state() == QProcess::Running && m_port != 0;
+}
+
+QString TestServer::log() const {
+    QFile file(m_dir.filePath(QStringLiteral("server.log")));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+bool TestServer::start() {
+    const QString binary = serverBinary();
+    if (binary.isEmpty()) {
+        qWarning("TestServer: the korvalt-server target was not built");
+        return false;
+    }
+    const QString logPath = m_dir.filePath(QStringLiteral("server.log"));
+    const qint64 logStart = QFileInfo(logPath).size();
+
+    QStringList args{QStringLiteral("--data"),       dataDir(),
+                     QStringLiteral("--host"),       QStringLiteral("127.0.0.1"),
+                     QStringLiteral("--port"),       QString::number(m_port),
+                     QStringLiteral("--pwhash-ops"), QStringLiteral("1"),
+                     QStringLiteral("--pwhash-mem"), QStringLiteral("8192"),
+                     QStringLiteral("--threads"),    QStringLiteral("4")};
+    args += m_extraArgs;
+
+    m_process = std::make_unique<QProcess>();
+    m_process->setProcessEnvironment(cleanEnvironment());
+    m_process->setProcessChannelMode(QProcess::MergedChannels);
+    // A test that crashes must not leave its server running.
+    m_process->setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGKILL); });
+    // A file, not a pipe: nobody has to drain it for the server to go on.
+    m_process->setStandardOutputFile(logPath, QIODevice::Append);
+    m_process->start(binary, args);
+    if (!m_process->waitForStarted(10000)) {
+        qWarning("TestServer: cannot start %s", qPrintable(binary));
+        return false;
+    }
+
+    static const QRegularExpression listening(QStringLiteral("listening on http://[^:]+:(\\d+)"));
+    QDeadlineTimer deadline(15000);
+    while (!deadline.hasExpired() && m_process->state() == QProcess::Running) {
+        QFile file(logPath);
+        if (file.open(QIODevice::ReadOnly)) {
+            file.seek(logStart);
+            const auto match = listening.match(QString::fromUtf8(file.readAll()));
+            if (match.hasMatch()) {
+                m_port = static_cast<quint16>(match.captured(1).toUInt());
+                return true;
+            }
+        }
+        QThread::msleep(10);
+    }
+    qWarning("TestServer: the server did not start:\n%s", qPrintable(log()));
+    return false;
+}
+
+void TestServer::stop(Stop how) {
+    if (!m_process) return;
+    if (m_process->state() != QProcess::NotRunning) {
+        if (how == Stop::Crash)
+            m_process->kill();
+        else
+            m_process->terminate();
+        if (!m_process->waitForFinished(10000)) {
+            m_process->kill();
+            m_process->waitForFinished(5000);
+        }
+    }
+    m_process.reset();
+}
+
+bool TestServer::restart(Stop how) {
+    stop(how);
+    return start();
+}
+
+QString TestServer::latestCode(const QString& email, const QString& purpose) const {
+    const std::string to = email.trimmed().toLower().toStdString();
+    QString code;
+    for (const Json& line : outboxLines(m_dir.filePath(QStringLiteral("data/outbox.jsonl")))) {
+        if (line.value("to", "") == to &&
+            (purpose.isEmpty() || line.value("purpose", "") == purpose.toStdString()))
+            code = QString::fromStdString(line.value("code", ""));
+    }
+    return code;
+}
+
+int TestServer::codesSentTo(const QString& email) const {
+    const std::string to = email.trimmed().toLower().toStdString();
+    int count = 0;
+    for (const Json& line : outboxLines(m_dir.filePath(QStringLiteral("data/outbox.jsonl"))))
+        count += line.value("to", "") == to ? 1 : 0;
+    return count;
+}
+
+TestServer::AdminResult TestServer::admin(const QStringList& arguments) const {
+    QProcess process;
+    process.setProcessEnvironment(cleanEnvironment());
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(
+        serverBinary(),
+        QStringList{QStringLiteral("--data"), dataDir(), QStringLiteral("admin")} + arguments);
+    AdminResult result;
+    if (!process.waitForFinished(30000)) {
+        process.kill();
+        process.waitForFinished();
+        result.output = QStringLiteral("timed out");
+        return result;
+    }
+    result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    result.output = QString::fromUtf8(process.readAll());
+    return result;
+}
+
+namespace {
+
+TestServer::Reply waitFor(QNetworkReply *reply) {
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(120000, &loop, &QEventLoop::quit);
+    if (!reply->isFinished()) loop.exec();
+    TestServer::Reply out;
+    if (!reply->isFinished()) {
+        reply->abort();
+    } else {
+        out.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        out.body = reply->readAll();
+        out.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
+        out.json = Json::parse(out.body.constData(), out.body.constData() + out.body.size(),
+                               nullptr, false);
+        if (out.json.is_discarded()) out.json = nullptr;
+    }
+    reply->deleteLater();
+    return out;
+}
+
+}  // namespace
+
+TestServer::Reply TestServer::request(const QByteArray& method, const QString& path,
+                                      const QByteArray& body, const QString& token) {
+    if (!m_network) m_network = std::make_unique<QNetworkAccessManager>();
+    QNetworkRequest request(QUrl(baseUrl() + QStringLiteral("/api/v1/") + path));
+    request.setRawHeader("Accept", "application/json");
+    request.setRawHeader("Accept-Encoding", "identity");
+    if (!body.isEmpty())
+        request.setHeader(QNetworkRequest::ContentTypeHeader,
+                          QByteArrayLiteral("application/json"));
+    if (!token.isEmpty()) request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
+    return waitFor(m_network->sendCustomRequest(request, method, body));
+}
+
+TestServer::Reply TestServer::post(const QString& path, const Json& body, const QString& token) {
+    return request("POST", path, QByteArray::fromStdString(body.dump()), token);
+}
+
+TestServer::Reply TestServer::put(const QString& path, const Json& body, const QString& token) {
+    return request("PUT", path, QByteArray::fromStdString(body.dump()), token);
+}
+
+TestServer::Reply TestServer::del(const QString& path, const Json& body, const QString& token) {
+    return request("DELETE", path, QByteArray::fromStdString(body.dump()), token);
+}
+
+TestServer::Reply TestServer::upload(const QString& path, const QList<FormPart>& parts,
+                                     const QString& token) {
+    if (!m_network) m_network = std::make_unique<QNetworkAccessManager>();
+    auto *form = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+    for (const FormPart& part : parts) {
+        QHttpPart http;
+        QString disposition = QStringLiteral("form-data; name=\"%1\"").arg(part.name);
+        if (!part.fileName.isEmpty()) {
+            disposition += QStringLiteral("; filename=\"%1\"").arg(part.fileName);
+            http.setHeader(QNetworkRequest::ContentTypeHeader,
+                           QByteArrayLiteral("application/octet-stream"));
+        }
+        http.setHeader(QNetworkRequest::ContentDispositionHeader, disposition);
+        http.setBody(part.data);
+        form->append(http);
+    }
+    QNetworkRequest request(QUrl(baseUrl() + QStringLiteral("/api/v1/") + path));
+    request.setRawHeader("Accept", "application/json");
+    if (!token.isEmpty()) request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
+    QNetworkReply *reply = m_network->post(request, form);
+    form->setParent(reply);
+    return waitFor(reply);
+}
+
+QString TestServer::createUser(const QString& email, const QString& password,
+                               const QString& mobile) {
+    ++m_usersMade;
+    const QString phone = mobile.isEmpty() ? QStringLiteral("0912%1").arg(m_usersMade + 1000000, 7,
+                                                                          10, QLatin1Char('0'))
+                                           : mobile;
+    const Reply registered =
+        post(QStringLiteral("auth/register"), Json{{"first_name", "Test"},
+                                                   {"last_name", "User"},
+                                                   {"mobile", phone.toStdString()},
+                                                   {"email", email.toStdString()},
+                                                   {"password", password.toStdString()},
+                                                   {"locale", "en"}});
+    if (registered.status != 201) {
+        qWarning("TestServer::createUser: register answered %d %s", registered.status,
+                 registered.body.constData());
+        return {};
+    }
+    const Reply verified =
+        post(QStringLiteral("auth/verify"),
+             Json{{"email", email.toStdString()}, {"code", latestCode(email).toStdString()}});
+    if (verified.status != 200 || !verified.json.is_object() || !verified.json.contains("token")) {
+        qWarning("TestServer::createUser: verify answered %d %s", verified.status,
+                 verified.body.constData());
+        return {};
+    }
+    return QString::fromStdString(verified.json["token"].get<std::string>());
+}

@@ -1,0 +1,108 @@
+#pragma once
+
+#include "core/db/stored_record.h"
+
+#include <QByteArray>
+#include <QFloat16>  // complete, so QCOMPARE on Json values can rule out its overloads
+#include <QList>
+#include <QNetworkAccessManager>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <memory>
+
+// The real korvalt-server for a test: started on a free loopback port with
+// a fresh temporary data directory, stopped (and the directory removed) when
+// the object goes. Passwords are hashed at libsodium's lowest cost so that
+// account tests stay fast.
+//
+//     TestServer server;                       // QVERIFY(server.isRunning())
+//     const QString token = server.createUser("ann@example.com");
+//     auto reply = server.post("sync", Json{{"last_pulled_ms", 0}}, token);
+//     QCOMPARE(reply.status, 200);
+//
+// Point the app's ApiClient at server.baseUrl() (e.g. through KORVALT_API_URL).
+// No mail leaves the server: latestCode() reads the codes it "sent".
+//
+// The blocking request helpers spin a local event loop; use them to set up
+// and inspect server state, not from inside a running coroutine under test.
+class TestServer {
+  public:
+    // Extra server flags, e.g. {"--page-size", "100"} or
+    // {"--storage-limit-bytes", "1000"}; they override the defaults.
+    explicit TestServer(QStringList extraArgs = {});
+    ~TestServer();
+    TestServer(const TestServer&) = delete;
+    TestServer& operator=(const TestServer&) = delete;
+
+    [[nodiscard]] bool isRunning() const;
+    // "http://127.0.0.1:PORT", without the API path.
+    [[nodiscard]] QString baseUrl() const;
+    [[nodiscard]] quint16 port() const { return m_port; }
+    // The server's data directory (database, files, outbox.jsonl).
+    [[nodiscard]] QString dataDir() const;
+    // Everything the server printed so far (standard output and error).
+    [[nodiscard]] QString log() const;
+
+    // The newest code e-mailed to the address, optionally of one purpose
+    // ("verify", "login", "reset"); empty when none was sent.
+    [[nodiscard]] QString latestCode(const QString& email, const QString& purpose = {}) const;
+    // How many codes have been e-mailed to the address.
+    [[nodiscard]] int codesSentTo(const QString& email) const;
+
+    struct AdminResult {
+        int exitCode = -1;
+        QString output;  // standard output and error together
+    };
+    // Runs `korvalt-server --data DIR admin <arguments>`, e.g.
+    // {"disable-user", "ann@example.com", "--reason", "unpaid"} or
+    // {"reply-ticket", "1", "We are on it"} or {"set-meta", "--latest-version", "2.0.0"}.
+    AdminResult admin(const QStringList& arguments) const;
+
+    enum class Stop { Graceful, Crash };
+    // Stops the server (SIGTERM, or SIGKILL for Crash) and starts it again on
+    // the same data directory and port. Returns whether it came back.
+    bool restart(Stop how = Stop::Graceful);
+
+    // ---- a small blocking HTTP client ----
+    struct Reply {
+        int status = 0;   // 0 when no reply came
+        QByteArray body;  // raw bytes
+        Json json;        // the body parsed, or null when it is not JSON
+        QByteArray contentType;
+    };
+    struct FormPart {
+        QString name;
+        QByteArray data;
+        QString fileName;  // empty for a text field
+    };
+    // `path` is relative to /api/v1/ ("auth/login", "sync").
+    Reply request(const QByteArray& method, const QString& path, const QByteArray& body = {},
+                  const QString& token = {});
+    Reply get(const QString& path, const QString& token = {}) {
+        return request("GET", path, {}, token);
+    }
+    Reply post(const QString& path, const Json& body, const QString& token = {});
+    Reply put(const QString& path, const Json& body, const QString& token = {});
+    Reply del(const QString& path, const Json& body, const QString& token = {});
+    Reply upload(const QString& path, const QList<FormPart>& parts, const QString& token = {});
+
+    // Registers an account, verifies it with the e-mailed code and returns its
+    // token; empty (with a QWARN of the reply) on failure.
+    QString createUser(const QString& email,
+                       const QString& password = QStringLiteral("password123"),
+                       const QString& mobile = {});
+
+  private:
+    bool start();
+    void stop(Stop how);
+
+    QStringList m_extraArgs;
+    QTemporaryDir m_dir;
+    std::unique_ptr<QProcess> m_process;
+    std::unique_ptr<QNetworkAccessManager> m_network;
+    quint16 m_port = 0;
+    int m_usersMade = 0;
+};
