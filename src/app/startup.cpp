@@ -3,6 +3,7 @@
 #include "app/app_fonts.h"
 #include "core/db/local_store.h"
 #include "core/l10n/localization.h"
+#include "core/utils/formats.h"
 #include "core/utils/trusted_clock.h"
 
 #include <QDebug>
@@ -26,10 +27,12 @@ void Startup::start() {
 }
 
 QCoro::Task<void> Startup::run() {
-    static bool fontsRegistered = false;
-    if (!fontsRegistered) {
+    static bool once = false;
+    if (!once) {
         AppFonts::registerAll();
-        fontsRegistered = true;
+        // Amounts are grouped with the number symbols the system reported at start.
+        Formats::setSystemLocale(QLocale::system());
+        once = true;
     }
     Localization::instance()->init();
 

@@ -1,5 +1,6 @@
 #include "core/l10n/localization.h"
 
+#include "core/utils/formats.h"
 #include "core/utils/languages.h"
 
 #include <QDebug>
@@ -25,6 +26,7 @@ void Localization::init() {
     if (m_texts.isEmpty()) loadFiles();
     const QString saved = QSettings().value(QLatin1String(kSettingsKey)).toString();
     const QString resolved = resolve(saved);
+    Formats::setLanguage(resolved);
     if (resolved != m_language) {
         m_language = resolved;
         emit languageChanged();
@@ -89,6 +91,7 @@ QString Localization::t(const QString& key,
 void Localization::setLanguage(const QString& code) {
     const QString resolved = resolve(code);
     QSettings().setValue(QLatin1String(kSettingsKey), resolved);
+    Formats::setLanguage(resolved);
     if (resolved == m_language) return;
     m_language = resolved;
     emit languageChanged();

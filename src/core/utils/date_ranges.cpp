@@ -1,0 +1,75 @@
+#include "core/utils/date_ranges.h"
+
+#include "core/utils/device_clock.h"
+#include "core/utils/jalali.h"
+
+namespace {
+
+QDate currentDate() {
+    return DeviceClock::now().toLocalTime().date();
+}
+
+QDateTime midnight(const QDate& day) {
+    return day.startOfDay();
+}
+
+QDateTime jalaliMidnight(int jy, int jm, int jd) {
+    return midnight(Jalali::toGregorian(jy, jm, jd));
+}
+
+}  // namespace
+
+DateRange DateRanges::today() {
+    const QDate day = currentDate();
+    return {midnight(day), midnight(day.addDays(1))};
+}
+
+DateRange DateRanges::thisWeek() {
+    const QDate day = currentDate();
+    // Julian day 0 was a Monday, so (J + 2) mod 7 counts the days since Saturday.
+    const qint64 sinceSaturday = (day.toJulianDay() + 2) % 7;
+    const QDate saturday = day.addDays(-sinceSaturday);
+    return {midnight(saturday), midnight(saturday.addDays(7))};
+}
+
+DateRange DateRanges::jalaliMonth(int jy, int jm) {
+    const QDateTime start = jalaliMidnight(jy, jm, 1);
+    const QDateTime end = jm == 12 ? jalaliMidnight(jy + 1, 1, 1) : jalaliMidnight(jy, jm + 1, 1);
+    return {start, end};
+}
+
+DateRange DateRanges::thisMonth() {
+    const JalaliDate j = Jalali::fromGregorian(currentDate());
+    return jalaliMonth(j.year, j.month);
+}
+
+DateRange DateRanges::thisYear() {
+    const int jy = Jalali::fromGregorian(currentDate()).year;
+    return {jalaliMidnight(jy, 1, 1), jalaliMidnight(jy + 1, 1, 1)};
+}
+
+MonthRange DateRanges::monthsAgo(int n) {
+    const JalaliDate j = Jalali::fromGregorian(currentDate());
+    int year = j.year;
+    int month = j.month - n;
+    while (month < 1) {
+        month += 12;
+        year -= 1;
+    }
+    // A negative n looks ahead; keep the month a real one there too.
+    while (month > 12) {
+        month -= 12;
+        year += 1;
+    }
+    const DateRange range = jalaliMonth(year, month);
+    return {range.end, month, range.start};
+}
+
+bool DateRanges::inRange(const QDateTime& date, const QDateTime& start, const QDateTime& end) {
+    return date.isValid() && !(date < start) && date < end;
+}
+
+bool DateRanges::inRange(const std::optional<QDateTime>& date, const QDateTime& start,
+                         const QDateTime& end) {
+    return date && inRange(*date, start, end);
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QDate>
+#include <QDateTime>
+
+#include <optional>
+
+// A span of local time, half-open: start belongs to it, end does not.
+struct DateRange {
+    QDateTime start;
+    QDateTime end;
+
+    friend bool operator==(const DateRange&, const DateRange&) = default;
+};
+
+// One Jalali month: its number (1 to 12) and its span.
+struct MonthRange {
+    QDateTime end;
+    int month;
+    QDateTime start;
+
+    friend bool operator==(const MonthRange&, const MonthRange&) = default;
+};
+
+// The shared calendar ranges. The same in every language: weeks run from
+// Saturday, months and years are Jalali. "Now" is DeviceClock::now() in the
+// local zone; every bound is a local midnight (QDate::startOfDay) reached by
+// counting calendar days, never by adding 24-hour steps, so ranges stay whole
+// days across daylight-saving changes.
+class DateRanges {
+  public:
+    // Ends at the next calendar midnight (a 23- or 25-hour day on a DST change).
+    [[nodiscard]] static DateRange today();
+    [[nodiscard]] static DateRange thisWeek();
+    [[nodiscard]] static DateRange thisMonth();
+    [[nodiscard]] static DateRange thisYear();
+    // The Jalali month n months back (0 = this month), across year ends.
+    [[nodiscard]] static MonthRange monthsAgo(int n);
+
+    // The date is present (valid), not before start and before end.
+    [[nodiscard]] static bool inRange(const QDateTime& date, const QDateTime& start,
+                                      const QDateTime& end);
+    [[nodiscard]] static bool inRange(const std::optional<QDateTime>& date, const QDateTime& start,
+                                      const QDateTime& end);
+    [[nodiscard]] static bool inRange(const std::optional<QDateTime>& date,
+                                      const DateRange& range) {
+        return inRange(date, range.start, range.end);
+    }
+
+    // The span of Jalali month jm of year jy (jm 1 to 12).
+    [[nodiscard]] static DateRange jalaliMonth(int jy, int jm);
+};

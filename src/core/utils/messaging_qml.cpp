@@ -1,0 +1,25 @@
+#include "core/utils/messaging_qml.h"
+
+#include "core/utils/messaging.h"
+
+#include <QQmlEngine>
+
+MessagingQml *MessagingQml::create(QQmlEngine *, QJSEngine *) {
+    static auto *self = new MessagingQml;
+    QQmlEngine::setObjectOwnership(self, QQmlEngine::CppOwnership);
+    return self;
+}
+
+bool MessagingQml::canMessage(const QString& phone) const {
+    return Messaging::canMessage(phone);
+}
+
+bool MessagingQml::openWhatsapp(QQuickItem *context, const QString& phone,
+                                const QString& text) const {
+    return Messaging::openWhatsapp(context, phone, text);
+}
+
+bool MessagingQml::openTelegram(QQuickItem *context, const QString& phone,
+                                const QString& text) const {
+    return Messaging::openTelegram(context, phone, text);
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The one search rule of the app, as text: lower case (per code point,
+// Unicode's simple mapping, whatever the interface language, so "İstanbul"
+// reads "istanbul"); Persian and Arabic-Indic digits as Latin ones; Arabic
+// yeh, kaf, heh-with-yeh and teh marbuta as their Persian forms; alef with
+// hamza or madda as a bare alef; zero-width characters and direction marks
+// as blanks; the thousands separators "," "٬" "،" dropped; every run of
+// Unicode white space as one blank, trimmed. Nothing else is folded (Latin
+// accents, other hamza forms, diacritics and the tatweel stay).
+[[nodiscard]] QString searchNormalize(const QString& text);
+
+// A typed search: every token of the query must occur somewhere in the
+// record's fields, in any order, not only at word starts.
+//
+// Lists with many rows can keep each record's haystack(fields) and test it
+// with matchesNormalized, instead of normalising every field on every rebuild.
+class SearchQuery {
+  public:
+    explicit SearchQuery(const QString& text = {});
+
+    [[nodiscard]] bool isEmpty() const { return m_tokens.isEmpty(); }
+    [[nodiscard]] const QStringList& tokens() const { return m_tokens; }
+
+    // Null and empty fields are skipped. An empty query matches everything.
+    [[nodiscard]] bool matches(const QStringList& fields) const;
+    // haystack is what haystack() made of a record's fields.
+    [[nodiscard]] bool matchesNormalized(const QString& haystack) const;
+
+    [[nodiscard]] static QString normalize(const QString& text) { return searchNormalize(text); }
+    // The normalised present fields joined by one blank.
+    [[nodiscard]] static QString haystack(const QStringList& fields);
+
+  private:
+    QStringList m_tokens;
+};
