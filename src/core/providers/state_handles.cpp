@@ -1,0 +1,96 @@
+#include "core/providers/state_handles.h"
+
+#include "core/providers/provider_registry.h"
+
+namespace {
+template <class T>
+T& provided() {
+    static std::unique_ptr<T> slot;
+    return Providers::instance(slot, [] { return std::make_unique<T>(); });
+}
+}  // namespace
+
+HomeTabController *HomeTabController::create(QQmlEngine *, QJSEngine *) {
+    return Providers::forQml(homeTabProvider());
+}
+
+void HomeTabController::setTab(int tab) {
+    if (tab == m_tab) return;
+    m_tab = tab;
+    emit tabChanged();
+}
+
+SearchFocusRequest *SearchFocusRequest::create(QQmlEngine *, QJSEngine *) {
+    return Providers::forQml(searchFocusRequestProvider());
+}
+
+int SearchFocusRequest::request() {
+    ++m_value;
+    emit valueChanged();
+    return m_value;
+}
+
+SessionNoticeController *SessionNoticeController::create(QQmlEngine *, QJSEngine *) {
+    return Providers::forQml(sessionNoticeProvider());
+}
+
+void SessionNoticeController::set(std::optional<QString> notice) {
+    if (notice == m_notice) return;
+    m_notice = std::move(notice);
+    emit noticeChanged();
+}
+
+FinanceTabRequest *FinanceTabRequest::create(QQmlEngine *, QJSEngine *) {
+    return Providers::forQml(financeTabRequestProvider());
+}
+
+void FinanceTabRequest::set(std::optional<int> tab) {
+    if (tab == m_request) return;
+    m_request = tab;
+    emit requestChanged();
+}
+
+TasksViewController *TasksViewController::create(QQmlEngine *, QJSEngine *) {
+    return Providers::forQml(tasksViewProvider());
+}
+
+void TasksViewController::setView(TasksView view) {
+    if (view == m_view) return;
+    m_view = view;
+    emit viewChanged();
+}
+
+HomeNav *HomeNav::create(QQmlEngine *, QJSEngine *) {
+    static std::unique_ptr<HomeNav> slot;
+    return Providers::forQml(Providers::instance(slot, [] { return std::make_unique<HomeNav>(); }));
+}
+
+void HomeNav::toFinance(int subTab) {
+    financeTabRequestProvider().set(subTab);
+    homeTabProvider().setTab(3);
+}
+
+void HomeNav::toProjects() {
+    homeTabProvider().setTab(1);
+}
+
+void HomeNav::toTasks() {
+    tasksViewProvider().setView(TasksView::Today);
+    homeTabProvider().setTab(2);
+}
+
+HomeTabController& homeTabProvider() {
+    return provided<HomeTabController>();
+}
+SearchFocusRequest& searchFocusRequestProvider() {
+    return provided<SearchFocusRequest>();
+}
+SessionNoticeController& sessionNoticeProvider() {
+    return provided<SessionNoticeController>();
+}
+FinanceTabRequest& financeTabRequestProvider() {
+    return provided<FinanceTabRequest>();
+}
+TasksViewController& tasksViewProvider() {
+    return provided<TasksViewController>();
+}

@@ -1,0 +1,149 @@
+#pragma once
+
+#include <QtQml/qqmlregistration.h>
+#include <QObject>
+#include <QString>
+
+#include <optional>
+
+class QQmlEngine;
+class QJSEngine;
+
+// The home shell's tab: 0 dashboard, 1 projects, 2 tasks, 3 finance, 4 more.
+class HomeTabController : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(int tab READ tab WRITE setTab NOTIFY tabChanged)
+
+  public:
+    using QObject::QObject;
+    static HomeTabController *create(QQmlEngine *, QJSEngine *);
+    [[nodiscard]] int tab() const { return m_tab; }
+    void setTab(int tab);
+
+  signals:
+    void tabChanged();
+
+  private:
+    int m_tab = 0;
+};
+
+// A counter; each increase asks the visible list to focus its search field.
+class SearchFocusRequest : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(int value READ value NOTIFY valueChanged)
+
+  public:
+    using QObject::QObject;
+    static SearchFocusRequest *create(QQmlEngine *, QJSEngine *);
+    [[nodiscard]] int value() const { return m_value; }
+    // Gives the new value.
+    Q_INVOKABLE int request();
+
+  signals:
+    void valueChanged();
+
+  private:
+    int m_value = 0;
+};
+
+// A notice for the sign-in screen (why the account was signed out). An empty
+// text is a notice too: the account was disabled without a reason.
+class SessionNoticeController : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(bool hasNotice READ hasNotice NOTIFY noticeChanged)
+    Q_PROPERTY(QString notice READ noticeText NOTIFY noticeChanged)
+
+  public:
+    using QObject::QObject;
+    static SessionNoticeController *create(QQmlEngine *, QJSEngine *);
+    [[nodiscard]] const std::optional<QString>& notice() const { return m_notice; }
+    [[nodiscard]] bool hasNotice() const { return m_notice.has_value(); }
+    [[nodiscard]] QString noticeText() const { return m_notice.value_or(QString()); }
+    void set(std::optional<QString> notice);
+    Q_INVOKABLE void clear() { set(std::nullopt); }
+
+  signals:
+    void noticeChanged();
+
+  private:
+    std::optional<QString> m_notice;
+};
+
+// A finance sub-tab (0 invoices .. 4 ledger) the finance screen should show.
+class FinanceTabRequest : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(bool hasRequest READ hasRequest NOTIFY requestChanged)
+    Q_PROPERTY(int tab READ tabOrNone NOTIFY requestChanged)
+
+  public:
+    using QObject::QObject;
+    static FinanceTabRequest *create(QQmlEngine *, QJSEngine *);
+    [[nodiscard]] std::optional<int> request() const { return m_request; }
+    [[nodiscard]] bool hasRequest() const { return m_request.has_value(); }
+    // -1 when there is none.
+    [[nodiscard]] int tabOrNone() const { return m_request.value_or(-1); }
+    void set(std::optional<int> tab);
+    Q_INVOKABLE void clear() { set(std::nullopt); }
+
+  signals:
+    void requestChanged();
+
+  private:
+    std::optional<int> m_request;
+};
+
+// Which view the tasks screen shows.
+class TasksViewController : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(TasksView view READ view WRITE setView NOTIFY viewChanged)
+
+  public:
+    enum class TasksView { Today, Board, All };
+    Q_ENUM(TasksView)
+
+    using QObject::QObject;
+    static TasksViewController *create(QQmlEngine *, QJSEngine *);
+    [[nodiscard]] TasksView view() const { return m_view; }
+    void setView(TasksView view);
+
+  signals:
+    void viewChanged();
+
+  private:
+    TasksView m_view = TasksView::Today;
+};
+
+using TasksView = TasksViewController::TasksView;
+
+// Switches the home tab on behalf of other screens.
+class HomeNav : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+
+  public:
+    using QObject::QObject;
+    static HomeNav *create(QQmlEngine *, QJSEngine *);
+
+    // Asks the finance screen for a sub-tab, then shows the finance tab.
+    Q_INVOKABLE static void toFinance(int subTab);
+    Q_INVOKABLE static void toProjects();
+    // The tasks tab on its today view.
+    Q_INVOKABLE static void toTasks();
+};
+
+HomeTabController& homeTabProvider();
+SearchFocusRequest& searchFocusRequestProvider();
+SessionNoticeController& sessionNoticeProvider();
+FinanceTabRequest& financeTabRequestProvider();
+TasksViewController& tasksViewProvider();

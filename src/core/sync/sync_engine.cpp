@@ -1,0 +1,322 @@
+#include "core/sync/sync_engine.h"
+
+#include "core/api/api_client.h"
+#include "core/db/local_store.h"
+#include "core/db/settings_keys.h"
+#include "core/models/date_text.h"
+#include "core/providers/provider_registry.h"
+#include "core/repos/repos.h"
+#include "core/session/session.h"
+#include "core/utils/device_clock.h"
+#include "core/utils/trusted_clock.h"
+
+#include <QDebug>
+#include <QSet>
+
+#include <limits>
+
+namespace {
+
+using SentList = std::vector<std::pair<QString, std::int64_t>>;
+
+QString cursorKey() {
+    return SettingsKeys::key(SettingsKeys::syncCursor);
+}
+
+std::int64_t storedCursor() {
+    bool ok = false;
+    const qint64 value = LocalStore::getSetting(cursorKey()).value_or(QString()).toLongLong(&ok);
+    return ok ? value : 0;
+}
+
+// One pulled record into the store. A record that cannot be stored is
+// skipped with a debug line: it must never stall the rest of the sync.
+// Store failures (a full disk) still throw and fail the sync.
+bool applyPulled(const QString& collection, const Json& item) {
+    const auto skip = [&collection](const QString& why) {
+        qDebug().noquote() << "sync: skipping a pulled" << collection << "record:" << why;
+        return false;
+    };
+    if (!item.is_object()) return skip(QStringLiteral("not an object"));
+    const auto uuid = item.find("uuid");
+    if (uuid == item.end() || !uuid->is_string()) return skip(QStringLiteral("no uuid text"));
+    const QString key = QString::fromStdString(uuid->get<std::string>());
+
+    Json payload = Json::object();
+    if (const auto p = item.find("payload"); p != item.end() && !p->is_null()) {
+        if (!p->is_object()) return skip(key + QStringLiteral(": payload is not an object"));
+        payload = *p;
+    }
+    std::int64_t stamp = 0;
+    if (const auto s = item.find("updated_ms"); s != item.end() && !s->is_null()) {
+        if (s->is_number_unsigned() &&
+            s->get<std::uint64_t>() > std::uint64_t(std::numeric_limits<std::int64_t>::max()))
+            return skip(key + QStringLiteral(": stamp out of range"));
+        if (!s->is_number_integer()) return skip(key + QStringLiteral(": stamp is not an integer"));
+        stamp = s->get<std::int64_t>();
+    }
+    bool deleted = false;
+    if (const auto d = item.find("deleted"); d != item.end() && !d->is_null()) {
+        if (!d->is_boolean()) return skip(key + QStringLiteral(": deleted is not a bool"));
+        deleted = d->get<bool>();
+    }
+    try {
+        return LocalStore::applyRemote(collection, key, payload, stamp, deleted);
+    } catch (const std::invalid_argument& e) {
+        // A key the box cannot hold (over 255 bytes) and the like.
+        return skip(key.left(64) + QStringLiteral(": ") + QString::fromUtf8(e.what()));
+    }
+}
+
+// Outside the coroutine: GCC mishandles initializer lists in a coroutine frame.
+Json sentObject(const StoredRecord& r) {
+    Json item = Json::object();
+    item["uuid"] = r.uuid.toStdString();
+    item["payload"] = r.payload;
+    item["updated_ms"] = r.updatedMs;
+    item["deleted"] = r.deleted;
+    return item;
+}
+
+// A sync nobody waits for (timers, views): nothing may escape into the event loop.
+QCoro::Task<void> runDetached(SyncEngine *engine,
+                              std::optional<std::chrono::milliseconds> minInterval) {
+    try {
+        if (minInterval) {
+            co_await engine->syncIfStale(*minInterval);
+        } else {
+            co_await engine->sync();
+        }
+    } catch (const std::exception& e) {
+        qDebug().noquote() << QStringLiteral("sync failed: ") + QString::fromUtf8(e.what());
+    } catch (...) {
+        qDebug().noquote() << "sync failed: unknown error";
+    }
+}
+
+}  // namespace
+
+SyncEngine::SyncEngine(QObject *parent) : QObject(parent) {
+    m_debounce.setSingleShot(true);
+    m_retry.setSingleShot(true);
+    connect(&m_debounce, &QTimer::timeout, this, &SyncEngine::requestSync);
+    connect(&m_retry, &QTimer::timeout, this,
+            [this] { runDetached(this, m_timings.retryMinInterval); });
+
+    if (const auto text = LocalStore::getSetting(SettingsKeys::key(SettingsKeys::lastSyncAt))) {
+        m_info.lastSyncAt = DateText::parse(*text);
+    }
+    m_info.pendingCount = LocalStore::syncCounts();
+}
+
+SyncEngine *SyncEngine::create(QQmlEngine *, QJSEngine *) {
+    return Providers::forQml(syncEngineProvider());
+}
+
+void SyncEngine::publish(SyncInfo info) {
+    if (info == m_info) return;
+    m_info = std::move(info);
+    emit infoChanged();
+}
+
+void SyncEngine::requestSync() {
+    runDetached(this, std::nullopt);
+}
+
+void SyncEngine::requestSyncIfStale() {
+    runDetached(this, kStaleInterval);
+}
+
+QCoro::Task<bool> SyncEngine::sync() {
+    if (m_info.syncing) {
+        m_again = true;
+        co_return false;
+    }
+    if (sessionProvider().stage() != AuthStage::authenticated) co_return false;
+    m_again = false;
+    const bool result = co_await runSync();
+    try {
+        // Only the sync that still owns the flag may plan the repeat.
+        if (!m_info.syncing && m_again && LocalStore::syncCounts() > 0) {
+            m_again = false;
+            startDebounce(m_timings.repeat);
+        }
+    } catch (const std::exception& e) {
+        qDebug().noquote() << "sync: planning the repeat failed:" << e.what();
+    }
+    co_return result;
+}
+
+QCoro::Task<bool> SyncEngine::syncIfStale(Ms minInterval) {
+    if (m_lastAttempt && m_lastAttempt->msecsTo(DeviceClock::now()) < minInterval.count()) {
+        co_return false;
+    }
+    co_return co_await sync();
+}
+
+void SyncEngine::startDebounce(Ms interval) {
+    m_debounce.stop();
+    m_debounce.start(interval);
+}
+
+void SyncEngine::scheduleRetry() {
+    m_retry.stop();
+    if (LocalStore::syncCounts() != 0) m_retry.start(m_timings.retry);
+}
+
+void SyncEngine::fail() {
+    publish(m_info.copyWith(false, true));
+    try {
+        scheduleRetry();
+    } catch (const std::exception& e) {
+        qDebug().noquote() << "sync: planning the retry failed:" << e.what();
+    }
+}
+
+void SyncEngine::noteLocalChange() {
+    publish(m_info.copyWith(std::nullopt, std::nullopt, LocalStore::syncCounts()));
+    if (sessionProvider().stage() != AuthStage::authenticated) return;
+    startDebounce(m_timings.debounce);
+}
+
+void SyncEngine::resetForLogout() {
+    m_lastAttempt.reset();
+    m_debounce.stop();
+    m_retry.stop();
+    m_again = false;
+    publish(SyncInfo{});
+}
+
+QCoro::Task<bool> SyncEngine::runSync() {
+    const quint64 run = ++m_run;
+    publish(m_info.copyWith(true));
+    m_lastAttempt = DeviceClock::now();
+    SessionController& session = sessionProvider();
+    const quint64 generation = session.generation();
+    const auto sessionChanged = [&session, generation] {
+        return session.stage() != AuthStage::authenticated || session.generation() != generation;
+    };
+    // A sync that lost its session applies nothing more and reports no failure.
+    const auto endStale = [this, run] {
+        if (m_run == run) publish(m_info.copyWith(false));
+        return false;
+    };
+
+    std::optional<ApiException> apiFailure;
+    try {
+        bool firstPass = true;
+        bool more = true;
+        while (more) {
+            Json body = Json::object();
+            body["last_pulled_ms"] = storedCursor();
+            std::vector<std::pair<QString, SentList>> sent;
+            if (firstPass) {
+                Json changes = Json::object();
+                for (const QString& collection : LocalStore::collections()) {
+                    SentList list;
+                    Json records = Json::array();
+                    for (const StoredRecord& r : LocalStore::dirtyRecords(collection)) {
+                        if (!LocalStore::isSyncableUuid(r.uuid)) continue;
+                        records.push_back(sentObject(r));
+                        list.emplace_back(r.uuid, r.updatedMs);
+                        if (int(list.size()) == kBatchLimit) break;
+                    }
+                    if (list.empty()) continue;
+                    changes[collection.toStdString()] = std::move(records);
+                    sent.emplace_back(collection, std::move(list));
+                }
+                if (!changes.empty()) body["changes"] = std::move(changes);
+                firstPass = false;
+            }
+            const Json reply = co_await apiClientProvider().post(QString::fromLatin1("sync"), body);
+            if (sessionChanged()) co_return endStale();
+            more = applyReply(reply, sent);
+        }
+        if (sessionChanged()) co_return endStale();
+        const QDateTime now = DeviceClock::now();
+        LocalStore::setSetting(SettingsKeys::key(SettingsKeys::lastSyncAt),
+                               DateText::fromDate(now));
+        m_retry.stop();
+        publish(SyncInfo{false, now, false, LocalStore::syncCounts()});
+        co_return true;
+    } catch (const ApiException& e) {
+        apiFailure = e;
+    } catch (const std::exception& e) {
+        qDebug().noquote() << QStringLiteral("sync failed: ") + QString::fromUtf8(e.what());
+        if (sessionChanged()) co_return endStale();
+        fail();
+        co_return false;
+    } catch (...) {
+        qDebug().noquote() << "sync failed: unknown error";
+        if (sessionChanged()) co_return endStale();
+        fail();
+        co_return false;
+    }
+
+    QString line = QStringLiteral("sync failed: ") + apiFailure->text();
+    if (const auto first = apiFailure->firstValidationError())
+        line += QStringLiteral(" — ") + *first;
+    qDebug().noquote() << line;
+    bool handled = false;
+    try {
+        handled = co_await session.handleApiFailure(*apiFailure);
+    } catch (const std::exception& e) {
+        qDebug().noquote() << "sync: handling the failure failed:" << e.what();
+    }
+    if (handled) co_return false;
+    if (sessionChanged()) co_return endStale();
+    fail();
+    co_return false;
+}
+
+bool SyncEngine::applyReply(const Json& reply,
+                            const std::vector<std::pair<QString, SentList>>& sent) {
+    // A reply without a cursor is not a sync reply (a proxy page, a bare {}):
+    // marking the sent records clean on its word would lose them.
+    if (!reply.is_object()) throw std::runtime_error("the sync reply is not an object");
+    const auto next = reply.find("next_cursor_ms");
+    if (next == reply.end() || next->is_null())
+        throw std::runtime_error("the sync reply has no next_cursor_ms");
+
+    QSet<QString> rejected;
+    if (const auto r = reply.find("size_rejected"); r != reply.end() && r->is_array()) {
+        for (const Json& item : *r) rejected.insert(jsonText(item));
+    }
+    for (const auto& [collection, list] : sent) {
+        SentList accepted;
+        accepted.reserve(list.size());
+        for (const auto& entry : list) {
+            if (!rejected.contains(entry.first)) accepted.push_back(entry);
+        }
+        LocalStore::markClean(collection, accepted);
+    }
+
+    QStringList changed;
+    if (const auto pull = reply.find("pull"); pull != reply.end() && pull->is_object()) {
+        for (const auto& [name, records] : pull->items()) {
+            const QString collection = QString::fromStdString(name);
+            if (!LocalStore::collections().contains(collection) || !records.is_array()) continue;
+            for (const Json& item : records) {
+                if (applyPulled(collection, item) && !changed.contains(collection))
+                    changed.append(collection);
+            }
+        }
+    }
+
+    const QString previousCursor = LocalStore::getSetting(cursorKey()).value_or(QString());
+    const QString cursor = jsonText(*next);
+    LocalStore::setSetting(cursorKey(), cursor);
+    TrustedClock::observeServerMs(reply.contains("server_ms") ? reply.at("server_ms") : Json());
+    const auto hasMore = reply.find("has_more");
+    const bool more = hasMore != reply.end() && hasMore->is_boolean() && hasMore->get<bool>();
+    if (!changed.isEmpty()) reloadRepos(changed);
+    // A server that says "more" without moving its cursor would keep us here forever.
+    if (more && cursor == previousCursor)
+        throw std::runtime_error("the sync reply asks for more without moving the cursor");
+    return more;
+}
+
+SyncEngine& syncEngineProvider() {
+    static std::unique_ptr<SyncEngine> slot;
+    return Providers::instance(slot, [] { return std::make_unique<SyncEngine>(); });
+}

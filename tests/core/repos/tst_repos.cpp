@@ -1,0 +1,237 @@
+#include "core/db/local_store.h"
+#include "core/repos/repos.h"
+#include "core/sync/sync_engine.h"
+
+#include "support/fake_http_transport.h"
+
+#include <QAbstractItemModelTester>
+#include <QSignalSpy>
+#include <QtTest>
+
+namespace {
+
+QString uuidN(int n) {
+    return QString("00000000-0000-4000-8000-%1").arg(n, 12, 10, QChar('0'));
+}
+
+NoteItem note(const QString& uuid, const QString& title = "n") {
+    NoteItem n;
+    n.uuid = uuid;
+    n.title = title;
+    return n;
+}
+
+QStringList uuidsOf(const std::vector<NoteItem>& items) {
+    QStringList out;
+    for (const auto& n : items) out << n.uuid;
+    return out;
+}
+
+}  // namespace
+
+class TestRepos : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void emptyCollectionGivesEmptyList();
+    void saveAppendsANewRecordAndMarksItDirty();
+    void saveOfAKnownRecordKeepsItsPlace();
+    void reloadRestoresKeyOrder();
+    void modelSignalsArePrecise();
+    void removeTakesEveryMatchAndTombstones();
+    void removeOfAnUnstoredUuidOnlyNotifiesSync();
+    void failedSaveChangesNothing();
+    void unreadableRecordIsSkippedOnLoad();
+    void findByUuidScansShortLists();
+    void findByUuidIndexesLongListsOncePerList();
+    void findByUuidIndexGivesTheFirstOfDuplicates();
+    void findByUuidWithoutUuidGivesNone();
+    void newUuidIsLowerCaseVersion4();
+    void reloadReposSkipsUnknownNames();
+    void modelRowsGiveTheRecordMap();
+};
+
+void TestRepos::emptyCollectionGivesEmptyList() {
+    ClientEnv env;
+    QCOMPARE(notesRepoProvider().count(), 0);
+    QCOMPARE(notesRepoProvider().collection(), QString("notes"));
+}
+
+void TestRepos::saveAppendsANewRecordAndMarksItDirty() {
+    ClientEnv env;
+    auto& repo = notesRepoProvider();
+    repo.save(note(uuidN(1)));
+    QCOMPARE(repo.count(), 1);
+    const auto stored = LocalStore::record("notes", uuidN(1));
+    QVERIFY(stored && stored->dirty);
+    QCOMPARE(syncEngineProvider().info().pendingCount, 1);
+}
+
+void TestRepos::saveOfAKnownRecordKeepsItsPlace() {
+    ClientEnv env;
+    LocalStore::put("notes", uuidN(1), note(uuidN(1)).toMap());
+    LocalStore::put("notes", uuidN(2), note(uuidN(2)).toMap());
+    auto& repo = notesRepoProvider();
+    repo.save(note(uuidN(0)));
+    repo.save(note(uuidN(1), "edited"));
+    QCOMPARE(uuidsOf(repo.items()), (QStringList{uuidN(1), uuidN(2), uuidN(0)}));
+    QCOMPARE(repo.items()[0].title, QString("edited"));
+}
+
+void TestRepos::reloadRestoresKeyOrder() {
+    ClientEnv env;
+    auto& repo = notesRepoProvider();
+    repo.save(note(uuidN(3)));
+    repo.save(note(uuidN(1)));
+    QCOMPARE(uuidsOf(repo.items()), (QStringList{uuidN(3), uuidN(1)}));
+    repo.reload();
+    QCOMPARE(uuidsOf(repo.items()), (QStringList{uuidN(1), uuidN(3)}));
+}
+
+void TestRepos::modelSignalsArePrecise() {
+    ClientEnv env;
+    auto& repo = notesRepoProvider();
+    QAbstractItemModelTester tester(&repo, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QSignalSpy inserted(&repo, &QAbstractItemModel::rowsInserted);
+    QSignalSpy changed(&repo, &QAbstractItemModel::dataChanged);
+    QSignalSpy removed(&repo, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy reset(&repo, &QAbstractItemModel::modelReset);
+    QSignalSpy items(&repo, &RecordRepoModel::itemsChanged);
+
+    repo.save(note(uuidN(1)));
+    repo.save(note(uuidN(2)));
+    repo.save(note(uuidN(2), "again"));
+    repo.remove(uuidN(1));
+    QCOMPARE(inserted.count(), 2);
+    QCOMPARE(inserted[1][1].toInt(), 1);
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(changed[0][0].value<QModelIndex>().row(), 1);
+    QCOMPARE(removed.count(), 1);
+    QCOMPARE(removed[0][1].toInt(), 0);
+    QCOMPARE(reset.count(), 0);
+    QCOMPARE(items.count(), 4);
+    repo.reload();
+    QCOMPARE(reset.count(), 1);
+}
+
+void TestRepos::removeTakesEveryMatchAndTombstones() {
+    ClientEnv env;
+    LocalStore::put("notes", uuidN(1), note(uuidN(1)).toMap());
+    auto& repo = notesRepoProvider();
+    LocalStore::put("notes", uuidN(2), note(uuidN(2)).toMap());  // stored, not in the list
+    repo.remove(uuidN(1));
+    repo.remove(uuidN(2));
+    QCOMPARE(repo.count(), 0);
+    QVERIFY(LocalStore::record("notes", uuidN(1))->deleted);
+    QVERIFY(LocalStore::record("notes", uuidN(2))->deleted);
+}
+
+void TestRepos::removeOfAnUnstoredUuidOnlyNotifiesSync() {
+    ClientEnv env;
+    env.givenSignedIn();
+    auto& repo = notesRepoProvider();
+    QSignalSpy items(&repo, &RecordRepoModel::itemsChanged);
+    repo.remove(uuidN(9));
+    QVERIFY(!LocalStore::record("notes", uuidN(9)));
+    QCOMPARE(items.count(), 0);
+    QVERIFY(syncEngineProvider().debounceTimer().isActive());
+}
+
+void TestRepos::failedSaveChangesNothing() {
+    ClientEnv env;
+    env.givenSignedIn();
+    auto& repo = notesRepoProvider();
+    // A key the box cannot hold makes the write throw.
+    QVERIFY_THROWS_EXCEPTION(std::exception, repo.save(note(QString(300, 'a'))));
+    QCOMPARE(repo.count(), 0);
+    QVERIFY(!syncEngineProvider().debounceTimer().isActive());
+}
+
+void TestRepos::unreadableRecordIsSkippedOnLoad() {
+    ClientEnv env;
+    LocalStore::put("notes", uuidN(1), note(uuidN(1)).toMap());
+    LocalStore::put("notes", uuidN(2), Json{{"uuid", uuidN(2).toStdString()}, {"title", 5}});
+    LocalStore::put("notes", uuidN(3), note(uuidN(3)).toMap());
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression("skipping an unreadable notes record"));
+    QCOMPARE(uuidsOf(notesRepoProvider().items()), (QStringList{uuidN(1), uuidN(3)}));
+}
+
+void TestRepos::findByUuidScansShortLists() {
+    std::vector<NoteItem> items;
+    for (int i = 0; i < 23; ++i) items.push_back(note(uuidN(i)));
+    QCOMPARE(findByUuid(items, uuidN(22))->uuid, uuidN(22));
+    QVERIFY(!findByUuid(items, uuidN(99)));
+    // A plain list may change; it is never served from a stale index.
+    items[22].title = "changed";
+    QCOMPARE(findByUuid(items, uuidN(22))->title, QString("changed"));
+}
+
+void TestRepos::findByUuidIndexesLongListsOncePerList() {
+    ClientEnv env;
+    auto& repo = notesRepoProvider();
+    for (int i = 0; i < 24; ++i) repo.save(note(uuidN(i)));
+    const auto list = repo.list();
+    int builds = 0;
+    const auto countingBuild = [&] {
+        ++builds;
+        return QHash<QString, qsizetype>{{uuidN(5), 5}};
+    };
+    QVERIFY(UuidIndex::find(list.get(), countingBuild));
+    QVERIFY(UuidIndex::find(list.get(), countingBuild));
+    QCOMPARE(builds, 1);
+    QCOMPARE(repo.byUuid(uuidN(5))->uuid, uuidN(5));
+
+    repo.save(note(uuidN(5), "new list"));
+    QVERIFY(repo.list() != list);
+    QCOMPARE(repo.byUuid(uuidN(5))->title, QString("new list"));
+    QCOMPARE(findByUuid(*list, uuidN(5))->title, QString("n"));
+}
+
+void TestRepos::findByUuidIndexGivesTheFirstOfDuplicates() {
+    auto items = std::make_shared<std::vector<NoteItem>>();
+    for (int i = 0; i < 30; ++i) items->push_back(note(uuidN(i % 20), QString::number(i)));
+    UuidIndex::attach(items);
+    QCOMPARE(findByUuid(*items, uuidN(3))->title, QString("3"));
+    QCOMPARE(findByUuid(*items, uuidN(9))->title, QString("9"));
+}
+
+void TestRepos::findByUuidWithoutUuidGivesNone() {
+    std::vector<NoteItem> items{note(uuidN(1))};
+    QVERIFY(!findByUuid(items, std::nullopt));
+}
+
+void TestRepos::newUuidIsLowerCaseVersion4() {
+    const QString id = newUuid();
+    QCOMPARE(id.size(), 36);
+    QCOMPARE(id, id.toLower());
+    QCOMPARE(id[14], QChar('4'));
+    QVERIFY(LocalStore::isSyncableUuid(id));
+    QVERIFY(newUuid() != id);
+}
+
+void TestRepos::reloadReposSkipsUnknownNames() {
+    ClientEnv env;
+    auto& notes = notesRepoProvider();
+    LocalStore::put("notes", uuidN(1), note(uuidN(1)).toMap());
+    reloadRepos({"gadgets", "notes"});
+    QCOMPARE(notes.count(), 1);
+    QVERIFY(!repoFor("gadgets"));
+    QCOMPARE(repoFor("ledger_rules"), static_cast<RecordRepoModel *>(&ledgerRulesRepoProvider()));
+}
+
+void TestRepos::modelRowsGiveTheRecordMap() {
+    ClientEnv env;
+    auto& repo = notesRepoProvider();
+    repo.save(note(uuidN(1), "hello"));
+    const QModelIndex at = repo.index(0);
+    QCOMPARE(repo.data(at, RecordRepoModel::UuidRole).toString(), uuidN(1));
+    QCOMPARE(repo.data(at, RecordRepoModel::RecordRole).toMap().value("title").toString(),
+             QString("hello"));
+    QCOMPARE(repo.get(0).value("title").toString(), QString("hello"));
+    QVERIFY(repo.get(5).isEmpty());
+    QCOMPARE(repo.rowOf(uuidN(1)), 0);
+    QCOMPARE(repo.roleNames().value(RecordRepoModel::RecordRole), QByteArray("record"));
+}
+
+QTEST_GUILESS_MAIN(TestRepos)
+#include "tst_repos.moc"

@@ -1,0 +1,138 @@
+#pragma once
+
+#include "core/api/api_client.h"
+#include "core/db/local_store.h"
+#include "core/platform/http_transport.h"
+#include "core/providers/provider_registry.h"
+#include "core/utils/trusted_clock.h"
+
+#include "support/fake_secure_storage.h"
+#include "support/test_server.h"
+#include "support/wait_for.h"
+
+#include <QCoroTimer>
+#include <QTemporaryDir>
+
+#include <map>
+#include <memory>
+
+// The real network with faults on demand, for the sync requests only.
+class FaultyTransport final : public HttpTransport {
+  public:
+    enum class Fault {
+        None,
+        // The server gets the request and commits; its reply is lost.
+        DropReplyAfterCommit,
+        Answer500Html,
+        AnswerGarbage,
+        // The server answers; the reply waits until release().
+        HoldReply,
+    };
+
+    QCoro::Task<HttpResponse> send(HttpRequest request) override {
+        const bool isSync = request.url.path().endsWith(QStringLiteral("/api/v1/sync"));
+        const Fault now = isSync ? fault : Fault::None;
+        if (now == Fault::Answer500Html)
+            co_return HttpResponse::reply(500, "<html><body>Internal error</body></html>");
+        if (now == Fault::AnswerGarbage) co_return HttpResponse::reply(200, "{\"pull\": [tru");
+        HttpResponse response = co_await m_inner.send(std::move(request));
+        if (now == Fault::DropReplyAfterCommit) co_return HttpResponse::failure("connection reset");
+        if (now == Fault::HoldReply) {
+            ++holding;
+            while (!m_released) co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+            --holding;
+        }
+        co_return response;
+    }
+
+    void release() { m_released = true; }
+
+    Fault fault = Fault::None;
+    int holding = 0;
+
+  private:
+    NetworkHttpTransport m_inner;
+    bool m_released = false;
+};
+
+// One installation: its own data directory and keychain. The store is
+// process-wide, so one device is open at a time; activate() switches to it
+// as a restart of that installation would (the session restores from its
+// settings).
+class Device {
+  public:
+    explicit Device(
+        std::shared_ptr<HttpTransport> transport = std::make_shared<NetworkHttpTransport>())
+        : transport(std::move(transport)) {}
+
+    void activate() {
+        Providers::resetForTesting();
+        LocalStore::shutdownForTesting();
+        TrustedClock::resetForTesting();
+        LocalStore::configure(dir.path(), keychain);
+        waitForTask(LocalStore::init());
+        TrustedClock::init();
+        setApiClient(std::make_unique<ApiClient>(transport));
+    }
+
+    QTemporaryDir dir;
+    std::shared_ptr<FakeSecureStorage> keychain = std::make_shared<FakeSecureStorage>();
+    std::shared_ptr<HttpTransport> transport;
+};
+
+struct RecordState {
+    Json payload;
+    std::int64_t stamp = 0;
+    bool deleted = false;
+    bool operator==(const RecordState&) const = default;
+};
+
+// (collection, uuid) -> state
+using StoreDump = std::map<std::pair<QString, QString>, RecordState>;
+
+// Every record of the open store, tombstones included.
+inline StoreDump dumpStore(int *dirty = nullptr) {
+    StoreDump out;
+    if (dirty) *dirty = 0;
+    for (const QString& c : LocalStore::collections()) {
+        for (const StoredRecord& r : LocalStore::records(c, true)) {
+            out[{c, r.uuid}] = {r.payload, r.updatedMs, r.deleted};
+            if (dirty && r.dirty) ++*dirty;
+        }
+    }
+    return out;
+}
+
+// Everything the server holds for the token's account, pulled from cursor 0.
+inline StoreDump dumpServer(TestServer& server, const QString& token) {
+    StoreDump out;
+    Json cursor = 0;
+    for (int page = 0; page < 1000; ++page) {
+        const auto reply =
+            server.post(QStringLiteral("sync"), Json{{"last_pulled_ms", cursor}}, token);
+        if (reply.status != 200 || !reply.json.is_object()) break;
+        for (const auto& [name, list] : reply.json["pull"].items()) {
+            for (const Json& r : list) {
+                out[{QString::fromStdString(name),
+                     QString::fromStdString(r["uuid"].get<std::string>())}] = {
+                    r.value("payload", Json::object()), r.value("updated_ms", std::int64_t(0)),
+                    r.value("deleted", false)};
+            }
+        }
+        cursor = reply.json["next_cursor_ms"];
+        if (!reply.json.value("has_more", false)) break;
+    }
+    return out;
+}
+
+inline QString describe(const StoreDump& dump) {
+    QStringList lines;
+    for (const auto& [key, state] : dump) {
+        lines << QStringLiteral("%1/%2 @%3%4 %5")
+                     .arg(key.first, key.second)
+                     .arg(state.stamp)
+                     .arg(state.deleted ? QStringLiteral(" deleted") : QString())
+                     .arg(QString::fromStdString(state.payload.dump()));
+    }
+    return lines.join(u'\n');
+}

@@ -1,0 +1,524 @@
+#include "core/db/box.h"
+#include "core/db/local_store.h"
+#include "core/db/settings_keys.h"
+#include "core/providers/state_handles.h"
+#include "core/repos/repos.h"
+#include "core/session/session.h"
+#include "core/sync/sync_engine.h"
+#include "core/utils/trusted_clock.h"
+
+#include "support/fake_http_transport.h"
+#include "support/wait_for.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+QString uuidN(int n) {
+    return QString("00000000-0000-4000-8000-%1").arg(n, 12, 10, QChar('0'));
+}
+
+Json task(const QString& uuid, const QString& title = "t") {
+    TaskItem t;
+    t.uuid = uuid;
+    t.title = title;
+    t.createdAt = QDateTime(QDate(2026, 1, 1), QTime(9, 0));
+    return t.toMap();
+}
+
+void givenWaiting(const QString& collection, int from, int count) {
+    for (int i = from; i < from + count; ++i) LocalStore::put(collection, uuidN(i), task(uuidN(i)));
+}
+
+Json reply(qint64 cursor, Json pull = Json::object(), bool hasMore = false,
+           Json rejected = Json::array()) {
+    return Json{{"pull", std::move(pull)},
+                {"next_cursor_ms", cursor},
+                {"server_ms", 1'000},
+                {"has_more", hasMore},
+                {"size_rejected", std::move(rejected)}};
+}
+
+Json pulled(const QString& uuid, qint64 stamp, Json payload, bool deleted = false) {
+    return Json{{"uuid", uuid.toStdString()},
+                {"payload", std::move(payload)},
+                {"updated_ms", stamp},
+                {"deleted", deleted}};
+}
+
+bool isDirty(const QString& collection, const QString& uuid) {
+    const auto r = LocalStore::record(collection, uuid);
+    return r && r->dirty;
+}
+
+QString setting(std::string_view key) {
+    return LocalStore::getSetting(SettingsKeys::key(key)).value_or(QString());
+}
+
+// Fast timers with the same proportions as the real ones.
+SyncEngine::Timings quickTimings() {
+    SyncEngine::Timings t;
+    t.debounce = 60ms;
+    t.repeat = 20ms;
+    t.retry = 50ms;
+    return t;
+}
+
+}  // namespace
+
+class TestSyncEngine : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void withNothingWaitingSendsOnlyTheCursor();
+    void sendsWaitingRecordsInCollectionOrder();
+    void blockedAndMalformedKeysAreNeverSent();
+    void sendsAtMost500PerCollection();
+    void recordSavedWhileInFlightStaysDirty();
+    void sizeRejectedStaysDirtyAndIsResent();
+    void untrustworthyReplyMarksNothingClean_data();
+    void untrustworthyReplyMarksNothingClean();
+    void pullAppliesKnownCollectionsAndReloadsTheirRepos();
+    void pulledRecordThatCannotBeStoredIsSkipped_data();
+    void pulledRecordThatCannotBeStoredIsSkipped();
+    void hasMorePullsAgainWithTheNewCursorAndNoChanges();
+    void hasMoreWithoutAMovingCursorFails();
+    void serverTimeReachesTheTrustedClock();
+    void syncWhileRunningGivesFalseAndRepeatsAfter2s();
+    void signedOutSyncDoesNothing();
+    void syncIfStaleMeasuresFromTheLastStart();
+    void failureWithRecordsWaitingRetriesAfter120s();
+    void retryGivesWayToARecentSync();
+    void failureWithNothingWaitingDoesNotRetry();
+    void failureLineCarriesTheFirstValidationError();
+    void unauthorisedSignsOutAndEndsIdle();
+    void disabledAccountSignsOutWithTheReason();
+    void signOutWhileWaitingAppliesNothing();
+    void staleSyncLeavesTheNewerSyncsFlag();
+    void localChangeDebouncesSixSeconds();
+    void localChangeWhileSignedOutOnlyCounts();
+};
+
+void TestSyncEngine::withNothingWaitingSendsOnlyTheCursor() {
+    ClientEnv env;
+    env.givenSignedIn();
+    env.fake().enqueueJson(200, reply(1234));
+    QVERIFY(waitForTask(syncEngineProvider().sync()));
+    QCOMPARE(env.fake().lastJsonBody(), (Json{{"last_pulled_ms", 0}}));
+    QCOMPARE(setting(SettingsKeys::syncCursor), QString("1234"));
+    QCOMPARE(setting(SettingsKeys::lastSyncAt), QString("2026-03-01T10:00:00.000"));
+    const SyncInfo& info = syncEngineProvider().info();
+    QVERIFY(!info.syncing && !info.lastFailed);
+    QCOMPARE(info.lastSyncAt, std::optional<QDateTime>(env.now));
+
+    env.fake().enqueueJson(200, reply(1300));
+    QVERIFY(waitForTask(syncEngineProvider().sync()));
+    QCOMPARE(env.fake().lastJsonBody()["last_pulled_ms"], Json(1234));
+}
+
+void TestSyncEngine::sendsWaitingRecordsInCollectionOrder() {
+    ClientEnv env;
+    env.givenSignedIn();
+    LocalStore::put("tasks", uuidN(2), task(uuidN(2)));
+    LocalStore::put("clients", uuidN(1), Json{{"uuid", uuidN(1).toStdString()}});
+    LocalStore::put("tasks", uuidN(3), task(uuidN(3)));
+    LocalStore::softDelete("tasks", uuidN(3));
+    env.fake().enqueueJson(200, reply(10));
+    QVERIFY(waitForTask(syncEngineProvider().sync()));
+
+    const Json changes = env.fake().lastJsonBody()["changes"];
+    QStringList names;
+    for (const auto& [name, list] : changes.items()) names << QString::fromStdString(name);
+    QCOMPARE(names, (QStringList{"clients", "tasks"}));
+    const Json tomb = changes["tasks"][1];
+    QCOMPARE(tomb["uuid"], Json(uuidN(3).toStdString()));
+    QCOMPARE(tomb["deleted"], Json(true));
+    QCOMPARE(tomb["updated_ms"], Json(LocalStore::record("tasks", uuidN(3))->updatedMs));
+    QCOMPARE(tomb["payload"], task(uuidN(3)));
+    QVERIFY(!isDirty("tasks", uuidN(2)) && !isDirty("tasks", uuidN(3)));
+    QCOMPARE(syncEngineProvider().info().pendingCount, 0);
+}
+
+void TestSyncEngine::blockedAndMalformedKeysAreNeverSent() {
+    ClientEnv env;
+    env.givenSignedIn();
+    StoredRecord blocked{uuidN(1), task(uuidN(1)), 5, false, true, true};
+    const std::string text = blocked.encode();
+    LocalStore::box("tasks").put(uuidN(1), QByteArray(text.data(), qsizetype(text.size())));
+    LocalStore::put("tasks", "not-a-uuid", task("not-a-uuid"));
+    env.fake().enqueueJson(200, reply(10));
+    QVERIFY(waitForTask(syncEngineProvider().sync()));
+    QVERIFY(!env.fake().lastJsonBody().contains("changes"));
+    // The malformed key waits for ever; the blocked record does not count.
+    QCOMPARE(syncEngineProvider().info().pendingCount, 1);
+}
+
+void TestSyncEngine::sendsAtMost500PerCollection() {
+    ClientEnv env;
+    env.givenSignedIn();
+    givenWaiting("notes", 0, 1200);
+    givenWaiting("expenses", 5000, 3);
+    env.fake().enqueueJson(200, reply(10));
+    QVERIFY(waitForTask(syncEngineProvider().sync()));
+    const Json changes = env.fake().lastJsonBody()["changes"];
+    QCOMPARE(changes["notes"].size(), std::size_t(500));
+    QCOMPARE(changes["notes"][0]["uuid"], Json(uuidN(0).toStdString()));
+    QCOMPARE(changes["expenses"].size(), std::size_t(3));
+    QCOMPARE(syncEngineProvider().info().pendingCount, 700);
+    QVERIFY(!isDirty("notes", uuidN(499)));
+    QVERIFY(isDirty("notes", uuidN(500)));
+}
+
+void TestSyncEngine::recordSavedWhileInFlightStaysDirty() {
+    ClientEnv env;
+    env.givenSignedIn();
+    givenWaiting("tasks", 1, 2);
+    env.fake().enqueueJson(200, reply(10));
+    env.fake().hold();
+    auto running = syncEngineProvider().sync();
+    QTRY_COMPARE(env.fake().waiting(), 1);
+    LocalStore::put("tasks", uuidN(1), task(uuidN(1), "edited"));
+    env.fake().release();
+    QVERIFY(waitForTask(std::move(running)));
+    QVERIFY(isDirty("tasks", uuidN(1)));
+    QVERIFY(!isDirty("tasks", uuidN(2)));
+
+    env.fake().enqueueJson(200, reply(11));
+    QVERIFY(waitForTask(syncEngineProvider().sync()));
+    const Json sent = env.fake().lastJsonBody()["changes"]["tasks"];
+    QCOMPARE(sent.size(), std::size_t(1));
+    QCOMPARE(sent[0]["payload"]["title"], Json("edited"));
+    QVERIFY(!isDirty("tasks", uuidN(1)));
+}
+
+void TestSyncEngine::sizeRejectedStaysDirtyAndIsResent() {
+    ClientEnv env;
+    env.givenSignedIn();
+    givenWaiting("tasks", 1, 2);
+    env.fake().enqueueJson(200,
+                           reply(10, Json::object(), false, Json::array({uuidN(2).toStdString()})));
+    QVERIFY(waitForTask(syncEngineProvider().sync()));
+    QVERIFY(!isDirty("tasks", uuidN(1)));
+    QVERIFY(isDirty("tasks", uuidN(2)));
+    QCOMPARE(syncEngineProvider().info().pendingCount, 1);
+
+    env.fake().enqueueJson(200, reply(11));
+    QVERIFY(waitForTask(syncEngineProvider().sync()));
+    QCOMPARE(env.fake().lastJsonBody()["changes"]["tasks"][0]["uuid"],
+             Json(uuidN(2).toStdString()));
+}
+
+void TestSyncEngine::untrustworthyReplyMarksNothingClean_data() {
+    QTest::addColumn<QByteArray>("body");
+    QTest::newRow("a list") << QByteArray("[]");
+    QTest::newRow("an HTML page") << QByteArray("<html>welcome</html>");
+    QTest::newRow("an empty object") << QByteArray("{}");
+    QTest::newRow("no cursor") << QByteArray(R"({"pull":{},"has_more":false})");
+    QTest::newRow("null cursor") << QByteArray(R"({"next_cursor_ms":null})");
+}
+
+void TestSyncEngine::untrustworthyReplyMarksNothingClean() {
+    QFETCH(QByteArray, body);
+    ClientEnv env;
+    env.givenSignedIn();
+    LocalStore::setSetting("sync_cursor", "77");
+    givenWaiting("tasks", 1, 2);
+    env.fake().enqueue(HttpResponse::reply(200, body));
+    QVERIFY(!waitForTask(syncEngineProvider().sync()));
+    QVERIFY(isDirty("tasks", uuidN(1)) && isDirty("tasks", uuidN(2)));
+    QCOMPARE(setting(SettingsKeys::syncCursor), QString("77"));
+    QVERIFY(syncEngineProvider().info().lastFailed);
+    QVERIFY(!syncEngineProvider().info().syncing);
+    QCOMPARE(setting(SettingsKeys::lastSyncAt), QString());
+}
+
+void TestSyncEngine::pullAppliesKnownCollectionsAndReloadsTheirRepos() {
+    ClientEnv env;
+    env.givenSignedIn();
+    QCOMPARE(tasksRepoProvider().count(), 0);
+    Json pull = Json::object();
+    pull["gadgets"] = Json::array({pulled(uuidN(9), 5, task(uuidN(9)))});
+    pull["tasks"] = Json::array({pulled(uuidN(1), 5, task(uuidN(1), "from server")),
+                                 Json{{"uuid", uuidN(2).toStdString()}}});
+    env.fake().enqueueJson(200, reply(10, pull));
+    QVERIFY(waitForTask(syncEngineProvider().sync()));
+    const auto bare = LocalStore::record("tasks", uuidN(2));
+    QVERIFY(bare);
+    QCOMPARE(bare->payload, Json::object());
+    QCOMPARE(bare->updatedMs, 0);
+    QVERIFY(!bare->dirty && !bare->deleted);
+    QCOMPARE(tasksRepoProvider().byUuid(uuidN(1))->title, QString("from server"));
+    QCOMPARE(LocalStore::box("tasks").size(), 2);
+}
+
+void TestSyncEngine::pulledRecordThatCannotBeStoredIsSkipped_data() {
+    QTest::addColumn<QByteArray>("bad");
+    QTest::newRow("key over 255 bytes")
+        << QByteArray(R"({"uuid":")" + QByteArray(300, 'a') + R"(","payload":{},"updated_ms":5})");
+    QTest::newRow("payload is a list")
+        << QByteArray(R"({"uuid":"x-1","payload":[1],"updated_ms":5})");
+    QTest::newRow("stamp is text") << QByteArray(R"({"uuid":"x-1","payload":{},"updated_ms":"5"})");
+    QTest::newRow("stamp is a fraction")
+        << QByteArray(R"({"uuid":"x-1","payload":{},"updated_ms":5.5})");
+    QTest::newRow("deleted is text")
+        << QByteArray(R"({"uuid":"x-1","payload":{},"deleted":"yes"})");
+    QTest::newRow("no uuid") << QByteArray(R"({"payload":{}})");
+    QTest::newRow("uuid is a number") << QByteArray(R"({"uuid":5})");
+    QTest::newRow("not an object") << QByteArray(R"("record")");
+}
+
+void TestSyncEngine::pulledRecordThatCannotBeStoredIsSkipped() {
+    QFETCH(QByteArray, bad);
+    ClientEnv env;
+    env.givenSignedIn();
+    Json pull = Json::object();
+    pull["notes"] =
+        Json::array({Json::parse(bad.toStdString()), pulled(uuidN(1), 5, task(uuidN(1)))});
+    env.fake().enqueueJson(200, reply(42, pull));
+    QVERIFY(waitForTask(syncEngineProvider().sync()));
+    QVERIFY(LocalStore::record("notes", uuidN(1)));
+    QCOMPARE(LocalStore::box("notes").size(), 1);
+    QCOMPARE(setting(SettingsKeys::syncCursor), QString("42"));
+}
+
+void TestSyncEngine::hasMorePullsAgainWithTheNewCursorAndNoChanges() {
+    ClientEnv env;
+    env.givenSignedIn();
+    givenWaiting("tasks", 1, 1);
+    Json first = Json::object();
+    first["tasks"] = Json::array({pulled(uuidN(5), 5, task(uuidN(5)))});
+    Json second = Json::object();
+    second["tasks"] = Json::array({pulled(uuidN(6), 5, task(uuidN(6)))});
+    env.fake().enqueueJson(200, reply(100, first, true));
+    env.fake().enqueueJson(200, reply(200, second, false));
+    QVERIFY(waitForTask(syncEngineProvider().sync()));
+    QCOMPARE(env.fake().requests.size(), 2);
+    QCOMPARE(FakeHttpTransport::jsonBody(env.fake().requests[1]), (Json{{"last_pulled_ms", 100}}));
+    QCOMPARE(setting(SettingsKeys::syncCursor), QString("200"));
+    QCOMPARE(tasksRepoProvider().count(), 3);
+}
+
+void TestSyncEngine::hasMoreWithoutAMovingCursorFails() {
+    ClientEnv env;
+    env.givenSignedIn();
+    env.fake().setHandler([](const HttpRequest&) {
+        return HttpResponse::reply(
+            200, QByteArray::fromStdString(reply(100, Json::object(), true).dump()));
+    });
+    QVERIFY(!waitForTask(syncEngineProvider().sync()));
+    QVERIFY(env.fake().requests.size() <= 2);
+    QVERIFY(syncEngineProvider().info().lastFailed);
+}
+
+void TestSyncEngine::serverTimeReachesTheTrustedClock() {
+    ClientEnv env;
+    env.givenSignedIn();
+    const qint64 ahead = QDateTime::currentMSecsSinceEpoch() + 3'600'000;
+    Json r = reply(10);
+    r["server_ms"] = ahead;
+    env.fake().enqueueJson(200, r);
+    QVERIFY(waitForTask(syncEngineProvider().sync()));
+    QVERIFY(TrustedClock::nowMs() >= ahead);
+}
+
+void TestSyncEngine::syncWhileRunningGivesFalseAndRepeatsAfter2s() {
+    ClientEnv env;
+    env.givenSignedIn();
+    SyncEngine& engine = syncEngineProvider();
+    QCOMPARE(engine.timings().repeat, 2'000ms);
+    env.fake().enqueueJson(200, reply(10));
+    env.fake().hold();
+    auto running = engine.sync();
+    QTRY_COMPARE(env.fake().waiting(), 1);
+    QVERIFY(!waitForTask(engine.sync()));
+    LocalStore::put("tasks", uuidN(1), task(uuidN(1)));  // arrives after the request left
+    env.fake().release();
+    QVERIFY(waitForTask(std::move(running)));
+    QCOMPARE(env.fake().requests.size(), 1);
+    QVERIFY(engine.debounceTimer().isActive());
+    QCOMPARE(engine.debounceTimer().interval(), 2'000);
+
+    engine.setTimings(quickTimings());
+    engine.resetForLogout();
+    env.givenSignedIn();
+}
+
+void TestSyncEngine::signedOutSyncDoesNothing() {
+    ClientEnv env;
+    givenWaiting("tasks", 1, 1);
+    QSignalSpy changed(&syncEngineProvider(), &SyncEngine::infoChanged);
+    QVERIFY(!waitForTask(syncEngineProvider().sync()));
+    QCOMPARE(changed.count(), 0);
+    QVERIFY(env.fake().requests.isEmpty());
+}
+
+void TestSyncEngine::syncIfStaleMeasuresFromTheLastStart() {
+    ClientEnv env;
+    env.givenSignedIn();
+    QVERIFY(waitForTask(syncEngineProvider().sync()) ==
+            false);  // {} reply: a failure, still an attempt
+    const int before = env.fake().requests.size();
+    env.advance(20'000);
+    QVERIFY(!waitForTask(syncEngineProvider().syncIfStale()));
+    QCOMPARE(env.fake().requests.size(), before);
+    env.advance(11'000);
+    env.fake().enqueueJson(200, reply(10));
+    QVERIFY(waitForTask(syncEngineProvider().syncIfStale()));
+    QCOMPARE(env.fake().requests.size(), before + 1);
+}
+
+void TestSyncEngine::failureWithRecordsWaitingRetriesAfter120s() {
+    ClientEnv env;
+    env.givenSignedIn();
+    SyncEngine& engine = syncEngineProvider();
+    givenWaiting("tasks", 1, 1);
+    env.fake().enqueue(HttpResponse::failure("offline"));
+    QVERIFY(!waitForTask(engine.sync()));
+    QVERIFY(engine.info().lastFailed);
+    QVERIFY(engine.retryTimer().isActive());
+    QCOMPARE(engine.retryTimer().interval(), 120'000);
+
+    // With quick timers: the retry fires and, 11 s after the failed start, syncs.
+    engine.setTimings(quickTimings());
+    env.fake().enqueue(HttpResponse::failure("offline"));
+    QVERIFY(!waitForTask(engine.sync()));
+    env.advance(11'000);
+    env.fake().enqueueJson(200, reply(10));
+    QTRY_COMPARE(env.fake().requests.size(), 3);
+    QTRY_VERIFY(!engine.info().lastFailed);
+    QVERIFY(!engine.retryTimer().isActive());
+    QVERIFY(!isDirty("tasks", uuidN(1)));
+}
+
+void TestSyncEngine::retryGivesWayToARecentSync() {
+    ClientEnv env;
+    env.givenSignedIn();
+    SyncEngine& engine = syncEngineProvider();
+    engine.setTimings(quickTimings());
+    givenWaiting("tasks", 1, 1);
+    env.fake().enqueue(HttpResponse::failure("offline"));
+    QVERIFY(!waitForTask(engine.sync()));
+    env.advance(5'000);  // under 10 s since that attempt when the retry fires
+    QTRY_VERIFY(!engine.retryTimer().isActive());
+    QTest::qWait(100);
+    QCOMPARE(env.fake().requests.size(), 1);
+}
+
+void TestSyncEngine::failureWithNothingWaitingDoesNotRetry() {
+    ClientEnv env;
+    env.givenSignedIn();
+    env.fake().enqueueJson(500, Json{{"message", "server_error"}});
+    QVERIFY(!waitForTask(syncEngineProvider().sync()));
+    QVERIFY(syncEngineProvider().info().lastFailed);
+    QVERIFY(!syncEngineProvider().retryTimer().isActive());
+}
+
+void TestSyncEngine::failureLineCarriesTheFirstValidationError() {
+    ClientEnv env;
+    env.givenSignedIn();
+    env.fake().enqueueJson(422, Json{{"message", "validation"},
+                                     {"errors", {{"changes", {"too many"}}, {"x", {"y"}}}}});
+    QTest::ignoreMessage(QtDebugMsg, "sync failed: ApiException(422, validation) — too many");
+    QVERIFY(!waitForTask(syncEngineProvider().sync()));
+}
+
+void TestSyncEngine::unauthorisedSignsOutAndEndsIdle() {
+    ClientEnv env;
+    env.givenSignedIn();
+    givenWaiting("tasks", 1, 1);
+    env.fake().enqueueJson(401, Json{{"message", "unauthenticated"}});
+    QVERIFY(!waitForTask(syncEngineProvider().sync()));
+    QCOMPARE(sessionProvider().stage(), AuthStage::guest);
+    QCOMPARE(syncEngineProvider().info(), SyncInfo{});
+    QVERIFY(!LocalStore::record("tasks", uuidN(1)));
+    // A forced sign-out does not tell the server.
+    QVERIFY(env.fake().requestsTo("auth/logout").isEmpty());
+}
+
+void TestSyncEngine::disabledAccountSignsOutWithTheReason() {
+    ClientEnv env;
+    env.givenSignedIn();
+    env.fake().enqueueJson(403, Json{{"message", "account_disabled"}, {"reason", "  unpaid  "}});
+    QVERIFY(!waitForTask(syncEngineProvider().sync()));
+    QCOMPARE(sessionProvider().stage(), AuthStage::guest);
+    QCOMPARE(sessionNoticeProvider().notice(), std::optional<QString>("unpaid"));
+    QVERIFY(!syncEngineProvider().info().lastFailed);
+}
+
+void TestSyncEngine::signOutWhileWaitingAppliesNothing() {
+    ClientEnv env;
+    env.givenSignedIn();
+    givenWaiting("tasks", 1, 1);
+    Json pull = Json::object();
+    pull["tasks"] = Json::array({pulled(uuidN(8), 5, task(uuidN(8)))});
+    env.fake().enqueueJson(200, reply(99, pull));
+    env.fake().hold("sync");
+    auto running = syncEngineProvider().sync();
+    QTRY_COMPARE(env.fake().waiting(), 1);
+    waitForTask(sessionProvider().logout(false));
+    env.fake().release();
+    QVERIFY(!waitForTask(std::move(running)));
+    QVERIFY(!LocalStore::record("tasks", uuidN(8)));
+    QCOMPARE(setting(SettingsKeys::syncCursor), QString());
+    QCOMPARE(setting(SettingsKeys::lastSyncAt), QString());
+    QCOMPARE(syncEngineProvider().info(), SyncInfo{});
+}
+
+void TestSyncEngine::staleSyncLeavesTheNewerSyncsFlag() {
+    ClientEnv env;
+    env.givenSignedIn();
+    SyncEngine& engine = syncEngineProvider();
+    env.fake().hold("sync");
+    auto stale = engine.sync();
+    QTRY_COMPARE(env.fake().waiting(), 1);
+    waitForTask(sessionProvider().logout(false));
+    env.fake().enqueueJson(200, Json{{"token", "tok-2"}, {"user", userJson(8)}});
+    waitForTask(sessionProvider().login("bob@example.com", "pw"));
+    QVERIFY(sessionProvider().signedIn());
+    auto fresh = engine.sync();
+    QTRY_COMPARE(env.fake().waiting(), 2);
+    QVERIFY(engine.info().syncing);
+
+    env.fake().enqueueJson(200, reply(5));  // the stale request's answer
+    env.fake().enqueueJson(200, reply(6));
+    env.fake().releaseOne();
+    QVERIFY(!waitForTask(std::move(stale)));
+    QVERIFY2(engine.info().syncing, "the stale sync cleared the running sync's flag");
+    QCOMPARE(setting(SettingsKeys::syncCursor), QString());
+    env.fake().release();
+    QVERIFY(waitForTask(std::move(fresh)));
+    QVERIFY(!engine.info().syncing);
+    QCOMPARE(setting(SettingsKeys::syncCursor), QString("6"));
+}
+
+void TestSyncEngine::localChangeDebouncesSixSeconds() {
+    ClientEnv env;
+    env.givenSignedIn();
+    SyncEngine& engine = syncEngineProvider();
+    givenWaiting("tasks", 1, 2);
+    engine.noteLocalChange();
+    QCOMPARE(engine.info().pendingCount, 2);
+    QVERIFY(engine.debounceTimer().isActive());
+    QCOMPARE(engine.debounceTimer().interval(), 6'000);
+
+    engine.setTimings(quickTimings());
+    env.fake().enqueueJson(200, reply(10));
+    engine.noteLocalChange();
+    engine.noteLocalChange();
+    QTRY_COMPARE(engine.info().pendingCount, 0);
+    QCOMPARE(env.fake().requests.size(), 1);  // one sync for the burst
+}
+
+void TestSyncEngine::localChangeWhileSignedOutOnlyCounts() {
+    ClientEnv env;
+    givenWaiting("tasks", 1, 3);
+    syncEngineProvider().noteLocalChange();
+    QCOMPARE(syncEngineProvider().info().pendingCount, 3);
+    QVERIFY(!syncEngineProvider().debounceTimer().isActive());
+}
+
+QTEST_GUILESS_MAIN(TestSyncEngine)
+#include "tst_sync_engine.moc"

@@ -1,0 +1,167 @@
+// A randomized model of three installations of one account doing random
+// saves, deletes, undos and syncs against the real server. At the end every
+// store equals the server, and for every record the write with the greatest
+// stamp is what everybody holds. A failure prints its seed; set
+// KORVALT_MODEL_SEED to replay one.
+#include "core/repos/repos.h"
+#include "core/session/session.h"
+#include "core/sync/sync_engine.h"
+
+#include "sync_device.h"
+
+#include <QtTest>
+
+#include <random>
+
+namespace {
+
+QString uuidN(int n) {
+    return QString("00000000-0000-4000-8000-%1").arg(n, 12, 10, QChar('0'));
+}
+
+struct Write {
+    std::int64_t stamp = 0;
+    RecordState state;
+};
+
+}  // namespace
+
+class TestSyncModel : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void initTestCase();
+    void cleanup();
+    void randomEditsConverge_data();
+    void randomEditsConverge();
+
+  private:
+    std::unique_ptr<TestServer> m_server;
+    int m_accounts = 0;
+};
+
+void TestSyncModel::initTestCase() {
+    // Small pages so that pulls take several passes.
+    m_server = std::make_unique<TestServer>(QStringList{"--page-size", "5"});
+    QVERIFY2(m_server->isRunning(), qPrintable(m_server->log()));
+    qputenv("KORVALT_API_URL", m_server->baseUrl().toUtf8());
+}
+
+void TestSyncModel::cleanup() {
+    Providers::resetForTesting();
+    LocalStore::shutdownForTesting();
+    TrustedClock::resetForTesting();
+}
+
+void TestSyncModel::randomEditsConverge_data() {
+    QTest::addColumn<quint32>("seed");
+    const QByteArray fromEnv = qgetenv("KORVALT_MODEL_SEED");
+    if (!fromEnv.isEmpty()) {
+        QTest::newRow("from KORVALT_MODEL_SEED") << quint32(fromEnv.toUInt());
+        return;
+    }
+    for (quint32 seed : {11u, 2024u, 90210u}) QTest::addRow("seed %u", seed) << seed;
+}
+
+void TestSyncModel::randomEditsConverge() {
+    QFETCH(quint32, seed);
+    const QString seedText = QString("seed %1 (replay with KORVALT_MODEL_SEED=%1)").arg(seed);
+    std::mt19937 rng(seed);
+    const auto pick = [&rng](int n) {
+        return int(std::uniform_int_distribution<int>(0, n - 1)(rng));
+    };
+
+    const QString email = QString("model%1@example.com").arg(++m_accounts);
+    const QString token = m_server->createUser(email);
+    QVERIFY(!token.isEmpty());
+
+    std::vector<std::unique_ptr<Device>> devices;
+    for (int i = 0; i < 3; ++i) {
+        devices.push_back(std::make_unique<Device>());
+        devices.back()->activate();
+        waitForTask(sessionProvider().login(email, "password123"));
+        QVERIFY(sessionProvider().signedIn());
+    }
+
+    // Every write any device made, per record: the greatest stamp must win.
+    std::map<QString, Write> newest;
+    const auto noteWrite = [&newest](const QString& uuid) {
+        const auto r = LocalStore::record("notes", uuid);
+        if (!r) return;
+        Write& w = newest[uuid];
+        QVERIFY2(r->updatedMs != w.stamp, "two writes of one record share a stamp");
+        if (r->updatedMs > w.stamp) w = {r->updatedMs, {r->payload, r->updatedMs, r->deleted}};
+    };
+
+    int current = -1;
+    QStringList log;
+    for (int step = 0; step < 60; ++step) {
+        const int d = pick(3);
+        if (d != current) {
+            devices[std::size_t(d)]->activate();
+            current = d;
+        }
+        // Stamps are whole milliseconds of one clock: let it move on.
+        QTest::qWait(2);
+        const QString uuid = uuidN(pick(8));
+        auto& repo = notesRepoProvider();
+        const auto stored = LocalStore::record("notes", uuid);
+        switch (pick(4)) {
+            case 0:
+            case 1: {
+                NoteItem n = repo.byUuid(uuid).value_or(NoteItem{});
+                n.uuid = uuid;
+                n.title = QString("d%1 s%2").arg(d).arg(step);
+                repo.save(n);
+                log << QString("%1: d%2 save %3").arg(step).arg(d).arg(uuid.right(2));
+                noteWrite(uuid);
+                break;
+            }
+            case 2:
+                if (stored && !stored->deleted) {
+                    repo.remove(uuid);
+                    log << QString("%1: d%2 delete %3").arg(step).arg(d).arg(uuid.right(2));
+                    noteWrite(uuid);
+                } else if (stored) {
+                    // Undo: the deleted record saved again as it was.
+                    repo.save(NoteItem::fromMap(stored->payload));
+                    log << QString("%1: d%2 undo %3").arg(step).arg(d).arg(uuid.right(2));
+                    noteWrite(uuid);
+                }
+                break;
+            default:
+                QVERIFY2(waitForTask(syncEngineProvider().sync()), qPrintable(seedText));
+                log << QString("%1: d%2 sync").arg(step).arg(d);
+                break;
+        }
+    }
+
+    // Two rounds: the first pushes everything, the second brings it all back.
+    for (int round = 0; round < 2; ++round) {
+        for (int d = 0; d < 3; ++d) {
+            devices[std::size_t(d)]->activate();
+            QVERIFY2(waitForTask(syncEngineProvider().sync()), qPrintable(seedText));
+        }
+    }
+
+    const StoreDump server = dumpServer(*m_server, token);
+    for (const auto& [uuid, write] : newest) {
+        const auto it = server.find({QStringLiteral("notes"), uuid});
+        QVERIFY2(it != server.end(), qPrintable(seedText + ": the server lost " + uuid));
+        QVERIFY2(it->second == write.state, qPrintable(seedText + ": the newest write of " + uuid +
+                                                       " was lost\n" + log.join('\n')));
+    }
+    for (int d = 0; d < 3; ++d) {
+        devices[std::size_t(d)]->activate();
+        int dirty = -1;
+        const StoreDump local = dumpStore(&dirty);
+        QVERIFY2(dirty == 0, qPrintable(seedText));
+        QVERIFY2(
+            local == server,
+            qPrintable(seedText + QString(": device %1 differs\nlocal:\n").arg(d) +
+                       describe(local) + "\nserver:\n" + describe(server) + "\n" + log.join('\n')));
+    }
+}
+
+QTEST_GUILESS_MAIN(TestSyncModel)
+#include "tst_sync_model.moc"

@@ -1,0 +1,233 @@
+// Sync between installations through the real korvalt-server on loopback.
+#include "core/db/settings_keys.h"
+#include "core/repos/repos.h"
+#include "core/session/session.h"
+#include "core/sync/sync_engine.h"
+
+#include "sync_device.h"
+
+#include <QtTest>
+
+namespace {
+
+QString uuidN(int n) {
+    return QString("00000000-0000-4000-8000-%1").arg(n, 12, 10, QChar('0'));
+}
+
+NoteItem note(int n, const QString& title) {
+    NoteItem item;
+    item.uuid = uuidN(n);
+    item.title = title;
+    return item;
+}
+
+TaskItem task(int n, const QString& title) {
+    TaskItem item;
+    item.uuid = uuidN(n);
+    item.title = title;
+    item.createdAt = QDateTime(QDate(2026, 1, 1), QTime(9, 0));
+    return item;
+}
+
+// Stamps come from the clock in whole milliseconds: let it move on so two
+// devices' edits of one record never share a stamp.
+void nextMillisecond() {
+    QTest::qWait(3);
+}
+
+}  // namespace
+
+class TestSyncServer : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void initTestCase();
+    void cleanup();
+    void twoInstallationsConverge();
+    void replyLostAfterCommitLosesNothing();
+    void failedServerLosesNothing_data();
+    void failedServerLosesNothing();
+    void signOutWhileWaitingAppliesNothing();
+
+  private:
+    QString newAccount();
+    void signIn(const QString& email);
+    void verifyEqualToServer(const QString& email);
+
+    std::unique_ptr<TestServer> m_server;
+    int m_accounts = 0;
+    QHash<QString, QString> m_tokens;
+};
+
+void TestSyncServer::initTestCase() {
+    m_server = std::make_unique<TestServer>();
+    QVERIFY2(m_server->isRunning(), qPrintable(m_server->log()));
+    qputenv("KORVALT_API_URL", m_server->baseUrl().toUtf8());
+}
+
+void TestSyncServer::cleanup() {
+    Providers::resetForTesting();
+    LocalStore::shutdownForTesting();
+    TrustedClock::resetForTesting();
+}
+
+QString TestSyncServer::newAccount() {
+    const QString email = QString("user%1@example.com").arg(++m_accounts);
+    const QString token = m_server->createUser(email);
+    if (token.isEmpty()) qWarning() << "could not create" << email << m_server->log();
+    m_tokens.insert(email, token);
+    return email;
+}
+
+void TestSyncServer::signIn(const QString& email) {
+    waitForTask(sessionProvider().login(email, "password123"));
+    QVERIFY(sessionProvider().signedIn());
+}
+
+void TestSyncServer::verifyEqualToServer(const QString& email) {
+    int dirty = -1;
+    const StoreDump local = dumpStore(&dirty);
+    const StoreDump remote = dumpServer(*m_server, m_tokens.value(email));
+    QCOMPARE(dirty, 0);
+    QVERIFY2(local == remote,
+             qPrintable("local:\n" + describe(local) + "\nserver:\n" + describe(remote)));
+}
+
+void TestSyncServer::twoInstallationsConverge() {
+    const QString email = newAccount();
+    Device a, b;
+
+    a.activate();
+    signIn(email);
+    notesRepoProvider().save(note(1, "first"));
+    notesRepoProvider().save(note(2, "second"));
+    tasksRepoProvider().save(task(3, "call"));
+    QVERIFY(waitForTask(syncEngineProvider().sync()));
+    QCOMPARE(syncEngineProvider().info().pendingCount, 0);
+
+    b.activate();
+    signIn(email);
+    QVERIFY(waitForTask(syncEngineProvider().sync()));
+    // The second installation sees the first one's records.
+    QCOMPARE(notesRepoProvider().count(), 2);
+    QCOMPARE(tasksRepoProvider().byUuid(uuidN(3))->title, QString("call"));
+    nextMillisecond();
+    notesRepoProvider().save(note(1, "edited on b"));
+    tasksRepoProvider().remove(uuidN(3));
+    notesRepoProvider().save(note(4, "made on b"));
+
+    nextMillisecond();
+    a.activate();  // a restart of the first installation: still signed in
+    QVERIFY(sessionProvider().signedIn());
+    notesRepoProvider().save(note(1, "edited on a, later"));
+    notesRepoProvider().remove(uuidN(2));
+    QVERIFY(waitForTask(syncEngineProvider().sync()));
+
+    b.activate();
+    QVERIFY(waitForTask(syncEngineProvider().sync()));
+    QCOMPARE(notesRepoProvider().byUuid(uuidN(1))->title, QString("edited on a, later"));
+    QVERIFY(!notesRepoProvider().byUuid(uuidN(2)));
+    verifyEqualToServer(email);
+    const StoreDump onB = dumpStore();
+
+    a.activate();
+    QVERIFY(waitForTask(syncEngineProvider().sync()));
+    QVERIFY(!tasksRepoProvider().byUuid(uuidN(3)));
+    QCOMPARE(notesRepoProvider().byUuid(uuidN(4))->title, QString("made on b"));
+    verifyEqualToServer(email);
+    QVERIFY(dumpStore() == onB);
+}
+
+void TestSyncServer::replyLostAfterCommitLosesNothing() {
+    const QString email = newAccount();
+    auto faulty = std::make_shared<FaultyTransport>();
+    Device a(faulty), b;
+    a.activate();
+    signIn(email);
+    notesRepoProvider().save(note(1, "one"));
+    notesRepoProvider().save(note(2, "two"));
+
+    faulty->fault = FaultyTransport::Fault::DropReplyAfterCommit;
+    QVERIFY(!waitForTask(syncEngineProvider().sync()));
+    QVERIFY(syncEngineProvider().info().lastFailed);
+    QCOMPARE(syncEngineProvider().info().pendingCount, 2);
+    QVERIFY(!LocalStore::getSetting("sync_cursor"));
+
+    faulty->fault = FaultyTransport::Fault::None;
+    QVERIFY(waitForTask(syncEngineProvider().sync()));
+    verifyEqualToServer(email);
+    const StoreDump onA = dumpStore();
+
+    b.activate();
+    signIn(email);
+    QVERIFY(waitForTask(syncEngineProvider().sync()));
+    QVERIFY(dumpStore() == onA);
+}
+
+void TestSyncServer::failedServerLosesNothing_data() {
+    QTest::addColumn<int>("fault");
+    QTest::newRow("500 with a page") << int(FaultyTransport::Fault::Answer500Html);
+    QTest::newRow("garbage") << int(FaultyTransport::Fault::AnswerGarbage);
+}
+
+void TestSyncServer::failedServerLosesNothing() {
+    QFETCH(int, fault);
+    const QString email = newAccount();
+    auto faulty = std::make_shared<FaultyTransport>();
+    Device a(faulty);
+    a.activate();
+    signIn(email);
+    notesRepoProvider().save(note(1, "one"));
+    QVERIFY(waitForTask(syncEngineProvider().sync()));
+    const auto cursor = LocalStore::getSetting("sync_cursor");
+    notesRepoProvider().save(note(2, "two"));
+
+    faulty->fault = FaultyTransport::Fault(fault);
+    QVERIFY(!waitForTask(syncEngineProvider().sync()));
+    QVERIFY(syncEngineProvider().info().lastFailed);
+    QCOMPARE(LocalStore::getSetting("sync_cursor"), cursor);
+    QVERIFY(LocalStore::record("notes", uuidN(2))->dirty);
+
+    faulty->fault = FaultyTransport::Fault::None;
+    QVERIFY(waitForTask(syncEngineProvider().sync()));
+    QVERIFY(!syncEngineProvider().info().lastFailed);
+    verifyEqualToServer(email);
+}
+
+void TestSyncServer::signOutWhileWaitingAppliesNothing() {
+    const QString first = newAccount();
+    const QString second = newAccount();
+    auto faulty = std::make_shared<FaultyTransport>();
+    Device a, b(faulty);
+
+    a.activate();
+    signIn(first);
+    notesRepoProvider().save(note(1, "first user's"));
+    QVERIFY(waitForTask(syncEngineProvider().sync()));
+
+    b.activate();
+    signIn(first);
+    faulty->fault = FaultyTransport::Fault::HoldReply;
+    auto waiting = syncEngineProvider().sync();
+    QTRY_COMPARE(faulty->holding, 1);
+    waitForTask(sessionProvider().logout());
+    faulty->release();
+    QVERIFY(!waitForTask(std::move(waiting)));
+    QVERIFY(dumpStore().empty());
+    QVERIFY(!LocalStore::getSetting("sync_cursor"));
+    QVERIFY(!LocalStore::getSetting("last_sync_at"));
+    QVERIFY(!syncEngineProvider().info().syncing);
+
+    faulty->fault = FaultyTransport::Fault::None;
+    signIn(second);
+    notesRepoProvider().save(note(9, "second user's"));
+    QVERIFY(waitForTask(syncEngineProvider().sync()));
+    QCOMPARE(notesRepoProvider().count(), 1);
+    QCOMPARE(notesRepoProvider().items()[0].uuid, uuidN(9));
+    verifyEqualToServer(second);
+    // And the first user's account never saw the second's record.
+    QCOMPARE(dumpServer(*m_server, m_tokens.value(first)).size(), std::size_t(1));
+}
+
+QTEST_GUILESS_MAIN(TestSyncServer)
+#include "tst_sync_server.moc"
