@@ -1,0 +1,45 @@
+#pragma once
+
+#include "core/attachments/attachment_service.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+// Where a picked file can come from. This desktop offers files alone.
+enum class AttachmentSource { gallery, camera, files };
+
+// "AttachmentSource.files"
+[[nodiscard]] QString attachmentSourceText(AttachmentSource source);
+
+// The system's panel for opening one file (of any type).
+class OpenPanel {
+  public:
+    virtual ~OpenPanel() = default;
+
+    // The chosen file's path; nullopt when the user cancels. Throws when no
+    // panel can be shown.
+    virtual QCoro::Task<std::optional<QString>> chooseFile() = 0;
+
+    // The app's panel: the system's, unless one was installed.
+    static OpenPanel& instance();
+    // Tests install their own; null goes back to the system's.
+    static void setInstance(std::unique_ptr<OpenPanel> panel);
+};
+
+// A QtQuick.Dialogs FileDialog over the app's window.
+class SystemOpenPanel final : public OpenPanel {
+  public:
+    QCoro::Task<std::optional<QString>> chooseFile() override;
+};
+
+// The sources this platform offers, in order.
+[[nodiscard]] QList<AttachmentSource> attachmentSources();
+
+// Lets the user pick one file; none when cancelled. imagesOnly does not
+// filter the desktop's file panel. A panel failure throws.
+QCoro::Task<std::optional<AttachmentFile>> pickAttachment(QObject *context,
+                                                          bool imagesOnly = false);

@@ -1,0 +1,52 @@
+#include "core/attachments/storage_usage.h"
+
+#include "core/utils/formats.h"
+
+#include <QDebug>
+#include <QPointer>
+
+StorageUsage::StorageUsage(QObject *parent) : QObject(parent) {
+    reload();
+}
+
+QString StorageUsage::usedText() const {
+    return m_info ? Formats::faDigitsIfFa(AttachmentService::humanSize(m_info->used)) : QString();
+}
+
+QString StorageUsage::limitText() const {
+    return m_info && m_info->limit
+               ? Formats::faDigitsIfFa(AttachmentService::humanSize(*m_info->limit))
+               : QString();
+}
+
+QString StorageUsage::maxFileText() const {
+    return m_info ? Formats::faDigitsIfFa(AttachmentService::humanSize(m_info->maxFileBytes))
+                  : QString();
+}
+
+void StorageUsage::reload(bool force) {
+    load(force);
+}
+
+QCoro::Task<void> StorageUsage::load(bool force) {
+    QPointer<StorageUsage> self(this);
+    const int request = ++m_request;
+    m_loading = true;
+    emit changed();
+    std::optional<StorageInfo> info;
+    try {
+        AttachmentService& service = attachmentServiceProvider();
+        if (force) service.forceNextUsage();
+        info = co_await service.usage();
+    } catch (const std::exception& e) {
+        qDebug().noquote() << "storage usage:" << e.what();
+    } catch (...) {
+        qDebug() << "storage usage: unknown failure";
+    }
+    // Gone, or overtaken by a newer read: this answer is stale.
+    if (!self || request != m_request) co_return;
+    m_loading = false;
+    m_failed = !info;
+    if (info) m_info = info;
+    emit changed();
+}

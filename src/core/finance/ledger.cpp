@@ -1,0 +1,93 @@
+#include "core/finance/ledger.h"
+
+#include "core/db/local_store.h"
+#include "core/repos/repos.h"
+#include "core/utils/jalali.h"
+
+#include <QUuid>
+
+#include <algorithm>
+
+namespace {
+int yearOf(int index) {
+    // Floor division: the index of a year before 1 is negative.
+    return index >= 0 ? index / 12 : -((-index + 11) / 12);
+}
+int monthOf(int index) {
+    return index - yearOf(index) * 12 + 1;
+}
+}  // namespace
+
+int LedgerScheduler::monthIndexOf(const QDateTime& time) {
+    const JalaliDate jalali = Jalali::fromGregorian(time.date());
+    return monthIndex(jalali.year, jalali.month);
+}
+
+QString LedgerScheduler::entryUuid(const QString& ruleUuid, int monthIndex) {
+    const QString name = QStringLiteral("%1-%2")
+                             .arg(yearOf(monthIndex))
+                             .arg(monthOf(monthIndex), 2, 10, QLatin1Char('0'));
+    return QUuid::createUuidV5(QUuid::fromString(ruleUuid), name).toString(QUuid::WithoutBraces);
+}
+
+LedgerEntry LedgerScheduler::entryFor(const LedgerRule& rule, int monthIndex) {
+    const int year = yearOf(monthIndex);
+    const int month = monthOf(monthIndex);
+    const int day = int(std::clamp<qint64>(rule.dayOfMonth, 1, Jalali::monthLength(year, month)));
+    LedgerEntry entry;
+    entry.uuid = entryUuid(rule.uuid, monthIndex);
+    entry.kind = rule.kind;
+    entry.title = rule.title;
+    entry.amount = rule.amount;
+    entry.category = rule.category;
+    entry.date = QDateTime(Jalali::toGregorian(year, month, day), QTime(0, 0));
+    entry.paid = false;
+    entry.ruleUuid = rule.uuid;
+    entry.remindDaysBefore = rule.remindDaysBefore;
+    entry.note = rule.note;
+    return entry;
+}
+
+QCoro::Task<int> LedgerScheduler::materialise(EntityRepo<LedgerEntry>& entries,
+                                              EntityRepo<LedgerRule>& rules) {
+    const int current = monthIndexOf(DeviceClock::now());
+    const QString collection = QString::fromLatin1(LedgerEntry::kCollection);
+    // Saving entries never changes the rules' list; hold it anyway.
+    const auto ruleList = rules.list();
+    int created = 0;
+    for (const LedgerRule& rule : *ruleList) {
+        if (!rule.active || rule.amount < 1) continue;
+        // A key that is not a uuid would make the nil namespace, shared by
+        // every such rule: their entries would collide month by month.
+        if (!LocalStore::isSyncableUuid(rule.uuid)) continue;
+        const int first = std::max(monthIndexOf(rule.startDate), current - kMonthsBack);
+        int last = current;
+        if (rule.endDate) last = std::min(last, monthIndexOf(*rule.endDate));
+        for (int index = first; index <= last; ++index) {
+            const QString key = entryUuid(rule.uuid, index);
+            // A tombstone counts: what the user deleted stays deleted.
+            if (LocalStore::record(collection, key)) continue;
+            entries.save(entryFor(rule, index));
+            ++created;
+        }
+    }
+    co_return created;
+}
+
+QCoro::Task<int> LedgerScheduler::materialise() {
+    co_return co_await materialise(ledgerEntriesRepoProvider(), ledgerRulesRepoProvider());
+}
+
+std::optional<LedgerProgress> LedgerProgress::of(const LedgerRule& rule, const QDateTime& now) {
+    if (!rule.endDate) return std::nullopt;
+    const int start = LedgerScheduler::monthIndexOf(rule.startDate);
+    const int total = LedgerScheduler::monthIndexOf(*rule.endDate) - start + 1;
+    if (total <= 0) return std::nullopt;
+    const int sofar = std::max(1, LedgerScheduler::monthIndexOf(now) - start + 1);
+    LedgerProgress progress;
+    progress.total = total;
+    progress.current = std::min(sofar, total);
+    progress.remaining = total - progress.current;
+    progress.remainingAmount = rule.amount * progress.remaining;
+    return progress;
+}

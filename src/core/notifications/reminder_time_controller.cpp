@@ -1,0 +1,43 @@
+#include "core/notifications/reminder_time_controller.h"
+
+#include "core/db/local_store.h"
+#include "core/db/settings_keys.h"
+#include "core/providers/provider_registry.h"
+
+#include <QDebug>
+
+namespace {
+std::unique_ptr<ReminderTimeController> s_instance;
+}
+
+ReminderTimeController::ReminderTimeController(QObject *parent)
+    : QObject(parent)
+    , m_time(ReminderTime::decode(
+          LocalStore::getSetting(SettingsKeys::key(SettingsKeys::remindersTime)))) {}
+
+ReminderTimeController& ReminderTimeController::instance() {
+    return Providers::instance(s_instance, [] {
+        return std::unique_ptr<ReminderTimeController>(new ReminderTimeController);
+    });
+}
+
+ReminderTimeController *ReminderTimeController::create(QQmlEngine *, QJSEngine *) {
+    return Providers::forQml(instance());
+}
+
+void ReminderTimeController::set(ReminderTime time) {
+    if (!(time == m_time)) {
+        m_time = time;
+        emit timeChanged();
+    }
+    LocalStore::setSetting(SettingsKeys::key(SettingsKeys::remindersTime), time.encode());
+}
+
+void ReminderTimeController::setTime(int hour, int minute) {
+    if (hour < 0 || hour > 23 || minute < 0 || minute > 59) return;
+    try {
+        set({hour, minute});
+    } catch (const std::exception& e) {
+        qDebug().noquote() << "reminder time:" << e.what();
+    }
+}

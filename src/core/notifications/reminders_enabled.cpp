@@ -1,0 +1,58 @@
+#include "core/notifications/reminders_enabled.h"
+
+#include "core/db/local_store.h"
+#include "core/db/settings_keys.h"
+#include "core/notifications/reminders.h"
+#include "core/providers/provider_registry.h"
+
+#include <QDebug>
+
+namespace {
+std::unique_ptr<RemindersEnabled> s_instance;
+}
+
+RemindersEnabled::RemindersEnabled(QObject *parent) : QObject(parent) {
+    m_enabled = LocalStore::getSetting(SettingsKeys::key(SettingsKeys::remindersEnabled)) !=
+                QStringLiteral("false");
+}
+
+RemindersEnabled& RemindersEnabled::instance() {
+    return Providers::instance(
+        s_instance, [] { return std::unique_ptr<RemindersEnabled>(new RemindersEnabled); });
+}
+
+RemindersEnabled *RemindersEnabled::create(QQmlEngine *, QJSEngine *) {
+    return Providers::forQml(instance());
+}
+
+QCoro::Task<void> RemindersEnabled::set(bool on) {
+    if (on != m_enabled) {
+        m_enabled = on;
+        emit enabledChanged();
+    }
+    LocalStore::setSetting(SettingsKeys::key(SettingsKeys::remindersEnabled),
+                           on ? QStringLiteral("true") : QStringLiteral("false"));
+    if (!on) co_await Reminders::cancelAll();
+}
+
+void RemindersEnabled::setEnabled(bool on) {
+    [](RemindersEnabled *self, bool value) -> QCoro::Task<void> {
+        try {
+            co_await self->set(value);
+        } catch (const std::exception& e) {
+            qDebug().noquote() << "reminder switch:" << e.what();
+        } catch (...) {
+            qDebug() << "reminder switch: unknown failure";
+        }
+    }(this, on);
+}
+
+void RemindersEnabled::markPrompted() {
+    LocalStore::setSetting(SettingsKeys::key(SettingsKeys::remindersPermissionAsked),
+                           QStringLiteral("true"));
+}
+
+bool RemindersEnabled::shouldPrompt() {
+    return LocalStore::getSetting(SettingsKeys::key(SettingsKeys::remindersPermissionAsked)) !=
+           QStringLiteral("true");
+}
