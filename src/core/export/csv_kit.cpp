@@ -1,0 +1,102 @@
+#include "core/export/csv_kit.h"
+
+#include "core/l10n/localization.h"
+#include "core/platform/save_panel.h"
+#include "core/utils/digits.h"
+#include "core/utils/formats.h"
+#include "core/widgets/snack_host.h"
+
+#include <QDebug>
+#include <QRegularExpression>
+
+namespace {
+
+const QLatin1String kCrLf("\r\n");
+
+bool isDirectionMark(QChar c) {
+    const char16_t u = c.unicode();
+    return u == 0x200E || u == 0x200F || u == 0x061C || (u >= 0x202A && u <= 0x202E) ||
+           (u >= 0x2066 && u <= 0x2069);
+}
+
+// The plain number a numeric field stands for (an amount, date, time or
+// percentage), or none for text. Formatted amounts may carry the system
+// locale's own group separator ("." on a Turkish or German system, a narrow
+// blank on a French one) and direction marks (a Persian minus), so both
+// are cleared before the field is judged.
+std::optional<QString> plainNumber(const QString& value) {
+    static const QRegularExpression numeric(
+        QStringLiteral("^[+\\-\u2212]?[0-9\u06F0-\u06F9\u0660-\u0669]"
+                       "[0-9\u06F0-\u06F9\u0660-\u0669,\u066C./:%]*$"));
+    QString s = value;
+    s.removeIf(isDirectionMark);
+    // The separator amounts were grouped with: the system locale captured at start.
+    const QString group = Formats::groupSeparator();
+    if (!group.isEmpty() && group != QLatin1String(",") && group != QStringLiteral("\u066C"))
+        s.replace(group, QStringLiteral(","));
+    if (!numeric.match(s).hasMatch()) return std::nullopt;
+    s = Digits::toLatin(s);
+    s.remove(QLatin1Char(','));
+    s.remove(QChar(0x066C));
+    s.replace(QChar(0x2212), QLatin1Char('-'));
+    return s;
+}
+
+void showOutcome(const std::optional<SnackHandle>& host, const char *key) {
+    if (host) host->show(Localization::instance()->t(QString::fromLatin1(key)));
+}
+
+}  // namespace
+
+QString CsvKit::cell(const QString& value) {
+    const QString v = plainNumber(value).value_or(value);
+    if (v.contains(QLatin1Char('"')) || v.contains(QLatin1Char(',')) ||
+        v.contains(QLatin1Char('\r')) || v.contains(QLatin1Char('\n'))) {
+        QString quoted = v;
+        quoted.replace(QLatin1String("\""), QLatin1String("\"\""));
+        return QLatin1Char('"') + quoted + QLatin1Char('"');
+    }
+    return v;
+}
+
+QString CsvKit::encode(const QList<CsvSection>& sections) {
+    const auto line = [](const QStringList& fields) {
+        QStringList cells;
+        cells.reserve(fields.size());
+        for (const QString& f : fields) cells.append(cell(f));
+        return cells.join(QLatin1Char(',')) + kCrLf;
+    };
+    QString out;
+    for (qsizetype i = 0; i < sections.size(); ++i) {
+        const CsvSection& s = sections[i];
+        if (i > 0) out += kCrLf;
+        out += cell(s.title) + kCrLf;
+        out += line(s.headers);
+        if (s.rows.isEmpty() && s.emptyNote) out += cell(*s.emptyNote) + kCrLf;
+        for (const QStringList& row : s.rows) out += line(row);
+    }
+    return out;
+}
+
+QByteArray CsvKit::fileBytes(const QString& text) {
+    return QByteArrayLiteral("\xEF\xBB\xBF") + text.toUtf8();
+}
+
+QCoro::Task<bool> CsvKit::share(QString text, QString fileName) {
+    co_return co_await SavePanel::save(fileBytes(text), fileName, QStringLiteral("text/csv"));
+}
+
+QCoro::Task<void> exportCsv(const QQuickItem *context, QString fileName,
+                            QList<CsvSection> sections) {
+    const std::optional<SnackHandle> host = SnackHost::capture(context);
+    try {
+        const bool saved = co_await CsvKit::share(CsvKit::encode(sections), fileName);
+        if (saved) showOutcome(host, "reports.csv_saved");
+    } catch (const std::exception& e) {
+        qDebug() << "csv export failed:" << e.what();
+        showOutcome(host, "reports.csv_failed");
+    } catch (...) {
+        qDebug() << "csv export failed";
+        showOutcome(host, "reports.csv_failed");
+    }
+}

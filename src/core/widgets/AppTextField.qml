@@ -1,0 +1,35 @@
+import QtQuick
+import QtQuick.Controls
+import Korvalt.Core
+
+// The theme's text field: filled with the card colour, rounded 14, a hairline
+// border that turns primary (1.6) while focused and the error colour on error.
+TextField {
+    id: field
+
+    property bool error: false
+    // The text after the last formatted edit (formatters compare against it).
+    property string lastText
+
+    font.family: AppTheme.fontFamily
+    font.pixelSize: 15
+    color: AppTheme.onSurface
+    placeholderTextColor: AppTheme.alpha(AppTheme.onSurface, 35)
+    selectionColor: AppTheme.alpha(AppTheme.primary, 30)
+    selectedTextColor: AppTheme.onSurface
+    leftPadding: 16
+    rightPadding: 16
+    topPadding: 14
+    bottomPadding: 14
+    topInset: 0
+    bottomInset: 0
+
+    background: Rectangle {
+        implicitWidth: 200
+        implicitHeight: 50
+        radius: 14
+        color: AppTheme.card
+        border.width: field.activeFocus ? 1.6 : 1
+        border.color: field.error ? AppTheme.error : field.activeFocus ? AppTheme.primary : AppTheme.hairline
+    }
+}

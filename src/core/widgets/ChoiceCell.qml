@@ -1,0 +1,33 @@
+import QtQuick
+import QtQuick.Controls
+import Korvalt.Core
+
+// A rounded cell of a month or year grid; the highlighted one is filled.
+AbstractButton {
+    id: control
+
+    property bool highlighted: false
+
+    implicitWidth: 88
+    implicitHeight: 44
+    hoverEnabled: true
+    font.family: AppTheme.fontFamily
+    font.pixelSize: 14
+
+    contentItem: Text {
+        text: control.text
+        font.family: control.font.family
+        font.pixelSize: control.font.pixelSize
+        font.weight: control.highlighted ? Font.Bold : Font.Normal
+        color: control.highlighted ? AppTheme.onPrimary : AppTheme.onSurface
+        horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
+        elide: Text.ElideRight
+    }
+    background: Rectangle {
+        radius: 12
+        color: control.highlighted ? AppTheme.primary
+             : control.down ? AppTheme.alpha(AppTheme.onSurface, 12)
+             : control.hovered ? AppTheme.alpha(AppTheme.onSurface, 6) : "transparent"
+    }
+}

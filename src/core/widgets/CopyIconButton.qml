@@ -1,0 +1,46 @@
+import QtQuick
+import QtQuick.Controls
+import Korvalt.Core
+
+// Copies text() to the clipboard and shows a tick for 1.4 s; blank text
+// shows the nothing-to-copy toast instead.
+ToolButton {
+    id: root
+
+    property var copyText: function () { return "" }
+    property string tooltip: Localization.t("common.copy")
+    property real size: 20
+    property bool copied: false
+
+    // 38 × 38 at size 17, 44 × 44 at size 22.
+    implicitWidth: 38 + (size - 17) * 1.2
+    implicitHeight: implicitWidth
+    padding: 0
+    hoverEnabled: true
+    ToolTip.visible: hovered
+    ToolTip.text: tooltip
+    ToolTip.delay: 600
+
+    onClicked: if (CopyAction.copy(root, root.copyText())) markCopied()
+
+    Timer {
+        id: resetTimer
+        interval: 1400
+        onTriggered: root.copied = false
+    }
+    function markCopied() {
+        copied = true
+        resetTimer.restart()
+    }
+
+    contentItem: CopyTickIcon {
+        copied: root.copied
+        size: root.size
+        idleColor: AppTheme.alpha(AppTheme.onSurface, 55)
+    }
+    background: Rectangle {
+        radius: width / 2
+        color: root.down ? AppTheme.alpha(AppTheme.onSurface, 12)
+                         : root.hovered ? AppTheme.alpha(AppTheme.onSurface, 6) : "transparent"
+    }
+}

@@ -1,0 +1,81 @@
+import QtQuick
+import QtQuick.Layouts
+import Korvalt.Core
+
+// The weekday letters and the day cells of one month of a DatePickerModel.
+ColumnLayout {
+    id: root
+
+    property DatePickerModel model: DatePickerModel {}
+
+    signal dayClicked(int day)
+
+    spacing: 4
+
+    RowLayout {
+        Layout.fillWidth: true
+        spacing: 0
+        Repeater {
+            model: root.model.weekdays
+            delegate: Text {
+                required property string modelData
+                Layout.fillWidth: true
+                Layout.preferredWidth: 1
+                text: modelData
+                font.family: AppTheme.fontFamily
+                font.pixelSize: 13
+                font.weight: Font.DemiBold
+                color: AppTheme.onSurfaceVariant
+                horizontalAlignment: Text.AlignHCenter
+            }
+        }
+    }
+
+    Grid {
+        id: grid
+        Layout.fillWidth: true
+        columns: 7
+        readonly property real cell: width / 7
+        Repeater {
+            model: root.model.cells
+            delegate: Item {
+                id: cell
+                required property var modelData
+                readonly property bool isDay: modelData.day > 0
+                width: grid.cell
+                height: Math.min(grid.cell, 46)
+
+                Rectangle {
+                    anchors.centerIn: parent
+                    width: Math.min(parent.width, parent.height) - 4
+                    height: width
+                    radius: width / 2
+                    visible: cell.isDay && (cell.modelData.selected || cell.modelData.today || hover.hovered)
+                    color: cell.modelData.selected ? AppTheme.primary
+                                                   : hover.hovered ? AppTheme.alpha(AppTheme.onSurface, 8) : "transparent"
+                    border.width: cell.modelData.today && !cell.modelData.selected ? 1.5 : 0
+                    border.color: AppTheme.primary
+                }
+                Text {
+                    anchors.centerIn: parent
+                    visible: cell.isDay
+                    text: cell.modelData.text || ""
+                    font.family: AppTheme.fontFamily
+                    font.pixelSize: 14
+                    font.weight: cell.modelData.selected || cell.modelData.today ? Font.Bold : Font.Normal
+                    color: !cell.modelData.enabled ? AppTheme.alpha(AppTheme.onSurface, 30)
+                         : cell.modelData.selected ? AppTheme.onPrimary
+                         : cell.modelData.today ? AppTheme.primary : AppTheme.onSurface
+                }
+                HoverHandler {
+                    id: hover
+                    enabled: cell.isDay && cell.modelData.enabled === true
+                }
+                TapHandler {
+                    enabled: cell.isDay && cell.modelData.enabled === true
+                    onTapped: root.dayClicked(cell.modelData.day)
+                }
+            }
+        }
+    }
+}

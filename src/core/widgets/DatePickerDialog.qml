@@ -1,0 +1,135 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Korvalt.Core
+
+// The Gregorian date dialog of pickDate outside fa: 1 January 2015 to
+// 1 January 2040, the initial date (or today) chosen at first.
+Dialog {
+    id: dialog
+
+    property date initialDate: new Date()
+    property bool autoDestroy: false
+    property var reply
+
+    signal finished(var result)
+
+    parent: Overlay.overlay
+    modal: true
+    dim: true
+    anchors.centerIn: parent
+    width: 360
+    padding: 20
+    topPadding: 8
+    bottomPadding: 8
+    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    Overlay.modal: Rectangle { color: AppTheme.alpha("#000000", 40) }
+
+    DatePickerModel {
+        id: picker
+        jalali: false
+        initialDate: dialog.initialDate
+    }
+
+    background: Rectangle {
+        radius: 20
+        color: AppTheme.card
+    }
+
+    header: ColumnLayout {
+        spacing: 2
+        Text {
+            Layout.leftMargin: 24
+            Layout.topMargin: 20
+            text: Localization.t("common.select_date")
+            font: AppTheme.labelMedium
+            color: AppTheme.onSurfaceVariant
+        }
+        Text {
+            objectName: "selectionText"
+            Layout.leftMargin: 24
+            Layout.bottomMargin: 10
+            text: picker.selectionText
+            font: AppTheme.headlineSmall
+            color: AppTheme.onSurface
+        }
+        Rectangle {
+            Layout.fillWidth: true
+            implicitHeight: 1
+            color: AppTheme.hairline
+        }
+    }
+
+    contentItem: ColumnLayout {
+        spacing: 4
+        RowLayout {
+            Layout.fillWidth: true
+            Item {
+                Layout.fillWidth: true
+                implicitHeight: 40
+                Row {
+                    anchors.verticalCenter: parent.verticalCenter
+                    spacing: 2
+                    Text {
+                        objectName: "monthTitle"
+                        text: picker.title
+                        font: AppTheme.titleSmall
+                        color: AppTheme.onSurface
+                        anchors.verticalCenter: parent.verticalCenter
+                    }
+                    AppIcon {
+                        name: "arrow_drop_down"
+                        anchors.verticalCenter: parent.verticalCenter
+                    }
+                }
+                TapHandler {
+                    onTapped: Ui.pickYearMonth(dialog, false, picker.month, picker.year, picker.showYearMonthPair)
+                }
+            }
+            IconButton {
+                objectName: "previousMonth"
+                iconName: dialog.mirrored ? "chevron_right" : "chevron_left"
+                enabled: picker.canGoBack
+                onClicked: picker.previousMonth()
+            }
+            IconButton {
+                objectName: "nextMonth"
+                iconName: dialog.mirrored ? "chevron_left" : "chevron_right"
+                enabled: picker.canGoForward
+                onClicked: picker.nextMonth()
+            }
+        }
+        DateGrid {
+            objectName: "dateGrid"
+            Layout.fillWidth: true
+            model: picker
+            onDayClicked: day => picker.selectDay(day)
+        }
+    }
+
+    footer: DialogButtons {
+        TextButton {
+            text: Localization.t("common.cancel")
+            onClicked: dialog.close()
+        }
+        TextButton {
+            objectName: "pickDone"
+            text: Localization.t("common.done")
+            enabled: picker.hasSelection
+            onClicked: dialog.answer(picker.result())
+        }
+    }
+
+    onOpened: PopupRegistry.opened(dialog, contentItem.parent)
+    onClosed: finish()
+
+    function answer(value) {
+        dialog.reply = value
+        dialog.close()
+    }
+    function finish() {
+        PopupRegistry.closed(dialog)
+        dialog.finished(dialog.reply)
+        if (dialog.autoDestroy) dialog.destroy(1000)
+    }
+}

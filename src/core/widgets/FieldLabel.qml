@@ -1,0 +1,13 @@
+import QtQuick
+import Korvalt.Core
+
+// The caption just above a form field.
+Text {
+    font.family: AppTheme.fontFamily
+    font.pixelSize: 13
+    font.weight: Font.DemiBold
+    color: AppTheme.alpha(AppTheme.onSurface, 75)
+    elide: Text.ElideRight
+    horizontalAlignment: Text.AlignLeft
+    bottomPadding: 2
+}

@@ -1,0 +1,70 @@
+import QtQuick
+import QtQuick.Controls
+import Korvalt.Core
+
+// The filled button: at least 64 × 50, rounded 14, 15 bold. busy swaps the
+// label for a small spinner; callers also disable it while busy.
+Button {
+    id: control
+
+    property color fillColor: AppTheme.primary
+    property color textColor: AppTheme.onPrimary
+    property string iconName
+    property bool busy: false
+
+    font.family: AppTheme.fontFamily
+    font.capitalization: Font.MixedCase
+    font.pixelSize: 15
+    font.weight: Font.Bold
+    leftPadding: 22
+    rightPadding: 22
+    topInset: 0
+    bottomInset: 0
+    hoverEnabled: true
+
+
+    contentItem: Item {
+        implicitWidth: row.implicitWidth
+        implicitHeight: row.implicitHeight
+        Row {
+            id: row
+            anchors.centerIn: parent
+            spacing: 8
+            visible: !control.busy
+            layoutDirection: control.mirrored ? Qt.RightToLeft : Qt.LeftToRight
+            AppIcon {
+                visible: control.iconName !== ""
+                name: control.iconName || "circle"
+                size: 20
+                color: label.color
+                anchors.verticalCenter: parent.verticalCenter
+            }
+            Text {
+                id: label
+                text: control.text
+                font: control.font
+                color: control.enabled ? control.textColor : AppTheme.alpha(AppTheme.onSurface, 38)
+                anchors.verticalCenter: parent.verticalCenter
+            }
+        }
+        BusyIndicator {
+            anchors.centerIn: parent
+            visible: control.busy
+            running: control.busy
+            width: 22
+            height: 22
+        }
+    }
+    background: Rectangle {
+        implicitWidth: 64
+        implicitHeight: 50
+        radius: 14
+        color: !control.enabled ? AppTheme.alpha(AppTheme.onSurface, 12) : control.fillColor
+        Rectangle {
+            anchors.fill: parent
+            radius: parent.radius
+            color: control.textColor
+            opacity: control.down ? 0.14 : control.hovered ? 0.08 : 0
+        }
+    }
+}

@@ -1,0 +1,90 @@
+import QtQuick
+import QtQuick.Layouts
+import Korvalt.Core
+
+// A collapsible card holding a list's filter controls, with the number of
+// active filters and a clear button. Starts collapsed; clearing does not
+// collapse it.
+Rectangle {
+    id: root
+
+    property int activeCount: 0
+    property real margin: 0
+    property bool expanded: false
+    readonly property bool active: activeCount > 0
+    default property alias filters: body.data
+
+    signal clear
+
+    implicitWidth: 360
+    Layout.margins: margin
+    implicitHeight: column.implicitHeight
+    radius: 20
+    color: AppTheme.card
+    border.color: AppTheme.hairline
+    border.width: 1
+
+    ColumnLayout {
+        id: column
+        anchors.left: parent.left
+        anchors.right: parent.right
+        spacing: 0
+
+        Item {
+            objectName: "filterHeader"
+            Layout.fillWidth: true
+            implicitHeight: 52
+
+            TapHandler {
+                onTapped: root.expanded = !root.expanded
+            }
+            RowLayout {
+                anchors.fill: parent
+                anchors.leftMargin: 16
+                anchors.rightMargin: 8
+                spacing: 8
+
+                AppIcon {
+                    objectName: "filterIcon"
+                    name: "filter_list"
+                    size: 20
+                    color: root.active ? AppTheme.primary : AppTheme.alpha(AppTheme.onSurface, 45)
+                }
+                Text {
+                    text: Localization.t("common.filters")
+                    font.family: AppTheme.fontFamily
+                    font.pixelSize: 14
+                    font.weight: Font.Bold
+                    color: AppTheme.onSurface
+                }
+                StatusChip {
+                    objectName: "filterCount"
+                    visible: root.active
+                    label: Formats.number(root.activeCount)
+                    chipColor: AppTheme.primary
+                }
+                Item { Layout.fillWidth: true }
+                TextButton {
+                    objectName: "filterClear"
+                    visible: root.active
+                    text: Localization.t("common.filter_clear")
+                    onClicked: root.clear()
+                }
+                AppIcon {
+                    name: root.expanded ? "keyboard_arrow_up" : "keyboard_arrow_down"
+                    color: AppTheme.onSurfaceVariant
+                }
+            }
+        }
+        ColumnLayout {
+            id: body
+            objectName: "filterBody"
+            Layout.fillWidth: true
+            Layout.leftMargin: 16
+            Layout.rightMargin: 16
+            Layout.bottomMargin: 16
+            visible: root.expanded
+            spacing: 10
+        }
+    }
+}

@@ -1,0 +1,27 @@
+import QtQuick
+import Korvalt.Core
+
+// One line of text that shrinks its font to fit its width instead of
+// wrapping, not below minFontSize; an ellipsis when it still does not fit.
+Text {
+    id: root
+
+    property real baseSize: 13
+    property real minFontSize: 10.5
+
+    font.family: AppTheme.fontFamily
+    font.pixelSize: Math.round(FitText.fitSize(text, fontProbe.font, width, minFontSize))
+    color: AppTheme.onSurface
+    elide: Text.ElideRight
+    maximumLineCount: 1
+    wrapMode: Text.NoWrap
+    horizontalAlignment: Text.AlignLeft
+
+    Text {
+        id: fontProbe
+        visible: false
+        font.family: root.font.family
+        font.weight: root.font.weight
+        font.pixelSize: root.baseSize
+    }
+}

@@ -1,0 +1,32 @@
+import QtQuick
+import QtQuick.Controls
+import Korvalt.Core
+
+// A round icon-only button with an optional tooltip.
+ToolButton {
+    id: control
+
+    property string iconName: "more_vert"
+    property real iconSize: 22
+    property color iconColor: AppTheme.onSurfaceVariant
+    property string tip
+
+    implicitWidth: iconSize + 22
+    implicitHeight: iconSize + 22
+    padding: 0
+    hoverEnabled: true
+    ToolTip.visible: tip !== "" && hovered
+    ToolTip.text: tip
+    ToolTip.delay: 600
+
+    contentItem: AppIcon {
+        name: control.iconName
+        size: control.iconSize
+        color: control.enabled ? control.iconColor : AppTheme.alpha(AppTheme.onSurface, 38)
+    }
+    background: Rectangle {
+        radius: width / 2
+        color: control.down ? AppTheme.alpha(AppTheme.onSurface, 12)
+                            : control.hovered ? AppTheme.alpha(AppTheme.onSurface, 6) : "transparent"
+    }
+}

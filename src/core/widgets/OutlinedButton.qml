@@ -1,0 +1,50 @@
+import QtQuick
+import QtQuick.Controls
+import Korvalt.Core
+
+// The outlined button: at least 64 × 50, rounded 14, a hairline border, 15 semi-bold.
+Button {
+    id: control
+
+    property color textColor: AppTheme.primary
+    property string iconName
+
+    font.family: AppTheme.fontFamily
+    font.capitalization: Font.MixedCase
+    font.pixelSize: 15
+    font.weight: Font.DemiBold
+    leftPadding: 18
+    rightPadding: 18
+    topInset: 0
+    bottomInset: 0
+    hoverEnabled: true
+
+    contentItem: Row {
+        spacing: 8
+        layoutDirection: control.mirrored ? Qt.RightToLeft : Qt.LeftToRight
+        AppIcon {
+            visible: control.iconName !== ""
+            name: control.iconName || "circle"
+            size: 20
+            color: label.color
+            anchors.verticalCenter: parent.verticalCenter
+        }
+        Text {
+            id: label
+            text: control.text
+            font: control.font
+            color: control.enabled ? control.textColor : AppTheme.alpha(AppTheme.onSurface, 38)
+            anchors.verticalCenter: parent.verticalCenter
+            elide: Text.ElideRight
+        }
+    }
+    background: Rectangle {
+        implicitWidth: 64
+        implicitHeight: 50
+        radius: 14
+        color: control.down ? AppTheme.alpha(control.textColor, 12)
+                            : control.hovered ? AppTheme.alpha(control.textColor, 6) : "transparent"
+        border.color: AppTheme.hairline
+        border.width: 1
+    }
+}

@@ -1,0 +1,54 @@
+import QtQuick
+import QtQuick.Layouts
+import Korvalt.Core
+
+// The decorated box of the picker fields: the shown text on one line and a
+// drop-down arrow; the whole box is one tap area.
+Rectangle {
+    id: root
+
+    property string text
+    property bool error: false
+
+    signal tapped
+
+    implicitWidth: 220
+    implicitHeight: 50
+    radius: 14
+    color: AppTheme.card
+    border.width: activeFocus ? 1.6 : 1
+    border.color: error ? AppTheme.error : activeFocus ? AppTheme.primary : AppTheme.hairline
+    activeFocusOnTab: true
+
+    Keys.onSpacePressed: root.tapped()
+    Keys.onReturnPressed: root.tapped()
+
+    RowLayout {
+        anchors.fill: parent
+        anchors.leftMargin: 16
+        anchors.rightMargin: 10
+        spacing: 6
+        Text {
+            objectName: "pickerText"
+            Layout.fillWidth: true
+            text: root.text
+            font.family: AppTheme.fontFamily
+            font.pixelSize: 15
+            color: AppTheme.onSurface
+            elide: Text.ElideRight
+            maximumLineCount: 1
+            horizontalAlignment: Text.AlignLeft
+        }
+        AppIcon {
+            name: "arrow_drop_down"
+            size: 24
+            color: AppTheme.onSurfaceVariant
+        }
+    }
+    HoverHandler {
+        cursorShape: Qt.PointingHandCursor
+    }
+    TapHandler {
+        onTapped: root.tapped()
+    }
+}

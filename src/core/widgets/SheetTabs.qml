@@ -1,0 +1,77 @@
+import QtQuick
+import QtQuick.Layouts
+import Korvalt.Core
+
+// A rounded strip of equal-width tabs inside a sheet. Keeps no state: the
+// owner passes index back after changed().
+Rectangle {
+    id: root
+
+    property int index: 0
+    property var labels: []
+
+    signal changed(int index)
+
+    implicitWidth: 320
+    implicitHeight: 44
+    radius: 14
+    color: AppTheme.surfaceContainerHigh
+
+    Rectangle {
+        id: highlight
+        readonly property real cellWidth: root.labels.length > 0 ? (root.width - 8) / root.labels.length : 0
+        y: 4
+        height: root.height - 8
+        width: cellWidth
+        x: 4 + (root.mirrored ? root.labels.length - 1 - root.index : root.index) * cellWidth
+        visible: root.index >= 0 && root.index < root.labels.length
+        radius: 11
+        color: AppTheme.surface
+        border.color: AppTheme.hairline
+        Behavior on x { NumberAnimation { duration: 200; easing.type: Easing.OutCubic } }
+    }
+
+    readonly property bool mirrored: Localization.rtl
+
+    RowLayout {
+        anchors.fill: parent
+        anchors.margins: 4
+        spacing: 0
+
+        Repeater {
+            model: root.labels
+            delegate: Item {
+                id: tab
+                required property int index
+                required property string modelData
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                Layout.preferredWidth: 1
+
+                Text {
+                    anchors.fill: parent
+                    anchors.leftMargin: 8
+                    anchors.rightMargin: 8
+                    text: tab.modelData
+                    font.family: AppTheme.fontFamily
+                    font.pixelSize: 13
+                    font.weight: tab.index === root.index ? Font.Bold : Font.Medium
+                    color: tab.index === root.index ? AppTheme.onSurface : AppTheme.alpha(AppTheme.onSurface, 55)
+                    horizontalAlignment: Text.AlignHCenter
+                    verticalAlignment: Text.AlignVCenter
+                    elide: Text.ElideRight
+                }
+                TapHandler {
+                    onTapped: root.select(tab.index)
+                }
+            }
+        }
+    }
+
+    // The selected tab again does nothing; another one ticks and reports.
+    function select(i) {
+        if (i === root.index) return
+        Haptics.tick()
+        root.changed(i)
+    }
+}

@@ -1,0 +1,49 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import Korvalt.Core
+
+// A text-only button: 14, weight 600, in the primary colour.
+Button {
+    id: control
+
+    property color textColor: AppTheme.primary
+    property string iconName
+
+    flat: true
+    font.family: AppTheme.fontFamily
+    font.capitalization: Font.MixedCase
+    font.pixelSize: 14
+    font.weight: Font.DemiBold
+    Material.foreground: textColor
+    topInset: 4
+    bottomInset: 4
+    leftPadding: 12
+    rightPadding: 12
+
+    contentItem: Row {
+        spacing: 6
+        layoutDirection: control.mirrored ? Qt.RightToLeft : Qt.LeftToRight
+        AppIcon {
+            visible: control.iconName !== ""
+            name: control.iconName || "circle"
+            size: 18
+            color: control.enabled ? control.textColor : AppTheme.alpha(AppTheme.onSurface, 38)
+            anchors.verticalCenter: parent.verticalCenter
+        }
+        Text {
+            text: control.text
+            font: control.font
+            color: control.enabled ? control.textColor : AppTheme.alpha(AppTheme.onSurface, 38)
+            anchors.verticalCenter: parent.verticalCenter
+            elide: Text.ElideRight
+        }
+    }
+    background: Rectangle {
+        implicitHeight: 40
+        implicitWidth: 48
+        radius: 12
+        color: control.down ? AppTheme.alpha(control.textColor, 16)
+                            : control.hovered ? AppTheme.alpha(control.textColor, 8) : "transparent"
+    }
+}

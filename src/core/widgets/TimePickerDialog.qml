@@ -1,0 +1,117 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Korvalt.Core
+
+// A 24-hour time chooser: two wheels, hours 00 to 23 and minutes 00 to 59.
+// Closes with {hour, minute}, or nothing on cancel.
+Dialog {
+    id: dialog
+
+    property int hour: 9
+    property int minute: 0
+    property bool autoDestroy: false
+    property var reply
+
+    signal finished(var result)
+
+    parent: Overlay.overlay
+    modal: true
+    dim: true
+    anchors.centerIn: parent
+    padding: 20
+    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    Overlay.modal: Rectangle { color: AppTheme.alpha("#000000", 40) }
+
+    background: Rectangle {
+        radius: 20
+        color: AppTheme.card
+    }
+
+    header: Text {
+        leftPadding: 24
+        rightPadding: 24
+        topPadding: 20
+        text: Localization.t("common.select_time")
+        font: AppTheme.titleMedium
+        color: AppTheme.onSurface
+        horizontalAlignment: Text.AlignLeft
+    }
+
+    contentItem: RowLayout {
+        LayoutMirroring.enabled: false
+        spacing: 8
+        Wheel {
+            id: hours
+            objectName: "hourWheel"
+            span: 24
+            currentIndex: dialog.hour
+        }
+        Text {
+            text: ":"
+            font: AppTheme.headlineSmall
+            color: AppTheme.onSurface
+        }
+        Wheel {
+            id: minutes
+            objectName: "minuteWheel"
+            span: 60
+            currentIndex: dialog.minute
+        }
+    }
+
+    footer: DialogButtons {
+        TextButton {
+            text: Localization.t("common.cancel")
+            onClicked: dialog.close()
+        }
+        TextButton {
+            objectName: "timeDone"
+            text: Localization.t("common.done")
+            onClicked: dialog.answer({hour: hours.currentIndex, minute: minutes.currentIndex})
+        }
+    }
+
+    component Wheel: Tumbler {
+        id: wheel
+        Layout.preferredWidth: 72
+        Layout.preferredHeight: 180
+        visibleItemCount: 5
+        model: span
+        property int span: 24
+        delegate: Component {
+            Text {
+                required property int index
+                text: Formats.faDigitsIfFa(String(index).padStart(2, "0"))
+                font.family: AppTheme.fontFamily
+                font.pixelSize: index === wheel.currentIndex ? 26 : 18
+                font.weight: index === wheel.currentIndex ? Font.Bold : Font.Normal
+                color: index === wheel.currentIndex ? AppTheme.primary : AppTheme.onSurfaceVariant
+                opacity: 1.0 - Math.abs(Tumbler.displacement) / (wheel.visibleItemCount / 2)
+                horizontalAlignment: Text.AlignHCenter
+                verticalAlignment: Text.AlignVCenter
+            }
+        }
+        Rectangle {
+            anchors.centerIn: parent
+            width: parent.width
+            height: 40
+            radius: 12
+            z: -1
+            color: AppTheme.alpha(AppTheme.primary, 10)
+        }
+    }
+
+    onOpened: PopupRegistry.opened(dialog, contentItem.parent)
+    onClosed: finish()
+
+    function answer(value) {
+        dialog.reply = value
+        dialog.close()
+    }
+    function finish() {
+        PopupRegistry.closed(dialog)
+        dialog.finished(dialog.reply)
+        if (dialog.autoDestroy) dialog.destroy(1000)
+    }
+}

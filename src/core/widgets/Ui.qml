@@ -1,0 +1,92 @@
+pragma Singleton
+import QtQuick
+import Korvalt.Core
+
+// The openers every screen calls: toasts, confirmations, sheets and pickers.
+// context is any item of the window; answers arrive through the callback.
+QtObject {
+    id: ui
+
+    // Toast with {actionLabel, onAction, duration (ms), aboveChrome}.
+    function showSnack(context, message, options) {
+        SnackHost.show(context, message, options === undefined ? {} : options)
+    }
+    // Captures the host before the context goes away; null without a window.
+    function captureSnackHost(context, aboveChrome) {
+        return SnackHost.captureFor(context, aboveChrome)
+    }
+
+    // callback(bool): true only when the confirming button was pressed.
+    // options: {actionLabel, destructive}.
+    function confirm(context, message, options, callback) {
+        const o = options || {}
+        const props = {message: message, autoDestroy: true, destructive: o.destructive === true}
+        if (o.actionLabel)
+            props.actionLabel = o.actionLabel
+        const dialog = confirmComponent.createObject(PopupRegistry.rootItemFor(context), props)
+        if (!dialog) return null
+        if (callback) dialog.finished.connect(callback)
+        dialog.open()
+        return dialog
+    }
+    function confirmDelete(context, message, callback) {
+        return confirm(context, message || Localization.t("common.confirm_delete"),
+                       {actionLabel: Localization.t("common.delete"), destructive: true}, callback)
+    }
+
+    // Opens component (an AppSheet) in a bottom sheet; callback(result) gets
+    // the value the sheet was closed with (undefined when dismissed).
+    function showAppSheet(context, component, properties, callback) {
+        const sheet = sheetComponent.createObject(PopupRegistry.rootItemFor(context),
+                                                  {content: component, contentProperties: properties || {}, autoDestroy: true})
+        if (!sheet) return null
+        if (callback) sheet.finished.connect(callback)
+        sheet.open()
+        return sheet
+    }
+    // Closes the sheet or dialog that holds item with a value.
+    function closeSheet(item, value) {
+        PopupRegistry.closeEnclosing(item, value)
+    }
+
+    // callback(date): the chosen day at local midnight, or undefined.
+    // Under fa a Jalali month sheet, else the Gregorian dialog.
+    function pickDate(context, initialDate, callback) {
+        const hasInitial = initialDate instanceof Date && !isNaN(initialDate.getTime())
+        if (Localization.language === "fa")
+            return showAppSheet(context, jalaliSheetComponent, hasInitial ? {initialDate: initialDate} : {}, callback)
+        return openDialog(context, dateDialogComponent, {initialDate: hasInitial ? initialDate : new Date()}, callback)
+    }
+    // callback([year, month]) or callback(undefined) when cancelled.
+    function pickYearMonth(context, jalali, month, year, callback) {
+        return openDialog(context, yearMonthComponent, {jalali: jalali, month: month, year: year}, callback)
+    }
+    function openDialog(context, component, properties, callback) {
+        properties.autoDestroy = true
+        const dialog = component.createObject(PopupRegistry.rootItemFor(context), properties)
+        if (!dialog) return null
+        if (callback) dialog.finished.connect(callback)
+        dialog.open()
+        return dialog
+    }
+
+    // callback(value): the chosen option, or undefined when dismissed.
+    function showOptionSheet(context, title, options, current, labelOf, callback) {
+        return showAppSheet(context, optionSheetComponent,
+                            {title: title, options: options, value: current, labelOf: labelOf},
+                            result => callback(PickerRules.pickedValue(result)))
+    }
+
+    // callback({hour, minute}) in 24-hour time, or undefined when cancelled.
+    function pickTime(context, hour, minute, callback) {
+        return openDialog(context, timeDialogComponent, {hour: hour, minute: minute}, callback)
+    }
+
+    property Component timeDialogComponent: Component { TimePickerDialog {} }
+    property Component optionSheetComponent: Component { OptionSheet {} }
+    property Component jalaliSheetComponent: Component { JalaliPickerSheet {} }
+    property Component dateDialogComponent: Component { DatePickerDialog {} }
+    property Component yearMonthComponent: Component { YearMonthDialog {} }
+    property Component confirmComponent: Component { ConfirmDialog {} }
+    property Component sheetComponent: Component { AppSheetPopup {} }
+}

@@ -1,0 +1,158 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Korvalt.Core
+
+// Chooses a month of a year: a month grid, or a year grid behind the year
+// title. Closes with [year, month], or nothing on cancel.
+Dialog {
+    id: dialog
+
+    property bool jalali: false
+    property int year: 2025
+    property int month: 1
+    property bool autoDestroy: false
+    property var reply
+
+    signal finished(var result)
+
+    parent: Overlay.overlay
+    modal: true
+    dim: true
+    anchors.centerIn: parent
+    padding: 16
+    topPadding: 8
+    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    Overlay.modal: Rectangle { color: AppTheme.alpha("#000000", 40) }
+
+    YearMonthModel {
+        id: picker
+        jalali: dialog.jalali
+        givenMonth: dialog.month
+        givenYear: dialog.year
+    }
+
+    background: Rectangle {
+        radius: 20
+        color: AppTheme.card
+    }
+
+    header: RowLayout {
+        spacing: 4
+        IconButton {
+            objectName: "yearBack"
+            Layout.leftMargin: 12
+            Layout.topMargin: 12
+            iconName: dialog.mirrored ? "chevron_right" : "chevron_left"
+            enabled: picker.canStepBack
+            onClicked: picker.stepYear(-1)
+        }
+        Item {
+            Layout.fillWidth: true
+            Layout.topMargin: 12
+            implicitHeight: 40
+            Row {
+                anchors.centerIn: parent
+                spacing: 4
+                Text {
+                    objectName: "yearTitle"
+                    text: picker.yearTitle
+                    font: AppTheme.titleLarge
+                    color: AppTheme.onSurface
+                    anchors.verticalCenter: parent.verticalCenter
+                }
+                AppIcon {
+                    name: picker.yearGridOpen ? "arrow_drop_up" : "arrow_drop_down"
+                    anchors.verticalCenter: parent.verticalCenter
+                }
+            }
+            TapHandler {
+                onTapped: picker.toggleYearGrid()
+            }
+        }
+        IconButton {
+            objectName: "yearForward"
+            Layout.rightMargin: 12
+            Layout.topMargin: 12
+            iconName: dialog.mirrored ? "chevron_left" : "chevron_right"
+            enabled: picker.canStepForward
+            onClicked: picker.stepYear(1)
+        }
+    }
+
+    contentItem: Item {
+        implicitWidth: 300
+        implicitHeight: 216
+
+        GridLayout {
+            objectName: "monthGrid"
+            anchors.fill: parent
+            visible: !picker.yearGridOpen
+            columns: 3
+            rowSpacing: 6
+            columnSpacing: 6
+            Repeater {
+                model: picker.months
+                delegate: ChoiceCell {
+                    required property var modelData
+                    Layout.fillWidth: true
+                    Layout.fillHeight: true
+                    text: modelData.name
+                    highlighted: modelData.highlighted
+                    onClicked: dialog.answer([picker.year, modelData.month])
+                }
+            }
+        }
+
+        GridView {
+            id: yearGrid
+            objectName: "yearGrid"
+            property bool positioned: false
+            anchors.fill: parent
+            visible: picker.yearGridOpen
+            clip: true
+            cellWidth: width / 4
+            cellHeight: 48
+            model: picker.years
+            boundsBehavior: Flickable.StopAtBounds
+            onVisibleChanged: if (visible && !positioned) positionAt(picker.yearRow)
+            delegate: Item {
+                required property var modelData
+                width: yearGrid.cellWidth
+                height: yearGrid.cellHeight
+                ChoiceCell {
+                    anchors.fill: parent
+                    anchors.margins: 3
+                    text: parent.modelData.text
+                    highlighted: parent.modelData.highlighted
+                    onClicked: picker.chooseYear(parent.modelData.year)
+                }
+            }
+            function positionAt(row) {
+                contentY = Math.max(0, Math.min(row * cellHeight, contentHeight - height))
+                positioned = true
+            }
+        }
+    }
+
+    footer: DialogButtons {
+        TextButton {
+            objectName: "yearMonthCancel"
+            text: Localization.t("common.cancel")
+            onClicked: dialog.close()
+        }
+    }
+
+    onOpened: PopupRegistry.opened(dialog, contentItem.parent)
+    onClosed: finish()
+
+    function answer(value) {
+        dialog.reply = value
+        dialog.close()
+    }
+    function finish() {
+        PopupRegistry.closed(dialog)
+        dialog.finished(dialog.reply)
+        if (dialog.autoDestroy) dialog.destroy(1000)
+    }
+}

@@ -1,0 +1,18 @@
+#include "copy_action.h"
+
+#include "core/l10n/localization.h"
+#include "core/platform/clipboard.h"
+#include "core/utils/haptics.h"
+#include "snack_host.h"
+
+bool CopyAction::copy(QQuickItem *context, const QString& text) {
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty()) {
+        if (auto host = SnackHost::capture(context))
+            host->show(Localization::instance()->t(QStringLiteral("common.nothing_to_copy")));
+        return false;
+    }
+    Clipboard::current().setText(trimmed);
+    Haptics::tick();
+    return true;
+}

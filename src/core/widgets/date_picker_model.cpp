@@ -1,0 +1,176 @@
+#include "date_picker_model.h"
+
+#include "core/l10n/localization.h"
+#include "core/utils/device_clock.h"
+#include "core/utils/digits.h"
+#include "core/utils/jalali.h"
+#include "picker_texts.h"
+
+#include <QLocale>
+
+DatePickerModel::DatePickerModel(QObject *parent) : QObject(parent) {
+    m_jalali = Localization::instance()->language() == QLatin1String("fa");
+    reset();
+}
+
+int DatePickerModel::jalaliLeadingCells(int jy, int jm) {
+    const qint64 jdn = Jalali::julianDay(jy, jm, 1);
+    return static_cast<int>(((jdn + 2) % 7 + 7) % 7);
+}
+
+int DatePickerModel::gregorianLeadingCells(const QDate& first, Qt::DayOfWeek firstDay) {
+    return (first.dayOfWeek() - static_cast<int>(firstDay) + 7) % 7;
+}
+
+QDate DatePickerModel::clampToGregorianRange(const QDate& date) {
+    if (!date.isValid()) return date;
+    return std::clamp(date, kFirstGregorian, kLastGregorian);
+}
+
+void DatePickerModel::setJalali(bool jalali) {
+    if (jalali == m_jalali) return;
+    m_jalali = jalali;
+    reset();
+}
+
+void DatePickerModel::setInitialDate(const QDateTime& date) {
+    if (date == m_initial) return;
+    m_initial = date;
+    reset();
+}
+
+QDate DatePickerModel::today() const {
+    return DeviceClock::now().date();
+}
+
+void DatePickerModel::reset() {
+    QDate start = m_initial.isValid() ? m_initial.date() : today();
+    if (!m_jalali) start = clampToGregorianRange(start);
+    m_selected = m_initial.isValid() ? start : QDate();
+    if (m_jalali) {
+        const JalaliDate j = Jalali::fromGregorian(start);
+        m_year = j.year;
+        m_month = j.month;
+    } else {
+        m_year = start.year();
+        m_month = start.month();
+    }
+    emit monthChanged();
+    emit cellsChanged();
+}
+
+QString DatePickerModel::title() const {
+    return PickerTexts::monthName(m_jalali, m_month) + QLatin1Char(' ') +
+           PickerTexts::number(m_year);
+}
+
+QStringList DatePickerModel::weekdays() const {
+    if (m_jalali) {
+        return {QStringLiteral("ش"), QStringLiteral("ی"), QStringLiteral("د"), QStringLiteral("س"),
+                QStringLiteral("چ"), QStringLiteral("پ"), QStringLiteral("ج")};
+    }
+    const QLocale locale(Localization::instance()->language());
+    QStringList names;
+    const int first = locale.firstDayOfWeek();
+    for (int i = 0; i < 7; ++i)
+        names.append(locale.standaloneDayName((first - 1 + i) % 7 + 1, QLocale::NarrowFormat));
+    return names;
+}
+
+int DatePickerModel::leadingCells() const {
+    if (m_jalali) return jalaliLeadingCells(m_year, m_month);
+    const QLocale locale(Localization::instance()->language());
+    return gregorianLeadingCells(QDate(m_year, m_month, 1), locale.firstDayOfWeek());
+}
+
+int DatePickerModel::daysInMonth() const {
+    return m_jalali ? Jalali::monthLength(m_year, m_month)
+                    : QDate(m_year, m_month, 1).daysInMonth();
+}
+
+QDate DatePickerModel::dateOf(int day) const {
+    return m_jalali ? Jalali::toGregorian(m_year, m_month, day) : QDate(m_year, m_month, day);
+}
+
+QVariantList DatePickerModel::cells() const {
+    QVariantList out;
+    const int leading = leadingCells();
+    for (int i = 0; i < leading; ++i) out.append(QVariantMap{{QStringLiteral("day"), 0}});
+    const QDate now = today();
+    for (int day = 1, n = daysInMonth(); day <= n; ++day) {
+        const QDate date = dateOf(day);
+        const bool inRange = m_jalali || (date >= kFirstGregorian && date <= kLastGregorian);
+        out.append(QVariantMap{{QStringLiteral("day"), day},
+                               {QStringLiteral("text"), PickerTexts::number(day)},
+                               {QStringLiteral("selected"), date == m_selected},
+                               {QStringLiteral("today"), date == now},
+                               {QStringLiteral("enabled"), inRange}});
+    }
+    return out;
+}
+
+QString DatePickerModel::selectionText() const {
+    if (!m_selected.isValid()) return {};
+    if (m_jalali) {
+        const JalaliDate j = Jalali::fromGregorian(m_selected);
+        return PickerTexts::number(j.day) + QLatin1Char(' ') +
+               PickerTexts::monthName(true, j.month) + QLatin1Char(' ') +
+               PickerTexts::number(j.year);
+    }
+    return QLocale(Localization::instance()->language()).toString(m_selected, QLocale::LongFormat);
+}
+
+bool DatePickerModel::canGoBack() const {
+    return m_jalali || QDate(m_year, m_month, 1) > kFirstGregorian;
+}
+
+bool DatePickerModel::canGoForward() const {
+    return m_jalali || QDate(m_year, m_month, 1).addMonths(1) <= kLastGregorian;
+}
+
+void DatePickerModel::previousMonth() {
+    if (!canGoBack()) return;
+    showYearMonth(m_month == 1 ? m_year - 1 : m_year, m_month == 1 ? 12 : m_month - 1);
+}
+
+void DatePickerModel::nextMonth() {
+    if (!canGoForward()) return;
+    showYearMonth(m_month == 12 ? m_year + 1 : m_year, m_month == 12 ? 1 : m_month + 1);
+}
+
+void DatePickerModel::showYearMonth(int year, int month) {
+    if (month < 1 || month > 12) return;
+    if (m_jalali && (year < Jalali::kFirstYear || year > Jalali::kLastYear)) return;
+    if (!m_jalali) {
+        const QDate first(year, month, 1);
+        if (!first.isValid()) return;
+        if (first < QDate(kFirstGregorian.year(), kFirstGregorian.month(), 1) ||
+            first > kLastGregorian)
+            return;
+    }
+    if (year == m_year && month == m_month) return;
+    m_year = year;
+    m_month = month;
+    emit monthChanged();
+    emit cellsChanged();
+}
+
+void DatePickerModel::showYearMonthPair(const QVariant& pair) {
+    const QVariantList values = pair.toList();
+    if (values.size() != 2) return;
+    showYearMonth(values.at(0).toInt(), values.at(1).toInt());
+}
+
+void DatePickerModel::selectDay(int day) {
+    if (day < 1 || day > daysInMonth()) return;
+    const QDate date = dateOf(day);
+    if (!m_jalali && (date < kFirstGregorian || date > kLastGregorian)) return;
+    if (date == m_selected) return;
+    m_selected = date;
+    emit cellsChanged();
+}
+
+QDateTime DatePickerModel::result() const {
+    if (!m_selected.isValid()) return {};
+    return m_selected.startOfDay();
+}

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <QtQml/qqmlregistration.h>
+#include <QDate>
+#include <QDateTime>
+#include <QObject>
+#include <QStringList>
+#include <QVariantList>
+
+// The month grid of the date pickers: the Jalali sheet under fa (Saturday
+// first, no year limit) and the Gregorian dialog elsewhere (the locale's first
+// weekday, 1 January 2015 to 1 January 2040). The views show `cells` and call
+// the verbs; the picked day comes back as its local midnight.
+class DatePickerModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(bool jalali READ isJalali WRITE setJalali NOTIFY monthChanged)
+    Q_PROPERTY(QDateTime initialDate READ initialDate WRITE setInitialDate NOTIFY monthChanged)
+    Q_PROPERTY(int year READ year NOTIFY monthChanged)
+    Q_PROPERTY(int month READ month NOTIFY monthChanged)
+    Q_PROPERTY(QString title READ title NOTIFY monthChanged)
+    Q_PROPERTY(QStringList weekdays READ weekdays NOTIFY monthChanged)
+    Q_PROPERTY(QVariantList cells READ cells NOTIFY cellsChanged)
+    Q_PROPERTY(bool hasSelection READ hasSelection NOTIFY cellsChanged)
+    Q_PROPERTY(QString selectionText READ selectionText NOTIFY cellsChanged)
+    Q_PROPERTY(bool canGoBack READ canGoBack NOTIFY monthChanged)
+    Q_PROPERTY(bool canGoForward READ canGoForward NOTIFY monthChanged)
+
+  public:
+    static inline const QDate kFirstGregorian{2015, 1, 1};
+    static inline const QDate kLastGregorian{2040, 1, 1};
+
+    explicit DatePickerModel(QObject *parent = nullptr);
+
+    // Empty cells before the 1st of a Jalali month: Saturday 0 ... Friday 6.
+    [[nodiscard]] static int jalaliLeadingCells(int jy, int jm);
+    // Empty cells before the 1st of a Gregorian month for a week starting on firstDay.
+    [[nodiscard]] static int gregorianLeadingCells(const QDate& first, Qt::DayOfWeek firstDay);
+    // An initial date for the Gregorian picker, moved inside its range.
+    [[nodiscard]] static QDate clampToGregorianRange(const QDate& date);
+
+    [[nodiscard]] bool isJalali() const { return m_jalali; }
+    void setJalali(bool jalali);
+    [[nodiscard]] QDateTime initialDate() const { return m_initial; }
+    // Shows the month of date and chooses it; an invalid date shows today's
+    // month with no day chosen.
+    void setInitialDate(const QDateTime& date);
+
+    [[nodiscard]] int year() const { return m_year; }
+    [[nodiscard]] int month() const { return m_month; }
+    [[nodiscard]] QString title() const;
+    [[nodiscard]] QStringList weekdays() const;
+    [[nodiscard]] QVariantList cells() const;
+    [[nodiscard]] int leadingCells() const;
+    [[nodiscard]] int daysInMonth() const;
+    [[nodiscard]] bool hasSelection() const { return m_selected.isValid(); }
+    [[nodiscard]] QDate selectedDate() const { return m_selected; }
+    [[nodiscard]] QString selectionText() const;
+    [[nodiscard]] bool canGoBack() const;
+    [[nodiscard]] bool canGoForward() const;
+
+    Q_INVOKABLE void previousMonth();
+    Q_INVOKABLE void nextMonth();
+    Q_INVOKABLE void showYearMonth(int year, int month);
+    // The answer of pickYearMonth: a [year, month] pair, or nothing.
+    Q_INVOKABLE void showYearMonthPair(const QVariant& pair);
+    // Chooses a day of the month on show (ignored outside the range).
+    Q_INVOKABLE void selectDay(int day);
+    // The chosen day at local midnight, or an invalid value.
+    Q_INVOKABLE [[nodiscard]] QDateTime result() const;
+
+  signals:
+    void monthChanged();
+    void cellsChanged();
+
+  private:
+    [[nodiscard]] QDate dateOf(int day) const;
+    [[nodiscard]] QDate today() const;
+    void reset();
+
+    bool m_jalali = false;
+    QDateTime m_initial;
+    int m_year = 0;
+    int m_month = 0;
+    QDate m_selected;
+};

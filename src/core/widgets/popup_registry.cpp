@@ -1,0 +1,73 @@
+#include "popup_registry.h"
+
+#include <QQmlEngine>
+#include <QQuickWindow>
+
+PopupRegistry::PopupRegistry(QObject *parent) : QObject(parent) {}
+
+PopupRegistry *PopupRegistry::instance() {
+    static auto *registry = new PopupRegistry;
+    return registry;
+}
+
+PopupRegistry *PopupRegistry::create(QQmlEngine *, QJSEngine *) {
+    PopupRegistry *registry = instance();
+    QQmlEngine::setObjectOwnership(registry, QQmlEngine::CppOwnership);
+    return registry;
+}
+
+void PopupRegistry::prune() {
+    m_open.removeIf([](const Entry& e) { return e.popup.isNull(); });
+}
+
+void PopupRegistry::opened(QObject *popup, QQuickItem *popupItem) {
+    if (!popup) return;
+    const int before = openCount();
+    prune();
+    const bool known = std::any_of(m_open.cbegin(), m_open.cend(),
+                                   [popup](const Entry& e) { return e.popup == popup; });
+    if (!known) {
+        m_open.append(Entry{popup, popupItem});
+        // A popup destroyed without closing must not linger.
+        connect(popup, &QObject::destroyed, this, [this] {
+            const int count = openCount();
+            prune();
+            if (count != openCount()) emit openCountChanged();
+        });
+    }
+    if (before != openCount()) emit openCountChanged();
+}
+
+void PopupRegistry::closed(QObject *popup) {
+    const int before = openCount();
+    m_open.removeIf([popup](const Entry& e) { return e.popup.isNull() || e.popup == popup; });
+    if (before != openCount()) emit openCountChanged();
+}
+
+void PopupRegistry::closeAll() {
+    prune();
+    const QList<Entry> open = m_open;
+    for (auto it = open.crbegin(); it != open.crend(); ++it) {
+        if (it->popup.isNull()) continue;
+        it->popup->setProperty("reply", QVariant());
+        QMetaObject::invokeMethod(it->popup, "close");
+    }
+}
+
+bool PopupRegistry::closeEnclosing(QQuickItem *item, const QVariant& result) {
+    prune();
+    for (QQuickItem *i = item; i; i = i->parentItem()) {
+        for (auto it = m_open.crbegin(); it != m_open.crend(); ++it) {
+            if (it->item != i || it->popup.isNull()) continue;
+            it->popup->setProperty("reply", result);
+            QMetaObject::invokeMethod(it->popup, "close");
+            return true;
+        }
+    }
+    return false;
+}
+
+QQuickItem *PopupRegistry::rootItemFor(QQuickItem *item) const {
+    if (!item || !item->window()) return nullptr;
+    return item->window()->contentItem();
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QtQml/qqmlregistration.h>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QQuickItem>
+#include <QVariant>
+
+class QQmlEngine;
+class QJSEngine;
+
+// Every open sheet and dialog, in the order they opened. Sign-out closes them
+// all; the lock screen asks whether any is open to cover them. Sheets and
+// dialogs register themselves when they open and leave when they close.
+class PopupRegistry : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(int openCount READ openCount NOTIFY openCountChanged)
+
+  public:
+    static PopupRegistry *instance();
+    static PopupRegistry *create(QQmlEngine *, QJSEngine *);
+
+    // popupItem is the popup's own visual item (the parent of its contentItem).
+    Q_INVOKABLE void opened(QObject *popup, QQuickItem *popupItem);
+    Q_INVOKABLE void closed(QObject *popup);
+    // Closes every open sheet and dialog, the last opened first; each closes
+    // with no value.
+    Q_INVOKABLE void closeAll();
+    // Closes the innermost registered popup that holds item, handing it result
+    // first (its "reply" property); false when item is in none.
+    Q_INVOKABLE bool closeEnclosing(QQuickItem *item, const QVariant& result = QVariant());
+    // The item popups of item's window hang from (null without a window).
+    Q_INVOKABLE [[nodiscard]] QQuickItem *rootItemFor(QQuickItem *item) const;
+
+    [[nodiscard]] int openCount() const { return static_cast<int>(m_open.size()); }
+
+  signals:
+    void openCountChanged();
+
+  private:
+    explicit PopupRegistry(QObject *parent = nullptr);
+    void prune();
+
+    struct Entry {
+        QPointer<QObject> popup;
+        QPointer<QQuickItem> item;
+    };
+    QList<Entry> m_open;
+};

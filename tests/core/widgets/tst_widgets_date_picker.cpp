@@ -1,0 +1,231 @@
+#include "core/utils/device_clock.h"
+#include "core/utils/jalali.h"
+#include "core/widgets/date_picker_model.h"
+#include "core/widgets/year_month_model.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+int dayCells(const QVariantList& cells) {
+    return static_cast<int>(std::count_if(cells.cbegin(), cells.cend(), [](const QVariant& c) {
+        return c.toMap().value(QStringLiteral("day")).toInt() > 0;
+    }));
+}
+
+int emptyCells(const QVariantList& cells) {
+    return static_cast<int>(cells.size()) - dayCells(cells);
+}
+
+DatePickerModel *jalaliPicker(QObject *parent, const QDateTime& initial = {}) {
+    auto *picker = new DatePickerModel(parent);
+    picker->setJalali(true);
+    picker->setInitialDate(initial);
+    return picker;
+}
+
+}  // namespace
+
+class TestDatePickerModel : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void init() {
+        // 1403-07-15 (6 October 2024) in the afternoon.
+        DeviceClock::setSourceForTesting(
+            [] { return QDateTime(QDate(2024, 10, 6), QTime(15, 30)); });
+    }
+    void cleanup() { DeviceClock::setSourceForTesting({}); }
+
+    void jalaliMonthLengths_data() {
+        QTest::addColumn<int>("year");
+        QTest::addColumn<int>("month");
+        QTest::addColumn<int>("days");
+        QTest::newRow("Farvardin") << 1403 << 1 << 31;
+        QTest::newRow("Shahrivar") << 1403 << 6 << 31;
+        QTest::newRow("Mehr") << 1403 << 7 << 30;
+        QTest::newRow("Bahman") << 1403 << 11 << 30;
+        QTest::newRow("Esfand of leap 1403") << 1403 << 12 << 30;
+        QTest::newRow("Esfand of 1402") << 1402 << 12 << 29;
+        QTest::newRow("Esfand of leap 1399") << 1399 << 12 << 30;
+    }
+
+    void jalaliMonthLengths() {
+        QFETCH(int, year);
+        QFETCH(int, month);
+        QFETCH(int, days);
+        DatePickerModel *picker = jalaliPicker(this);
+        picker->showYearMonth(year, month);
+        QCOMPARE(dayCells(picker->cells()), days);
+    }
+
+    void jalaliLeadingCells_data() {
+        QTest::addColumn<int>("year");
+        QTest::addColumn<int>("month");
+        QTest::addColumn<int>("leading");
+        // 1 Mehr 1403 = Sunday 22 September 2024; 1 Farvardin 1403 = Wednesday.
+        QTest::newRow("first on Sunday") << 1403 << 7 << 1;
+        QTest::newRow("first on Wednesday") << 1403 << 1 << 4;
+        // 1 Farvardin 1398 = Thursday 21 March 2019.
+        QTest::newRow("first on Thursday") << 1398 << 1 << 5;
+    }
+
+    void jalaliLeadingCells() {
+        QFETCH(int, year);
+        QFETCH(int, month);
+        QFETCH(int, leading);
+        QCOMPARE(DatePickerModel::jalaliLeadingCells(year, month), leading);
+        DatePickerModel *picker = jalaliPicker(this);
+        picker->showYearMonth(year, month);
+        QCOMPARE(emptyCells(picker->cells()), leading);
+    }
+
+    void leadingCellsFollowWeekdayFromSaturday() {
+        // Walk years of months: the empty cells always equal the weekday of
+        // the 1st counted from Saturday (Saturday 0 ... Friday 6).
+        for (int y = 1395; y <= 1410; ++y) {
+            for (int m = 1; m <= 12; ++m) {
+                const int dow = Jalali::toGregorian(y, m, 1).dayOfWeek();  // Mon 1 .. Sun 7
+                QCOMPARE(DatePickerModel::jalaliLeadingCells(y, m), (dow + 1) % 7);
+            }
+        }
+    }
+
+    void withoutInitialDateShowsTodayUnchosen() {
+        DatePickerModel *picker = jalaliPicker(this);
+        QCOMPARE(picker->year(), 1403);
+        QCOMPARE(picker->month(), 7);
+        QVERIFY(!picker->hasSelection());
+        QVERIFY(!picker->result().isValid());
+    }
+
+    void initialDateIsChosenAndReturnedAtMidnight() {
+        DatePickerModel *picker = jalaliPicker(this, QDateTime(QDate(2024, 3, 19), QTime(18, 45)));
+        QCOMPARE(picker->year(), 1402);
+        QCOMPARE(picker->month(), 12);
+        QVERIFY(picker->hasSelection());
+        picker->selectDay(1);
+        QCOMPARE(picker->result(), QDateTime(Jalali::toGregorian(1402, 12, 1), QTime(0, 0)));
+        QCOMPARE(picker->result().time(), QTime(0, 0));
+    }
+
+    void chevronsCrossYearEnds() {
+        DatePickerModel *picker = jalaliPicker(this);
+        picker->showYearMonth(1403, 1);
+        picker->previousMonth();
+        QCOMPARE(picker->year(), 1402);
+        QCOMPARE(picker->month(), 12);
+        picker->nextMonth();
+        picker->showYearMonth(1403, 12);
+        picker->nextMonth();
+        QCOMPARE(picker->year(), 1404);
+        QCOMPARE(picker->month(), 1);
+    }
+
+    void chosenDayKeptAcrossMonths() {
+        DatePickerModel *picker = jalaliPicker(this);
+        picker->selectDay(10);
+        const QDateTime chosen = picker->result();
+        picker->nextMonth();
+        picker->showYearMonthPair(QVariantList{1399, 3});
+        QCOMPARE(picker->result(), chosen);
+        picker->showYearMonthPair(QVariant());
+        QCOMPARE(picker->year(), 1399);
+    }
+
+    void todayMarkedOnce() {
+        DatePickerModel *picker = jalaliPicker(this);
+        const QVariantList cells = picker->cells();
+        const auto today = std::count_if(cells.cbegin(), cells.cend(), [](const QVariant& c) {
+            return c.toMap().value(QStringLiteral("today")).toBool();
+        });
+        QCOMPARE(today, 1);
+    }
+
+    void gregorianRangeIsKept() {
+        auto *picker = new DatePickerModel(this);
+        picker->setJalali(false);
+        picker->setInitialDate(QDateTime(QDate(2010, 6, 1), QTime(9, 0)));
+        QCOMPARE(picker->year(), 2015);
+        QCOMPARE(picker->month(), 1);
+        QVERIFY(!picker->canGoBack());
+        picker->previousMonth();
+        QCOMPARE(picker->year(), 2015);
+        picker->showYearMonth(2040, 1);
+        QVERIFY(!picker->canGoForward());
+        picker->selectDay(2);
+        QCOMPARE(picker->result(), QDateTime(QDate(2015, 1, 1), QTime(0, 0)));
+        picker->selectDay(1);
+        QCOMPARE(picker->result(), QDateTime(QDate(2040, 1, 1), QTime(0, 0)));
+    }
+
+    void gregorianLeadingCells() {
+        // 1 September 2024 was a Sunday.
+        const QDate first(2024, 9, 1);
+        QCOMPARE(DatePickerModel::gregorianLeadingCells(first, Qt::Sunday), 0);
+        QCOMPARE(DatePickerModel::gregorianLeadingCells(first, Qt::Monday), 6);
+        QCOMPARE(DatePickerModel::gregorianLeadingCells(first, Qt::Saturday), 1);
+    }
+
+    void yearRanges_data() {
+        QTest::addColumn<bool>("jalali");
+        QTest::addColumn<int>("given");
+        QTest::addColumn<int>("first");
+        QTest::addColumn<int>("last");
+        QTest::newRow("jalali usual") << true << 1403 << 1393 << 1420;
+        QTest::newRow("jalali 1390 widens") << true << 1390 << 1390 << 1420;
+        QTest::newRow("jalali 1425 widens") << true << 1425 << 1393 << 1425;
+        QTest::newRow("gregorian usual") << false << 2024 << 2015 << 2040;
+        QTest::newRow("gregorian 2050 widens") << false << 2050 << 2015 << 2050;
+    }
+
+    void yearRanges() {
+        QFETCH(bool, jalali);
+        QFETCH(int, given);
+        QFETCH(int, first);
+        QFETCH(int, last);
+        YearMonthModel model;
+        model.setJalali(jalali);
+        model.setGivenYear(given);
+        QCOMPARE(model.firstYear(), first);
+        QCOMPARE(model.lastYear(), last);
+        QCOMPARE(model.years().size(), last - first + 1);
+    }
+
+    void yearStepsStopAtTheRange() {
+        YearMonthModel model;
+        model.setJalali(true);
+        model.setGivenYear(1394);
+        model.stepYear(-1);
+        QCOMPARE(model.year(), 1393);
+        QVERIFY(!model.canStepBack());
+        model.stepYear(-1);
+        QCOMPARE(model.year(), 1393);
+    }
+
+    void givenMonthHighlightedOnlyInGivenYear() {
+        YearMonthModel model;
+        model.setJalali(true);
+        model.setGivenYear(1403);
+        model.setGivenMonth(5);
+        const auto highlighted = [&model] {
+            QList<int> out;
+            for (const QVariant& m : model.months())
+                if (m.toMap().value(QStringLiteral("highlighted")).toBool())
+                    out.append(m.toMap().value(QStringLiteral("month")).toInt());
+            return out;
+        };
+        QCOMPARE(highlighted(), QList<int>{5});
+        model.stepYear(1);
+        QVERIFY(highlighted().isEmpty());
+        model.toggleYearGrid();
+        QVERIFY(model.yearGridOpen());
+        model.chooseYear(1403);
+        QVERIFY(!model.yearGridOpen());
+        QCOMPARE(highlighted(), QList<int>{5});
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDatePickerModel)
+#include "tst_widgets_date_picker.moc"

@@ -1,0 +1,165 @@
+#include "core/widgets/int_input_formatter.h"
+#include "core/widgets/money_input_formatter.h"
+
+#include <QTest>
+
+namespace {
+
+// "|" marks the caret in the test tables.
+TextEditValue edit(const QString& withCaret) {
+    const int caret = static_cast<int>(withCaret.indexOf(u'|'));
+    QString text = withCaret;
+    if (caret >= 0) text.remove(caret, 1);
+    return {text, caret};
+}
+
+QString show(const TextEditValue& v) {
+    QString s = v.text;
+    if (v.selectionEnd >= 0) s.insert(v.selectionEnd, u'|');
+    return s;
+}
+
+}  // namespace
+
+class TestMoneyInputFormatter : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void formatEdit_data() {
+        QTest::addColumn<QString>("separator");
+        QTest::addColumn<bool>("persian");
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<QString>("expected");
+
+        const QString c = QStringLiteral(",");
+        QTest::newRow("first digit") << c << false << "|"
+                                     << "1|"
+                                     << "1|";
+        QTest::newRow("third digit") << c << false << "12|"
+                                     << "123|"
+                                     << "123|";
+        QTest::newRow("fourth digit groups") << c << false << "123|"
+                                             << "1234|"
+                                             << "1,234|";
+        QTest::newRow("persian digits under fa") << QStringLiteral("٬") << true << "۱۲۳|"
+                                                 << "۱۲۳۴|"
+                                                 << "۱٬۲۳۴|";
+        QTest::newRow("zero into empty stays empty") << c << false << "|"
+                                                     << "0|"
+                                                     << "|";
+        QTest::newRow("pasted leading zeros dropped") << c << false << "|"
+                                                      << "0012|"
+                                                      << "12|";
+        QTest::newRow("deleting keeps leading zeros") << c << false << "1,005|"
+                                                      << "|,005"
+                                                      << "|005";
+        QTest::newRow("insert in the middle keeps caret after it") << c << false << "1,234|"
+                                                                   << "15|,234"
+                                                                   << "15|,234";
+        QTest::newRow("insert regroups before caret") << c << false << "123,456|"
+                                                      << "1293|,456"
+                                                      << "1,293|,456";
+        QTest::newRow("16th digit at end ignored") << c << false << "123,456,789,012,345|"
+                                                   << "123,456,789,012,3456|"
+                                                   << "123,456,789,012,345|";
+        QTest::newRow("16th digit inside drops the last") << c << false << "|123,456,789,012,345"
+                                                          << "9|123,456,789,012,345"
+                                                          << "9|12,345,678,901,234";
+        QTest::newRow("arabic-indic digits accepted") << c << false << "|"
+                                                      << "١٢٣٤|"
+                                                      << "1,234|";
+        QTest::newRow("letters and signs removed") << c << false << "12|"
+                                                   << "12a-3|"
+                                                   << "123|";
+        QTest::newRow("all digits deleted") << c << false << "5|"
+                                            << "|"
+                                            << "|";
+        QTest::newRow("no caret goes to the end") << c << false << ""
+                                                  << "1234"
+                                                  << "1,234|";
+    }
+
+    void formatEdit() {
+        QFETCH(QString, separator);
+        QFETCH(bool, persian);
+        QFETCH(QString, before);
+        QFETCH(QString, after);
+        QFETCH(QString, expected);
+        const MoneyInputFormatter formatter(separator.at(0), persian);
+        QCOMPARE(show(formatter.formatEditUpdate(edit(before), edit(after))), expected);
+    }
+
+    void parse_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<qint64>("amount");
+        QTest::newRow("empty") << "" << qint64(0);
+        QTest::newRow("no digits") << "abc" << qint64(0);
+        QTest::newRow("leading zeros") << "005" << qint64(5);
+        QTest::newRow("persian grouped") << "۱٬۲۳۴" << qint64(1234);
+        QTest::newRow("fifteen digits at most") << "1234567890123456789" << qint64(123456789012345);
+    }
+
+    void parse() {
+        QFETCH(QString, text);
+        QFETCH(qint64, amount);
+        QCOMPARE(MoneyInputFormatter::parse(text), amount);
+    }
+
+    void initialForNonPositiveIsEmpty() {
+        QVERIFY(MoneyInputFormatter::initialFor(0).isEmpty());
+        QVERIFY(MoneyInputFormatter::initialFor(-5).isEmpty());
+        QVERIFY(!MoneyInputFormatter::initialFor(1200).isEmpty());
+    }
+
+    void settingsFromSample_data() {
+        QTest::addColumn<QString>("sample");
+        QTest::addColumn<QString>("separator");
+        QTest::addColumn<bool>("persian");
+        QTest::newRow("en") << "1,000"
+                            << "," << false;
+        QTest::newRow("fa") << "۱٬۰۰۰"
+                            << "٬" << true;
+        QTest::newRow("fr narrow space")
+            << QStringLiteral("1\u202F000") << QStringLiteral("\u202F") << false;
+        QTest::newRow("no separator") << "1000"
+                                      << "," << false;
+    }
+
+    void settingsFromSample() {
+        QFETCH(QString, sample);
+        QFETCH(QString, separator);
+        QFETCH(bool, persian);
+        MoneyInputFormatter formatter(u',', false);
+        formatter.useSample(sample);
+        QCOMPARE(formatter.separator(), separator);
+        QCOMPARE(formatter.persianDigits(), persian);
+    }
+
+    void intFormatter_data() {
+        QTest::addColumn<int>("maxLength");
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("plain digits unchanged") << 0 << "12|3"
+                                                << "12|3";
+        QTest::newRow("fifth digit of a PIN dropped") << 4 << "12345|"
+                                                      << "1234|";
+        QTest::newRow("pasted with a hyphen") << 4 << "12-34|"
+                                              << "1234|";
+        QTest::newRow("persian digits become latin") << 6 << "۱۲۳|"
+                                                     << "123|";
+        QTest::newRow("caret stays after the same digit") << 0 << "1a|23"
+                                                          << "1|23";
+    }
+
+    void intFormatter() {
+        QFETCH(int, maxLength);
+        QFETCH(QString, after);
+        QFETCH(QString, expected);
+        const IntInputFormatter formatter(maxLength);
+        QCOMPARE(show(formatter.formatEditUpdate({}, edit(after))), expected);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestMoneyInputFormatter)
+#include "tst_widgets_formatters.moc"

@@ -1,0 +1,386 @@
+#include "core/l10n/localization.h"
+#include "core/platform/clipboard.h"
+#include "core/theme/app_theme.h"
+#include "core/widgets/popup_registry.h"
+#include "core/widgets/snack_host.h"
+#include "support/qml_test_env.h"
+
+#include <QtQml/qqmlextensionplugin.h>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+
+Q_IMPORT_QML_PLUGIN(Korvalt_CorePlugin)
+Q_IMPORT_QML_PLUGIN(KorvaltPlugin)
+
+using namespace std::chrono_literals;
+
+namespace {
+
+class FakeClipboard : public Clipboard {
+  public:
+    void setText(const QString& t) override { value = t; }
+    [[nodiscard]] QString text() const override { return value; }
+    QString value;
+};
+
+// A window as the app has it: the toast layer, a page, and the openers the
+// tests call.
+const char *kWindowQml = R"(
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Korvalt
+import Korvalt.Core
+
+ApplicationWindow {
+    id: window
+    width: 800
+    height: 600
+    visible: true
+    property var answer: "none"
+    property int answers: 0
+
+    SnackLayer {}
+    Item { id: page; objectName: "page"; anchors.fill: parent }
+
+    Component {
+        id: tallSheet
+        AppSheet {
+            title: "Tall"
+            Rectangle { objectName: "tallBody"; Layout.fillWidth: true; implicitHeight: 2000; color: "teal" }
+        }
+    }
+
+    function record(value) { answer = value; answers++ }
+    function openTallSheet() { Ui.showAppSheet(page, tallSheet, {}, record) }
+    function pickDate(initial) { Ui.pickDate(page, initial, record) }
+    function confirm(message) { Ui.confirm(page, message, {}, record) }
+    function confirmDelete() { Ui.confirmDelete(page, "", record) }
+    function pickYearMonth() { Ui.pickYearMonth(page, true, 5, 1390, record) }
+    function toast(message, withAction) {
+        Ui.showSnack(page, message, withAction ? {actionLabel: "Undo", onAction: () => record("undone")} : {})
+    }
+}
+)";
+
+void collect(QQuickItem *item, const QString& name, QList<QQuickItem *>& out) {
+    if (!item) return;
+    if (item->objectName() == name && item->isVisible()) out.append(item);
+    for (QQuickItem *child : item->childItems()) collect(child, name, out);
+}
+
+}  // namespace
+
+class TestWidgets : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void initTestCase() {
+        prepareQmlTestEnvironment();
+        QQuickStyle::setStyle(QStringLiteral("Material"));
+        m_engine.addImportPath(QStringLiteral("qrc:/"));
+        Localization::instance()->init();
+    }
+
+    void init() {
+        Localization::instance()->setLanguage(QStringLiteral("en"));
+        QQmlComponent component(&m_engine);
+        component.setData(kWindowQml, QUrl(QStringLiteral("qrc:/tst_widgets/Window.qml")));
+        QVERIFY2(component.isReady(), qPrintable(component.errorString()));
+        m_window.reset(qobject_cast<QQuickWindow *>(component.create()));
+        QVERIFY2(m_window, qPrintable(component.errorString()));
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    }
+
+    void cleanup() {
+        PopupRegistry::instance()->closeAll();
+        SnackHost::instance()->dismiss(SnackHost::instance()->toastId());
+        QTest::qWait(50);
+        m_window.reset();
+    }
+
+    void oneToastAtATime() {
+        call("toast", QStringLiteral("first"), false);
+        call("toast", QStringLiteral("second"), false);
+        QTRY_COMPARE(visible(QStringLiteral("snackMessage")).size(), 1);
+        QCOMPARE(visible(QStringLiteral("snackMessage")).first()->property("text").toString(),
+                 QStringLiteral("second"));
+    }
+
+    void toastFloatsAboveASheetAndItsActionWorks() {
+        call("openTallSheet");
+        QTRY_COMPARE(PopupRegistry::instance()->openCount(), 1);
+        call("toast", QStringLiteral("deleted"), true);
+        QTRY_COMPARE(visible(QStringLiteral("snackAction")).size(), 1);
+        QQuickItem *button = visible(QStringLiteral("snackAction")).first();
+        QTRY_VERIFY(button->opacity() > 0.99 && button->window());
+        tap(button);
+        QTRY_COMPARE(m_window->property("answer").toString(), QStringLiteral("undone"));
+        // The tap went to the toast, not to the sheet's barrier.
+        QCOMPARE(PopupRegistry::instance()->openCount(), 1);
+        QVERIFY(!SnackHost::instance()->isShown());
+    }
+
+    void sheetIsCappedAt90PercentAndScrolls() {
+        call("openTallSheet");
+        QTRY_COMPARE(PopupRegistry::instance()->openCount(), 1);
+        QList<QQuickItem *> bodies;
+        QTRY_VERIFY((bodies = visible(QStringLiteral("tallBody"))).size() == 1);
+        QQuickItem *sheet = bodies.first();
+        while (sheet && !sheet->inherits("QQuickPopupItem")) sheet = sheet->parentItem();
+        QVERIFY(sheet);
+        QTRY_VERIFY(sheet->height() > 400);
+        QVERIFY(sheet->height() <= 0.9 * m_window->height() + 0.5);
+        QVERIFY(sheet->width() <= 640);
+    }
+
+    void closeAllAnswersNothing() {
+        call("openTallSheet");
+        QTRY_COMPARE(PopupRegistry::instance()->openCount(), 1);
+        PopupRegistry::instance()->closeAll();
+        QTRY_COMPARE(m_window->property("answers").toInt(), 1);
+        QVERIFY(!m_window->property("answer").isValid() || m_window->property("answer").isNull());
+        QTRY_COMPARE(PopupRegistry::instance()->openCount(), 0);
+    }
+
+    void pickDateReturnsLocalMidnight_data() {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("fa: Jalali sheet") << "fa";
+        QTest::newRow("en: Gregorian dialog") << "en";
+    }
+
+    void pickDateReturnsLocalMidnight() {
+        QFETCH(QString, language);
+        Localization::instance()->setLanguage(language);
+        call("pickDate", QDateTime(QDate(2024, 3, 19), QTime(18, 45)));
+        QList<QQuickItem *> done;
+        QTRY_VERIFY((done = visible(QStringLiteral("pickDone"))).size() == 1);
+        QTRY_VERIFY(done.first()->property("enabled").toBool());
+        QTest::qWait(350);  // the sheet slides in
+        tap(done.first());
+        QTRY_COMPARE(m_window->property("answers").toInt(), 1);
+        QCOMPARE(m_window->property("answer").toDateTime(),
+                 QDateTime(QDate(2024, 3, 19), QTime(0, 0)));
+    }
+
+    void jalaliSheetWithoutDateHasDoneDisabled() {
+        Localization::instance()->setLanguage(QStringLiteral("fa"));
+        call("pickDate", QVariant());
+        QList<QQuickItem *> done;
+        QTRY_VERIFY((done = visible(QStringLiteral("pickDone"))).size() == 1);
+        QVERIFY(!done.first()->property("enabled").toBool());
+    }
+
+    void yearMonthDialogWidensItsRange() {
+        Localization::instance()->setLanguage(QStringLiteral("fa"));
+        call("pickYearMonth");
+        QList<QQuickItem *> title;
+        QTRY_VERIFY((title = visible(QStringLiteral("yearTitle"))).size() == 1);
+        QCOMPARE(title.first()->property("text").toString(), QStringLiteral("۱۳۹۰"));
+        QList<QQuickItem *> back = visible(QStringLiteral("yearBack"));
+        QVERIFY(!back.first()->property("enabled").toBool());
+    }
+
+    void confirmAnswers_data() {
+        QTest::addColumn<bool>("accept");
+        QTest::newRow("confirm button") << true;
+        QTest::newRow("escape") << false;
+    }
+
+    void confirmAnswers() {
+        QFETCH(bool, accept);
+        call("confirm", QStringLiteral("Archive?"));
+        QList<QQuickItem *> ok;
+        QTRY_VERIFY((ok = visible(QStringLiteral("confirmAccept"))).size() == 1);
+        QTest::qWait(250);
+        if (accept)
+            tap(ok.first());
+        else
+            QTest::keyClick(m_window.get(), Qt::Key_Escape);
+        QTRY_COMPARE(m_window->property("answers").toInt(), 1);
+        QCOMPARE(m_window->property("answer").toBool(), accept);
+    }
+
+    void confirmDeleteUsesTheDefaultMessage() {
+        call("confirmDelete");
+        QList<QQuickItem *> message;
+        QTRY_VERIFY((message = visible(QStringLiteral("confirmMessage"))).size() == 1);
+        QCOMPARE(message.first()->property("text").toString(),
+                 Localization::instance()->t(QStringLiteral("common.confirm_delete")));
+    }
+
+    void searchFieldReportsAfterAPause() {
+        QObject *field = create(QStringLiteral("SearchField {}"));
+        QSignalSpy spy(field, SIGNAL(changed(QString)));
+        QQuickItem *input = field->findChild<QQuickItem *>(QStringLiteral("searchInput"));
+        input->forceActiveFocus();
+        typeText(QStringLiteral("abc"));
+        QCOMPARE(spy.count(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(spy.count(), 1, 1000);
+        QCOMPARE(spy.first().first().toString(), QStringLiteral("abc"));
+        typeText(QStringLiteral("d"));
+        QTest::keyClick(m_window.get(), Qt::Key_Return);
+        QCOMPARE(spy.count(), 2);
+        QTest::qWait(300);
+        QCOMPARE(spy.count(), 2);
+    }
+
+    void moneyFieldGroupsWhileTyping() {
+        QObject *field = create(QStringLiteral("MoneyField {}"));
+        qobject_cast<QQuickItem *>(field)->forceActiveFocus();
+        typeText(QStringLiteral("12۳4"));
+        QCOMPARE(field->property("amount").toLongLong(), 1234);
+        QCOMPARE(field->property("text").toString().size(), 5);
+        QCOMPARE(field->property("cursorPosition").toInt(), 5);
+    }
+
+    void sheetTabsIgnoreTheSelectedTab() {
+        QObject *tabs =
+            create(QStringLiteral("SheetTabs { width: 300; labels: ['A', 'B']; index: 0 }"));
+        QSignalSpy spy(tabs, SIGNAL(changed(int)));
+        QMetaObject::invokeMethod(tabs, "select", Q_ARG(QVariant, 0));
+        QCOMPARE(spy.count(), 0);
+        QMetaObject::invokeMethod(tabs, "select", Q_ARG(QVariant, 1));
+        QCOMPARE(spy.count(), 1);
+        QCOMPARE(spy.first().first().toInt(), 1);
+    }
+
+    void copyButtonCopiesTrimmedText() {
+        FakeClipboard clipboard;
+        Clipboard::setCurrent(&clipboard);
+        QObject *button =
+            create(QStringLiteral("CopyIconButton { size: 17; copyText: () => '  IR12 34 ' }"));
+        QCOMPARE(qobject_cast<QQuickItem *>(button)->implicitWidth(), 38.0);
+        QMetaObject::invokeMethod(button, "clicked");
+        QCOMPARE(clipboard.value, QStringLiteral("IR12 34"));
+        QVERIFY(button->property("copied").toBool());
+        QTRY_VERIFY_WITH_TIMEOUT(!button->property("copied").toBool(), 2500);
+        Clipboard::setCurrent(nullptr);
+    }
+
+    void copyButtonWithBlankTextShowsTheToast() {
+        FakeClipboard clipboard;
+        clipboard.value = QStringLiteral("old");
+        Clipboard::setCurrent(&clipboard);
+        QObject *button =
+            create(QStringLiteral("CopyIconButton { size: 22; copyText: () => '   ' }"));
+        QCOMPARE(qobject_cast<QQuickItem *>(button)->implicitWidth(), 44.0);
+        QMetaObject::invokeMethod(button, "clicked");
+        QCOMPARE(clipboard.value, QStringLiteral("old"));
+        QVERIFY(!button->property("copied").toBool());
+        QCOMPARE(SnackHost::instance()->message(),
+                 Localization::instance()->t(QStringLiteral("common.nothing_to_copy")));
+        Clipboard::setCurrent(nullptr);
+    }
+
+    void toastFromTheShellPageSitsAboveTheChrome() {
+        QObject *anchor =
+            create(QStringLiteral("SnackAnchor { width: 300; height: 68; Rectangle { width: 300; "
+                                  "height: 68; color: 'red' } }"));
+        QTRY_COMPARE(SnackHost::instance()->chromeHeight(), 68.0);
+        call("toast", QStringLiteral("saved"), false);
+        QList<QQuickItem *> message;
+        QTRY_VERIFY((message = visible(QStringLiteral("snackMessage"))).size() == 1);
+        QQuickItem *popup = message.first();
+        while (popup && !popup->inherits("QQuickPopupItem")) popup = popup->parentItem();
+        QVERIFY(popup);
+        QTRY_COMPARE(popup->y() + popup->height(), m_window->height() - 12.0 - 68.0);
+        // Gone from the window, the chrome no longer lifts toasts.
+        delete anchor;
+        QTRY_COMPARE(SnackHost::instance()->chromeHeight(), 0.0);
+    }
+
+    void sectionedListBuildsItsRows() {
+        QObject *list = create(QStringLiteral(R"(
+            SectionedListView {
+                width: 300; height: 600
+                leading: [Component { Rectangle { height: 20 } }, Component { Rectangle { height: 20 } }]
+                sections: [
+                    ListSection {
+                        items: [1, 2, 3]
+                        header: Component { Rectangle { height: 20 } }
+                    },
+                    ListSection {
+                        items: []
+                        header: Component { Rectangle { height: 20 } }
+                    },
+                    ListSection { items: ["a", "b"] }
+                ]
+                itemDelegate: Component { Rectangle { property var itemData; objectName: "item-" + itemData; height: 20 } }
+            })"));
+        QVERIFY(list);
+        QTRY_COMPARE(list->property("count").toInt(), 8);
+        QTRY_COMPARE(visible(QStringLiteral("item-b")).size(), 1);
+        QCOMPARE(visible(QStringLiteral("item-3")).size(), 1);
+    }
+
+    void searchablePickerReportsOnlyNewChoices() {
+        QObject *picker =
+            create(QStringLiteral("SearchablePicker { value: 'zz'; options: [{value: null, label: "
+                                  "'All'}, {value: 'a', label: 'Ali'}] }"));
+        QList<QQuickItem *> text = visible(QStringLiteral("pickerText"));
+        QCOMPARE(text.size(), 1);
+        QCOMPARE(text.first()->property("text").toString(), QString());
+        QSignalSpy spy(picker, SIGNAL(picked(QVariant)));
+        QMetaObject::invokeMethod(picker, "open");
+        QList<QQuickItem *> rows;
+        QTRY_VERIFY((rows = visible(QStringLiteral("optionLabel"))).size() == 2);
+        QTest::qWait(350);
+        tap(rows.first()->parentItem());
+        QTRY_COMPARE(spy.count(), 1);
+        QVERIFY(spy.first().first().isNull() || !spy.first().first().isValid());
+    }
+
+  private:
+    QList<QQuickItem *> visible(const QString& name) const {
+        QList<QQuickItem *> out;
+        collect(m_window->contentItem(), name, out);
+        return out;
+    }
+
+    template <typename... Args>
+    void call(const char *method, const Args&...args) {
+        QVERIFY(
+            QMetaObject::invokeMethod(m_window.get(), method, Q_ARG(QVariant, QVariant(args))...));
+    }
+
+    void typeText(const QString& text) {
+        for (const QChar c : text)
+            QTest::sendKeyEvent(QTest::Click, m_window.get(), Qt::Key_unknown, QString(c),
+                                Qt::NoModifier);
+    }
+
+    void tap(QQuickItem *item) {
+        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, centre.toPoint());
+    }
+
+    QObject *create(const QString& body) {
+        QQmlComponent component(&m_engine);
+        component.setData(QByteArray("import QtQuick\nimport Korvalt\n") + body.toUtf8(),
+                          QUrl(QStringLiteral("qrc:/tst_widgets/Part.qml")));
+        QObject *object = component.create();
+        if (!object) qWarning() << component.errorString();
+        auto *item = qobject_cast<QQuickItem *>(object);
+        if (item) {
+            item->setParentItem(m_window->contentItem());
+            item->setWidth(std::max<qreal>(item->width(), 300));
+            item->setHeight(std::max<qreal>(item->implicitHeight(), 48));
+        }
+        if (object) object->setParent(m_window.get());
+        return object;
+    }
+
+    QQmlEngine m_engine;
+    std::unique_ptr<QQuickWindow> m_window;
+};
+
+QTEST_MAIN(TestWidgets)
+#include "tst_widgets.moc"
