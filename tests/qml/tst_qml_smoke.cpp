@@ -3,6 +3,7 @@
 
 #include <QtQml/qqmlextensionplugin.h>
 #include <QDirIterator>
+#include <QFile>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -72,9 +73,21 @@ void TestQmlSmoke::everyViewBuildsCleanly() {
     Localization::instance()->setLanguage(language);
     WarningCollector warnings;
 
-    QQmlComponent component(&m_engine, QUrl(url));
-    QVERIFY2(component.isReady(), qPrintable(component.errorString()));
     const QString file = url.section(QLatin1Char('/'), -1);
+    QFile source(url.mid(3));
+    QVERIFY(source.open(QIODevice::ReadOnly));
+    const bool singleton = source.read(512).contains("pragma Singleton");
+
+    QQmlComponent component(&m_engine);
+    if (singleton) {
+        // A singleton cannot be built directly: reading it through the module builds it.
+        const QString type = file.chopped(4);
+        component.setData(QStringLiteral("import QtQuick\nimport Korvalt\nQtObject { property var probe: %1 }").arg(type).toUtf8(),
+                          QUrl(QStringLiteral("qrc:/smoke/%1Probe.qml").arg(type)));
+    } else {
+        component.loadUrl(QUrl(url));
+    }
+    QVERIFY2(component.isReady(), qPrintable(component.errorString()));
     QObject *object = component.beginCreate(m_engine.rootContext());
     QVERIFY2(object, qPrintable(component.errorString()));
     component.setInitialProperties(object, requiredProperties(file));
