@@ -1,10 +1,12 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
-import QtQuick.Layouts
 import Korvalt.Core
+import Korvalt
 
-// The application's root window.
+// The application's root window: the navigator with the first page by
+// session stage (made anew on a language switch), the toast layer, and the
+// lock over everything while the app is locked and someone is signed in.
 ApplicationWindow {
     id: window
 
@@ -14,44 +16,80 @@ ApplicationWindow {
     minimumHeight: 560
     visible: true
     title: "Korvalt"
+    color: AppTheme.surface
     font.family: Localization.fontFamily
+    font.pixelSize: 14 * RootView.textScale
     LayoutMirroring.enabled: Localization.rtl
     LayoutMirroring.childrenInherit: true
-    Material.theme: Material.Light
-    Material.accent: "#3F51B5"
-    Material.primary: "#3F51B5"
+    Material.theme: AppTheme.dark ? Material.Dark : Material.Light
+    Material.accent: AppTheme.primary
+    Material.primary: AppTheme.primary
+    Material.background: AppTheme.surface
+    Material.foreground: AppTheme.onSurface
 
-    // The first page, until the account screens arrive.
-    Page {
-        objectName: "welcomePage"
+    Component.onCompleted: RootView.attach(window)
+
+    // For pages that open full screens (settings opens clients, notes ...).
+    function pushPage(page, properties) {
+        return navigator.push(page, properties === undefined ? {} : properties)
+    }
+    function popPage() {
+        if (navigator.depth > 1) navigator.pop()
+    }
+
+    StackView {
+        id: navigator
+        objectName: "navigator"
         anchors.fill: parent
+        initialItem: firstPage
+    }
 
-        ColumnLayout {
-            anchors.centerIn: parent
-            spacing: 16
+    Item {
+        id: firstPage
+        objectName: "firstPage"
 
-            Image {
-                Layout.alignment: Qt.AlignHCenter
-                source: "qrc:/assets/images/logo.png"
-                sourceSize.width: 96
-                sourceSize.height: 96
-                fillMode: Image.PreserveAspectFit
-            }
-            Label {
-                Layout.alignment: Qt.AlignHCenter
-                text: "Korvalt"
-                font.pixelSize: 28
-                font.bold: true
-            }
-            Label {
-                objectName: "welcomeText"
-                Layout.alignment: Qt.AlignHCenter
-                Layout.maximumWidth: 420
-                text: Localization.t("app.welcome")
-                horizontalAlignment: Text.AlignHCenter
-                wrapMode: Text.Wrap
-                opacity: 0.7
-            }
+        Loader {
+            id: pageLoader
+            objectName: "pageLoader"
+            anchors.fill: parent
+            source: RootView.pageUrl
+            property string key: RootView.pageKey
+            // A new language builds the page from scratch.
+            onKeyChanged: { active = false; active = true }
+        }
+    }
+
+    Connections {
+        target: RootView
+        function onSignedOut() { navigator.pop(null) }
+    }
+
+    SnackLayer {}
+
+    // Modal and topmost, so that it takes every tap and the keyboard focus
+    // even while a sheet or dialog is open below it.
+    Popup {
+        id: lockLayer
+        objectName: "lockLayer"
+        parent: Overlay.overlay
+        x: 0
+        y: 0
+        width: parent ? parent.width : 0
+        height: parent ? parent.height : 0
+        z: 2000
+        padding: 0
+        modal: true
+        focus: true
+        closePolicy: Popup.NoAutoClose
+        visible: RootView.lockShown
+        enter: null
+        exit: null
+        background: null
+        Overlay.modal: Item {}
+        contentItem: Loader {
+            active: lockLayer.visible
+            focus: true
+            sourceComponent: LockScreen {}
         }
     }
 }

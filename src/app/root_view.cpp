@@ -1,0 +1,179 @@
+#include "app/root_view.h"
+
+#include "app/service_placeholders.h"
+#include "core/l10n/localization.h"
+#include "core/notifications/reminder_scheduler.h"
+#include "core/providers/provider_registry.h"
+#include "core/security/app_lock/app_lock_controller.h"
+#include "core/session/session.h"
+#include "core/sync/sync_engine.h"
+#include "core/widgets/popup_registry.h"
+
+#include <QDebug>
+#include <QGuiApplication>
+#include <QQmlEngine>
+#include <QQuickWindow>
+
+#include <algorithm>
+
+namespace {
+
+// The session cannot be read before the store is open; a view built on its
+// own (previews, tests) then sees a guest.
+SessionController *session() {
+    try {
+        return &sessionProvider();
+    } catch (const std::exception& e) {
+        qDebug().noquote() << "session unavailable:" << e.what();
+        return nullptr;
+    }
+}
+
+// Called from window signals: nothing may escape into the event loop.
+template <class Step>
+void guarded(const char *what, Step step) {
+    try {
+        step();
+    } catch (const std::exception& e) {
+        qDebug().noquote() << what << "failed:" << e.what();
+    }
+}
+
+AuthStage stage() {
+    auto *s = session();
+    return s ? s->stage() : AuthStage::guest;
+}
+
+}  // namespace
+
+RootView::RootView(QObject *parent) : QObject(parent) {
+    if (auto *s = session()) {
+        m_wasSignedIn = s->signedIn();
+        connect(s, &SessionController::stateChanged, this, &RootView::onSessionChanged);
+    }
+    m_lockShown = lockShown();
+    connect(&appLockProvider(), &AppLockController::stateChanged, this, &RootView::reconsider);
+    connect(Localization::instance(), &Localization::languageChanged, this, &RootView::pageChanged);
+    if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+        connect(app, &QGuiApplication::applicationStateChanged, this,
+                [this](Qt::ApplicationState state) {
+                    // Inactive (focus elsewhere) is not the background.
+                    if (state == Qt::ApplicationInactive) return;
+                    m_appAway = state == Qt::ApplicationHidden || state == Qt::ApplicationSuspended;
+                    m_appAway || m_windowAway ? goToBackground() : returnFromBackground();
+                });
+    }
+}
+
+RootView& RootView::instance() {
+    static std::unique_ptr<RootView> slot;
+    return Providers::instance(slot, [] { return std::unique_ptr<RootView>(new RootView); });
+}
+
+RootView *RootView::create(QQmlEngine *, QJSEngine *) {
+    QQmlEngine::setObjectOwnership(&instance(), QQmlEngine::CppOwnership);
+    return &instance();
+}
+
+QUrl RootView::pageUrl() const {
+    switch (stage()) {
+        case AuthStage::authenticated:
+            return kShellUrl;
+        case AuthStage::guest:
+            return kSignInUrl;
+        case AuthStage::loading:
+            break;
+    }
+    return kSplashUrl;
+}
+
+QString RootView::pageKey() const {
+    return QStringLiteral("locale-") + Localization::instance()->language();
+}
+
+bool RootView::lockShown() const {
+    // A guest is never locked out.
+    return appLockProvider().locked() && stage() == AuthStage::authenticated;
+}
+
+qreal RootView::textScale() const {
+    return std::clamp(m_systemTextScale, kMinTextScale, kMaxTextScale);
+}
+
+void RootView::setSystemTextScale(qreal scale) {
+    const qreal before = textScale();
+    m_systemTextScale = scale;
+    if (textScale() != before) emit textScaleChanged();
+}
+
+void RootView::attach(QQuickWindow *window) {
+    if (!window || window == m_window) return;
+    if (m_window) disconnect(m_window, nullptr, this, nullptr);
+    m_window = window;
+    connect(window, &QWindow::visibilityChanged, this, [this](QWindow::Visibility visibility) {
+        m_windowAway = visibility == QWindow::Minimized || visibility == QWindow::Hidden;
+        m_appAway || m_windowAway ? goToBackground() : returnFromBackground();
+    });
+    connect(window, &QQuickWindow::frameSwapped, this, [this] {
+        if (m_firstFrameSeen) return;
+        m_firstFrameSeen = true;
+        QTimer::singleShot(m_updateDelayMs, this, [this, w = m_window] {
+            if (w) runUpdateCheck();
+        });
+    });
+}
+
+void RootView::runUpdateCheck() {
+    // Once per run, whatever happens to the window.
+    if (m_updateCheckDone) return;
+    m_updateCheckDone = true;
+    ++m_updateChecks;
+    ServicePlaceholders::checkForUpdate();
+}
+
+void RootView::goToBackground() {
+    if (m_inBackground) return;
+    m_inBackground = true;
+    guarded("app lock", [] { appLockProvider().onBackground(); });
+    guarded("reminder re-plan", [] { ReminderScheduler::instance().flushNow(); });
+}
+
+void RootView::returnFromBackground() {
+    if (!m_inBackground) return;
+    m_inBackground = false;
+    guarded("app lock", [] { appLockProvider().onResume(); });
+    guarded("reminder re-plan", [] { ReminderScheduler::instance().flushNow(); });
+    if (stage() != AuthStage::authenticated) return;
+    []() -> QCoro::Task<void> {
+        try {
+            co_await syncEngineProvider().syncIfStale();
+        } catch (const std::exception& e) {
+            qDebug().noquote() << "sync failed:" << e.what();
+        } catch (...) {
+            qDebug() << "sync failed";
+        }
+    }();
+}
+
+void RootView::onSessionChanged() {
+    const bool signedIn = stage() == AuthStage::authenticated;
+    const bool leftSession = m_wasSignedIn && !signedIn;
+    m_wasSignedIn = signedIn;
+    if (leftSession) {
+        PopupRegistry::instance()->closeAll();
+        emit signedOut();
+    }
+    emit pageChanged();
+    reconsider();
+}
+
+void RootView::reconsider() {
+    const bool shown = lockShown();
+    if (shown == m_lockShown) return;
+    m_lockShown = shown;
+    emit lockShownChanged();
+}
+
+void RootView::signOut() {
+    if (auto *s = session()) s->signOut();
+}

@@ -1,0 +1,26 @@
+#include "core/platform/biometrics.h"
+
+Biometrics& Biometrics::current() {
+    static UnavailableBiometrics platform;
+    return s_current ? *s_current : platform;
+}
+
+void Biometrics::setCurrent(Biometrics *biometrics) {
+    s_current = biometrics;
+}
+
+QCoro::Task<bool> UnavailableBiometrics::isDeviceSupported() {
+    co_return false;
+}
+
+QCoro::Task<bool> UnavailableBiometrics::canCheckBiometrics() {
+    co_return false;
+}
+
+QCoro::Task<int> UnavailableBiometrics::enrolledCount() {
+    co_return 0;
+}
+
+QCoro::Task<bool> UnavailableBiometrics::authenticate(QString) {
+    co_return false;
+}

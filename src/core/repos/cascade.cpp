@@ -1,0 +1,330 @@
+#include "core/repos/cascade.h"
+
+#include "core/api/api_cache.h"
+#include "core/l10n/localization.h"
+#include "core/utils/formats.h"
+#include "features/timer/timer_controller.h"
+
+#include <QDebug>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QSet>
+
+namespace {
+
+QString tr(const QString& key) {
+    return Localization::instance()->t(key);
+}
+
+QString counted(const char *key, qint64 count) {
+    return Localization::instance()->t(QString::fromLatin1(key),
+                                       {{QStringLiteral("count"), Formats::number(count)}});
+}
+
+void invalidateStorage() {
+    // Attachments go and come back with their tasks.
+    ApiCache::invalidate(QStringLiteral("attachments"));
+}
+
+template <class T>
+std::vector<T> ofProject(const std::vector<T>& items, const QString& projectUuid) {
+    std::vector<T> out;
+    for (const T& item : items) {
+        if (item.projectUuid == projectUuid) out.push_back(item);
+    }
+    return out;
+}
+
+DeleteImpact forProjects(std::vector<Project> projects) {
+    DeleteImpact impact;
+    QSet<QString> uuids;
+    for (const Project& project : projects) uuids.insert(project.uuid);
+    for (const TaskItem& task : tasksRepoProvider().items()) {
+        if (task.projectUuid && uuids.contains(*task.projectUuid)) impact.tasks.push_back(task);
+    }
+    for (const Milestone& m : milestonesRepoProvider().items())
+        impact.milestones += uuids.contains(m.projectUuid);
+    for (const ScopeChange& c : scopeChangesRepoProvider().items())
+        impact.changes += uuids.contains(c.projectUuid);
+    for (const NoteItem& n : notesRepoProvider().items()) {
+        impact.notes += n.projectUuid && uuids.contains(*n.projectUuid);
+    }
+    impact.projects = std::move(projects);
+    return impact;
+}
+
+std::vector<Project> projectsOfClient(const QString& clientUuid) {
+    std::vector<Project> out;
+    for (const Project& project : projectsRepoProvider().items()) {
+        if (project.clientUuid == clientUuid) out.push_back(project);
+    }
+    return out;
+}
+
+// A discarded timer leaves no time entry and is not restored by undo.
+QCoro::Task<void> stopTimerOn(const std::optional<ActiveTimer>& timer, const QString& projectUuid) {
+    if (timer && timer->projectUuid == projectUuid) co_await timerProvider().discard();
+}
+
+QCoro::Task<DeletedBundle> deleteProjectWith(QString projectUuid) {
+    const auto project = projectsRepoProvider().byUuid(projectUuid);
+    DeletedBundle bundle;
+    for (const TaskItem& task : tasksRepoProvider().items()) {
+        if (task.projectUuid == projectUuid) bundle.tasks.push_back(task);
+    }
+    bundle.milestones = ofProject(milestonesRepoProvider().items(), projectUuid);
+    bundle.changes = ofProject(scopeChangesRepoProvider().items(), projectUuid);
+    for (const NoteItem& note : notesRepoProvider().items()) {
+        if (note.projectUuid == projectUuid) bundle.notes.push_back(note);
+    }
+    for (const auto& task : bundle.tasks) tasksRepoProvider().remove(task.uuid);
+    for (const auto& milestone : bundle.milestones) milestonesRepoProvider().remove(milestone.uuid);
+    for (const auto& change : bundle.changes) scopeChangesRepoProvider().remove(change.uuid);
+    for (const auto& note : bundle.notes) notesRepoProvider().remove(note.uuid);
+    // Already gone elsewhere is no failure: the tombstone is written all the same.
+    projectsRepoProvider().remove(projectUuid);
+    if (project) bundle.projects.push_back(*project);
+    co_return bundle;
+}
+
+template <class T>
+void append(std::vector<T>& to, const std::vector<T>& from) {
+    to.insert(to.end(), from.begin(), from.end());
+}
+
+void showFailure(const std::optional<SnackHandle>& host) {
+    if (host) host->show(tr(QStringLiteral("common.delete_failed")));
+}
+
+// Runs a deletion for a view: nothing escapes into the event loop.
+void runForView(std::optional<SnackHandle> host, std::function<QCoro::Task<DeletedBundle>()> work,
+                const char *what) {
+    [](std::optional<SnackHandle> h, std::function<QCoro::Task<DeletedBundle>()> w,
+       const char *label) -> QCoro::Task<void> {
+        try {
+            DeletedBundle bundle = co_await w();
+            offerUndo(h, std::move(bundle));
+        } catch (const std::exception& e) {
+            qDebug().noquote() << label << "failed:" << e.what();
+            showFailure(h);
+        } catch (...) {
+            qDebug().noquote() << label << "failed";
+            showFailure(h);
+        }
+    }(std::move(host), std::move(work), what);
+}
+
+template <class T>
+void removeFrom(EntityRepo<T>& repo, const std::optional<SnackHandle>& host, const QString& uuid) {
+    const auto record = repo.byUuid(uuid);
+    repo.remove(uuid);
+    if (host && record) CascadeDetail::showUndo(*host, [&repo, r = *record] { repo.save(r); });
+}
+
+}  // namespace
+
+int DeleteImpact::fileCount() const {
+    int files = 0;
+    for (const TaskItem& task : tasks) files += int(task.attachments.size());
+    return files;
+}
+
+QCoro::Task<void> DeletedBundle::restore() const {
+    for (const auto& r : clients) clientsRepoProvider().save(r);
+    for (const auto& r : projects) projectsRepoProvider().save(r);
+    for (const auto& r : tasks) tasksRepoProvider().save(r);
+    for (const auto& r : milestones) milestonesRepoProvider().save(r);
+    for (const auto& r : changes) scopeChangesRepoProvider().save(r);
+    for (const auto& r : notes) notesRepoProvider().save(r);
+    invalidateStorage();
+    co_return;
+}
+
+DeleteImpact clientDeleteImpact(const QString& clientUuid) {
+    return forProjects(projectsOfClient(clientUuid));
+}
+
+DeleteImpact projectDeleteImpact(const QString& projectUuid) {
+    std::vector<Project> projects;
+    if (const auto project = projectsRepoProvider().byUuid(projectUuid))
+        projects.push_back(*project);
+    return forProjects(std::move(projects));
+}
+
+QString cascadeConfirmMessage(const DeleteImpact& impact) {
+    const QString first = CascadeDetail::defaultConfirmText();
+    if (impact.isEmpty()) return first;
+    QStringList parts;
+    if (!impact.projects.empty())
+        parts << counted("common.cascade_projects", qint64(impact.projects.size()));
+    if (!impact.tasks.empty())
+        parts << counted("common.cascade_tasks", qint64(impact.tasks.size()));
+    if (impact.fileCount() > 0) parts << counted("common.cascade_files", impact.fileCount());
+    if (impact.milestones > 0) parts << counted("common.cascade_milestones", impact.milestones);
+    if (impact.changes > 0) parts << counted("common.cascade_changes", impact.changes);
+    if (impact.notes > 0) parts << counted("common.cascade_notes", impact.notes);
+    const QString joined =
+        parts.join(Formats::isFa() ? QStringLiteral("\u060C ") : QStringLiteral(", "));
+    return first + QStringLiteral("\n\n") +
+           Localization::instance()->t(QStringLiteral("common.cascade_note"),
+                                       {{QStringLiteral("items"), joined}});
+}
+
+QCoro::Task<DeletedBundle> deleteProjectCascade(QString projectUuid) {
+    co_await stopTimerOn(timerProvider().timer(), projectUuid);
+    DeletedBundle bundle = co_await deleteProjectWith(projectUuid);
+    invalidateStorage();
+    co_return bundle;
+}
+
+QCoro::Task<DeletedBundle> deleteClientCascade(QString clientUuid) {
+    // Read once: discarding for one project must not hide it from the next check.
+    const std::optional<ActiveTimer> timer = timerProvider().timer();
+    const auto client = clientsRepoProvider().byUuid(clientUuid);
+    DeletedBundle bundle;
+    for (const Project& project : projectsOfClient(clientUuid)) {
+        co_await stopTimerOn(timer, project.uuid);
+        const DeletedBundle part = co_await deleteProjectWith(project.uuid);
+        append(bundle.projects, part.projects);
+        append(bundle.tasks, part.tasks);
+        append(bundle.milestones, part.milestones);
+        append(bundle.changes, part.changes);
+        append(bundle.notes, part.notes);
+    }
+    clientsRepoProvider().remove(clientUuid);
+    invalidateStorage();
+    if (client) bundle.clients.push_back(*client);
+    co_return bundle;
+}
+
+QCoro::Task<DeletedBundle> deleteTaskCascade(QString taskUuid) {
+    const auto task = tasksRepoProvider().byUuid(taskUuid);
+    tasksRepoProvider().remove(taskUuid);
+    invalidateStorage();
+    DeletedBundle bundle;
+    if (task) bundle.tasks.push_back(*task);
+    co_return bundle;
+}
+
+QCoro::Task<bool> deleteTaskWithUndo(std::optional<SnackHandle> host, TaskItem task,
+                                     ConfirmDelete confirm, bool confirmed) {
+    if (!confirmed) {
+        DeleteImpact impact;
+        impact.tasks.push_back(task);
+        if (!confirm || !co_await confirm(cascadeConfirmMessage(impact))) co_return false;
+    }
+    DeletedBundle bundle = co_await deleteTaskCascade(task.uuid);
+    offerUndo(host, std::move(bundle));
+    co_return true;
+}
+
+void offerUndo(const std::optional<SnackHandle>& host, DeletedBundle bundle) {
+    if (!host) return;
+    CascadeDetail::showUndo(*host, [bundle = std::move(bundle)] {
+        CascadeDetail::runQuietly(bundle.restore(), "undoing a deletion");
+    });
+}
+
+QString CascadeDetail::defaultConfirmText() {
+    return tr(QStringLiteral("common.confirm_delete"));
+}
+
+void CascadeDetail::showUndo(const SnackHandle& host, std::function<void()> undo) {
+    SnackOptions options;
+    options.actionLabel = tr(QStringLiteral("common.undo"));
+    options.onAction = [undo = std::move(undo)] {
+        try {
+            undo();
+        } catch (const std::exception& e) {
+            qDebug().noquote() << "undoing a deletion failed:" << e.what();
+        }
+    };
+    host.show(tr(QStringLiteral("common.deleted")), options);
+}
+
+void CascadeDetail::runQuietly(QCoro::Task<void> task, const char *what) {
+    [](QCoro::Task<void> t, const char *label) -> QCoro::Task<void> {
+        try {
+            co_await std::move(t);
+        } catch (const std::exception& e) {
+            qDebug().noquote() << label << "failed:" << e.what();
+        } catch (...) {
+            qDebug().noquote() << label << "failed";
+        }
+    }(std::move(task), what);
+}
+
+// ---------------------------------------------------------------------------
+
+Cascades *Cascades::create(QQmlEngine *, QJSEngine *) {
+    static Cascades instance;
+    QQmlEngine::setObjectOwnership(&instance, QQmlEngine::CppOwnership);
+    return &instance;
+}
+
+QString Cascades::clientConfirmMessage(const QString& clientUuid) const {
+    return cascadeConfirmMessage(clientDeleteImpact(clientUuid));
+}
+
+QString Cascades::projectConfirmMessage(const QString& projectUuid) const {
+    return cascadeConfirmMessage(projectDeleteImpact(projectUuid));
+}
+
+QString Cascades::taskConfirmMessage(const QString& taskUuid) const {
+    DeleteImpact impact;
+    if (const auto task = tasksRepoProvider().byUuid(taskUuid)) impact.tasks.push_back(*task);
+    return cascadeConfirmMessage(impact);
+}
+
+void Cascades::deleteClient(QQuickItem *context, const QString& clientUuid) {
+    runForView(
+        SnackHost::capture(context), [clientUuid] { return deleteClientCascade(clientUuid); },
+        "deleting a client");
+}
+
+void Cascades::deleteProject(QQuickItem *context, const QString& projectUuid) {
+    runForView(
+        SnackHost::capture(context), [projectUuid] { return deleteProjectCascade(projectUuid); },
+        "deleting a project");
+}
+
+void Cascades::deleteTask(QQuickItem *context, const QString& taskUuid) {
+    runForView(
+        SnackHost::capture(context), [taskUuid] { return deleteTaskCascade(taskUuid); },
+        "deleting a task");
+}
+
+void Cascades::removeRecord(QQuickItem *context, const QString& collection, const QString& uuid) {
+    const auto host = SnackHost::capture(context);
+    try {
+        const QString c = collection;
+        if (c == QLatin1String(Client::kCollection))
+            removeFrom(clientsRepoProvider(), host, uuid);
+        else if (c == QLatin1String(Project::kCollection))
+            removeFrom(projectsRepoProvider(), host, uuid);
+        else if (c == QLatin1String(Milestone::kCollection))
+            removeFrom(milestonesRepoProvider(), host, uuid);
+        else if (c == QLatin1String(TaskItem::kCollection))
+            removeFrom(tasksRepoProvider(), host, uuid);
+        else if (c == QLatin1String(TimeEntry::kCollection))
+            removeFrom(timeEntriesRepoProvider(), host, uuid);
+        else if (c == QLatin1String(NoteItem::kCollection))
+            removeFrom(notesRepoProvider(), host, uuid);
+        else if (c == QLatin1String(ScopeChange::kCollection))
+            removeFrom(scopeChangesRepoProvider(), host, uuid);
+        else if (c == QLatin1String(Expense::kCollection))
+            removeFrom(expensesRepoProvider(), host, uuid);
+        else if (c == QLatin1String(LedgerEntry::kCollection))
+            removeFrom(ledgerEntriesRepoProvider(), host, uuid);
+        else if (c == QLatin1String(LedgerRule::kCollection))
+            removeFrom(ledgerRulesRepoProvider(), host, uuid);
+        else if (c == QLatin1String(ProjectTemplate::kCollection))
+            removeFrom(projectTemplatesRepoProvider(), host, uuid);
+        // Invoices and payments have their own deletions, without undo.
+        else
+            qDebug().noquote() << "no undoable removal for collection" << c;
+    } catch (const std::exception& e) {
+        qDebug().noquote() << "deleting a record failed:" << e.what();
+        showFailure(host);
+    }
+}

@@ -1,0 +1,30 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Korvalt.Core
+import Korvalt
+
+// Tab 3, until the finance screen arrives. It already answers sub-tab
+// requests (0 invoices .. 4 ledger) and clears them.
+Item {
+    id: root
+    objectName: "financeScreen"
+    property int subTab: 0
+
+    function takeRequest() {
+        if (!FinanceTabRequest.hasRequest) return
+        if (FinanceTabRequest.tab >= 0 && FinanceTabRequest.tab <= 4) root.subTab = FinanceTabRequest.tab
+        FinanceTabRequest.clear()
+    }
+    Component.onCompleted: Qt.callLater(takeRequest)
+    Connections {
+        target: FinanceTabRequest
+        function onRequestChanged() { root.takeRequest() }
+    }
+
+    PlaceholderBody {
+        anchors.fill: parent
+        title: Localization.t("nav.finance")
+        iconName: "account_balance_wallet"
+    }
+}

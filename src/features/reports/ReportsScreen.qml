@@ -1,0 +1,9 @@
+import QtQuick
+import Korvalt.Core
+import Korvalt
+
+// A full page opened from the settings screen, until the real one arrives.
+PlaceholderPage {
+    objectName: "reportsScreen"
+    title: Localization.t("reports.title")
+}

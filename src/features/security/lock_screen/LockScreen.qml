@@ -1,0 +1,154 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Korvalt.Core
+import Korvalt
+
+// The PIN pad over everything while the app is locked. It reads taps only;
+// keys of a physical keyboard are swallowed so nothing below sees them.
+FocusScope {
+    id: root
+    objectName: "lockScreen"
+
+    focus: true
+    Keys.onPressed: event => event.accepted = true
+    Component.onCompleted: {
+        forceActiveFocus()
+        lock.prepare()
+    }
+
+    LockScreenController { id: lock }
+
+    // Taps never reach what lies below.
+    MouseArea {
+        anchors.fill: parent
+        acceptedButtons: Qt.AllButtons
+        hoverEnabled: true
+        onWheel: wheel => wheel.accepted = true
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        color: AppTheme.surface
+    }
+
+    component Key: ItemDelegate {
+        property string label
+        property string iconName
+        property bool empty: false
+        implicitWidth: 72
+        implicitHeight: 72
+        enabled: !empty
+        padding: 0
+        background: Rectangle {
+            radius: width / 2
+            visible: !parent.empty
+            color: parent.down ? AppTheme.alpha(AppTheme.primary, 16) : AppTheme.surfaceContainerHigh
+        }
+        contentItem: Item {
+            Text {
+                anchors.centerIn: parent
+                visible: parent.parent.label !== ""
+                text: parent.parent.label
+                font: AppTheme.headlineSmall
+                color: AppTheme.onSurface
+            }
+            AppIcon {
+                anchors.centerIn: parent
+                visible: parent.parent.iconName !== ""
+                name: parent.parent.iconName
+                size: 26
+            }
+        }
+    }
+
+    ColumnLayout {
+        anchors.centerIn: parent
+        width: Math.min(320, root.width - 48)
+        spacing: 14
+
+        AppIcon {
+            Layout.alignment: Qt.AlignHCenter
+            name: "lock"
+            size: 44
+            color: AppTheme.primary
+        }
+        Text {
+            Layout.alignment: Qt.AlignHCenter
+            text: Localization.t("security.locked_title")
+            font: AppTheme.titleLarge
+            color: AppTheme.onSurface
+        }
+        Text {
+            objectName: "lockMessage"
+            Layout.alignment: Qt.AlignHCenter
+            Layout.maximumWidth: parent.width
+            text: lock.message
+            font: AppTheme.bodyMedium
+            color: lock.error ? AppTheme.error : AppTheme.onSurfaceVariant
+            opacity: lock.error ? 1 : 0.8
+            wrapMode: Text.Wrap
+            horizontalAlignment: Text.AlignHCenter
+        }
+        Row {
+            objectName: "pinDots"
+            Layout.alignment: Qt.AlignHCenter
+            Layout.topMargin: 6
+            Layout.bottomMargin: 10
+            spacing: 16
+            Repeater {
+                model: 4
+                Rectangle {
+                    required property int index
+                    width: 14
+                    height: 14
+                    radius: 7
+                    color: index < lock.typed ? AppTheme.primary : AppTheme.alpha(AppTheme.onSurface, 18)
+                }
+            }
+        }
+        GridLayout {
+            Layout.alignment: Qt.AlignHCenter
+            columns: 3
+            rowSpacing: 12
+            columnSpacing: 20
+            // Digits keep their order under right-to-left, like a phone's pad.
+            LayoutMirroring.enabled: false
+            LayoutMirroring.childrenInherit: true
+
+            Repeater {
+                model: 9
+                Key {
+                    required property int index
+                    objectName: "key" + (index + 1)
+                    label: lock.keyLabels[index + 1]
+                    onClicked: lock.press(index + 1)
+                }
+            }
+            Key {
+                objectName: "keyBiometric"
+                empty: !lock.bioAvailable
+                iconName: lock.bioAvailable ? "fingerprint" : ""
+                onClicked: lock.promptBiometrics()
+            }
+            Key {
+                objectName: "key0"
+                label: lock.keyLabels[0]
+                onClicked: lock.press(0)
+            }
+            Key {
+                objectName: "keyBackspace"
+                iconName: "backspace"
+                onClicked: lock.backspace()
+            }
+        }
+        TextButton {
+            objectName: "forgotPin"
+            Layout.alignment: Qt.AlignHCenter
+            text: Localization.t("security.forgot_pin")
+            // Above the lock, which lies above every other popup.
+            onClicked: Ui.confirm(root, Localization.t("security.forgot_confirm"), {},
+                                  ok => ok && lock.forgetPin()).z = 3000
+        }
+    }
+}

@@ -1,0 +1,146 @@
+#include "features/security/lock_screen/lock_screen.h"
+
+#include "core/api/api_client.h"
+#include "core/l10n/localization.h"
+#include "core/security/app_lock/app_lock_controller.h"
+#include "core/session/session.h"
+#include "core/utils/formats.h"
+#include "core/utils/haptics.h"
+
+#include <QDebug>
+
+namespace {
+
+template <class Work>
+void detached(Work work, const char *what) {
+    [](Work w, const char *label) -> QCoro::Task<void> {
+        try {
+            co_await w();
+        } catch (const std::exception& e) {
+            qDebug().noquote() << label << "failed:" << e.what();
+        } catch (...) {
+            qDebug().noquote() << label << "failed";
+        }
+    }(std::move(work), what);
+}
+
+}  // namespace
+
+LockScreenController::LockScreenController(QObject *parent) : QObject(parent) {
+    connect(Localization::instance(), &Localization::languageChanged, this,
+            &LockScreenController::keyLabelsChanged);
+}
+
+QStringList LockScreenController::keyLabels() const {
+    QStringList labels;
+    for (int digit = 0; digit <= 9; ++digit)
+        labels << Formats::faDigitsIfFa(QString::number(digit));
+    return labels;
+}
+
+QString LockScreenController::message() const {
+    return Localization::instance()->t(m_error ? QStringLiteral("security.wrong_pin")
+                                               : QStringLiteral("security.enter_pin"));
+}
+
+void LockScreenController::prepare() {
+    detached(
+        [this, guard = QPointer(this)]() -> QCoro::Task<void> {
+            if (guard) co_await prepareBiometrics();
+        },
+        "preparing biometrics");
+}
+
+QCoro::Task<void> LockScreenController::prepareBiometrics() {
+    if (!appLockProvider().biometrics()) co_return;
+    QPointer<LockScreenController> self(this);
+    const bool available = co_await AppLockController::biometricsAvailable();
+    if (!self) co_return;
+    if (available != m_bioAvailable) {
+        m_bioAvailable = available;
+        emit bioChanged();
+    }
+    if (available) co_await runBiometricPrompt();
+}
+
+void LockScreenController::promptBiometrics() {
+    detached(
+        [guard = QPointer(this)]() -> QCoro::Task<void> {
+            if (guard) co_await guard->runBiometricPrompt();
+        },
+        "biometric unlock");
+}
+
+QCoro::Task<void> LockScreenController::runBiometricPrompt() {
+    // A second tap while the prompt is open is ignored.
+    if (m_bioBusy) co_return;
+    m_bioBusy = true;
+    emit bioChanged();
+    QPointer<LockScreenController> self(this);
+    const bool passed = co_await AppLockController::authenticate(
+        Localization::instance()->t(QStringLiteral("security.biometric_reason")));
+    if (!self) co_return;
+    m_bioBusy = false;
+    emit bioChanged();
+    if (passed) appLockProvider().unlock();
+}
+
+void LockScreenController::press(int digit) {
+    if (digit < 0 || digit > 9 || m_pin.size() >= kPinLength) return;
+    Haptics::tick();
+    setError(false);
+    m_pin.append(QChar(u'0' + digit));
+    emit pinChanged();
+    if (m_pin.size() == kPinLength) submit();
+}
+
+void LockScreenController::backspace() {
+    if (m_pin.isEmpty()) return;
+    m_pin.chop(1);
+    emit pinChanged();
+}
+
+void LockScreenController::submit() {
+    if (appLockProvider().verifyPin(m_pin)) {
+        // The dots stay full: the screen goes away with the lock.
+        Haptics::success();
+        appLockProvider().unlock();
+        return;
+    }
+    Haptics::tick();
+    setError(true);
+    m_pin.clear();
+    emit pinChanged();
+}
+
+void LockScreenController::setError(bool error) {
+    if (error == m_error) return;
+    m_error = error;
+    emit errorChanged();
+}
+
+void LockScreenController::forgetPin() {
+    detached([] { return signOutForgottenPin(); }, "sign-out after a forgotten PIN");
+}
+
+QCoro::Task<void> LockScreenController::signOutForgottenPin() {
+    // Nothing may leave this device signed in with the lock off, even for a
+    // moment: the local sign-out and the data go first, then the lock. The
+    // request carries the token, so it is put together before the token is
+    // cleared; its answer is never waited for (the server may not answer).
+    ApiClient::Options options;
+    options.deadline = SessionController::kLogoutTimeout;
+    QCoro::Task<Json> tellServer =
+        apiClientProvider().post(QStringLiteral("auth/logout"), std::nullopt, options);
+    co_await sessionProvider().logout(false);
+    appLockProvider().disable();
+    [](QCoro::Task<Json> call) -> QCoro::Task<void> {
+        try {
+            co_await std::move(call);
+        } catch (const std::exception& e) {
+            qDebug().noquote() << "sign-out request failed:" << e.what();
+        } catch (...) {
+            qDebug() << "sign-out request failed";
+        }
+    }(std::move(tellServer));
+}

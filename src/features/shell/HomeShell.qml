@@ -1,0 +1,191 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Korvalt.Core
+import Korvalt
+
+// The signed-in home: five tabs kept alive side by side, a rail on wide
+// windows and a bottom bar on narrow ones, the timer bar, shortcuts and
+// back requests.
+Page {
+    id: shell
+    objectName: "homeShell"
+
+    readonly property bool wide: PageFrameMetrics.isWide(width)
+    readonly property var destinations: [
+        {icon: "space_dashboard", family: "Material Icons Outlined", key: "nav.dashboard"},
+        {icon: "folder", family: "Material Icons Outlined", key: "nav.projects"},
+        {icon: "check_circle_outline", family: "Material Icons Round", key: "nav.tasks", selectedIcon: "check_circle"},
+        {icon: "account_balance_wallet", family: "Material Icons Outlined", key: "nav.finance"},
+        {icon: "grid_view", family: "Material Icons Outlined", key: "nav.more"}
+    ]
+
+    focus: true
+    background: Rectangle { color: AppTheme.surface }
+
+    HomeShellController {
+        id: home
+        page: shell
+        onQuestionDue: {
+            if (home.takeReminderQuestion(shell.StackView.view ? shell.StackView.view.depth <= 1 : true))
+                Ui.showAppSheet(shell, reminderPrompt, {}, yes => home.remindersAnswered(yes === true))
+        }
+    }
+
+    Component { id: reminderPrompt; ReminderPromptSheet {} }
+    Component { id: taskForm; TaskFormSheet {} }
+    Component { id: startTimerSheet; StartTimerSheet {} }
+
+    // Runs after the first frame so the shell shows before the work starts.
+    Timer {
+        interval: 0
+        running: true
+        onTriggered: home.startUpWork()
+    }
+    Component.onCompleted: forceActiveFocus()
+
+    function newTask() { Ui.showAppSheet(shell, taskForm, {}) }
+    function toggleTimer() { if (home.toggleTimer()) Ui.showAppSheet(shell, startTimerSheet, {}) }
+    function back() {
+        if (home.onBack() === HomeShellController.AskExit)
+            Ui.confirm(shell, home.exitMessage(), {}, ok => home.exitAnswered(ok))
+    }
+
+    Shortcut { sequences: ["Ctrl+N", "Meta+N"]; enabled: home.shortcutsEnabled; onActivated: shell.newTask() }
+    Shortcut { sequences: ["Ctrl+K", "Meta+K"]; enabled: home.shortcutsEnabled; onActivated: home.focusSearch() }
+    Shortcut { sequences: ["Ctrl+Shift+T", "Meta+Shift+T"]; enabled: home.shortcutsEnabled; onActivated: shell.toggleTimer() }
+    Shortcut { sequences: ["Ctrl+1", "Meta+1"]; enabled: home.shortcutsEnabled; onActivated: home.tab = 0 }
+    Shortcut { sequences: ["Ctrl+2", "Meta+2"]; enabled: home.shortcutsEnabled; onActivated: home.tab = 1 }
+    Shortcut { sequences: ["Ctrl+3", "Meta+3"]; enabled: home.shortcutsEnabled; onActivated: home.tab = 2 }
+    Shortcut { sequences: ["Ctrl+4", "Meta+4"]; enabled: home.shortcutsEnabled; onActivated: home.tab = 3 }
+    Shortcut { sequences: ["Ctrl+5", "Meta+5"]; enabled: home.shortcutsEnabled; onActivated: home.tab = 4 }
+    // Desktop back requests: the Back key, Alt+Left, the mouse's back button.
+    Shortcut { sequences: [StandardKey.Back, "Back"]; enabled: home.shortcutsEnabled; onActivated: shell.back() }
+    MouseArea {
+        anchors.fill: parent
+        acceptedButtons: Qt.BackButton
+        onClicked: shell.back()
+    }
+
+    component Destination: ItemDelegate {
+        id: dest
+        required property int index
+        required property var modelData
+        readonly property bool selected: home.tab === index
+        objectName: "nav" + index
+        padding: 6
+        onClicked: home.tab = index
+        background: Item {}
+        contentItem: ColumnLayout {
+            spacing: 4
+            Rectangle {
+                Layout.alignment: Qt.AlignHCenter
+                implicitWidth: 56
+                implicitHeight: 30
+                radius: 15
+                color: dest.selected ? AppTheme.secondaryContainer : "transparent"
+                AppIcon {
+                    anchors.centerIn: parent
+                    name: dest.selected && dest.modelData.selectedIcon ? dest.modelData.selectedIcon : dest.modelData.icon
+                    font.family: dest.selected ? "Material Icons Round" : dest.modelData.family
+                    size: 22
+                    color: dest.selected ? AppTheme.onSecondaryContainer : AppTheme.onSurfaceVariant
+                }
+            }
+            Text {
+                Layout.alignment: Qt.AlignHCenter
+                text: Localization.t(dest.modelData.key)
+                font: AppTheme.labelMedium
+                color: dest.selected ? AppTheme.onSurface : AppTheme.onSurfaceVariant
+            }
+        }
+    }
+
+    // The five screens, built once and kept while the layout switches.
+    StackLayout {
+        id: tabs
+        objectName: "homeTabs"
+        parent: shell.wide ? wideBody : narrowBody
+        anchors.fill: parent
+        currentIndex: home.tab
+
+        DashboardScreen {}
+        ProjectsScreen {}
+        TasksScreen {}
+        FinanceScreen {}
+        SettingsScreen {}
+    }
+
+    RowLayout {
+        anchors.fill: parent
+        spacing: 0
+        visible: shell.wide
+
+        Rectangle {
+            objectName: "navRail"
+            Layout.fillHeight: true
+            implicitWidth: 96
+            color: AppTheme.surface
+            Column {
+                anchors.top: parent.top
+                anchors.topMargin: 16
+                anchors.horizontalCenter: parent.horizontalCenter
+                spacing: 8
+                Repeater {
+                    model: shell.wide ? shell.destinations : []
+                    Destination { width: 88 }
+                }
+            }
+        }
+        Rectangle {
+            Layout.fillHeight: true
+            implicitWidth: 1
+            color: AppTheme.hairline
+        }
+        ColumnLayout {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            spacing: 0
+            PageFrame {
+                id: wideBody
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+            }
+            SnackAnchor {
+                Layout.fillWidth: true
+                visible: shell.wide
+                ActiveTimerBar { width: parent ? parent.width : 0 }
+            }
+        }
+    }
+
+    Item {
+        id: narrowBody
+        anchors.fill: parent
+        visible: !shell.wide
+    }
+
+    footer: SnackAnchor {
+        visible: !shell.wide
+        height: shell.wide ? 0 : implicitHeight
+        ColumnLayout {
+            width: shell.width
+            spacing: 0
+            ActiveTimerBar { Layout.fillWidth: true }
+            Rectangle {
+                objectName: "navBar"
+                Layout.fillWidth: true
+                implicitHeight: 72
+                color: AppTheme.surfaceContainer
+                RowLayout {
+                    anchors.fill: parent
+                    spacing: 0
+                    Repeater {
+                        model: shell.wide ? [] : shell.destinations
+                        Destination { Layout.fillWidth: true }
+                    }
+                }
+            }
+        }
+    }
+}

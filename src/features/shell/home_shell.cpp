@@ -1,0 +1,180 @@
+#include "features/shell/home_shell.h"
+
+#include "app/service_placeholders.h"
+#include "core/l10n/localization.h"
+#include "core/notifications/reminder_scheduler.h"
+#include "core/notifications/reminders.h"
+#include "core/notifications/reminders_enabled.h"
+#include "core/providers/state_handles.h"
+#include "core/security/app_lock/app_lock_controller.h"
+#include "core/session/session.h"
+#include "core/sync/sync_engine.h"
+#include "core/widgets/popup_registry.h"
+#include "core/widgets/snack_host.h"
+#include "features/timer/timer_controller.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QTimer>
+
+namespace {
+
+void detached(QCoro::Task<void> task, const char *what) {
+    [](QCoro::Task<void> t, const char *label) -> QCoro::Task<void> {
+        try {
+            co_await std::move(t);
+        } catch (const std::exception& e) {
+            qDebug().noquote() << label << "failed:" << e.what();
+        } catch (...) {
+            qDebug().noquote() << label << "failed";
+        }
+    }(std::move(task), what);
+}
+
+}  // namespace
+
+HomeShellController::HomeShellController(QObject *parent) : QObject(parent) {
+    connect(&homeTabProvider(), &HomeTabController::tabChanged, this,
+            &HomeShellController::tabChanged);
+    const auto recheck = [this] {
+        const bool enabled = shortcutsEnabled();
+        if (enabled == m_shortcutsEnabled) return;
+        m_shortcutsEnabled = enabled;
+        emit shortcutsEnabledChanged();
+    };
+    connect(&appLockProvider(), &AppLockController::stateChanged, this, recheck);
+    connect(PopupRegistry::instance(), &PopupRegistry::openCountChanged, this, recheck);
+    connect(this, &HomeShellController::dialogOpenChanged, this, recheck);
+    m_shortcutsEnabled = shortcutsEnabled();
+}
+
+int HomeShellController::tab() const {
+    return homeTabProvider().tab();
+}
+
+void HomeShellController::setTab(int tab) {
+    if (tab < 0 || tab >= kTabCount) return;
+    homeTabProvider().setTab(tab);
+}
+
+bool HomeShellController::shortcutsEnabled() const {
+    // The lock covers the shell only while someone is signed in, which the shell implies.
+    return !appLockProvider().locked() && PopupRegistry::instance()->openCount() == 0 &&
+           !m_dialogOpen;
+}
+
+void HomeShellController::setPage(QQuickItem *page) {
+    if (page == m_page) return;
+    m_page = page;
+    emit pageChanged();
+}
+
+void HomeShellController::startUpWork() {
+    if (m_started) return;
+    m_started = true;
+    // Each step on its own: one that cannot start must not stop the others.
+    detached(syncThenLedger(), "start-up sync");
+    try {
+        detached(sessionProvider().refreshProfile(), "profile refresh");
+    } catch (const std::exception& e) {
+        qDebug().noquote() << "profile refresh failed:" << e.what();
+    }
+    try {
+        timerProvider().rearmReminder();
+    } catch (const std::exception& e) {
+        qDebug().noquote() << "timer reminder failed:" << e.what();
+    }
+    QTimer::singleShot(m_questionDelayMs, this, &HomeShellController::questionDue);
+}
+
+QCoro::Task<void> HomeShellController::syncThenLedger() {
+    // The ledger waits for the sync: made beside it, this month's entry could
+    // be created unpaid here with a newer stamp than another device's "paid".
+    try {
+        co_await syncEngineProvider().sync();
+    } catch (const std::exception& e) {
+        qDebug().noquote() << "sync failed:" << e.what();
+    }
+    ServicePlaceholders::materialiseLedgerRules();
+}
+
+void HomeShellController::focusSearch() {
+    if (tab() != 1 && tab() != 2) setTab(2);
+    // The list must be showing before it can take the focus.
+    QTimer::singleShot(0, this, [] { searchFocusRequestProvider().request(); });
+}
+
+bool HomeShellController::toggleTimer() {
+    auto& timer = timerProvider();
+    if (!timer.hasTimer()) return true;
+    if (timer.running()) {
+        timer.pauseNow();
+    } else {
+        timer.resumeNow();
+    }
+    return false;
+}
+
+HomeShellController::BackAction HomeShellController::onBack(bool alreadyPopped) {
+    if (alreadyPopped || m_dialogOpen) return BackAction::Nothing;
+    if (tab() != 0) {
+        setTab(0);
+        return BackAction::ToDashboard;
+    }
+    setDialogOpen(true);
+    return BackAction::AskExit;
+}
+
+QString HomeShellController::exitMessage() const {
+    return Localization::instance()->t(timerProvider().hasTimer()
+                                           ? QStringLiteral("common.exit_confirm_timer")
+                                           : QStringLiteral("common.exit_confirm"));
+}
+
+void HomeShellController::exitAnswered(bool confirmed) {
+    setDialogOpen(false);
+    if (!confirmed) return;
+    ++m_quitRequests;
+    if (m_realQuit) QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
+}
+
+void HomeShellController::setDialogOpen(bool open) {
+    if (open == m_dialogOpen) return;
+    m_dialogOpen = open;
+    emit dialogOpenChanged();
+}
+
+bool HomeShellController::takeReminderQuestion(bool shellOnTop) {
+    try {
+        if (!RemindersEnabled::shouldPrompt() || !RemindersEnabled::instance().enabled() ||
+            !shellOnTop || PopupRegistry::instance()->openCount() > 0 || appLockProvider().locked())
+            return false;
+        // Counts as asked from here on, even if the app closes while it shows.
+        RemindersEnabled::markPrompted();
+        return true;
+    } catch (const std::exception& e) {
+        qDebug().noquote() << "reminder question skipped:" << e.what();
+        return false;
+    }
+}
+
+void HomeShellController::remindersAnswered(bool yes) {
+    detached(answerReminders(yes), "reminder question");
+}
+
+QCoro::Task<void> HomeShellController::answerReminders(bool yes) {
+    if (!yes) {
+        co_await RemindersEnabled::instance().set(false);
+        co_return;
+    }
+    // Captured now: the page may be gone when the permission answer comes.
+    const auto host = SnackHost::capture(m_page);
+    QPointer<HomeShellController> self(this);
+    const bool granted = co_await Reminders::requestPermission();
+    if (!self) co_return;
+    if (granted) {
+        co_await ReminderScheduler::instance().flush();
+    } else if (host) {
+        host->show(Localization::instance()->t(QStringLiteral("settings.reminders_denied")));
+    }
+}

@@ -1,0 +1,256 @@
+#include "app/root_view.h"
+#include "core/l10n/localization.h"
+#include "core/security/app_lock/app_lock_controller.h"
+#include "core/session/session.h"
+#include "core/utils/device_clock.h"
+#include "core/widgets/popup_registry.h"
+#include "support/fake_http_transport.h"
+#include "support/qml_test_env.h"
+#include "support/wait_for.h"
+
+#include <QtQml/qqmlextensionplugin.h>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QTest>
+
+#include <memory>
+
+Q_IMPORT_QML_PLUGIN(Korvalt_CorePlugin)
+Q_IMPORT_QML_PLUGIN(KorvaltPlugin)
+
+class TestRootView : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void firstPageFollowsTheSessionStage();
+    void guestIsNeverLockedOut();
+    void lockLiesAboveAnOpenSheetAndTakesTheFocus();
+    void signOutClosesEverythingAndShowsTheFirstRoute();
+    void languageSwitchBuildsTheShellAnew();
+    void relocksAfterMoreThan45SecondsMinimised_data();
+    void relocksAfterMoreThan45SecondsMinimised();
+    void textScaleIsClamped_data();
+    void textScaleIsClamped();
+
+  private:
+    QQuickWindow *mount();
+    QQuickItem *find(const char *name) const {
+        return m_window ? m_window->findChild<QQuickItem *>(QLatin1String(name)) : nullptr;
+    }
+    QQuickItem *firstPage() const {
+        auto *loader = find("pageLoader");
+        return loader ? qvariant_cast<QQuickItem *>(loader->property("item")) : nullptr;
+    }
+    static QQuickItem *findItem(QQuickItem *root, const QString& name) {
+        if (!root) return nullptr;
+        if (root->objectName() == name) return root;
+        for (QQuickItem *child : root->childItems()) {
+            if (auto *hit = findItem(child, name)) return hit;
+        }
+        return nullptr;
+    }
+    QUrl loaderSource() const {
+        auto *loader = find("pageLoader");
+        return loader ? loader->property("source").toUrl() : QUrl();
+    }
+    QObject *lockLayer() const {
+        return m_window->findChild<QObject *>(QStringLiteral("lockLayer"));
+    }
+    void openSheet();
+
+    std::unique_ptr<ClientEnv> m_env;
+    std::unique_ptr<QQmlEngine> m_engine;
+    QQuickWindow *m_window = nullptr;
+};
+
+void TestRootView::initTestCase() {
+    prepareQmlTestEnvironment();
+    QQuickStyle::setStyle(QStringLiteral("Material"));
+    Localization::instance()->init();
+}
+
+void TestRootView::init() {
+    Localization::instance()->setLanguage(QStringLiteral("en"));
+    m_env = std::make_unique<ClientEnv>();
+    m_engine = std::make_unique<QQmlEngine>();
+    m_engine->addImportPath(QStringLiteral("qrc:/"));
+}
+
+void TestRootView::cleanup() {
+    delete m_window;
+    m_window = nullptr;
+    m_engine.reset();
+    m_env.reset();
+}
+
+QQuickWindow *TestRootView::mount() {
+    QQmlComponent component(m_engine.get(),
+                            QUrl(QStringLiteral("qrc:/Korvalt/app/KorvaltApp.qml")));
+    m_window = qobject_cast<QQuickWindow *>(component.create());
+    if (!m_window) qWarning() << component.errorString();
+    if (m_window) QTest::qWaitForWindowExposed(m_window);
+    return m_window;
+}
+
+void TestRootView::openSheet() {
+    QQuickItem *page = firstPage();
+    QVERIFY(page);
+    QQmlComponent opener(m_engine.get());
+    opener.setData(
+        "import QtQuick\nimport Korvalt\nQtObject {\n"
+        "  property Component body: Component { AppSheet { title: \"sheet\" } }\n"
+        "  function open(context) { Ui.showAppSheet(context, body, {}) }\n}",
+        QUrl(QStringLiteral("qrc:/tests/opener.qml")));
+    QObject *object = opener.create();
+    QVERIFY2(object, qPrintable(opener.errorString()));
+    object->setParent(m_window);
+    QVERIFY(QMetaObject::invokeMethod(object, "open", Q_ARG(QVariant, QVariant::fromValue(page))));
+    QTRY_COMPARE(PopupRegistry::instance()->openCount(), 1);
+}
+
+void TestRootView::firstPageFollowsTheSessionStage() {
+    QVERIFY(mount());
+    QCOMPARE(m_window->title(), QStringLiteral("Korvalt"));
+    // The sign-in screen is another area's: only which page is asked for is checked.
+    QTRY_COMPARE(loaderSource(), RootView::kSignInUrl);
+
+    // Signing in swaps the first page for the home shell.
+    m_env->givenSignedIn();
+    delete m_window;
+    m_engine = std::make_unique<QQmlEngine>();
+    m_engine->addImportPath(QStringLiteral("qrc:/"));
+    QVERIFY(mount());
+    QTRY_VERIFY(firstPage());
+    QCOMPARE(firstPage()->objectName(), QStringLiteral("homeShell"));
+}
+
+void TestRootView::guestIsNeverLockedOut() {
+    appLockProvider().enable(QStringLiteral("1234"));
+    m_env->dropHolders();
+    QVERIFY(appLockProvider().locked());
+    QVERIFY(mount());
+    QVERIFY(!lockLayer()->property("visible").toBool());
+    QVERIFY(!RootView::instance().lockShown());
+    QVERIFY(!find("lockScreen"));
+}
+
+void TestRootView::lockLiesAboveAnOpenSheetAndTakesTheFocus() {
+    m_env->givenSignedIn();
+    QVERIFY(mount());
+    QTRY_VERIFY(firstPage() && firstPage()->objectName() == QLatin1String("homeShell"));
+    openSheet();
+
+    appLockProvider().enable(QStringLiteral("1234"));
+    m_env->advance(1000);
+    // Locked: the lock covers the sheet.
+    appLockProvider().onBackground();
+    m_env->advance(46'000);
+    appLockProvider().onResume();
+    QVERIFY(appLockProvider().locked());
+    QTRY_VERIFY(lockLayer()->property("opened").toBool());
+    QVERIFY(lockLayer()->property("z").toReal() > 1000);
+    QTRY_VERIFY(find("lockScreen"));
+    QTRY_VERIFY(find("lockScreen")->hasActiveFocus());
+    QCOMPARE(PopupRegistry::instance()->openCount(), 1);  // the sheet is still there, below
+
+    // Shortcuts of the shell are off while locked.
+    QTest::keyClick(m_window, Qt::Key_4, Qt::ControlModifier);
+    QCOMPARE(find("homeTabs")->property("currentIndex").toInt(), 0);
+
+    // The keypad answers taps even with the sheet open below.
+    for (const char *key : {"key1", "key2", "key3", "key4"}) {
+        QQuickItem *button = findItem(find("lockScreen"), QString::fromLatin1(key));
+        QVERIFY(button);
+        const QPointF centre =
+            button->mapToScene(QPointF(button->width() / 2, button->height() / 2));
+        QTest::mouseClick(m_window, Qt::LeftButton, {}, centre.toPoint());
+    }
+    QTRY_VERIFY(!appLockProvider().locked());
+    QTRY_VERIFY(!lockLayer()->property("visible").toBool());
+    QCOMPARE(PopupRegistry::instance()->openCount(), 1);
+}
+
+void TestRootView::signOutClosesEverythingAndShowsTheFirstRoute() {
+    m_env->givenSignedIn();
+    QVERIFY(mount());
+    QTRY_VERIFY(firstPage() && firstPage()->objectName() == QLatin1String("homeShell"));
+    QVERIFY(QMetaObject::invokeMethod(
+        m_window, "pushPage",
+        Q_ARG(QVariant, QStringLiteral("qrc:/Korvalt/features/clients/ClientsScreen.qml")),
+        Q_ARG(QVariant, QVariant())));
+    QQuickItem *navigator = find("navigator");
+    QTRY_COMPARE(navigator->property("depth").toInt(), 2);
+    openSheet();
+
+    waitForTask(sessionProvider().logout(false));
+    QTRY_COMPARE(PopupRegistry::instance()->openCount(), 0);
+    QTRY_COMPARE(navigator->property("depth").toInt(), 1);
+    QTRY_COMPARE(loaderSource(), RootView::kSignInUrl);
+}
+
+void TestRootView::languageSwitchBuildsTheShellAnew() {
+    m_env->givenSignedIn();
+    QVERIFY(mount());
+    QTRY_VERIFY(firstPage() && firstPage()->objectName() == QLatin1String("homeShell"));
+    QPointer<QQuickItem> before = firstPage();
+    const int syncsBefore = int(m_env->fake().requestsTo(QStringLiteral("sync")).size());
+    Localization::instance()->setLanguage(QStringLiteral("fr"));
+    QTRY_VERIFY(firstPage() && firstPage() != before.data());
+    QTRY_VERIFY(before.isNull());
+    QCOMPARE(firstPage()->objectName(), QStringLiteral("homeShell"));
+    QCOMPARE(RootView::instance().pageKey(), QStringLiteral("locale-fr"));
+    // The new shell runs its start-up work again.
+    QTRY_VERIFY(m_env->fake().requestsTo(QStringLiteral("sync")).size() > syncsBefore);
+}
+
+void TestRootView::relocksAfterMoreThan45SecondsMinimised_data() {
+    QTest::addColumn<qint64>("awayMs");
+    QTest::addColumn<bool>("locked");
+    QTest::newRow("45 s") << qint64(45'000) << false;
+    QTest::newRow("46 s") << qint64(46'000) << true;
+}
+
+void TestRootView::relocksAfterMoreThan45SecondsMinimised() {
+    QFETCH(qint64, awayMs);
+    QFETCH(bool, locked);
+    m_env->givenSignedIn();
+    appLockProvider().enable(QStringLiteral("1234"));
+    QVERIFY(mount());
+    QVERIFY(!RootView::instance().lockShown());
+
+    // Losing the focus is no trip to the background.
+    m_window->setVisibility(QWindow::Minimized);
+    QTRY_VERIFY(RootView::instance().inBackground());
+    m_env->advance(awayMs);
+    m_window->setVisibility(QWindow::Windowed);
+    QTRY_VERIFY(!RootView::instance().inBackground());
+    QCOMPARE(appLockProvider().locked(), locked);
+    QCOMPARE(RootView::instance().lockShown(), locked);
+}
+
+void TestRootView::textScaleIsClamped_data() {
+    QTest::addColumn<qreal>("system");
+    QTest::addColumn<qreal>("drawn");
+    QTest::newRow("1.5") << 1.5 << 1.2;
+    QTest::newRow("0.8") << 0.8 << 0.9;
+    QTest::newRow("1.1") << 1.1 << 1.1;
+}
+
+void TestRootView::textScaleIsClamped() {
+    QFETCH(qreal, system);
+    QFETCH(qreal, drawn);
+    QVERIFY(mount());
+    RootView::instance().setSystemTextScale(system);
+    QCOMPARE(RootView::instance().textScale(), drawn);
+    QTRY_COMPARE(m_window->property("font").value<QFont>().pixelSize(), qRound(14 * drawn));
+}
+
+QTEST_MAIN(TestRootView)
+#include "tst_root_view.moc"
