@@ -65,6 +65,7 @@ ApplicationWindow {
     }
 
     SnackLayer {}
+    UpdateDialog {}
 
     // Modal and topmost, so that it takes every tap and the keyboard focus
     // even while a sheet or dialog is open below it.

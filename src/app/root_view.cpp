@@ -1,6 +1,6 @@
 #include "app/root_view.h"
 
-#include "app/service_placeholders.h"
+#include "core/update/update_checker.h"
 #include "core/l10n/localization.h"
 #include "core/notifications/reminder_scheduler.h"
 #include "core/providers/provider_registry.h"
@@ -128,7 +128,7 @@ void RootView::runUpdateCheck() {
     if (m_updateCheckDone) return;
     m_updateCheckDone = true;
     ++m_updateChecks;
-    ServicePlaceholders::checkForUpdate();
+    UpdateChecker::instance().start(m_window);
 }
 
 void RootView::goToBackground() {

@@ -63,7 +63,8 @@ void TestStartup::opensTheAppInFaRightToLeft() {
     auto *window = qobject_cast<QQuickWindow *>(startup.root());
     QVERIFY(window);
     QCOMPARE(window->title(), QStringLiteral("Korvalt"));  // the product name is never translated
-    QVERIFY(find(window, "welcomePage")->property("mirrored").toBool());
+    QVERIFY(find(window, "navigator"));
+    QVERIFY(find(window, "navigator")->property("mirrored").toBool());
     QVERIFY(LocalStore::isOpen());
 }
 
@@ -96,7 +97,7 @@ void TestStartup::storeFailureShowsTheErrorViewAndRetryStartsAgain() {
     QMetaObject::invokeMethod(find(startup.root(), "retryButton"), "clicked");
     QTRY_COMPARE(mounted.count(), 2);
     QVERIFY(!startup.failed());
-    QVERIFY(find(startup.root(), "welcomePage"));
+    QVERIFY(find(startup.root(), "navigator"));
 }
 
 void TestStartup::longErrorIsCutAtFourLines() {
@@ -118,8 +119,10 @@ void TestStartup::savedLanguageComesBack() {
     Startup startup(&m_engine);
     waitForTask(startup.run());
     auto *window = qobject_cast<QQuickWindow *>(startup.root());
+    QVERIFY(window);
     QCOMPARE(window->title(), QStringLiteral("Korvalt"));
-    QVERIFY(!find(window, "welcomePage")->property("mirrored").toBool());
+    QVERIFY(find(window, "navigator"));
+    QVERIFY(!find(window, "navigator")->property("mirrored").toBool());
     QCOMPARE(Localization::instance()->language(), QStringLiteral("tr"));
 }
 

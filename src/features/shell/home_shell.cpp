@@ -1,6 +1,6 @@
 #include "features/shell/home_shell.h"
 
-#include "app/service_placeholders.h"
+#include "core/finance/ledger.h"
 #include "core/l10n/localization.h"
 #include "core/notifications/reminder_scheduler.h"
 #include "core/notifications/reminders.h"
@@ -95,7 +95,11 @@ QCoro::Task<void> HomeShellController::syncThenLedger() {
     } catch (const std::exception& e) {
         qDebug().noquote() << "sync failed:" << e.what();
     }
-    ServicePlaceholders::materialiseLedgerRules();
+    try {
+        co_await LedgerScheduler::materialise();
+    } catch (const std::exception& e) {
+        qDebug().noquote() << "ledger rules failed:" << e.what();
+    }
 }
 
 void HomeShellController::focusSearch() {
