@@ -1,5 +1,7 @@
 #include "app/startup.h"
 
+#include "core/utils/fire_and_forget.h"
+
 #include "app/app_fonts.h"
 #include "core/db/local_store.h"
 #include "core/l10n/localization.h"
@@ -16,14 +18,9 @@ Startup::~Startup() {
     delete m_root.data();
 }
 
-void Startup::start() {
-    [](Startup *self) -> QCoro::Task<void> {
-        try {
-            co_await self->run();
-        } catch (const std::exception& e) {
-            qDebug() << "start-up failed:" << e.what();
-        }
-    }(this);
+void Startup::start()
+{
+    fireAndForget(run(), "start-up");
 }
 
 QCoro::Task<void> Startup::run() {

@@ -1,4 +1,5 @@
 #include "core/repos/cascade.h"
+#include "core/utils/fire_and_forget.h"
 
 #include "core/api/api_cache.h"
 #include "core/l10n/localization.h"
@@ -221,7 +222,7 @@ QCoro::Task<bool> deleteTaskWithUndo(std::optional<SnackHandle> host, TaskItem t
 void offerUndo(const std::optional<SnackHandle>& host, DeletedBundle bundle) {
     if (!host) return;
     CascadeDetail::showUndo(*host, [bundle = std::move(bundle)] {
-        CascadeDetail::runQuietly(bundle.restore(), "undoing a deletion");
+        fireAndForget(bundle.restore(), "undoing a deletion");
     });
 }
 
@@ -240,18 +241,6 @@ void CascadeDetail::showUndo(const SnackHandle& host, std::function<void()> undo
         }
     };
     host.show(tr(QStringLiteral("common.deleted")), options);
-}
-
-void CascadeDetail::runQuietly(QCoro::Task<void> task, const char *what) {
-    [](QCoro::Task<void> t, const char *label) -> QCoro::Task<void> {
-        try {
-            co_await std::move(t);
-        } catch (const std::exception& e) {
-            qDebug().noquote() << label << "failed:" << e.what();
-        } catch (...) {
-            qDebug().noquote() << label << "failed";
-        }
-    }(std::move(task), what);
 }
 
 // ---------------------------------------------------------------------------

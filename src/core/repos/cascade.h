@@ -81,7 +81,6 @@ QCoro::Task<bool> deleteTaskWithUndo(std::optional<SnackHandle> host, TaskItem t
 namespace CascadeDetail {
 [[nodiscard]] QString defaultConfirmText();
 void showUndo(const SnackHandle& host, std::function<void()> undo);
-void runQuietly(QCoro::Task<void> task, const char *what);
 }  // namespace CascadeDetail
 
 template <class T>

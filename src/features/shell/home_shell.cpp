@@ -1,4 +1,5 @@
 #include "features/shell/home_shell.h"
+#include "core/utils/fire_and_forget.h"
 
 #include "core/finance/ledger.h"
 #include "core/l10n/localization.h"
@@ -18,18 +19,6 @@
 #include <QTimer>
 
 namespace {
-
-void detached(QCoro::Task<void> task, const char *what) {
-    [](QCoro::Task<void> t, const char *label) -> QCoro::Task<void> {
-        try {
-            co_await std::move(t);
-        } catch (const std::exception& e) {
-            qDebug().noquote() << label << "failed:" << e.what();
-        } catch (...) {
-            qDebug().noquote() << label << "failed";
-        }
-    }(std::move(task), what);
-}
 
 }  // namespace
 
@@ -73,9 +62,9 @@ void HomeShellController::startUpWork() {
     if (m_started) return;
     m_started = true;
     // Each step on its own: one that cannot start must not stop the others.
-    detached(syncThenLedger(), "start-up sync");
+    fireAndForget(syncThenLedger(), "start-up sync");
     try {
-        detached(sessionProvider().refreshProfile(), "profile refresh");
+        fireAndForget(sessionProvider().refreshProfile(), "profile refresh");
     } catch (const std::exception& e) {
         qDebug().noquote() << "profile refresh failed:" << e.what();
     }
@@ -163,7 +152,7 @@ bool HomeShellController::takeReminderQuestion(bool shellOnTop) {
 }
 
 void HomeShellController::remindersAnswered(bool yes) {
-    detached(answerReminders(yes), "reminder question");
+    fireAndForget(answerReminders(yes), "reminder question");
 }
 
 QCoro::Task<void> HomeShellController::answerReminders(bool yes) {

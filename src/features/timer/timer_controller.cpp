@@ -1,4 +1,5 @@
 #include "features/timer/timer_controller.h"
+#include "core/utils/fire_and_forget.h"
 
 #include "core/db/local_store.h"
 #include "core/db/settings_keys.h"
@@ -34,20 +35,6 @@ QDateTime requiredDate(const Json& map, const char *name) {
     const auto date = DateText::parse(QString::fromStdString(it->get<std::string>()));
     if (!date) throw std::runtime_error(std::string(name) + " unreadable");
     return *date;
-}
-
-// Reminder planning absorbs its own failures; this only keeps anything that
-// slips through out of the event loop.
-void background(QCoro::Task<void> task, const char *what) {
-    [](QCoro::Task<void> t, const char *label) -> QCoro::Task<void> {
-        try {
-            co_await std::move(t);
-        } catch (const std::exception& e) {
-            qDebug().noquote() << label << "failed:" << e.what();
-        } catch (...) {
-            qDebug().noquote() << label << "failed";
-        }
-    }(std::move(task), what);
 }
 
 }  // namespace
@@ -119,7 +106,7 @@ TimerController::TimerController(QObject *parent) : QObject(parent) {
         // Sign-out has already removed the setting; the state and the reminder go here.
         sessionProvider().addSignOutStep([] {
             timerProvider().setTimer(std::nullopt);
-            background(Reminders::cancelTimerCheck(), "cancelling the timer reminder");
+            fireAndForget(Reminders::cancelTimerCheck(), "cancelling the timer reminder");
         });
     } catch (const std::exception& e) {
         // Only before the store is open, when there is no session to leave.
@@ -163,7 +150,7 @@ QCoro::Task<void> TimerController::pause() {
     if (!m_timer || !m_timer->running()) co_return;
     persist(m_timer->copyWith(std::nullopt, m_timer->elapsedSeconds()));
     Haptics::tick();
-    background(Reminders::cancelTimerCheck(), "cancelling the timer reminder");
+    fireAndForget(Reminders::cancelTimerCheck(), "cancelling the timer reminder");
 }
 
 QCoro::Task<void> TimerController::resume() {
@@ -195,7 +182,7 @@ QCoro::Task<std::optional<TimeEntry>> TimerController::stop(bool billable, QStri
 QCoro::Task<void> TimerController::discard() {
     setTimer(std::nullopt);
     LocalStore::setSetting(settingKey(), std::nullopt);
-    background(Reminders::cancelTimerCheck(), "cancelling the timer reminder");
+    fireAndForget(Reminders::cancelTimerCheck(), "cancelling the timer reminder");
     co_return;
 }
 
@@ -208,7 +195,7 @@ void TimerController::armForgottenCheck() {
     if (!RemindersEnabled::instance().enabled()) return;
     auto delay = kForgottenAfter - std::chrono::milliseconds(m_timer->elapsedSeconds() * 1000);
     if (delay.count() < 0) delay = kForgottenFallback;
-    background(Reminders::scheduleTimerCheck(delay, sessionTitle()), "planning the timer reminder");
+    fireAndForget(Reminders::scheduleTimerCheck(delay, sessionTitle()), "planning the timer reminder");
 }
 
 QString TimerController::sessionTitle() const {
@@ -220,11 +207,11 @@ QString TimerController::sessionTitle() const {
 }
 
 void TimerController::pauseNow() {
-    background(pause(), "pausing the timer");
+    fireAndForget(pause(), "pausing the timer");
 }
 
 void TimerController::resumeNow() {
-    background(resume(), "resuming the timer");
+    fireAndForget(resume(), "resuming the timer");
 }
 
 TimerController& timerProvider() {
