@@ -277,9 +277,9 @@ QCoro::Task<void> SessionController::logout(bool remote) {
         }
     };
     step("clearing the session settings", [] {
-        for (const SettingSpec& spec : SettingsKeys::all) {
-            if (!spec.keptAtSignOut)
-                LocalStore::setSetting(SettingsKeys::key(spec.key), std::nullopt);
+        for (const SettingSpec& setting : SettingsKeys::all) {
+            if (!setting.keptAtSignOut)
+                LocalStore::setSetting(SettingsKeys::key(setting.key), std::nullopt);
         }
     });
     step("clearing the records", [] { LocalStore::clearAllData(); });

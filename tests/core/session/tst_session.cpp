@@ -331,8 +331,8 @@ void TestSession::refreshProfileFailureEndsInHandleApiFailure() {
 void TestSession::logoutClearsTheAccountAndKeepsDeviceSettings() {
     ClientEnv env;
     env.givenSignedIn();
-    for (const SettingSpec& spec : SettingsKeys::all)
-        LocalStore::setSetting(SettingsKeys::key(spec.key), "v");
+    for (const SettingSpec& setting : SettingsKeys::all)
+        LocalStore::setSetting(SettingsKeys::key(setting.key), "v");
     ApiCache::write("attachments", Json{{"used", 1}});
     LocalStore::put("clients", kClient, Json{{"uuid", kClient.toStdString()}, {"name", "Acme"}});
     clientsRepoProvider().reload();
@@ -342,8 +342,8 @@ void TestSession::logoutClearsTheAccountAndKeepsDeviceSettings() {
     waitForTask(sessionProvider().logout(false));
     QCOMPARE(sessionProvider().generation(), generation + 1);
     QCOMPARE(sessionProvider().state(), SessionState::guestState());
-    for (const SettingSpec& spec : SettingsKeys::all) {
-        QVERIFY2(hasSetting(spec.key) == spec.keptAtSignOut, spec.key.data());
+    for (const SettingSpec& setting : SettingsKeys::all) {
+        QVERIFY2(hasSetting(setting.key) == setting.keptAtSignOut, setting.key.data());
     }
     QVERIFY(!ApiCache::readAny("attachments"));
     QVERIFY(!LocalStore::record("clients", kClient));
