@@ -1,0 +1,56 @@
+import QtQuick
+import QtQuick.Layouts
+import Korvalt.Core
+
+// The logo header of the account screens.
+ColumnLayout {
+    property string title
+    property string subtitle
+
+    spacing: 8
+
+    Item {
+        Layout.alignment: Qt.AlignHCenter
+        Layout.bottomMargin: 8
+        implicitWidth: 88
+        implicitHeight: 88
+        Rectangle {
+            id: mask
+            anchors.fill: parent
+            radius: 22
+            clip: true
+            color: "transparent"
+            Image {
+                anchors.fill: parent
+                source: "qrc:/assets/images/logo.png"
+                sourceSize.width: 176
+                sourceSize.height: 176
+                fillMode: Image.PreserveAspectCrop
+                smooth: true
+            }
+        }
+    }
+    Text {
+        objectName: "authTitle"
+        Layout.fillWidth: true
+        text: parent.title
+        font.family: AppTheme.fontFamily
+        font.pixelSize: 24
+        font.bold: true
+        color: AppTheme.onSurface
+        horizontalAlignment: Text.AlignHCenter
+        wrapMode: Text.Wrap
+    }
+    Text {
+        objectName: "authSubtitle"
+        Layout.fillWidth: true
+        visible: text !== ""
+        text: parent.subtitle
+        font.family: AppTheme.fontFamily
+        font.pixelSize: 14
+        lineHeight: 1.5
+        color: AppTheme.onSurfaceVariant
+        horizontalAlignment: Text.AlignHCenter
+        wrapMode: Text.Wrap
+    }
+}

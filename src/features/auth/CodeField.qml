@@ -1,0 +1,24 @@
+import QtQuick
+import Korvalt.Core
+import Korvalt
+
+// The 6-digit code field of the verification screens: digits only (Persian
+// and Arabic-Indic ones become Latin), centred, large and spaced. filtered()
+// applies the digit filter and gives the result.
+AppTextField {
+    id: field
+
+    inputMethodHints: Qt.ImhDigitsOnly | Qt.ImhNoPredictiveText
+    LayoutMirroring.enabled: false
+    horizontalAlignment: TextInput.AlignHCenter
+    font.pixelSize: 26
+    font.bold: true
+    font.letterSpacing: 10
+    // The text after the digit filter; the screen calls it on every change.
+    function filtered() { formatter.apply(field); return field.text }
+
+    IntInputFormatter {
+        id: formatter
+        maxLength: 6
+    }
+}

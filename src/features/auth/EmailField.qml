@@ -1,0 +1,11 @@
+import QtQuick
+import Korvalt.Core
+import Korvalt
+
+// An e-mail field, left to right in every language.
+AppTextField {
+    placeholderText: "name@example.com"
+    inputMethodHints: Qt.ImhEmailCharactersOnly | Qt.ImhNoAutoUppercase | Qt.ImhNoPredictiveText
+    LayoutMirroring.enabled: false
+    horizontalAlignment: TextInput.AlignLeft
+}

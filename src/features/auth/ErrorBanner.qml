@@ -1,0 +1,37 @@
+import QtQuick
+import QtQuick.Layouts
+import Korvalt.Core
+
+// The account screens' inline error box; an empty message shows nothing.
+// Server texts (a disabled account's reason) go through as plain text.
+Item {
+    id: banner
+    property string message
+
+    visible: message !== ""
+    implicitWidth: box.implicitWidth
+    implicitHeight: visible ? box.implicitHeight + 16 : 0
+
+    Rectangle {
+        id: box
+        width: parent.width
+        implicitHeight: label.implicitHeight + 24
+        radius: 12
+        color: AppTheme.alpha(AppTheme.error, 10)
+        Text {
+            id: label
+            objectName: "errorBannerText"
+            anchors.fill: parent
+            anchors.margins: 12
+            text: banner.message
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            font.family: AppTheme.fontFamily
+            font.pixelSize: 14
+            font.weight: Font.DemiBold
+            color: AppTheme.error
+            horizontalAlignment: Text.AlignLeft
+            verticalAlignment: Text.AlignVCenter
+        }
+    }
+}

@@ -1,0 +1,68 @@
+#include "features/auth/code_screen_state.h"
+
+#include "core/l10n/localization.h"
+#include "core/sync/sync_engine.h"
+#include "core/utils/digits.h"
+#include "core/utils/formats.h"
+#include "features/auth/auth_common.h"
+
+#include <QPointer>
+
+CodeScreenState::CodeScreenState(QObject *parent) : AuthScreenState(parent) {
+    connect(&m_cooldown, &ResendCooldown::changed, this, &CodeScreenState::cooldownChanged);
+}
+
+void CodeScreenState::setEmail(const QString& email) {
+    if (email == m_email) return;
+    m_email = email;
+    emit emailChanged();
+}
+
+void CodeScreenState::setCode(const QString& code) {
+    if (code == m_code) return;
+    m_code = code;
+    emit codeChanged();
+    if (m_code.size() == kCodeLength && !busy()) submit();
+}
+
+QString CodeScreenState::resendLabel() const {
+    auto *l10n = Localization::instance();
+    if (canResend()) return l10n->t(QStringLiteral("auth.resend_code"));
+    return l10n->t(QStringLiteral("auth.resend_wait"),
+                   {{QStringLiteral("seconds"), Formats::number(cooldown())}});
+}
+
+void CodeScreenState::submit() {
+    runDetached(submitTask(), "code check");
+}
+
+void CodeScreenState::resend() {
+    if (!canResend()) return;
+    runDetached(resendTask(), "code resend");
+}
+
+QCoro::Task<void> CodeScreenState::submitTask() {
+    if (busy()) co_return;
+    // Persian and Arabic-Indic digits count as the same digits.
+    const QString code = Digits::digitsOnly(m_code);
+    if (code.size() != kCodeLength) {
+        setError(Localization::instance()->t(QStringLiteral("auth.invalid_code")));
+        co_return;
+    }
+    setBusy(true);
+    setError({});
+    QPointer<CodeScreenState> self(this);
+    std::exception_ptr failure;
+    try {
+        co_await sendCode(code);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!failure) syncEngineProvider().requestSync();
+    if (!self) co_return;
+    if (failure)
+        setError(authErrorMessage(failure));
+    else
+        emit signedIn();
+    if (self) setBusy(false);
+}

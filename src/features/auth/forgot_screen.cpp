@@ -1,0 +1,94 @@
+#include "features/auth/forgot_screen.h"
+
+#include "core/l10n/localization.h"
+#include "core/session/session.h"
+#include "core/utils/digits.h"
+#include "core/widgets/snack_host.h"
+#include "features/auth/auth_common.h"
+
+namespace {
+
+QString translated(const char *key) {
+    return Localization::instance()->t(QString::fromLatin1(key));
+}
+
+}  // namespace
+
+void ForgotScreenState::setFields(const QString& email, const QString& code,
+                                  const QString& newPassword) {
+    m_email = email;
+    m_code = code;
+    m_newPassword = newPassword;
+    emit fieldsChanged();
+}
+
+void ForgotScreenState::toggleObscure() {
+    m_obscure = !m_obscure;
+    emit obscureChanged();
+}
+
+void ForgotScreenState::submit() {
+    runDetached(m_codeSent ? resetTask() : sendCodeTask(), "password reset");
+}
+
+void ForgotScreenState::sendCode() {
+    runDetached(sendCodeTask(), "reset code request");
+}
+
+QCoro::Task<void> ForgotScreenState::sendCodeTask() {
+    if (busy()) co_return;
+    if (!m_email.contains(u'@')) {
+        setError(translated("auth.invalid_email"));
+        co_return;
+    }
+    setBusy(true);
+    setError({});
+    QPointer<ForgotScreenState> self(this);
+    std::exception_ptr failure;
+    try {
+        co_await sessionProvider().forgot(m_email.trimmed());
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self) co_return;
+    if (failure) {
+        setError(authErrorMessage(failure));
+    } else if (!m_codeSent) {
+        m_codeSent = true;
+        emit codeSentChanged();
+    }
+    setBusy(false);
+}
+
+QCoro::Task<void> ForgotScreenState::resetTask() {
+    if (busy()) co_return;
+    // Codes typed with Persian or Arabic-Indic digits are the same code.
+    const QString code = Digits::toLatin(m_code.trimmed());
+    if (code.size() != kCodeLength) {
+        setError(translated("auth.invalid_code"));
+        co_return;
+    }
+    if (m_newPassword.size() < kMinPasswordLength) {
+        setError(translated("auth.weak_password"));
+        co_return;
+    }
+    setBusy(true);
+    setError({});
+    // The toast lands over the home shell, which has replaced the sign-in page.
+    const auto host = SnackHost::capture(m_page, true);
+    QPointer<ForgotScreenState> self(this);
+    std::exception_ptr failure;
+    try {
+        co_await sessionProvider().resetPassword(m_email.trimmed(), code, m_newPassword);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self) co_return;
+    if (failure) {
+        setError(authErrorMessage(failure));
+    } else {
+        if (host) host->show(translated("auth.reset_done"));
+        emit resetDone();
+    }
+    if (self) setBusy(false);
+}

@@ -1,0 +1,96 @@
+#include "features/auth/login_screen.h"
+
+#include "core/api/api_exception.h"
+#include "core/l10n/localization.h"
+#include "core/providers/state_handles.h"
+#include "core/session/session.h"
+#include "core/sync/sync_engine.h"
+#include "features/auth/auth_common.h"
+
+#include <QPointer>
+
+LoginScreenState::LoginScreenState(QObject *parent) : AuthScreenState(parent) {
+    connect(this, &AuthScreenState::errorChanged, this, &LoginScreenState::bannerChanged);
+    connect(&sessionNoticeProvider(), &SessionNoticeController::noticeChanged, this,
+            &LoginScreenState::bannerChanged);
+}
+
+void LoginScreenState::setEmail(const QString& email) {
+    if (email == m_email) return;
+    m_email = email;
+    emit emailChanged();
+}
+
+void LoginScreenState::setPassword(const QString& password) {
+    if (password == m_password) return;
+    m_password = password;
+    emit passwordChanged();
+}
+
+QString LoginScreenState::banner() const {
+    if (!error().isEmpty()) return error();
+    return sessionNoticeMessage(sessionNoticeProvider().notice());
+}
+
+void LoginScreenState::toggleObscure() {
+    m_obscure = !m_obscure;
+    emit obscureChanged();
+}
+
+bool LoginScreenState::validate() {
+    auto *l10n = Localization::instance();
+    const QString emailError =
+        m_email.contains(u'@') ? QString() : l10n->t(QStringLiteral("auth.invalid_email"));
+    // Blanks are a password too.
+    const QString passwordError =
+        m_password.isEmpty() ? l10n->t(QStringLiteral("common.required_field")) : QString();
+    if (emailError != m_emailError || passwordError != m_passwordError) {
+        m_emailError = emailError;
+        m_passwordError = passwordError;
+        emit fieldErrorsChanged();
+    }
+    return emailError.isEmpty() && passwordError.isEmpty();
+}
+
+void LoginScreenState::submit() {
+    runDetached(submitTask(), "sign-in");
+}
+
+QCoro::Task<void> LoginScreenState::submitTask() {
+    if (busy() || !validate()) co_return;
+    sessionNoticeProvider().clear();
+    setBusy(true);
+    setError({});
+    const QString email = m_email.trimmed();
+    const QString password = m_password;
+    QPointer<LoginScreenState> self(this);
+    std::exception_ptr failure;
+    try {
+        co_await sessionProvider().login(email, password);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // The root has swapped this screen for the home shell by now.
+    if (!failure) syncEngineProvider().requestSync();
+    if (!self) co_return;
+    if (failure) {
+        try {
+            std::rethrow_exception(failure);
+        } catch (const ApiException& e) {
+            if (e.message() == QLatin1String("email_not_verified")) {
+                emit verifyRequested(email);
+            } else if (e.message() == QLatin1String("two_factor_required")) {
+                emit twoFactorRequested(email, password);
+            } else if (e.status() == 403 && e.message() == QLatin1String("account_disabled")) {
+                // The banner shows the notice; the next attempt clears it.
+                sessionNoticeProvider().set(disabledReason(e));
+            } else {
+                setError(authErrorMessage(e));
+            }
+        } catch (...) {
+            setError(authErrorMessage(std::current_exception()));
+        }
+    }
+    // Also after a push: this screen waits ready beneath the new page.
+    if (self) setBusy(false);
+}

@@ -1,0 +1,179 @@
+// A returning user signs in through the real sign-in view, against the real
+// server, and lands in the home shell, in every interface language.
+#include "app/startup.h"
+#include "core/db/local_store.h"
+#include "core/l10n/localization.h"
+#include "core/providers/provider_registry.h"
+#include "core/session/session.h"
+#include "core/sync/sync_engine.h"
+
+#include "support/fake_secure_storage.h"
+#include "support/qml_test_env.h"
+#include "support/test_server.h"
+#include "support/wait_for.h"
+
+#include <QtQml/qqmlextensionplugin.h>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+Q_IMPORT_QML_PLUGIN(Korvalt_CorePlugin)
+Q_IMPORT_QML_PLUGIN(KorvaltPlugin)
+
+namespace {
+
+const QString kEmail = QStringLiteral("ann@example.com");
+const QString kPassword = QStringLiteral("password123");
+
+QQuickItem *find(QObject *root, const char *name) {
+    return root->findChild<QQuickItem *>(QLatin1String(name));
+}
+
+void typeInto(QQuickWindow *window, QQuickItem *field, const QString& text) {
+    field->forceActiveFocus();
+    for (const QChar c : text) QTest::keyClick(window, c.toLatin1());
+}
+
+void click(QQuickWindow *window, QQuickItem *item) {
+    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    QTest::mouseClick(window, Qt::LeftButton, {}, centre.toPoint());
+}
+
+}  // namespace
+
+class TestAuthE2e : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void initTestCase() {
+        prepareQmlTestEnvironment();
+        QQuickStyle::setStyle(QStringLiteral("Material"));
+    }
+
+    void newUserRegistersVerifiesAndReachesTheHomeShell_data() { languages(); }
+    void newUserRegistersVerifiesAndReachesTheHomeShell() {
+        QFETCH(QString, language);
+        TestServer server;
+        QVERIFY(server.isRunning());
+        qputenv("KORVALT_API_URL", server.baseUrl().toUtf8());
+        givenFreshInstall(language);
+        {
+            QQmlEngine engine;
+            engine.addImportPath(QStringLiteral("qrc:/"));
+            Startup startup(&engine);
+            waitForTask(startup.run());
+            auto *window = qobject_cast<QQuickWindow *>(startup.root());
+            QVERIFY(window);
+            QVERIFY(QTest::qWaitForWindowExposed(window));
+            QTRY_VERIFY(find(window, "loginScreen"));
+
+            click(window, find(window, "registerButton"));
+            QTRY_VERIFY(find(window, "registerScreen"));
+            QQuickItem *form = find(window, "registerScreen");
+            QTRY_VERIFY(form->property("visible").toBool() && form->opacity() == 1.0);
+            typeInto(window, find(form, "firstNameField"), QStringLiteral("Sara"));
+            typeInto(window, find(form, "lastNameField"), QStringLiteral("Karimi"));
+            typeInto(window, find(form, "mobileField"), QStringLiteral("09121112233"));
+            typeInto(window, find(form, "emailField"), kEmail);
+            typeInto(window, find(form, "passwordField"), kPassword);
+            typeInto(window, find(form, "passwordConfirmField"), kPassword);
+            click(window, find(form, "registerButton"));
+
+            // The verification page replaces the form.
+            QTRY_VERIFY_WITH_TIMEOUT(find(window, "verifyScreen"), 10000);
+            QTRY_VERIFY(!find(window, "registerScreen"));
+            QQuickItem *verify = find(window, "verifyScreen");
+            QTRY_VERIFY(verify->opacity() == 1.0);
+            const QString code = server.latestCode(kEmail, "verify");
+            QCOMPARE(code.size(), 6);
+            // The sixth digit submits by itself.
+            typeInto(window, find(verify, "codeField"), code);
+
+            QTRY_VERIFY_WITH_TIMEOUT(sessionProvider().signedIn(), 10000);
+            // The account pages are gone, the shell stands in the sign-in screen's place.
+            QTRY_VERIFY(!find(window, "verifyScreen"));
+            QTRY_VERIFY(!find(window, "loginScreen"));
+            QTRY_VERIFY(find(window, "homeShell"));
+            QCOMPARE(sessionProvider().state().user->locale, language);
+            QTRY_VERIFY_WITH_TIMEOUT(syncEngineProvider().info().lastSyncAt.has_value(), 10000);
+            QTRY_VERIFY(!syncEngineProvider().syncing());
+            delete window;
+        }
+        tearDownInstall();
+    }
+
+    void signInReachesTheHomeShell_data() { languages(); }
+    void signInReachesTheHomeShell() {
+        QFETCH(QString, language);
+        TestServer server;
+        QVERIFY(server.isRunning());
+        QVERIFY(!server.createUser(kEmail, kPassword).isEmpty());
+        qputenv("KORVALT_API_URL", server.baseUrl().toUtf8());
+
+        givenFreshInstall(language);
+        {
+            QQmlEngine engine;
+            engine.addImportPath(QStringLiteral("qrc:/"));
+            Startup startup(&engine);
+            waitForTask(startup.run());
+            QVERIFY(!startup.failed());
+            QCOMPARE(Localization::instance()->language(), language);
+            auto *window = qobject_cast<QQuickWindow *>(startup.root());
+            QVERIFY(window);
+            QVERIFY(QTest::qWaitForWindowExposed(window));
+
+            QTRY_VERIFY(find(window, "loginScreen"));
+            QQuickItem *button = find(window, "loginButton");
+            QVERIFY(button);
+            // A real text in every language, not its key.
+            QCOMPARE(button->property("text").toString(),
+                     Localization::instance()->t("auth.login"));
+            QVERIFY(!button->property("text").toString().startsWith(QLatin1String("auth.")));
+
+            typeInto(window, find(window, "emailField"), kEmail);
+            typeInto(window, find(window, "passwordField"), kPassword);
+            click(window, button);
+
+            QTRY_VERIFY_WITH_TIMEOUT(sessionProvider().signedIn(), 10000);
+            QTRY_VERIFY(!find(window, "loginScreen"));
+            QTRY_VERIFY(find(window, "homeShell"));
+            QCOMPARE(sessionProvider().state().user->email, kEmail);
+            // The shell's start-up sync (and ours) talk to the server: let them end.
+            QTRY_VERIFY_WITH_TIMEOUT(syncEngineProvider().info().lastSyncAt.has_value(), 10000);
+            QTRY_VERIFY(!syncEngineProvider().syncing());
+            delete window;
+        }
+        tearDownInstall();
+    }
+
+  private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+
+    static void languages() {
+        QTest::addColumn<QString>("language");
+        for (const char *lang : {"fa", "en", "tr", "fr"})
+            QTest::newRow(lang) << QString::fromLatin1(lang);
+    }
+    // A first start with the language saved earlier.
+    void givenFreshInstall(const QString& language) {
+        QSettings().clear();
+        QSettings().setValue(QStringLiteral("language"), language);
+        Providers::resetForTesting();
+        LocalStore::shutdownForTesting();
+        m_dir = std::make_unique<QTemporaryDir>();
+        LocalStore::configure(m_dir->path(), std::make_shared<FakeSecureStorage>());
+    }
+    void tearDownInstall() {
+        Providers::resetForTesting();
+        LocalStore::shutdownForTesting();
+        m_dir.reset();
+        qunsetenv("KORVALT_API_URL");
+    }
+};
+
+QTEST_MAIN(TestAuthE2e)
+#include "tst_auth_e2e.moc"
