@@ -1,5 +1,6 @@
 #include "core/l10n/localization.h"
 #include "support/qml_test_env.h"
+#include "support/store_fixture.h"
 
 #include <QtQml/qqmlextensionplugin.h>
 #include <QDirIterator>
@@ -38,12 +39,15 @@ class TestQmlSmoke : public QObject {
     void everyViewBuildsCleanly();
 
   private:
+    // Views run with an open store in the app; here too.
+    StoreFixture m_store;
     QQmlEngine m_engine;
     QQuickWindow m_window;
 };
 
 void TestQmlSmoke::initTestCase() {
     prepareQmlTestEnvironment();
+    m_store.open();
     QQuickStyle::setStyle(QStringLiteral("Material"));
     m_engine.addImportPath(QStringLiteral("qrc:/"));
     Localization::instance()->init();
