@@ -4,69 +4,260 @@ import QtQuick.Layouts
 import Korvalt.Core
 import Korvalt
 
-// Tab 4 ("more"), until the settings screen arrives: the pages it opens and
-// signing out.
+// Tab 4 ("more"): the profile card, links to the other screens, storage,
+// the application settings, about and sign-out.
 Item {
     id: root
     objectName: "settingsScreen"
 
+    SettingsScreenController {
+        id: settings
+        page: root
+    }
+    AppLockSettingsOpener {
+        id: lockOpener
+        onReady: available => Ui.showAppSheet(root, appLockSheet, {biometricsAvailable: available})
+    }
+
+    Component { id: profilePage; PlaceholderPage { objectName: "profileScreen"; title: Localization.t("profile.title") } }
+    Component { id: ticketsPage; PlaceholderPage { objectName: "ticketsScreen"; title: Localization.t("support.title") } }
     Component { id: clientsPage; ClientsScreen {} }
     Component { id: calendarPage; CalendarScreen {} }
     Component { id: notesPage; NotesScreen {} }
     Component { id: reportsPage; ReportsScreen {} }
+    Component { id: appLockSheet; AppLockSettingsSheet {} }
+    Component { id: aboutSheet; AboutSheet {} }
 
-    component Row_: ItemDelegate {
-        id: row
-        property string iconName
-        Layout.fillWidth: true
-        contentItem: RowLayout {
-            spacing: 12
-            AppIcon { name: row.iconName; color: AppTheme.primary }
-            Text {
-                Layout.fillWidth: true
-                text: row.text
-                font: AppTheme.bodyLarge
-                color: AppTheme.onSurface
-            }
-        }
-    }
+    function open(page) { root.ApplicationWindow.window.pushPage(page) }
 
     ColumnLayout {
-        anchors.top: parent.top
-        anchors.left: parent.left
-        anchors.right: parent.right
-        anchors.margins: 16
-        spacing: 4
+        anchors.fill: parent
+        spacing: 0
 
-        Row_ {
-            objectName: "openClients"
-            iconName: "groups"
-            text: Localization.t("clients.title")
-            onClicked: root.ApplicationWindow.window.pushPage(clientsPage)
+        ToolBar {
+            Layout.fillWidth: true
+            background: Rectangle { color: AppTheme.surface }
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                x: 16
+                width: parent.width - 32
+                text: Localization.t("settings.title")
+                font: AppTheme.titleLarge
+                color: AppTheme.onSurface
+                horizontalAlignment: Text.AlignLeft
+            }
         }
-        Row_ {
-            objectName: "openCalendar"
-            iconName: "calendar_month"
-            text: Localization.t("calendar.title")
-            onClicked: root.ApplicationWindow.window.pushPage(calendarPage)
-        }
-        Row_ {
-            objectName: "openNotes"
-            iconName: "sticky_note_2"
-            text: Localization.t("notes.title")
-            onClicked: root.ApplicationWindow.window.pushPage(notesPage)
-        }
-        Row_ {
-            objectName: "openReports"
-            iconName: "insights"
-            text: Localization.t("reports.title")
-            onClicked: root.ApplicationWindow.window.pushPage(reportsPage)
-        }
-        Row_ {
-            objectName: "signOut"
-            iconName: "logout"
-            text: Localization.t("common.sign_out")
-            onClicked: RootView.signOut()
+
+        Flickable {
+            id: flick
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            clip: true
+            contentWidth: width
+            contentHeight: list.implicitHeight + 32
+            boundsBehavior: Flickable.StopAtBounds
+            ScrollBar.vertical: ScrollBar {}
+
+            ColumnLayout {
+                id: list
+                x: Math.max(16, (flick.width - 720) / 2)
+                y: 16
+                width: Math.min(720, flick.width - 32)
+                spacing: 12
+
+                // The profile card.
+                ItemDelegate {
+                    id: profileCard
+                    objectName: "profileCard"
+                    Layout.fillWidth: true
+                    padding: 16
+                    onClicked: root.open(profilePage)
+                    background: Rectangle {
+                        radius: 20
+                        color: AppTheme.card
+                        border.color: AppTheme.hairline
+                        border.width: 1
+                    }
+                    contentItem: RowLayout {
+                        spacing: 14
+                        Rectangle {
+                            implicitWidth: 52
+                            implicitHeight: 52
+                            radius: 14
+                            color: AppTheme.primary
+                            Text {
+                                objectName: "avatarLetter"
+                                anchors.centerIn: parent
+                                text: settings.avatarLetter
+                                textFormat: Text.PlainText
+                                font.family: AppTheme.fontFamily
+                                font.pixelSize: 22
+                                font.bold: true
+                                color: "white"
+                            }
+                        }
+                        ColumnLayout {
+                            Layout.fillWidth: true
+                            spacing: 2
+                            Text {
+                                objectName: "profileName"
+                                Layout.fillWidth: true
+                                text: settings.fullName
+                                textFormat: Text.PlainText
+                                font: AppTheme.titleMedium
+                                color: AppTheme.onSurface
+                                elide: Text.ElideRight
+                                horizontalAlignment: Text.AlignLeft
+                            }
+                            Text {
+                                objectName: "profileSubtitle"
+                                Layout.fillWidth: true
+                                text: settings.profileSubtitle
+                                textFormat: Text.PlainText
+                                font: AppTheme.bodySmall
+                                color: AppTheme.onSurfaceVariant
+                                elide: Text.ElideRight
+                                horizontalAlignment: Text.AlignLeft
+                            }
+                        }
+                        AppIcon {
+                            name: Localization.rtl ? "chevron_left" : "chevron_right"
+                            color: AppTheme.onSurfaceVariant
+                        }
+                    }
+                }
+
+                SectionHeader { Layout.fillWidth: true; title: Localization.t("common.all") }
+                SettingsCard {
+                    SettingsRow { objectName: "openClients"; iconName: "people"; title: Localization.t("settings.clients"); onClicked: root.open(clientsPage) }
+                    SettingsDivider {}
+                    SettingsRow { objectName: "openCalendar"; iconName: "event_note"; title: Localization.t("settings.calendar"); onClicked: root.open(calendarPage) }
+                    SettingsDivider {}
+                    SettingsRow { objectName: "openNotes"; iconName: "sticky_note_2"; title: Localization.t("settings.notes"); onClicked: root.open(notesPage) }
+                    SettingsDivider {}
+                    SettingsRow { objectName: "openReports"; iconName: "insert_chart"; title: Localization.t("reports.title"); onClicked: root.open(reportsPage) }
+                    SettingsDivider {}
+                    SettingsRow { objectName: "openSupport"; iconName: "support_agent"; title: Localization.t("support.title"); onClicked: root.open(ticketsPage) }
+                }
+
+                SectionHeader { Layout.fillWidth: true; title: Localization.t("settings.storage") }
+                StorageCard {}
+
+                SectionHeader { Layout.fillWidth: true; title: Localization.t("settings.title") }
+                SettingsCard {
+                    SettingsRow {
+                        objectName: "languageRow"
+                        iconName: "language"
+                        title: Localization.t("settings.language")
+                        chevron: false
+                        onClicked: Ui.showOptionSheet(root, Localization.t("settings.language"), settings.languageCodes,
+                                                      settings.language, code => settings.languageLabel(code),
+                                                      picked => settings.chooseLanguage(picked))
+                        Text {
+                            objectName: "languageName"
+                            text: settings.languageName
+                            font: AppTheme.bodyMedium
+                            color: AppTheme.onSurfaceVariant
+                        }
+                        AppIcon {
+                            name: Localization.rtl ? "chevron_right" : "chevron_left"
+                            size: 18
+                            color: AppTheme.onSurfaceVariant
+                        }
+                    }
+                    SettingsDivider {}
+                    SettingsRow {
+                        objectName: "themeRow"
+                        iconName: "dark_mode"
+                        title: Localization.t("settings.theme")
+                        chevron: false
+                        ThemeSegments {
+                            objectName: "themeSegments"
+                            index: settings.themeIndex
+                            onSelected: index => settings.setTheme(index)
+                        }
+                    }
+                    SettingsDivider {}
+                    SettingsSwitchRow {
+                        objectName: "remindersRow"
+                        iconName: "notifications"
+                        title: Localization.t("settings.reminders")
+                        subtitle: Localization.t("settings.reminders_sub")
+                        isOn: settings.remindersOn
+                        onSwitched: wanted => settings.setReminders(wanted)
+                    }
+                    SettingsRow {
+                        objectName: "reminderTimeRow"
+                        visible: settings.remindersOn
+                        indented: true
+                        iconName: "schedule"
+                        title: Localization.t("settings.reminder_time")
+                        subtitle: Localization.t("settings.reminder_time_sub")
+                        chevron: false
+                        onClicked: Ui.pickTime(root, settings.reminderHour, settings.reminderMinute,
+                                               picked => settings.pickedReminderTime(picked))
+                        Text {
+                            objectName: "reminderTimeText"
+                            text: settings.reminderTimeText
+                            font.family: AppTheme.fontFamily
+                            font.pixelSize: 15
+                            font.bold: true
+                            color: AppTheme.onSurface
+                        }
+                    }
+                    SettingsRow {
+                        objectName: "reminderTestRow"
+                        visible: settings.remindersOn
+                        indented: true
+                        iconName: "notifications_active"
+                        title: Localization.t("settings.reminder_test")
+                        subtitle: Localization.t("settings.reminder_test_sub")
+                        chevron: false
+                        onClicked: settings.sendTestReminder()
+                        AppIcon { name: "send"; size: 20; color: AppTheme.primary }
+                    }
+                    SettingsDivider {}
+                    SettingsRow {
+                        objectName: "appLockRow"
+                        iconName: "lock"
+                        title: Localization.t("security.app_lock")
+                        subtitle: settings.appLockStatus
+                        onClicked: lockOpener.open()
+                    }
+                }
+
+                SettingsCard {
+                    SettingsRow { objectName: "aboutRow"; iconName: "code"; title: Localization.t("settings.about_developer"); onClicked: Ui.showAppSheet(root, aboutSheet, {}) }
+                    SettingsDivider {}
+                    SettingsRow {
+                        objectName: "signOut"
+                        iconName: "logout"
+                        title: Localization.t("auth.logout")
+                        onClicked: Ui.confirm(root, Localization.t("settings.logout_confirm"), {}, ok => settings.logoutAnswered(ok === true))
+                    }
+                }
+
+                ColumnLayout {
+                    Layout.fillWidth: true
+                    Layout.topMargin: 8
+                    spacing: 2
+                    Text {
+                        Layout.alignment: Qt.AlignHCenter
+                        text: "Korvalt"
+                        font.family: AppTheme.fontFamily
+                        font.pixelSize: 15
+                        font.bold: true
+                        color: AppTheme.alpha(AppTheme.onSurface, 45)
+                    }
+                    Text {
+                        objectName: "versionText"
+                        Layout.alignment: Qt.AlignHCenter
+                        text: settings.versionText
+                        font: AppTheme.labelSmall
+                        color: AppTheme.alpha(AppTheme.onSurface, 45)
+                    }
+                }
+            }
         }
     }
 }

@@ -1,0 +1,48 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Korvalt.Core
+import Korvalt
+
+// Asks for a 4-digit PIN; closes with it, or with nothing when dismissed.
+AppSheet {
+    id: sheet
+    objectName: "pinSheet"
+
+    PinPromptController {
+        id: prompt
+        sheet: sheet
+    }
+
+    IntField {
+        id: field
+        objectName: "pinField"
+        Layout.fillWidth: true
+        maxDigits: 4
+        maximumLength: 4
+        focus: true
+        echoMode: TextInput.Password
+        passwordCharacter: "•"
+        inputMethodHints: Qt.ImhDigitsOnly | Qt.ImhSensitiveData | Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase
+        LayoutMirroring.enabled: false
+        horizontalAlignment: TextInput.AlignHCenter
+        font.pixelSize: 28
+        font.letterSpacing: 14
+        onAccepted: if (prompt.complete(field.text)) Ui.closeSheet(sheet, field.text)
+    }
+    FilledButton {
+        objectName: "pinNext"
+        Layout.fillWidth: true
+        text: Localization.t("common.next")
+        onClicked: if (prompt.next(field.text)) Ui.closeSheet(sheet, field.text)
+    }
+
+    // The sheet can take the focus only once it shows, and after a sheet
+    // closing just before it has handed the focus back.
+    Timer {
+        interval: 0
+        running: sheet.visible
+        onTriggered: field.forceActiveFocus()
+    }
+    Component.onCompleted: field.forceActiveFocus()
+}

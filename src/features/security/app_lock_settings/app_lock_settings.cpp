@@ -1,0 +1,187 @@
+#include "features/security/app_lock_settings/app_lock_settings.h"
+
+#include "core/l10n/localization.h"
+#include "core/security/app_lock/app_lock_controller.h"
+#include "core/utils/fire_and_forget.h"
+#include "core/widgets/snack_host.h"
+
+#include <QCoroSignal>
+
+namespace {
+
+QString l10n(const QString& key) {
+    return Localization::instance()->t(key);
+}
+
+bool isPin(const QString& text) {
+    if (text.size() != AppLockSettingsController::kPinLength) return false;
+    for (const QChar c : text) {
+        if (c < u'0' || c > u'9') return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void AppLockSettingsOpener::open() {
+    fireAndForget(openTask(), "opening the app-lock settings");
+}
+
+QCoro::Task<void> AppLockSettingsOpener::openTask() {
+    QPointer<AppLockSettingsOpener> self(this);
+    const bool available = co_await AppLockController::biometricsAvailable();
+    if (self) emit ready(available);
+}
+
+AppLockSettingsController::AppLockSettingsController(QObject *parent) : QObject(parent) {
+    connect(&appLockProvider(), &AppLockController::stateChanged, this,
+            &AppLockSettingsController::stateChanged);
+}
+
+bool AppLockSettingsController::enabled() const {
+    return appLockProvider().enabled();
+}
+
+bool AppLockSettingsController::biometrics() const {
+    return appLockProvider().biometrics();
+}
+
+void AppLockSettingsController::setBiometricsAvailable(bool available) {
+    if (available == m_biometricsAvailable) return;
+    m_biometricsAvailable = available;
+    emit biometricsAvailableChanged();
+    emit stateChanged();
+}
+
+void AppLockSettingsController::setSheet(QQuickItem *sheet) {
+    if (m_sheet == sheet) return;
+    m_sheet = sheet;
+    emit sheetChanged();
+}
+
+void AppLockSettingsController::setBusy(bool busy) {
+    if (busy == m_busy) return;
+    m_busy = busy;
+    emit busyChanged();
+}
+
+void AppLockSettingsController::run(QCoro::Task<void> (AppLockSettingsController::*action)(),
+                                    const char *what) {
+    if (m_busy) return;
+    fireAndForget((this->*action)(), what);
+}
+
+void AppLockSettingsController::toggleEnabled() {
+    run(&AppLockSettingsController::toggleEnabledTask, "switching the app lock");
+}
+
+void AppLockSettingsController::changePin() {
+    run(&AppLockSettingsController::changePinTask, "changing the PIN");
+}
+
+void AppLockSettingsController::toggleBiometrics() {
+    run(&AppLockSettingsController::toggleBiometricsTask, "switching biometrics");
+}
+
+QCoro::Task<void> AppLockSettingsController::toggleEnabledTask() {
+    QPointer<AppLockSettingsController> self(this);
+    setBusy(true);
+    if (!appLockProvider().enabled()) {
+        const auto pin = co_await askNewPin();
+        if (pin) appLockProvider().enable(*pin);
+    } else if (co_await verify()) {
+        appLockProvider().disable();
+    }
+    if (self) setBusy(false);
+}
+
+QCoro::Task<void> AppLockSettingsController::changePinTask() {
+    QPointer<AppLockSettingsController> self(this);
+    setBusy(true);
+    const bool verified = co_await verify();
+    if (!self) co_return;
+    if (verified) {
+        const auto pin = co_await askNewPin();
+        if (pin) {
+            // A new salt and hash replace the old ones.
+            appLockProvider().enable(*pin);
+            if (self) toast(QStringLiteral("security.pin_changed"));
+        }
+    }
+    if (self) setBusy(false);
+}
+
+QCoro::Task<void> AppLockSettingsController::toggleBiometricsTask() {
+    if (appLockProvider().biometrics()) {
+        appLockProvider().setBiometrics(false);
+        co_return;
+    }
+    QPointer<AppLockSettingsController> self(this);
+    setBusy(true);
+    const bool passed =
+        co_await AppLockController::authenticate(l10n(QStringLiteral("security.biometric_reason")));
+    if (passed) appLockProvider().setBiometrics(true);
+    if (self) setBusy(false);
+}
+
+void AppLockSettingsController::answerPin(const QVariant& pin) {
+    const QString text = pin.isValid() && !pin.isNull() ? pin.toString() : QString();
+    m_answer = isPin(text) ? std::optional<QString>(text) : std::nullopt;
+    emit pinAnswered();
+}
+
+QCoro::Task<std::optional<QString>> AppLockSettingsController::askPin(QString titleKey) {
+    QPointer<AppLockSettingsController> self(this);
+    m_answer.reset();
+    emit pinRequested(l10n(titleKey));
+    // The view may answer at once (a test) or when its sheet closes.
+    if (self && !m_answer) co_await qCoro(this, &AppLockSettingsController::pinAnswered);
+    if (!self || !m_answer) co_return std::nullopt;
+    std::optional<QString> pin = *m_answer;
+    m_answer.reset();
+    co_return pin;
+}
+
+QCoro::Task<std::optional<QString>> AppLockSettingsController::askNewPin() {
+    QPointer<AppLockSettingsController> self(this);
+    const auto first = co_await askPin(QStringLiteral("security.new_pin"));
+    if (!first || !self) co_return std::nullopt;
+    const auto second = co_await askPin(QStringLiteral("security.repeat_pin"));
+    if (!second || !self) co_return std::nullopt;
+    if (*first == *second) co_return first;
+    toast(QStringLiteral("security.pin_mismatch"));
+    co_return std::nullopt;
+}
+
+QCoro::Task<bool> AppLockSettingsController::verify() {
+    QPointer<AppLockSettingsController> self(this);
+    const auto pin = co_await askPin(QStringLiteral("security.enter_pin"));
+    if (!pin || !self) co_return false;
+    if (appLockProvider().verifyPin(*pin)) co_return true;
+    toast(QStringLiteral("security.wrong_pin"));
+    co_return false;
+}
+
+void AppLockSettingsController::toast(const QString& key) const {
+    if (!m_sheet) return;
+    if (const auto host = SnackHost::capture(m_sheet)) host->show(l10n(key));
+}
+
+void PinPromptController::setSheet(QQuickItem *sheet) {
+    if (m_sheet == sheet) return;
+    m_sheet = sheet;
+    emit sheetChanged();
+}
+
+bool PinPromptController::complete(const QString& text) {
+    return isPin(text);
+}
+
+bool PinPromptController::next(const QString& text) const {
+    if (complete(text)) return true;
+    if (m_sheet) {
+        if (const auto host = SnackHost::capture(m_sheet))
+            host->show(l10n(QStringLiteral("security.pin_length")));
+    }
+    return false;
+}

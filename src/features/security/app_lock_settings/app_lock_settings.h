@@ -1,0 +1,121 @@
+#pragma once
+
+#include <QtQml/qqmlregistration.h>
+#include <QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <QQuickItem>
+#include <QString>
+#include <QVariant>
+
+#include <optional>
+
+// Opens the app-lock sheet: first learns whether this device offers
+// biometrics (the answer holds for that opening), then asks the view to show
+// the sheet unless the caller went away meanwhile.
+class AppLockSettingsOpener : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+
+  public:
+    using QObject::QObject;
+
+    Q_INVOKABLE void open();
+    QCoro::Task<void> openTask();
+
+  signals:
+    void ready(bool biometricsAvailable);
+};
+
+// The app-lock sheet: switching the PIN lock, changing the PIN and allowing
+// biometrics. The PIN sheets are opened by the view on pinRequested and
+// answered through answerPin. Switches only show AppLockState: it changes
+// when an action completes, never on the click itself.
+class AppLockSettingsController : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(bool enabled READ enabled NOTIFY stateChanged)
+    Q_PROPERTY(bool biometrics READ biometrics NOTIFY stateChanged)
+    Q_PROPERTY(bool biometricsAvailable READ biometricsAvailable WRITE setBiometricsAvailable NOTIFY
+                   biometricsAvailableChanged)
+    Q_PROPERTY(bool showBiometrics READ showBiometrics NOTIFY stateChanged)
+    Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
+    // The sheet, for its toasts.
+    Q_PROPERTY(QQuickItem *sheet READ sheet WRITE setSheet NOTIFY sheetChanged)
+
+  public:
+    static constexpr int kPinLength = 4;
+
+    explicit AppLockSettingsController(QObject *parent = nullptr);
+
+    [[nodiscard]] bool enabled() const;
+    [[nodiscard]] bool biometrics() const;
+    [[nodiscard]] bool biometricsAvailable() const { return m_biometricsAvailable; }
+    void setBiometricsAvailable(bool available);
+    [[nodiscard]] bool showBiometrics() const { return enabled() && m_biometricsAvailable; }
+    [[nodiscard]] bool busy() const { return m_busy; }
+    [[nodiscard]] QQuickItem *sheet() const { return m_sheet; }
+    void setSheet(QQuickItem *sheet);
+
+    // The rows; a tap while another action runs is ignored.
+    Q_INVOKABLE void toggleEnabled();
+    Q_INVOKABLE void changePin();
+    Q_INVOKABLE void toggleBiometrics();
+    // A PIN sheet closed: the PIN, or undefined when dismissed.
+    Q_INVOKABLE void answerPin(const QVariant& pin);
+
+    QCoro::Task<void> toggleEnabledTask();
+    QCoro::Task<void> changePinTask();
+    QCoro::Task<void> toggleBiometricsTask();
+
+    // One PIN sheet; none when dismissed.
+    QCoro::Task<std::optional<QString>> askPin(QString titleKey);
+    // Two PIN sheets that must agree; none otherwise.
+    QCoro::Task<std::optional<QString>> askNewPin();
+    // True only when the current PIN was typed.
+    QCoro::Task<bool> verify();
+
+  signals:
+    void stateChanged();
+    void biometricsAvailableChanged();
+    void busyChanged();
+    void sheetChanged();
+    // Open a PIN sheet with this title; answer with answerPin.
+    void pinRequested(const QString& title);
+    void pinAnswered();
+
+  private:
+    void run(QCoro::Task<void> (AppLockSettingsController::*action)(), const char *what);
+    void setBusy(bool busy);
+    void toast(const QString& key) const;
+
+    bool m_biometricsAvailable = false;
+    bool m_busy = false;
+    QPointer<QQuickItem> m_sheet;
+    // The answer of the open PIN sheet, kept until the asking step takes it.
+    std::optional<std::optional<QString>> m_answer;
+};
+
+// The PIN sheet's rules: exactly four digits close it.
+class PinPromptController : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QQuickItem *sheet READ sheet WRITE setSheet NOTIFY sheetChanged)
+
+  public:
+    using QObject::QObject;
+
+    [[nodiscard]] QQuickItem *sheet() const { return m_sheet; }
+    void setSheet(QQuickItem *sheet);
+
+    [[nodiscard]] Q_INVOKABLE static bool complete(const QString& text);
+    // "common.next": true when the sheet may close with text, otherwise the
+    // length toast.
+    Q_INVOKABLE bool next(const QString& text) const;
+
+  signals:
+    void sheetChanged();
+
+  private:
+    QPointer<QQuickItem> m_sheet;
+};

@@ -1,0 +1,23 @@
+import QtQuick
+import QtQuick.Controls
+import Korvalt.Core
+import Korvalt
+
+// A row whose switch only shows `isOn`: a click reports switched(!isOn) and
+// the switch moves once the state it shows has changed.
+SettingsRow {
+    id: row
+
+    property bool isOn: false
+    signal switched(bool wanted)
+
+    chevron: false
+    onClicked: row.switched(!row.isOn)
+
+    Switch {
+        objectName: row.objectName + "Switch"
+        checkable: false
+        checked: row.isOn
+        onClicked: row.switched(!row.isOn)
+    }
+}

@@ -1,0 +1,278 @@
+#include "features/settings/settings_screen.h"
+
+#include "core/l10n/localization.h"
+#include "core/notifications/reminder_scheduler.h"
+#include "core/notifications/reminder_time_controller.h"
+#include "core/notifications/reminders.h"
+#include "core/notifications/reminders_enabled.h"
+#include "core/platform/url_opener.h"
+#include "core/providers/theme_mode_controller.h"
+#include "core/security/app_lock/app_lock_controller.h"
+#include "core/session/session.h"
+#include "core/update/update_checker.h"
+#include "core/utils/device_clock.h"
+#include "core/utils/fire_and_forget.h"
+#include "core/utils/formats.h"
+#include "core/utils/languages.h"
+
+#include <QDebug>
+#include <QUrl>
+
+namespace {
+
+const QString kProductName = QStringLiteral("Korvalt");
+
+QString l10n(const QString& key, std::initializer_list<std::pair<QString, QString>> args = {}) {
+    return Localization::instance()->t(key, args);
+}
+
+// The server only needs to know the language; the local choice stands
+// whatever it answers.
+QCoro::Task<void> tellServerLanguage(QString code) {
+    try {
+        SessionController::ProfileChanges changes;
+        changes.locale = code;
+        co_await sessionProvider().updateProfile(std::move(changes));
+    } catch (const std::exception& e) {
+        qDebug().noquote() << "language update failed:" << e.what();
+    } catch (...) {
+        qDebug() << "language update failed";
+    }
+}
+
+}  // namespace
+
+SettingsScreenController::SettingsScreenController(QObject *parent) : QObject(parent) {
+    connect(&sessionProvider(), &SessionController::stateChanged, this,
+            &SettingsScreenController::profileChanged);
+    connect(Localization::instance(), &Localization::languageChanged, this, [this] {
+        emit languageChanged();
+        emit profileChanged();
+        emit reminderTimeChanged();
+        emit appLockChanged();
+    });
+    connect(&themeModeProvider(), &ThemeModeController::modeChanged, this,
+            &SettingsScreenController::themeChanged);
+    connect(&RemindersEnabled::instance(), &RemindersEnabled::enabledChanged, this,
+            &SettingsScreenController::remindersChanged);
+    connect(&ReminderTimeController::instance(), &ReminderTimeController::timeChanged, this,
+            &SettingsScreenController::reminderTimeChanged);
+    connect(&appLockProvider(), &AppLockController::stateChanged, this,
+            &SettingsScreenController::appLockChanged);
+}
+
+void SettingsScreenController::setPage(QQuickItem *page) {
+    if (m_page == page) return;
+    m_page = page;
+    emit pageChanged();
+}
+
+QString SettingsScreenController::avatarLetter() const {
+    const auto& user = sessionProvider().state().user;
+    const QString first = user ? user->firstName.trimmed() : QString();
+    return first.isEmpty() ? kProductName.left(1) : first.left(1).toUpper();
+}
+
+QString SettingsScreenController::fullName() const {
+    const auto& user = sessionProvider().state().user;
+    return user ? user->fullName() : QString();
+}
+
+QString SettingsScreenController::profileSubtitle() const {
+    const auto& user = sessionProvider().state().user;
+    if (!user) return {};
+    if (user->jobTitle && !user->jobTitle->trimmed().isEmpty()) return *user->jobTitle;
+    return user->email;
+}
+
+QString SettingsScreenController::language() const {
+    return Localization::instance()->language();
+}
+
+QString SettingsScreenController::languageName() const {
+    return languageLabel(language());
+}
+
+QStringList SettingsScreenController::languageCodes() const {
+    QStringList codes;
+    for (const auto& [code, name] : Languages::languageNames()) codes << code;
+    return codes;
+}
+
+QString SettingsScreenController::languageLabel(const QString& code) {
+    for (const auto& [known, name] : Languages::languageNames()) {
+        if (known == code) return name;
+    }
+    return code.toUpper();
+}
+
+int SettingsScreenController::themeIndex() const {
+    return int(themeModeProvider().mode());
+}
+
+bool SettingsScreenController::remindersOn() const {
+    return RemindersEnabled::instance().enabled();
+}
+
+int SettingsScreenController::reminderHour() const {
+    return ReminderTimeController::instance().hour();
+}
+
+int SettingsScreenController::reminderMinute() const {
+    return ReminderTimeController::instance().minute();
+}
+
+QString SettingsScreenController::reminderTimeText() const {
+    return Formats::faDigitsIfFa(ReminderTimeController::instance().time().encode());
+}
+
+QString SettingsScreenController::appLockStatus() const {
+    return l10n(appLockProvider().enabled() ? QStringLiteral("security.status_on")
+                                            : QStringLiteral("security.status_off"));
+}
+
+QString SettingsScreenController::versionText() const {
+    return l10n(QStringLiteral("settings.version"),
+                {{QStringLiteral("version"), UpdateChecker::builtInVersion()}});
+}
+
+QString SettingsScreenController::supportEmail() {
+    return QStringLiteral(KORVALT_SUPPORT_EMAIL);
+}
+
+QString SettingsScreenController::aboutFooter() {
+    return kProductName + QStringLiteral(" © ") + QString::number(DeviceClock::now().date().year());
+}
+
+bool SettingsScreenController::chooseLanguage(const QVariant& picked) {
+    if (!picked.isValid() || picked.isNull()) return false;
+    const QString code = picked.toString();
+    if (code.isEmpty() || code == language() || !Languages::codes().contains(code)) return false;
+    switchLanguage(code);
+    return true;
+}
+
+void SettingsScreenController::switchLanguage(const QString& code) {
+    // May rebuild this very page: nothing of the page is used after it.
+    Localization::instance()->setLanguage(code);
+    fireAndForget(tellServerLanguage(code), "language update");
+}
+
+void SettingsScreenController::setTheme(int index) {
+    if (index < 0 || index > 2) return;
+    themeModeProvider().set(ThemeModeController::Mode(index));
+}
+
+void SettingsScreenController::setReminders(bool on) {
+    fireAndForget(
+        [](QCoro::Task<std::optional<SettingsToast>> task) -> QCoro::Task<void> {
+            co_await task;
+        }(switchReminders(on)),
+        "switching reminders");
+}
+
+QCoro::Task<std::optional<SettingsToast>> SettingsScreenController::switchReminders(bool on) {
+    if (!on) {
+        co_await RemindersEnabled::instance().set(false);
+        co_return std::nullopt;
+    }
+    // Captured now: the page may be gone when the permission answer comes.
+    const auto host = captureHost();
+    QPointer<SettingsScreenController> self(this);
+    const bool granted = co_await Reminders::requestPermission();
+    RemindersEnabled::markPrompted();
+    // On whatever the answer: the toast below explains a refusal.
+    co_await RemindersEnabled::instance().set(true);
+    if (granted) {
+        co_await ReminderScheduler::instance().flush();
+        co_return std::nullopt;
+    }
+    if (!self) co_return std::nullopt;
+    const SettingsToast toast = deniedToast();
+    show(host, toast);
+    co_return toast;
+}
+
+void SettingsScreenController::pickedReminderTime(const QVariant& picked) {
+    const QVariantMap time = picked.toMap();
+    if (!time.contains(QStringLiteral("hour")) || !time.contains(QStringLiteral("minute"))) return;
+    bool hourOk = false;
+    bool minuteOk = false;
+    const int hour = time.value(QStringLiteral("hour")).toInt(&hourOk);
+    const int minute = time.value(QStringLiteral("minute")).toInt(&minuteOk);
+    if (!hourOk || !minuteOk || hour < 0 || hour > 23 || minute < 0 || minute > 59) return;
+    ReminderTimeController::instance().setTime(hour, minute);
+}
+
+void SettingsScreenController::sendTestReminder() {
+    fireAndForget(
+        [](QCoro::Task<std::optional<SettingsToast>> task) -> QCoro::Task<void> {
+            co_await task;
+        }(sendTest()),
+        "test reminder");
+}
+
+QCoro::Task<std::optional<SettingsToast>> SettingsScreenController::sendTest() {
+    const auto host = captureHost();
+    QPointer<SettingsScreenController> self(this);
+    const bool sent = co_await Reminders::sendTest();
+    if (!self) co_return std::nullopt;
+    SettingsToast toast = deniedToast();
+    if (sent) {
+        const int count = co_await Reminders::pendingCount();
+        if (!self) co_return std::nullopt;
+        toast = testSentToast(count);
+    }
+    show(host, toast);
+    co_return toast;
+}
+
+SettingsToast SettingsScreenController::deniedToast() {
+    if (const auto error = Reminders::lastError(); error && !error->isEmpty()) {
+        return {l10n(QStringLiteral("settings.reminders_unavailable"),
+                     {{QStringLiteral("error"), *error}}),
+                {},
+                kUnavailableLifetime,
+                false};
+    }
+    return {l10n(QStringLiteral("settings.reminders_denied")),
+            l10n(QStringLiteral("settings.open_settings")), kDeniedLifetime, true};
+}
+
+SettingsToast SettingsScreenController::testSentToast(int count) {
+    return {l10n(QStringLiteral("settings.reminder_test_sent"),
+                 {{QStringLiteral("count"), Formats::number(count)}}),
+            {},
+            kTestSentLifetime,
+            false};
+}
+
+void SettingsScreenController::show(const std::optional<SnackHandle>& host,
+                                    const SettingsToast& toast) {
+    if (!host) return;
+    SnackOptions options;
+    options.duration = toast.duration;
+    if (toast.opensSystemSettings) {
+        options.actionLabel = toast.actionLabel;
+        options.onAction = [] { Reminders::openSystemSettings(); };
+    }
+    host->show(toast.message, options);
+}
+
+std::optional<SnackHandle> SettingsScreenController::captureHost() const {
+    if (!m_page) return std::nullopt;
+    return SnackHost::capture(m_page);
+}
+
+void SettingsScreenController::logoutAnswered(bool confirmed) {
+    if (confirmed) sessionProvider().signOut();
+}
+
+bool SettingsScreenController::openSupportMail() {
+    try {
+        return UrlOpener::current().openUrl(QUrl(QStringLiteral("mailto:") + supportEmail()));
+    } catch (const std::exception& e) {
+        qDebug().noquote() << "opening the mail app failed:" << e.what();
+        return false;
+    }
+}

@@ -1,0 +1,62 @@
+#include "features/settings/storage_card.h"
+
+#include "core/l10n/localization.h"
+#include "core/providers/state_handles.h"
+
+StorageCardController::StorageCardController(QObject *parent) : QObject(parent) {
+    connect(&m_usage, &StorageUsage::changed, this, &StorageCardController::changed);
+    connect(Localization::instance(), &Localization::languageChanged, this,
+            &StorageCardController::changed);
+    m_lastTab = homeTabProvider().tab();
+    connect(&homeTabProvider(), &HomeTabController::tabChanged, this,
+            &StorageCardController::onTabChanged);
+}
+
+StorageCardController::Status StorageCardController::status() const {
+    if (m_usage.failed() && !m_usage.loading()) return Status::Failed;
+    // A value already shown stays while a newer one is on its way.
+    if (m_usage.info()) return Status::Ready;
+    return Status::Loading;
+}
+
+bool StorageCardController::nearlyFull() const {
+    return m_usage.info() && nearlyFull(*m_usage.info());
+}
+
+bool StorageCardController::nearlyFull(const StorageInfo& info) {
+    if (!info.limit || *info.limit <= 0) return false;
+    // Whole numbers: exactly 90 % must count, whatever floating point says.
+    return static_cast<long double>(info.used) * 10 >= static_cast<long double>(*info.limit) * 9;
+}
+
+QString StorageCardController::usageText() const {
+    if (!m_usage.info()) return {};
+    const auto *l10n = Localization::instance();
+    if (m_usage.unlimited()) {
+        return l10n->t(QStringLiteral("settings.storage_used_unlimited"),
+                       {{QStringLiteral("used"), m_usage.usedText()}});
+    }
+    return l10n->t(QStringLiteral("settings.storage_used"),
+                   {{QStringLiteral("used"), m_usage.usedText()},
+                    {QStringLiteral("limit"), m_usage.limitText()}});
+}
+
+QString StorageCardController::hintText() const {
+    if (!m_usage.info()) return {};
+    const auto *l10n = Localization::instance();
+    if (m_usage.unlimited()) return l10n->t(QStringLiteral("settings.storage_unlimited_hint"));
+    return l10n->t(QStringLiteral("settings.storage_hint"),
+                   {{QStringLiteral("max"), m_usage.maxFileText()}});
+}
+
+void StorageCardController::refresh() {
+    m_usage.reload(true);
+}
+
+void StorageCardController::onTabChanged() {
+    const int tab = homeTabProvider().tab();
+    const int previous = m_lastTab;
+    m_lastTab = tab;
+    // Coming back to this tab re-reads through the cache (fresh within 600 s).
+    if (tab == kSettingsTab && previous != kSettingsTab) m_usage.reload(false);
+}

@@ -1,0 +1,184 @@
+#include "core/l10n/localization.h"
+#include "core/notifications/reminders.h"
+#include "core/notifications/reminders_enabled.h"
+#include "core/providers/state_handles.h"
+#include "core/security/app_lock/app_lock_controller.h"
+#include "core/widgets/popup_registry.h"
+#include "support/fake_biometrics.h"
+#include "support/fake_http_transport.h"
+#include "support/fake_local_notifications.h"
+#include "support/qml_test_env.h"
+#include "support/wait_for.h"
+
+#include <QtQml/qqmlextensionplugin.h>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QTest>
+
+#include <memory>
+
+Q_IMPORT_QML_PLUGIN(Korvalt_CorePlugin)
+Q_IMPORT_QML_PLUGIN(KorvaltPlugin)
+
+namespace {
+
+QQuickItem *findItem(QQuickItem *root, const QString& name) {
+    if (!root) return nullptr;
+    if (root->objectName() == name && root->isVisible()) return root;
+    for (QQuickItem *child : root->childItems()) {
+        if (auto *hit = findItem(child, name)) return hit;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+// The settings tab and the app-lock sheet in the running app.
+class TestSettingsViews : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void reminderRowsFollowTheSwitch();
+    void lockSwitchWaitsForThePin();
+    void lockTurnsOnWithTheSamePinTwice();
+
+  private:
+    void mount();
+    QQuickItem *item(const QString& name) const { return findItem(m_window->contentItem(), name); }
+    void click(QQuickItem *target);
+    void typePin(const QString& pin);
+    QQuickItem *focusedEmptyPinField() const;
+
+    std::unique_ptr<ClientEnv> m_env;
+    std::unique_ptr<QQmlEngine> m_engine;
+    std::unique_ptr<FakeBiometrics> m_biometrics;
+    QQuickWindow *m_window = nullptr;
+};
+
+void TestSettingsViews::initTestCase() {
+    prepareQmlTestEnvironment();
+    QQuickStyle::setStyle(QStringLiteral("Material"));
+    Localization::instance()->init();
+}
+
+void TestSettingsViews::init() {
+    Localization::instance()->setLanguage(QStringLiteral("en"));
+    m_env = std::make_unique<ClientEnv>();
+    m_env->givenSignedIn();
+    Reminders::resetForTesting();
+    FakeLocalNotifications::install();
+    RemindersEnabled::markPrompted();
+    m_biometrics = std::make_unique<FakeBiometrics>();
+    m_biometrics->enrolled = 0;
+    m_engine = std::make_unique<QQmlEngine>();
+    m_engine->addImportPath(QStringLiteral("qrc:/"));
+}
+
+void TestSettingsViews::cleanup() {
+    PopupRegistry::instance()->closeAll();
+    delete m_window;
+    m_window = nullptr;
+    m_engine.reset();
+    m_biometrics.reset();
+    m_env.reset();
+    LocalNotifications::setInstance(nullptr);
+    Reminders::resetForTesting();
+}
+
+void TestSettingsViews::mount() {
+    QQmlComponent component(m_engine.get(),
+                            QUrl(QStringLiteral("qrc:/Korvalt/app/KorvaltApp.qml")));
+    m_window = qobject_cast<QQuickWindow *>(component.create());
+    QVERIFY2(m_window, qPrintable(component.errorString()));
+    m_window->resize(1100, 1600);
+    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    QTRY_VERIFY(item("homeShell"));
+    m_window->requestActivate();
+    QVERIFY(QTest::qWaitForWindowActive(m_window));
+    homeTabProvider().setTab(4);
+    QTRY_VERIFY(item("settingsScreen"));
+}
+
+void TestSettingsViews::click(QQuickItem *target) {
+    QVERIFY(target);
+    const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+    QTest::mouseClick(m_window, Qt::LeftButton, {}, centre.toPoint());
+}
+
+void TestSettingsViews::typePin(const QString& pin) {
+    // The newest PIN sheet: focused and still empty (a closing one may linger).
+    QQuickItem *field = nullptr;
+    QTRY_VERIFY((field = focusedEmptyPinField()));
+    // Keys typed while the sheet still slides in would be lost.
+    QTRY_COMPARE(PopupRegistry::instance()->openCount(), 2);
+    for (const QChar c : pin) QTest::keyClick(m_window, c.toLatin1());
+    QTRY_COMPARE(field->property("text").toString(), pin);
+    QTest::keyClick(m_window, Qt::Key_Return);
+}
+
+QQuickItem *TestSettingsViews::focusedEmptyPinField() const {
+    for (QQuickItem *field : m_window->findChildren<QQuickItem *>(QStringLiteral("pinField"))) {
+        if (field->isVisible() && field->hasActiveFocus() &&
+            field->property("text").toString().isEmpty())
+            return field;
+    }
+    return nullptr;
+}
+
+void TestSettingsViews::reminderRowsFollowTheSwitch() {
+    mount();
+    QVERIFY(item("reminderTimeRow"));
+    QVERIFY(item("reminderTestRow"));
+    QCOMPARE(item("reminderTimeText")->property("text").toString(), QStringLiteral("09:00"));
+    click(item("remindersRowSwitch"));
+    QTRY_VERIFY(!RemindersEnabled::instance().enabled());
+    QTRY_VERIFY(!item("reminderTimeRow"));
+    QVERIFY(!item("reminderTestRow"));
+    QVERIFY(!item("remindersRowSwitch")->property("checked").toBool());
+}
+
+void TestSettingsViews::lockSwitchWaitsForThePin() {
+    mount();
+    click(item("appLockRow"));
+    QTRY_COMPARE(PopupRegistry::instance()->openCount(), 1);  // fully open
+    QVERIFY(item("lockEnableSwitch"));
+    QVERIFY(!item("lockChangePin"));
+    click(item("lockEnableSwitch"));
+    QTRY_COMPARE(PopupRegistry::instance()->openCount(), 2);
+    QVERIFY(item("pinSheet"));
+    // Nothing moves while the PIN is asked.
+    QVERIFY(!item("lockEnableSwitch")->property("checked").toBool());
+    // Dismissed without a PIN.
+    QVERIFY(PopupRegistry::instance()->closeEnclosing(item("pinSheet")));
+    QTRY_COMPARE(PopupRegistry::instance()->openCount(), 1);
+    QVERIFY(item("lockEnableSwitch"));
+    QTest::qWait(50);
+    QVERIFY(!appLockProvider().enabled());
+    QVERIFY(!item("lockEnableSwitch")->property("checked").toBool());
+}
+
+void TestSettingsViews::lockTurnsOnWithTheSamePinTwice() {
+    mount();
+    click(item("appLockRow"));
+    QTRY_COMPARE(PopupRegistry::instance()->openCount(), 1);  // fully open
+    QVERIFY(item("lockEnableSwitch"));
+    click(item("lockEnableSwitch"));
+    typePin(QStringLiteral("1234"));
+    typePin(QStringLiteral("1234"));
+    QTRY_VERIFY(appLockProvider().enabled());
+    QVERIFY(appLockProvider().verifyPin(QStringLiteral("1234")));
+    QTRY_VERIFY(item("lockEnableSwitch")->property("checked").toBool());
+    QVERIFY(item("lockChangePin"));
+    // No biometrics on this device: no row for them.
+    QVERIFY(!item("lockBiometrics"));
+}
+
+QTEST_MAIN(TestSettingsViews)
+#include "tst_settings_views.moc"
