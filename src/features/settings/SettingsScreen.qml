@@ -19,7 +19,7 @@ Item {
         onReady: available => Ui.showAppSheet(root, appLockSheet, {biometricsAvailable: available})
     }
 
-    Component { id: profilePage; PlaceholderPage { objectName: "profileScreen"; title: Localization.t("profile.title") } }
+    Component { id: profilePage; ProfileScreen {} }
     Component { id: ticketsPage; PlaceholderPage { objectName: "ticketsScreen"; title: Localization.t("support.title") } }
     Component { id: clientsPage; ClientsScreen {} }
     Component { id: calendarPage; CalendarScreen {} }

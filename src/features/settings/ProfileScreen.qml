@@ -1,0 +1,182 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Korvalt.Core
+import Korvalt
+
+// The account profile, the payment details printed on documents, the
+// password, the second factor and the account deletion.
+Page {
+    id: page
+    objectName: "profileScreen"
+    title: Localization.t("settings.edit_profile")
+
+    ProfileScreenController {
+        id: profile
+        page: page
+    }
+
+    Component { id: passwordSheet; ProfilePasswordSheet { profile: profile } }
+    Component { id: twoFactorSheet; ProfileTwoFactorSheet { profile: profile } }
+    Component { id: deleteSheet; ProfileDeleteSheet { profile: profile } }
+
+    background: Rectangle { color: AppTheme.surface }
+    header: ToolBar {
+        background: Rectangle { color: AppTheme.surface }
+        RowLayout {
+            anchors.fill: parent
+            IconButton {
+                objectName: "backButton"
+                iconName: Localization.rtl ? "arrow_forward" : "arrow_back"
+                onClicked: page.StackView.view && page.StackView.view.pop()
+            }
+            Text {
+                Layout.fillWidth: true
+                text: page.title
+                font: AppTheme.titleLarge
+                color: AppTheme.onSurface
+                elide: Text.ElideRight
+            }
+        }
+    }
+
+    PageFrame {
+        anchors.fill: parent
+        Flickable {
+            anchors.fill: parent
+            contentHeight: column.implicitHeight + 32
+            clip: true
+            ColumnLayout {
+                id: column
+                x: 16
+                y: 16
+                width: parent.width - 32
+                spacing: 10
+
+                ErrorBanner { Layout.fillWidth: true; message: profile.error }
+                RowLayout {
+                    Layout.fillWidth: true
+                    spacing: 12
+                    ColumnLayout {
+                        Layout.fillWidth: true
+                        FieldLabel { text: Localization.t("auth.first_name") }
+                        AppTextField {
+                            objectName: "firstNameField"
+                            Layout.fillWidth: true
+                            text: profile.firstName
+                            onTextEdited: profile.firstName = text
+                        }
+                    }
+                    ColumnLayout {
+                        Layout.fillWidth: true
+                        FieldLabel { text: Localization.t("auth.last_name") }
+                        AppTextField {
+                            objectName: "lastNameField"
+                            Layout.fillWidth: true
+                            text: profile.lastName
+                            onTextEdited: profile.lastName = text
+                        }
+                    }
+                }
+                FieldLabel { text: Localization.t("auth.mobile") }
+                AppTextField {
+                    objectName: "mobileField"
+                    Layout.fillWidth: true
+                    LayoutMirroring.enabled: false
+                    horizontalAlignment: TextInput.AlignLeft
+                    inputMethodHints: Qt.ImhDialableCharactersOnly
+                    text: profile.mobile
+                    onTextEdited: profile.mobile = text
+                }
+                FieldLabel { text: Localization.t("auth.email") }
+                AppTextField {
+                    objectName: "emailField"
+                    Layout.fillWidth: true
+                    LayoutMirroring.enabled: false
+                    horizontalAlignment: TextInput.AlignLeft
+                    enabled: false
+                    text: profile.email
+                }
+                FieldLabel { text: Localization.t("settings.job_title") }
+                AppTextField {
+                    objectName: "jobTitleField"
+                    Layout.fillWidth: true
+                    text: profile.jobTitle
+                    onTextEdited: profile.jobTitle = text
+                }
+                SectionHeader { Layout.fillWidth: true; title: Localization.t("settings.payment_section") }
+                Text {
+                    Layout.fillWidth: true
+                    text: Localization.t("settings.payment_hint")
+                    wrapMode: Text.Wrap
+                    font.family: AppTheme.fontFamily
+                    font.pixelSize: 12
+                    color: AppTheme.alpha(AppTheme.onSurface, 60)
+                }
+                FieldLabel { text: Localization.t("settings.pay_holder") }
+                AppTextField {
+                    objectName: "payHolderField"
+                    Layout.fillWidth: true
+                    text: profile.payHolder
+                    onTextEdited: profile.payHolder = text
+                }
+                FieldLabel { text: Localization.t("settings.pay_bank") }
+                AppTextField {
+                    objectName: "payBankField"
+                    Layout.fillWidth: true
+                    text: profile.payBank
+                    onTextEdited: profile.payBank = text
+                }
+                FieldLabel { text: Localization.t("settings.pay_card") }
+                IntField {
+                    objectName: "payCardField"
+                    Layout.fillWidth: true
+                    LayoutMirroring.enabled: false
+                    horizontalAlignment: TextInput.AlignLeft
+                    maxDigits: 16
+                    text: profile.payCard
+                    onTextChanged: profile.payCard = text
+                }
+                FieldLabel { text: Localization.t("settings.pay_sheba") }
+                AppTextField {
+                    objectName: "payShebaField"
+                    Layout.fillWidth: true
+                    LayoutMirroring.enabled: false
+                    horizontalAlignment: TextInput.AlignLeft
+                    placeholderText: "IR…"
+                    text: profile.paySheba
+                    onTextEdited: profile.paySheba = text
+                }
+                FilledButton {
+                    objectName: "saveButton"
+                    Layout.fillWidth: true
+                    Layout.topMargin: 8
+                    text: Localization.t("common.save")
+                    busy: profile.busy
+                    enabled: !profile.busy
+                    onClicked: profile.save()
+                }
+                OutlinedButton {
+                    objectName: "changePasswordButton"
+                    Layout.fillWidth: true
+                    text: Localization.t("settings.change_password")
+                    onClicked: Ui.showAppSheet(page, passwordSheet, {})
+                }
+                ProfileSwitchRow {
+                    objectName: "twoFactorRow"
+                    Layout.fillWidth: true
+                    switchOn: profile.twoFactorEnabled
+                    onSwitchRequested: wanted => Ui.showAppSheet(page, twoFactorSheet, {enabling: wanted})
+                }
+                TextButton {
+                    objectName: "deleteAccountButton"
+                    Layout.alignment: Qt.AlignHCenter
+                    textColor: AppTheme.error
+                    text: Localization.t("settings.delete_account")
+                    onClicked: Ui.confirm(page, Localization.t("settings.delete_account_confirm"), {},
+                                          ok => { if (ok) Ui.showAppSheet(page, deleteSheet, {phrase: profile.deletePhrase()}) })
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,46 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Korvalt.Core
+import Korvalt
+
+// The second-factor row. The switch only shows the session's state: a click
+// asks for the other value and the switch moves once the account has changed.
+ItemDelegate {
+    id: row
+    property bool switchOn: false
+    signal switchRequested(bool wanted)
+
+    onClicked: row.switchRequested(!row.switchOn)
+
+    contentItem: RowLayout {
+        spacing: 12
+        AppIcon { name: "verified_user"; color: AppTheme.primary }
+        ColumnLayout {
+            Layout.fillWidth: true
+            spacing: 2
+            Text {
+                Layout.fillWidth: true
+                text: Localization.t("settings.two_factor")
+                font.family: AppTheme.fontFamily
+                font.pixelSize: 15
+                color: AppTheme.onSurface
+                elide: Text.ElideRight
+            }
+            Text {
+                Layout.fillWidth: true
+                text: Localization.t("settings.two_factor_sub")
+                font.family: AppTheme.fontFamily
+                font.pixelSize: 12
+                color: AppTheme.alpha(AppTheme.onSurface, 60)
+                wrapMode: Text.Wrap
+            }
+        }
+        Switch {
+            objectName: "twoFactorSwitch"
+            checkable: false
+            checked: row.switchOn
+            onClicked: row.switchRequested(!row.switchOn)
+        }
+    }
+}

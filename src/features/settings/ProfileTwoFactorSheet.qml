@@ -1,0 +1,48 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Korvalt.Core
+import Korvalt
+
+// Switching the second factor on or off, confirmed with the password.
+AppSheet {
+    id: sheet
+    property ProfileScreenController profile
+    property bool enabling: true
+    readonly property bool busy: profile ? profile.twoFactorBusy : false
+    title: Localization.t(enabling ? "settings.two_factor_enable" : "settings.two_factor_disable")
+
+    Connections {
+        target: sheet.profile
+        function onTwoFactorDone() { Ui.closeSheet(sheet, true) }
+    }
+
+    Text {
+        Layout.fillWidth: true
+        text: Localization.t(sheet.enabling ? "settings.two_factor_enable_sub" : "settings.two_factor_disable_sub")
+        wrapMode: Text.Wrap
+        font.family: AppTheme.fontFamily
+        font.pixelSize: 14
+        color: AppTheme.onSurface
+    }
+    FieldLabel { text: Localization.t("auth.password") }
+    AppTextField {
+        id: password
+        objectName: "twoFactorPasswordField"
+        Layout.fillWidth: true
+        echoMode: TextInput.Password
+        LayoutMirroring.enabled: false
+        horizontalAlignment: TextInput.AlignLeft
+        inputMethodHints: Qt.ImhNoPredictiveText | Qt.ImhSensitiveData
+        enabled: !sheet.busy
+    }
+    FilledButton {
+        objectName: "twoFactorButton"
+        Layout.fillWidth: true
+        iconName: "verified_user"
+        text: sheet.title
+        busy: sheet.busy
+        enabled: !sheet.busy
+        onClicked: sheet.profile.setTwoFactor(sheet.enabling, password.text)
+    }
+}

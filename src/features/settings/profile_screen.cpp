@@ -1,0 +1,282 @@
+#include "profile_screen.h"
+
+#include "core/l10n/localization.h"
+#include "core/session/payment_info.h"
+#include "core/session/session.h"
+#include "core/utils/digits.h"
+#include "core/utils/fire_and_forget.h"
+#include "core/widgets/snack_host.h"
+#include "features/auth/auth_common.h"
+
+#include <QRegularExpression>
+
+#include <exception>
+
+namespace {
+
+QString tr_(const char *key) {
+    return Localization::instance()->t(QString::fromLatin1(key));
+}
+
+void assign(QString& member, const QString& value, ProfileScreenController *self,
+            void (ProfileScreenController::*changed)()) {
+    if (member == value) return;
+    member = value;
+    emit(self->*changed)();
+}
+
+}  // namespace
+
+ProfileScreenController::ProfileScreenController(QObject *parent) : QObject(parent) {
+    // Filled once: later changes of the user do not rewrite what is being edited.
+    const auto& user = sessionProvider().state().user;
+    if (user) {
+        m_firstName = user->firstName;
+        m_lastName = user->lastName;
+        m_mobile = user->mobile;
+        m_email = user->email;
+        m_jobTitle = user->jobTitle.value_or(QString());
+        const PaymentInfo& pay = paymentInfoProvider().info();
+        m_payHolder = pay.holderName;
+        m_payBank = pay.bankName;
+        m_payCard = pay.cardNumber;
+        m_paySheba = pay.sheba;
+    }
+    m_twoFactor = twoFactorEnabled();
+    connect(&sessionProvider(), &SessionController::stateChanged, this, [this] {
+        const bool now = twoFactorEnabled();
+        if (now == m_twoFactor) return;
+        m_twoFactor = now;
+        emit twoFactorEnabledChanged();
+    });
+}
+
+void ProfileScreenController::setPage(QQuickItem *page) {
+    if (m_page == page) return;
+    m_page = page;
+    emit pageChanged();
+}
+
+void ProfileScreenController::setFirstName(const QString& v) {
+    assign(m_firstName, v, this, &ProfileScreenController::firstNameChanged);
+}
+void ProfileScreenController::setLastName(const QString& v) {
+    assign(m_lastName, v, this, &ProfileScreenController::lastNameChanged);
+}
+void ProfileScreenController::setMobile(const QString& v) {
+    assign(m_mobile, v, this, &ProfileScreenController::mobileChanged);
+}
+void ProfileScreenController::setJobTitle(const QString& v) {
+    assign(m_jobTitle, v, this, &ProfileScreenController::jobTitleChanged);
+}
+void ProfileScreenController::setPayHolder(const QString& v) {
+    assign(m_payHolder, v, this, &ProfileScreenController::payHolderChanged);
+}
+void ProfileScreenController::setPayBank(const QString& v) {
+    assign(m_payBank, v, this, &ProfileScreenController::payBankChanged);
+}
+void ProfileScreenController::setPayCard(const QString& v) {
+    assign(m_payCard, v, this, &ProfileScreenController::payCardChanged);
+}
+void ProfileScreenController::setPaySheba(const QString& v) {
+    assign(m_paySheba, v, this, &ProfileScreenController::payShebaChanged);
+}
+
+bool ProfileScreenController::twoFactorEnabled() const {
+    const auto& user = sessionProvider().state().user;
+    return user && user->twoFactorEnabled;
+}
+
+QString ProfileScreenController::cardValue(const QString& text) {
+    return Digits::latinDigits(text.trimmed());
+}
+
+QString ProfileScreenController::shebaValue(const QString& text) {
+    return Digits::latinDigits(text.trimmed()).remove(QLatin1Char(' ')).toUpper();
+}
+
+std::optional<QString> ProfileScreenController::firstFailedCheck() const {
+    static const QRegularExpression card(QStringLiteral("^[0-9]{16}$"));
+    static const QRegularExpression sheba(QStringLiteral("^(IR)?[0-9]{24}$"));
+    if (m_firstName.trimmed().isEmpty() || m_lastName.trimmed().isEmpty())
+        return QStringLiteral("validation.first_last_required");
+    if (!Digits::isValidMobile(m_mobile)) return QStringLiteral("validation.mobile_invalid");
+    const QString cardText = cardValue(m_payCard);
+    if (!cardText.isEmpty() && !card.match(cardText).hasMatch())
+        return QStringLiteral("validation.card_invalid");
+    const QString shebaText = shebaValue(m_paySheba);
+    if (!shebaText.isEmpty() && !sheba.match(shebaText).hasMatch())
+        return QStringLiteral("validation.sheba_invalid");
+    return std::nullopt;
+}
+
+QString ProfileScreenController::deletePhrase() {
+    return tr_("settings.delete_phrase");
+}
+
+bool ProfileScreenController::canDelete(const QString& typedPhrase, const QString& phrase,
+                                        const QString& password) const {
+    return !m_deleteBusy && !password.isEmpty() && typedPhrase.trimmed() == phrase;
+}
+
+void ProfileScreenController::setBusy(bool& flag, bool value,
+                                      void (ProfileScreenController::*changed)()) {
+    if (flag == value) return;
+    flag = value;
+    emit(this->*changed)();
+}
+
+void ProfileScreenController::setError(const QString& error) {
+    if (m_error == error) return;
+    m_error = error;
+    emit errorChanged();
+}
+
+QCoro::Task<ProfileOutcome> ProfileScreenController::saveTask() {
+    if (m_busy) co_return ProfileOutcome{};
+    if (const auto failed = firstFailedCheck()) {
+        setError(Localization::instance()->t(*failed));
+        co_return ProfileOutcome{};
+    }
+    const auto host = SnackHost::capture(m_page);
+    setBusy(m_busy, true, &ProfileScreenController::busyChanged);
+    setError(QString());
+    SessionController::ProfileChanges changes;
+    changes.firstName = m_firstName.trimmed();
+    changes.lastName = m_lastName.trimmed();
+    changes.mobile = Digits::normalizeMobile(m_mobile);
+    changes.jobTitle = m_jobTitle.trimmed();
+    changes.bankHolderName = m_payHolder.trimmed();
+    changes.bankName = m_payBank.trimmed();
+    changes.bankCardNumber = cardValue(m_payCard);
+    changes.bankSheba = shebaValue(m_paySheba);
+    QPointer<ProfileScreenController> self(this);
+    std::exception_ptr failure;
+    try {
+        co_await sessionProvider().updateProfile(std::move(changes));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self) co_return ProfileOutcome{};
+    ProfileOutcome outcome;
+    if (failure) {
+        setError(authErrorMessage(failure));
+    } else {
+        outcome = {true, tr_("settings.profile_saved")};
+        if (host) host->show(outcome.toast);
+    }
+    setBusy(m_busy, false, &ProfileScreenController::busyChanged);
+    co_return outcome;
+}
+
+QCoro::Task<ProfileOutcome> ProfileScreenController::changePasswordTask(QString current,
+                                                                        QString next) {
+    if (m_passwordBusy) co_return ProfileOutcome{};
+    const auto host = SnackHost::capture(m_page);
+    auto refuse = [&](const char *key) {
+        ProfileOutcome outcome{false, tr_(key)};
+        if (host) host->show(outcome.toast);
+        return outcome;
+    };
+    if (current.isEmpty()) co_return refuse("validation.current_password_required");
+    if (next.size() < kMinPasswordLength) co_return refuse("validation.password_short");
+    setBusy(m_passwordBusy, true, &ProfileScreenController::passwordBusyChanged);
+    QPointer<ProfileScreenController> self(this);
+    std::exception_ptr failure;
+    try {
+        co_await sessionProvider().changePassword(current, next);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self) co_return ProfileOutcome{};
+    setBusy(m_passwordBusy, false, &ProfileScreenController::passwordBusyChanged);
+    ProfileOutcome outcome = failure ? ProfileOutcome{false, authErrorMessage(failure)}
+                                     : ProfileOutcome{true, tr_("settings.password_changed")};
+    if (outcome.succeeded) emit passwordDone();
+    if (host) host->show(outcome.toast);
+    co_return outcome;
+}
+
+QCoro::Task<ProfileOutcome> ProfileScreenController::setTwoFactorTask(bool enabled,
+                                                                      QString password) {
+    if (m_twoFactorBusy) co_return ProfileOutcome{};
+    const auto host = SnackHost::capture(m_page);
+    if (password.isEmpty()) {
+        ProfileOutcome outcome{false, tr_("validation.current_password_required")};
+        if (host) host->show(outcome.toast);
+        co_return outcome;
+    }
+    setBusy(m_twoFactorBusy, true, &ProfileScreenController::twoFactorBusyChanged);
+    QPointer<ProfileScreenController> self(this);
+    std::exception_ptr failure;
+    try {
+        co_await sessionProvider().setTwoFactor(enabled, password);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self) co_return ProfileOutcome{};
+    setBusy(m_twoFactorBusy, false, &ProfileScreenController::twoFactorBusyChanged);
+    ProfileOutcome outcome =
+        failure ? ProfileOutcome{false, authErrorMessage(failure)}
+                : ProfileOutcome{
+                      true, tr_(enabled ? "settings.two_factor_on" : "settings.two_factor_off")};
+    if (outcome.succeeded) emit twoFactorDone();
+    if (host) host->show(outcome.toast);
+    co_return outcome;
+}
+
+QCoro::Task<ProfileOutcome> ProfileScreenController::deleteAccountTask(QString password) {
+    if (m_deleteBusy || password.isEmpty()) co_return ProfileOutcome{};
+    const auto host = SnackHost::capture(m_page);
+    setBusy(m_deleteBusy, true, &ProfileScreenController::deleteBusyChanged);
+    QPointer<ProfileScreenController> self(this);
+    std::exception_ptr failure;
+    try {
+        co_await sessionProvider().deleteAccount(password);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // Success signs out, and the root view takes this page away: no toast.
+    if (!failure) {
+        if (self) {
+            setBusy(m_deleteBusy, false, &ProfileScreenController::deleteBusyChanged);
+            emit deleteDone();
+        }
+        co_return ProfileOutcome{true, {}};
+    }
+    if (!self) co_return ProfileOutcome{};
+    setBusy(m_deleteBusy, false, &ProfileScreenController::deleteBusyChanged);
+    ProfileOutcome outcome{false, authErrorMessage(failure)};
+    if (host) host->show(outcome.toast);
+    co_return outcome;
+}
+
+void ProfileScreenController::save() {
+    fireAndForget(
+        [](ProfileScreenController *self) -> QCoro::Task<void> { co_await self->saveTask(); }(this),
+        "profile save");
+}
+
+void ProfileScreenController::changePassword(const QString& current, const QString& next) {
+    fireAndForget(
+        [](ProfileScreenController *self, QString c, QString n) -> QCoro::Task<void> {
+            co_await self->changePasswordTask(std::move(c), std::move(n));
+        }(this, current, next),
+        "password change");
+}
+
+void ProfileScreenController::setTwoFactor(bool enabled, const QString& password) {
+    fireAndForget(
+        [](ProfileScreenController *self, bool on, QString p) -> QCoro::Task<void> {
+            co_await self->setTwoFactorTask(on, std::move(p));
+        }(this, enabled, password),
+        "second factor switch");
+}
+
+void ProfileScreenController::deleteAccount(const QString& password) {
+    fireAndForget(
+        [](ProfileScreenController *self, QString p) -> QCoro::Task<void> {
+            co_await self->deleteAccountTask(std::move(p));
+        }(this, password),
+        "account deletion");
+}
