@@ -1,5 +1,7 @@
 #include "core/platform/save_panel.h"
 
+#include "core/platform/file_dialog.h"
+
 #include <QCoroSignal>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -7,11 +9,6 @@
 #include <QDBusObjectPath>
 #include <QDBusPendingCallWatcher>
 #include <QDir>
-#include <QGuiApplication>
-#include <QPointer>
-#include <QQmlComponent>
-#include <QQmlEngine>
-#include <QQuickWindow>
 #include <QRandomGenerator>
 #include <QSaveFile>
 #include <QStandardPaths>
@@ -34,8 +31,8 @@ std::unique_ptr<SavePanel>& installed() {
 
 }  // namespace
 
-// Receives the answer of one panel: the portal's Request.Response signal or
-// the dialog's accepted/rejected. The answer may come before anyone awaits it.
+// Receives the portal's Request.Response signal for one panel. The answer
+// may come before anyone awaits it.
 class SavePanelAnswer : public QObject {
     Q_OBJECT
 
@@ -48,14 +45,6 @@ class SavePanelAnswer : public QObject {
     void onPortalResponse(uint code, const QVariantMap& values) {
         response = code;
         results = values;
-        finish();
-    }
-    void onAccepted() {
-        response = 0;
-        finish();
-    }
-    void onRejected() {
-        response = 1;
         finish();
     }
 
@@ -148,46 +137,19 @@ QCoro::Task<std::optional<QString>> SystemSavePanel::viaPortal(QString suggested
 
 QCoro::Task<std::optional<QString>> SystemSavePanel::viaDialog(QString suggestedName,
                                                                QString mimeType) {
-    QQuickWindow *window = nullptr;
-    QQmlEngine *engine = nullptr;
-    for (QWindow *w : QGuiApplication::topLevelWindows()) {
-        auto *quick = qobject_cast<QQuickWindow *>(w);
-        if (quick && qmlEngine(quick)) {
-            window = quick;
-            engine = qmlEngine(quick);
-            break;
-        }
-    }
-    if (!engine) throw SavePanelError("save panel: no app window");
-
-    QQmlComponent component(engine);
-    component.setData(QByteArrayLiteral("import QtQuick\nimport QtQuick.Dialogs\n"
-                                        "FileDialog { fileMode: FileDialog.SaveFile }\n"),
-                      QUrl());
-    QPointer<QObject> dialog = component.create();
-    if (!dialog) throw SavePanelError(("save panel: " + component.errorString()).toStdString());
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    dialog->setProperty("parentWindow", QVariant::fromValue<QWindow *>(window));
-    dialog->setProperty("title", QStringLiteral("Korvalt"));
-    dialog->setProperty("currentFolder", QUrl::fromLocalFile(folder));
-    dialog->setProperty("selectedFile", QUrl::fromLocalFile(QDir(folder).filePath(suggestedName)));
+    QVariantMap properties{
+        {QStringLiteral("selectedFile"), QUrl::fromLocalFile(QDir(folder).filePath(suggestedName))}};
     if (mimeType == QLatin1String("text/csv"))
-        dialog->setProperty("nameFilters", QStringList{QStringLiteral("CSV (*.csv)")});
+        properties.insert(QStringLiteral("nameFilters"), QStringList{QStringLiteral("CSV (*.csv)")});
     else if (mimeType == QLatin1String("application/pdf"))
-        dialog->setProperty("nameFilters", QStringList{QStringLiteral("PDF (*.pdf)")});
-
-    SavePanelAnswer answer;
-    QObject::connect(dialog, SIGNAL(accepted()), &answer, SLOT(onAccepted()));
-    QObject::connect(dialog, SIGNAL(rejected()), &answer, SLOT(onRejected()));
-    QObject::connect(dialog, &QObject::destroyed, &answer, &SavePanelAnswer::onRejected);
-    QMetaObject::invokeMethod(dialog, "open");
-    if (!answer.answered) co_await qCoro(&answer, &SavePanelAnswer::done);
-
+        properties.insert(QStringLiteral("nameFilters"), QStringList{QStringLiteral("PDF (*.pdf)")});
     std::optional<QString> path;
-    if (dialog && answer.response == 0)
-        path = dialog->property("selectedFile").toUrl().toLocalFile();
-    if (dialog) dialog->deleteLater();
-    if (path && path->isEmpty()) path.reset();
+    try {
+        path = co_await runFileDialog(FileDialogMode::Save, properties);
+    } catch (const std::exception& e) {
+        throw SavePanelError(std::string("save panel: ") + e.what());
+    }
     co_return path;
 }
 

@@ -1,0 +1,82 @@
+#include "core/platform/file_dialog.h"
+
+#include <QCoroSignal>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickWindow>
+#include <QStandardPaths>
+#include <QUrl>
+
+#include <stdexcept>
+
+// Turns the dialog's accepted/rejected (or its destruction) into one signal;
+// the answer may come before anyone awaits it.
+class FileDialogAnswer : public QObject {
+    Q_OBJECT
+
+  public:
+    bool answered = false;
+    bool accepted = false;
+
+  public slots:
+    void onAccepted() { finish(true); }
+    void onRejected() { finish(false); }
+
+  signals:
+    void done();
+
+  private:
+    void finish(bool ok) {
+        if (answered) return;
+        answered = true;
+        accepted = ok;
+        emit done();
+    }
+};
+
+QCoro::Task<std::optional<QString>> runFileDialog(FileDialogMode mode, QVariantMap properties) {
+    QQuickWindow *window = nullptr;
+    QQmlEngine *engine = nullptr;
+    for (QWindow *w : QGuiApplication::topLevelWindows()) {
+        auto *quick = qobject_cast<QQuickWindow *>(w);
+        if (quick && qmlEngine(quick)) {
+            window = quick;
+            engine = qmlEngine(quick);
+            break;
+        }
+    }
+    if (!engine) throw std::runtime_error("no app window");
+
+    QQmlComponent component(engine);
+    component.setData(mode == FileDialogMode::Open
+                          ? QByteArrayLiteral("import QtQuick\nimport QtQuick.Dialogs\n"
+                                              "FileDialog { fileMode: FileDialog.OpenFile }\n")
+                          : QByteArrayLiteral("import QtQuick\nimport QtQuick.Dialogs\n"
+                                              "FileDialog { fileMode: FileDialog.SaveFile }\n"),
+                      QUrl());
+    QPointer<QObject> dialog = component.create();
+    if (!dialog) throw std::runtime_error(component.errorString().toStdString());
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    dialog->setProperty("parentWindow", QVariant::fromValue<QWindow *>(window));
+    dialog->setProperty("title", QStringLiteral("Korvalt"));
+    dialog->setProperty("currentFolder", QUrl::fromLocalFile(folder));
+    for (auto it = properties.cbegin(); it != properties.cend(); ++it)
+        dialog->setProperty(it.key().toUtf8().constData(), it.value());
+
+    FileDialogAnswer answer;
+    QObject::connect(dialog, SIGNAL(accepted()), &answer, SLOT(onAccepted()));
+    QObject::connect(dialog, SIGNAL(rejected()), &answer, SLOT(onRejected()));
+    QObject::connect(dialog, &QObject::destroyed, &answer, &FileDialogAnswer::onRejected);
+    QMetaObject::invokeMethod(dialog, "open");
+    if (!answer.answered) co_await qCoro(&answer, &FileDialogAnswer::done);
+
+    std::optional<QString> path;
+    if (dialog && answer.accepted) path = dialog->property("selectedFile").toUrl().toLocalFile();
+    if (dialog) dialog->deleteLater();
+    if (path && path->isEmpty()) path.reset();
+    co_return path;
+}
+
+#include "file_dialog.moc"
