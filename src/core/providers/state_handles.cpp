@@ -44,6 +44,12 @@ FinanceTabRequest *FinanceTabRequest::create(QQmlEngine *, QJSEngine *) {
     return Providers::forQml(financeTabRequestProvider());
 }
 
+int FinanceTabRequest::take() {
+    const int tab = m_request && *m_request >= 0 && *m_request <= 4 ? *m_request : -1;
+    if (m_request) clear();
+    return tab;
+}
+
 void FinanceTabRequest::set(std::optional<int> tab) {
     if (tab == m_request) return;
     m_request = tab;

@@ -92,6 +92,9 @@ class FinanceTabRequest : public QObject {
     [[nodiscard]] int tabOrNone() const { return m_request.value_or(-1); }
     void set(std::optional<int> tab);
     Q_INVOKABLE void clear() { set(std::nullopt); }
+    // For the finance screen: the requested sub-tab when it is one of the
+    // five (0 invoices .. 4 ledger), else -1; the request is cleared either way.
+    Q_INVOKABLE int take();
 
   signals:
     void requestChanged();

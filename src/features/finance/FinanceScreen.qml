@@ -12,9 +12,8 @@ Item {
     property int subTab: 0
 
     function takeRequest() {
-        if (!FinanceTabRequest.hasRequest) return
-        if (FinanceTabRequest.tab >= 0 && FinanceTabRequest.tab <= 4) root.subTab = FinanceTabRequest.tab
-        FinanceTabRequest.clear()
+        const tab = FinanceTabRequest.take()
+        if (tab >= 0) root.subTab = tab
     }
     Component.onCompleted: Qt.callLater(takeRequest)
     Connections {

@@ -20,6 +20,8 @@ class TestStateHandles : public QObject {
     void toTasksShowsTodayOnTheTasksTab();
     void searchFocusRequestCounts();
     void sessionNoticeNotifiesOnlyOnChange();
+    void financeRequestIsTakenOnce_data();
+    void financeRequestIsTakenOnce();
 };
 
 void TestStateHandles::themeModeReadsTheSetting_data() {
@@ -95,6 +97,24 @@ void TestStateHandles::sessionNoticeNotifiesOnlyOnChange() {
     notice.clear();
     notice.clear();
     QCOMPARE(changed.count(), 2);
+}
+
+void TestStateHandles::financeRequestIsTakenOnce_data() {
+    QTest::addColumn<int>("requested");
+    QTest::addColumn<int>("taken");
+    QTest::newRow("invoices") << 0 << 0;
+    QTest::newRow("ledger") << 4 << 4;
+    QTest::newRow("past the ledger") << 5 << -1;
+    QTest::newRow("negative") << -1 << -1;
+}
+
+void TestStateHandles::financeRequestIsTakenOnce() {
+    QFETCH(int, requested);
+    QFETCH(int, taken);
+    financeTabRequestProvider().set(requested);
+    QCOMPARE(financeTabRequestProvider().take(), taken);
+    QVERIFY(!financeTabRequestProvider().hasRequest());
+    QCOMPARE(financeTabRequestProvider().take(), -1);
 }
 
 QTEST_GUILESS_MAIN(TestStateHandles)
