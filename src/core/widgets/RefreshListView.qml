@@ -1,0 +1,48 @@
+import QtQuick
+import QtQuick.Controls
+import Korvalt.Core
+
+// A list that asks for a refresh when pulled down past its top and released.
+// It stays scrollable however short the content is, so a short list can be
+// pulled too.
+ListView {
+    id: list
+
+    // How far past the top a pull must go to count.
+    property real pullThreshold: 72
+    readonly property bool armed: -contentY + originY > pullThreshold
+
+    signal refreshRequested
+
+    boundsBehavior: Flickable.DragOverBounds
+    // Rubber-banding works on any length of content.
+    flickableDirection: Flickable.VerticalFlick
+    interactive: true
+    ScrollBar.vertical: ScrollBar {}
+
+    onDragEnded: if (armed) refreshRequested()
+
+    // The pull indicator above the first row.
+    Item {
+        parent: list
+        anchors.horizontalCenter: parent.horizontalCenter
+        y: Math.min(-list.contentY + list.originY, list.pullThreshold) - height - 8
+        width: 36
+        height: 36
+        visible: -list.contentY + list.originY > 4
+        Rectangle {
+            anchors.fill: parent
+            radius: width / 2
+            color: AppTheme.surfaceContainerHigh
+            border.width: 1
+            border.color: AppTheme.hairline
+        }
+        AppIcon {
+            anchors.centerIn: parent
+            name: "refresh"
+            size: 22
+            rotation: 360 * Math.min(1, (-list.contentY + list.originY) / list.pullThreshold)
+            color: list.armed ? AppTheme.primary : AppTheme.alpha(AppTheme.onSurface, 55)
+        }
+    }
+}

@@ -1,0 +1,73 @@
+import QtQuick
+import QtQuick.Controls
+import Korvalt.Core
+import Korvalt
+
+// The images waiting to be sent: a scrolling row of thumbnails, each with a
+// small remove button over its top end corner. Takes no space when empty.
+ListView {
+    id: strip
+
+    property PendingImageList images
+
+    objectName: "pendingImagesStrip"
+    visible: count > 0
+    implicitHeight: count > 0 ? 64 : 0
+    implicitWidth: 200
+    orientation: ListView.Horizontal
+    spacing: 8
+    clip: true
+    boundsBehavior: Flickable.StopAtBounds
+    model: images
+
+    delegate: Item {
+        id: thumb
+        required property int index
+        required property var bytes
+
+        objectName: "pendingImage" + index
+        width: 58 + 6
+        height: 64
+
+        Rectangle {
+            id: frame
+            x: 0
+            y: 6
+            width: 58
+            height: 58
+            radius: 10
+            color: AppTheme.alpha(AppTheme.onSurface, 6)
+            AppIcon {
+                anchors.centerIn: parent
+                visible: !picture.decoded
+                name: "image"
+                size: 24
+                color: AppTheme.alpha(AppTheme.onSurface, 40)
+            }
+            BytesImage {
+                id: picture
+                anchors.fill: parent
+                bytes: thumb.bytes
+                radius: 10
+                crop: true
+            }
+        }
+        // Over the top corner on the end side.
+        Rectangle {
+            objectName: "removeImage" + thumb.index
+            x: frame.x + frame.width - width + 6
+            y: 0
+            width: 20
+            height: 20
+            radius: 10
+            color: AppTheme.alpha(AppTheme.inverseSurface, 85)
+            AppIcon {
+                anchors.centerIn: parent
+                name: "close"
+                size: 14
+                color: AppTheme.onInverseSurface
+            }
+            TapHandler { onTapped: strip.images.remove(thumb.index) }
+        }
+    }
+}
