@@ -12,13 +12,13 @@ Page {
     title: Localization.t("settings.edit_profile")
 
     ProfileScreenController {
-        id: profile
+        id: controller
         page: page
     }
 
-    Component { id: passwordSheet; ProfilePasswordSheet { profile: profile } }
-    Component { id: twoFactorSheet; ProfileTwoFactorSheet { profile: profile } }
-    Component { id: deleteSheet; ProfileDeleteSheet { profile: profile } }
+    Component { id: passwordSheet; ProfilePasswordSheet { profile: controller } }
+    Component { id: twoFactorSheet; ProfileTwoFactorSheet { profile: controller } }
+    Component { id: deleteSheet; ProfileDeleteSheet { profile: controller } }
 
     background: Rectangle { color: AppTheme.surface }
     header: ToolBar {
@@ -53,7 +53,7 @@ Page {
                 width: parent.width - 32
                 spacing: 10
 
-                ErrorBanner { Layout.fillWidth: true; message: profile.error }
+                ErrorBanner { Layout.fillWidth: true; message: controller.error }
                 RowLayout {
                     Layout.fillWidth: true
                     spacing: 12
@@ -63,8 +63,8 @@ Page {
                         AppTextField {
                             objectName: "firstNameField"
                             Layout.fillWidth: true
-                            text: profile.firstName
-                            onTextEdited: profile.firstName = text
+                            text: controller.firstName
+                            onTextEdited: controller.firstName = text
                         }
                     }
                     ColumnLayout {
@@ -73,8 +73,8 @@ Page {
                         AppTextField {
                             objectName: "lastNameField"
                             Layout.fillWidth: true
-                            text: profile.lastName
-                            onTextEdited: profile.lastName = text
+                            text: controller.lastName
+                            onTextEdited: controller.lastName = text
                         }
                     }
                 }
@@ -85,8 +85,8 @@ Page {
                     LayoutMirroring.enabled: false
                     horizontalAlignment: TextInput.AlignLeft
                     inputMethodHints: Qt.ImhDialableCharactersOnly
-                    text: profile.mobile
-                    onTextEdited: profile.mobile = text
+                    text: controller.mobile
+                    onTextEdited: controller.mobile = text
                 }
                 FieldLabel { text: Localization.t("auth.email") }
                 AppTextField {
@@ -95,14 +95,14 @@ Page {
                     LayoutMirroring.enabled: false
                     horizontalAlignment: TextInput.AlignLeft
                     enabled: false
-                    text: profile.email
+                    text: controller.email
                 }
                 FieldLabel { text: Localization.t("settings.job_title") }
                 AppTextField {
                     objectName: "jobTitleField"
                     Layout.fillWidth: true
-                    text: profile.jobTitle
-                    onTextEdited: profile.jobTitle = text
+                    text: controller.jobTitle
+                    onTextEdited: controller.jobTitle = text
                 }
                 SectionHeader { Layout.fillWidth: true; title: Localization.t("settings.payment_section") }
                 Text {
@@ -117,15 +117,15 @@ Page {
                 AppTextField {
                     objectName: "payHolderField"
                     Layout.fillWidth: true
-                    text: profile.payHolder
-                    onTextEdited: profile.payHolder = text
+                    text: controller.payHolder
+                    onTextEdited: controller.payHolder = text
                 }
                 FieldLabel { text: Localization.t("settings.pay_bank") }
                 AppTextField {
                     objectName: "payBankField"
                     Layout.fillWidth: true
-                    text: profile.payBank
-                    onTextEdited: profile.payBank = text
+                    text: controller.payBank
+                    onTextEdited: controller.payBank = text
                 }
                 FieldLabel { text: Localization.t("settings.pay_card") }
                 IntField {
@@ -134,8 +134,8 @@ Page {
                     LayoutMirroring.enabled: false
                     horizontalAlignment: TextInput.AlignLeft
                     maxDigits: 16
-                    text: profile.payCard
-                    onTextChanged: profile.payCard = text
+                    text: controller.payCard
+                    onTextChanged: controller.payCard = text
                 }
                 FieldLabel { text: Localization.t("settings.pay_sheba") }
                 AppTextField {
@@ -144,17 +144,17 @@ Page {
                     LayoutMirroring.enabled: false
                     horizontalAlignment: TextInput.AlignLeft
                     placeholderText: "IR…"
-                    text: profile.paySheba
-                    onTextEdited: profile.paySheba = text
+                    text: controller.paySheba
+                    onTextEdited: controller.paySheba = text
                 }
                 FilledButton {
                     objectName: "saveButton"
                     Layout.fillWidth: true
                     Layout.topMargin: 8
                     text: Localization.t("common.save")
-                    busy: profile.busy
-                    enabled: !profile.busy
-                    onClicked: profile.save()
+                    busy: controller.busy
+                    enabled: !controller.busy
+                    onClicked: controller.save()
                 }
                 OutlinedButton {
                     objectName: "changePasswordButton"
@@ -165,7 +165,7 @@ Page {
                 ProfileSwitchRow {
                     objectName: "twoFactorRow"
                     Layout.fillWidth: true
-                    switchOn: profile.twoFactorEnabled
+                    switchOn: controller.twoFactorEnabled
                     onSwitchRequested: wanted => Ui.showAppSheet(page, twoFactorSheet, {enabling: wanted})
                 }
                 TextButton {
@@ -174,7 +174,7 @@ Page {
                     textColor: AppTheme.error
                     text: Localization.t("settings.delete_account")
                     onClicked: Ui.confirm(page, Localization.t("settings.delete_account_confirm"), {},
-                                          ok => { if (ok) Ui.showAppSheet(page, deleteSheet, {phrase: profile.deletePhrase()}) })
+                                          ok => { if (ok) Ui.showAppSheet(page, deleteSheet, {phrase: controller.deletePhrase()}) })
                 }
             }
         }

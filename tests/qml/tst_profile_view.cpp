@@ -1,0 +1,253 @@
+// The profile page in the running app, against the real server.
+#include "core/l10n/localization.h"
+#include "core/notifications/reminders.h"
+#include "core/notifications/reminders_enabled.h"
+#include "core/platform/http_transport.h"
+#include "core/providers/state_handles.h"
+#include "core/session/session.h"
+#include "core/sync/sync_engine.h"
+#include "core/widgets/popup_registry.h"
+#include "core/widgets/snack_host.h"
+#include "support/fake_http_transport.h"
+#include "support/fake_local_notifications.h"
+#include "support/qml_test_env.h"
+#include "support/test_server.h"
+#include "support/wait_for.h"
+
+#include <QtQml/qqmlextensionplugin.h>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QTest>
+
+#include <memory>
+
+Q_IMPORT_QML_PLUGIN(Korvalt_CorePlugin)
+Q_IMPORT_QML_PLUGIN(KorvaltPlugin)
+
+namespace {
+
+const QString kEmail = QStringLiteral("ann@example.com");
+const QString kPassword = QStringLiteral("password123");
+
+QString t(const char *key) {
+    return Localization::instance()->t(QString::fromLatin1(key));
+}
+
+QQuickItem *findVisible(QQuickItem *root, const QString& name) {
+    if (!root || !root->isVisible()) return nullptr;
+    if (root->objectName() == name) return root;
+    for (QQuickItem *child : root->childItems()) {
+        if (auto *hit = findVisible(child, name)) return hit;
+    }
+    return nullptr;
+}
+
+void typeText(QQuickWindow *window, const QString& text) {
+    for (const QChar c : text) QTest::keyClick(window, c.toLatin1());
+}
+
+// Any visible item showing exactly this text.
+bool showsText(QQuickItem *root, const QString& text) {
+    if (!root || !root->isVisible()) return false;
+    if (root->property("text").toString() == text) return true;
+    for (QQuickItem *child : root->childItems()) {
+        if (showsText(child, text)) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+class TestProfileView : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void initTestCase() {
+        prepareQmlTestEnvironment();
+        QQuickStyle::setStyle(QStringLiteral("Material"));
+        Localization::instance()->init();
+    }
+    void init();
+    void cleanup();
+
+    void editedNameIsSavedToTheAccount();
+    void invalidCardIsShownAndNothingIsSent();
+    void secondFactorSwitchMovesOnlyAfterTheServerAgreed();
+    void wrongCurrentPasswordKeepsTheUserSignedIn();
+    void deletingTheAccountSignsOut();
+
+  private:
+    void mountProfile();
+    QQuickItem *item(const QString& name) const {
+        // Sheets live in the window's overlay, outside the content item.
+        if (auto *hit = findVisible(m_window->contentItem(), name)) return hit;
+        return findVisible(m_window->contentItem()->parentItem(), name);
+    }
+    void click(QQuickItem *target);
+    void replaceText(QQuickItem *field, const QString& text);
+
+    std::unique_ptr<WarningCollector> m_warnings;
+    std::unique_ptr<TestServer> m_server;
+    std::unique_ptr<ClientEnv> m_env;
+    std::unique_ptr<QQmlEngine> m_engine;
+    QQuickWindow *m_window = nullptr;
+};
+
+void TestProfileView::init() {
+    m_warnings = std::make_unique<WarningCollector>();
+    Localization::instance()->setLanguage(QStringLiteral("en"));
+    m_server = std::make_unique<TestServer>();
+    QVERIFY(m_server->isRunning());
+    qputenv("KORVALT_API_URL", m_server->baseUrl().toUtf8());
+    m_env = std::make_unique<ClientEnv>(std::make_shared<NetworkHttpTransport>());
+    QVERIFY(!m_server->createUser(kEmail, kPassword, QStringLiteral("09121234567")).isEmpty());
+    waitForTask(sessionProvider().login(kEmail, kPassword));
+    QVERIFY(sessionProvider().signedIn());
+    Reminders::resetForTesting();
+    FakeLocalNotifications::install();
+    RemindersEnabled::markPrompted();
+    m_engine = std::make_unique<QQmlEngine>();
+    m_engine->addImportPath(QStringLiteral("qrc:/"));
+}
+
+void TestProfileView::cleanup() {
+    // A view that warns (a broken binding, a null call) has failed.
+    const QStringList warnings = m_warnings->takeAll();
+    m_warnings.reset();
+    QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(u'\n')));
+    PopupRegistry::instance()->closeAll();
+    delete m_window;
+    m_window = nullptr;
+    m_engine.reset();
+    if (sessionProvider().signedIn()) QTRY_VERIFY(!syncEngineProvider().syncing());
+    m_env.reset();
+    m_server.reset();
+    LocalNotifications::setInstance(nullptr);
+    Reminders::resetForTesting();
+    qunsetenv("KORVALT_API_URL");
+}
+
+void TestProfileView::mountProfile() {
+    QQmlComponent component(m_engine.get(),
+                            QUrl(QStringLiteral("qrc:/Korvalt/app/KorvaltApp.qml")));
+    m_window = qobject_cast<QQuickWindow *>(component.create());
+    QVERIFY2(m_window, qPrintable(component.errorString()));
+    m_window->resize(1100, 1600);
+    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    QTRY_VERIFY(item("homeShell"));
+    m_window->requestActivate();
+    QVERIFY(QTest::qWaitForWindowActive(m_window));
+    homeTabProvider().setTab(4);
+    QTRY_VERIFY(item("profileCard"));
+    click(item("profileCard"));
+    QTRY_VERIFY(item("profileScreen"));
+    // Pushed pages slide in; clicks during the move would miss.
+    QQuickItem *page = item("profileScreen");
+    QTRY_COMPARE(page->mapToScene(QPointF(0, 0)).x(), 0.0);
+}
+
+void TestProfileView::click(QQuickItem *target) {
+    QVERIFY(target);
+    const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+    QTest::mouseClick(m_window, Qt::LeftButton, {}, centre.toPoint());
+}
+
+void TestProfileView::replaceText(QQuickItem *field, const QString& text) {
+    QVERIFY(field);
+    field->forceActiveFocus();
+    QTest::keyClick(m_window, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(m_window, Qt::Key_Delete);
+    typeText(m_window, text);
+    QTRY_COMPARE(field->property("text").toString(), text);
+}
+
+void TestProfileView::editedNameIsSavedToTheAccount() {
+    mountProfile();
+    QCOMPARE(item("emailField")->property("text").toString(), kEmail);
+    replaceText(item("firstNameField"), QStringLiteral("Nina"));
+    click(item("saveButton"));
+    QTRY_COMPARE(sessionProvider().state().user->firstName, QStringLiteral("Nina"));
+    QTRY_COMPARE(SnackHost::instance()->message(), t("settings.profile_saved"));
+    // The account on the server says so too.
+    waitForTask(sessionProvider().refreshProfile());
+    QCOMPARE(sessionProvider().state().user->firstName, QStringLiteral("Nina"));
+}
+
+void TestProfileView::invalidCardIsShownAndNothingIsSent() {
+    mountProfile();
+    const QString before = sessionProvider().state().user->firstName;
+    replaceText(item("firstNameField"), QStringLiteral("Changed"));
+    replaceText(item("payCardField"), QStringLiteral("123456789012345"));
+    click(item("saveButton"));
+    QTRY_VERIFY(showsText(m_window->contentItem(), t("validation.card_invalid")));
+    QTest::qWait(100);
+    QCOMPARE(sessionProvider().state().user->firstName, before);
+}
+
+void TestProfileView::secondFactorSwitchMovesOnlyAfterTheServerAgreed() {
+    mountProfile();
+    QQuickItem *toggle = item("twoFactorSwitch");
+    QVERIFY(toggle);
+    QVERIFY(!toggle->property("checked").toBool());
+    click(toggle);
+    QTRY_VERIFY(item("twoFactorPasswordField"));
+    // Asking is not agreeing: the switch still shows the account's state.
+    QVERIFY(!toggle->property("checked").toBool());
+    QTRY_COMPARE(PopupRegistry::instance()->openCount(), 1);
+    item("twoFactorPasswordField")->forceActiveFocus();
+    typeText(m_window, kPassword);
+    click(item("twoFactorButton"));
+    QTRY_VERIFY(sessionProvider().state().user->twoFactorEnabled);
+    QTRY_VERIFY(toggle->property("checked").toBool());
+    QTRY_COMPARE(PopupRegistry::instance()->openCount(), 0);
+}
+
+void TestProfileView::wrongCurrentPasswordKeepsTheUserSignedIn() {
+    mountProfile();
+    click(item("changePasswordButton"));
+    QTRY_VERIFY(item("currentPasswordField"));
+    QTRY_COMPARE(PopupRegistry::instance()->openCount(), 1);
+    item("currentPasswordField")->forceActiveFocus();
+    typeText(m_window, QStringLiteral("not-my-password"));
+    item("newPasswordField")->forceActiveFocus();
+    typeText(m_window, QStringLiteral("brand-new-pass"));
+    click(item("passwordSaveButton"));
+    QTRY_VERIFY(SnackHost::instance()->isShown());
+    QVERIFY(sessionProvider().signedIn());
+    // The sheet stays for another try.
+    QCOMPARE(PopupRegistry::instance()->openCount(), 1);
+    QVERIFY(item("profileScreen"));
+}
+
+void TestProfileView::deletingTheAccountSignsOut() {
+    mountProfile();
+    click(item("deleteAccountButton"));
+    QTRY_VERIFY(item("confirmAccept"));
+    QTRY_COMPARE(PopupRegistry::instance()->openCount(), 1);
+    click(item("confirmAccept"));
+    QTRY_VERIFY(item("deletePasswordField"));
+    QTRY_COMPARE(PopupRegistry::instance()->openCount(), 1);
+    QQuickItem *button = item("deleteButton");
+    item("deletePasswordField")->forceActiveFocus();
+    typeText(m_window, kPassword);
+    // Without the phrase the button stays off.
+    QVERIFY(!button->isEnabled());
+    item("deletePhraseField")->forceActiveFocus();
+    typeText(m_window, t("settings.delete_phrase"));
+    QTRY_VERIFY(button->isEnabled());
+    click(button);
+    QTRY_VERIFY_WITH_TIMEOUT(!sessionProvider().signedIn(), 10000);
+    QTRY_VERIFY(item("loginScreen"));
+    // The account is gone on the server.
+    QCOMPARE(m_server
+                 ->post("auth/login", Json{{"email", kEmail.toStdString()},
+                                           {"password", kPassword.toStdString()}})
+                 .status,
+             422);  // no such account any more
+}
+
+QTEST_MAIN(TestProfileView)
+#include "tst_profile_view.moc"
