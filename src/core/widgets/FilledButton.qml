@@ -10,6 +10,8 @@ Button {
     property color fillColor: AppTheme.primary
     property color textColor: AppTheme.onPrimary
     property string iconName
+    // For arrows that point the way the text runs (send, next).
+    property bool mirrorIcon: false
     property bool busy: false
 
     font.family: AppTheme.fontFamily
@@ -38,6 +40,7 @@ Button {
                 size: 20
                 color: label.color
                 anchors.verticalCenter: parent.verticalCenter
+                rotation: control.mirrorIcon && control.mirrored ? 180 : 0
             }
             Text {
                 id: label

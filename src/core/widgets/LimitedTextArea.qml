@@ -4,7 +4,9 @@ import QtQuick.Layouts
 import Korvalt.Core
 
 // A multi-line field styled like AppTextField that holds at most maxLength
-// characters (0: no limit) and shows the count below while limited.
+// characters (0: no limit) and, with showCounter, shows the count below.
+// It grows with its text from minimumLines up to maximumLines (0: no cap)
+// and scrolls beyond that.
 ColumnLayout {
     id: root
 
@@ -13,39 +15,51 @@ ColumnLayout {
     property alias area: area
     property int maxLength: 0
     property int minimumLines: 3
+    property int maximumLines: 0
+    property bool showCounter: true
+
+    readonly property real lineHeight: 15 * AppTheme.bodyLineHeight
 
     spacing: 4
 
-    TextArea {
-        id: area
-        objectName: "limitedArea"
+    ScrollView {
+        id: scroller
         Layout.fillWidth: true
-        Layout.minimumHeight: root.minimumLines * 15 * AppTheme.bodyLineHeight + 28
-        font.family: AppTheme.fontFamily
-        font.pixelSize: 15
-        color: AppTheme.onSurface
-        placeholderTextColor: AppTheme.alpha(AppTheme.onSurface, 35)
-        selectionColor: AppTheme.alpha(AppTheme.primary, 30)
-        wrapMode: TextEdit.Wrap
-        leftPadding: 16
-        rightPadding: 16
-        topPadding: 14
-        bottomPadding: 14
-        topInset: 0
-        bottomInset: 0
-        onTextChanged: TextLimit.apply(area, root.maxLength)
+        Layout.minimumHeight: root.minimumLines * root.lineHeight + 28
+        Layout.preferredHeight: root.maximumLines > 0
+                                ? Math.min(area.implicitHeight, root.maximumLines * root.lineHeight + 28)
+                                : area.implicitHeight
+        clip: true
 
-        background: Rectangle {
-            radius: 14
-            color: AppTheme.card
-            border.width: area.activeFocus ? 1.6 : 1
-            border.color: area.activeFocus ? AppTheme.primary : AppTheme.hairline
+        TextArea {
+            id: area
+            objectName: "limitedArea"
+            font.family: AppTheme.fontFamily
+            font.pixelSize: 15
+            color: AppTheme.onSurface
+            placeholderTextColor: AppTheme.alpha(AppTheme.onSurface, 35)
+            selectionColor: AppTheme.alpha(AppTheme.primary, 30)
+            wrapMode: TextEdit.Wrap
+            leftPadding: 16
+            rightPadding: 16
+            topPadding: 14
+            bottomPadding: 14
+            topInset: 0
+            bottomInset: 0
+            onTextChanged: TextLimit.apply(area, root.maxLength)
+
+            background: Rectangle {
+                radius: 14
+                color: AppTheme.card
+                border.width: area.activeFocus ? 1.6 : 1
+                border.color: area.activeFocus ? AppTheme.primary : AppTheme.hairline
+            }
         }
     }
     Text {
         objectName: "lengthCounter"
         Layout.alignment: Qt.AlignRight
-        visible: root.maxLength > 0
+        visible: root.showCounter && root.maxLength > 0
         text: Formats.number(area.length) + " / " + Formats.number(root.maxLength)
         font: AppTheme.bodySmall
         color: AppTheme.onSurfaceVariant

@@ -10,7 +10,9 @@ ListView {
 
     // How far past the top a pull must go to count.
     property real pullThreshold: 72
-    readonly property bool armed: -contentY + originY > pullThreshold
+    // How far the list is pulled down past its resting top.
+    readonly property real pulled: Math.max(0, -verticalOvershoot)
+    readonly property bool armed: pulled > pullThreshold
 
     signal refreshRequested
 
@@ -26,10 +28,10 @@ ListView {
     Item {
         parent: list
         anchors.horizontalCenter: parent.horizontalCenter
-        y: Math.min(-list.contentY + list.originY, list.pullThreshold) - height - 8
+        y: Math.min(list.pulled, list.pullThreshold) - height + 4
         width: 36
         height: 36
-        visible: -list.contentY + list.originY > 4
+        visible: list.pulled > 4
         Rectangle {
             anchors.fill: parent
             radius: width / 2
@@ -41,7 +43,7 @@ ListView {
             anchors.centerIn: parent
             name: "refresh"
             size: 22
-            rotation: 360 * Math.min(1, (-list.contentY + list.originY) / list.pullThreshold)
+            rotation: 360 * Math.min(1, list.pulled / list.pullThreshold)
             color: list.armed ? AppTheme.primary : AppTheme.alpha(AppTheme.onSurface, 55)
         }
     }

@@ -20,7 +20,7 @@ Item {
     }
 
     Component { id: profilePage; ProfileScreen {} }
-    Component { id: ticketsPage; PlaceholderPage { objectName: "ticketsScreen"; title: Localization.t("support.title") } }
+    Component { id: ticketsPage; TicketsScreen {} }
     Component { id: clientsPage; ClientsScreen {} }
     Component { id: calendarPage; CalendarScreen {} }
     Component { id: notesPage; NotesScreen {} }

@@ -1,0 +1,133 @@
+import QtQuick
+import QtQuick.Layouts
+import Korvalt.Core
+import Korvalt
+
+// One message of a conversation: the user's own at the end side in the
+// primary colour, staff's at the start side under the "support" label.
+// Server texts are shown as plain text.
+Item {
+    id: root
+
+    property bool fromAdmin: false
+    property string body
+    property string dateText
+    // {id, name, label, mime} per attached image.
+    property var attachments: []
+
+    signal openAttachment(var id)
+
+    readonly property color textColor: fromAdmin ? AppTheme.onSurface : "#FFFFFF"
+    readonly property real maxContentWidth: Math.max(0, Math.min(420, width - 32) - 28)
+
+    implicitWidth: 200
+    implicitHeight: bubble.height
+
+    component Chip: Rectangle {
+        required property var modelData
+
+        implicitWidth: chipRow.implicitWidth + 16
+        implicitHeight: 28
+        radius: 8
+        color: AppTheme.alpha(root.textColor, 12)
+        Row {
+            id: chipRow
+            anchors.centerIn: parent
+            spacing: 4
+            AppIcon {
+                anchors.verticalCenter: parent.verticalCenter
+                name: "image"
+                size: 16
+                color: root.textColor
+            }
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                text: modelData.label
+                textFormat: Text.PlainText
+                font.family: AppTheme.fontFamily
+                font.pixelSize: 12
+                color: root.textColor
+            }
+        }
+    }
+
+    // Measures the chips in one line, for the bubble's natural width.
+    Row {
+        id: chipsMeasure
+        visible: false
+        spacing: 6
+        Repeater {
+            model: root.attachments
+            delegate: Chip {}
+        }
+    }
+
+    TicketBubbleShape {
+        id: bubble
+        objectName: "bubbleShape"
+        anchors.left: root.fromAdmin ? parent.left : undefined
+        anchors.right: root.fromAdmin ? undefined : parent.right
+        anchors.leftMargin: 16
+        anchors.rightMargin: 16
+        width: content.width + 28
+        height: content.implicitHeight + 20
+        color: root.fromAdmin ? AppTheme.surfaceContainerHighest : AppTheme.primary
+        fromAdmin: root.fromAdmin
+        mirrored: Localization.rtl
+
+        ColumnLayout {
+            id: content
+            x: 14
+            y: 10
+            // Whole pixels: a fractional width would wrap the longest line.
+            width: Math.min(root.maxContentWidth,
+                            Math.ceil(Math.max(root.fromAdmin ? supportLabel.implicitWidth : 0, bodyText.implicitWidth,
+                                               chipsMeasure.implicitWidth, dateLabel.implicitWidth)))
+            spacing: 6
+
+            Text {
+                id: supportLabel
+                objectName: "fromSupportLabel"
+                visible: root.fromAdmin
+                text: Localization.t("support.from_support")
+                font.family: AppTheme.fontFamily
+                font.pixelSize: 12
+                font.weight: Font.Bold
+                color: AppTheme.primary
+            }
+            Text {
+                id: bodyText
+                objectName: "bubbleText"
+                Layout.fillWidth: true
+                text: root.body
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                font.family: AppTheme.fontFamily
+                font.pixelSize: 14
+                color: root.textColor
+            }
+            Flow {
+                objectName: "attachmentChips"
+                Layout.fillWidth: true
+                visible: root.attachments.length > 0
+                spacing: 6
+                Repeater {
+                    model: root.attachments
+                    delegate: Chip {
+                        objectName: "attachmentChip" + index
+                        required property int index
+                        TapHandler { onTapped: root.openAttachment(modelData.id) }
+                    }
+                }
+            }
+            Text {
+                id: dateLabel
+                objectName: "bubbleDate"
+                text: root.dateText
+                font.family: AppTheme.fontFamily
+                font.pixelSize: 11
+                color: AppTheme.alpha(root.textColor, 55)
+            }
+        }
+    }
+}

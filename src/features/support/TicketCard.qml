@@ -1,0 +1,100 @@
+import QtQuick
+import QtQuick.Layouts
+import Korvalt.Core
+import Korvalt
+
+// One ticket of the list: the subject with the unread pill, then the status,
+// the priority and the day of the last message. Tapping opens the conversation.
+Rectangle {
+    id: card
+
+    property var ticketId: 0
+    property string subject
+    property string status
+    property string statusLabel
+    property string priority
+    property string priorityLabel
+    property string unreadText
+    property string dateText
+
+    signal tapped
+
+    objectName: "ticketCard"
+    implicitWidth: 360
+    implicitHeight: column.implicitHeight + 28
+    radius: 18
+    color: tap.pressed ? Qt.darker(AppTheme.card, 1.04) : AppTheme.card
+    border.width: 1
+    border.color: AppTheme.hairline
+
+    ColumnLayout {
+        id: column
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.verticalCenter: parent.verticalCenter
+        anchors.leftMargin: 16
+        anchors.rightMargin: 16
+        spacing: 10
+
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 8
+            Text {
+                objectName: "ticketSubject"
+                Layout.fillWidth: true
+                text: card.subject
+                textFormat: Text.PlainText
+                font.family: AppTheme.fontFamily
+                font.pixelSize: 15
+                font.weight: Font.Bold
+                color: AppTheme.onSurface
+                elide: Text.ElideRight
+                maximumLineCount: 1
+                horizontalAlignment: Text.AlignLeft
+            }
+            Rectangle {
+                objectName: "unreadPill"
+                visible: card.unreadText !== ""
+                implicitWidth: unread.implicitWidth + 16
+                implicitHeight: unread.implicitHeight + 6
+                radius: height / 2
+                color: AppTheme.primary
+                Text {
+                    id: unread
+                    objectName: "unreadText"
+                    anchors.centerIn: parent
+                    text: card.unreadText
+                    font: AppTheme.labelMedium
+                    color: "#ffffff"
+                }
+            }
+        }
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 8
+            StatusChip {
+                objectName: "statusChip"
+                label: card.statusLabel
+                chipColor: SupportStyle.statusColor(card.status, AppTheme.onSurface)
+            }
+            StatusChip {
+                objectName: "priorityChip"
+                label: card.priorityLabel
+                chipColor: SupportStyle.priorityColor(card.priority, AppTheme.primary, AppTheme.onSurface)
+            }
+            Item { Layout.fillWidth: true }
+            Text {
+                objectName: "ticketDate"
+                visible: text !== ""
+                text: card.dateText
+                font: AppTheme.bodySmall
+                color: AppTheme.alpha(AppTheme.onSurface, 50)
+            }
+        }
+    }
+
+    TapHandler {
+        id: tap
+        onTapped: card.tapped()
+    }
+}

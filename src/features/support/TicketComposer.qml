@@ -1,0 +1,150 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Korvalt.Core
+import Korvalt
+
+// The reply bar under a conversation: the reopening note for a closed
+// ticket, the images waiting to go, the attach button, the growing reply
+// field (Enter starts a new line) and the send button.
+Rectangle {
+    id: root
+
+    property string text
+    property int maxLength: 5000
+    property PendingImageList images
+    property bool busy: false
+    property bool closed: false
+    property bool canAddImage: true
+
+    signal edited(string text)
+    signal addImage()
+    signal send()
+
+    objectName: "ticketComposer"
+    implicitHeight: column.implicitHeight + 20
+    color: AppTheme.surface
+
+    Rectangle {
+        width: parent.width
+        height: 1
+        color: AppTheme.hairline
+    }
+
+    FontMetrics {
+        id: metrics
+        font: field.font
+    }
+
+    ColumnLayout {
+        id: column
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        anchors.leftMargin: 12
+        anchors.rightMargin: 12
+        anchors.topMargin: 10
+        spacing: 8
+
+        Text {
+            objectName: "replyReopensNote"
+            Layout.fillWidth: true
+            visible: root.closed
+            text: Localization.t("support.reply_reopens")
+            wrapMode: Text.Wrap
+            font.family: AppTheme.fontFamily
+            font.pixelSize: 12
+            color: AppTheme.alpha(AppTheme.onSurface, 55)
+        }
+        PendingImagesStrip {
+            Layout.fillWidth: true
+            images: root.images
+        }
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 6
+
+            IconButton {
+                objectName: "attachImageButton"
+                Layout.alignment: Qt.AlignBottom
+                iconName: "image"
+                tip: Localization.t("support.attach_image")
+                enabled: root.canAddImage
+                onClicked: root.addImage()
+            }
+            ScrollView {
+                id: scroll
+                Layout.fillWidth: true
+                Layout.alignment: Qt.AlignBottom
+                // One line at least, five at most; longer text scrolls.
+                Layout.preferredHeight: Math.min(field.implicitHeight,
+                                                 5 * metrics.lineSpacing + field.topPadding + field.bottomPadding)
+                background: Rectangle {
+                    radius: 14
+                    color: AppTheme.card
+                    border.width: field.activeFocus ? 1.6 : 1
+                    border.color: field.activeFocus ? AppTheme.primary : AppTheme.hairline
+                }
+
+                TextArea {
+                    id: field
+                    objectName: "replyField"
+                    text: root.text
+                    placeholderText: Localization.t("support.composer_hint")
+                    wrapMode: TextEdit.Wrap
+                    font.family: AppTheme.fontFamily
+                    font.pixelSize: 15
+                    color: AppTheme.onSurface
+                    placeholderTextColor: AppTheme.alpha(AppTheme.onSurface, 35)
+                    selectionColor: AppTheme.alpha(AppTheme.primary, 30)
+                    leftPadding: 14
+                    rightPadding: 14
+                    topPadding: 10
+                    bottomPadding: 10
+                    topInset: 0
+                    bottomInset: 0
+                    background: null
+                    onTextChanged: { TextLimit.apply(field, root.maxLength); root.edited(field.text) }
+                }
+            }
+            Button {
+                id: sendButton
+                objectName: "sendButton"
+                Layout.alignment: Qt.AlignBottom
+                implicitWidth: 44
+                implicitHeight: 44
+                padding: 0
+                topInset: 0
+                bottomInset: 0
+                leftInset: 0
+                rightInset: 0
+                enabled: !root.busy
+                onClicked: root.send()
+
+                contentItem: Item {
+                    AppIcon {
+                        anchors.centerIn: parent
+                        visible: !root.busy
+                        name: "send"
+                        size: 20
+                        color: AppTheme.onPrimary
+                        // The arrow points the way the text runs.
+                        rotation: Localization.rtl ? 180 : 0
+                    }
+                    BusyIndicator {
+                        objectName: "sendBusy"
+                        anchors.centerIn: parent
+                        visible: root.busy
+                        running: root.busy
+                        width: 24
+                        height: 24
+                    }
+                }
+                background: Rectangle {
+                    radius: width / 2
+                    color: sendButton.enabled ? AppTheme.primary : AppTheme.alpha(AppTheme.onSurface, 12)
+                }
+            }
+        }
+    }
+}

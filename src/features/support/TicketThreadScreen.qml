@@ -1,0 +1,132 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Korvalt.Core
+import Korvalt
+
+// One support ticket as a conversation: its status strip, the messages as
+// bubbles with their images, and the reply composer. The list that pushed
+// it reloads on closed.
+Page {
+    id: page
+    objectName: "ticketThreadScreen"
+
+    property var ticketId
+
+    signal closed()
+
+    title: controller.title
+    StackView.onRemoved: page.closed()
+
+    TicketThreadController {
+        id: controller
+        page: page
+        ticketId: page.ticketId
+        onScrollToEnd: messageList.positionViewAtEnd()
+        onAttachmentReady: (id, name, mime) => Ui.openDialog(page, attachmentDialog,
+                                                             {controller: controller, attachmentId: id, name: name,
+                                                              bytes: controller.attachmentBytes(id)})
+    }
+
+    Component { id: attachmentDialog; TicketAttachmentDialog {} }
+
+    background: Rectangle { color: AppTheme.surface }
+    header: ToolBar {
+        background: Rectangle { color: AppTheme.surface }
+        RowLayout {
+            anchors.fill: parent
+            IconButton {
+                objectName: "backButton"
+                iconName: Localization.rtl ? "arrow_forward" : "arrow_back"
+                onClicked: page.StackView.view && page.StackView.view.pop()
+            }
+            Text {
+                objectName: "ticketTitle"
+                Layout.fillWidth: true
+                // The start side whatever script the subject is in.
+                horizontalAlignment: Text.AlignLeft
+                text: page.title
+                textFormat: Text.PlainText
+                font: AppTheme.titleLarge
+                color: AppTheme.onSurface
+                elide: Text.ElideRight
+                maximumLineCount: 1
+            }
+            IconButton {
+                objectName: "closeTicketButton"
+                visible: controller.canClose
+                iconName: "check_circle"
+                tip: Localization.t("support.close_ticket")
+                onClicked: Ui.confirm(page, Localization.t("support.close_confirm"), {}, ok => ok && controller.close())
+            }
+        }
+    }
+
+    PageFrame {
+        anchors.fill: parent
+
+        EmptyState {
+            objectName: "ticketLoadFailed"
+            anchors.fill: parent
+            visible: controller.failed
+            icon: "wifi_off"
+            title: Localization.t("support.load_failed")
+            subtitle: Localization.t("support.load_failed_sub")
+            actionLabel: Localization.t("common.retry")
+            actionIcon: "refresh"
+            onAction: controller.load()
+        }
+        BusyIndicator {
+            objectName: "ticketLoading"
+            anchors.centerIn: parent
+            visible: controller.loading
+            running: visible
+        }
+        ColumnLayout {
+            objectName: "ticketConversation"
+            anchors.fill: parent
+            visible: controller.shown
+            spacing: 0
+
+            TicketStatusBar {
+                Layout.fillWidth: true
+                status: controller.status
+                text: controller.statusText
+                iconName: controller.statusIcon
+            }
+            ListView {
+                id: messageList
+                objectName: "ticketMessages"
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                clip: true
+                spacing: 10
+                // Spacers, not margins: jumping to the end counts them.
+                header: Item { height: 12 }
+                footer: Item { height: 12 }
+                model: controller.messages
+                delegate: TicketBubble {
+                    objectName: "ticketBubble" + index
+                    width: ListView.view.width
+                    fromAdmin: model.fromAdmin
+                    body: model.body
+                    dateText: model.dateText
+                    attachments: model.attachments
+                    onOpenAttachment: id => controller.openAttachment(id)
+                }
+            }
+            TicketComposer {
+                Layout.fillWidth: true
+                text: controller.reply
+                maxLength: controller.maxReplyLength
+                images: controller.images
+                busy: controller.busy
+                closed: controller.closed
+                canAddImage: controller.canAddImage
+                onEdited: text => controller.reply = text
+                onAddImage: controller.addImage()
+                onSend: controller.send()
+            }
+        }
+    }
+}

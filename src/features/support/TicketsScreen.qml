@@ -1,0 +1,121 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Korvalt.Core
+import Korvalt
+
+// The user's support tickets, newest state from the server each time it is
+// shown, with the button that opens a new one.
+Page {
+    id: page
+    objectName: "ticketsScreen"
+    title: Localization.t("support.title")
+
+    TicketsScreenController {
+        id: tickets
+        page: page
+        onOpenThreadRequested: ticketId => page.openThread(ticketId)
+    }
+
+    Component { id: newTicketSheetComponent; NewTicketSheet {} }
+
+    function showNewTicketSheet() {
+        Ui.showAppSheet(page, newTicketSheetComponent, {}, result => tickets.ticketCreated(result))
+    }
+    // The conversation is built only when it is opened.
+    function openThread(ticketId) {
+        const thread = page.ApplicationWindow.window.pushPage(Qt.resolvedUrl("TicketThreadScreen.qml"), {ticketId: ticketId})
+        if (thread) thread.closed.connect(tickets.threadClosed)
+    }
+
+    Component.onCompleted: tickets.load()
+
+    background: Rectangle { color: AppTheme.surface }
+    header: ToolBar {
+        background: Rectangle { color: AppTheme.surface }
+        RowLayout {
+            anchors.fill: parent
+            IconButton {
+                objectName: "backButton"
+                iconName: Localization.rtl ? "arrow_forward" : "arrow_back"
+                onClicked: page.StackView.view && page.StackView.view.pop()
+            }
+            Text {
+                Layout.fillWidth: true
+                text: page.title
+                font: AppTheme.titleLarge
+                color: AppTheme.onSurface
+                elide: Text.ElideRight
+            }
+        }
+    }
+
+    PageFrame {
+        anchors.fill: parent
+
+        EmptyState {
+            objectName: "ticketsFailed"
+            anchors.fill: parent
+            visible: tickets.state === TicketsScreenController.Failed
+            icon: "wifi_off"
+            title: Localization.t("support.load_failed")
+            subtitle: Localization.t("support.load_failed_sub")
+            actionLabel: Localization.t("common.retry")
+            actionIcon: "refresh"
+            onAction: tickets.load()
+        }
+        BusyIndicator {
+            objectName: "ticketsLoading"
+            anchors.centerIn: parent
+            visible: tickets.state === TicketsScreenController.Loading
+            running: visible
+        }
+        EmptyState {
+            objectName: "ticketsEmpty"
+            anchors.fill: parent
+            visible: tickets.state === TicketsScreenController.Empty
+            icon: "support_agent"
+            title: Localization.t("support.empty")
+            subtitle: Localization.t("support.empty_sub")
+            actionLabel: Localization.t("support.new")
+            actionIcon: "add_comment"
+            onAction: page.showNewTicketSheet()
+        }
+        RefreshListView {
+            id: list
+            objectName: "ticketsList"
+            anchors.fill: parent
+            anchors.leftMargin: 16
+            anchors.rightMargin: 16
+            visible: tickets.state === TicketsScreenController.List
+            topMargin: 12
+            // Room for the floating button under the last card.
+            bottomMargin: 96
+            spacing: 10
+            model: tickets.tickets
+            onRefreshRequested: tickets.load()
+            delegate: TicketCard {
+                required ticketId
+                required subject
+                required status
+                required statusLabel
+                required priority
+                required priorityLabel
+                required unreadText
+                required dateText
+                width: ListView.view.width
+                onTapped: page.openThread(ticketId)
+            }
+        }
+    }
+
+    ExtendedFab {
+        objectName: "supportFab"
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.margins: 16
+        iconName: "add_comment"
+        text: Localization.t("support.new")
+        onClicked: page.showNewTicketSheet()
+    }
+}

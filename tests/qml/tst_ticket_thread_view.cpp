@@ -1,0 +1,295 @@
+// The ticket conversation page in the running app, against the real server.
+#include "core/l10n/localization.h"
+#include "core/notifications/reminders.h"
+#include "core/notifications/reminders_enabled.h"
+#include "core/session/session.h"
+#include "core/sync/sync_engine.h"
+#include "core/widgets/popup_registry.h"
+#include "features/support/tickets_api.h"
+#include "support/fake_http_transport.h"
+#include "support/fake_local_notifications.h"
+#include "support/fake_save_panel.h"
+#include "support/qml_test_env.h"
+#include "support/test_server.h"
+#include "support/wait_for.h"
+
+#include <QtQml/qqmlextensionplugin.h>
+#include <QBuffer>
+#include <QImage>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QTest>
+
+#include <memory>
+
+Q_IMPORT_QML_PLUGIN(Korvalt_CorePlugin)
+Q_IMPORT_QML_PLUGIN(KorvaltPlugin)
+
+namespace {
+
+const QString kEmail = QStringLiteral("ann@example.com");
+const QString kSubject = QStringLiteral("Invoice PDF");
+
+QQuickItem *findItem(QQuickItem *root, const QString& name) {
+    if (!root || !root->isVisible()) return nullptr;
+    if (root->objectName() == name) return root;
+    for (QQuickItem *child : root->childItems()) {
+        if (auto *hit = findItem(child, name)) return hit;
+    }
+    return nullptr;
+}
+
+QByteArray pngBytes(int side) {
+    QImage image(side, side, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+QString t(const char *key) {
+    return Localization::instance()->t(QString::fromLatin1(key));
+}
+
+}  // namespace
+
+class TestTicketThreadView : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void bubblesSitOnTheirSides_data();
+    void bubblesSitOnTheirSides();
+    void typedReplyIsSentAndShownLast();
+    void closedTicketStillTakesReplies();
+    void closingAsksFirst();
+    void attachmentOpensInADialogThatStaysAfterSaving();
+    void longConversationOpensAtItsEnd();
+
+  private:
+    void mountWithTicket();
+    QQuickItem *item(const QString& name) const { return findItem(m_window->contentItem(), name); }
+    QString textOf(const QString& name) const {
+        QQuickItem *found = item(name);
+        return found ? found->property("text").toString() : QString();
+    }
+    void click(QQuickItem *target);
+    void typeText(const QString& text) {
+        for (const QChar c : text) QTest::keyClick(m_window, c.toLatin1());
+    }
+
+    std::unique_ptr<TestServer> m_server;
+    std::unique_ptr<ClientEnv> m_env;
+    std::unique_ptr<QQmlEngine> m_engine;
+    std::unique_ptr<WarningCollector> m_warnings;
+    QQuickWindow *m_window = nullptr;
+    TicketInfo m_ticket;
+};
+
+void TestTicketThreadView::initTestCase() {
+    prepareQmlTestEnvironment();
+    QQuickStyle::setStyle(QStringLiteral("Material"));
+    Localization::instance()->init();
+}
+
+void TestTicketThreadView::init() {
+    Localization::instance()->setLanguage(QStringLiteral("en"));
+    m_server = std::make_unique<TestServer>();
+    QVERIFY(m_server->isRunning());
+    qputenv("KORVALT_API_URL", m_server->baseUrl().toUtf8());
+    m_env = std::make_unique<ClientEnv>(std::make_shared<NetworkHttpTransport>());
+    QVERIFY(!m_server->createUser(kEmail).isEmpty());
+    waitForTask(sessionProvider().login(kEmail, QStringLiteral("password123")));
+    QVERIFY(sessionProvider().signedIn());
+    m_ticket = waitForTask(ticketsApiProvider().create(
+        kSubject, QStringLiteral("billing"), QStringLiteral("high"),
+        QStringLiteral("The total is cut"), {{QStringLiteral("page.png"), pngBytes(12)}}));
+    QCOMPARE(
+        m_server->admin({"reply-ticket", QString::number(m_ticket.id), "We are on it"}).exitCode,
+        0);
+    Reminders::resetForTesting();
+    FakeLocalNotifications::install();
+    RemindersEnabled::markPrompted();
+    m_engine = std::make_unique<QQmlEngine>();
+    m_engine->addImportPath(QStringLiteral("qrc:/"));
+    m_warnings = std::make_unique<WarningCollector>();
+}
+
+void TestTicketThreadView::cleanup() {
+    // The conversation's own views must print nothing.
+    QStringList ours;
+    if (m_warnings) {
+        for (const QString& warning : m_warnings->takeAll()) {
+            if (warning.contains(QLatin1String("features/support/Ticket"))) ours.append(warning);
+        }
+    }
+    m_warnings.reset();
+    if (sessionProvider().signedIn()) QTRY_VERIFY(!syncEngineProvider().syncing());
+    PopupRegistry::instance()->closeAll();
+    delete m_window;
+    m_window = nullptr;
+    m_engine.reset();
+    m_env.reset();
+    m_server.reset();
+    LocalNotifications::setInstance(nullptr);
+    SavePanel::setInstance(nullptr);
+    Reminders::resetForTesting();
+    qunsetenv("KORVALT_API_URL");
+    QVERIFY2(ours.isEmpty(), qPrintable(ours.join(QLatin1Char('\n'))));
+}
+
+// The app as the user has it, with the conversation pushed the way the
+// ticket list pushes it.
+void TestTicketThreadView::mountWithTicket() {
+    QQmlComponent component(m_engine.get(),
+                            QUrl(QStringLiteral("qrc:/Korvalt/app/KorvaltApp.qml")));
+    m_window = qobject_cast<QQuickWindow *>(component.create());
+    QVERIFY2(m_window, qPrintable(component.errorString()));
+    m_window->resize(1100, 1400);
+    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    QTRY_VERIFY(item("homeShell"));
+    m_window->requestActivate();
+    QVERIFY(QTest::qWaitForWindowActive(m_window));
+    QVariant pushed;
+    const QVariant page = QStringLiteral("qrc:/Korvalt/features/support/TicketThreadScreen.qml");
+    const QVariant properties = QVariantMap{{QStringLiteral("ticketId"), m_ticket.id}};
+    QVERIFY(QMetaObject::invokeMethod(m_window, "pushPage", Q_RETURN_ARG(QVariant, pushed),
+                                      Q_ARG(QVariant, page), Q_ARG(QVariant, properties)));
+    QTRY_VERIFY(item("ticketThreadScreen"));
+    QTRY_VERIFY(item("ticketConversation"));
+    // Taps land where they should only once the page has slid in.
+    QTRY_VERIFY(!item("navigator")->property("busy").toBool());
+}
+
+void TestTicketThreadView::click(QQuickItem *target) {
+    QVERIFY(target);
+    const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+    QTest::mouseClick(m_window, Qt::LeftButton, {}, centre.toPoint());
+}
+
+void TestTicketThreadView::bubblesSitOnTheirSides_data() {
+    QTest::addColumn<QString>("language");
+    QTest::newRow("en") << "en";
+    QTest::newRow("fa") << "fa";
+}
+
+void TestTicketThreadView::bubblesSitOnTheirSides() {
+    QFETCH(QString, language);
+    Localization::instance()->setLanguage(language);
+    mountWithTicket();
+    QCOMPARE(textOf(QStringLiteral("ticketTitle")), kSubject);
+    QCOMPARE(textOf(QStringLiteral("statusText")),
+             t("support.status_answered") + QStringLiteral(" · ") + t("support.priority_high"));
+    QQuickItem *own = item(QStringLiteral("ticketBubble0"));
+    QQuickItem *staff = item(QStringLiteral("ticketBubble1"));
+    QVERIFY(own && staff);
+    QQuickItem *ownShape = findItem(own, QStringLiteral("bubbleShape"));
+    QQuickItem *staffShape = findItem(staff, QStringLiteral("bubbleShape"));
+    QVERIFY(ownShape && staffShape);
+    const qreal ownX = ownShape->mapToScene({}).x();
+    const qreal staffX = staffShape->mapToScene({}).x();
+    // Own messages at the end side, staff's at the start side.
+    if (language == QLatin1String("fa"))
+        QVERIFY2(ownX < staffX, qPrintable(QStringLiteral("%1 vs %2").arg(ownX).arg(staffX)));
+    else
+        QVERIFY2(ownX > staffX, qPrintable(QStringLiteral("%1 vs %2").arg(ownX).arg(staffX)));
+    QVERIFY(ownShape->width() <= 420);
+    QVERIFY(!findItem(own, QStringLiteral("fromSupportLabel")));
+    QCOMPARE(findItem(staff, QStringLiteral("fromSupportLabel"))->property("text").toString(),
+             t("support.from_support"));
+    QVERIFY(findItem(own, QStringLiteral("attachmentChip0")));
+    QVERIFY(!item(QStringLiteral("replyReopensNote")));
+    QVERIFY(item(QStringLiteral("closeTicketButton")));
+}
+
+void TestTicketThreadView::typedReplyIsSentAndShownLast() {
+    mountWithTicket();
+    QQuickItem *field = item(QStringLiteral("replyField"));
+    click(field);
+    QTRY_VERIFY(field->hasActiveFocus());
+    typeText(QStringLiteral("Thanks"));
+    // Enter starts a new line; it does not send.
+    QTest::keyClick(m_window, Qt::Key_Return);
+    typeText(QStringLiteral("again"));
+    QCOMPARE(field->property("text").toString(), QStringLiteral("Thanks\nagain"));
+    QVERIFY(!item(QStringLiteral("ticketBubble2")));
+    click(item(QStringLiteral("sendButton")));
+    QTRY_VERIFY(item(QStringLiteral("ticketBubble2")));
+    QQuickItem *last = item(QStringLiteral("ticketBubble2"));
+    QCOMPARE(findItem(last, QStringLiteral("bubbleText"))->property("text").toString(),
+             QStringLiteral("Thanks\nagain"));
+    QTRY_VERIFY(field->property("text").toString().isEmpty());
+    QCOMPARE(waitForTask(ticketsApiProvider().thread(m_ticket.id)).messages.size(), 3);
+}
+
+void TestTicketThreadView::closedTicketStillTakesReplies() {
+    waitForTask(ticketsApiProvider().close(m_ticket.id));
+    mountWithTicket();
+    QCOMPARE(textOf(QStringLiteral("statusText")), t("support.closed_note"));
+    QCOMPARE(textOf(QStringLiteral("statusIcon")), QStringLiteral("lock"));
+    QCOMPARE(textOf(QStringLiteral("replyReopensNote")), t("support.reply_reopens"));
+    QVERIFY(!item(QStringLiteral("closeTicketButton")));
+    QVERIFY(item(QStringLiteral("replyField")));
+    QVERIFY(item(QStringLiteral("sendButton"))->isEnabled());
+    QVERIFY(item(QStringLiteral("attachImageButton"))->isEnabled());
+}
+
+void TestTicketThreadView::closingAsksFirst() {
+    mountWithTicket();
+    click(item(QStringLiteral("closeTicketButton")));
+    QTRY_COMPARE(PopupRegistry::instance()->openCount(), 1);
+    QCOMPARE(textOf(QStringLiteral("confirmMessage")), t("support.close_confirm"));
+    click(item(QStringLiteral("confirmCancel")));
+    QTRY_COMPARE(PopupRegistry::instance()->openCount(), 0);
+    QTest::qWait(100);
+    QVERIFY(!waitForTask(ticketsApiProvider().thread(m_ticket.id)).ticket.isClosed());
+    QVERIFY(item(QStringLiteral("closeTicketButton")));
+
+    click(item(QStringLiteral("closeTicketButton")));
+    QTRY_COMPARE(PopupRegistry::instance()->openCount(), 1);
+    click(item(QStringLiteral("confirmAccept")));
+    QTRY_COMPARE(textOf(QStringLiteral("statusText")), t("support.closed_note"));
+    QVERIFY(!item(QStringLiteral("closeTicketButton")));
+    QCOMPARE(textOf(QStringLiteral("replyReopensNote")), t("support.reply_reopens"));
+}
+
+void TestTicketThreadView::attachmentOpensInADialogThatStaysAfterSaving() {
+    FakeSavePanel *panel = FakeSavePanel::install();
+    mountWithTicket();
+    click(item(QStringLiteral("attachmentChip0")));
+    // Fully open: the registry hears of a dialog once it has appeared.
+    QTRY_COMPARE(PopupRegistry::instance()->openCount(), 1);
+    QTRY_VERIFY(item(QStringLiteral("attachmentImage")));
+    QVERIFY(item(QStringLiteral("attachmentImage"))->property("decoded").toBool());
+    QVERIFY(!item(QStringLiteral("brokenImageIcon")));
+    QCOMPARE(textOf(QStringLiteral("attachmentName")), QStringLiteral("page.png"));
+    click(item(QStringLiteral("saveImageButton")));
+    QTRY_COMPARE(panel->suggestedNames, QStringList{QStringLiteral("page.png")});
+    QCOMPARE(panel->mimeTypes, QStringList{QStringLiteral("image/png")});
+    QTest::qWait(100);
+    QCOMPARE(PopupRegistry::instance()->openCount(), 1);
+}
+
+void TestTicketThreadView::longConversationOpensAtItsEnd() {
+    for (int i = 0; i < 30; ++i) {
+        const QString text = QStringLiteral("Answer %1").arg(i);
+        QCOMPARE(m_server->admin({"reply-ticket", QString::number(m_ticket.id), text}).exitCode, 0);
+    }
+    mountWithTicket();
+    QQuickItem *list = item(QStringLiteral("ticketMessages"));
+    QVERIFY(list);
+    QTRY_VERIFY(list->property("atYEnd").toBool());
+    QVERIFY(!list->property("atYBeginning").toBool());
+    QVERIFY(item(QStringLiteral("ticketBubble31")));
+}
+
+QTEST_MAIN(TestTicketThreadView)
+#include "tst_ticket_thread_view.moc"

@@ -1,0 +1,314 @@
+// The ticket list and the new-ticket sheet in the running app, over scripted
+// server replies.
+#include "core/l10n/localization.h"
+#include "core/notifications/reminders.h"
+#include "core/notifications/reminders_enabled.h"
+#include "core/platform/http_transport.h"
+#include "core/providers/state_handles.h"
+#include "core/widgets/popup_registry.h"
+#include "support/fake_http_transport.h"
+#include "support/fake_local_notifications.h"
+#include "support/qml_test_env.h"
+
+#include <QtQml/qqmlextensionplugin.h>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QTest>
+
+#include <memory>
+
+Q_IMPORT_QML_PLUGIN(Korvalt_CorePlugin)
+Q_IMPORT_QML_PLUGIN(KorvaltPlugin)
+
+namespace {
+
+QString t(const char *key) {
+    return Localization::instance()->t(QString::fromLatin1(key));
+}
+
+QQuickItem *findVisible(QQuickItem *root, const QString& name) {
+    if (!root || !root->isVisible()) return nullptr;
+    if (root->objectName() == name) return root;
+    for (QQuickItem *child : root->childItems()) {
+        if (auto *hit = findVisible(child, name)) return hit;
+    }
+    return nullptr;
+}
+
+void collectVisible(QQuickItem *root, const QString& name, QList<QQuickItem *>& out) {
+    if (!root || !root->isVisible()) return;
+    if (root->objectName() == name) out.append(root);
+    for (QQuickItem *child : root->childItems()) collectVisible(child, name, out);
+}
+
+Json ticketJson(qint64 id, const char *subject, qint64 unread = 0, const char *status = "open") {
+    return Json{{"id", id},
+                {"subject", subject},
+                {"priority", "normal"},
+                {"status", status},
+                {"last_message_at", "2026-03-01T10:00:00Z"},
+                {"unread", unread}};
+}
+
+HttpResponse jsonReply(int status, const Json& body) {
+    return HttpResponse::reply(status, QByteArray::fromStdString(body.dump()));
+}
+
+}  // namespace
+
+class TestTicketsViews : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void initTestCase() {
+        prepareQmlTestEnvironment();
+        QQuickStyle::setStyle(QStringLiteral("Material"));
+        Localization::instance()->init();
+    }
+    void init();
+    void cleanup();
+
+    void noTicketsShowTheEmptyState();
+    void cardsShowTheirUnreadPill();
+    void pullingAShortListDownReloadsIt();
+    void aNewTicketIsSentThenItsConversationOpens();
+    void messageFieldStopsAtItsLimitWithoutACounter();
+
+  private:
+    void mountTicketsPage();
+    QQuickItem *item(const QString& name) const {
+        return findVisible(m_window->contentItem(), name);
+    }
+    QQuickItem *currentPage() const;
+    void click(QQuickItem *target);
+    void typeInto(QQuickItem *field, const QString& text);
+    [[nodiscard]] QStringList ourWarnings();
+
+    std::unique_ptr<ClientEnv> m_env;
+    std::unique_ptr<QQmlEngine> m_engine;
+    std::unique_ptr<WarningCollector> m_warnings;
+    QQuickWindow *m_window = nullptr;
+    Json m_tickets = Json::array();
+};
+
+void TestTicketsViews::init() {
+    Localization::instance()->setLanguage(QStringLiteral("en"));
+    m_env = std::make_unique<ClientEnv>();
+    m_env->givenSignedIn();
+    Reminders::resetForTesting();
+    FakeLocalNotifications::install();
+    RemindersEnabled::markPrompted();
+    m_tickets = Json::array();
+    m_env->fake().setHandler([this](const HttpRequest& request) {
+        const QString path = request.url.path().section(QStringLiteral("/api/v1/"), 1);
+        if (path == QLatin1String("tickets") && request.method == "GET")
+            return jsonReply(200, Json{{"tickets", m_tickets}});
+        if (path == QLatin1String("tickets") && request.method == "POST") {
+            m_tickets.push_back(ticketJson(9, "Export"));
+            return jsonReply(201, Json{{"ticket", ticketJson(9, "Export")}});
+        }
+        if (path == QLatin1String("tickets/9"))
+            return jsonReply(
+                200,
+                Json{{"ticket", ticketJson(9, "Export")},
+                     {"messages",
+                      Json::array({Json{{"id", 1}, {"from_admin", false}, {"body", "Blank"}}})}});
+        return jsonReply(200, Json::object());
+    });
+    m_engine = std::make_unique<QQmlEngine>();
+    m_engine->addImportPath(QStringLiteral("qrc:/"));
+    m_warnings = std::make_unique<WarningCollector>();
+}
+
+void TestTicketsViews::cleanup() {
+    PopupRegistry::instance()->closeAll();
+    delete m_window;
+    m_window = nullptr;
+    m_engine.reset();
+    m_warnings.reset();
+    m_env.reset();
+    LocalNotifications::setInstance(nullptr);
+    Reminders::resetForTesting();
+}
+
+QStringList TestTicketsViews::ourWarnings() {
+    QStringList ours;
+    for (const QString& line : m_warnings->takeAll()) {
+        if (line.contains(QLatin1String("TicketsScreen")) ||
+            line.contains(QLatin1String("TicketCard")) ||
+            line.contains(QLatin1String("NewTicketSheet")))
+            ours.append(line);
+    }
+    return ours;
+}
+
+void TestTicketsViews::mountTicketsPage() {
+    QQmlComponent component(m_engine.get(),
+                            QUrl(QStringLiteral("qrc:/Korvalt/app/KorvaltApp.qml")));
+    m_window = qobject_cast<QQuickWindow *>(component.create());
+    QVERIFY2(m_window, qPrintable(component.errorString()));
+    m_window->resize(900, 1600);
+    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    QTRY_VERIFY(item("homeShell"));
+    m_window->requestActivate();
+    QVERIFY(QTest::qWaitForWindowActive(m_window));
+    // Reached as a user does: the support row of the settings tab.
+    homeTabProvider().setTab(4);
+    QTRY_VERIFY(item("openSupport"));
+    click(item("openSupport"));
+    QTRY_COMPARE(currentPage() ? currentPage()->objectName() : QString(),
+                 QStringLiteral("ticketsScreen"));
+    // Taps land where the page is once it has slid in.
+    auto *navigator = m_window->findChild<QQuickItem *>(QStringLiteral("navigator"));
+    QTRY_VERIFY(!navigator->property("busy").toBool());
+    QTRY_VERIFY(!item("ticketsLoading"));
+}
+
+QQuickItem *TestTicketsViews::currentPage() const {
+    auto *navigator = m_window->findChild<QQuickItem *>(QStringLiteral("navigator"));
+    return navigator ? navigator->property("currentItem").value<QQuickItem *>() : nullptr;
+}
+
+void TestTicketsViews::click(QQuickItem *target) {
+    QVERIFY(target);
+    const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+    QTest::mouseClick(m_window, Qt::LeftButton, {}, centre.toPoint());
+}
+
+void TestTicketsViews::typeInto(QQuickItem *field, const QString& text) {
+    click(field);
+    QTRY_VERIFY(field->hasActiveFocus());
+    for (const QChar c : text) QTest::keyClick(m_window, c.toLatin1());
+}
+
+void TestTicketsViews::noTicketsShowTheEmptyState() {
+    mountTicketsPage();
+    QTRY_VERIFY(item("ticketsEmpty"));
+    QVERIFY(!item("ticketsList"));
+    QVERIFY(item("supportFab"));
+    // The empty state's own button opens the sheet too.
+    click(findVisible(item("ticketsEmpty"), QStringLiteral("emptyAction")));
+    QTRY_COMPARE(PopupRegistry::instance()->openCount(), 1);
+    QVERIFY(item("newTicketSheet"));
+    QCOMPARE(ourWarnings(), QStringList());
+}
+
+void TestTicketsViews::cardsShowTheirUnreadPill() {
+    m_tickets = Json::array({ticketJson(1, "Export", 12, "answered"), ticketJson(2, "Sync")});
+    mountTicketsPage();
+    QTRY_VERIFY(item("ticketsList"));
+    QList<QQuickItem *> cards;
+    QTRY_VERIFY((cards.clear(), collectVisible(item("ticketsList"), "ticketCard", cards),
+                 cards.size() == 2));
+    QCOMPARE(findVisible(cards[0], "ticketSubject")->property("text").toString(),
+             QStringLiteral("Export"));
+    QCOMPARE(findVisible(cards[0], "unreadText")->property("text").toString(),
+             QStringLiteral("12 new"));
+    QCOMPARE(
+        findVisible(findVisible(cards[0], "statusChip"), "chipLabel")->property("text").toString(),
+        t("support.status_answered"));
+    QVERIFY(!findVisible(cards[1], "unreadPill"));
+    // Ten pixels between the cards.
+    QCOMPARE(cards[1]->y() - (cards[0]->y() + cards[0]->height()), 10.0);
+    QCOMPARE(ourWarnings(), QStringList());
+}
+
+void TestTicketsViews::pullingAShortListDownReloadsIt() {
+    m_tickets = Json::array({ticketJson(1, "Export")});
+    mountTicketsPage();
+    QTRY_VERIFY(item("ticketsList"));
+    const int loads = m_env->fake().requestsTo(QStringLiteral("tickets")).size();
+    QQuickItem *list = item("ticketsList");
+    // A drag that only nudges the list asks for nothing.
+    const auto drag = [&](int distance) {
+        const QPoint from = list->mapToScene(QPointF(list->width() / 2, 40)).toPoint();
+        QTest::mousePress(m_window, Qt::LeftButton, {}, from);
+        for (int step = 1; step <= 20; ++step)
+            QTest::mouseMove(m_window, from + QPoint(0, distance * step / 20), 10);
+        QTest::mouseRelease(m_window, Qt::LeftButton, {}, from + QPoint(0, distance), 10);
+        QTRY_COMPARE(list->property("verticalOvershoot").toReal(), 0.0);
+    };
+    drag(30);
+    QCOMPARE(m_env->fake().requestsTo(QStringLiteral("tickets")).size(), loads);
+    drag(400);
+    QTRY_COMPARE(m_env->fake().requestsTo(QStringLiteral("tickets")).size(), loads + 1);
+    QCOMPARE(ourWarnings(), QStringList());
+}
+
+void TestTicketsViews::aNewTicketIsSentThenItsConversationOpens() {
+    mountTicketsPage();
+    QTRY_VERIFY(item("ticketsEmpty"));
+    click(item("supportFab"));
+    QTRY_COMPARE(PopupRegistry::instance()->openCount(), 1);  // fully open
+    QQuickItem *sheet = item("newTicketSheet");
+    QVERIFY(sheet);
+    QCOMPARE(findVisible(sheet, "sheetTitle")->property("text").toString(), t("support.new"));
+    QVERIFY(findVisible(sheet, "category_technical")->property("selected").toBool());
+    click(findVisible(sheet, "priority_high"));
+    QTRY_VERIFY(findVisible(sheet, "priority_high")->property("selected").toBool());
+    QVERIFY(!findVisible(sheet, "priority_normal")->property("selected").toBool());
+    typeInto(findVisible(sheet, "subjectField"), QStringLiteral("Export"));
+    typeInto(findVisible(sheet, "limitedArea"), QStringLiteral("Blank"));
+    QCOMPARE(findVisible(sheet, "subjectField")->property("text").toString(),
+             QStringLiteral("Export"));
+
+    QQuickItem *submit = findVisible(sheet, "submitTicketButton");
+    QVERIFY(submit->isEnabled());
+    const qsizetype before = m_env->fake().requests.size();
+    m_env->fake().hold(QStringLiteral("tickets"));
+    click(submit);
+    QTRY_COMPARE(m_env->fake().waiting(), 1);
+    QVERIFY(!submit->isEnabled());
+    QVERIFY(submit->property("busy").toBool());
+    // Picking stays possible while sending.
+    QVERIFY(findVisible(sheet, "attachImageButton")->isEnabled());
+    m_env->fake().release();
+
+    QTRY_COMPARE(PopupRegistry::instance()->openCount(), 0);
+    QTRY_COMPARE(currentPage()->objectName(), QStringLiteral("ticketThreadScreen"));
+    QCOMPARE(currentPage()->property("ticketId").toLongLong(), 9);
+    // The list was reloaded before the conversation was asked for.
+    QList<QString> after;
+    for (qsizetype i = before; i < m_env->fake().requests.size(); ++i) {
+        const HttpRequest& r = m_env->fake().requests[i];
+        after.append(QString::fromLatin1(r.method) + QLatin1Char(' ') +
+                     r.url.path().section(QStringLiteral("/api/v1/"), 1));
+    }
+    QVERIFY2(after.size() >= 3, qPrintable(after.join(u',')));
+    QCOMPARE(after[0], QStringLiteral("POST tickets"));
+    QCOMPARE(after[1], QStringLiteral("GET tickets"));
+    QCOMPARE(after[2], QStringLiteral("GET tickets/9"));
+    // What was typed and chosen went out.
+    const QByteArray sent = m_env->fake().requests[before].body;
+    QVERIFY(sent.contains("name=\"subject\"\r\n\r\nExport\r\n"));
+    QVERIFY(sent.contains("name=\"priority\"\r\n\r\nhigh\r\n"));
+    QVERIFY(sent.contains("name=\"category\"\r\n\r\ntechnical\r\n"));
+    QVERIFY(sent.contains("name=\"body\"\r\n\r\nBlank\r\n"));
+
+    // Back on the list, which reloads and shows the new ticket.
+    const qsizetype lists = m_env->fake().requestsTo(QStringLiteral("tickets")).size();
+    QVERIFY(QMetaObject::invokeMethod(m_window, "popPage"));
+    QTRY_COMPARE(currentPage()->objectName(), QStringLiteral("ticketsScreen"));
+    QTRY_COMPARE(m_env->fake().requestsTo(QStringLiteral("tickets")).size(), lists + 1);
+    QTRY_VERIFY(item("ticketsList"));
+    QCOMPARE(ourWarnings(), QStringList());
+}
+
+void TestTicketsViews::messageFieldStopsAtItsLimitWithoutACounter() {
+    mountTicketsPage();
+    click(item("supportFab"));
+    QTRY_COMPARE(PopupRegistry::instance()->openCount(), 1);
+    QQuickItem *sheet = item("newTicketSheet");
+    QQuickItem *area = findVisible(sheet, "limitedArea");
+    area->setProperty("text", QString(5001, u'm'));
+    QCOMPARE(area->property("text").toString().size(), 5000);
+    QVERIFY(!findVisible(sheet, "lengthCounter"));
+    QCOMPARE(findVisible(sheet, "subjectField")->property("maximumLength").toInt(), 160);
+    QCOMPARE(ourWarnings(), QStringList());
+}
+
+QTEST_MAIN(TestTicketsViews)
+#include "tst_tickets_views.moc"
