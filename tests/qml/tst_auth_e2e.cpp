@@ -9,6 +9,7 @@
 
 #include "support/fake_secure_storage.h"
 #include "support/qml_test_env.h"
+#include "support/qml_ui.h"
 #include "support/test_server.h"
 #include "support/wait_for.h"
 
@@ -35,12 +36,7 @@ QQuickItem *find(QObject *root, const char *name) {
 
 void typeInto(QQuickWindow *window, QQuickItem *field, const QString& text) {
     field->forceActiveFocus();
-    for (const QChar c : text) QTest::keyClick(window, c.toLatin1());
-}
-
-void click(QQuickWindow *window, QQuickItem *item) {
-    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-    QTest::mouseClick(window, Qt::LeftButton, {}, centre.toPoint());
+    typeText(window, text);
 }
 
 }  // namespace
@@ -71,7 +67,7 @@ class TestAuthE2e : public QObject {
             QVERIFY(QTest::qWaitForWindowExposed(window));
             QTRY_VERIFY(find(window, "loginScreen"));
 
-            click(window, find(window, "registerButton"));
+            clickItem(window, find(window, "registerButton"));
             QTRY_VERIFY(find(window, "registerScreen"));
             QQuickItem *form = find(window, "registerScreen");
             QTRY_VERIFY(form->property("visible").toBool() && form->opacity() == 1.0);
@@ -81,7 +77,7 @@ class TestAuthE2e : public QObject {
             typeInto(window, find(form, "emailField"), kEmail);
             typeInto(window, find(form, "passwordField"), kPassword);
             typeInto(window, find(form, "passwordConfirmField"), kPassword);
-            click(window, find(form, "registerButton"));
+            clickItem(window, find(form, "registerButton"));
 
             // The verification page replaces the form.
             QTRY_VERIFY_WITH_TIMEOUT(find(window, "verifyScreen"), 10000);
@@ -136,7 +132,7 @@ class TestAuthE2e : public QObject {
 
             typeInto(window, find(window, "emailField"), kEmail);
             typeInto(window, find(window, "passwordField"), kPassword);
-            click(window, button);
+            clickItem(window, button);
 
             QTRY_VERIFY_WITH_TIMEOUT(sessionProvider().signedIn(), 10000);
             QTRY_VERIFY(!find(window, "loginScreen"));

@@ -11,11 +11,11 @@
 #include "support/fake_http_transport.h"
 #include "support/fake_local_notifications.h"
 #include "support/qml_test_env.h"
+#include "support/qml_ui.h"
 #include "support/test_server.h"
 #include "support/wait_for.h"
 
 #include <QtQml/qqmlextensionplugin.h>
-#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickStyle>
@@ -34,29 +34,6 @@ const QString kPassword = QStringLiteral("password123");
 
 QString t(const char *key) {
     return Localization::instance()->t(QString::fromLatin1(key));
-}
-
-QQuickItem *findVisible(QQuickItem *root, const QString& name) {
-    if (!root || !root->isVisible()) return nullptr;
-    if (root->objectName() == name) return root;
-    for (QQuickItem *child : root->childItems()) {
-        if (auto *hit = findVisible(child, name)) return hit;
-    }
-    return nullptr;
-}
-
-void typeText(QQuickWindow *window, const QString& text) {
-    for (const QChar c : text) QTest::keyClick(window, c.toLatin1());
-}
-
-// Any visible item showing exactly this text.
-bool showsText(QQuickItem *root, const QString& text) {
-    if (!root || !root->isVisible()) return false;
-    if (root->property("text").toString() == text) return true;
-    for (QQuickItem *child : root->childItems()) {
-        if (showsText(child, text)) return true;
-    }
-    return false;
 }
 
 }  // namespace
@@ -86,7 +63,7 @@ class TestProfileView : public QObject {
         if (auto *hit = findVisible(m_window->contentItem(), name)) return hit;
         return findVisible(m_window->contentItem()->parentItem(), name);
     }
-    void click(QQuickItem *target);
+    void click(QQuickItem *target) { clickItem(m_window, target); }
     void replaceText(QQuickItem *field, const QString& text);
 
     std::unique_ptr<WarningCollector> m_warnings;
@@ -131,15 +108,9 @@ void TestProfileView::cleanup() {
 }
 
 void TestProfileView::mountProfile() {
-    QQmlComponent component(m_engine.get(),
-                            QUrl(QStringLiteral("qrc:/Korvalt/app/KorvaltApp.qml")));
-    m_window = qobject_cast<QQuickWindow *>(component.create());
-    QVERIFY2(m_window, qPrintable(component.errorString()));
-    m_window->resize(1100, 1600);
-    QVERIFY(QTest::qWaitForWindowExposed(m_window));
-    QTRY_VERIFY(item("homeShell"));
-    m_window->requestActivate();
-    QVERIFY(QTest::qWaitForWindowActive(m_window));
+    QString error;
+    m_window = mountApp(m_engine.get(), QSize(1100, 1600), &error);
+    QVERIFY2(m_window, qPrintable(error));
     homeTabProvider().setTab(4);
     QTRY_VERIFY(item("profileCard"));
     click(item("profileCard"));
@@ -147,12 +118,6 @@ void TestProfileView::mountProfile() {
     // Pushed pages slide in; clicks during the move would miss.
     QQuickItem *page = item("profileScreen");
     QTRY_COMPARE(page->mapToScene(QPointF(0, 0)).x(), 0.0);
-}
-
-void TestProfileView::click(QQuickItem *target) {
-    QVERIFY(target);
-    const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
-    QTest::mouseClick(m_window, Qt::LeftButton, {}, centre.toPoint());
 }
 
 void TestProfileView::replaceText(QQuickItem *field, const QString& text) {

@@ -6,6 +6,7 @@
 #include "core/widgets/popup_registry.h"
 #include "support/fake_http_transport.h"
 #include "support/qml_test_env.h"
+#include "support/qml_ui.h"
 #include "support/wait_for.h"
 
 #include <QtQml/qqmlextensionplugin.h>
@@ -48,14 +49,6 @@ class TestRootView : public QObject {
         auto *loader = find("pageLoader");
         return loader ? qvariant_cast<QQuickItem *>(loader->property("item")) : nullptr;
     }
-    static QQuickItem *findItem(QQuickItem *root, const QString& name) {
-        if (!root) return nullptr;
-        if (root->objectName() == name) return root;
-        for (QQuickItem *child : root->childItems()) {
-            if (auto *hit = findItem(child, name)) return hit;
-        }
-        return nullptr;
-    }
     QUrl loaderSource() const {
         auto *loader = find("pageLoader");
         return loader ? loader->property("source").toUrl() : QUrl();
@@ -95,7 +88,7 @@ QQuickWindow *TestRootView::mount() {
                             QUrl(QStringLiteral("qrc:/Korvalt/app/KorvaltApp.qml")));
     m_window = qobject_cast<QQuickWindow *>(component.create());
     if (!m_window) qWarning() << component.errorString();
-    if (m_window) QTest::qWaitForWindowExposed(m_window);
+    if (m_window && !QTest::qWaitForWindowExposed(m_window)) qWarning() << "window not exposed";
     return m_window;
 }
 
@@ -166,11 +159,9 @@ void TestRootView::lockLiesAboveAnOpenSheetAndTakesTheFocus() {
 
     // The keypad answers taps even with the sheet open below.
     for (const char *key : {"key1", "key2", "key3", "key4"}) {
-        QQuickItem *button = findItem(find("lockScreen"), QString::fromLatin1(key));
+        QQuickItem *button = findAny(find("lockScreen"), QString::fromLatin1(key));
         QVERIFY(button);
-        const QPointF centre =
-            button->mapToScene(QPointF(button->width() / 2, button->height() / 2));
-        QTest::mouseClick(m_window, Qt::LeftButton, {}, centre.toPoint());
+        clickItem(m_window, button);
     }
     QTRY_VERIFY(!appLockProvider().locked());
     QTRY_VERIFY(!lockLayer()->property("visible").toBool());

@@ -8,10 +8,10 @@
 #include "support/fake_http_transport.h"
 #include "support/fake_local_notifications.h"
 #include "support/qml_test_env.h"
+#include "support/qml_ui.h"
 #include "support/wait_for.h"
 
 #include <QtQml/qqmlextensionplugin.h>
-#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickStyle>
@@ -22,19 +22,6 @@
 
 Q_IMPORT_QML_PLUGIN(Korvalt_CorePlugin)
 Q_IMPORT_QML_PLUGIN(KorvaltPlugin)
-
-namespace {
-
-QQuickItem *findItem(QQuickItem *root, const QString& name) {
-    if (!root) return nullptr;
-    if (root->objectName() == name && root->isVisible()) return root;
-    for (QQuickItem *child : root->childItems()) {
-        if (auto *hit = findItem(child, name)) return hit;
-    }
-    return nullptr;
-}
-
-}  // namespace
 
 // The settings tab and the app-lock sheet in the running app.
 class TestSettingsViews : public QObject {
@@ -51,8 +38,10 @@ class TestSettingsViews : public QObject {
 
   private:
     void mount();
-    QQuickItem *item(const QString& name) const { return findItem(m_window->contentItem(), name); }
-    void click(QQuickItem *target);
+    QQuickItem *item(const QString& name) const {
+        return findVisible(m_window->contentItem(), name);
+    }
+    void click(QQuickItem *target) { clickItem(m_window, target); }
     void typePin(const QString& pin);
     QQuickItem *focusedEmptyPinField() const;
 
@@ -93,23 +82,11 @@ void TestSettingsViews::cleanup() {
 }
 
 void TestSettingsViews::mount() {
-    QQmlComponent component(m_engine.get(),
-                            QUrl(QStringLiteral("qrc:/Korvalt/app/KorvaltApp.qml")));
-    m_window = qobject_cast<QQuickWindow *>(component.create());
-    QVERIFY2(m_window, qPrintable(component.errorString()));
-    m_window->resize(1100, 1600);
-    QVERIFY(QTest::qWaitForWindowExposed(m_window));
-    QTRY_VERIFY(item("homeShell"));
-    m_window->requestActivate();
-    QVERIFY(QTest::qWaitForWindowActive(m_window));
+    QString error;
+    m_window = mountApp(m_engine.get(), QSize(1100, 1600), &error);
+    QVERIFY2(m_window, qPrintable(error));
     homeTabProvider().setTab(4);
     QTRY_VERIFY(item("settingsScreen"));
-}
-
-void TestSettingsViews::click(QQuickItem *target) {
-    QVERIFY(target);
-    const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
-    QTest::mouseClick(m_window, Qt::LeftButton, {}, centre.toPoint());
 }
 
 void TestSettingsViews::typePin(const QString& pin) {
@@ -118,7 +95,7 @@ void TestSettingsViews::typePin(const QString& pin) {
     QTRY_VERIFY((field = focusedEmptyPinField()));
     // Keys typed while the sheet still slides in would be lost.
     QTRY_COMPARE(PopupRegistry::instance()->openCount(), 2);
-    for (const QChar c : pin) QTest::keyClick(m_window, c.toLatin1());
+    typeText(m_window, pin);
     QTRY_COMPARE(field->property("text").toString(), pin);
     QTest::keyClick(m_window, Qt::Key_Return);
 }

@@ -8,10 +8,10 @@
 #include "support/fake_http_transport.h"
 #include "support/fake_local_notifications.h"
 #include "support/qml_test_env.h"
+#include "support/qml_ui.h"
 #include "support/wait_for.h"
 
 #include <QtQml/qqmlextensionplugin.h>
-#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickStyle>
@@ -23,19 +23,6 @@
 
 Q_IMPORT_QML_PLUGIN(Korvalt_CorePlugin)
 Q_IMPORT_QML_PLUGIN(KorvaltPlugin)
-
-namespace {
-
-QQuickItem *findItem(QQuickItem *root, const QString& name) {
-    if (!root) return nullptr;
-    if (root->objectName() == name) return root;
-    for (QQuickItem *child : root->childItems()) {
-        if (auto *hit = findItem(child, name)) return hit;
-    }
-    return nullptr;
-}
-
-}  // namespace
 
 class TestShell : public QObject {
     Q_OBJECT
@@ -59,7 +46,7 @@ class TestShell : public QObject {
   private:
     void mount(int width = 1200);
     QQuickItem *item(const char *name) const {
-        return findItem(m_window->contentItem(), QString::fromLatin1(name));
+        return findAny(m_window->contentItem(), QString::fromLatin1(name));
     }
     int tab() const { return homeTabProvider().tab(); }
 
@@ -97,14 +84,9 @@ void TestShell::cleanup() {
 }
 
 void TestShell::mount(int width) {
-    QQmlComponent component(m_engine.get(),
-                            QUrl(QStringLiteral("qrc:/Korvalt/app/KorvaltApp.qml")));
-    m_window = qobject_cast<QQuickWindow *>(component.create());
-    QVERIFY2(m_window, qPrintable(component.errorString()));
-    m_window->resize(width, 800);
-    QVERIFY(QTest::qWaitForWindowExposed(m_window));
-    QTRY_VERIFY(item("homeShell"));
-    m_window->requestActivate();
+    QString error;
+    m_window = mountApp(m_engine.get(), QSize(width, 800), &error);
+    QVERIFY2(m_window, qPrintable(error));
 }
 
 void TestShell::showsFiveTabsOnTheSharedHomeTab() {

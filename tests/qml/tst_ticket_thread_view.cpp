@@ -10,13 +10,12 @@
 #include "support/fake_local_notifications.h"
 #include "support/fake_save_panel.h"
 #include "support/qml_test_env.h"
+#include "support/qml_ui.h"
+#include "support/test_images.h"
 #include "support/test_server.h"
 #include "support/wait_for.h"
 
 #include <QtQml/qqmlextensionplugin.h>
-#include <QBuffer>
-#include <QImage>
-#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickStyle>
@@ -32,25 +31,6 @@ namespace {
 
 const QString kEmail = QStringLiteral("ann@example.com");
 const QString kSubject = QStringLiteral("Invoice PDF");
-
-QQuickItem *findItem(QQuickItem *root, const QString& name) {
-    if (!root || !root->isVisible()) return nullptr;
-    if (root->objectName() == name) return root;
-    for (QQuickItem *child : root->childItems()) {
-        if (auto *hit = findItem(child, name)) return hit;
-    }
-    return nullptr;
-}
-
-QByteArray pngBytes(int side) {
-    QImage image(side, side, QImage::Format_RGB32);
-    image.fill(Qt::red);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
 
 QString t(const char *key) {
     return Localization::instance()->t(QString::fromLatin1(key));
@@ -76,15 +56,14 @@ class TestTicketThreadView : public QObject {
 
   private:
     void mountWithTicket();
-    QQuickItem *item(const QString& name) const { return findItem(m_window->contentItem(), name); }
+    QQuickItem *item(const QString& name) const {
+        return findVisible(m_window->contentItem(), name);
+    }
     QString textOf(const QString& name) const {
         QQuickItem *found = item(name);
         return found ? found->property("text").toString() : QString();
     }
-    void click(QQuickItem *target);
-    void typeText(const QString& text) {
-        for (const QChar c : text) QTest::keyClick(m_window, c.toLatin1());
-    }
+    void click(QQuickItem *target) { clickItem(m_window, target); }
 
     std::unique_ptr<TestServer> m_server;
     std::unique_ptr<ClientEnv> m_env;
@@ -149,15 +128,9 @@ void TestTicketThreadView::cleanup() {
 // The app as the user has it, with the conversation pushed the way the
 // ticket list pushes it.
 void TestTicketThreadView::mountWithTicket() {
-    QQmlComponent component(m_engine.get(),
-                            QUrl(QStringLiteral("qrc:/Korvalt/app/KorvaltApp.qml")));
-    m_window = qobject_cast<QQuickWindow *>(component.create());
-    QVERIFY2(m_window, qPrintable(component.errorString()));
-    m_window->resize(1100, 1400);
-    QVERIFY(QTest::qWaitForWindowExposed(m_window));
-    QTRY_VERIFY(item("homeShell"));
-    m_window->requestActivate();
-    QVERIFY(QTest::qWaitForWindowActive(m_window));
+    QString error;
+    m_window = mountApp(m_engine.get(), QSize(1100, 1400), &error);
+    QVERIFY2(m_window, qPrintable(error));
     QVariant pushed;
     const QVariant page = QStringLiteral("qrc:/Korvalt/features/support/TicketThreadScreen.qml");
     const QVariant properties = QVariantMap{{QStringLiteral("ticketId"), m_ticket.id}};
@@ -167,12 +140,6 @@ void TestTicketThreadView::mountWithTicket() {
     QTRY_VERIFY(item("ticketConversation"));
     // Taps land where they should only once the page has slid in.
     QTRY_VERIFY(!item("navigator")->property("busy").toBool());
-}
-
-void TestTicketThreadView::click(QQuickItem *target) {
-    QVERIFY(target);
-    const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
-    QTest::mouseClick(m_window, Qt::LeftButton, {}, centre.toPoint());
 }
 
 void TestTicketThreadView::bubblesSitOnTheirSides_data() {
@@ -191,8 +158,8 @@ void TestTicketThreadView::bubblesSitOnTheirSides() {
     QQuickItem *own = item(QStringLiteral("ticketBubble0"));
     QQuickItem *staff = item(QStringLiteral("ticketBubble1"));
     QVERIFY(own && staff);
-    QQuickItem *ownShape = findItem(own, QStringLiteral("bubbleShape"));
-    QQuickItem *staffShape = findItem(staff, QStringLiteral("bubbleShape"));
+    QQuickItem *ownShape = findVisible(own, QStringLiteral("bubbleShape"));
+    QQuickItem *staffShape = findVisible(staff, QStringLiteral("bubbleShape"));
     QVERIFY(ownShape && staffShape);
     const qreal ownX = ownShape->mapToScene({}).x();
     const qreal staffX = staffShape->mapToScene({}).x();
@@ -202,10 +169,10 @@ void TestTicketThreadView::bubblesSitOnTheirSides() {
     else
         QVERIFY2(ownX > staffX, qPrintable(QStringLiteral("%1 vs %2").arg(ownX).arg(staffX)));
     QVERIFY(ownShape->width() <= 420);
-    QVERIFY(!findItem(own, QStringLiteral("fromSupportLabel")));
-    QCOMPARE(findItem(staff, QStringLiteral("fromSupportLabel"))->property("text").toString(),
+    QVERIFY(!findVisible(own, QStringLiteral("fromSupportLabel")));
+    QCOMPARE(findVisible(staff, QStringLiteral("fromSupportLabel"))->property("text").toString(),
              t("support.from_support"));
-    QVERIFY(findItem(own, QStringLiteral("attachmentChip0")));
+    QVERIFY(findVisible(own, QStringLiteral("attachmentChip0")));
     QVERIFY(!item(QStringLiteral("replyReopensNote")));
     QVERIFY(item(QStringLiteral("closeTicketButton")));
 }
@@ -215,16 +182,16 @@ void TestTicketThreadView::typedReplyIsSentAndShownLast() {
     QQuickItem *field = item(QStringLiteral("replyField"));
     click(field);
     QTRY_VERIFY(field->hasActiveFocus());
-    typeText(QStringLiteral("Thanks"));
+    typeText(m_window, QStringLiteral("Thanks"));
     // Enter starts a new line; it does not send.
     QTest::keyClick(m_window, Qt::Key_Return);
-    typeText(QStringLiteral("again"));
+    typeText(m_window, QStringLiteral("again"));
     QCOMPARE(field->property("text").toString(), QStringLiteral("Thanks\nagain"));
     QVERIFY(!item(QStringLiteral("ticketBubble2")));
     click(item(QStringLiteral("sendButton")));
     QTRY_VERIFY(item(QStringLiteral("ticketBubble2")));
     QQuickItem *last = item(QStringLiteral("ticketBubble2"));
-    QCOMPARE(findItem(last, QStringLiteral("bubbleText"))->property("text").toString(),
+    QCOMPARE(findVisible(last, QStringLiteral("bubbleText"))->property("text").toString(),
              QStringLiteral("Thanks\nagain"));
     QTRY_VERIFY(field->property("text").toString().isEmpty());
     QCOMPARE(waitForTask(ticketsApiProvider().thread(m_ticket.id)).messages.size(), 3);

@@ -9,9 +9,10 @@
 #include "support/fake_http_transport.h"
 #include "support/fake_local_notifications.h"
 #include "support/qml_test_env.h"
+#include "support/qml_ui.h"
+#include "support/ticket_json.h"
 
 #include <QtQml/qqmlextensionplugin.h>
-#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickStyle>
@@ -27,30 +28,6 @@ namespace {
 
 QString t(const char *key) {
     return Localization::instance()->t(QString::fromLatin1(key));
-}
-
-QQuickItem *findVisible(QQuickItem *root, const QString& name) {
-    if (!root || !root->isVisible()) return nullptr;
-    if (root->objectName() == name) return root;
-    for (QQuickItem *child : root->childItems()) {
-        if (auto *hit = findVisible(child, name)) return hit;
-    }
-    return nullptr;
-}
-
-void collectVisible(QQuickItem *root, const QString& name, QList<QQuickItem *>& out) {
-    if (!root || !root->isVisible()) return;
-    if (root->objectName() == name) out.append(root);
-    for (QQuickItem *child : root->childItems()) collectVisible(child, name, out);
-}
-
-Json ticketJson(qint64 id, const char *subject, qint64 unread = 0, const char *status = "open") {
-    return Json{{"id", id},
-                {"subject", subject},
-                {"priority", "normal"},
-                {"status", status},
-                {"last_message_at", "2026-03-01T10:00:00Z"},
-                {"unread", unread}};
 }
 
 HttpResponse jsonReply(int status, const Json& body) {
@@ -83,7 +60,7 @@ class TestTicketsViews : public QObject {
         return findVisible(m_window->contentItem(), name);
     }
     QQuickItem *currentPage() const;
-    void click(QQuickItem *target);
+    void click(QQuickItem *target) { clickItem(m_window, target); }
     void typeInto(QQuickItem *field, const QString& text);
     [[nodiscard]] QStringList ourWarnings();
 
@@ -146,15 +123,9 @@ QStringList TestTicketsViews::ourWarnings() {
 }
 
 void TestTicketsViews::mountTicketsPage() {
-    QQmlComponent component(m_engine.get(),
-                            QUrl(QStringLiteral("qrc:/Korvalt/app/KorvaltApp.qml")));
-    m_window = qobject_cast<QQuickWindow *>(component.create());
-    QVERIFY2(m_window, qPrintable(component.errorString()));
-    m_window->resize(900, 1600);
-    QVERIFY(QTest::qWaitForWindowExposed(m_window));
-    QTRY_VERIFY(item("homeShell"));
-    m_window->requestActivate();
-    QVERIFY(QTest::qWaitForWindowActive(m_window));
+    QString error;
+    m_window = mountApp(m_engine.get(), QSize(900, 1600), &error);
+    QVERIFY2(m_window, qPrintable(error));
     // Reached as a user does: the support row of the settings tab.
     homeTabProvider().setTab(4);
     QTRY_VERIFY(item("openSupport"));
@@ -172,16 +143,10 @@ QQuickItem *TestTicketsViews::currentPage() const {
     return navigator ? navigator->property("currentItem").value<QQuickItem *>() : nullptr;
 }
 
-void TestTicketsViews::click(QQuickItem *target) {
-    QVERIFY(target);
-    const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
-    QTest::mouseClick(m_window, Qt::LeftButton, {}, centre.toPoint());
-}
-
 void TestTicketsViews::typeInto(QQuickItem *field, const QString& text) {
     click(field);
     QTRY_VERIFY(field->hasActiveFocus());
-    for (const QChar c : text) QTest::keyClick(m_window, c.toLatin1());
+    typeText(m_window, text);
 }
 
 void TestTicketsViews::noTicketsShowTheEmptyState() {
@@ -201,8 +166,7 @@ void TestTicketsViews::cardsShowTheirUnreadPill() {
     mountTicketsPage();
     QTRY_VERIFY(item("ticketsList"));
     QList<QQuickItem *> cards;
-    QTRY_VERIFY((cards.clear(), collectVisible(item("ticketsList"), "ticketCard", cards),
-                 cards.size() == 2));
+    QTRY_VERIFY((cards = allVisible(item("ticketsList"), "ticketCard")).size() == 2);
     QCOMPARE(findVisible(cards[0], "ticketSubject")->property("text").toString(),
              QStringLiteral("Export"));
     QCOMPARE(findVisible(cards[0], "unreadText")->property("text").toString(),

@@ -1,9 +1,10 @@
 #include "core/l10n/localization.h"
-#include "core/platform/clipboard.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/popup_registry.h"
 #include "core/widgets/snack_host.h"
+#include "support/fake_clipboard.h"
 #include "support/qml_test_env.h"
+#include "support/qml_ui.h"
 
 #include <QtQml/qqmlextensionplugin.h>
 #include <QQmlComponent>
@@ -22,13 +23,6 @@ Q_IMPORT_QML_PLUGIN(KorvaltPlugin)
 using namespace std::chrono_literals;
 
 namespace {
-
-class FakeClipboard : public Clipboard {
-  public:
-    void setText(const QString& t) override { value = t; }
-    [[nodiscard]] QString text() const override { return value; }
-    QString value;
-};
 
 // A window as the app has it: the toast layer, a page, and the openers the
 // tests call.
@@ -70,12 +64,6 @@ ApplicationWindow {
 }
 )";
 
-void collect(QQuickItem *item, const QString& name, QList<QQuickItem *>& out) {
-    if (!item) return;
-    if (item->objectName() == name && item->isVisible()) out.append(item);
-    for (QQuickItem *child : item->childItems()) collect(child, name, out);
-}
-
 }  // namespace
 
 class TestWidgets : public QObject {
@@ -91,12 +79,10 @@ class TestWidgets : public QObject {
 
     void init() {
         Localization::instance()->setLanguage(QStringLiteral("en"));
-        QQmlComponent component(&m_engine);
-        component.setData(kWindowQml, QUrl(QStringLiteral("qrc:/tst_widgets/Window.qml")));
-        QVERIFY2(component.isReady(), qPrintable(component.errorString()));
-        m_window.reset(qobject_cast<QQuickWindow *>(component.create()));
-        QVERIFY2(m_window, qPrintable(component.errorString()));
-        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        QString error;
+        m_window.reset(showQmlWindow(&m_engine, kWindowQml,
+                                     QUrl(QStringLiteral("qrc:/tst_widgets/Window.qml")), &error));
+        QVERIFY2(m_window, qPrintable(error));
     }
 
     void cleanup() {
@@ -254,30 +240,26 @@ class TestWidgets : public QObject {
 
     void copyButtonCopiesTrimmedText() {
         FakeClipboard clipboard;
-        Clipboard::setCurrent(&clipboard);
         QObject *button =
             create(QStringLiteral("CopyIconButton { size: 17; copyText: () => '  IR12 34 ' }"));
         QCOMPARE(qobject_cast<QQuickItem *>(button)->implicitWidth(), 38.0);
         QMetaObject::invokeMethod(button, "clicked");
-        QCOMPARE(clipboard.value, QStringLiteral("IR12 34"));
+        QCOMPARE(clipboard.text(), QStringLiteral("IR12 34"));
         QVERIFY(button->property("copied").toBool());
         QTRY_VERIFY_WITH_TIMEOUT(!button->property("copied").toBool(), 2500);
-        Clipboard::setCurrent(nullptr);
     }
 
     void copyButtonWithBlankTextShowsTheToast() {
         FakeClipboard clipboard;
-        clipboard.value = QStringLiteral("old");
-        Clipboard::setCurrent(&clipboard);
+        clipboard.writes = {QStringLiteral("old")};
         QObject *button =
             create(QStringLiteral("CopyIconButton { size: 22; copyText: () => '   ' }"));
         QCOMPARE(qobject_cast<QQuickItem *>(button)->implicitWidth(), 44.0);
         QMetaObject::invokeMethod(button, "clicked");
-        QCOMPARE(clipboard.value, QStringLiteral("old"));
+        QCOMPARE(clipboard.text(), QStringLiteral("old"));
         QVERIFY(!button->property("copied").toBool());
         QCOMPARE(SnackHost::instance()->message(),
                  Localization::instance()->t(QStringLiteral("common.nothing_to_copy")));
-        Clipboard::setCurrent(nullptr);
     }
 
     void toastFromTheShellPageSitsAboveTheChrome() {
@@ -340,9 +322,7 @@ class TestWidgets : public QObject {
 
   private:
     QList<QQuickItem *> visible(const QString& name) const {
-        QList<QQuickItem *> out;
-        collect(m_window->contentItem(), name, out);
-        return out;
+        return allVisible(m_window->contentItem(), name);
     }
 
     template <typename... Args>
@@ -351,16 +331,15 @@ class TestWidgets : public QObject {
             QMetaObject::invokeMethod(m_window.get(), method, Q_ARG(QVariant, QVariant(args))...));
     }
 
+    // Sends each character as text with no key code, so that Persian digits
+    // arrive as typed.
     void typeText(const QString& text) {
         for (const QChar c : text)
             QTest::sendKeyEvent(QTest::Click, m_window.get(), Qt::Key_unknown, QString(c),
                                 Qt::NoModifier);
     }
 
-    void tap(QQuickItem *item) {
-        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-        QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, centre.toPoint());
-    }
+    void tap(QQuickItem *item) { clickItem(m_window.get(), item); }
 
     QObject *create(const QString& body) {
         QQmlComponent component(&m_engine);

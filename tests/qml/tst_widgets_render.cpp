@@ -3,11 +3,11 @@
 #include "core/widgets/popup_registry.h"
 #include "core/widgets/snack_host.h"
 #include "support/qml_test_env.h"
+#include "support/qml_ui.h"
 
 #include <QtQml/qqmlextensionplugin.h>
 #include <QDir>
 #include <QImage>
-#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickStyle>
@@ -199,12 +199,11 @@ class TestWidgetsRender : public QObject {
         Localization::instance()->setLanguage(language);
         AppTheme::instance()->setMode(mode);
 
-        QQmlComponent component(&m_engine);
-        component.setData(kGalleryQml, QUrl(QStringLiteral("qrc:/tst_widgets_render/Gallery.qml")));
-        QVERIFY2(component.isReady(), qPrintable(component.errorString()));
-        std::unique_ptr<QQuickWindow> window(qobject_cast<QQuickWindow *>(component.create()));
-        QVERIFY2(window, qPrintable(component.errorString()));
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QString error;
+        std::unique_ptr<QQuickWindow> window(
+            showQmlWindow(&m_engine, kGalleryQml,
+                          QUrl(QStringLiteral("qrc:/tst_widgets_render/Gallery.qml")), &error));
+        QVERIFY2(window, qPrintable(error));
         if (scene != QLatin1String("gallery"))
             QMetaObject::invokeMethod(window.get(), "openScene", Q_ARG(QVariant, scene));
         QTest::qWait(600);

@@ -3,6 +3,7 @@
 #include "core/db/local_store.h"
 #include "core/db/settings_keys.h"
 
+#include "support/api_failure.h"
 #include "support/fake_http_transport.h"
 #include "support/wait_for.h"
 
@@ -14,17 +15,6 @@ namespace {
 
 HttpResponse json(int status, const char *body) {
     return HttpResponse::reply(status, QByteArray(body));
-}
-
-// Runs a call and hands back the ApiException it threw.
-template <class T>
-std::optional<ApiException> failureOf(QCoro::Task<T> task) {
-    try {
-        waitForTask(std::move(task));
-    } catch (const ApiException& e) {
-        return e;
-    }
-    return std::nullopt;
 }
 
 }  // namespace

@@ -5,19 +5,16 @@
 #include "core/attachments/storage_usage.h"
 #include "core/utils/formats.h"
 
+#include "support/attachment_helpers.h"
 #include "support/fake_http_transport.h"
 #include "support/fake_save_panel.h"
+#include "support/test_images.h"
+#include "support/test_uuid.h"
 #include "support/wait_for.h"
 
-#include <QBuffer>
-#include <QImageWriter>
 #include <QtTest>
 
 namespace {
-
-QString uuidOf(int n) {
-    return QStringLiteral("00000000-0000-4000-8000-%1").arg(n, 12, 10, QLatin1Char('0'));
-}
 
 TaskAttachment attachment(int n, const QString& name = QStringLiteral("a.txt")) {
     TaskAttachment a;
@@ -27,25 +24,6 @@ TaskAttachment attachment(int n, const QString& name = QStringLiteral("a.txt")) 
     return a;
 }
 
-AttachmentError errorOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const AttachmentException& e) {
-        return e.error();
-    }
-    qFatal("no AttachmentException");
-}
-
-AttachmentService::Pick picking(QByteArray bytes, QString name = QStringLiteral("notes.txt")) {
-    return [bytes, name]() -> QCoro::Task<std::optional<AttachmentFile>> {
-        AttachmentFile file;
-        file.name = name;
-        file.size = [bytes]() -> QCoro::Task<qint64> { co_return bytes.size(); };
-        file.read = [bytes]() -> QCoro::Task<QByteArray> { co_return bytes; };
-        co_return file;
-    };
-}
-
 quint32 crc32(const QByteArray& data) {
     quint32 crc = 0xFFFFFFFFu;
     for (const char ch : data) {
@@ -53,16 +31,6 @@ quint32 crc32(const QByteArray& data) {
         for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
     }
     return ~crc;
-}
-
-QByteArray png(int w, int h) {
-    QImage image(w, h, QImage::Format_RGB32);
-    image.fill(Qt::red);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
 }
 
 // Answers the open panel with a fixed path, or as cancelled.
@@ -406,13 +374,13 @@ class TestAttachmentService : public QObject {
         const QString path = dir.filePath(QStringLiteral("logo.png"));
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(png(2, 2));
+        file.write(pngBytes(2));
         file.close();
         OpenPanel::setInstance(std::make_unique<ScriptedOpenPanel>(path));
         const auto picked = waitForTask(pickAttachment(nullptr, /*imagesOnly*/ true));
         QVERIFY(picked);
         QCOMPARE(picked->name, QStringLiteral("logo.png"));
-        QCOMPARE(waitForTask(picked->read()), png(2, 2));
+        QCOMPARE(waitForTask(picked->read()), pngBytes(2));
     }
 
     void suggestedNamesAreBareFileNames_data() {
@@ -454,10 +422,10 @@ class TestAttachmentService : public QObject {
     }
 
     void imagesDecodeWithinABound() {
-        QCOMPARE(AttachmentService::decodeImage(png(40, 30)).size(), QSize(40, 30));
+        QCOMPARE(AttachmentService::decodeImage(pngBytes(QSize(40, 30))).size(), QSize(40, 30));
         QVERIFY(AttachmentService::decodeImage("not a picture").isNull());
         // A valid PNG header that claims 60000 × 60000 pixels (about 14 GB decoded).
-        QByteArray bomb = png(1, 1);
+        QByteArray bomb = pngBytes(1);
         const int ihdr = bomb.indexOf("IHDR") + 4;
         const auto put32 = [&](int at, quint32 v) {
             for (int i = 0; i < 4; ++i) bomb[at + i] = char((v >> (24 - 8 * i)) & 0xff);

@@ -3,40 +3,15 @@
 #include "core/db/local_store.h"
 #include "core/platform/http_transport.h"
 
+#include "support/attachment_helpers.h"
 #include "support/fake_http_transport.h"
 #include "support/test_server.h"
+#include "support/test_uuid.h"
 #include "support/wait_for.h"
 
 #include <QtTest>
 
 // The attachment service against the real server on a loopback port.
-namespace {
-
-QString uuidOf(int n) {
-    return QStringLiteral("00000000-0000-4000-8000-%1").arg(n, 12, 10, QLatin1Char('0'));
-}
-
-AttachmentService::Pick picking(QByteArray bytes, QString name) {
-    return [bytes, name]() -> QCoro::Task<std::optional<AttachmentFile>> {
-        AttachmentFile file;
-        file.name = name;
-        file.size = [bytes]() -> QCoro::Task<qint64> { co_return bytes.size(); };
-        file.read = [bytes]() -> QCoro::Task<QByteArray> { co_return QByteArray(bytes); };
-        co_return file;
-    };
-}
-
-AttachmentError errorOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const AttachmentException& e) {
-        return e.error();
-    }
-    qFatal("no AttachmentException");
-}
-
-}  // namespace
-
 class TestAttachmentsServer : public QObject {
     Q_OBJECT
 

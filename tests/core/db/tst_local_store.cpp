@@ -5,6 +5,7 @@
 #include "core/utils/device_clock.h"
 #include "core/utils/trusted_clock.h"
 #include "support/store_fixture.h"
+#include "support/test_uuid.h"
 
 #include <QDir>
 #include <QFile>
@@ -357,8 +358,7 @@ void TestLocalStore::backupIsKeptWhenItsEntriesCannotBeWritten() {
     store.close();
     Json backup = Json::object();
     for (int i = 0; i < 40; ++i) {
-        const QString uuid =
-            QStringLiteral("00000000-0000-4000-8000-%1").arg(i, 12, 10, QLatin1Char('0'));
+        const QString uuid = uuidOf(i);
         backup[uuid.toStdString()] = envelope(uuid).toStdString();
     }
     StoreBackupIo::write(QStringLiteral("col_tasks"), QByteArray::fromStdString(backup.dump()));

@@ -10,6 +10,7 @@
 
 #include "support/fake_local_notifications.h"
 #include "support/store_fixture.h"
+#include "support/test_uuid.h"
 #include "support/wait_for.h"
 
 #include <QElapsedTimer>
@@ -18,10 +19,6 @@
 namespace {
 
 const QDateTime kNow(QDate(2026, 3, 10), QTime(10, 0));
-
-QString uuidOf(int n) {
-    return QStringLiteral("00000000-0000-4000-8000-%1").arg(n, 12, 10, QLatin1Char('0'));
-}
 
 TaskItem task(int n, int daysAhead) {
     TaskItem item;

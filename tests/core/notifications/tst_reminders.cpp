@@ -6,6 +6,7 @@
 #include "core/utils/device_clock.h"
 
 #include "support/fake_local_notifications.h"
+#include "support/test_uuid.h"
 #include "support/wait_for.h"
 
 #include <QtTest>
@@ -17,11 +18,6 @@ const ReminderTime kNine{9, 0};
 
 QString t(const QString& key, std::initializer_list<std::pair<QString, QString>> args = {}) {
     return Localization::instance()->t(key, args);
-}
-
-// Record uuids differ only in their last digits, so lists read in order.
-QString uuidOf(int n) {
-    return QStringLiteral("00000000-0000-4000-8000-%1").arg(n, 12, 10, QLatin1Char('0'));
 }
 
 TaskItem task(int n, const QDateTime& due, TaskStatus status = TaskStatus::todo,

@@ -9,6 +9,7 @@
 #include "features/timer/timer_controller.h"
 #include "support/fake_local_notifications.h"
 #include "support/store_fixture.h"
+#include "support/test_uuid.h"
 #include "support/wait_for.h"
 
 #include <QQuickItem>
@@ -17,10 +18,6 @@
 #include <memory>
 
 namespace {
-
-QString uuidOf(int n) {
-    return QStringLiteral("00000000-0000-4000-8000-%1").arg(n, 12, 10, QLatin1Char('0'));
-}
 
 QString t(const QString& key) {
     return Localization::instance()->t(key);

@@ -3,16 +3,13 @@
 #include "core/sync/sync_engine.h"
 
 #include "support/fake_http_transport.h"
+#include "support/test_uuid.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
 #include <QtTest>
 
 namespace {
-
-QString uuidN(int n) {
-    return QString("00000000-0000-4000-8000-%1").arg(n, 12, 10, QChar('0'));
-}
 
 NoteItem note(const QString& uuid, const QString& title = "n") {
     NoteItem n;
@@ -60,32 +57,32 @@ void TestRepos::emptyCollectionGivesEmptyList() {
 void TestRepos::saveAppendsANewRecordAndMarksItDirty() {
     ClientEnv env;
     auto& repo = notesRepoProvider();
-    repo.save(note(uuidN(1)));
+    repo.save(note(uuidOf(1)));
     QCOMPARE(repo.count(), 1);
-    const auto stored = LocalStore::record("notes", uuidN(1));
+    const auto stored = LocalStore::record("notes", uuidOf(1));
     QVERIFY(stored && stored->dirty);
     QCOMPARE(syncEngineProvider().info().pendingCount, 1);
 }
 
 void TestRepos::saveOfAKnownRecordKeepsItsPlace() {
     ClientEnv env;
-    LocalStore::put("notes", uuidN(1), note(uuidN(1)).toMap());
-    LocalStore::put("notes", uuidN(2), note(uuidN(2)).toMap());
+    LocalStore::put("notes", uuidOf(1), note(uuidOf(1)).toMap());
+    LocalStore::put("notes", uuidOf(2), note(uuidOf(2)).toMap());
     auto& repo = notesRepoProvider();
-    repo.save(note(uuidN(0)));
-    repo.save(note(uuidN(1), "edited"));
-    QCOMPARE(uuidsOf(repo.items()), (QStringList{uuidN(1), uuidN(2), uuidN(0)}));
+    repo.save(note(uuidOf(0)));
+    repo.save(note(uuidOf(1), "edited"));
+    QCOMPARE(uuidsOf(repo.items()), (QStringList{uuidOf(1), uuidOf(2), uuidOf(0)}));
     QCOMPARE(repo.items()[0].title, QString("edited"));
 }
 
 void TestRepos::reloadRestoresKeyOrder() {
     ClientEnv env;
     auto& repo = notesRepoProvider();
-    repo.save(note(uuidN(3)));
-    repo.save(note(uuidN(1)));
-    QCOMPARE(uuidsOf(repo.items()), (QStringList{uuidN(3), uuidN(1)}));
+    repo.save(note(uuidOf(3)));
+    repo.save(note(uuidOf(1)));
+    QCOMPARE(uuidsOf(repo.items()), (QStringList{uuidOf(3), uuidOf(1)}));
     repo.reload();
-    QCOMPARE(uuidsOf(repo.items()), (QStringList{uuidN(1), uuidN(3)}));
+    QCOMPARE(uuidsOf(repo.items()), (QStringList{uuidOf(1), uuidOf(3)}));
 }
 
 void TestRepos::modelSignalsArePrecise() {
@@ -98,10 +95,10 @@ void TestRepos::modelSignalsArePrecise() {
     QSignalSpy reset(&repo, &QAbstractItemModel::modelReset);
     QSignalSpy items(&repo, &RecordRepoModel::itemsChanged);
 
-    repo.save(note(uuidN(1)));
-    repo.save(note(uuidN(2)));
-    repo.save(note(uuidN(2), "again"));
-    repo.remove(uuidN(1));
+    repo.save(note(uuidOf(1)));
+    repo.save(note(uuidOf(2)));
+    repo.save(note(uuidOf(2), "again"));
+    repo.remove(uuidOf(1));
     QCOMPARE(inserted.count(), 2);
     QCOMPARE(inserted[1][1].toInt(), 1);
     QCOMPARE(changed.count(), 1);
@@ -116,14 +113,14 @@ void TestRepos::modelSignalsArePrecise() {
 
 void TestRepos::removeTakesEveryMatchAndTombstones() {
     ClientEnv env;
-    LocalStore::put("notes", uuidN(1), note(uuidN(1)).toMap());
+    LocalStore::put("notes", uuidOf(1), note(uuidOf(1)).toMap());
     auto& repo = notesRepoProvider();
-    LocalStore::put("notes", uuidN(2), note(uuidN(2)).toMap());  // stored, not in the list
-    repo.remove(uuidN(1));
-    repo.remove(uuidN(2));
+    LocalStore::put("notes", uuidOf(2), note(uuidOf(2)).toMap());  // stored, not in the list
+    repo.remove(uuidOf(1));
+    repo.remove(uuidOf(2));
     QCOMPARE(repo.count(), 0);
-    QVERIFY(LocalStore::record("notes", uuidN(1))->deleted);
-    QVERIFY(LocalStore::record("notes", uuidN(2))->deleted);
+    QVERIFY(LocalStore::record("notes", uuidOf(1))->deleted);
+    QVERIFY(LocalStore::record("notes", uuidOf(2))->deleted);
 }
 
 void TestRepos::removeOfAnUnstoredUuidOnlyNotifiesSync() {
@@ -131,8 +128,8 @@ void TestRepos::removeOfAnUnstoredUuidOnlyNotifiesSync() {
     env.givenSignedIn();
     auto& repo = notesRepoProvider();
     QSignalSpy items(&repo, &RecordRepoModel::itemsChanged);
-    repo.remove(uuidN(9));
-    QVERIFY(!LocalStore::record("notes", uuidN(9)));
+    repo.remove(uuidOf(9));
+    QVERIFY(!LocalStore::record("notes", uuidOf(9)));
     QCOMPARE(items.count(), 0);
     QVERIFY(syncEngineProvider().debounceTimer().isActive());
 }
@@ -149,54 +146,54 @@ void TestRepos::failedSaveChangesNothing() {
 
 void TestRepos::unreadableRecordIsSkippedOnLoad() {
     ClientEnv env;
-    LocalStore::put("notes", uuidN(1), note(uuidN(1)).toMap());
-    LocalStore::put("notes", uuidN(2), Json{{"uuid", uuidN(2).toStdString()}, {"title", 5}});
-    LocalStore::put("notes", uuidN(3), note(uuidN(3)).toMap());
+    LocalStore::put("notes", uuidOf(1), note(uuidOf(1)).toMap());
+    LocalStore::put("notes", uuidOf(2), Json{{"uuid", uuidOf(2).toStdString()}, {"title", 5}});
+    LocalStore::put("notes", uuidOf(3), note(uuidOf(3)).toMap());
     QTest::ignoreMessage(QtDebugMsg, QRegularExpression("skipping an unreadable notes record"));
-    QCOMPARE(uuidsOf(notesRepoProvider().items()), (QStringList{uuidN(1), uuidN(3)}));
+    QCOMPARE(uuidsOf(notesRepoProvider().items()), (QStringList{uuidOf(1), uuidOf(3)}));
 }
 
 void TestRepos::findByUuidScansShortLists() {
     std::vector<NoteItem> items;
-    for (int i = 0; i < 23; ++i) items.push_back(note(uuidN(i)));
-    QCOMPARE(findByUuid(items, uuidN(22))->uuid, uuidN(22));
-    QVERIFY(!findByUuid(items, uuidN(99)));
+    for (int i = 0; i < 23; ++i) items.push_back(note(uuidOf(i)));
+    QCOMPARE(findByUuid(items, uuidOf(22))->uuid, uuidOf(22));
+    QVERIFY(!findByUuid(items, uuidOf(99)));
     // A plain list may change; it is never served from a stale index.
     items[22].title = "changed";
-    QCOMPARE(findByUuid(items, uuidN(22))->title, QString("changed"));
+    QCOMPARE(findByUuid(items, uuidOf(22))->title, QString("changed"));
 }
 
 void TestRepos::findByUuidIndexesLongListsOncePerList() {
     ClientEnv env;
     auto& repo = notesRepoProvider();
-    for (int i = 0; i < 24; ++i) repo.save(note(uuidN(i)));
+    for (int i = 0; i < 24; ++i) repo.save(note(uuidOf(i)));
     const auto list = repo.list();
     int builds = 0;
     const auto countingBuild = [&] {
         ++builds;
-        return QHash<QString, qsizetype>{{uuidN(5), 5}};
+        return QHash<QString, qsizetype>{{uuidOf(5), 5}};
     };
     QVERIFY(UuidIndex::find(list.get(), countingBuild));
     QVERIFY(UuidIndex::find(list.get(), countingBuild));
     QCOMPARE(builds, 1);
-    QCOMPARE(repo.byUuid(uuidN(5))->uuid, uuidN(5));
+    QCOMPARE(repo.byUuid(uuidOf(5))->uuid, uuidOf(5));
 
-    repo.save(note(uuidN(5), "new list"));
+    repo.save(note(uuidOf(5), "new list"));
     QVERIFY(repo.list() != list);
-    QCOMPARE(repo.byUuid(uuidN(5))->title, QString("new list"));
-    QCOMPARE(findByUuid(*list, uuidN(5))->title, QString("n"));
+    QCOMPARE(repo.byUuid(uuidOf(5))->title, QString("new list"));
+    QCOMPARE(findByUuid(*list, uuidOf(5))->title, QString("n"));
 }
 
 void TestRepos::findByUuidIndexGivesTheFirstOfDuplicates() {
     auto items = std::make_shared<std::vector<NoteItem>>();
-    for (int i = 0; i < 30; ++i) items->push_back(note(uuidN(i % 20), QString::number(i)));
+    for (int i = 0; i < 30; ++i) items->push_back(note(uuidOf(i % 20), QString::number(i)));
     UuidIndex::attach(items);
-    QCOMPARE(findByUuid(*items, uuidN(3))->title, QString("3"));
-    QCOMPARE(findByUuid(*items, uuidN(9))->title, QString("9"));
+    QCOMPARE(findByUuid(*items, uuidOf(3))->title, QString("3"));
+    QCOMPARE(findByUuid(*items, uuidOf(9))->title, QString("9"));
 }
 
 void TestRepos::findByUuidWithoutUuidGivesNone() {
-    std::vector<NoteItem> items{note(uuidN(1))};
+    std::vector<NoteItem> items{note(uuidOf(1))};
     QVERIFY(!findByUuid(items, std::nullopt));
 }
 
@@ -212,7 +209,7 @@ void TestRepos::newUuidIsLowerCaseVersion4() {
 void TestRepos::reloadReposSkipsUnknownNames() {
     ClientEnv env;
     auto& notes = notesRepoProvider();
-    LocalStore::put("notes", uuidN(1), note(uuidN(1)).toMap());
+    LocalStore::put("notes", uuidOf(1), note(uuidOf(1)).toMap());
     reloadRepos({"gadgets", "notes"});
     QCOMPARE(notes.count(), 1);
     QVERIFY(!repoFor("gadgets"));
@@ -222,14 +219,14 @@ void TestRepos::reloadReposSkipsUnknownNames() {
 void TestRepos::modelRowsGiveTheRecordMap() {
     ClientEnv env;
     auto& repo = notesRepoProvider();
-    repo.save(note(uuidN(1), "hello"));
+    repo.save(note(uuidOf(1), "hello"));
     const QModelIndex at = repo.index(0);
-    QCOMPARE(repo.data(at, RecordRepoModel::UuidRole).toString(), uuidN(1));
+    QCOMPARE(repo.data(at, RecordRepoModel::UuidRole).toString(), uuidOf(1));
     QCOMPARE(repo.data(at, RecordRepoModel::RecordRole).toMap().value("title").toString(),
              QString("hello"));
     QCOMPARE(repo.get(0).value("title").toString(), QString("hello"));
     QVERIFY(repo.get(5).isEmpty());
-    QCOMPARE(repo.rowOf(uuidN(1)), 0);
+    QCOMPARE(repo.rowOf(uuidOf(1)), 0);
     QCOMPARE(repo.roleNames().value(RecordRepoModel::RecordRole), QByteArray("record"));
 }
 

@@ -8,6 +8,7 @@
 #include "core/session/session.h"
 #include "core/sync/sync_engine.h"
 
+#include "support/api_failure.h"
 #include "support/fake_http_transport.h"
 #include "support/wait_for.h"
 
@@ -28,16 +29,6 @@ bool hasSetting(std::string_view key) {
 
 Json authReply(const char *token, qint64 id = 7) {
     return Json{{"token", token}, {"user", userJson(id)}};
-}
-
-template <class T>
-std::optional<ApiException> failureOf(QCoro::Task<T> task) {
-    try {
-        waitForTask(std::move(task));
-    } catch (const ApiException& e) {
-        return e;
-    }
-    return std::nullopt;
 }
 
 const QString kClient = QStringLiteral("00000000-0000-4000-8000-000000000001");

@@ -8,6 +8,7 @@
 #include "core/utils/trusted_clock.h"
 
 #include "support/fake_http_transport.h"
+#include "support/test_uuid.h"
 #include "support/wait_for.h"
 
 #include <QSignalSpy>
@@ -16,10 +17,6 @@
 using namespace std::chrono_literals;
 
 namespace {
-
-QString uuidN(int n) {
-    return QString("00000000-0000-4000-8000-%1").arg(n, 12, 10, QChar('0'));
-}
 
 Json task(const QString& uuid, const QString& title = "t") {
     TaskItem t;
@@ -30,7 +27,8 @@ Json task(const QString& uuid, const QString& title = "t") {
 }
 
 void givenWaiting(const QString& collection, int from, int count) {
-    for (int i = from; i < from + count; ++i) LocalStore::put(collection, uuidN(i), task(uuidN(i)));
+    for (int i = from; i < from + count; ++i)
+        LocalStore::put(collection, uuidOf(i), task(uuidOf(i)));
 }
 
 Json reply(qint64 cursor, Json pull = Json::object(), bool hasMore = false,
@@ -122,10 +120,10 @@ void TestSyncEngine::withNothingWaitingSendsOnlyTheCursor() {
 void TestSyncEngine::sendsWaitingRecordsInCollectionOrder() {
     ClientEnv env;
     env.givenSignedIn();
-    LocalStore::put("tasks", uuidN(2), task(uuidN(2)));
-    LocalStore::put("clients", uuidN(1), Json{{"uuid", uuidN(1).toStdString()}});
-    LocalStore::put("tasks", uuidN(3), task(uuidN(3)));
-    LocalStore::softDelete("tasks", uuidN(3));
+    LocalStore::put("tasks", uuidOf(2), task(uuidOf(2)));
+    LocalStore::put("clients", uuidOf(1), Json{{"uuid", uuidOf(1).toStdString()}});
+    LocalStore::put("tasks", uuidOf(3), task(uuidOf(3)));
+    LocalStore::softDelete("tasks", uuidOf(3));
     env.fake().enqueueJson(200, reply(10));
     QVERIFY(waitForTask(syncEngineProvider().sync()));
 
@@ -134,20 +132,20 @@ void TestSyncEngine::sendsWaitingRecordsInCollectionOrder() {
     for (const auto& [name, list] : changes.items()) names << QString::fromStdString(name);
     QCOMPARE(names, (QStringList{"clients", "tasks"}));
     const Json tomb = changes["tasks"][1];
-    QCOMPARE(tomb["uuid"], Json(uuidN(3).toStdString()));
+    QCOMPARE(tomb["uuid"], Json(uuidOf(3).toStdString()));
     QCOMPARE(tomb["deleted"], Json(true));
-    QCOMPARE(tomb["updated_ms"], Json(LocalStore::record("tasks", uuidN(3))->updatedMs));
-    QCOMPARE(tomb["payload"], task(uuidN(3)));
-    QVERIFY(!isDirty("tasks", uuidN(2)) && !isDirty("tasks", uuidN(3)));
+    QCOMPARE(tomb["updated_ms"], Json(LocalStore::record("tasks", uuidOf(3))->updatedMs));
+    QCOMPARE(tomb["payload"], task(uuidOf(3)));
+    QVERIFY(!isDirty("tasks", uuidOf(2)) && !isDirty("tasks", uuidOf(3)));
     QCOMPARE(syncEngineProvider().info().pendingCount, 0);
 }
 
 void TestSyncEngine::blockedAndMalformedKeysAreNeverSent() {
     ClientEnv env;
     env.givenSignedIn();
-    StoredRecord blocked{uuidN(1), task(uuidN(1)), 5, false, true, true};
+    StoredRecord blocked{uuidOf(1), task(uuidOf(1)), 5, false, true, true};
     const std::string text = blocked.encode();
-    LocalStore::box("tasks").put(uuidN(1), QByteArray(text.data(), qsizetype(text.size())));
+    LocalStore::box("tasks").put(uuidOf(1), QByteArray(text.data(), qsizetype(text.size())));
     LocalStore::put("tasks", "not-a-uuid", task("not-a-uuid"));
     env.fake().enqueueJson(200, reply(10));
     QVERIFY(waitForTask(syncEngineProvider().sync()));
@@ -165,11 +163,11 @@ void TestSyncEngine::sendsAtMost500PerCollection() {
     QVERIFY(waitForTask(syncEngineProvider().sync()));
     const Json changes = env.fake().lastJsonBody()["changes"];
     QCOMPARE(changes["notes"].size(), std::size_t(500));
-    QCOMPARE(changes["notes"][0]["uuid"], Json(uuidN(0).toStdString()));
+    QCOMPARE(changes["notes"][0]["uuid"], Json(uuidOf(0).toStdString()));
     QCOMPARE(changes["expenses"].size(), std::size_t(3));
     QCOMPARE(syncEngineProvider().info().pendingCount, 700);
-    QVERIFY(!isDirty("notes", uuidN(499)));
-    QVERIFY(isDirty("notes", uuidN(500)));
+    QVERIFY(!isDirty("notes", uuidOf(499)));
+    QVERIFY(isDirty("notes", uuidOf(500)));
 }
 
 void TestSyncEngine::recordSavedWhileInFlightStaysDirty() {
@@ -180,35 +178,35 @@ void TestSyncEngine::recordSavedWhileInFlightStaysDirty() {
     env.fake().hold();
     auto running = syncEngineProvider().sync();
     QTRY_COMPARE(env.fake().waiting(), 1);
-    LocalStore::put("tasks", uuidN(1), task(uuidN(1), "edited"));
+    LocalStore::put("tasks", uuidOf(1), task(uuidOf(1), "edited"));
     env.fake().release();
     QVERIFY(waitForTask(std::move(running)));
-    QVERIFY(isDirty("tasks", uuidN(1)));
-    QVERIFY(!isDirty("tasks", uuidN(2)));
+    QVERIFY(isDirty("tasks", uuidOf(1)));
+    QVERIFY(!isDirty("tasks", uuidOf(2)));
 
     env.fake().enqueueJson(200, reply(11));
     QVERIFY(waitForTask(syncEngineProvider().sync()));
     const Json sent = env.fake().lastJsonBody()["changes"]["tasks"];
     QCOMPARE(sent.size(), std::size_t(1));
     QCOMPARE(sent[0]["payload"]["title"], Json("edited"));
-    QVERIFY(!isDirty("tasks", uuidN(1)));
+    QVERIFY(!isDirty("tasks", uuidOf(1)));
 }
 
 void TestSyncEngine::sizeRejectedStaysDirtyAndIsResent() {
     ClientEnv env;
     env.givenSignedIn();
     givenWaiting("tasks", 1, 2);
-    env.fake().enqueueJson(200,
-                           reply(10, Json::object(), false, Json::array({uuidN(2).toStdString()})));
+    env.fake().enqueueJson(
+        200, reply(10, Json::object(), false, Json::array({uuidOf(2).toStdString()})));
     QVERIFY(waitForTask(syncEngineProvider().sync()));
-    QVERIFY(!isDirty("tasks", uuidN(1)));
-    QVERIFY(isDirty("tasks", uuidN(2)));
+    QVERIFY(!isDirty("tasks", uuidOf(1)));
+    QVERIFY(isDirty("tasks", uuidOf(2)));
     QCOMPARE(syncEngineProvider().info().pendingCount, 1);
 
     env.fake().enqueueJson(200, reply(11));
     QVERIFY(waitForTask(syncEngineProvider().sync()));
     QCOMPARE(env.fake().lastJsonBody()["changes"]["tasks"][0]["uuid"],
-             Json(uuidN(2).toStdString()));
+             Json(uuidOf(2).toStdString()));
 }
 
 void TestSyncEngine::untrustworthyReplyMarksNothingClean_data() {
@@ -228,7 +226,7 @@ void TestSyncEngine::untrustworthyReplyMarksNothingClean() {
     givenWaiting("tasks", 1, 2);
     env.fake().enqueue(HttpResponse::reply(200, body));
     QVERIFY(!waitForTask(syncEngineProvider().sync()));
-    QVERIFY(isDirty("tasks", uuidN(1)) && isDirty("tasks", uuidN(2)));
+    QVERIFY(isDirty("tasks", uuidOf(1)) && isDirty("tasks", uuidOf(2)));
     QCOMPARE(setting(SettingsKeys::syncCursor), QString("77"));
     QVERIFY(syncEngineProvider().info().lastFailed);
     QVERIFY(!syncEngineProvider().info().syncing);
@@ -240,17 +238,17 @@ void TestSyncEngine::pullAppliesKnownCollectionsAndReloadsTheirRepos() {
     env.givenSignedIn();
     QCOMPARE(tasksRepoProvider().count(), 0);
     Json pull = Json::object();
-    pull["gadgets"] = Json::array({pulled(uuidN(9), 5, task(uuidN(9)))});
-    pull["tasks"] = Json::array({pulled(uuidN(1), 5, task(uuidN(1), "from server")),
-                                 Json{{"uuid", uuidN(2).toStdString()}}});
+    pull["gadgets"] = Json::array({pulled(uuidOf(9), 5, task(uuidOf(9)))});
+    pull["tasks"] = Json::array({pulled(uuidOf(1), 5, task(uuidOf(1), "from server")),
+                                 Json{{"uuid", uuidOf(2).toStdString()}}});
     env.fake().enqueueJson(200, reply(10, pull));
     QVERIFY(waitForTask(syncEngineProvider().sync()));
-    const auto bare = LocalStore::record("tasks", uuidN(2));
+    const auto bare = LocalStore::record("tasks", uuidOf(2));
     QVERIFY(bare);
     QCOMPARE(bare->payload, Json::object());
     QCOMPARE(bare->updatedMs, 0);
     QVERIFY(!bare->dirty && !bare->deleted);
-    QCOMPARE(tasksRepoProvider().byUuid(uuidN(1))->title, QString("from server"));
+    QCOMPARE(tasksRepoProvider().byUuid(uuidOf(1))->title, QString("from server"));
     QCOMPARE(LocalStore::box("tasks").size(), 2);
 }
 
@@ -276,10 +274,10 @@ void TestSyncEngine::pulledRecordThatCannotBeStoredIsSkipped() {
     env.givenSignedIn();
     Json pull = Json::object();
     pull["notes"] =
-        Json::array({Json::parse(bad.toStdString()), pulled(uuidN(1), 5, task(uuidN(1)))});
+        Json::array({Json::parse(bad.toStdString()), pulled(uuidOf(1), 5, task(uuidOf(1)))});
     env.fake().enqueueJson(200, reply(42, pull));
     QVERIFY(waitForTask(syncEngineProvider().sync()));
-    QVERIFY(LocalStore::record("notes", uuidN(1)));
+    QVERIFY(LocalStore::record("notes", uuidOf(1)));
     QCOMPARE(LocalStore::box("notes").size(), 1);
     QCOMPARE(setting(SettingsKeys::syncCursor), QString("42"));
 }
@@ -289,9 +287,9 @@ void TestSyncEngine::hasMorePullsAgainWithTheNewCursorAndNoChanges() {
     env.givenSignedIn();
     givenWaiting("tasks", 1, 1);
     Json first = Json::object();
-    first["tasks"] = Json::array({pulled(uuidN(5), 5, task(uuidN(5)))});
+    first["tasks"] = Json::array({pulled(uuidOf(5), 5, task(uuidOf(5)))});
     Json second = Json::object();
-    second["tasks"] = Json::array({pulled(uuidN(6), 5, task(uuidN(6)))});
+    second["tasks"] = Json::array({pulled(uuidOf(6), 5, task(uuidOf(6)))});
     env.fake().enqueueJson(200, reply(100, first, true));
     env.fake().enqueueJson(200, reply(200, second, false));
     QVERIFY(waitForTask(syncEngineProvider().sync()));
@@ -334,7 +332,7 @@ void TestSyncEngine::syncWhileRunningGivesFalseAndRepeatsAfter2s() {
     auto running = engine.sync();
     QTRY_COMPARE(env.fake().waiting(), 1);
     QVERIFY(!waitForTask(engine.sync()));
-    LocalStore::put("tasks", uuidN(1), task(uuidN(1)));  // arrives after the request left
+    LocalStore::put("tasks", uuidOf(1), task(uuidOf(1)));  // arrives after the request left
     env.fake().release();
     QVERIFY(waitForTask(std::move(running)));
     QCOMPARE(env.fake().requests.size(), 1);
@@ -390,7 +388,7 @@ void TestSyncEngine::failureWithRecordsWaitingRetriesAfter120s() {
     QTRY_COMPARE(env.fake().requests.size(), 3);
     QTRY_VERIFY(!engine.info().lastFailed);
     QVERIFY(!engine.retryTimer().isActive());
-    QVERIFY(!isDirty("tasks", uuidN(1)));
+    QVERIFY(!isDirty("tasks", uuidOf(1)));
 }
 
 void TestSyncEngine::retryGivesWayToARecentSync() {
@@ -433,7 +431,7 @@ void TestSyncEngine::unauthorisedSignsOutAndEndsIdle() {
     QVERIFY(!waitForTask(syncEngineProvider().sync()));
     QCOMPARE(sessionProvider().stage(), AuthStage::guest);
     QCOMPARE(syncEngineProvider().info(), SyncInfo{});
-    QVERIFY(!LocalStore::record("tasks", uuidN(1)));
+    QVERIFY(!LocalStore::record("tasks", uuidOf(1)));
     // A forced sign-out does not tell the server.
     QVERIFY(env.fake().requestsTo("auth/logout").isEmpty());
 }
@@ -453,7 +451,7 @@ void TestSyncEngine::signOutWhileWaitingAppliesNothing() {
     env.givenSignedIn();
     givenWaiting("tasks", 1, 1);
     Json pull = Json::object();
-    pull["tasks"] = Json::array({pulled(uuidN(8), 5, task(uuidN(8)))});
+    pull["tasks"] = Json::array({pulled(uuidOf(8), 5, task(uuidOf(8)))});
     env.fake().enqueueJson(200, reply(99, pull));
     env.fake().hold("sync");
     auto running = syncEngineProvider().sync();
@@ -461,7 +459,7 @@ void TestSyncEngine::signOutWhileWaitingAppliesNothing() {
     waitForTask(sessionProvider().logout(false));
     env.fake().release();
     QVERIFY(!waitForTask(std::move(running)));
-    QVERIFY(!LocalStore::record("tasks", uuidN(8)));
+    QVERIFY(!LocalStore::record("tasks", uuidOf(8)));
     QCOMPARE(setting(SettingsKeys::syncCursor), QString());
     QCOMPARE(setting(SettingsKeys::lastSyncAt), QString());
     QCOMPARE(syncEngineProvider().info(), SyncInfo{});

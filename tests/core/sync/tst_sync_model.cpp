@@ -7,6 +7,7 @@
 #include "core/session/session.h"
 #include "core/sync/sync_engine.h"
 
+#include "support/test_uuid.h"
 #include "sync_device.h"
 
 #include <QtTest>
@@ -14,10 +15,6 @@
 #include <random>
 
 namespace {
-
-QString uuidN(int n) {
-    return QString("00000000-0000-4000-8000-%1").arg(n, 12, 10, QChar('0'));
-}
 
 struct Write {
     std::int64_t stamp = 0;
@@ -103,7 +100,7 @@ void TestSyncModel::randomEditsConverge() {
         }
         // Stamps are whole milliseconds of one clock: let it move on.
         QTest::qWait(2);
-        const QString uuid = uuidN(pick(8));
+        const QString uuid = uuidOf(pick(8));
         auto& repo = notesRepoProvider();
         const auto stored = LocalStore::record("notes", uuid);
         switch (pick(4)) {

@@ -4,26 +4,23 @@
 #include "core/session/session.h"
 #include "core/sync/sync_engine.h"
 
+#include "support/test_uuid.h"
 #include "sync_device.h"
 
 #include <QtTest>
 
 namespace {
 
-QString uuidN(int n) {
-    return QString("00000000-0000-4000-8000-%1").arg(n, 12, 10, QChar('0'));
-}
-
 NoteItem note(int n, const QString& title) {
     NoteItem item;
-    item.uuid = uuidN(n);
+    item.uuid = uuidOf(n);
     item.title = title;
     return item;
 }
 
 TaskItem task(int n, const QString& title) {
     TaskItem item;
-    item.uuid = uuidN(n);
+    item.uuid = uuidOf(n);
     item.title = title;
     item.createdAt = QDateTime(QDate(2026, 1, 1), QTime(9, 0));
     return item;
@@ -110,30 +107,30 @@ void TestSyncServer::twoInstallationsConverge() {
     QVERIFY(waitForTask(syncEngineProvider().sync()));
     // The second installation sees the first one's records.
     QCOMPARE(notesRepoProvider().count(), 2);
-    QCOMPARE(tasksRepoProvider().byUuid(uuidN(3))->title, QString("call"));
+    QCOMPARE(tasksRepoProvider().byUuid(uuidOf(3))->title, QString("call"));
     nextMillisecond();
     notesRepoProvider().save(note(1, "edited on b"));
-    tasksRepoProvider().remove(uuidN(3));
+    tasksRepoProvider().remove(uuidOf(3));
     notesRepoProvider().save(note(4, "made on b"));
 
     nextMillisecond();
     a.activate();  // a restart of the first installation: still signed in
     QVERIFY(sessionProvider().signedIn());
     notesRepoProvider().save(note(1, "edited on a, later"));
-    notesRepoProvider().remove(uuidN(2));
+    notesRepoProvider().remove(uuidOf(2));
     QVERIFY(waitForTask(syncEngineProvider().sync()));
 
     b.activate();
     QVERIFY(waitForTask(syncEngineProvider().sync()));
-    QCOMPARE(notesRepoProvider().byUuid(uuidN(1))->title, QString("edited on a, later"));
-    QVERIFY(!notesRepoProvider().byUuid(uuidN(2)));
+    QCOMPARE(notesRepoProvider().byUuid(uuidOf(1))->title, QString("edited on a, later"));
+    QVERIFY(!notesRepoProvider().byUuid(uuidOf(2)));
     verifyEqualToServer(email);
     const StoreDump onB = dumpStore();
 
     a.activate();
     QVERIFY(waitForTask(syncEngineProvider().sync()));
-    QVERIFY(!tasksRepoProvider().byUuid(uuidN(3)));
-    QCOMPARE(notesRepoProvider().byUuid(uuidN(4))->title, QString("made on b"));
+    QVERIFY(!tasksRepoProvider().byUuid(uuidOf(3)));
+    QCOMPARE(notesRepoProvider().byUuid(uuidOf(4))->title, QString("made on b"));
     verifyEqualToServer(email);
     QVERIFY(dumpStore() == onB);
 }
@@ -186,7 +183,7 @@ void TestSyncServer::failedServerLosesNothing() {
     QVERIFY(!waitForTask(syncEngineProvider().sync()));
     QVERIFY(syncEngineProvider().info().lastFailed);
     QCOMPARE(LocalStore::getSetting("sync_cursor"), cursor);
-    QVERIFY(LocalStore::record("notes", uuidN(2))->dirty);
+    QVERIFY(LocalStore::record("notes", uuidOf(2))->dirty);
 
     faulty->fault = FaultyTransport::Fault::None;
     QVERIFY(waitForTask(syncEngineProvider().sync()));
@@ -223,7 +220,7 @@ void TestSyncServer::signOutWhileWaitingAppliesNothing() {
     notesRepoProvider().save(note(9, "second user's"));
     QVERIFY(waitForTask(syncEngineProvider().sync()));
     QCOMPARE(notesRepoProvider().count(), 1);
-    QCOMPARE(notesRepoProvider().items()[0].uuid, uuidN(9));
+    QCOMPARE(notesRepoProvider().items()[0].uuid, uuidOf(9));
     verifyEqualToServer(second);
     // And the first user's account never saw the second's record.
     QCOMPARE(dumpServer(*m_server, m_tokens.value(first)).size(), std::size_t(1));

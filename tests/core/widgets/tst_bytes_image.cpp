@@ -1,8 +1,8 @@
 // Images drawn from bytes in memory.
 #include "core/widgets/bytes_image.h"
 
-#include <QBuffer>
-#include <QImage>
+#include "support/test_images.h"
+
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -17,13 +17,7 @@ class TestBytesImage : public QObject {
         QVERIFY(!item.decoded());
         QCOMPARE(decoded.count(), 0);
 
-        QImage image(30, 10, QImage::Format_RGB32);
-        image.fill(Qt::green);
-        QByteArray png;
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "PNG");
-        item.setBytes(png);
+        item.setBytes(pngBytes(QSize(30, 10), Qt::green));
         QVERIFY(item.decoded());
         QCOMPARE(item.sourceSize(), QSize(30, 10));
         QCOMPARE(decoded.count(), 1);

@@ -13,6 +13,7 @@
 #include "features/auth/two_factor_screen.h"
 #include "features/auth/verify_screen.h"
 
+#include "support/counting_transport.h"
 #include "support/fake_http_transport.h"
 #include "support/qml_test_env.h"
 #include "support/test_server.h"
@@ -27,20 +28,6 @@ namespace {
 
 const QString kEmail = QStringLiteral("ann@example.com");
 const QString kPassword = QStringLiteral("password123");
-
-// The real network, with every request's path noted.
-class CountingTransport final : public HttpTransport {
-  public:
-    QCoro::Task<HttpResponse> send(HttpRequest request) override {
-        paths.append(request.url.path().section(QStringLiteral("/api/v1/"), 1));
-        co_return co_await m_inner.send(std::move(request));
-    }
-    [[nodiscard]] int count(const QString& path) const { return int(paths.count(path)); }
-    QStringList paths;
-
-  private:
-    NetworkHttpTransport m_inner;
-};
 
 QString t(const char *key, const QVariantMap& args = {}) {
     return Localization::instance()->t(QString::fromLatin1(key), args);

@@ -7,6 +7,7 @@
 #include "core/utils/digits.h"
 #include "features/settings/profile_screen.h"
 
+#include "support/counting_transport.h"
 #include "support/fake_http_transport.h"
 #include "support/test_server.h"
 #include "support/wait_for.h"
@@ -25,19 +26,6 @@ const QString kMobile = QStringLiteral("09121234567");
 QString t(const char *key) {
     return Localization::instance()->t(QString::fromLatin1(key));
 }
-
-// The real network, with every request's path noted.
-class CountingTransport final : public HttpTransport {
-  public:
-    QCoro::Task<HttpResponse> send(HttpRequest request) override {
-        paths.append(request.url.path().section(QStringLiteral("/api/v1/"), 1));
-        co_return co_await m_inner.send(std::move(request));
-    }
-    QStringList paths;
-
-  private:
-    NetworkHttpTransport m_inner;
-};
 
 }  // namespace
 

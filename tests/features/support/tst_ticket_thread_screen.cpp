@@ -7,15 +7,15 @@
 #include "core/widgets/snack_host.h"
 #include "features/support/ticket_thread_screen.h"
 
+#include "support/counting_transport.h"
 #include "support/fake_http_transport.h"
 #include "support/fake_save_panel.h"
+#include "support/test_images.h"
 #include "support/test_server.h"
 #include "support/wait_for.h"
 
 #include <QAbstractItemModelTester>
-#include <QBuffer>
 #include <QFile>
-#include <QImage>
 #include <QQuickItem>
 #include <QSignalSpy>
 #include <QtTest>
@@ -32,29 +32,6 @@ constexpr qint64 kScriptedAttachment = 9;
 QString t(const char *key) {
     return Localization::instance()->t(QString::fromLatin1(key));
 }
-
-QByteArray pngBytes(int side, QColor colour = Qt::red) {
-    QImage image(side, side, QImage::Format_RGB32);
-    image.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
-
-// The real network, with every request's path noted.
-class CountingTransport final : public HttpTransport {
-  public:
-    QCoro::Task<HttpResponse> send(HttpRequest request) override {
-        paths.append(request.url.path().section(QStringLiteral("/api/v1/"), 1));
-        co_return co_await m_inner.send(std::move(request));
-    }
-    QStringList paths;
-
-  private:
-    NetworkHttpTransport m_inner;
-};
 
 // A conversation of ticket 5 as the server sends it: the user's message with
 // one image, then staff's answer.

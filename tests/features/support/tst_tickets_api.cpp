@@ -6,27 +6,16 @@
 #include "features/support/tickets_api.h"
 
 #include "support/fake_http_transport.h"
+#include "support/test_images.h"
 #include "support/test_server.h"
 #include "support/wait_for.h"
 
-#include <QBuffer>
-#include <QImage>
 #include <QTimeZone>
 #include <QtTest>
 
 #include <memory>
 
 namespace {
-
-QByteArray pngBytes(int side, QColor colour = Qt::red) {
-    QImage image(side, side, QImage::Format_RGB32);
-    image.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
 
 struct FormPart {
     QByteArray disposition;

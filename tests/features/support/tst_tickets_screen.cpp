@@ -11,13 +11,13 @@
 
 #include "support/fake_http_transport.h"
 #include "support/fake_open_panel.h"
+#include "support/test_images.h"
 #include "support/test_server.h"
+#include "support/ticket_json.h"
 #include "support/wait_for.h"
 
 #include <QAbstractItemModelTester>
-#include <QBuffer>
 #include <QFile>
-#include <QImage>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
@@ -40,28 +40,8 @@ QString unreadPill(qint64 count) {
                                        {{QStringLiteral("count"), Formats::number(count)}});
 }
 
-QByteArray pngBytes(int side, QColor colour = Qt::red) {
-    QImage image(side, side, QImage::Format_RGB32);
-    image.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
-
 QVariant role(const TicketListModel& model, int row, TicketListModel::Role role) {
     return model.data(model.index(row), role);
-}
-
-Json ticketJson(qint64 id, const char *subject = "Help", qint64 unread = 0,
-                const char *status = "open") {
-    return Json{{"id", id},
-                {"subject", subject},
-                {"priority", "normal"},
-                {"status", status},
-                {"last_message_at", "2026-03-01T10:00:00Z"},
-                {"unread", unread}};
 }
 
 HttpResponse listReply(const Json& tickets) {

@@ -2,9 +2,9 @@
 #include "core/l10n/localization.h"
 #include "core/widgets/popup_registry.h"
 #include "support/qml_test_env.h"
+#include "support/qml_ui.h"
 
 #include <QtQml/qqmlextensionplugin.h>
-#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickStyle>
@@ -42,14 +42,6 @@ ApplicationWindow {
 }
 )";
 
-QQuickItem *findVisible(QQuickItem *item, const QString& name) {
-    if (!item) return nullptr;
-    if (item->objectName() == name && item->isVisible()) return item;
-    for (QQuickItem *child : item->childItems())
-        if (QQuickItem *found = findVisible(child, name)) return found;
-    return nullptr;
-}
-
 }  // namespace
 
 class TestExportViews : public QObject {
@@ -65,12 +57,11 @@ class TestExportViews : public QObject {
 
     void init() {
         Localization::instance()->setLanguage(QStringLiteral("en"));
-        QQmlComponent component(&m_engine);
-        component.setData(kWindowQml, QUrl(QStringLiteral("qrc:/tst_export_views/Window.qml")));
-        QVERIFY2(component.isReady(), qPrintable(component.errorString()));
-        m_window.reset(qobject_cast<QQuickWindow *>(component.create()));
-        QVERIFY2(m_window, qPrintable(component.errorString()));
-        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        QString error;
+        m_window.reset(showQmlWindow(&m_engine, kWindowQml,
+                                     QUrl(QStringLiteral("qrc:/tst_export_views/Window.qml")),
+                                     &error));
+        QVERIFY2(m_window, qPrintable(error));
     }
 
     void cleanup() {
@@ -134,10 +125,7 @@ class TestExportViews : public QObject {
     void pick(const QString& hint) {
         QMetaObject::invokeMethod(m_window.get(), "pick", Q_ARG(QVariant, hint));
     }
-    void tap(QQuickItem *item) {
-        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-        QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, centre.toPoint());
-    }
+    void tap(QQuickItem *item) { clickItem(m_window.get(), item); }
 
     QQmlEngine m_engine;
     std::unique_ptr<QQuickWindow> m_window;

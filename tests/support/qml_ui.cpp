@@ -1,0 +1,107 @@
+#include "support/qml_ui.h"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+void collectVisible(QQuickItem *root, const QString& name, QList<QQuickItem *>& out) {
+    if (!root || !root->isVisible()) return;
+    if (root->objectName() == name) out.append(root);
+    for (QQuickItem *child : root->childItems()) collectVisible(child, name, out);
+}
+
+// The component's window once it is exposed, or null with the reason. A valid
+// size is applied before the window first shows.
+std::unique_ptr<QQuickWindow> exposedWindow(QQmlComponent& component, QSize size, QString *error) {
+    std::unique_ptr<QQuickWindow> window(qobject_cast<QQuickWindow *>(component.create()));
+    if (!window) {
+        *error = component.errorString();
+        return nullptr;
+    }
+    if (size.isValid()) window->resize(size);
+    if (!QTest::qWaitForWindowExposed(window.get())) {
+        *error = QStringLiteral("the window was never exposed");
+        return nullptr;
+    }
+    return window;
+}
+
+}  // namespace
+
+QQuickItem *findVisible(QQuickItem *root, const QString& name) {
+    if (!root || !root->isVisible()) return nullptr;
+    if (root->objectName() == name) return root;
+    for (QQuickItem *child : root->childItems()) {
+        if (auto *hit = findVisible(child, name)) return hit;
+    }
+    return nullptr;
+}
+
+QQuickItem *findAny(QQuickItem *root, const QString& name) {
+    if (!root) return nullptr;
+    if (root->objectName() == name) return root;
+    for (QQuickItem *child : root->childItems()) {
+        if (auto *hit = findAny(child, name)) return hit;
+    }
+    return nullptr;
+}
+
+QList<QQuickItem *> allVisible(QQuickItem *root, const QString& name) {
+    QList<QQuickItem *> out;
+    collectVisible(root, name, out);
+    return out;
+}
+
+bool showsText(QQuickItem *root, const QString& text) {
+    if (!root || !root->isVisible()) return false;
+    if (root->property("text").toString() == text) return true;
+    for (QQuickItem *child : root->childItems()) {
+        if (showsText(child, text)) return true;
+    }
+    return false;
+}
+
+void clickItem(QQuickWindow *window, QQuickItem *item) {
+    QVERIFY(item);
+    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    QTest::mouseClick(window, Qt::LeftButton, {}, centre.toPoint());
+}
+
+void typeText(QQuickWindow *window, const QString& text) {
+    for (const QChar c : text) QTest::keyClick(window, c.toLatin1());
+}
+
+QQuickWindow *showQmlWindow(QQmlEngine *engine, const QByteArray& qml, const QUrl& url,
+                            QString *error) {
+    QQmlComponent component(engine);
+    component.setData(qml, url);
+    if (!component.isReady()) {
+        *error = component.errorString();
+        return nullptr;
+    }
+    return exposedWindow(component, QSize(), error).release();
+}
+
+QQuickWindow *mountApp(QQmlEngine *engine, QSize size, QString *error) {
+    QQmlComponent component(engine, QUrl(QStringLiteral("qrc:/Korvalt/app/KorvaltApp.qml")));
+    std::unique_ptr<QQuickWindow> window = exposedWindow(component, size, error);
+    if (!window) return nullptr;
+    if (!QTest::qWaitFor([&] {
+            return findVisible(window->contentItem(), QStringLiteral("homeShell")) != nullptr;
+        })) {
+        *error = QStringLiteral("the home shell never showed");
+        return nullptr;
+    }
+    window->requestActivate();
+    if (!QTest::qWaitForWindowActive(window.get())) {
+        *error = QStringLiteral("the window never became active");
+        return nullptr;
+    }
+    return window.release();
+}

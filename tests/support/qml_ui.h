@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QSize>
+#include <QString>
+#include <QUrl>
+
+class QQmlEngine;
+class QQuickItem;
+class QQuickWindow;
+
+// Finding, tapping and typing in views that run in a real (offscreen) window.
+// Searches walk the visual tree depth first, root included.
+
+// The first shown item with this object name; hidden ones (and whatever lies
+// inside them) are passed over, as a user would not see them.
+[[nodiscard]] QQuickItem *findVisible(QQuickItem *root, const QString& name);
+// The first item with this object name, shown or not.
+[[nodiscard]] QQuickItem *findAny(QQuickItem *root, const QString& name);
+// Every shown item with this object name, in depth-first order.
+[[nodiscard]] QList<QQuickItem *> allVisible(QQuickItem *root, const QString& name);
+// Whether a shown item under root has exactly this as its text.
+[[nodiscard]] bool showsText(QQuickItem *root, const QString& text);
+
+// A left click at the item's centre; fails the test when there is no item.
+void clickItem(QQuickWindow *window, QQuickItem *item);
+// Types Latin-1 text key by key into whatever has the focus.
+void typeText(QQuickWindow *window, const QString& text);
+
+// A window built from QML text whose root is a visible window, once it is
+// shown. Null with the reason in `error` when it does not build or never
+// shows; the caller owns the window.
+[[nodiscard]] QQuickWindow *showQmlWindow(QQmlEngine *engine, const QByteArray& qml,
+                                          const QUrl& url, QString *error);
+
+// The whole app (KorvaltApp.qml) in a window of this size, shown, with the
+// home shell up and the window active. Null with the reason in `error` when
+// any step fails; the caller owns the window.
+[[nodiscard]] QQuickWindow *mountApp(QQmlEngine *engine, QSize size, QString *error);
