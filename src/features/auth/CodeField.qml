@@ -10,6 +10,7 @@ AppTextField {
 
     inputMethodHints: Qt.ImhDigitsOnly | Qt.ImhNoPredictiveText
     LayoutMirroring.enabled: false
+    LayoutMirroring.childrenInherit: true
     horizontalAlignment: TextInput.AlignHCenter
     font.pixelSize: 26
     font.bold: true

@@ -7,5 +7,6 @@ AppTextField {
     placeholderText: "name@example.com"
     inputMethodHints: Qt.ImhEmailCharactersOnly | Qt.ImhNoAutoUppercase | Qt.ImhNoPredictiveText
     LayoutMirroring.enabled: false
+    LayoutMirroring.childrenInherit: true
     horizontalAlignment: TextInput.AlignLeft
 }

@@ -52,6 +52,7 @@ Page {
             maximumLength: 6
             inputMethodHints: Qt.ImhDigitsOnly | Qt.ImhNoPredictiveText
             LayoutMirroring.enabled: false
+            LayoutMirroring.childrenInherit: true
             horizontalAlignment: TextInput.AlignHCenter
             font.pixelSize: 26
             font.bold: true

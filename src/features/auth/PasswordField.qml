@@ -15,6 +15,7 @@ AppTextField {
     placeholderText: "••••••••"
     inputMethodHints: Qt.ImhSensitiveData | Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase
     LayoutMirroring.enabled: false
+    LayoutMirroring.childrenInherit: true
     horizontalAlignment: TextInput.AlignLeft
     rightPadding: eye ? 52 : 16
 

@@ -70,6 +70,7 @@ Page {
             placeholderText: "09123456789"
             inputMethodHints: Qt.ImhDialableCharactersOnly
             LayoutMirroring.enabled: false
+            LayoutMirroring.childrenInherit: true
             horizontalAlignment: TextInput.AlignLeft
             error: form.mobileError !== ""
             onTextChanged: form.mobile = text

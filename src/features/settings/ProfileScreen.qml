@@ -83,6 +83,7 @@ Page {
                     objectName: "mobileField"
                     Layout.fillWidth: true
                     LayoutMirroring.enabled: false
+                    LayoutMirroring.childrenInherit: true
                     horizontalAlignment: TextInput.AlignLeft
                     inputMethodHints: Qt.ImhDialableCharactersOnly
                     text: controller.mobile
@@ -93,6 +94,7 @@ Page {
                     objectName: "emailField"
                     Layout.fillWidth: true
                     LayoutMirroring.enabled: false
+                    LayoutMirroring.childrenInherit: true
                     horizontalAlignment: TextInput.AlignLeft
                     enabled: false
                     text: controller.email
@@ -132,6 +134,7 @@ Page {
                     objectName: "payCardField"
                     Layout.fillWidth: true
                     LayoutMirroring.enabled: false
+                    LayoutMirroring.childrenInherit: true
                     horizontalAlignment: TextInput.AlignLeft
                     maxDigits: 16
                     text: controller.payCard
@@ -142,6 +145,7 @@ Page {
                     objectName: "payShebaField"
                     Layout.fillWidth: true
                     LayoutMirroring.enabled: false
+                    LayoutMirroring.childrenInherit: true
                     horizontalAlignment: TextInput.AlignLeft
                     placeholderText: "IR…"
                     text: controller.paySheba

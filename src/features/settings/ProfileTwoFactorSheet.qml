@@ -32,6 +32,7 @@ AppSheet {
         Layout.fillWidth: true
         echoMode: TextInput.Password
         LayoutMirroring.enabled: false
+        LayoutMirroring.childrenInherit: true
         horizontalAlignment: TextInput.AlignLeft
         inputMethodHints: Qt.ImhNoPredictiveText | Qt.ImhSensitiveData
         enabled: !sheet.busy

@@ -25,6 +25,7 @@ AppSheet {
         passwordCharacter: "•"
         inputMethodHints: Qt.ImhDigitsOnly | Qt.ImhSensitiveData | Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase
         LayoutMirroring.enabled: false
+        LayoutMirroring.childrenInherit: true
         horizontalAlignment: TextInput.AlignHCenter
         font.pixelSize: 28
         font.letterSpacing: 14

@@ -1,0 +1,100 @@
+// Fields for Latin-only input (e-mail, password, codes) stay left to right
+// inside a right-to-left window, down to their placeholder and eye button.
+#include "core/l10n/localization.h"
+#include "support/qml_test_env.h"
+#include "support/qml_ui.h"
+
+#include <QtQml/qqmlextensionplugin.h>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QTest>
+
+#include <memory>
+
+Q_IMPORT_QML_PLUGIN(Korvalt_CorePlugin)
+Q_IMPORT_QML_PLUGIN(KorvaltPlugin)
+
+namespace {
+
+const QByteArray kWindowQml = R"(
+import QtQuick
+import QtQuick.Window
+import Korvalt
+Window {
+    width: 500; height: 300; visible: true
+    Item {
+        anchors.fill: parent
+        LayoutMirroring.enabled: true
+        LayoutMirroring.childrenInherit: true
+        Column {
+            width: 400
+            PasswordField { objectName: "password"; width: 400 }
+            EmailField { objectName: "email"; width: 400 }
+        }
+    }
+}
+)";
+
+// The text item under root that shows exactly this text.
+QQuickItem *textItem(QQuickItem *root, const QString& text) {
+    for (QQuickItem *child : root->childItems()) {
+        if (child->property("text").toString() == text && child->inherits("QQuickText"))
+            return child;
+        if (QQuickItem *hit = textItem(child, text)) return hit;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+class TestLtrFields : public QObject {
+    Q_OBJECT
+
+    QQmlEngine m_engine;
+    std::unique_ptr<QQuickWindow> m_window;
+
+  private slots:
+    void initTestCase() {
+        prepareQmlTestEnvironment();
+        QQuickStyle::setStyle(QStringLiteral("Material"));
+        Localization::instance()->init();
+        Localization::instance()->setLanguage(QStringLiteral("fa"));
+        m_engine.addImportPath(QStringLiteral("qrc:/"));
+        QString error;
+        m_window.reset(showQmlWindow(&m_engine, kWindowQml,
+                                     QUrl(QStringLiteral("qrc:/tst_ltr_fields/Window.qml")), &error));
+        QVERIFY2(m_window, qPrintable(error));
+    }
+    void cleanupTestCase() { m_window.reset(); }
+
+    void eyeButtonSitsAtTheEndOfTheText() {
+        QQuickItem *field = findVisible(m_window->contentItem(), QStringLiteral("password"));
+        QVERIFY(field);
+        QQuickItem *eye = findVisible(field, QStringLiteral("eyeButton"));
+        QVERIFY(eye);
+        // The text runs from the left and leaves room on the right: the eye
+        // must be there, not over the first characters.
+        QVERIFY2(eye->x() > field->width() / 2, qPrintable(QString::number(eye->x())));
+    }
+
+    void placeholdersStartOnTheLeft_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("placeholder");
+        QTest::newRow("password") << "password" << QString::fromUtf8("••••••••");
+        QTest::newRow("email") << "email" << "name@example.com";
+    }
+    void placeholdersStartOnTheLeft() {
+        QFETCH(QString, name);
+        QFETCH(QString, placeholder);
+        QQuickItem *field = findVisible(m_window->contentItem(), name);
+        QVERIFY(field);
+        QQuickItem *hint = textItem(field, placeholder);
+        QVERIFY(hint);
+        QCOMPARE(hint->property("effectiveHorizontalAlignment").toInt(), int(Qt::AlignLeft));
+    }
+};
+
+QTEST_MAIN(TestLtrFields)
+#include "tst_ltr_fields.moc"
