@@ -65,6 +65,10 @@ QString Localization::fontFamily() const {
     return isRtl() ? QStringLiteral("Vazirmatn") : QStringLiteral("Poppins");
 }
 
+QString Localization::text(const char *key) {
+    return instance()->t(QString::fromLatin1(key));
+}
+
 QString Localization::t(const QString& key, const QVariantMap& args) const {
     QString text;
     if (auto it = m_texts.constFind(m_language); it != m_texts.constEnd() && it->contains(key)) {

@@ -42,6 +42,8 @@ class Localization : public QObject {
     Q_INVOKABLE [[nodiscard]] QString t(const QString& key, const QVariantMap& args = {}) const;
     [[nodiscard]] QString t(const QString& key,
                             std::initializer_list<std::pair<QString, QString>> args) const;
+    // The current language's text of a fixed key, for C++ callers.
+    [[nodiscard]] static QString text(const char *key);
     // Switches and saves the language; an unknown code resolves to fa.
     Q_INVOKABLE void setLanguage(const QString& code);
     // Whether a language file holds the key (tests of the translation files).

@@ -6,14 +6,6 @@
 #include "core/widgets/snack_host.h"
 #include "features/auth/auth_common.h"
 
-namespace {
-
-QString translated(const char *key) {
-    return Localization::instance()->t(QString::fromLatin1(key));
-}
-
-}  // namespace
-
 void ForgotScreenState::setFields(const QString& email, const QString& code,
                                   const QString& newPassword) {
     m_email = email;
@@ -38,7 +30,7 @@ void ForgotScreenState::sendCode() {
 QCoro::Task<void> ForgotScreenState::sendCodeTask() {
     if (busy()) co_return;
     if (!m_email.contains(u'@')) {
-        setError(translated("auth.invalid_email"));
+        setError(Localization::text("auth.invalid_email"));
         co_return;
     }
     setBusy(true);
@@ -65,11 +57,11 @@ QCoro::Task<void> ForgotScreenState::resetTask() {
     // Codes typed with Persian or Arabic-Indic digits are the same code.
     const QString code = Digits::toLatin(m_code.trimmed());
     if (code.size() != kCodeLength) {
-        setError(translated("auth.invalid_code"));
+        setError(Localization::text("auth.invalid_code"));
         co_return;
     }
     if (m_newPassword.size() < kMinPasswordLength) {
-        setError(translated("auth.weak_password"));
+        setError(Localization::text("auth.weak_password"));
         co_return;
     }
     setBusy(true);
@@ -87,7 +79,7 @@ QCoro::Task<void> ForgotScreenState::resetTask() {
     if (failure) {
         setError(authErrorMessage(failure));
     } else {
-        if (host) host->show(translated("auth.reset_done"));
+        if (host) host->show(Localization::text("auth.reset_done"));
         emit resetDone();
     }
     if (self) setBusy(false);

@@ -5,27 +5,13 @@
 #include "core/session/session.h"
 #include "core/utils/digits.h"
 #include "core/utils/fire_and_forget.h"
+#include "core/utils/property_update.h"
 #include "core/widgets/snack_host.h"
 #include "features/auth/auth_common.h"
 
 #include <QRegularExpression>
 
 #include <exception>
-
-namespace {
-
-QString tr_(const char *key) {
-    return Localization::instance()->t(QString::fromLatin1(key));
-}
-
-void assign(QString& member, const QString& value, ProfileScreenController *self,
-            void (ProfileScreenController::*changed)()) {
-    if (member == value) return;
-    member = value;
-    emit(self->*changed)();
-}
-
-}  // namespace
 
 ProfileScreenController::ProfileScreenController(QObject *parent) : QObject(parent) {
     // Filled once: later changes of the user do not rewrite what is being edited.
@@ -52,34 +38,32 @@ ProfileScreenController::ProfileScreenController(QObject *parent) : QObject(pare
 }
 
 void ProfileScreenController::setPage(QQuickItem *page) {
-    if (m_page == page) return;
-    m_page = page;
-    emit pageChanged();
+    updateProperty(m_page, page, this, &ProfileScreenController::pageChanged);
 }
 
 void ProfileScreenController::setFirstName(const QString& v) {
-    assign(m_firstName, v, this, &ProfileScreenController::firstNameChanged);
+    updateProperty(m_firstName, v, this, &ProfileScreenController::firstNameChanged);
 }
 void ProfileScreenController::setLastName(const QString& v) {
-    assign(m_lastName, v, this, &ProfileScreenController::lastNameChanged);
+    updateProperty(m_lastName, v, this, &ProfileScreenController::lastNameChanged);
 }
 void ProfileScreenController::setMobile(const QString& v) {
-    assign(m_mobile, v, this, &ProfileScreenController::mobileChanged);
+    updateProperty(m_mobile, v, this, &ProfileScreenController::mobileChanged);
 }
 void ProfileScreenController::setJobTitle(const QString& v) {
-    assign(m_jobTitle, v, this, &ProfileScreenController::jobTitleChanged);
+    updateProperty(m_jobTitle, v, this, &ProfileScreenController::jobTitleChanged);
 }
 void ProfileScreenController::setPayHolder(const QString& v) {
-    assign(m_payHolder, v, this, &ProfileScreenController::payHolderChanged);
+    updateProperty(m_payHolder, v, this, &ProfileScreenController::payHolderChanged);
 }
 void ProfileScreenController::setPayBank(const QString& v) {
-    assign(m_payBank, v, this, &ProfileScreenController::payBankChanged);
+    updateProperty(m_payBank, v, this, &ProfileScreenController::payBankChanged);
 }
 void ProfileScreenController::setPayCard(const QString& v) {
-    assign(m_payCard, v, this, &ProfileScreenController::payCardChanged);
+    updateProperty(m_payCard, v, this, &ProfileScreenController::payCardChanged);
 }
 void ProfileScreenController::setPaySheba(const QString& v) {
-    assign(m_paySheba, v, this, &ProfileScreenController::payShebaChanged);
+    updateProperty(m_paySheba, v, this, &ProfileScreenController::payShebaChanged);
 }
 
 bool ProfileScreenController::twoFactorEnabled() const {
@@ -111,7 +95,7 @@ std::optional<QString> ProfileScreenController::firstFailedCheck() const {
 }
 
 QString ProfileScreenController::deletePhrase() {
-    return tr_("settings.delete_phrase");
+    return Localization::text("settings.delete_phrase");
 }
 
 bool ProfileScreenController::canDelete(const QString& typedPhrase, const QString& phrase,
@@ -119,17 +103,8 @@ bool ProfileScreenController::canDelete(const QString& typedPhrase, const QStrin
     return !m_deleteBusy && !password.isEmpty() && typedPhrase.trimmed() == phrase;
 }
 
-void ProfileScreenController::setBusy(bool& flag, bool value,
-                                      void (ProfileScreenController::*changed)()) {
-    if (flag == value) return;
-    flag = value;
-    emit(this->*changed)();
-}
-
 void ProfileScreenController::setError(const QString& error) {
-    if (m_error == error) return;
-    m_error = error;
-    emit errorChanged();
+    updateProperty(m_error, error, this, &ProfileScreenController::errorChanged);
 }
 
 QCoro::Task<ProfileOutcome> ProfileScreenController::saveTask() {
@@ -139,7 +114,7 @@ QCoro::Task<ProfileOutcome> ProfileScreenController::saveTask() {
         co_return ProfileOutcome{};
     }
     const auto host = SnackHost::capture(m_page);
-    setBusy(m_busy, true, &ProfileScreenController::busyChanged);
+    updateProperty(m_busy, true, this, &ProfileScreenController::busyChanged);
     setError(QString());
     SessionController::ProfileChanges changes;
     changes.firstName = m_firstName.trimmed();
@@ -162,10 +137,10 @@ QCoro::Task<ProfileOutcome> ProfileScreenController::saveTask() {
     if (failure) {
         setError(authErrorMessage(failure));
     } else {
-        outcome = {true, tr_("settings.profile_saved")};
+        outcome = {true, Localization::text("settings.profile_saved")};
         if (host) host->show(outcome.toast);
     }
-    setBusy(m_busy, false, &ProfileScreenController::busyChanged);
+    updateProperty(m_busy, false, this, &ProfileScreenController::busyChanged);
     co_return outcome;
 }
 
@@ -174,13 +149,13 @@ QCoro::Task<ProfileOutcome> ProfileScreenController::changePasswordTask(QString 
     if (m_passwordBusy) co_return ProfileOutcome{};
     const auto host = SnackHost::capture(m_page);
     auto refuse = [&](const char *key) {
-        ProfileOutcome outcome{false, tr_(key)};
+        ProfileOutcome outcome{false, Localization::text(key)};
         if (host) host->show(outcome.toast);
         return outcome;
     };
     if (current.isEmpty()) co_return refuse("validation.current_password_required");
     if (next.size() < kMinPasswordLength) co_return refuse("validation.password_short");
-    setBusy(m_passwordBusy, true, &ProfileScreenController::passwordBusyChanged);
+    updateProperty(m_passwordBusy, true, this, &ProfileScreenController::passwordBusyChanged);
     QPointer<ProfileScreenController> self(this);
     std::exception_ptr failure;
     try {
@@ -189,9 +164,10 @@ QCoro::Task<ProfileOutcome> ProfileScreenController::changePasswordTask(QString 
         failure = std::current_exception();
     }
     if (!self) co_return ProfileOutcome{};
-    setBusy(m_passwordBusy, false, &ProfileScreenController::passwordBusyChanged);
-    ProfileOutcome outcome = failure ? ProfileOutcome{false, authErrorMessage(failure)}
-                                     : ProfileOutcome{true, tr_("settings.password_changed")};
+    updateProperty(m_passwordBusy, false, this, &ProfileScreenController::passwordBusyChanged);
+    ProfileOutcome outcome =
+        failure ? ProfileOutcome{false, authErrorMessage(failure)}
+                : ProfileOutcome{true, Localization::text("settings.password_changed")};
     if (outcome.succeeded) emit passwordDone();
     if (host) host->show(outcome.toast);
     co_return outcome;
@@ -202,11 +178,11 @@ QCoro::Task<ProfileOutcome> ProfileScreenController::setTwoFactorTask(bool enabl
     if (m_twoFactorBusy) co_return ProfileOutcome{};
     const auto host = SnackHost::capture(m_page);
     if (password.isEmpty()) {
-        ProfileOutcome outcome{false, tr_("validation.current_password_required")};
+        ProfileOutcome outcome{false, Localization::text("validation.current_password_required")};
         if (host) host->show(outcome.toast);
         co_return outcome;
     }
-    setBusy(m_twoFactorBusy, true, &ProfileScreenController::twoFactorBusyChanged);
+    updateProperty(m_twoFactorBusy, true, this, &ProfileScreenController::twoFactorBusyChanged);
     QPointer<ProfileScreenController> self(this);
     std::exception_ptr failure;
     try {
@@ -215,11 +191,11 @@ QCoro::Task<ProfileOutcome> ProfileScreenController::setTwoFactorTask(bool enabl
         failure = std::current_exception();
     }
     if (!self) co_return ProfileOutcome{};
-    setBusy(m_twoFactorBusy, false, &ProfileScreenController::twoFactorBusyChanged);
+    updateProperty(m_twoFactorBusy, false, this, &ProfileScreenController::twoFactorBusyChanged);
     ProfileOutcome outcome =
         failure ? ProfileOutcome{false, authErrorMessage(failure)}
-                : ProfileOutcome{
-                      true, tr_(enabled ? "settings.two_factor_on" : "settings.two_factor_off")};
+                : ProfileOutcome{true, Localization::text(enabled ? "settings.two_factor_on"
+                                                                  : "settings.two_factor_off")};
     if (outcome.succeeded) emit twoFactorDone();
     if (host) host->show(outcome.toast);
     co_return outcome;
@@ -228,7 +204,7 @@ QCoro::Task<ProfileOutcome> ProfileScreenController::setTwoFactorTask(bool enabl
 QCoro::Task<ProfileOutcome> ProfileScreenController::deleteAccountTask(QString password) {
     if (m_deleteBusy || password.isEmpty()) co_return ProfileOutcome{};
     const auto host = SnackHost::capture(m_page);
-    setBusy(m_deleteBusy, true, &ProfileScreenController::deleteBusyChanged);
+    updateProperty(m_deleteBusy, true, this, &ProfileScreenController::deleteBusyChanged);
     QPointer<ProfileScreenController> self(this);
     std::exception_ptr failure;
     try {
@@ -239,13 +215,13 @@ QCoro::Task<ProfileOutcome> ProfileScreenController::deleteAccountTask(QString p
     // Success signs out, and the root view takes this page away: no toast.
     if (!failure) {
         if (self) {
-            setBusy(m_deleteBusy, false, &ProfileScreenController::deleteBusyChanged);
+            updateProperty(m_deleteBusy, false, this, &ProfileScreenController::deleteBusyChanged);
             emit deleteDone();
         }
         co_return ProfileOutcome{true, {}};
     }
     if (!self) co_return ProfileOutcome{};
-    setBusy(m_deleteBusy, false, &ProfileScreenController::deleteBusyChanged);
+    updateProperty(m_deleteBusy, false, this, &ProfileScreenController::deleteBusyChanged);
     ProfileOutcome outcome{false, authErrorMessage(failure)};
     if (host) host->show(outcome.toast);
     co_return outcome;

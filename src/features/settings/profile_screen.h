@@ -121,7 +121,6 @@ class ProfileScreenController : public QObject {
     void deleteDone();
 
   private:
-    void setBusy(bool& flag, bool value, void (ProfileScreenController::*changed)());
     void setError(const QString& error);
 
     QPointer<QQuickItem> m_page;

@@ -14,6 +14,7 @@
 #include "core/utils/fire_and_forget.h"
 #include "core/utils/formats.h"
 #include "core/utils/languages.h"
+#include "core/utils/property_update.h"
 
 #include <QDebug>
 #include <QUrl>
@@ -62,9 +63,7 @@ SettingsScreenController::SettingsScreenController(QObject *parent) : QObject(pa
 }
 
 void SettingsScreenController::setPage(QQuickItem *page) {
-    if (m_page == page) return;
-    m_page = page;
-    emit pageChanged();
+    updateProperty(m_page, page, this, &SettingsScreenController::pageChanged);
 }
 
 QString SettingsScreenController::avatarLetter() const {

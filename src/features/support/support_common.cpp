@@ -11,14 +11,6 @@
 
 #include <exception>
 
-namespace {
-
-QString translated(const QString& key) {
-    return Localization::instance()->t(key);
-}
-
-}  // namespace
-
 bool isTicketImageName(const QString& fileName) {
     static const QStringList allowed = {QStringLiteral("jpg"),  QStringLiteral("jpeg"),
                                         QStringLiteral("png"),  QStringLiteral("webp"),
@@ -33,24 +25,24 @@ QCoro::Task<std::optional<PendingImage>> pickTicketImage(QObject *context) {
     std::optional<AttachmentFile> file = co_await pickAttachment(context, true);
     if (!file) co_return std::nullopt;
     if (!isTicketImageName(file->name))
-        throw TicketImageError(translated(QStringLiteral("support.only_images")).toStdString());
+        throw TicketImageError(Localization::text("support.only_images").toStdString());
     const qint64 size = co_await file->size();
     if (size > kMaxTicketImageBytes)
-        throw TicketImageError(translated(QStringLiteral("support.image_too_big")).toStdString());
+        throw TicketImageError(Localization::text("support.image_too_big").toStdString());
     QByteArray bytes = co_await file->read();
     co_return PendingImage{file->name, std::move(bytes)};
 }
 
 QString ticketStatusLabel(const QString& status) {
-    return translated(QStringLiteral("support.status_") + status);
+    return Localization::instance()->t(QStringLiteral("support.status_") + status);
 }
 
 QString ticketPriorityLabel(const QString& priority) {
-    return translated(QStringLiteral("support.priority_") + priority);
+    return Localization::instance()->t(QStringLiteral("support.priority_") + priority);
 }
 
 QString ticketCategoryLabel(const QString& category) {
-    return translated(QStringLiteral("support.category_") + category);
+    return Localization::instance()->t(QStringLiteral("support.category_") + category);
 }
 
 QColor ticketStatusColor(const QString& status, const QColor& onSurface) {
@@ -133,7 +125,7 @@ QCoro::Task<void> addPendingImage(PendingImageList *images, QQuickItem *page) {
     } catch (const std::exception& e) {
         failure = QString::fromStdString(e.what());
     } catch (...) {
-        failure = translated(QStringLiteral("common.error_failed"));
+        failure = Localization::text("common.error_failed");
     }
     if (!list) co_return;
     if (picked) list->append(std::move(*picked));

@@ -6,6 +6,7 @@
 #include "core/session/session.h"
 #include "core/utils/fire_and_forget.h"
 #include "core/utils/formats.h"
+#include "core/utils/property_update.h"
 #include "core/widgets/snack_host.h"
 #include "core/widgets/text_limit.h"
 
@@ -18,14 +19,6 @@
 
 #include <exception>
 #include <memory>
-
-namespace {
-
-QString translated(const char *key) {
-    return Localization::instance()->t(QString::fromLatin1(key));
-}
-
-}  // namespace
 
 // ---- TicketMessageListModel ----
 
@@ -108,9 +101,7 @@ void TicketThreadController::componentComplete() {
 }
 
 void TicketThreadController::setPage(QQuickItem *page) {
-    if (m_page == page) return;
-    m_page = page;
-    emit pageChanged();
+    updateProperty(m_page, page, this, &TicketThreadController::pageChanged);
 }
 
 void TicketThreadController::setTicketId(qint64 id) {
@@ -137,7 +128,7 @@ void TicketThreadController::setTicketIdValue(const QVariant& value) {
 }
 
 QString TicketThreadController::title() const {
-    return m_ticket ? m_ticket->subject : translated("support.title");
+    return m_ticket ? m_ticket->subject : Localization::text("support.title");
 }
 
 QString TicketThreadController::status() const {
@@ -146,7 +137,7 @@ QString TicketThreadController::status() const {
 
 QString TicketThreadController::statusText() const {
     if (!m_ticket) return {};
-    if (m_ticket->isClosed()) return translated("support.closed_note");
+    if (m_ticket->isClosed()) return Localization::text("support.closed_note");
     return ticketStatusLabel(m_ticket->status) + QStringLiteral(" · ") +
            ticketPriorityLabel(m_ticket->priority);
 }
@@ -163,9 +154,7 @@ void TicketThreadController::setReply(const QString& text) {
 }
 
 void TicketThreadController::setFailed(bool failed) {
-    if (m_failed == failed) return;
-    m_failed = failed;
-    emit viewStateChanged();
+    updateProperty(m_failed, failed, this, &TicketThreadController::viewStateChanged);
 }
 
 void TicketThreadController::setBusy(bool busy) {
@@ -306,7 +295,7 @@ QCoro::Task<void> TicketThreadController::sendTask() {
     if (serverFailure) handled = co_await handledBySession(*serverFailure);
     if (!self) co_return;
     // The text and the images stay for another try.
-    if (!handled && host) host->show(translated("support.send_failed"));
+    if (!handled && host) host->show(Localization::text("support.send_failed"));
     setBusy(false);
 }
 
@@ -335,7 +324,7 @@ QCoro::Task<bool> TicketThreadController::openAttachmentTask(qint64 attachmentId
     }
     if (!self) co_return false;
     if (failed) {
-        if (host) host->show(translated("support.load_failed"));
+        if (host) host->show(Localization::text("support.load_failed"));
         co_return false;
     }
     m_attachmentCache.insert(attachmentId, bytes);
@@ -384,7 +373,7 @@ QCoro::Task<void> TicketThreadController::closeTask() {
     }
     bool handled = false;
     if (serverFailure) handled = co_await handledBySession(*serverFailure);
-    if (self && !handled && host) host->show(translated("support.send_failed"));
+    if (self && !handled && host) host->show(Localization::text("support.send_failed"));
 }
 
 void TicketThreadController::load() {

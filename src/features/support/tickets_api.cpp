@@ -29,21 +29,6 @@ void checkNumber(const Json& map, const char *key) {
     (void)RecordJson::truncatedNumber(map, key);
 }
 
-// The objects of a list member; missing or null is an empty list.
-template <typename T>
-QList<T> objects(const Json& map, const char *key) {
-    RecordJson::requireObject(map, "the reply");
-    QList<T> items;
-    const Json *array = RecordJson::arrayAt(map, key);
-    if (!array) return items;
-    items.reserve(static_cast<qsizetype>(array->size()));
-    for (const Json& element : *array) {
-        RecordJson::requireObject(element, key);
-        items.append(T::fromJson(element));
-    }
-    return items;
-}
-
 const Json& member(const Json& reply, const char *key) {
     RecordJson::requireObject(reply, "the reply");
     static const Json missing;
@@ -74,7 +59,7 @@ MultipartForm replyForm(const QString& body, const QList<PendingImage>& images) 
 
 }  // namespace
 
-TicketAttachmentInfo TicketAttachmentInfo::fromJson(const Json& map) {
+TicketAttachmentInfo TicketAttachmentInfo::fromMap(const Json& map) {
     RecordJson::requireObject(map, "attachment");
     TicketAttachmentInfo info;
     info.id = requiredId(map);
@@ -84,18 +69,18 @@ TicketAttachmentInfo TicketAttachmentInfo::fromJson(const Json& map) {
     return info;
 }
 
-TicketMessageInfo TicketMessageInfo::fromJson(const Json& map) {
+TicketMessageInfo TicketMessageInfo::fromMap(const Json& map) {
     RecordJson::requireObject(map, "message");
     (void)requiredId(map);
     TicketMessageInfo info;
     info.fromAdmin = RecordJson::boolean(map, "from_admin", false);
     info.body = RecordJson::text(map, "body");
     info.createdAt = dateTime(map, "created_at");
-    info.attachments = objects<TicketAttachmentInfo>(map, "attachments");
+    info.attachments = RecordJson::list<TicketAttachmentInfo>(map, "attachments");
     return info;
 }
 
-TicketInfo TicketInfo::fromJson(const Json& map) {
+TicketInfo TicketInfo::fromMap(const Json& map) {
     RecordJson::requireObject(map, "ticket");
     TicketInfo info;
     info.id = requiredId(map);
@@ -112,18 +97,19 @@ TicketInfo TicketInfo::fromJson(const Json& map) {
 TicketsApi::TicketsApi(ClientAccess client) : m_client(std::move(client)) {}
 
 QList<TicketInfo> TicketsApi::ticketsFrom(const Json& reply) {
-    return objects<TicketInfo>(reply, "tickets");
+    RecordJson::requireObject(reply, "the reply");
+    return RecordJson::list<TicketInfo>(reply, "tickets");
 }
 
 TicketThread TicketsApi::threadFrom(const Json& reply) {
     TicketThread thread;
-    thread.ticket = TicketInfo::fromJson(member(reply, "ticket"));
-    thread.messages = objects<TicketMessageInfo>(reply, "messages");
+    thread.ticket = TicketInfo::fromMap(member(reply, "ticket"));
+    thread.messages = RecordJson::list<TicketMessageInfo>(reply, "messages");
     return thread;
 }
 
 TicketInfo TicketsApi::createdFrom(const Json& reply) {
-    return TicketInfo::fromJson(member(reply, "ticket"));
+    return TicketInfo::fromMap(member(reply, "ticket"));
 }
 
 MultipartForm TicketsApi::form(const QList<MultipartForm::Field>& fields,

@@ -19,7 +19,7 @@ struct TicketAttachmentInfo {
     QString mime;
 
     // Throws RecordTypeError for an object of another shape.
-    [[nodiscard]] static TicketAttachmentInfo fromJson(const Json& map);
+    [[nodiscard]] static TicketAttachmentInfo fromMap(const Json& map);
     bool operator==(const TicketAttachmentInfo&) const = default;
 };
 
@@ -30,7 +30,7 @@ struct TicketMessageInfo {
     std::optional<QDateTime> createdAt;
     QList<TicketAttachmentInfo> attachments;
 
-    [[nodiscard]] static TicketMessageInfo fromJson(const Json& map);
+    [[nodiscard]] static TicketMessageInfo fromMap(const Json& map);
 };
 
 // A ticket as the list and the conversation header show it. priority and
@@ -45,7 +45,7 @@ struct TicketInfo {
 
     [[nodiscard]] bool isClosed() const { return status == QLatin1String("closed"); }
 
-    [[nodiscard]] static TicketInfo fromJson(const Json& map);
+    [[nodiscard]] static TicketInfo fromMap(const Json& map);
 };
 
 // A ticket with its messages in the order the server sent them.

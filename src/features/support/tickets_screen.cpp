@@ -5,16 +5,13 @@
 #include "core/session/session.h"
 #include "core/utils/fire_and_forget.h"
 #include "core/utils/formats.h"
+#include "core/utils/property_update.h"
 #include "core/widgets/snack_host.h"
 #include "core/widgets/text_limit.h"
 
 #include <exception>
 
 namespace {
-
-QString translated(const char *key) {
-    return Localization::instance()->t(QString::fromLatin1(key));
-}
 
 // Everything a row shows; the id decides whether rows can stay.
 bool sameRow(const TicketInfo& a, const TicketInfo& b) {
@@ -28,13 +25,6 @@ bool sameOrderOfIds(const QList<TicketInfo>& a, const QList<TicketInfo>& b) {
         if (a[i].id != b[i].id) return false;
     }
     return true;
-}
-
-template <typename Self>
-void assign(QString& member, const QString& value, Self *self, void (Self::*changed)()) {
-    if (member == value) return;
-    member = value;
-    emit(self->*changed)();
 }
 
 }  // namespace
@@ -113,9 +103,7 @@ TicketsScreenController::TicketsScreenController(QObject *parent)
     : QObject(parent), m_model(new TicketListModel(this)) {}
 
 void TicketsScreenController::setPage(QQuickItem *page) {
-    if (m_page == page) return;
-    m_page = page;
-    emit pageChanged();
+    updateProperty(m_page, page, this, &TicketsScreenController::pageChanged);
 }
 
 TicketsScreenController::State TicketsScreenController::state() const {
@@ -198,33 +186,29 @@ NewTicketSheetController::NewTicketSheetController(QObject *parent)
 }
 
 void NewTicketSheetController::setPage(QQuickItem *page) {
-    if (m_page == page) return;
-    m_page = page;
-    emit pageChanged();
+    updateProperty(m_page, page, this, &NewTicketSheetController::pageChanged);
 }
 
 void NewTicketSheetController::setSubject(const QString& value) {
-    assign(m_subject, TextLimit::limited(value, kMaxSubjectLength), this,
-           &NewTicketSheetController::subjectChanged);
+    updateProperty(m_subject, TextLimit::limited(value, kMaxSubjectLength), this,
+                   &NewTicketSheetController::subjectChanged);
 }
 
 void NewTicketSheetController::setMessage(const QString& value) {
-    assign(m_message, TextLimit::limited(value, kMaxMessageLength), this,
-           &NewTicketSheetController::messageChanged);
+    updateProperty(m_message, TextLimit::limited(value, kMaxMessageLength), this,
+                   &NewTicketSheetController::messageChanged);
 }
 
 void NewTicketSheetController::setCategory(const QString& value) {
-    assign(m_category, value, this, &NewTicketSheetController::categoryChanged);
+    updateProperty(m_category, value, this, &NewTicketSheetController::categoryChanged);
 }
 
 void NewTicketSheetController::setPriority(const QString& value) {
-    assign(m_priority, value, this, &NewTicketSheetController::priorityChanged);
+    updateProperty(m_priority, value, this, &NewTicketSheetController::priorityChanged);
 }
 
 void NewTicketSheetController::setBusy(bool busy) {
-    if (m_busy == busy) return;
-    m_busy = busy;
-    emit busyChanged();
+    updateProperty(m_busy, busy, this, &NewTicketSheetController::busyChanged);
 }
 
 QCoro::Task<void> NewTicketSheetController::addImageTask() {
@@ -241,7 +225,7 @@ QCoro::Task<bool> NewTicketSheetController::submitTask() {
     const QString subject = m_subject.trimmed();
     const QString body = m_message.trimmed();
     if (subject.isEmpty() || body.isEmpty()) {
-        if (host) host->show(translated("support.fill_required"));
+        if (host) host->show(Localization::text("support.fill_required"));
         co_return false;
     }
     setBusy(true);
@@ -260,7 +244,7 @@ QCoro::Task<bool> NewTicketSheetController::submitTask() {
         co_return true;
     }
     setBusy(false);
-    if (host) host->show(translated("support.send_failed"));
+    if (host) host->show(Localization::text("support.send_failed"));
     co_return false;
 }
 

@@ -74,7 +74,7 @@ class TestTicketsApi : public QObject {
     }
 
     void ticketWithOnlyAnIdReadsDefaults() {
-        const TicketInfo ticket = TicketInfo::fromJson(Json{{"id", 7.9}});
+        const TicketInfo ticket = TicketInfo::fromMap(Json{{"id", 7.9}});
         QCOMPARE(ticket.id, 7);
         QCOMPARE(ticket.subject, QString());
         QCOMPARE(ticket.priority, QStringLiteral("normal"));
@@ -98,7 +98,7 @@ class TestTicketsApi : public QObject {
     void lastMessageTimes() {
         QFETCH(QString, json);
         QFETCH(QDateTime, expected);
-        const TicketInfo ticket = TicketInfo::fromJson(Json::parse(json.toStdString()));
+        const TicketInfo ticket = TicketInfo::fromMap(Json::parse(json.toStdString()));
         QCOMPARE(ticket.lastMessageAt.has_value(), expected.isValid());
         if (!expected.isValid()) return;
         QCOMPARE(*ticket.lastMessageAt, expected);
@@ -116,7 +116,7 @@ class TestTicketsApi : public QObject {
     void isClosedOnlyForTheExactStatus() {
         QFETCH(QString, status);
         QFETCH(bool, closed);
-        QCOMPARE(TicketInfo::fromJson(Json{{"id", 1}, {"status", status.toStdString()}}).isClosed(),
+        QCOMPARE(TicketInfo::fromMap(Json{{"id", 1}, {"status", status.toStdString()}}).isClosed(),
                  closed);
     }
 

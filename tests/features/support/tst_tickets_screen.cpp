@@ -355,7 +355,7 @@ class TestTicketsScreen : public QObject {
                                         QAbstractItemModelTester::FailureReportingMode::QtTest);
         auto tickets = [](std::initializer_list<Json> maps) {
             QList<TicketInfo> list;
-            for (const Json& map : maps) list.append(TicketInfo::fromJson(map));
+            for (const Json& map : maps) list.append(TicketInfo::fromMap(map));
             return list;
         };
         model.setTickets(tickets({ticketJson(1), ticketJson(2)}));
