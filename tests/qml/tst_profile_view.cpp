@@ -1,22 +1,18 @@
 // The profile page in the running app, against the real server.
 #include "core/l10n/localization.h"
-#include "core/notifications/reminders.h"
-#include "core/notifications/reminders_enabled.h"
 #include "core/platform/http_transport.h"
 #include "core/providers/state_handles.h"
 #include "core/session/session.h"
 #include "core/sync/sync_engine.h"
 #include "core/widgets/popup_registry.h"
 #include "core/widgets/snack_host.h"
-#include "support/fake_http_transport.h"
-#include "support/fake_local_notifications.h"
+#include "support/app_view_env.h"
 #include "support/qml_test_env.h"
 #include "support/qml_ui.h"
 #include "support/test_server.h"
 #include "support/wait_for.h"
 
 #include <QtQml/qqmlextensionplugin.h>
-#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
@@ -68,8 +64,7 @@ class TestProfileView : public QObject {
 
     std::unique_ptr<WarningCollector> m_warnings;
     std::unique_ptr<TestServer> m_server;
-    std::unique_ptr<ClientEnv> m_env;
-    std::unique_ptr<QQmlEngine> m_engine;
+    std::unique_ptr<AppViewEnv> m_view;
     QQuickWindow *m_window = nullptr;
 };
 
@@ -79,37 +74,27 @@ void TestProfileView::init() {
     m_server = std::make_unique<TestServer>();
     QVERIFY(m_server->isRunning());
     qputenv("KORVALT_API_URL", m_server->baseUrl().toUtf8());
-    m_env = std::make_unique<ClientEnv>(std::make_shared<NetworkHttpTransport>());
+    m_view = std::make_unique<AppViewEnv>(std::make_shared<NetworkHttpTransport>());
     QVERIFY(!m_server->createUser(kEmail, kPassword, QStringLiteral("09121234567")).isEmpty());
     waitForTask(sessionProvider().login(kEmail, kPassword));
     QVERIFY(sessionProvider().signedIn());
-    Reminders::resetForTesting();
-    FakeLocalNotifications::install();
-    RemindersEnabled::markPrompted();
-    m_engine = std::make_unique<QQmlEngine>();
-    m_engine->addImportPath(QStringLiteral("qrc:/"));
 }
 
 void TestProfileView::cleanup() {
     // A view that warns (a broken binding, a null call) has failed.
     const QStringList warnings = m_warnings->takeAll();
     m_warnings.reset();
-    QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(u'\n')));
-    PopupRegistry::instance()->closeAll();
-    delete m_window;
-    m_window = nullptr;
-    m_engine.reset();
     if (sessionProvider().signedIn()) QTRY_VERIFY(!syncEngineProvider().syncing());
-    m_env.reset();
+    m_window = nullptr;
+    m_view.reset();
     m_server.reset();
-    LocalNotifications::setInstance(nullptr);
-    Reminders::resetForTesting();
     qunsetenv("KORVALT_API_URL");
+    QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(u'\n')));
 }
 
 void TestProfileView::mountProfile() {
     QString error;
-    m_window = mountApp(m_engine.get(), QSize(1100, 1600), &error);
+    m_window = m_view->mount(QSize(1100, 1600), &error);
     QVERIFY2(m_window, qPrintable(error));
     homeTabProvider().setTab(4);
     QTRY_VERIFY(item("profileCard"));

@@ -1,18 +1,15 @@
 #include "core/l10n/localization.h"
-#include "core/notifications/reminders.h"
 #include "core/notifications/reminders_enabled.h"
 #include "core/providers/state_handles.h"
 #include "core/security/app_lock/app_lock_controller.h"
 #include "core/widgets/popup_registry.h"
+#include "support/app_view_env.h"
 #include "support/fake_biometrics.h"
-#include "support/fake_http_transport.h"
-#include "support/fake_local_notifications.h"
 #include "support/qml_test_env.h"
 #include "support/qml_ui.h"
 #include "support/wait_for.h"
 
 #include <QtQml/qqmlextensionplugin.h>
-#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
@@ -45,8 +42,7 @@ class TestSettingsViews : public QObject {
     void typePin(const QString& pin);
     QQuickItem *focusedEmptyPinField() const;
 
-    std::unique_ptr<ClientEnv> m_env;
-    std::unique_ptr<QQmlEngine> m_engine;
+    std::unique_ptr<AppViewEnv> m_view;
     std::unique_ptr<FakeBiometrics> m_biometrics;
     QQuickWindow *m_window = nullptr;
 };
@@ -59,31 +55,21 @@ void TestSettingsViews::initTestCase() {
 
 void TestSettingsViews::init() {
     Localization::instance()->setLanguage(QStringLiteral("en"));
-    m_env = std::make_unique<ClientEnv>();
-    m_env->givenSignedIn();
-    Reminders::resetForTesting();
-    FakeLocalNotifications::install();
-    RemindersEnabled::markPrompted();
+    m_view = std::make_unique<AppViewEnv>();
+    m_view->client().givenSignedIn();
     m_biometrics = std::make_unique<FakeBiometrics>();
     m_biometrics->enrolled = 0;
-    m_engine = std::make_unique<QQmlEngine>();
-    m_engine->addImportPath(QStringLiteral("qrc:/"));
 }
 
 void TestSettingsViews::cleanup() {
-    PopupRegistry::instance()->closeAll();
-    delete m_window;
     m_window = nullptr;
-    m_engine.reset();
+    m_view.reset();
     m_biometrics.reset();
-    m_env.reset();
-    LocalNotifications::setInstance(nullptr);
-    Reminders::resetForTesting();
 }
 
 void TestSettingsViews::mount() {
     QString error;
-    m_window = mountApp(m_engine.get(), QSize(1100, 1600), &error);
+    m_window = m_view->mount(QSize(1100, 1600), &error);
     QVERIFY2(m_window, qPrintable(error));
     homeTabProvider().setTab(4);
     QTRY_VERIFY(item("settingsScreen"));

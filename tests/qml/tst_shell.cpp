@@ -1,18 +1,16 @@
 #include "core/db/local_store.h"
 #include "core/l10n/localization.h"
-#include "core/notifications/reminders.h"
 #include "core/notifications/reminders_enabled.h"
 #include "core/providers/state_handles.h"
 #include "core/widgets/popup_registry.h"
 #include "features/timer/timer_controller.h"
-#include "support/fake_http_transport.h"
+#include "support/app_view_env.h"
 #include "support/fake_local_notifications.h"
 #include "support/qml_test_env.h"
 #include "support/qml_ui.h"
 #include "support/wait_for.h"
 
 #include <QtQml/qqmlextensionplugin.h>
-#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
@@ -50,8 +48,7 @@ class TestShell : public QObject {
     }
     int tab() const { return homeTabProvider().tab(); }
 
-    std::unique_ptr<ClientEnv> m_env;
-    std::unique_ptr<QQmlEngine> m_engine;
+    std::unique_ptr<AppViewEnv> m_view;
     QQuickWindow *m_window = nullptr;
     FakeLocalNotifications *m_notifications = nullptr;
 };
@@ -64,28 +61,20 @@ void TestShell::initTestCase() {
 
 void TestShell::init() {
     Localization::instance()->setLanguage(QStringLiteral("en"));
-    m_env = std::make_unique<ClientEnv>();
-    m_env->givenSignedIn();
-    Reminders::resetForTesting();
-    m_notifications = &FakeLocalNotifications::install();
-    // The question is a case of its own.
-    RemindersEnabled::markPrompted();
-    m_engine = std::make_unique<QQmlEngine>();
-    m_engine->addImportPath(QStringLiteral("qrc:/"));
+    // The reminder question is a case of its own: it counts as answered.
+    m_view = std::make_unique<AppViewEnv>();
+    m_view->client().givenSignedIn();
+    m_notifications = &m_view->notifications();
 }
 
 void TestShell::cleanup() {
-    delete m_window;
     m_window = nullptr;
-    m_engine.reset();
-    m_env.reset();
-    LocalNotifications::setInstance(nullptr);
-    Reminders::resetForTesting();
+    m_view.reset();
 }
 
 void TestShell::mount(int width) {
     QString error;
-    m_window = mountApp(m_engine.get(), QSize(width, 800), &error);
+    m_window = m_view->mount(QSize(width, 800), &error);
     QVERIFY2(m_window, qPrintable(error));
 }
 
@@ -237,8 +226,8 @@ void TestShell::startUpSyncsAndTheReminderQuestionIsAskedOnce() {
     LocalStore::setSetting(QStringLiteral("reminders_permission_asked"), std::nullopt);
     QVERIFY(RemindersEnabled::shouldPrompt());
     mount();
-    QTRY_VERIFY(!m_env->fake().requestsTo(QStringLiteral("sync")).isEmpty());
-    QTRY_VERIFY(!m_env->fake().requestsTo(QStringLiteral("me")).isEmpty());
+    QTRY_VERIFY(!m_view->client().fake().requestsTo(QStringLiteral("sync")).isEmpty());
+    QTRY_VERIFY(!m_view->client().fake().requestsTo(QStringLiteral("me")).isEmpty());
     // 2 s after the shell shows, the question.
     QTRY_COMPARE_WITH_TIMEOUT(PopupRegistry::instance()->openCount(), 1, 4000);
     QVERIFY(!RemindersEnabled::shouldPrompt());

@@ -1,13 +1,10 @@
 // The ticket conversation page in the running app, against the real server.
 #include "core/l10n/localization.h"
-#include "core/notifications/reminders.h"
-#include "core/notifications/reminders_enabled.h"
 #include "core/session/session.h"
 #include "core/sync/sync_engine.h"
 #include "core/widgets/popup_registry.h"
 #include "features/support/tickets_api.h"
-#include "support/fake_http_transport.h"
-#include "support/fake_local_notifications.h"
+#include "support/app_view_env.h"
 #include "support/fake_save_panel.h"
 #include "support/qml_test_env.h"
 #include "support/qml_ui.h"
@@ -16,7 +13,6 @@
 #include "support/wait_for.h"
 
 #include <QtQml/qqmlextensionplugin.h>
-#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
@@ -66,8 +62,7 @@ class TestTicketThreadView : public QObject {
     void click(QQuickItem *target) { clickItem(m_window, target); }
 
     std::unique_ptr<TestServer> m_server;
-    std::unique_ptr<ClientEnv> m_env;
-    std::unique_ptr<QQmlEngine> m_engine;
+    std::unique_ptr<AppViewEnv> m_view;
     std::unique_ptr<WarningCollector> m_warnings;
     QQuickWindow *m_window = nullptr;
     TicketInfo m_ticket;
@@ -84,7 +79,7 @@ void TestTicketThreadView::init() {
     m_server = std::make_unique<TestServer>();
     QVERIFY(m_server->isRunning());
     qputenv("KORVALT_API_URL", m_server->baseUrl().toUtf8());
-    m_env = std::make_unique<ClientEnv>(std::make_shared<NetworkHttpTransport>());
+    m_view = std::make_unique<AppViewEnv>(std::make_shared<NetworkHttpTransport>());
     QVERIFY(!m_server->createUser(kEmail).isEmpty());
     waitForTask(sessionProvider().login(kEmail, QStringLiteral("password123")));
     QVERIFY(sessionProvider().signedIn());
@@ -94,11 +89,6 @@ void TestTicketThreadView::init() {
     QCOMPARE(
         m_server->admin({"reply-ticket", QString::number(m_ticket.id), "We are on it"}).exitCode,
         0);
-    Reminders::resetForTesting();
-    FakeLocalNotifications::install();
-    RemindersEnabled::markPrompted();
-    m_engine = std::make_unique<QQmlEngine>();
-    m_engine->addImportPath(QStringLiteral("qrc:/"));
     m_warnings = std::make_unique<WarningCollector>();
 }
 
@@ -112,15 +102,10 @@ void TestTicketThreadView::cleanup() {
     }
     m_warnings.reset();
     if (sessionProvider().signedIn()) QTRY_VERIFY(!syncEngineProvider().syncing());
-    PopupRegistry::instance()->closeAll();
-    delete m_window;
     m_window = nullptr;
-    m_engine.reset();
-    m_env.reset();
+    m_view.reset();
     m_server.reset();
-    LocalNotifications::setInstance(nullptr);
     SavePanel::setInstance(nullptr);
-    Reminders::resetForTesting();
     qunsetenv("KORVALT_API_URL");
     QVERIFY2(ours.isEmpty(), qPrintable(ours.join(QLatin1Char('\n'))));
 }
@@ -129,7 +114,7 @@ void TestTicketThreadView::cleanup() {
 // ticket list pushes it.
 void TestTicketThreadView::mountWithTicket() {
     QString error;
-    m_window = mountApp(m_engine.get(), QSize(1100, 1400), &error);
+    m_window = m_view->mount(QSize(1100, 1400), &error);
     QVERIFY2(m_window, qPrintable(error));
     QVariant pushed;
     const QVariant page = QStringLiteral("qrc:/Korvalt/features/support/TicketThreadScreen.qml");

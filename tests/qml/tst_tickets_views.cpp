@@ -1,19 +1,16 @@
 // The ticket list and the new-ticket sheet in the running app, over scripted
 // server replies.
 #include "core/l10n/localization.h"
-#include "core/notifications/reminders.h"
-#include "core/notifications/reminders_enabled.h"
 #include "core/platform/http_transport.h"
 #include "core/providers/state_handles.h"
 #include "core/widgets/popup_registry.h"
+#include "support/app_view_env.h"
 #include "support/fake_http_transport.h"
-#include "support/fake_local_notifications.h"
 #include "support/qml_test_env.h"
 #include "support/qml_ui.h"
 #include "support/ticket_json.h"
 
 #include <QtQml/qqmlextensionplugin.h>
-#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
@@ -64,8 +61,7 @@ class TestTicketsViews : public QObject {
     void typeInto(QQuickItem *field, const QString& text);
     [[nodiscard]] QStringList ourWarnings();
 
-    std::unique_ptr<ClientEnv> m_env;
-    std::unique_ptr<QQmlEngine> m_engine;
+    std::unique_ptr<AppViewEnv> m_view;
     std::unique_ptr<WarningCollector> m_warnings;
     QQuickWindow *m_window = nullptr;
     Json m_tickets = Json::array();
@@ -73,13 +69,10 @@ class TestTicketsViews : public QObject {
 
 void TestTicketsViews::init() {
     Localization::instance()->setLanguage(QStringLiteral("en"));
-    m_env = std::make_unique<ClientEnv>();
-    m_env->givenSignedIn();
-    Reminders::resetForTesting();
-    FakeLocalNotifications::install();
-    RemindersEnabled::markPrompted();
+    m_view = std::make_unique<AppViewEnv>();
+    m_view->client().givenSignedIn();
     m_tickets = Json::array();
-    m_env->fake().setHandler([this](const HttpRequest& request) {
+    m_view->client().fake().setHandler([this](const HttpRequest& request) {
         const QString path = request.url.path().section(QStringLiteral("/api/v1/"), 1);
         if (path == QLatin1String("tickets") && request.method == "GET")
             return jsonReply(200, Json{{"tickets", m_tickets}});
@@ -95,20 +88,13 @@ void TestTicketsViews::init() {
                       Json::array({Json{{"id", 1}, {"from_admin", false}, {"body", "Blank"}}})}});
         return jsonReply(200, Json::object());
     });
-    m_engine = std::make_unique<QQmlEngine>();
-    m_engine->addImportPath(QStringLiteral("qrc:/"));
     m_warnings = std::make_unique<WarningCollector>();
 }
 
 void TestTicketsViews::cleanup() {
-    PopupRegistry::instance()->closeAll();
-    delete m_window;
     m_window = nullptr;
-    m_engine.reset();
+    m_view.reset();
     m_warnings.reset();
-    m_env.reset();
-    LocalNotifications::setInstance(nullptr);
-    Reminders::resetForTesting();
 }
 
 QStringList TestTicketsViews::ourWarnings() {
@@ -124,7 +110,7 @@ QStringList TestTicketsViews::ourWarnings() {
 
 void TestTicketsViews::mountTicketsPage() {
     QString error;
-    m_window = mountApp(m_engine.get(), QSize(900, 1600), &error);
+    m_window = m_view->mount(QSize(900, 1600), &error);
     QVERIFY2(m_window, qPrintable(error));
     // Reached as a user does: the support row of the settings tab.
     homeTabProvider().setTab(4);
@@ -184,7 +170,7 @@ void TestTicketsViews::pullingAShortListDownReloadsIt() {
     m_tickets = Json::array({ticketJson(1, "Export")});
     mountTicketsPage();
     QTRY_VERIFY(item("ticketsList"));
-    const int loads = m_env->fake().requestsTo(QStringLiteral("tickets")).size();
+    const int loads = m_view->client().fake().requestsTo(QStringLiteral("tickets")).size();
     QQuickItem *list = item("ticketsList");
     // A drag that only nudges the list asks for nothing.
     const auto drag = [&](int distance) {
@@ -196,9 +182,9 @@ void TestTicketsViews::pullingAShortListDownReloadsIt() {
         QTRY_COMPARE(list->property("verticalOvershoot").toReal(), 0.0);
     };
     drag(30);
-    QCOMPARE(m_env->fake().requestsTo(QStringLiteral("tickets")).size(), loads);
+    QCOMPARE(m_view->client().fake().requestsTo(QStringLiteral("tickets")).size(), loads);
     drag(400);
-    QTRY_COMPARE(m_env->fake().requestsTo(QStringLiteral("tickets")).size(), loads + 1);
+    QTRY_COMPARE(m_view->client().fake().requestsTo(QStringLiteral("tickets")).size(), loads + 1);
     QCOMPARE(ourWarnings(), QStringList());
 }
 
@@ -221,23 +207,23 @@ void TestTicketsViews::aNewTicketIsSentThenItsConversationOpens() {
 
     QQuickItem *submit = findVisible(sheet, "submitTicketButton");
     QVERIFY(submit->isEnabled());
-    const qsizetype before = m_env->fake().requests.size();
-    m_env->fake().hold(QStringLiteral("tickets"));
+    const qsizetype before = m_view->client().fake().requests.size();
+    m_view->client().fake().hold(QStringLiteral("tickets"));
     click(submit);
-    QTRY_COMPARE(m_env->fake().waiting(), 1);
+    QTRY_COMPARE(m_view->client().fake().waiting(), 1);
     QVERIFY(!submit->isEnabled());
     QVERIFY(submit->property("busy").toBool());
     // Picking stays possible while sending.
     QVERIFY(findVisible(sheet, "attachImageButton")->isEnabled());
-    m_env->fake().release();
+    m_view->client().fake().release();
 
     QTRY_COMPARE(PopupRegistry::instance()->openCount(), 0);
     QTRY_COMPARE(currentPage()->objectName(), QStringLiteral("ticketThreadScreen"));
     QCOMPARE(currentPage()->property("ticketId").toLongLong(), 9);
     // The list was reloaded before the conversation was asked for.
     QList<QString> after;
-    for (qsizetype i = before; i < m_env->fake().requests.size(); ++i) {
-        const HttpRequest& r = m_env->fake().requests[i];
+    for (qsizetype i = before; i < m_view->client().fake().requests.size(); ++i) {
+        const HttpRequest& r = m_view->client().fake().requests[i];
         after.append(QString::fromLatin1(r.method) + QLatin1Char(' ') +
                      r.url.path().section(QStringLiteral("/api/v1/"), 1));
     }
@@ -246,17 +232,17 @@ void TestTicketsViews::aNewTicketIsSentThenItsConversationOpens() {
     QCOMPARE(after[1], QStringLiteral("GET tickets"));
     QCOMPARE(after[2], QStringLiteral("GET tickets/9"));
     // What was typed and chosen went out.
-    const QByteArray sent = m_env->fake().requests[before].body;
+    const QByteArray sent = m_view->client().fake().requests[before].body;
     QVERIFY(sent.contains("name=\"subject\"\r\n\r\nExport\r\n"));
     QVERIFY(sent.contains("name=\"priority\"\r\n\r\nhigh\r\n"));
     QVERIFY(sent.contains("name=\"category\"\r\n\r\ntechnical\r\n"));
     QVERIFY(sent.contains("name=\"body\"\r\n\r\nBlank\r\n"));
 
     // Back on the list, which reloads and shows the new ticket.
-    const qsizetype lists = m_env->fake().requestsTo(QStringLiteral("tickets")).size();
+    const qsizetype lists = m_view->client().fake().requestsTo(QStringLiteral("tickets")).size();
     QVERIFY(QMetaObject::invokeMethod(m_window, "popPage"));
     QTRY_COMPARE(currentPage()->objectName(), QStringLiteral("ticketsScreen"));
-    QTRY_COMPARE(m_env->fake().requestsTo(QStringLiteral("tickets")).size(), lists + 1);
+    QTRY_COMPARE(m_view->client().fake().requestsTo(QStringLiteral("tickets")).size(), lists + 1);
     QTRY_VERIFY(item("ticketsList"));
     QCOMPARE(ourWarnings(), QStringList());
 }
