@@ -63,8 +63,8 @@ class TestLtrFields : public QObject {
         Localization::instance()->setLanguage(QStringLiteral("fa"));
         m_engine.addImportPath(QStringLiteral("qrc:/"));
         QString error;
-        m_window.reset(showQmlWindow(&m_engine, kWindowQml,
-                                     QUrl(QStringLiteral("qrc:/tst_ltr_fields/Window.qml")), &error));
+        m_window.reset(showQmlWindow(
+            &m_engine, kWindowQml, QUrl(QStringLiteral("qrc:/tst_ltr_fields/Window.qml")), &error));
         QVERIFY2(m_window, qPrintable(error));
     }
     void cleanupTestCase() { m_window.reset(); }
@@ -83,7 +83,8 @@ class TestLtrFields : public QObject {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("placeholder");
         QTest::newRow("password") << "password" << QString::fromUtf8("••••••••");
-        QTest::newRow("email") << "email" << "name@example.com";
+        QTest::newRow("email") << "email"
+                               << "name@example.com";
     }
     void placeholdersStartOnTheLeft() {
         QFETCH(QString, name);

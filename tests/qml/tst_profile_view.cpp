@@ -28,10 +28,6 @@ namespace {
 const QString kEmail = QStringLiteral("ann@example.com");
 const QString kPassword = QStringLiteral("password123");
 
-QString t(const char *key) {
-    return Localization::instance()->t(QString::fromLatin1(key));
-}
-
 }  // namespace
 
 class TestProfileView : public QObject {
@@ -120,7 +116,7 @@ void TestProfileView::editedNameIsSavedToTheAccount() {
     replaceText(item("firstNameField"), QStringLiteral("Nina"));
     click(item("saveButton"));
     QTRY_COMPARE(sessionProvider().state().user->firstName, QStringLiteral("Nina"));
-    QTRY_COMPARE(SnackHost::instance()->message(), t("settings.profile_saved"));
+    QTRY_COMPARE(SnackHost::instance()->message(), Localization::text("settings.profile_saved"));
     // The account on the server says so too.
     waitForTask(sessionProvider().refreshProfile());
     QCOMPARE(sessionProvider().state().user->firstName, QStringLiteral("Nina"));
@@ -132,7 +128,7 @@ void TestProfileView::invalidCardIsShownAndNothingIsSent() {
     replaceText(item("firstNameField"), QStringLiteral("Changed"));
     replaceText(item("payCardField"), QStringLiteral("123456789012345"));
     click(item("saveButton"));
-    QTRY_VERIFY(showsText(m_window->contentItem(), t("validation.card_invalid")));
+    QTRY_VERIFY(showsText(m_window->contentItem(), Localization::text("validation.card_invalid")));
     QTest::qWait(100);
     QCOMPARE(sessionProvider().state().user->firstName, before);
 }
@@ -186,7 +182,7 @@ void TestProfileView::deletingTheAccountSignsOut() {
     // Without the phrase the button stays off.
     QVERIFY(!button->isEnabled());
     item("deletePhraseField")->forceActiveFocus();
-    typeText(m_window, t("settings.delete_phrase"));
+    typeText(m_window, Localization::text("settings.delete_phrase"));
     QTRY_VERIFY(button->isEnabled());
     click(button);
     QTRY_VERIFY_WITH_TIMEOUT(!sessionProvider().signedIn(), 10000);

@@ -86,8 +86,11 @@ void TestQmlSmoke::everyViewBuildsCleanly() {
     if (singleton) {
         // A singleton cannot be built directly: reading it through the module builds it.
         const QString type = file.chopped(4);
-        component.setData(QStringLiteral("import QtQuick\nimport Korvalt\nQtObject { property var probe: %1 }").arg(type).toUtf8(),
-                          QUrl(QStringLiteral("qrc:/smoke/%1Probe.qml").arg(type)));
+        component.setData(
+            QStringLiteral("import QtQuick\nimport Korvalt\nQtObject { property var probe: %1 }")
+                .arg(type)
+                .toUtf8(),
+            QUrl(QStringLiteral("qrc:/smoke/%1Probe.qml").arg(type)));
     } else {
         component.loadUrl(QUrl(url));
     }

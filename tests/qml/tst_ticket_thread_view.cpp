@@ -28,10 +28,6 @@ namespace {
 const QString kEmail = QStringLiteral("ann@example.com");
 const QString kSubject = QStringLiteral("Invoice PDF");
 
-QString t(const char *key) {
-    return Localization::instance()->t(QString::fromLatin1(key));
-}
-
 }  // namespace
 
 class TestTicketThreadView : public QObject {
@@ -138,8 +134,9 @@ void TestTicketThreadView::bubblesSitOnTheirSides() {
     Localization::instance()->setLanguage(language);
     mountWithTicket();
     QCOMPARE(textOf(QStringLiteral("ticketTitle")), kSubject);
-    QCOMPARE(textOf(QStringLiteral("statusText")),
-             t("support.status_answered") + QStringLiteral(" · ") + t("support.priority_high"));
+    QCOMPARE(textOf(QStringLiteral("statusText")), Localization::text("support.status_answered") +
+                                                       QStringLiteral(" · ") +
+                                                       Localization::text("support.priority_high"));
     QQuickItem *own = item(QStringLiteral("ticketBubble0"));
     QQuickItem *staff = item(QStringLiteral("ticketBubble1"));
     QVERIFY(own && staff);
@@ -156,7 +153,7 @@ void TestTicketThreadView::bubblesSitOnTheirSides() {
     QVERIFY(ownShape->width() <= 420);
     QVERIFY(!findVisible(own, QStringLiteral("fromSupportLabel")));
     QCOMPARE(findVisible(staff, QStringLiteral("fromSupportLabel"))->property("text").toString(),
-             t("support.from_support"));
+             Localization::text("support.from_support"));
     QVERIFY(findVisible(own, QStringLiteral("attachmentChip0")));
     QVERIFY(!item(QStringLiteral("replyReopensNote")));
     QVERIFY(item(QStringLiteral("closeTicketButton")));
@@ -185,9 +182,10 @@ void TestTicketThreadView::typedReplyIsSentAndShownLast() {
 void TestTicketThreadView::closedTicketStillTakesReplies() {
     waitForTask(ticketsApiProvider().close(m_ticket.id));
     mountWithTicket();
-    QCOMPARE(textOf(QStringLiteral("statusText")), t("support.closed_note"));
+    QCOMPARE(textOf(QStringLiteral("statusText")), Localization::text("support.closed_note"));
     QCOMPARE(textOf(QStringLiteral("statusIcon")), QStringLiteral("lock"));
-    QCOMPARE(textOf(QStringLiteral("replyReopensNote")), t("support.reply_reopens"));
+    QCOMPARE(textOf(QStringLiteral("replyReopensNote")),
+             Localization::text("support.reply_reopens"));
     QVERIFY(!item(QStringLiteral("closeTicketButton")));
     QVERIFY(item(QStringLiteral("replyField")));
     QVERIFY(item(QStringLiteral("sendButton"))->isEnabled());
@@ -198,7 +196,7 @@ void TestTicketThreadView::closingAsksFirst() {
     mountWithTicket();
     click(item(QStringLiteral("closeTicketButton")));
     QTRY_COMPARE(PopupRegistry::instance()->openCount(), 1);
-    QCOMPARE(textOf(QStringLiteral("confirmMessage")), t("support.close_confirm"));
+    QCOMPARE(textOf(QStringLiteral("confirmMessage")), Localization::text("support.close_confirm"));
     click(item(QStringLiteral("confirmCancel")));
     QTRY_COMPARE(PopupRegistry::instance()->openCount(), 0);
     QTest::qWait(100);
@@ -208,9 +206,10 @@ void TestTicketThreadView::closingAsksFirst() {
     click(item(QStringLiteral("closeTicketButton")));
     QTRY_COMPARE(PopupRegistry::instance()->openCount(), 1);
     click(item(QStringLiteral("confirmAccept")));
-    QTRY_COMPARE(textOf(QStringLiteral("statusText")), t("support.closed_note"));
+    QTRY_COMPARE(textOf(QStringLiteral("statusText")), Localization::text("support.closed_note"));
     QVERIFY(!item(QStringLiteral("closeTicketButton")));
-    QCOMPARE(textOf(QStringLiteral("replyReopensNote")), t("support.reply_reopens"));
+    QCOMPARE(textOf(QStringLiteral("replyReopensNote")),
+             Localization::text("support.reply_reopens"));
 }
 
 void TestTicketThreadView::attachmentOpensInADialogThatStaysAfterSaving() {

@@ -23,10 +23,6 @@ Q_IMPORT_QML_PLUGIN(KorvaltPlugin)
 
 namespace {
 
-QString t(const char *key) {
-    return Localization::instance()->t(QString::fromLatin1(key));
-}
-
 HttpResponse jsonReply(int status, const Json& body) {
     return HttpResponse::reply(status, QByteArray::fromStdString(body.dump()));
 }
@@ -159,7 +155,7 @@ void TestTicketsViews::cardsShowTheirUnreadPill() {
              QStringLiteral("12 new"));
     QCOMPARE(
         findVisible(findVisible(cards[0], "statusChip"), "chipLabel")->property("text").toString(),
-        t("support.status_answered"));
+        Localization::text("support.status_answered"));
     QVERIFY(!findVisible(cards[1], "unreadPill"));
     // Ten pixels between the cards.
     QCOMPARE(cards[1]->y() - (cards[0]->y() + cards[0]->height()), 10.0);
@@ -195,7 +191,8 @@ void TestTicketsViews::aNewTicketIsSentThenItsConversationOpens() {
     QTRY_COMPARE(PopupRegistry::instance()->openCount(), 1);  // fully open
     QQuickItem *sheet = item("newTicketSheet");
     QVERIFY(sheet);
-    QCOMPARE(findVisible(sheet, "sheetTitle")->property("text").toString(), t("support.new"));
+    QCOMPARE(findVisible(sheet, "sheetTitle")->property("text").toString(),
+             Localization::text("support.new"));
     QVERIFY(findVisible(sheet, "category_technical")->property("selected").toBool());
     click(findVisible(sheet, "priority_high"));
     QTRY_VERIFY(findVisible(sheet, "priority_high")->property("selected").toBool());

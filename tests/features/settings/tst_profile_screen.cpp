@@ -23,10 +23,6 @@ const QString kEmail = QStringLiteral("ann@example.com");
 const QString kPassword = QStringLiteral("password123");
 const QString kMobile = QStringLiteral("09121234567");
 
-QString t(const char *key) {
-    return Localization::instance()->t(QString::fromLatin1(key));
-}
-
 }  // namespace
 
 class TestProfileScreen : public QObject {
@@ -110,7 +106,7 @@ class TestProfileScreen : public QObject {
         page.setPaySheba(sheba);
         const auto outcome = waitForTask(page.saveTask());
         QVERIFY(!outcome.succeeded);
-        QCOMPARE(page.error(), t(qPrintable(key)));
+        QCOMPARE(page.error(), Localization::text(qPrintable(key)));
         QVERIFY(transport->paths.isEmpty());
         QVERIFY(!page.busy());
     }
@@ -146,7 +142,7 @@ class TestProfileScreen : public QObject {
         const auto outcome = waitForTask(page.saveTask());
         QCOMPARE(page.error(), QString());
         QVERIFY(outcome.succeeded);
-        QCOMPARE(outcome.toast, t("settings.profile_saved"));
+        QCOMPARE(outcome.toast, Localization::text("settings.profile_saved"));
         const auto& user = *sessionProvider().state().user;
         QCOMPARE(user.bankCardNumber, savedCard);
         QCOMPARE(user.bankSheba, savedSheba);
@@ -192,7 +188,7 @@ class TestProfileScreen : public QObject {
         ProfileScreenController page;
         const auto outcome = waitForTask(page.changePasswordTask(current, next));
         QVERIFY(!outcome.succeeded);
-        QCOMPARE(outcome.toast, t(qPrintable(toastKey)));
+        QCOMPARE(outcome.toast, Localization::text(qPrintable(toastKey)));
         QVERIFY(transport->paths.isEmpty());
     }
 
@@ -203,7 +199,7 @@ class TestProfileScreen : public QObject {
         const auto outcome = waitForTask(
             page.changePasswordTask(QStringLiteral("wrong-pass"), QStringLiteral("12345678")));
         QVERIFY(!outcome.succeeded);
-        QCOMPARE(outcome.toast, t("auth.invalid_credentials"));
+        QCOMPARE(outcome.toast, Localization::text("auth.invalid_credentials"));
         QVERIFY(sessionProvider().signedIn());
         QCOMPARE(done.count(), 0);
         QVERIFY(!page.passwordBusy());
@@ -216,7 +212,7 @@ class TestProfileScreen : public QObject {
         const auto outcome =
             waitForTask(page.changePasswordTask(kPassword, QStringLiteral("        ")));
         QVERIFY(outcome.succeeded);
-        QCOMPARE(outcome.toast, t("settings.password_changed"));
+        QCOMPARE(outcome.toast, Localization::text("settings.password_changed"));
         QCOMPARE(done.count(), 1);
         QVERIFY(sessionProvider().signedIn());
     }
@@ -233,12 +229,12 @@ class TestProfileScreen : public QObject {
 
         auto on = waitForTask(page.setTwoFactorTask(true, kPassword));
         QVERIFY(on.succeeded);
-        QCOMPARE(on.toast, t("settings.two_factor_on"));
+        QCOMPARE(on.toast, Localization::text("settings.two_factor_on"));
         QVERIFY(page.twoFactorEnabled());
         QCOMPARE(changed.count(), 1);
 
         auto off = waitForTask(page.setTwoFactorTask(false, kPassword));
-        QCOMPARE(off.toast, t("settings.two_factor_off"));
+        QCOMPARE(off.toast, Localization::text("settings.two_factor_off"));
         QVERIFY(!page.twoFactorEnabled());
         QCOMPARE(changed.count(), 2);
     }

@@ -15,14 +15,6 @@
 
 #include <memory>
 
-namespace {
-
-QString t(const char *key) {
-    return Localization::instance()->t(QString::fromLatin1(key));
-}
-
-}  // namespace
-
 class TestSupportCommon : public QObject {
     Q_OBJECT
 
@@ -71,7 +63,8 @@ class TestSupportCommon : public QObject {
             QCOMPARE(image->name, name);
             QCOMPARE(image->bytes.size(), size);
         } catch (const TicketImageError& e) {
-            QCOMPARE(QString::fromStdString(e.what()), t(error.toLatin1().constData()));
+            QCOMPARE(QString::fromStdString(e.what()),
+                     Localization::text(error.toLatin1().constData()));
         }
     }
 
@@ -81,8 +74,8 @@ class TestSupportCommon : public QObject {
     }
 
     void labelsComeFromTheStatusText() {
-        QCOMPARE(ticketStatusLabel("answered"), t("support.status_answered"));
-        QCOMPARE(ticketPriorityLabel("high"), t("support.priority_high"));
+        QCOMPARE(ticketStatusLabel("answered"), Localization::text("support.status_answered"));
+        QCOMPARE(ticketPriorityLabel("high"), Localization::text("support.priority_high"));
         // A status the app does not know still gets a key made from its text.
         QCOMPARE(ticketStatusLabel("escalated"), QStringLiteral("support.status_escalated"));
     }
@@ -147,7 +140,7 @@ class TestSupportCommon : public QObject {
         panel->nextPath = fileOf("notes.txt", 3);
         waitForTask(addPendingImage(&list, page));
         QCOMPARE(list.count(), 0);
-        QCOMPARE(SnackHost::instance()->message(), t("support.only_images"));
+        QCOMPARE(SnackHost::instance()->message(), Localization::text("support.only_images"));
 
         panel->nextPath = fileOf("a.png", 3);
         for (int i = 0; i < 3; ++i) waitForTask(addPendingImage(&list, page));

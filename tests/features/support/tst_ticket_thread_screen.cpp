@@ -29,10 +29,6 @@ const QString kPassword = QStringLiteral("password123");
 constexpr qint64 kScriptedId = 5;
 constexpr qint64 kScriptedAttachment = 9;
 
-QString t(const char *key) {
-    return Localization::instance()->t(QString::fromLatin1(key));
-}
-
 // A conversation of ticket 5 as the server sends it: the user's message with
 // one image, then staff's answer.
 QByteArray scriptedThread(const QString& status = QStringLiteral("open"),
@@ -171,7 +167,7 @@ class TestTicketThreadScreen : public QObject {
         TicketThreadController page;
         QAbstractItemModelTester tester(page.messages());
         QSignalSpy scrolled(&page, &TicketThreadController::scrollToEnd);
-        QCOMPARE(page.title(), t("support.title"));
+        QCOMPARE(page.title(), Localization::text("support.title"));
         QVERIFY(page.loading());
         QVERIFY(!page.canClose());
         page.setPage(pageItem.get());
@@ -190,8 +186,9 @@ class TestTicketThreadScreen : public QObject {
 
         QCOMPARE(page.title(), QStringLiteral("Invoice PDF"));
         QCOMPARE(page.status(), QStringLiteral("answered"));
-        QCOMPARE(page.statusText(),
-                 t("support.status_answered") + QStringLiteral(" · ") + t("support.priority_high"));
+        QCOMPARE(page.statusText(), Localization::text("support.status_answered") +
+                                        QStringLiteral(" · ") +
+                                        Localization::text("support.priority_high"));
         QCOMPARE(page.statusIcon(), QStringLiteral("forum"));
         QVERIFY(page.canClose());
         QVERIFY(!page.closed());
@@ -218,15 +215,19 @@ class TestTicketThreadScreen : public QObject {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("icon");
         QTest::addColumn<bool>("canClose");
-        QTest::newRow("open, high")
-            << "open"
-            << "high" << t("support.status_open") + " · " + t("support.priority_high") << "forum"
-            << true;
+        QTest::newRow("open, high") << "open"
+                                    << "high"
+                                    << Localization::text("support.status_open") + " · " +
+                                           Localization::text("support.priority_high")
+                                    << "forum" << true;
         QTest::newRow("closed") << "closed"
-                                << "low" << t("support.closed_note") << "lock" << false;
+                                << "low" << Localization::text("support.closed_note") << "lock"
+                                << false;
         QTest::newRow("a status of its own")
             << "pending"
-            << "normal" << t("support.status_pending") + " · " + t("support.priority_normal")
+            << "normal"
+            << Localization::text("support.status_pending") + " · " +
+                   Localization::text("support.priority_normal")
             << "forum" << true;
     }
     void statusBar() {
@@ -335,7 +336,7 @@ class TestTicketThreadScreen : public QObject {
         QCOMPARE(sessionProvider().signedIn(), !signedOut);
         // A sign-out speaks for itself: the page goes, without a toast.
         QCOMPARE(toasts()->isShown(), !signedOut);
-        if (!signedOut) QCOMPARE(toasts()->message(), t("support.send_failed"));
+        if (!signedOut) QCOMPARE(toasts()->message(), Localization::text("support.send_failed"));
         QCOMPARE(page.reply(), QStringLiteral("Thanks"));
         QCOMPARE(page.images()->count(), 1);
         QVERIFY(!page.busy());
@@ -352,7 +353,7 @@ class TestTicketThreadScreen : public QObject {
         page.setReply(QStringLiteral("Anyone there?"));
         page.images()->append({QStringLiteral("shot.png"), pngBytes(6)});
         waitForTask(page.sendTask());
-        QCOMPARE(toasts()->message(), t("support.send_failed"));
+        QCOMPARE(toasts()->message(), Localization::text("support.send_failed"));
         QCOMPARE(page.reply(), QStringLiteral("Anyone there?"));
         QCOMPARE(page.images()->count(), 1);
         QCOMPARE(page.messages()->count(), 1);
@@ -368,7 +369,7 @@ class TestTicketThreadScreen : public QObject {
         QVERIFY(page.closed());
         QVERIFY(!page.canClose());
         QCOMPARE(page.status(), QStringLiteral("closed"));
-        QCOMPARE(page.statusText(), t("support.closed_note"));
+        QCOMPARE(page.statusText(), Localization::text("support.closed_note"));
         QCOMPARE(page.statusIcon(), QStringLiteral("lock"));
         QVERIFY(!toasts()->isShown());
 
@@ -406,7 +407,7 @@ class TestTicketThreadScreen : public QObject {
         // Even a 401 here is not handed to the session.
         env->fake().enqueue(HttpResponse::reply(401, "{}"));
         QVERIFY(!waitForTask(page.openAttachmentTask(kScriptedAttachment)));
-        QCOMPARE(toasts()->message(), t("support.load_failed"));
+        QCOMPARE(toasts()->message(), Localization::text("support.load_failed"));
         QVERIFY(sessionProvider().signedIn());
         QCOMPARE(ready.count(), 0);
         QVERIFY(page.attachmentBytes(kScriptedAttachment).isEmpty());
@@ -525,7 +526,7 @@ class TestTicketThreadScreen : public QObject {
         page.setTicketId(kScriptedId);
         QTRY_VERIFY(page.failed());
         QVERIFY(!page.loading());
-        QCOMPARE(page.title(), t("support.title"));
+        QCOMPARE(page.title(), Localization::text("support.title"));
         QCOMPARE(sessionProvider().signedIn(), !signedOut);
         QVERIFY(!toasts()->isShown());
         if (signedOut) return;

@@ -31,10 +31,6 @@ namespace {
 const QString kEmail = QStringLiteral("ann@example.com");
 const QString kPassword = QStringLiteral("password123");
 
-QString t(const char *key) {
-    return Localization::instance()->t(QString::fromLatin1(key));
-}
-
 QString unreadPill(qint64 count) {
     return Localization::instance()->t(QStringLiteral("support.unread"),
                                        {{QStringLiteral("count"), Formats::number(count)}});
@@ -191,7 +187,7 @@ class TestTicketsScreen : public QObject {
             QCOMPARE(role(model, row, TicketListModel::SubjectRole).toString(),
                      listed[row].subject);
             QCOMPARE(role(model, row, TicketListModel::StatusLabelRole).toString(),
-                     t("support.status_open"));
+                     Localization::text("support.status_open"));
             QCOMPARE(role(model, row, TicketListModel::UnreadTextRole).toString(), QString());
             QVERIFY(listed[row].lastMessageAt);
             QCOMPARE(role(model, row, TicketListModel::DateTextRole).toString(),
@@ -201,7 +197,7 @@ class TestTicketsScreen : public QObject {
         QCOMPARE(role(model, invoiceRow, TicketListModel::PriorityRole).toString(),
                  QStringLiteral("high"));
         QCOMPARE(role(model, invoiceRow, TicketListModel::PriorityLabelRole).toString(),
-                 t("support.priority_high"));
+                 Localization::text("support.priority_high"));
     }
 
     void staffRepliesShowAsAnsweredAndUnreadUntilRead() {
@@ -221,7 +217,7 @@ class TestTicketsScreen : public QObject {
         QCOMPARE(role(model, 0, TicketListModel::StatusRole).toString(),
                  QStringLiteral("answered"));
         QCOMPARE(role(model, 0, TicketListModel::StatusLabelRole).toString(),
-                 t("support.status_answered"));
+                 Localization::text("support.status_answered"));
         QCOMPARE(role(model, 0, TicketListModel::UnreadTextRole).toString(), unreadPill(2));
 
         // The conversation screen reads the thread; coming back reloads the list.
@@ -241,14 +237,15 @@ class TestTicketsScreen : public QObject {
         QTest::newRow("twelve unread")
             << "en"
             << R"({"id":1,"unread":12,"last_message_at":"2026-03-01T10:00:00Z"})"
-            << "12" << true << t("support.status_open");
+            << "12" << true << Localization::text("support.status_open");
         QTest::newRow("twelve unread in Persian digits")
             << "fa"
             << R"({"id":1,"unread":12,"status":"answered"})" << QStringLiteral("۱۲") << false
             << QString();
-        QTest::newRow("none unread, no time") << "en"
-                                              << R"({"id":1,"unread":0,"status":"closed"})"
-                                              << "" << false << t("support.status_closed");
+        QTest::newRow("none unread, no time")
+            << "en"
+            << R"({"id":1,"unread":0,"status":"closed"})"
+            << "" << false << Localization::text("support.status_closed");
         QTest::newRow("unknown status keeps its key") << "en"
                                                       << R"({"id":1,"status":"escalated"})"
                                                       << "" << false << "support.status_escalated";
@@ -468,7 +465,7 @@ class TestTicketsScreen : public QObject {
         QSignalSpy busy(sheet.get(), &NewTicketSheetController::busyChanged);
         const int toast = currentToast();
         QVERIFY(!waitForTask(sheet->submitTask()));
-        QCOMPARE(toastSince(toast), t("support.fill_required"));
+        QCOMPARE(toastSince(toast), Localization::text("support.fill_required"));
         QVERIFY(fake().requests.isEmpty());
         QCOMPARE(busy.count(), 0);
     }
@@ -507,7 +504,8 @@ class TestTicketsScreen : public QObject {
         const int before = currentToast();
         addImage(sheet, fileOfSize(name, size));
         QCOMPARE(sheet.images()->count(), toast.isEmpty() ? 1 : 0);
-        QCOMPARE(toastSince(before), toast.isEmpty() ? QString() : t(qPrintable(toast)));
+        QCOMPARE(toastSince(before),
+                 toast.isEmpty() ? QString() : Localization::text(qPrintable(toast)));
     }
 
     void cancellingAPickChangesNothing() {
@@ -585,7 +583,7 @@ class TestTicketsScreen : public QObject {
         fake().enqueue(failure);
         const int toast = currentToast();
         QVERIFY(!waitForTask(sheet->submitTask()));
-        QCOMPARE(toastSince(toast), t("support.send_failed"));
+        QCOMPARE(toastSince(toast), Localization::text("support.send_failed"));
         QVERIFY(!sheet->busy());
         QCOMPARE(created.count(), 0);
         QCOMPARE(sheet->subject(), QStringLiteral("Export"));
