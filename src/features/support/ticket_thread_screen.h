@@ -6,7 +6,6 @@
 #include <QtQml/qqmlregistration.h>
 #include <QAbstractListModel>
 #include <QByteArray>
-#include <QColor>
 #include <QCoroTask>
 #include <QHash>
 #include <QList>
@@ -14,7 +13,6 @@
 #include <QPointer>
 #include <QQmlParserStatus>
 #include <QQuickItem>
-#include <QQuickPaintedItem>
 #include <QString>
 #include <QVariant>
 
@@ -186,42 +184,4 @@ class TicketThreadController : public QObject, public QQmlParserStatus {
     // for the page's life: reopening never downloads again.
     QHash<qint64, TicketAttachmentInfo> m_attachments;
     QHash<qint64, QByteArray> m_attachmentCache;
-};
-
-// A message bubble's background: radius 16, except 4 at the bottom corner on
-// the bubble's own side (end for the user's messages, start for staff's).
-class TicketBubbleShape : public QQuickPaintedItem {
-    Q_OBJECT
-    QML_ELEMENT
-    Q_PROPERTY(QColor color READ color WRITE setColor NOTIFY shapeChanged)
-    Q_PROPERTY(bool fromAdmin READ fromAdmin WRITE setFromAdmin NOTIFY shapeChanged)
-    Q_PROPERTY(bool mirrored READ mirrored WRITE setMirrored NOTIFY shapeChanged)
-
-  public:
-    static constexpr qreal kRadius = 16;
-    static constexpr qreal kOwnSideRadius = 4;
-
-    explicit TicketBubbleShape(QQuickItem *parent = nullptr);
-
-    [[nodiscard]] QColor color() const { return m_color; }
-    void setColor(const QColor& color);
-    [[nodiscard]] bool fromAdmin() const { return m_fromAdmin; }
-    void setFromAdmin(bool fromAdmin);
-    [[nodiscard]] bool mirrored() const { return m_mirrored; }
-    void setMirrored(bool mirrored);
-
-    // Whether the small corner is the bottom-left one on screen.
-    [[nodiscard]] static bool smallCornerOnLeft(bool fromAdmin, bool mirrored) {
-        return fromAdmin != mirrored;
-    }
-
-    void paint(QPainter *painter) override;
-
-  signals:
-    void shapeChanged();
-
-  private:
-    QColor m_color;
-    bool m_fromAdmin = false;
-    bool m_mirrored = false;
 };

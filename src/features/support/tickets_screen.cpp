@@ -216,7 +216,7 @@ QCoro::Task<void> NewTicketSheetController::addImageTask() {
 }
 
 void NewTicketSheetController::addImage() {
-    fireAndForget(addPendingImage(m_images, m_page), "ticket image pick");
+    fireAndForget(addImageTask(), "ticket image pick");
 }
 
 QCoro::Task<bool> NewTicketSheetController::submitTask() {
