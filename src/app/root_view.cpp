@@ -1,15 +1,15 @@
 #include "app/root_view.h"
 
-#include "core/update/update_checker.h"
 #include "core/l10n/localization.h"
 #include "core/notifications/reminder_scheduler.h"
 #include "core/providers/provider_registry.h"
 #include "core/security/app_lock/app_lock_controller.h"
 #include "core/session/session.h"
 #include "core/sync/sync_engine.h"
+#include "core/update/update_checker.h"
+#include "core/utils/logging.h"
 #include "core/widgets/popup_registry.h"
 
-#include <QDebug>
 #include <QGuiApplication>
 #include <QQmlEngine>
 #include <QQuickWindow>
@@ -24,7 +24,7 @@ SessionController *session() {
     try {
         return &sessionProvider();
     } catch (const std::exception& e) {
-        qDebug().noquote() << "session unavailable:" << e.what();
+        qCDebug(lcApp).noquote() << "session unavailable:" << e.what();
         return nullptr;
     }
 }
@@ -35,7 +35,7 @@ void guarded(const char *what, Step step) {
     try {
         step();
     } catch (const std::exception& e) {
-        qDebug().noquote() << what << "failed:" << e.what();
+        qCDebug(lcApp).noquote() << what << "failed:" << e.what();
     }
 }
 
@@ -148,9 +148,9 @@ void RootView::returnFromBackground() {
         try {
             co_await syncEngineProvider().syncIfStale();
         } catch (const std::exception& e) {
-            qDebug().noquote() << "sync failed:" << e.what();
+            qCDebug(lcApp).noquote() << "sync failed:" << e.what();
         } catch (...) {
-            qDebug() << "sync failed";
+            qCDebug(lcApp) << "sync failed";
         }
     }();
 }

@@ -1,8 +1,8 @@
 #include "core/db/box.h"
 
 #include "core/db/box_cipher.h"
+#include "core/utils/logging.h"
 
-#include <QDebug>
 #include <QFile>
 
 #include <zlib.h>
@@ -149,7 +149,8 @@ std::unique_ptr<Box> Box::open(const QString& dir, const QString& name, const Op
         box->load(options);
     } catch (const BoxError& e) {
         if (e.kind() != BoxError::Kind::Undecodable || !options.recreateWhenUndecodable) throw;
-        qDebug().noquote() << "box" << box->m_name << "unreadable, starting it over:" << e.what();
+        qCDebug(lcStore).noquote()
+            << "box" << box->m_name << "unreadable, starting it over:" << e.what();
         box->m_entries.clear();
         box->m_intEntries.clear();
         box->m_deleted = 0;
@@ -250,8 +251,8 @@ void Box::load(const Options& options) {
 
     m_writePos = pos;
     if (pos < data.size()) {
-        qDebug().noquote() << "box" << m_name << "dropped a damaged tail of" << (data.size() - pos)
-                           << "bytes";
+        qCDebug(lcStore).noquote()
+            << "box" << m_name << "dropped a damaged tail of" << (data.size() - pos) << "bytes";
         if (::ftruncate(m_dataFd, pos) != 0) ioError(QStringLiteral("cannot truncate"), m_dataPath);
     }
 }
@@ -343,7 +344,7 @@ void Box::appendFrames(const QByteArray& frames) {
         const int err = errno;
         // Drop whatever part of the frames reached the file.
         if (::ftruncate(m_dataFd, m_writePos) != 0) {
-            qDebug().noquote() << "box" << m_name << "could not cut back a failed write";
+            qCDebug(lcStore).noquote() << "box" << m_name << "could not cut back a failed write";
         }
         errno = err;
         ioError(QStringLiteral("cannot write"), m_dataPath);
@@ -409,7 +410,7 @@ void Box::compactIfNeeded() {
         compact();
     } catch (const BoxError& e) {
         // The data file is still whole; the next write tries again.
-        qDebug().noquote() << "box compaction failed:" << e.what();
+        qCDebug(lcStore).noquote() << "box compaction failed:" << e.what();
     }
 }
 

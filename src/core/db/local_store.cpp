@@ -6,10 +6,10 @@
 #include "core/db/settings_keys.h"
 #include "core/db/store_backup_io.h"
 #include "core/platform/secure_storage.h"
+#include "core/utils/logging.h"
 #include "core/utils/trusted_clock.h"
 
 #include <QCoroTimer>
-#include <QDebug>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTimer>
@@ -53,7 +53,8 @@ std::optional<StoredRecord> decodeStored(const QString& collection, const QByteA
     try {
         return StoredRecord::decode(text.constData(), std::size_t(text.size()));
     } catch (const std::exception& e) {
-        qDebug().noquote() << "skipping an unreadable record in" << collection << ":" << e.what();
+        qCDebug(lcStore).noquote()
+            << "skipping an unreadable record in" << collection << ":" << e.what();
         return std::nullopt;
     }
 }
@@ -163,7 +164,7 @@ QCoro::Task<void> LocalStore::openBox(const QString& name) {
         } catch (const BoxError& e) {
             if (e.kind() == BoxError::Kind::Locked) throw;
             if (e.kind() == BoxError::Kind::LooksEncrypted) break;
-            qDebug().noquote() << "opening" << name << "as plain failed:" << e.what();
+            qCDebug(lcStore).noquote() << "opening" << name << "as plain failed:" << e.what();
             retry = attempt == 0;
         }
         if (retry) co_await pause(150ms);
@@ -204,7 +205,8 @@ QCoro::Task<void> LocalStore::openEncrypted(const QString& name) {
     try {
         backup = StoreBackupIo::read(name);
     } catch (const std::exception& e) {
-        qDebug().noquote() << "dropping the unreadable backup of" << name << ":" << e.what();
+        qCDebug(lcStore).noquote()
+            << "dropping the unreadable backup of" << name << ":" << e.what();
         try {
             StoreBackupIo::remove(name);
         } catch (...) {
@@ -227,7 +229,7 @@ QCoro::Task<void> LocalStore::openEncrypted(const QString& name) {
             }
         }
         if (!readable) {
-            qDebug().noquote() << "dropping the unreadable backup of" << name;
+            qCDebug(lcStore).noquote() << "dropping the unreadable backup of" << name;
             try {
                 StoreBackupIo::remove(name);
             } catch (...) {

@@ -8,9 +8,9 @@
 #include "core/repos/repos.h"
 #include "core/session/session.h"
 #include "core/utils/device_clock.h"
+#include "core/utils/logging.h"
 #include "core/utils/trusted_clock.h"
 
-#include <QDebug>
 #include <QSet>
 
 #include <limits>
@@ -34,7 +34,7 @@ std::int64_t storedCursor() {
 // Store failures (a full disk) still throw and fail the sync.
 bool applyPulled(const QString& collection, const Json& item) {
     const auto skip = [&collection](const QString& why) {
-        qDebug().noquote() << "sync: skipping a pulled" << collection << "record:" << why;
+        qCDebug(lcSync).noquote() << "sync: skipping a pulled" << collection << "record:" << why;
         return false;
     };
     if (!item.is_object()) return skip(QStringLiteral("not an object"));
@@ -88,9 +88,9 @@ QCoro::Task<void> runDetached(SyncEngine *engine,
             co_await engine->sync();
         }
     } catch (const std::exception& e) {
-        qDebug().noquote() << QStringLiteral("sync failed: ") + QString::fromUtf8(e.what());
+        qCDebug(lcSync).noquote() << QStringLiteral("sync failed: ") + QString::fromUtf8(e.what());
     } catch (...) {
-        qDebug().noquote() << "sync failed: unknown error";
+        qCDebug(lcSync).noquote() << "sync failed: unknown error";
     }
 }
 
@@ -142,7 +142,7 @@ QCoro::Task<bool> SyncEngine::sync() {
             startDebounce(m_timings.repeat);
         }
     } catch (const std::exception& e) {
-        qDebug().noquote() << "sync: planning the repeat failed:" << e.what();
+        qCDebug(lcSync).noquote() << "sync: planning the repeat failed:" << e.what();
     }
     co_return result;
 }
@@ -169,7 +169,7 @@ void SyncEngine::fail() {
     try {
         scheduleRetry();
     } catch (const std::exception& e) {
-        qDebug().noquote() << "sync: planning the retry failed:" << e.what();
+        qCDebug(lcSync).noquote() << "sync: planning the retry failed:" << e.what();
     }
 }
 
@@ -242,12 +242,12 @@ QCoro::Task<bool> SyncEngine::runSync() {
     } catch (const ApiException& e) {
         apiFailure = e;
     } catch (const std::exception& e) {
-        qDebug().noquote() << QStringLiteral("sync failed: ") + QString::fromUtf8(e.what());
+        qCDebug(lcSync).noquote() << QStringLiteral("sync failed: ") + QString::fromUtf8(e.what());
         if (sessionChanged()) co_return endStale();
         fail();
         co_return false;
     } catch (...) {
-        qDebug().noquote() << "sync failed: unknown error";
+        qCDebug(lcSync).noquote() << "sync failed: unknown error";
         if (sessionChanged()) co_return endStale();
         fail();
         co_return false;
@@ -256,12 +256,12 @@ QCoro::Task<bool> SyncEngine::runSync() {
     QString line = QStringLiteral("sync failed: ") + apiFailure->text();
     if (const auto first = apiFailure->firstValidationError())
         line += QStringLiteral(" — ") + *first;
-    qDebug().noquote() << line;
+    qCDebug(lcSync).noquote() << line;
     bool handled = false;
     try {
         handled = co_await session.handleApiFailure(*apiFailure);
     } catch (const std::exception& e) {
-        qDebug().noquote() << "sync: handling the failure failed:" << e.what();
+        qCDebug(lcSync).noquote() << "sync: handling the failure failed:" << e.what();
     }
     if (handled) co_return false;
     if (sessionChanged()) co_return endStale();
