@@ -350,6 +350,18 @@ bool LocalStore::applyRemote(const QString& collection, const QString& uuid, con
     return true;
 }
 
+bool LocalStore::applySuperseded(const QString& collection, const QString& uuid,
+                                 const Json& payload, std::int64_t updatedMs, bool deleted,
+                                 std::int64_t sentStamp) {
+    if (!payload.is_object()) throw std::invalid_argument("a record payload must be a JSON object");
+    const auto local = record(collection, uuid);
+    if (!local || local->updatedMs != sentStamp || updatedMs < local->updatedMs) return false;
+    const StoredRecord r{uuid, payload, updatedMs, deleted, false, false};
+    if (r == *local) return false;
+    box(collection).put(uuid, toUtf8(r.encode()));
+    return true;
+}
+
 void LocalStore::markClean(const QString& collection,
                            const std::vector<std::pair<QString, std::int64_t>>& sent) {
     Box& b = box(collection);

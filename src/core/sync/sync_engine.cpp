@@ -11,6 +11,7 @@
 #include "core/utils/trusted_clock.h"
 
 #include <QDebug>
+#include <QHash>
 #include <QSet>
 
 #include <limits>
@@ -29,43 +30,89 @@ std::int64_t storedCursor() {
     return ok ? value : 0;
 }
 
-// One pulled record into the store. A record that cannot be stored is
-// skipped with a debug line: it must never stall the rest of the sync.
-// Store failures (a full disk) still throw and fail the sync.
-bool applyPulled(const QString& collection, const Json& item) {
-    const auto skip = [&collection](const QString& why) {
-        qDebug().noquote() << "sync: skipping a pulled" << collection << "record:" << why;
-        return false;
+struct Envelope {
+    QString uuid;
+    Json payload;
+    std::int64_t stamp = 0;
+    bool deleted = false;
+};
+
+// The record object of a reply; nullopt (with a debug line) when it is malformed.
+std::optional<Envelope> readEnvelope(const QString& what, const Json& item) {
+    const auto skip = [&what](const QString& why) -> std::optional<Envelope> {
+        qDebug().noquote() << "sync: skipping" << what << "record:" << why;
+        return std::nullopt;
     };
     if (!item.is_object()) return skip(QStringLiteral("not an object"));
     const auto uuid = item.find("uuid");
     if (uuid == item.end() || !uuid->is_string()) return skip(QStringLiteral("no uuid text"));
-    const QString key = QString::fromStdString(uuid->get<std::string>());
+    Envelope e;
+    e.uuid = QString::fromStdString(uuid->get<std::string>());
+    const QString& key = e.uuid;
 
-    Json payload = Json::object();
+    e.payload = Json::object();
     if (const auto p = item.find("payload"); p != item.end() && !p->is_null()) {
         if (!p->is_object()) return skip(key + QStringLiteral(": payload is not an object"));
-        payload = *p;
+        e.payload = *p;
     }
-    std::int64_t stamp = 0;
     if (const auto s = item.find("updated_ms"); s != item.end() && !s->is_null()) {
         if (s->is_number_unsigned() &&
             s->get<std::uint64_t>() > std::uint64_t(std::numeric_limits<std::int64_t>::max()))
             return skip(key + QStringLiteral(": stamp out of range"));
         if (!s->is_number_integer()) return skip(key + QStringLiteral(": stamp is not an integer"));
-        stamp = s->get<std::int64_t>();
+        e.stamp = s->get<std::int64_t>();
     }
-    bool deleted = false;
     if (const auto d = item.find("deleted"); d != item.end() && !d->is_null()) {
         if (!d->is_boolean()) return skip(key + QStringLiteral(": deleted is not a bool"));
-        deleted = d->get<bool>();
+        e.deleted = d->get<bool>();
     }
+    return e;
+}
+
+// One pulled record into the store. A record that cannot be stored is
+// skipped with a debug line: it must never stall the rest of the sync.
+// Store failures (a full disk) still throw and fail the sync.
+bool applyPulled(const QString& collection, const Json& item) {
+    const auto e = readEnvelope(QStringLiteral("a pulled ") + collection, item);
+    if (!e) return false;
     try {
-        return LocalStore::applyRemote(collection, key, payload, stamp, deleted);
-    } catch (const std::invalid_argument& e) {
+        return LocalStore::applyRemote(collection, e->uuid, e->payload, e->stamp, e->deleted);
+    } catch (const std::invalid_argument& ex) {
         // A key the box cannot hold (over 255 bytes) and the like.
-        return skip(key.left(64) + QStringLiteral(": ") + QString::fromUtf8(e.what()));
+        qDebug().noquote() << "sync: skipping a pulled" << collection
+                           << "record:" << e->uuid.left(64) + QStringLiteral(": ")
+                           << QString::fromUtf8(ex.what());
+        return false;
     }
+}
+
+// The server kept its own copy of a record we sent: take it, unless the record
+// changed here again since it was sent. Gives the collection when stored.
+std::optional<QString> applySuperseded(const Json& item,
+                                       const QHash<QString, QHash<QString, std::int64_t>>& sent) {
+    const auto skip = [](const QString& why) -> std::optional<QString> {
+        qDebug().noquote() << "sync: skipping a superseded record:" << why;
+        return std::nullopt;
+    };
+    if (!item.is_object()) return skip(QStringLiteral("not an object"));
+    const auto c = item.find("collection");
+    if (c == item.end() || !c->is_string()) return skip(QStringLiteral("no collection text"));
+    const QString collection = QString::fromStdString(c->get<std::string>());
+    if (!LocalStore::collections().contains(collection))
+        return skip(QStringLiteral("unknown collection ") + collection.left(64));
+    const auto e = readEnvelope(QStringLiteral("a superseded ") + collection, item);
+    if (!e) return std::nullopt;
+    const auto list = sent.constFind(collection);
+    if (list == sent.cend() || !list->contains(e->uuid))
+        return skip(e->uuid.left(64) + QStringLiteral(" was not sent"));
+    const std::int64_t sentStamp = list->value(e->uuid);
+    // The server keeps a push only when it is strictly newer, so its copy is
+    // never older than what we sent.
+    if (e->stamp < sentStamp) return skip(e->uuid + QStringLiteral(": older than the copy sent"));
+    if (!LocalStore::applySuperseded(collection, e->uuid, e->payload, e->stamp, e->deleted,
+                                     sentStamp))
+        return std::nullopt;
+    return collection;
 }
 
 // Outside the coroutine: GCC mishandles initializer lists in a coroutine frame.
@@ -257,9 +304,12 @@ QCoro::Task<bool> SyncEngine::runSync() {
     if (const auto first = apiFailure->firstValidationError())
         line += QStringLiteral(" — ") + *first;
     qDebug().noquote() << line;
+    // A failure of the old token (a 401 after a sign-out and a new sign-in)
+    // must never sign out the session that replaced it.
+    if (sessionChanged()) co_return endStale();
     bool handled = false;
     try {
-        handled = co_await session.handleApiFailure(*apiFailure);
+        handled = co_await session.handleApiFailure(*apiFailure, generation);
     } catch (const std::exception& e) {
         qDebug().noquote() << "sync: handling the failure failed:" << e.what();
     }
@@ -292,6 +342,18 @@ bool SyncEngine::applyReply(const Json& reply,
     }
 
     QStringList changed;
+    if (const auto superseded = reply.find("superseded");
+        superseded != reply.end() && superseded->is_array()) {
+        QHash<QString, QHash<QString, std::int64_t>> sentStamps;
+        for (const auto& [collection, list] : sent) {
+            auto& stamps = sentStamps[collection];
+            for (const auto& [uuid, stamp] : list) stamps.insert(uuid, stamp);
+        }
+        for (const Json& item : *superseded) {
+            const auto collection = applySuperseded(item, sentStamps);
+            if (collection && !changed.contains(*collection)) changed.append(*collection);
+        }
+    }
     if (const auto pull = reply.find("pull"); pull != reply.end() && pull->is_object()) {
         for (const auto& [name, records] : pull->items()) {
             const QString collection = QString::fromStdString(name);
