@@ -14,6 +14,7 @@
 #include <QHash>
 #include <QSet>
 
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -69,30 +70,46 @@ std::optional<Envelope> readEnvelope(const QString& what, const Json& item) {
     return e;
 }
 
+StoredRecord storedFrom(Envelope e) {
+    return StoredRecord{std::move(e.uuid), std::move(e.payload), e.stamp, e.deleted, false, false};
+}
+
+// What a pass stored, per collection in the order first touched: the
+// repositories take it without reading the store again.
+using StoredLists = std::vector<std::pair<QString, std::vector<StoredRecord>>>;
+
+void noteStored(StoredLists& lists, const QString& collection, StoredRecord record) {
+    auto it = std::find_if(lists.begin(), lists.end(),
+                           [&collection](const auto& entry) { return entry.first == collection; });
+    if (it == lists.end()) it = lists.insert(lists.end(), {collection, {}});
+    it->second.push_back(std::move(record));
+}
+
 // One pulled record into the store. A record that cannot be stored is
 // skipped with a debug line: it must never stall the rest of the sync.
 // Store failures (a full disk) still throw and fail the sync.
-bool applyPulled(const QString& collection, const Json& item) {
-    const auto e = readEnvelope(QStringLiteral("a pulled ") + collection, item);
-    if (!e) return false;
+std::optional<StoredRecord> applyPulled(const QString& collection, const Json& item) {
+    auto e = readEnvelope(QStringLiteral("a pulled ") + collection, item);
+    if (!e) return std::nullopt;
     try {
-        return LocalStore::applyRemote(collection, e->uuid, e->payload, e->stamp, e->deleted);
+        if (!LocalStore::applyRemote(collection, e->uuid, e->payload, e->stamp, e->deleted))
+            return std::nullopt;
+        return storedFrom(std::move(*e));
     } catch (const std::invalid_argument& ex) {
         // A key the box cannot hold (over 255 bytes) and the like.
         qDebug().noquote() << "sync: skipping a pulled" << collection
                            << "record:" << e->uuid.left(64) + QStringLiteral(": ")
                            << QString::fromUtf8(ex.what());
-        return false;
+        return std::nullopt;
     }
 }
 
 // The server kept its own copy of a record we sent: take it, unless the record
-// changed here again since it was sent. Gives the collection when stored.
-std::optional<QString> applySuperseded(const Json& item,
-                                       const QHash<QString, QHash<QString, std::int64_t>>& sent) {
-    const auto skip = [](const QString& why) -> std::optional<QString> {
+// changed here again since it was sent. Notes what it stored.
+void applySuperseded(const Json& item, const QHash<QString, QHash<QString, std::int64_t>>& sent,
+                     StoredLists& stored) {
+    const auto skip = [](const QString& why) {
         qDebug().noquote() << "sync: skipping a superseded record:" << why;
-        return std::nullopt;
     };
     if (!item.is_object()) return skip(QStringLiteral("not an object"));
     const auto c = item.find("collection");
@@ -100,8 +117,8 @@ std::optional<QString> applySuperseded(const Json& item,
     const QString collection = QString::fromStdString(c->get<std::string>());
     if (!LocalStore::collections().contains(collection))
         return skip(QStringLiteral("unknown collection ") + collection.left(64));
-    const auto e = readEnvelope(QStringLiteral("a superseded ") + collection, item);
-    if (!e) return std::nullopt;
+    auto e = readEnvelope(QStringLiteral("a superseded ") + collection, item);
+    if (!e) return;
     const auto list = sent.constFind(collection);
     if (list == sent.cend() || !list->contains(e->uuid))
         return skip(e->uuid.left(64) + QStringLiteral(" was not sent"));
@@ -109,10 +126,9 @@ std::optional<QString> applySuperseded(const Json& item,
     // The server keeps a push only when it is strictly newer, so its copy is
     // never older than what we sent.
     if (e->stamp < sentStamp) return skip(e->uuid + QStringLiteral(": older than the copy sent"));
-    if (!LocalStore::applySuperseded(collection, e->uuid, e->payload, e->stamp, e->deleted,
-                                     sentStamp))
-        return std::nullopt;
-    return collection;
+    if (LocalStore::applySuperseded(collection, e->uuid, e->payload, e->stamp, e->deleted,
+                                    sentStamp))
+        noteStored(stored, collection, storedFrom(std::move(*e)));
 }
 
 // Outside the coroutine: GCC mishandles initializer lists in a coroutine frame.
@@ -341,7 +357,7 @@ bool SyncEngine::applyReply(const Json& reply,
         LocalStore::markClean(collection, accepted);
     }
 
-    QStringList changed;
+    StoredLists changed;
     if (const auto superseded = reply.find("superseded");
         superseded != reply.end() && superseded->is_array()) {
         QHash<QString, QHash<QString, std::int64_t>> sentStamps;
@@ -349,18 +365,15 @@ bool SyncEngine::applyReply(const Json& reply,
             auto& stamps = sentStamps[collection];
             for (const auto& [uuid, stamp] : list) stamps.insert(uuid, stamp);
         }
-        for (const Json& item : *superseded) {
-            const auto collection = applySuperseded(item, sentStamps);
-            if (collection && !changed.contains(*collection)) changed.append(*collection);
-        }
+        for (const Json& item : *superseded) applySuperseded(item, sentStamps, changed);
     }
     if (const auto pull = reply.find("pull"); pull != reply.end() && pull->is_object()) {
         for (const auto& [name, records] : pull->items()) {
             const QString collection = QString::fromStdString(name);
             if (!LocalStore::collections().contains(collection) || !records.is_array()) continue;
             for (const Json& item : records) {
-                if (applyPulled(collection, item) && !changed.contains(collection))
-                    changed.append(collection);
+                if (auto stored = applyPulled(collection, item))
+                    noteStored(changed, collection, std::move(*stored));
             }
         }
     }
@@ -371,7 +384,7 @@ bool SyncEngine::applyReply(const Json& reply,
     TrustedClock::observeServerMs(reply.contains("server_ms") ? reply.at("server_ms") : Json());
     const auto hasMore = reply.find("has_more");
     const bool more = hasMore != reply.end() && hasMore->is_boolean() && hasMore->get<bool>();
-    if (!changed.isEmpty()) reloadRepos(changed);
+    if (!changed.empty()) applyToRepos(changed);
     // A server that says "more" without moving its cursor would keep us here forever.
     if (more && cursor == previousCursor)
         throw std::runtime_error("the sync reply asks for more without moving the cursor");
