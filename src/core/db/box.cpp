@@ -89,6 +89,34 @@ QByteArray readWholeFile(int fd, const QString& path) {
     return data;
 }
 
+// The bytes of the first frame as far as the file holds them (up to its
+// stated length), or fewer when the file is shorter.
+QByteArray readFirstFrame(int fd, const QString& path) {
+    char head[4];
+    ssize_t n;
+    do n = ::pread(fd, head, 4, 0);
+    while (n < 0 && errno == EINTR);
+    if (n < 0) ioError(QStringLiteral("cannot read"), path);
+    if (n < 4) return QByteArray(head, qsizetype(n));
+    const quint32 length = readU32(head);
+    struct stat st;
+    if (::fstat(fd, &st) != 0) ioError(QStringLiteral("cannot stat"), path);
+    const qsizetype want = qsizetype(std::min<std::int64_t>(length, st.st_size));
+    QByteArray frame(std::max<qsizetype>(want, 4), Qt::Uninitialized);
+    qsizetype done = 0;
+    while (done < frame.size()) {
+        n = ::pread(fd, frame.data() + done, size_t(frame.size() - done), done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            ioError(QStringLiteral("cannot read"), path);
+        }
+        if (n == 0) break;
+        done += n;
+    }
+    frame.resize(done);
+    return frame;
+}
+
 bool writeAll(int fd, const char *data, qsizetype size, std::int64_t offset) {
     while (size > 0) {
         const ssize_t n = ::pwrite(fd, data, size_t(size), offset);
@@ -156,20 +184,25 @@ std::unique_ptr<Box> Box::open(const QString& dir, const QString& name, const Op
 }
 
 bool Box::load(const Options& options) {
-    const QByteArray data = readWholeFile(m_dataFd, m_dataPath);
     const std::uint32_t frameSeed = seed();
+    {
+        // The first frame alone decides whether the file is ours to read; a
+        // file under another key is moved aside without reading the rest.
+        const QByteArray first = readFirstFrame(m_dataFd, m_dataPath);
+        if (const quint32 length = frameLength(first.constData(), first.size());
+            length && !frameChecksOut(first.constData(), length, frameSeed)) {
+            if (!m_cipher && options.encryptedProbe &&
+                frameChecksOut(first.constData(), length,
+                               options.encryptedProbe->keyCheckValue())) {
+                throw BoxError(BoxError::Kind::LooksEncrypted,
+                               "the box " + m_name.toStdString() + " is already encrypted");
+            }
+            return false;
+        }
+    }
+    const QByteArray data = readWholeFile(m_dataFd, m_dataPath);
     const char *const begin = data.constData();
     qsizetype pos = 0;
-
-    if (const quint32 length = frameLength(begin, data.size());
-        length && !frameChecksOut(begin, length, frameSeed)) {
-        if (!m_cipher && options.encryptedProbe &&
-            frameChecksOut(begin, length, options.encryptedProbe->keyCheckValue())) {
-            throw BoxError(BoxError::Kind::LooksEncrypted,
-                           "the box " + m_name.toStdString() + " is already encrypted");
-        }
-        return false;
-    }
 
     const auto skip = [&](qsizetype at, const std::string& why) {
         ++m_skipped;
