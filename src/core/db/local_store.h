@@ -36,6 +36,11 @@ class LocalStore {
     static QCoro::Task<void> init();
     [[nodiscard]] static bool isOpen();
     [[nodiscard]] static QString dataDir();
+    // Box files that could not be read under the key and were moved aside
+    // unchanged during this run.
+    [[nodiscard]] static QStringList keptAside();
+    // True once after an opening moved files aside: the user is to be told.
+    [[nodiscard]] static bool takeKeptAsideNotice();
 
     [[nodiscard]] static std::optional<QString> getSetting(const QString& key);
     // nullopt removes the key.
