@@ -16,9 +16,13 @@ void ScreenCall::logFailure(const char *what, const std::exception_ptr& failure)
     }
 }
 
-QCoro::Task<bool> ScreenCall::handOver(ApiException failure) {
+quint64 ScreenCall::sessionGeneration() {
+    return sessionProvider().generation();
+}
+
+QCoro::Task<bool> ScreenCall::handOver(ApiException failure, quint64 generation) {
     try {
-        co_return co_await sessionProvider().handleApiFailure(failure);
+        co_return co_await sessionProvider().handleApiFailure(failure, generation);
     } catch (...) {
         logFailure("handing a server failure to the session", std::current_exception());
     }

@@ -64,8 +64,12 @@ class ScreenCallResult {
 namespace ScreenCall {
 // The one debug line of a failed call.
 void logFailure(const char *what, const std::exception_ptr& failure);
-// handleApiFailure, awaited; true when the session dealt with it. Never throws.
-QCoro::Task<bool> handOver(ApiException failure);
+// handleApiFailure for a call made under generation, awaited; true when the
+// session dealt with it. Never throws.
+QCoro::Task<bool> handOver(ApiException failure, quint64 generation);
+// The session's generation now: a failure of a call started before a
+// sign-out must not sign out the session that followed.
+[[nodiscard]] quint64 sessionGeneration();
 // The translated toast through host, when there is one.
 void showToast(const std::optional<SnackHandle>& host, const char *key);
 // The toast host of options' context, captured now.
@@ -76,7 +80,8 @@ template <class T>
 struct ScreenCallRunner {
     static QCoro::Task<ScreenCallResult<T>> run(QPointer<QObject> screen, QCoro::Task<T> call,
                                                 ScreenCallOptions options,
-                                                std::optional<SnackHandle> host) {
+                                                std::optional<SnackHandle> host,
+                                                quint64 generation) {
         ScreenCallResult<T> result;
         try {
             if constexpr (std::is_void_v<T>) {
@@ -95,7 +100,7 @@ struct ScreenCallRunner {
             ScreenCall::logFailure(options.what, result.m_failure);
             // The session hears of the failure even when the screen is gone.
             if (options.toSession && result.m_apiFailure)
-                result.m_handled = co_await ScreenCall::handOver(*result.m_apiFailure);
+                result.m_handled = co_await ScreenCall::handOver(*result.m_apiFailure, generation);
             if (screen && !result.m_handled) ScreenCall::showToast(host, options.toastKey);
         }
         result.m_gone = screen.isNull();
@@ -112,7 +117,7 @@ template <class T>
 QCoro::Task<ScreenCallResult<T>> run(QObject *screen, QCoro::Task<T> call,
                                      ScreenCallOptions options = {}) {
     return ScreenCallRunner<T>::run(QPointer<QObject>(screen), std::move(call), options,
-                                    hostFor(options));
+                                    hostFor(options), sessionGeneration());
 }
 
 // The same for a call that is made only when reached, such as a method of a
@@ -127,7 +132,7 @@ auto run(QObject *screen, Make&& make, ScreenCallOptions options = {})
         [](std::decay_t<Make> m) -> QCoro::Task<T> {
             co_return co_await m();
         }(std::forward<Make>(make)),
-        options, hostFor(options));
+        options, hostFor(options), sessionGeneration());
 }
 
 namespace detail {
