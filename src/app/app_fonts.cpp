@@ -1,6 +1,7 @@
 #include "app/app_fonts.h"
 
-#include <QDebug>
+#include "core/utils/logging.h"
+
 #include <QDirIterator>
 #include <QFontDatabase>
 
@@ -11,7 +12,7 @@ int AppFonts::registerAll() {
     while (it.hasNext()) {
         const QString path = it.next();
         if (QFontDatabase::addApplicationFont(path) < 0) {
-            qDebug() << "font failed to load:" << path;
+            qCDebug(lcApp) << "font failed to load:" << path;
             ++failures;
         }
     }

@@ -8,10 +8,10 @@
 #include "core/session/session.h"
 #include "core/sync/sync_engine.h"
 #include "core/update/update_checker.h"
+#include "core/utils/logging.h"
 #include "core/widgets/popup_registry.h"
 #include "core/widgets/snack_host.h"
 
-#include <QDebug>
 #include <QGuiApplication>
 #include <QQmlEngine>
 #include <QQuickWindow>
@@ -26,7 +26,7 @@ SessionController *session() {
     try {
         return &sessionProvider();
     } catch (const std::exception& e) {
-        qDebug().noquote() << "session unavailable:" << e.what();
+        qCDebug(lcApp).noquote() << "session unavailable:" << e.what();
         return nullptr;
     }
 }
@@ -37,7 +37,7 @@ void guarded(const char *what, Step step) {
     try {
         step();
     } catch (const std::exception& e) {
-        qDebug().noquote() << what << "failed:" << e.what();
+        qCDebug(lcApp).noquote() << what << "failed:" << e.what();
     }
 }
 
@@ -151,9 +151,9 @@ void RootView::returnFromBackground() {
         try {
             co_await syncEngineProvider().syncIfStale();
         } catch (const std::exception& e) {
-            qDebug().noquote() << "sync failed:" << e.what();
+            qCDebug(lcApp).noquote() << "sync failed:" << e.what();
         } catch (...) {
-            qDebug() << "sync failed";
+            qCDebug(lcApp) << "sync failed";
         }
     }();
 }

@@ -1,6 +1,7 @@
 #include "app/startup.h"
 
 #include "core/utils/fire_and_forget.h"
+#include "core/utils/logging.h"
 
 #include "app/app_fonts.h"
 #include "core/db/local_store.h"
@@ -8,7 +9,6 @@
 #include "core/utils/formats.h"
 #include "core/utils/trusted_clock.h"
 
-#include <QDebug>
 #include <QQmlComponent>
 #include <QQmlEngine>
 
@@ -18,8 +18,7 @@ Startup::~Startup() {
     delete m_root.data();
 }
 
-void Startup::start()
-{
+void Startup::start() {
     fireAndForget(run(), "start-up");
 }
 
@@ -42,7 +41,7 @@ QCoro::Task<void> Startup::run() {
         error = QStringLiteral("unknown error");
     }
     if (!error.isNull()) {
-        qDebug().noquote() << "local store failed to open:" << error;
+        qCDebug(lcApp).noquote() << "local store failed to open:" << error;
         m_failed = true;
         mount(kErrorUrl, {{QStringLiteral("errorText"), error}});
         co_return;
@@ -62,7 +61,7 @@ void Startup::mount(const QUrl& url, const QVariantMap& properties) {
     QQmlComponent component(m_engine, url);
     QObject *root = component.createWithInitialProperties(properties);
     if (!root) {
-        qWarning().noquote() << "cannot create" << url.toString() << component.errorString();
+        qCWarning(lcApp).noquote() << "cannot create" << url.toString() << component.errorString();
         return;
     }
     QQmlEngine::setObjectOwnership(root, QQmlEngine::CppOwnership);

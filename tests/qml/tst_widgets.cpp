@@ -1,4 +1,5 @@
 #include "core/l10n/localization.h"
+#include "core/models/row_list_model.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/popup_registry.h"
 #include "core/widgets/snack_host.h"
@@ -301,6 +302,39 @@ class TestWidgets : public QObject {
         QTRY_COMPARE(list->property("count").toInt(), 8);
         QTRY_COMPARE(visible(QStringLiteral("item-b")).size(), 1);
         QCOMPARE(visible(QStringLiteral("item-3")).size(), 1);
+    }
+
+    void sectionedListShowsARowModelWithSectionsAndKeepsItsDelegates() {
+        enum { TitleRole = Qt::UserRole + 1, SectionRole };
+        RowListModel rows({{TitleRole, "title"}, {SectionRole, "section"}});
+        auto row = [](const char *title, const char *section) {
+            return RowListModel::Row{QString::fromLatin1(title),
+                                     {QString::fromLatin1(title), QString::fromLatin1(section)}};
+        };
+        rows.update(QList{row("a", "today"), row("b", "today"), row("c", "later")});
+        QObject *list = create(QStringLiteral(R"(
+            SectionedListView {
+                width: 300; height: 600
+                leading: [Component { Rectangle { objectName: "lead"; height: 20 } }]
+                sectionRole: "section"
+                sectionHeader: Component { Rectangle { required property string section; objectName: "head-" + section; height: 20 } }
+                itemDelegate: Component { Rectangle { required property string title; objectName: "row-" + title; height: 20 } }
+            })"));
+        QVERIFY(list);
+        list->setProperty("rows", QVariant::fromValue<QObject *>(&rows));
+        QTRY_COMPARE(visible(QStringLiteral("row-c")).size(), 1);
+        QCOMPARE(visible(QStringLiteral("lead")).size(), 1);
+        QCOMPARE(visible(QStringLiteral("head-today")).size(), 1);
+        QCOMPARE(visible(QStringLiteral("head-later")).size(), 1);
+        QQuickItem *first = visible(QStringLiteral("row-a")).value(0);
+        QVERIFY(first);
+
+        // One row changes: the other rows keep their delegates.
+        rows.update(QList{row("a", "today"), row("b", "later"), row("c", "later")});
+        QTRY_COMPARE(visible(QStringLiteral("head-today")).size(), 1);
+        QCOMPARE(visible(QStringLiteral("row-a")).value(0), first);
+        QTRY_VERIFY(visible(QStringLiteral("row-b")).size() == 1);
+        delete list;
     }
 
     void searchablePickerReportsOnlyNewChoices() {

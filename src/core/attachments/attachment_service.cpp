@@ -1,4 +1,5 @@
 #include "core/attachments/attachment_service.h"
+#include "core/attachments/storage_usage.h"
 
 #include "core/api/api_cache.h"
 #include "core/api/api_client.h"
@@ -180,7 +181,7 @@ QCoro::Task<TaskAttachment> AttachmentService::upload(QString ownerUuid, QString
     if (failed) throw AttachmentException(*failed);
     const TaskAttachment attachment = attachmentFrom(reply);
     remember(attachment.uuid, bytes);
-    ApiCache::invalidate(kUsagePath);
+    invalidateStorageUsage();
     co_return attachment;
 }
 
@@ -232,7 +233,7 @@ QCoro::Task<void> AttachmentService::remove(TaskAttachment attachment) {
     } catch (const ApiException&) {
         // The file stays on the server; the next delete of its task tries nothing more.
     }
-    if (deleted) ApiCache::invalidate(kUsagePath);
+    if (deleted) invalidateStorageUsage();
 }
 
 QCoro::Task<StorageInfo> AttachmentService::usage() {

@@ -1,11 +1,25 @@
 #include "core/attachments/storage_usage.h"
 
+#include "core/api/api_cache.h"
+#include "core/providers/provider_registry.h"
 #include "core/utils/formats.h"
+#include "core/utils/logging.h"
 
-#include <QDebug>
 #include <QPointer>
 
+StorageUsageEvents& storageUsageEventsProvider() {
+    static std::unique_ptr<StorageUsageEvents> slot;
+    return Providers::instance(slot, [] { return std::make_unique<StorageUsageEvents>(); });
+}
+
+void invalidateStorageUsage() {
+    ApiCache::invalidate(QStringLiteral("attachments"));
+    emit storageUsageEventsProvider().invalidated();
+}
+
 StorageUsage::StorageUsage(QObject *parent) : QObject(parent) {
+    connect(&storageUsageEventsProvider(), &StorageUsageEvents::invalidated, this,
+            [this] { reload(); });
     reload();
 }
 
@@ -39,9 +53,9 @@ QCoro::Task<void> StorageUsage::load(bool force) {
         if (force) service.forceNextUsage();
         info = co_await service.usage();
     } catch (const std::exception& e) {
-        qDebug().noquote() << "storage usage:" << e.what();
+        qCDebug(lcAttachments).noquote() << "storage usage:" << e.what();
     } catch (...) {
-        qDebug() << "storage usage: unknown failure";
+        qCDebug(lcAttachments) << "storage usage: unknown failure";
     }
     // Gone, or overtaken by a newer read: this answer is stale.
     if (!self || request != m_request) co_return;

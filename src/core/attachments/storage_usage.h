@@ -8,6 +8,24 @@
 
 #include <optional>
 
+// Says that the account's storage usage moved: every StorageUsage reads it
+// again, so a figure already on screen follows an upload or a deletion.
+class StorageUsageEvents : public QObject {
+    Q_OBJECT
+
+  public:
+    using QObject::QObject;
+
+  signals:
+    void invalidated();
+};
+
+StorageUsageEvents& storageUsageEventsProvider();
+
+// Drops the cached usage reply (the next read asks the server) and tells
+// every StorageUsage.
+void invalidateStorageUsage();
+
 // The account's storage usage for a view: every instance reads it afresh
 // when made (and on reload), so a view that appears shows a current figure
 // within the cached reply's 600 s.

@@ -1,9 +1,9 @@
 #include "core/db/box.h"
 
 #include "core/db/box_cipher.h"
+#include "core/utils/logging.h"
 
 #include <QDateTime>
-#include <QDebug>
 #include <QFile>
 
 #include <zlib.h>
@@ -176,9 +176,9 @@ std::unique_ptr<Box> Box::open(const QString& dir, const QString& name, const Op
 
     if (!box->load(options)) {
         box->moveDataAside();
-        qDebug().noquote() << "box" << box->m_name
-                           << "does not open under this key; its file is kept as"
-                           << box->m_movedAside;
+        qCDebug(lcStore).noquote()
+            << "box" << box->m_name << "does not open under this key; its file is kept as"
+            << box->m_movedAside;
     }
     return box;
 }
@@ -206,8 +206,8 @@ bool Box::load(const Options& options) {
 
     const auto skip = [&](qsizetype at, const std::string& why) {
         ++m_skipped;
-        qDebug().noquote() << "box" << m_name << "skipped an undecodable frame at" << at << ":"
-                           << QString::fromStdString(why);
+        qCDebug(lcStore).noquote() << "box" << m_name << "skipped an undecodable frame at" << at
+                                   << ":" << QString::fromStdString(why);
     };
 
     while (pos < data.size()) {
@@ -293,8 +293,8 @@ bool Box::load(const Options& options) {
     // The loop stops at the start of the first frame that fails its checks.
     m_writePos = pos;
     if (pos < data.size()) {
-        qDebug().noquote() << "box" << m_name << "dropped a damaged tail of" << (data.size() - pos)
-                           << "bytes";
+        qCDebug(lcStore).noquote()
+            << "box" << m_name << "dropped a damaged tail of" << (data.size() - pos) << "bytes";
         if (::ftruncate(m_dataFd, pos) != 0) ioError(QStringLiteral("cannot truncate"), m_dataPath);
     }
     return true;
@@ -338,8 +338,8 @@ void Box::copyAside(const QByteArray& data) {
         ::unlink(QFile::encodeName(aside).constData());
         ioError(QStringLiteral("cannot write"), aside);
     }
-    qDebug().noquote() << "box" << m_name << "kept its file with" << m_skipped
-                       << "undecodable frame(s) as" << aside;
+    qCDebug(lcStore).noquote() << "box" << m_name << "kept its file with" << m_skipped
+                               << "undecodable frame(s) as" << aside;
 }
 
 void Box::keepSkippedFramesAside() {
@@ -435,7 +435,7 @@ void Box::appendFrames(const QByteArray& frames) {
         const int err = errno;
         // Drop whatever part of the frames reached the file.
         if (::ftruncate(m_dataFd, m_writePos) != 0) {
-            qDebug().noquote() << "box" << m_name << "could not cut back a failed write";
+            qCDebug(lcStore).noquote() << "box" << m_name << "could not cut back a failed write";
         }
         errno = err;
         ioError(QStringLiteral("cannot write"), m_dataPath);
@@ -502,7 +502,7 @@ void Box::compactIfNeeded() {
         compact();
     } catch (const BoxError& e) {
         // The data file is still whole; the next write tries again.
-        qDebug().noquote() << "box compaction failed:" << e.what();
+        qCDebug(lcStore).noquote() << "box compaction failed:" << e.what();
     }
 }
 

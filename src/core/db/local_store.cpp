@@ -6,10 +6,10 @@
 #include "core/db/settings_keys.h"
 #include "core/db/store_backup_io.h"
 #include "core/platform/secure_storage.h"
+#include "core/utils/logging.h"
 #include "core/utils/trusted_clock.h"
 
 #include <QCoroTimer>
-#include <QDebug>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -60,7 +60,8 @@ std::optional<StoredRecord> decodeStored(const QString& collection, const QByteA
     try {
         return StoredRecord::decode(text.constData(), std::size_t(text.size()));
     } catch (const std::exception& e) {
-        qDebug().noquote() << "skipping an unreadable record in" << collection << ":" << e.what();
+        qCDebug(lcStore).noquote()
+            << "skipping an unreadable record in" << collection << ":" << e.what();
         return std::nullopt;
     }
 }
@@ -92,11 +93,12 @@ void keepBackupAside(const QString& name) {
     const QString path = StoreBackupIo::pathFor(name);
     const QString aside = Box::asidePathFor(path);
     if (!QFile::rename(path, aside)) {
-        qDebug().noquote() << "cannot keep the backup of" << name << "aside; it stays as" << path;
+        qCDebug(lcStore).noquote()
+            << "cannot keep the backup of" << name << "aside; it stays as" << path;
         return;
     }
     QFile::setPermissions(aside, QFile::ReadOwner | QFile::WriteOwner);
-    qDebug().noquote() << "kept the backup of" << name << "as" << aside;
+    qCDebug(lcStore).noquote() << "kept the backup of" << name << "as" << aside;
 }
 
 QCoro::Task<void> pause(std::chrono::milliseconds ms) {
@@ -191,8 +193,8 @@ QCoro::Task<void> LocalStore::init() {
         co_await openBox(name);
     }
     if (s.keptAside.size() > s.announced) {
-        qDebug().noquote() << "local data that does not open with this key was kept aside:"
-                           << s.keptAside.mid(s.announced).join(QStringLiteral(", "));
+        qCDebug(lcStore).noquote() << "local data that does not open with this key was kept aside:"
+                                   << s.keptAside.mid(s.announced).join(QStringLiteral(", "));
         s.announced = s.keptAside.size();
         // The collections start empty; the next sync must bring the account's copy back whole.
         setSetting(SettingsKeys::key(SettingsKeys::syncCursor), std::nullopt);
@@ -218,7 +220,7 @@ QCoro::Task<void> LocalStore::openBox(const QString& name) {
         } catch (const BoxError& e) {
             if (e.kind() == BoxError::Kind::Locked) throw;
             if (e.kind() == BoxError::Kind::LooksEncrypted) break;
-            qDebug().noquote() << "opening" << name << "as plain failed:" << e.what();
+            qCDebug(lcStore).noquote() << "opening" << name << "as plain failed:" << e.what();
             retry = attempt == 0;
         }
         if (retry) co_await pause(150ms);
@@ -260,14 +262,14 @@ QCoro::Task<void> LocalStore::openEncrypted(const QString& name) {
     try {
         backup = StoreBackupIo::read(name);
     } catch (const std::exception& e) {
-        qDebug().noquote() << "cannot read the backup of" << name << ":" << e.what();
+        qCDebug(lcStore).noquote() << "cannot read the backup of" << name << ":" << e.what();
         keepBackupAside(name);
     }
     if (backup) {
         Json parsed =
             Json::parse(backup->constData(), backup->constData() + backup->size(), nullptr, false);
         if (!parsed.is_object()) {
-            qDebug().noquote() << "the backup of" << name << "is not a JSON object";
+            qCDebug(lcStore).noquote() << "the backup of" << name << "is not a JSON object";
             keepBackupAside(name);
         } else {
             // Entries that cannot be stored are skipped; the file then stays aside.
@@ -275,7 +277,8 @@ QCoro::Task<void> LocalStore::openEncrypted(const QString& name) {
             bool unusable = false;
             for (const auto& [key, value] : parsed.items()) {
                 if (!value.is_string() || key.size() > 255) {
-                    qDebug().noquote() << "skipping an unusable entry in the backup of" << name;
+                    qCDebug(lcStore).noquote()
+                        << "skipping an unusable entry in the backup of" << name;
                     unusable = true;
                     continue;
                 }
@@ -290,7 +293,7 @@ QCoro::Task<void> LocalStore::openEncrypted(const QString& name) {
                 try {
                     StoreBackupIo::remove(name);
                 } catch (const std::exception& e) {
-                    qDebug().noquote() << e.what();
+                    qCDebug(lcStore).noquote() << e.what();
                 }
             }
         }

@@ -4,9 +4,9 @@
 #include "core/platform/save_panel.h"
 #include "core/utils/digits.h"
 #include "core/utils/formats.h"
+#include "core/utils/logging.h"
 #include "core/widgets/snack_host.h"
 
-#include <QDebug>
 #include <QRegularExpression>
 
 namespace {
@@ -93,10 +93,10 @@ QCoro::Task<void> exportCsv(const QQuickItem *context, QString fileName,
         const bool saved = co_await CsvKit::share(CsvKit::encode(sections), fileName);
         if (saved) showOutcome(host, "reports.csv_saved");
     } catch (const std::exception& e) {
-        qDebug() << "csv export failed:" << e.what();
+        qCDebug(lcExport) << "csv export failed:" << e.what();
         showOutcome(host, "reports.csv_failed");
     } catch (...) {
-        qDebug() << "csv export failed";
+        qCDebug(lcExport) << "csv export failed";
         showOutcome(host, "reports.csv_failed");
     }
 }

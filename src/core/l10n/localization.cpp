@@ -2,8 +2,8 @@
 
 #include "core/utils/formats.h"
 #include "core/utils/languages.h"
+#include "core/utils/logging.h"
 
-#include <QDebug>
 #include <QFile>
 #include <QQmlEngine>
 #include <QSettings>
@@ -37,14 +37,14 @@ void Localization::loadFiles() {
     for (const auto& lang : Languages::codes()) {
         QFile file(QStringLiteral(":/assets/translations/%1.json").arg(lang));
         if (!file.open(QIODevice::ReadOnly)) {
-            qDebug() << "translation file missing:" << file.fileName();
+            qCDebug(lcL10n) << "translation file missing:" << file.fileName();
             continue;
         }
         const QByteArray bytes = file.readAll();
         const auto json = nlohmann::json::parse(bytes.constData(), bytes.constData() + bytes.size(),
                                                 nullptr, false);
         if (!json.is_object()) {
-            qDebug() << "translation file is not a JSON object:" << file.fileName();
+            qCDebug(lcL10n) << "translation file is not a JSON object:" << file.fileName();
             continue;
         }
         auto& table = m_texts[lang];
@@ -69,6 +69,16 @@ QString Localization::text(const char *key) {
     return instance()->t(QString::fromLatin1(key));
 }
 
+QString Localization::text(const char *key,
+                           std::initializer_list<std::pair<QString, QString>> args) {
+    return instance()->t(QString::fromLatin1(key), args);
+}
+
+QString Localization::text(const QString& key,
+                           std::initializer_list<std::pair<QString, QString>> args) {
+    return instance()->t(key, args);
+}
+
 QString Localization::t(const QString& key, const QVariantMap& args) const {
     QString text;
     if (auto it = m_texts.constFind(m_language); it != m_texts.constEnd() && it->contains(key)) {
@@ -79,10 +89,35 @@ QString Localization::t(const QString& key, const QVariantMap& args) const {
     } else {
         return key;
     }
-    for (auto it = args.constBegin(); it != args.constEnd(); ++it) {
-        text.replace(QLatin1Char('{') + it.key() + QLatin1Char('}'), it.value().toString());
+    return fillPlaceholders(text, args);
+}
+
+QString Localization::fillPlaceholders(const QString& text, const QVariantMap& args) {
+    if (args.isEmpty()) return text;
+    // One scan of the template: a filled-in value is never read again, so a
+    // name such as "{count}" stays as the user typed it.
+    QString out;
+    out.reserve(text.size());
+    qsizetype from = 0;
+    while (from < text.size()) {
+        const qsizetype open = text.indexOf(QLatin1Char('{'), from);
+        if (open < 0) break;
+        const qsizetype close = text.indexOf(QLatin1Char('}'), open + 1);
+        if (close < 0) break;
+        const auto name = QStringView(text).sliced(open + 1, close - open - 1);
+        const auto value = args.constFind(name.toString());
+        if (value == args.constEnd()) {
+            // Not an argument: keep the brace and look again just after it.
+            out += QStringView(text).sliced(from, open + 1 - from);
+            from = open + 1;
+            continue;
+        }
+        out += QStringView(text).sliced(from, open - from);
+        out += value->toString();
+        from = close + 1;
     }
-    return text;
+    out += QStringView(text).sliced(from);
+    return out;
 }
 
 QString Localization::t(const QString& key,

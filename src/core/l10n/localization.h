@@ -42,11 +42,17 @@ class Localization : public QObject {
     Q_INVOKABLE [[nodiscard]] QString t(const QString& key, const QVariantMap& args = {}) const;
     [[nodiscard]] QString t(const QString& key,
                             std::initializer_list<std::pair<QString, QString>> args) const;
-    // The current language's text of a fixed key, for C++ callers.
+    // The current language's text of a key, for C++ callers.
     [[nodiscard]] static QString text(const char *key);
+    [[nodiscard]] static QString text(const char *key,
+                                      std::initializer_list<std::pair<QString, QString>> args);
+    [[nodiscard]] static QString text(const QString& key,
+                                      std::initializer_list<std::pair<QString, QString>> args = {});
     // Switches and saves the language; an unknown code resolves to fa.
     Q_INVOKABLE void setLanguage(const QString& code);
     // Whether a language file holds the key (tests of the translation files).
+    // template with each "{name}" that args holds replaced by its value.
+    [[nodiscard]] static QString fillPlaceholders(const QString& text, const QVariantMap& args);
     [[nodiscard]] bool hasKey(const QString& language, const QString& key) const;
     [[nodiscard]] QStringList keys(const QString& language) const;
 

@@ -6,8 +6,7 @@
 #include "core/providers/provider_registry.h"
 #include "core/repos/repos.h"
 #include "core/session/session.h"
-
-#include <QDebug>
+#include "core/utils/logging.h"
 
 namespace {
 std::unique_ptr<ReminderScheduler> s_instance;
@@ -101,8 +100,8 @@ QCoro::Task<void> ReminderScheduler::run(Job job) {
     try {
         co_await job();
     } catch (const std::exception& e) {
-        qDebug().noquote() << "re-plan reminders:" << e.what();
+        qCDebug(lcNotifications).noquote() << "re-plan reminders:" << e.what();
     } catch (...) {
-        qDebug() << "re-plan reminders: unknown failure";
+        qCDebug(lcNotifications) << "re-plan reminders: unknown failure";
     }
 }

@@ -3,8 +3,7 @@
 #include "core/db/local_store.h"
 #include "core/db/settings_keys.h"
 #include "core/providers/provider_registry.h"
-
-#include <QDebug>
+#include "core/utils/logging.h"
 
 namespace {
 std::unique_ptr<ReminderTimeController> s_instance;
@@ -38,6 +37,6 @@ void ReminderTimeController::setTime(int hour, int minute) {
     try {
         set({hour, minute});
     } catch (const std::exception& e) {
-        qDebug().noquote() << "reminder time:" << e.what();
+        qCDebug(lcNotifications).noquote() << "reminder time:" << e.what();
     }
 }

@@ -3,8 +3,7 @@
 #include "core/l10n/localization.h"
 #include "core/platform/local_notifications.h"
 #include "core/utils/device_clock.h"
-
-#include <QDebug>
+#include "core/utils/logging.h"
 
 #include <algorithm>
 #include <exception>
@@ -14,10 +13,6 @@ namespace {
 
 QString errorText(const std::exception& e) {
     return QString::fromUtf8(e.what());
-}
-
-QString tr(const QString& key, std::initializer_list<std::pair<QString, QString>> args = {}) {
-    return Localization::instance()->t(key, args);
 }
 
 // The chosen time of day on d's calendar day: never the record's own time.
@@ -43,17 +38,18 @@ std::vector<Due<T>> soonest(std::vector<Due<T>> candidates, const QDateTime& now
 
 QString ledgerBody(const LedgerEntry& entry) {
     if (!entry.title.trimmed().isEmpty()) return entry.title;
-    return tr(QLatin1String("ledger.cat_") + enumName(entry.category));
+    return Localization::text(QLatin1String("ledger.cat_") + enumName(entry.category));
 }
 
 QString timerBody(const QString& name) {
-    return tr(QStringLiteral("reminders.timer_body"), {{QStringLiteral("name"), name}});
+    return Localization::text(QStringLiteral("reminders.timer_body"),
+                              {{QStringLiteral("name"), name}});
 }
 
 QString invoiceBody(const Invoice& invoice) {
-    return tr(QStringLiteral("reminders.invoice_due_body"),
-              {{QStringLiteral("number"), invoice.number},
-               {QStringLiteral("client"), invoice.clientName}});
+    return Localization::text(QStringLiteral("reminders.invoice_due_body"),
+                              {{QStringLiteral("number"), invoice.number},
+                               {QStringLiteral("client"), invoice.clientName}});
 }
 
 }  // namespace
@@ -67,7 +63,7 @@ QCoro::Task<bool> Reminders::ensureInitialised() {
         s_ready = true;
         s_lastError.reset();
     } catch (const std::exception& e) {
-        qDebug().noquote() << "reminders unavailable:" << errorText(e);
+        qCDebug(lcNotifications).noquote() << "reminders unavailable:" << errorText(e);
         s_ready = false;
         s_lastError = errorText(e);
         s_started = false;
@@ -82,7 +78,7 @@ QCoro::Task<bool> Reminders::requestPermission() {
             co_await LocalNotifications::instance().requestPermission();
         co_return answer.value_or(true);
     } catch (const std::exception& e) {
-        qDebug().noquote() << "notification permission:" << errorText(e);
+        qCDebug(lcNotifications).noquote() << "notification permission:" << errorText(e);
         s_lastError = errorText(e);
         co_return false;
     }
@@ -94,14 +90,15 @@ QCoro::Task<void> Reminders::schedule(int id, QString title, QString body, QDate
         PlannedNotification notification{id, std::move(title), std::move(body), at(when)};
         co_await LocalNotifications::instance().schedule(std::move(notification));
     } catch (const std::exception& e) {
-        qDebug().noquote() << QString::fromLatin1("schedule reminder %1:").arg(id) << errorText(e);
+        qCDebug(lcNotifications).noquote()
+            << QString::fromLatin1("schedule reminder %1:").arg(id) << errorText(e);
     }
 }
 
 QCoro::Task<void> Reminders::scheduleTimerCheck(std::chrono::milliseconds delay, QString name) {
     if (!co_await ensureInitialised()) co_return;
     // Texts are made before the await: GCC 12 mishandles temporaries around co_await.
-    QString title = tr(QLatin1String("reminders.timer_title"));
+    QString title = Localization::text(QLatin1String("reminders.timer_title"));
     QString body = timerBody(name);
     const QDateTime when = DeviceClock::now().addMSecs(delay.count());
     co_await schedule(kTimerCheckId, std::move(title), std::move(body), when);
@@ -128,7 +125,7 @@ QCoro::Task<int> Reminders::pendingCount() {
     try {
         co_return int((co_await LocalNotifications::instance().pending()).size());
     } catch (const std::exception& e) {
-        qDebug().noquote() << "pending reminders:" << errorText(e);
+        qCDebug(lcNotifications).noquote() << "pending reminders:" << errorText(e);
         co_return 0;
     }
 }
@@ -137,7 +134,7 @@ bool Reminders::openSystemSettings() {
     try {
         return LocalNotifications::instance().openSystemSettings();
     } catch (const std::exception& e) {
-        qDebug().noquote() << "open notification settings:" << errorText(e);
+        qCDebug(lcNotifications).noquote() << "open notification settings:" << errorText(e);
         return false;
     }
 }
@@ -145,8 +142,8 @@ bool Reminders::openSystemSettings() {
 QCoro::Task<bool> Reminders::sendTest() {
     if (!co_await ensureInitialised()) co_return false;
     if (!co_await requestPermission()) co_return false;
-    QString title = tr(QLatin1String("reminders.test_title"));
-    QString body = tr(QLatin1String("reminders.test_body"));
+    QString title = Localization::text(QLatin1String("reminders.test_title"));
+    QString body = Localization::text(QLatin1String("reminders.test_body"));
     const QDateTime when = DeviceClock::now().addSecs(5);
     co_await schedule(kTestId, std::move(title), std::move(body), when);
     co_return true;
@@ -180,7 +177,7 @@ std::vector<PlannedNotification> Reminders::dueDatePlan(
     for (const TaskItem& task : tasks)
         if (task.status != TaskStatus::done && task.dueAt)
             dueTasks.push_back({&task, dayAt(*task.dueAt, time)});
-    const QString taskTitle = tr(QStringLiteral("reminders.task_due_title"));
+    const QString taskTitle = Localization::text(QStringLiteral("reminders.task_due_title"));
     for (const Due<TaskItem>& due : soonest(std::move(dueTasks), now, kMaxTasks)) {
         QString body = due.record->title;
         const QString project = projectName ? projectName(due.record->projectUuid) : QString();
@@ -196,7 +193,7 @@ std::vector<PlannedNotification> Reminders::dueDatePlan(
         if (open && invoice.dueDate)
             dueInvoices.push_back({&invoice, dayAt(*invoice.dueDate, time)});
     }
-    const QString invoiceTitle = tr(QStringLiteral("reminders.invoice_due_title"));
+    const QString invoiceTitle = Localization::text(QStringLiteral("reminders.invoice_due_title"));
     for (const Due<Invoice>& due : soonest(std::move(dueInvoices), now, kMaxInvoices))
         plan.push_back({idFor(due.record->uuid), invoiceTitle, invoiceBody(*due.record), due.when});
 
@@ -205,9 +202,9 @@ std::vector<PlannedNotification> Reminders::dueDatePlan(
         if (entry.kind == LedgerKind::expense && !entry.paid)
             dueEntries.push_back({&entry, dayAt(entry.remindOn(), time)});
     for (const Due<LedgerEntry>& due : soonest(std::move(dueEntries), now, kMaxLedgerEntries)) {
-        const QString title =
-            tr(due.record->remindDaysBefore < 1 ? QStringLiteral("reminders.ledger_due_title")
-                                                : QStringLiteral("reminders.ledger_soon_title"));
+        const QString title = Localization::text(
+            due.record->remindDaysBefore < 1 ? QStringLiteral("reminders.ledger_due_title")
+                                             : QStringLiteral("reminders.ledger_soon_title"));
         plan.push_back({idFor(due.record->uuid), title, ledgerBody(*due.record), due.when});
     }
     return plan;
@@ -222,7 +219,7 @@ QCoro::Task<void> Reminders::pruneReminders(QSet<int> keep) {
             if (!keep.contains(id)) co_await LocalNotifications::instance().cancel(id);
         }
     } catch (const std::exception& e) {
-        qDebug().noquote() << "prune reminders:" << errorText(e);
+        qCDebug(lcNotifications).noquote() << "prune reminders:" << errorText(e);
     }
 }
 

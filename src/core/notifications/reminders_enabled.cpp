@@ -4,8 +4,7 @@
 #include "core/db/settings_keys.h"
 #include "core/notifications/reminders.h"
 #include "core/providers/provider_registry.h"
-
-#include <QDebug>
+#include "core/utils/logging.h"
 
 namespace {
 std::unique_ptr<RemindersEnabled> s_instance;
@@ -40,9 +39,9 @@ void RemindersEnabled::setEnabled(bool on) {
         try {
             co_await self->set(value);
         } catch (const std::exception& e) {
-            qDebug().noquote() << "reminder switch:" << e.what();
+            qCDebug(lcNotifications).noquote() << "reminder switch:" << e.what();
         } catch (...) {
-            qDebug() << "reminder switch: unknown failure";
+            qCDebug(lcNotifications) << "reminder switch: unknown failure";
         }
     }(this, on);
 }

@@ -1,6 +1,7 @@
 #include "core/platform/local_notifications.h"
 
 #include "core/utils/device_clock.h"
+#include "core/utils/logging.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -8,7 +9,6 @@
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
-#include <QDebug>
 #include <QVariantMap>
 
 #include <algorithm>
@@ -129,11 +129,12 @@ void DesktopNotifications::notifyOverDBus(const PlannedNotification& notificatio
          << notification.body << QStringList() << QVariantMap() << int(-1);
     auto *watcher = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(call));
     const int id = notification.id;
-    QObject::connect(
-        watcher, &QDBusPendingCallWatcher::finished, watcher, [id](QDBusPendingCallWatcher *w) {
-            const QDBusPendingReply<uint> reply = *w;
-            if (reply.isError())
-                qDebug().noquote() << "show notification" << id << ":" << reply.error().message();
-            w->deleteLater();
-        });
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
+                     [id](QDBusPendingCallWatcher *w) {
+                         const QDBusPendingReply<uint> reply = *w;
+                         if (reply.isError())
+                             qCDebug(lcPlatform).noquote()
+                                 << "show notification" << id << ":" << reply.error().message();
+                         w->deleteLater();
+                     });
 }

@@ -45,7 +45,10 @@ FinanceTabRequest *FinanceTabRequest::create(QQmlEngine *, QJSEngine *) {
 }
 
 int FinanceTabRequest::take() {
-    const int tab = m_request && *m_request >= 0 && *m_request <= 4 ? *m_request : -1;
+    const int tab =
+        m_request && *m_request >= FinanceTab::Invoices && *m_request < FinanceTab::kCount
+            ? *m_request
+            : -1;
     if (m_request) clear();
     return tab;
 }
@@ -73,16 +76,16 @@ HomeNav *HomeNav::create(QQmlEngine *, QJSEngine *) {
 
 void HomeNav::toFinance(int subTab) {
     financeTabRequestProvider().set(subTab);
-    homeTabProvider().setTab(3);
+    homeTabProvider().setTab(HomeTab::Finance);
 }
 
 void HomeNav::toProjects() {
-    homeTabProvider().setTab(1);
+    homeTabProvider().setTab(HomeTab::Projects);
 }
 
 void HomeNav::toTasks() {
     tasksViewProvider().setView(TasksView::Today);
-    homeTabProvider().setTab(2);
+    homeTabProvider().setTab(HomeTab::Tasks);
 }
 
 HomeTabController& homeTabProvider() {

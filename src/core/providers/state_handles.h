@@ -9,7 +9,25 @@
 class QQmlEngine;
 class QJSEngine;
 
-// The home shell's tab: 0 dashboard, 1 projects, 2 tasks, 3 finance, 4 more.
+// The home shell's tabs by index, for C++ and QML (HomeTab.Tasks).
+namespace HomeTab {
+Q_NAMESPACE
+QML_ELEMENT
+enum Tab { Dashboard = 0, Projects = 1, Tasks = 2, Finance = 3, More = 4 };
+Q_ENUM_NS(Tab)
+inline constexpr int kCount = 5;
+}  // namespace HomeTab
+
+// The finance screen's sub-tabs by index (FinanceTab.Ledger in QML).
+namespace FinanceTab {
+Q_NAMESPACE
+QML_ELEMENT
+enum Tab { Invoices = 0, Incomes = 1, Expenses = 2, Summary = 3, Ledger = 4 };
+Q_ENUM_NS(Tab)
+inline constexpr int kCount = 5;
+}  // namespace FinanceTab
+
+// The home shell's tab, a HomeTab value.
 class HomeTabController : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -75,7 +93,7 @@ class SessionNoticeController : public QObject {
     std::optional<QString> m_notice;
 };
 
-// A finance sub-tab (0 invoices .. 4 ledger) the finance screen should show.
+// A finance sub-tab (a FinanceTab value) the finance screen should show.
 class FinanceTabRequest : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -92,8 +110,8 @@ class FinanceTabRequest : public QObject {
     [[nodiscard]] int tabOrNone() const { return m_request.value_or(-1); }
     void set(std::optional<int> tab);
     Q_INVOKABLE void clear() { set(std::nullopt); }
-    // For the finance screen: the requested sub-tab when it is one of the
-    // five (0 invoices .. 4 ledger), else -1; the request is cleared either way.
+    // For the finance screen: the requested sub-tab when it is a FinanceTab,
+    // else -1; the request is cleared either way.
     Q_INVOKABLE int take();
 
   signals:

@@ -3,15 +3,14 @@
 #include "core/db/local_store.h"
 #include "core/db/settings_keys.h"
 #include "core/providers/provider_registry.h"
-
-#include <QDebug>
+#include "core/utils/logging.h"
 
 ThemeModeController::ThemeModeController(QObject *parent) : QObject(parent) {
     try {
         m_mode = fromName(
             LocalStore::getSetting(SettingsKeys::key(SettingsKeys::themeMode)).value_or(QString()));
     } catch (const std::exception& e) {
-        qDebug().noquote() << "theme mode read failed:" << e.what();
+        qCDebug(lcUi).noquote() << "theme mode read failed:" << e.what();
     }
 }
 
@@ -45,7 +44,7 @@ void ThemeModeController::set(Mode mode) {
     try {
         LocalStore::setSetting(SettingsKeys::key(SettingsKeys::themeMode), nameOf(mode));
     } catch (const std::exception& e) {
-        qDebug().noquote() << "theme mode save failed:" << e.what();
+        qCDebug(lcUi).noquote() << "theme mode save failed:" << e.what();
     }
 }
 

@@ -1,21 +1,17 @@
 #include "core/repos/cascade.h"
 #include "core/utils/fire_and_forget.h"
 
-#include "core/api/api_cache.h"
+#include "core/attachments/storage_usage.h"
 #include "core/l10n/localization.h"
 #include "core/utils/formats.h"
+#include "core/utils/logging.h"
 #include "features/timer/timer_controller.h"
 
-#include <QDebug>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QSet>
 
 namespace {
-
-QString tr(const QString& key) {
-    return Localization::instance()->t(key);
-}
 
 QString counted(const char *key, qint64 count) {
     return Localization::instance()->t(QString::fromLatin1(key),
@@ -24,7 +20,7 @@ QString counted(const char *key, qint64 count) {
 
 void invalidateStorage() {
     // Attachments go and come back with their tasks.
-    ApiCache::invalidate(QStringLiteral("attachments"));
+    invalidateStorageUsage();
 }
 
 template <class T>
@@ -94,7 +90,7 @@ void append(std::vector<T>& to, const std::vector<T>& from) {
 }
 
 void showFailure(const std::optional<SnackHandle>& host) {
-    if (host) host->show(tr(QStringLiteral("common.delete_failed")));
+    if (host) host->show(Localization::text(QStringLiteral("common.delete_failed")));
 }
 
 // Runs a deletion for a view: nothing escapes into the event loop.
@@ -106,10 +102,10 @@ void runForView(std::optional<SnackHandle> host, std::function<QCoro::Task<Delet
             DeletedBundle bundle = co_await w();
             offerUndo(h, std::move(bundle));
         } catch (const std::exception& e) {
-            qDebug().noquote() << label << "failed:" << e.what();
+            qCDebug(lcRepos).noquote() << label << "failed:" << e.what();
             showFailure(h);
         } catch (...) {
-            qDebug().noquote() << label << "failed";
+            qCDebug(lcRepos).noquote() << label << "failed";
             showFailure(h);
         }
     }(std::move(host), std::move(work), what);
@@ -227,20 +223,20 @@ void offerUndo(const std::optional<SnackHandle>& host, DeletedBundle bundle) {
 }
 
 QString CascadeDetail::defaultConfirmText() {
-    return tr(QStringLiteral("common.confirm_delete"));
+    return Localization::text(QStringLiteral("common.confirm_delete"));
 }
 
 void CascadeDetail::showUndo(const SnackHandle& host, std::function<void()> undo) {
     SnackOptions options;
-    options.actionLabel = tr(QStringLiteral("common.undo"));
+    options.actionLabel = Localization::text(QStringLiteral("common.undo"));
     options.onAction = [undo = std::move(undo)] {
         try {
             undo();
         } catch (const std::exception& e) {
-            qDebug().noquote() << "undoing a deletion failed:" << e.what();
+            qCDebug(lcRepos).noquote() << "undoing a deletion failed:" << e.what();
         }
     };
-    host.show(tr(QStringLiteral("common.deleted")), options);
+    host.show(Localization::text(QStringLiteral("common.deleted")), options);
 }
 
 // ---------------------------------------------------------------------------
@@ -311,9 +307,9 @@ void Cascades::removeRecord(QQuickItem *context, const QString& collection, cons
             removeFrom(projectTemplatesRepoProvider(), host, uuid);
         // Invoices and payments have their own deletions, without undo.
         else
-            qDebug().noquote() << "no undoable removal for collection" << c;
+            qCDebug(lcRepos).noquote() << "no undoable removal for collection" << c;
     } catch (const std::exception& e) {
-        qDebug().noquote() << "deleting a record failed:" << e.what();
+        qCDebug(lcRepos).noquote() << "deleting a record failed:" << e.what();
         showFailure(host);
     }
 }

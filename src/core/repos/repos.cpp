@@ -2,6 +2,7 @@
 
 #include "core/providers/provider_registry.h"
 #include "core/sync/sync_engine.h"
+#include "core/utils/logging.h"
 
 #include <QUuid>
 
@@ -69,9 +70,9 @@ void notifySyncOfLocalChange() {
     try {
         syncEngineProvider().noteLocalChange();
     } catch (const std::exception& e) {
-        qDebug().noquote() << "noting a local change failed:" << e.what();
+        qCDebug(lcRepos).noquote() << "noting a local change failed:" << e.what();
     } catch (...) {
-        qDebug() << "noting a local change failed";
+        qCDebug(lcRepos) << "noting a local change failed";
     }
 }
 

@@ -3,10 +3,10 @@
 #include "core/db/local_store.h"
 #include "core/models/models.h"
 #include "core/repos/project_templates.h"
+#include "core/utils/logging.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QAbstractListModel>
-#include <QDebug>
 #include <QHash>
 #include <QStringList>
 #include <QVariantMap>
@@ -345,8 +345,8 @@ class EntityRepo final : public RecordRepoModel {
                 out->push_back(T::fromMap(record.payload));
             } catch (const std::exception& e) {
                 // One unreadable record must not take its whole collection away.
-                qDebug().noquote() << "skipping an unreadable" << collection() << "record"
-                                   << record.uuid << ":" << e.what();
+                qCDebug(lcRepos).noquote() << "skipping an unreadable" << collection() << "record"
+                                           << record.uuid << ":" << e.what();
             }
         }
         UuidIndex::attach(out);

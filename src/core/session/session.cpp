@@ -8,8 +8,7 @@
 #include "core/providers/state_handles.h"
 #include "core/repos/repos.h"
 #include "core/sync/sync_engine.h"
-
-#include <QDebug>
+#include "core/utils/logging.h"
 
 namespace {
 
@@ -85,7 +84,7 @@ SessionController::SessionController(QObject *parent) : QObject(parent) {
         m_state = {AuthStage::authenticated, UserProfile::fromMap(map)};
     } catch (const std::exception& e) {
         // Nothing readable to show for the account: ask for a sign-in again.
-        qDebug().noquote() << "stored user unreadable, starting as guest:" << e.what();
+        qCDebug(lcSession).noquote() << "stored user unreadable, starting as guest:" << e.what();
         m_state = SessionState::guestState();
     }
 }
@@ -110,7 +109,7 @@ void SessionController::setState(SessionState state) {
 
 bool SessionController::stale(quint64 generation, const char *what) const {
     if (generation == m_generation) return false;
-    qDebug().noquote() << "dropping the" << what << "reply: signed out meanwhile";
+    qCDebug(lcSession).noquote() << "dropping the" << what << "reply: signed out meanwhile";
     return true;
 }
 
@@ -268,9 +267,9 @@ QCoro::Task<void> SessionController::logout(bool remote) {
             co_await apiClientProvider().post(QString::fromLatin1("auth/logout"), std::nullopt,
                                               options);
         } catch (const std::exception& e) {
-            qDebug().noquote() << "sign-out request failed:" << e.what();
+            qCDebug(lcSession).noquote() << "sign-out request failed:" << e.what();
         } catch (...) {
-            qDebug() << "sign-out request failed";
+            qCDebug(lcSession) << "sign-out request failed";
         }
     }
     // Each step runs even when an earlier one failed: the account's data must go.
@@ -278,7 +277,7 @@ QCoro::Task<void> SessionController::logout(bool remote) {
         try {
             run();
         } catch (const std::exception& e) {
-            qDebug().noquote() << "sign-out:" << what << "failed:" << e.what();
+            qCDebug(lcSession).noquote() << "sign-out:" << what << "failed:" << e.what();
         }
     };
     step("clearing the session settings", [] {
@@ -329,9 +328,9 @@ void SessionController::signOut() {
         try {
             co_await self->logout(true);
         } catch (const std::exception& e) {
-            qDebug().noquote() << "sign-out failed:" << e.what();
+            qCDebug(lcSession).noquote() << "sign-out failed:" << e.what();
         } catch (...) {
-            qDebug() << "sign-out failed";
+            qCDebug(lcSession) << "sign-out failed";
         }
     }(this);
 }

@@ -8,9 +8,9 @@
 #include "core/repos/repos.h"
 #include "core/session/session.h"
 #include "core/utils/device_clock.h"
+#include "core/utils/logging.h"
 #include "core/utils/trusted_clock.h"
 
-#include <QDebug>
 #include <QHash>
 #include <QSet>
 
@@ -41,7 +41,7 @@ struct Envelope {
 // The record object of a reply; nullopt (with a debug line) when it is malformed.
 std::optional<Envelope> readEnvelope(const QString& what, const Json& item) {
     const auto skip = [&what](const QString& why) -> std::optional<Envelope> {
-        qDebug().noquote() << "sync: skipping" << what << "record:" << why;
+        qCDebug(lcSync).noquote() << "sync: skipping" << what << "record:" << why;
         return std::nullopt;
     };
     if (!item.is_object()) return skip(QStringLiteral("not an object"));
@@ -97,9 +97,9 @@ std::optional<StoredRecord> applyPulled(const QString& collection, const Json& i
         return storedFrom(std::move(*e));
     } catch (const std::invalid_argument& ex) {
         // A key the box cannot hold (over 255 bytes) and the like.
-        qDebug().noquote() << "sync: skipping a pulled" << collection
-                           << "record:" << e->uuid.left(64) + QStringLiteral(": ")
-                           << QString::fromUtf8(ex.what());
+        qCDebug(lcSync).noquote() << "sync: skipping a pulled" << collection
+                                  << "record:" << e->uuid.left(64) + QStringLiteral(": ")
+                                  << QString::fromUtf8(ex.what());
         return std::nullopt;
     }
 }
@@ -109,7 +109,7 @@ std::optional<StoredRecord> applyPulled(const QString& collection, const Json& i
 void applySuperseded(const Json& item, const QHash<QString, QHash<QString, std::int64_t>>& sent,
                      StoredLists& stored) {
     const auto skip = [](const QString& why) {
-        qDebug().noquote() << "sync: skipping a superseded record:" << why;
+        qCDebug(lcSync).noquote() << "sync: skipping a superseded record:" << why;
     };
     if (!item.is_object()) return skip(QStringLiteral("not an object"));
     const auto c = item.find("collection");
@@ -151,9 +151,9 @@ QCoro::Task<void> runDetached(SyncEngine *engine,
             co_await engine->sync();
         }
     } catch (const std::exception& e) {
-        qDebug().noquote() << QStringLiteral("sync failed: ") + QString::fromUtf8(e.what());
+        qCDebug(lcSync).noquote() << QStringLiteral("sync failed: ") + QString::fromUtf8(e.what());
     } catch (...) {
-        qDebug().noquote() << "sync failed: unknown error";
+        qCDebug(lcSync).noquote() << "sync failed: unknown error";
     }
 }
 
@@ -205,7 +205,7 @@ QCoro::Task<bool> SyncEngine::sync() {
             startDebounce(m_timings.repeat);
         }
     } catch (const std::exception& e) {
-        qDebug().noquote() << "sync: planning the repeat failed:" << e.what();
+        qCDebug(lcSync).noquote() << "sync: planning the repeat failed:" << e.what();
     }
     co_return result;
 }
@@ -232,7 +232,7 @@ void SyncEngine::fail() {
     try {
         scheduleRetry();
     } catch (const std::exception& e) {
-        qDebug().noquote() << "sync: planning the retry failed:" << e.what();
+        qCDebug(lcSync).noquote() << "sync: planning the retry failed:" << e.what();
     }
 }
 
@@ -305,12 +305,12 @@ QCoro::Task<bool> SyncEngine::runSync() {
     } catch (const ApiException& e) {
         apiFailure = e;
     } catch (const std::exception& e) {
-        qDebug().noquote() << QStringLiteral("sync failed: ") + QString::fromUtf8(e.what());
+        qCDebug(lcSync).noquote() << QStringLiteral("sync failed: ") + QString::fromUtf8(e.what());
         if (sessionChanged()) co_return endStale();
         fail();
         co_return false;
     } catch (...) {
-        qDebug().noquote() << "sync failed: unknown error";
+        qCDebug(lcSync).noquote() << "sync failed: unknown error";
         if (sessionChanged()) co_return endStale();
         fail();
         co_return false;
@@ -319,7 +319,7 @@ QCoro::Task<bool> SyncEngine::runSync() {
     QString line = QStringLiteral("sync failed: ") + apiFailure->text();
     if (const auto first = apiFailure->firstValidationError())
         line += QStringLiteral(" — ") + *first;
-    qDebug().noquote() << line;
+    qCDebug(lcSync).noquote() << line;
     // A failure of the old token (a 401 after a sign-out and a new sign-in)
     // must never sign out the session that replaced it.
     if (sessionChanged()) co_return endStale();
@@ -327,7 +327,7 @@ QCoro::Task<bool> SyncEngine::runSync() {
     try {
         handled = co_await session.handleApiFailure(*apiFailure, generation);
     } catch (const std::exception& e) {
-        qDebug().noquote() << "sync: handling the failure failed:" << e.what();
+        qCDebug(lcSync).noquote() << "sync: handling the failure failed:" << e.what();
     }
     if (handled) co_return false;
     if (sessionChanged()) co_return endStale();

@@ -9,8 +9,28 @@ QDate currentDate() {
     return DeviceClock::now().toLocalTime().date();
 }
 
+// The first instant of day in local time. Where midnight happens twice (the
+// clocks go back from 01:00 to 00:00), startOfDay may give either 00:00,
+// depending on what the C library last converted; the instant an hour or so
+// earlier that already lies in day settles it.
 QDateTime midnight(const QDate& day) {
-    return day.startOfDay();
+    const QDateTime guess = day.startOfDay();
+    if (!guess.isValid()) return guess;
+    qint64 inDay = guess.toMSecsSinceEpoch();
+    // The usual case: a moment earlier is the day before.
+    if (QDateTime::fromMSecsSinceEpoch(inDay - 1).date() != day) return guess;
+    qint64 before = inDay - 3 * 3600 * 1000;
+    if (QDateTime::fromMSecsSinceEpoch(before).date() == day) return guess;
+    // The local date only grows with the instant: find where it becomes day.
+    while (inDay - before > 1) {
+        const qint64 middle = before + (inDay - before) / 2;
+        if (QDateTime::fromMSecsSinceEpoch(middle).date() == day) {
+            inDay = middle;
+        } else {
+            before = middle;
+        }
+    }
+    return QDateTime::fromMSecsSinceEpoch(inDay);
 }
 
 QDateTime jalaliMidnight(int jy, int jm, int jd) {

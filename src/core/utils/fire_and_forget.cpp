@@ -1,6 +1,6 @@
 #include "core/utils/fire_and_forget.h"
 
-#include <QDebug>
+#include "core/utils/logging.h"
 
 #include <exception>
 
@@ -9,9 +9,9 @@ void fireAndForget(QCoro::Task<void> task, const char *what) {
         try {
             co_await std::move(t);
         } catch (const std::exception& e) {
-            qDebug().noquote() << label << "failed:" << e.what();
+            qCDebug(lcUi).noquote() << label << "failed:" << e.what();
         } catch (...) {
-            qDebug().noquote() << label << "failed";
+            qCDebug(lcUi).noquote() << label << "failed";
         }
     }(std::move(task), what);
 }

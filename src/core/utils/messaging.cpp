@@ -4,9 +4,9 @@
 #include "core/platform/clipboard.h"
 #include "core/platform/url_opener.h"
 #include "core/utils/digits.h"
+#include "core/utils/logging.h"
 #include "core/widgets/snack_host.h"
 
-#include <QDebug>
 #include <QPointer>
 #include <QQuickItem>
 
@@ -37,9 +37,9 @@ bool open(const Asker& asker, const QUrl& link) {
     try {
         opened = UrlOpener::current().openUrl(link);
     } catch (const std::exception& e) {
-        qDebug() << "opening a chat link failed:" << e.what();
+        qCDebug(lcPlatform) << "opening a chat link failed:" << e.what();
     } catch (...) {
-        qDebug() << "opening a chat link failed";
+        qCDebug(lcPlatform) << "opening a chat link failed";
     }
     if (!opened && asker.alive()) toast(asker.view(), "clients.contact_failed");
     return opened;

@@ -2,8 +2,13 @@ import QtQuick
 import QtQuick.Controls
 import Korvalt.Core
 
-// One lazily built list: the leading views, then each section that has items,
-// with its header. itemDelegate gets the item in its `itemData` property.
+// One lazily built list with leading views. Given a row model (rows, a
+// RowListModel), its delegate is itemDelegate with the model's roles as
+// required properties, and consecutive rows with the same sectionRole value
+// share the sectionHeader (required property string section); the model's
+// precise signals keep scroll position and delegates. Given script sections
+// instead, each section with items shows, with its header, and itemDelegate
+// gets the item in its `itemData` property.
 ListView {
     id: root
 
@@ -11,6 +16,11 @@ ListView {
     property list<ListSection> sections
     property Component itemDelegate: null
     property real padding: 0
+    property QtObject rows: null
+    property string sectionRole: ""
+    property Component sectionHeader: null
+
+    readonly property bool usesRows: rows !== null
 
     clip: true
     spacing: 0
@@ -19,30 +29,54 @@ ListView {
     boundsBehavior: Flickable.StopAtBounds
     ScrollBar.vertical: ScrollBar {}
 
-    model: SectionedListModel {
-        id: rows
-        leadingCount: root.leading.length
-        sections: root.sections
+    model: usesRows ? rows : flattened
+    delegate: usesRows ? itemDelegate : flattenedRow
+    header: usesRows && leading.length > 0 ? leadingColumn : null
+    section.property: usesRows ? sectionRole : ""
+    section.delegate: usesRows ? sectionHeader : null
+
+    SectionedListModel {
+        id: flattened
+        leadingCount: root.usesRows ? 0 : root.leading.length
+        sections: root.usesRows ? [] : root.sections
     }
 
-    delegate: Loader {
-        id: row
-        required property int kind
-        required property int leadingIndex
-        required property int sectionIndex
-        required property int itemIndex
-        readonly property ListSection section: sectionIndex >= 0 ? root.sections[sectionIndex] : null
+    Component {
+        id: leadingColumn
+        Column {
+            width: root.width
+            Repeater {
+                model: root.leading.length
+                delegate: Loader {
+                    required property int index
+                    width: root.width
+                    sourceComponent: root.leading[index]
+                }
+            }
+        }
+    }
 
-        width: ListView.view ? ListView.view.width : 0
-        sourceComponent: kind === SectionedListModel.Leading ? root.leading[leadingIndex]
-                       : kind === SectionedListModel.Header ? (section ? section.header : null)
-                       : root.itemDelegate
+    Component {
+        id: flattenedRow
+        Loader {
+            id: row
+            required property int kind
+            required property int leadingIndex
+            required property int sectionIndex
+            required property int itemIndex
+            readonly property ListSection section: sectionIndex >= 0 ? root.sections[sectionIndex] : null
 
-        Binding {
-            target: row.item
-            property: "itemData"
-            value: row.section ? row.section.items[row.itemIndex] : undefined
-            when: row.kind === SectionedListModel.ItemRow && row.status === Loader.Ready
+            width: ListView.view ? ListView.view.width : 0
+            sourceComponent: kind === SectionedListModel.Leading ? root.leading[leadingIndex]
+                           : kind === SectionedListModel.Header ? (section ? section.header : null)
+                           : root.itemDelegate
+
+            Binding {
+                target: row.item
+                property: "itemData"
+                value: row.section ? row.section.items[row.itemIndex] : undefined
+                when: row.kind === SectionedListModel.ItemRow && row.status === Loader.Ready
+            }
         }
     }
 }

@@ -1,6 +1,7 @@
 #include "snack_host.h"
 
-#include <QDebug>
+#include "core/utils/logging.h"
+
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -34,9 +35,9 @@ void runAction(const std::function<void()>& action) {
     try {
         action();
     } catch (const std::exception& e) {
-        qDebug() << "toast action failed:" << e.what();
+        qCDebug(lcUi) << "toast action failed:" << e.what();
     } catch (...) {
-        qDebug() << "toast action failed: unknown error";
+        qCDebug(lcUi) << "toast action failed: unknown error";
     }
 }
 
@@ -49,7 +50,7 @@ SnackOptions optionsFromJs(const QJSValue& options) {
     if (action.isCallable()) {
         result.onAction = [action]() mutable {
             const QJSValue r = action.call();
-            if (r.isError()) qDebug() << "toast action failed:" << r.toString();
+            if (r.isError()) qCDebug(lcUi) << "toast action failed:" << r.toString();
         };
     }
     const QJSValue duration = options.property(QStringLiteral("duration"));

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QtQml/qqmlregistration.h>
-#include <QCoroTask>
 #include <QObject>
 #include <QString>
 
@@ -32,7 +31,3 @@ class AuthScreenState : public QObject {
     bool m_busy = false;
     QString m_error;
 };
-
-// Runs a screen's request without anyone waiting for it: whatever it throws
-// ends in one debug line, never in the event loop.
-void runDetached(QCoro::Task<void> task, const char *what);

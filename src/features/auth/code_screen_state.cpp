@@ -4,6 +4,7 @@
 #include "core/sync/sync_engine.h"
 #include "core/utils/digits.h"
 #include "core/utils/formats.h"
+#include "core/utils/screen_call.h"
 #include "features/auth/auth_common.h"
 
 #include <QPointer>
@@ -33,12 +34,12 @@ QString CodeScreenState::resendLabel() const {
 }
 
 void CodeScreenState::submit() {
-    runDetached(submitTask(), "code check");
+    ScreenCall::start(this, submitTask(), "code check");
 }
 
 void CodeScreenState::resend() {
     if (!canResend()) return;
-    runDetached(resendTask(), "code resend");
+    ScreenCall::start(this, resendTask(), "code resend");
 }
 
 QCoro::Task<void> CodeScreenState::submitTask() {
@@ -51,17 +52,14 @@ QCoro::Task<void> CodeScreenState::submitTask() {
     }
     setBusy(true);
     setError({});
+    const auto sent =
+        co_await ScreenCall::run(this, [&] { return sendCode(code); }, {.what = "code check"});
+    if (sent) syncEngineProvider().requestSync();
+    if (sent.gone()) co_return;
+    // Whoever hears the signal may take this screen away.
     QPointer<CodeScreenState> self(this);
-    std::exception_ptr failure;
-    try {
-        co_await sendCode(code);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!failure) syncEngineProvider().requestSync();
-    if (!self) co_return;
-    if (failure)
-        setError(authErrorMessage(failure));
+    if (!sent)
+        setError(authErrorMessage(sent.failure()));
     else
         emit signedIn();
     if (self) setBusy(false);

@@ -3,6 +3,7 @@
 #include "core/l10n/localization.h"
 #include "core/session/session.h"
 #include "core/utils/digits.h"
+#include "core/utils/screen_call.h"
 #include "core/widgets/snack_host.h"
 #include "features/auth/auth_common.h"
 
@@ -20,11 +21,11 @@ void ForgotScreenState::toggleObscure() {
 }
 
 void ForgotScreenState::submit() {
-    runDetached(m_codeSent ? resetTask() : sendCodeTask(), "password reset");
+    ScreenCall::start(this, m_codeSent ? resetTask() : sendCodeTask(), "password reset");
 }
 
 void ForgotScreenState::sendCode() {
-    runDetached(sendCodeTask(), "reset code request");
+    ScreenCall::start(this, sendCodeTask(), "reset code request");
 }
 
 QCoro::Task<void> ForgotScreenState::sendCodeTask() {
@@ -35,16 +36,12 @@ QCoro::Task<void> ForgotScreenState::sendCodeTask() {
     }
     setBusy(true);
     setError({});
-    QPointer<ForgotScreenState> self(this);
-    std::exception_ptr failure;
-    try {
-        co_await sessionProvider().forgot(m_email.trimmed());
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self) co_return;
-    if (failure) {
-        setError(authErrorMessage(failure));
+    const auto sent = co_await ScreenCall::run(
+        this, [this] { return sessionProvider().forgot(m_email.trimmed()); },
+        {.what = "reset code request"});
+    if (sent.gone()) co_return;
+    if (!sent) {
+        setError(authErrorMessage(sent.failure()));
     } else if (!m_codeSent) {
         m_codeSent = true;
         emit codeSentChanged();
@@ -68,19 +65,19 @@ QCoro::Task<void> ForgotScreenState::resetTask() {
     setError({});
     // The toast lands over the home shell, which has replaced the sign-in page.
     const auto host = SnackHost::capture(m_page, true);
-    QPointer<ForgotScreenState> self(this);
-    std::exception_ptr failure;
-    try {
-        co_await sessionProvider().resetPassword(m_email.trimmed(), code, m_newPassword);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self) co_return;
-    if (failure) {
-        setError(authErrorMessage(failure));
+    const auto reset = co_await ScreenCall::run(
+        this,
+        [&] { return sessionProvider().resetPassword(m_email.trimmed(), code, m_newPassword); },
+        {.what = "password reset"});
+    if (reset.gone()) co_return;
+    if (!reset) {
+        setError(authErrorMessage(reset.failure()));
     } else {
         if (host) host->show(Localization::text("auth.reset_done"));
+        QPointer<ForgotScreenState> self(this);
         emit resetDone();
+        // Whoever hears the signal may take this screen away.
+        if (!self) co_return;
     }
-    if (self) setBusy(false);
+    setBusy(false);
 }

@@ -5,6 +5,7 @@
 #include "core/providers/state_handles.h"
 #include "core/session/session.h"
 #include "core/sync/sync_engine.h"
+#include "core/utils/screen_call.h"
 #include "features/auth/auth_common.h"
 
 #include <QPointer>
@@ -53,7 +54,7 @@ bool LoginScreenState::validate() {
 }
 
 void LoginScreenState::submit() {
-    runDetached(submitTask(), "sign-in");
+    ScreenCall::start(this, submitTask(), "sign-in");
 }
 
 QCoro::Task<void> LoginScreenState::submitTask() {
@@ -63,33 +64,26 @@ QCoro::Task<void> LoginScreenState::submitTask() {
     setError({});
     const QString email = m_email.trimmed();
     const QString password = m_password;
-    QPointer<LoginScreenState> self(this);
-    std::exception_ptr failure;
-    try {
-        co_await sessionProvider().login(email, password);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const auto signedIn = co_await ScreenCall::run(
+        this, [&] { return sessionProvider().login(email, password); }, {.what = "sign-in"});
     // The root has swapped this screen for the home shell by now.
-    if (!failure) syncEngineProvider().requestSync();
-    if (!self) co_return;
-    if (failure) {
-        try {
-            std::rethrow_exception(failure);
-        } catch (const ApiException& e) {
-            if (e.message() == QLatin1String("email_not_verified")) {
-                emit verifyRequested(email);
-            } else if (e.message() == QLatin1String("two_factor_required")) {
-                emit twoFactorRequested(email, password);
-            } else if (e.status() == 403 && e.message() == QLatin1String("account_disabled")) {
-                // The banner shows the notice; the next attempt clears it.
-                sessionNoticeProvider().set(disabledReason(e));
-            } else {
-                setError(authErrorMessage(e));
-            }
-        } catch (...) {
-            setError(authErrorMessage(std::current_exception()));
+    if (signedIn) syncEngineProvider().requestSync();
+    if (signedIn.gone()) co_return;
+    // Whoever hears a signal below may take this screen away.
+    QPointer<LoginScreenState> self(this);
+    if (const ApiException *e = signedIn.apiFailure()) {
+        if (e->message() == QLatin1String("email_not_verified")) {
+            emit verifyRequested(email);
+        } else if (e->message() == QLatin1String("two_factor_required")) {
+            emit twoFactorRequested(email, password);
+        } else if (e->status() == 403 && e->message() == QLatin1String("account_disabled")) {
+            // The banner shows the notice; the next attempt clears it.
+            sessionNoticeProvider().set(disabledReason(*e));
+        } else {
+            setError(authErrorMessage(*e));
         }
+    } else if (!signedIn) {
+        setError(authErrorMessage(signedIn.failure()));
     }
     // Also after a push: this screen waits ready beneath the new page.
     if (self) setBusy(false);

@@ -3,6 +3,7 @@
 #include "core/l10n/localization.h"
 #include "core/session/session.h"
 #include "core/utils/digits.h"
+#include "core/utils/screen_call.h"
 #include "features/auth/auth_common.h"
 
 #include <QPointer>
@@ -53,7 +54,7 @@ bool RegisterScreenState::validate() {
 }
 
 void RegisterScreenState::submit() {
-    runDetached(submitTask(), "registration");
+    ScreenCall::start(this, submitTask(), "registration");
 }
 
 QCoro::Task<void> RegisterScreenState::submitTask() {
@@ -61,18 +62,20 @@ QCoro::Task<void> RegisterScreenState::submitTask() {
     setBusy(true);
     setError({});
     const QString email = m_email.trimmed();
+    const auto done =
+        co_await ScreenCall::run(this,
+                                 [&] {
+                                     return sessionProvider().registerAccount(
+                                         email, m_firstName.trimmed(), m_lastName.trimmed(),
+                                         Localization::instance()->language(),
+                                         Digits::normalizeMobile(m_mobile), m_password);
+                                 },
+                                 {.what = "registration"});
+    if (done.gone()) co_return;
+    // Whoever hears the signal may take this screen away.
     QPointer<RegisterScreenState> self(this);
-    std::exception_ptr failure;
-    try {
-        co_await sessionProvider().registerAccount(
-            email, m_firstName.trimmed(), m_lastName.trimmed(),
-            Localization::instance()->language(), Digits::normalizeMobile(m_mobile), m_password);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self) co_return;
-    if (failure)
-        setError(authErrorMessage(failure));
+    if (!done)
+        setError(authErrorMessage(done.failure()));
     else
         emit registered(email);
     if (self) setBusy(false);

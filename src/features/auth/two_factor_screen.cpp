@@ -3,6 +3,7 @@
 #include "core/api/api_exception.h"
 #include "core/session/session.h"
 #include "core/sync/sync_engine.h"
+#include "core/utils/screen_call.h"
 #include "features/auth/auth_common.h"
 
 #include <QPointer>
@@ -18,29 +19,20 @@ QCoro::Task<void> TwoFactorScreenState::sendCode(QString code) {
 }
 
 QCoro::Task<void> TwoFactorScreenState::resendTask() {
-    QPointer<TwoFactorScreenState> self(this);
-    std::exception_ptr failure;
-    try {
-        co_await sessionProvider().login(email(), m_password);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!failure) {
+    const auto again = co_await ScreenCall::run(
+        this, [this] { return sessionProvider().login(email(), m_password); },
+        {.what = "second-factor code request"});
+    if (again) {
         // The server stopped asking for a second factor.
         syncEngineProvider().requestSync();
-        if (self) emit signedIn();
+        if (!again.gone()) emit signedIn();
         co_return;
     }
-    if (!self) co_return;
-    try {
-        std::rethrow_exception(failure);
-    } catch (const ApiException& e) {
-        // A new code is on its way; the banner keeps what it showed.
-        if (e.message() == QLatin1String("two_factor_required"))
-            startCooldown();
-        else
-            setError(authErrorMessage(e));
-    } catch (...) {
-        setError(authErrorMessage(std::current_exception()));
-    }
+    if (again.gone()) co_return;
+    // A new code is on its way; the banner keeps what it showed.
+    if (const ApiException *e = again.apiFailure();
+        e && e->message() == QLatin1String("two_factor_required"))
+        startCooldown();
+    else
+        setError(authErrorMessage(again.failure()));
 }

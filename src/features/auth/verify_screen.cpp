@@ -1,6 +1,7 @@
 #include "features/auth/verify_screen.h"
 
 #include "core/session/session.h"
+#include "core/utils/screen_call.h"
 #include "features/auth/auth_common.h"
 
 #include <QPointer>
@@ -12,7 +13,7 @@ void VerifyScreenState::setResendOnOpen(bool resend) {
 }
 
 void VerifyScreenState::open() {
-    runDetached(openTask(), "verification code request");
+    ScreenCall::start(this, openTask(), "verification code request");
 }
 
 QCoro::Task<void> VerifyScreenState::openTask() {
@@ -27,17 +28,13 @@ QCoro::Task<void> VerifyScreenState::sendCode(QString code) {
 }
 
 QCoro::Task<void> VerifyScreenState::resendTask() {
-    QPointer<VerifyScreenState> self(this);
-    std::exception_ptr failure;
-    try {
-        co_await sessionProvider().resend(email());
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self) co_return;
+    const auto sent =
+        co_await ScreenCall::run(this, [this] { return sessionProvider().resend(email()); },
+                                 {.what = "verification code request"});
+    if (sent.gone()) co_return;
     // A refused request leaves the count standing at 90: no code came.
-    if (failure)
-        setError(authErrorMessage(failure));
+    if (!sent)
+        setError(authErrorMessage(sent.failure()));
     else
         startCooldown();
 }

@@ -4,12 +4,12 @@ import QtQuick.Layouts
 import Korvalt.Core
 import Korvalt
 
-// Tab 3, until the finance screen arrives. It already answers sub-tab
-// requests (0 invoices .. 4 ledger) and clears them.
+// The finance tab, until the finance screen arrives. It already answers
+// sub-tab requests (FinanceTab values) and clears them.
 Item {
     id: root
     objectName: "financeScreen"
-    property int subTab: 0
+    property int subTab: FinanceTab.Invoices
 
     function takeRequest() {
         const tab = FinanceTabRequest.take()

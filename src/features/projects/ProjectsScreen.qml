@@ -11,7 +11,7 @@ Item {
 
     Connections {
         target: SearchFocusRequest
-        function onValueChanged() { if (HomeTabController.tab === 1) search.field.forceActiveFocus() }
+        function onValueChanged() { if (HomeTabController.tab === HomeTab.Projects) search.field.forceActiveFocus() }
     }
 
     ColumnLayout {

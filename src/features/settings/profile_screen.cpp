@@ -4,8 +4,8 @@
 #include "core/session/payment_info.h"
 #include "core/session/session.h"
 #include "core/utils/digits.h"
-#include "core/utils/fire_and_forget.h"
 #include "core/utils/property_update.h"
+#include "core/utils/screen_call.h"
 #include "core/widgets/snack_host.h"
 #include "features/auth/auth_common.h"
 
@@ -125,17 +125,13 @@ QCoro::Task<ProfileOutcome> ProfileScreenController::saveTask() {
     changes.bankName = m_payBank.trimmed();
     changes.bankCardNumber = cardValue(m_payCard);
     changes.bankSheba = shebaValue(m_paySheba);
-    QPointer<ProfileScreenController> self(this);
-    std::exception_ptr failure;
-    try {
-        co_await sessionProvider().updateProfile(std::move(changes));
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self) co_return ProfileOutcome{};
+    const auto saved = co_await ScreenCall::run(
+        this, [&] { return sessionProvider().updateProfile(std::move(changes)); },
+        {.what = "profile save"});
+    if (saved.gone()) co_return ProfileOutcome{};
     ProfileOutcome outcome;
-    if (failure) {
-        setError(authErrorMessage(failure));
+    if (!saved) {
+        setError(authErrorMessage(saved.failure()));
     } else {
         outcome = {true, Localization::text("settings.profile_saved")};
         if (host) host->show(outcome.toast);
@@ -156,18 +152,14 @@ QCoro::Task<ProfileOutcome> ProfileScreenController::changePasswordTask(QString 
     if (current.isEmpty()) co_return refuse("validation.current_password_required");
     if (next.size() < kMinPasswordLength) co_return refuse("validation.password_short");
     updateProperty(m_passwordBusy, true, this, &ProfileScreenController::passwordBusyChanged);
-    QPointer<ProfileScreenController> self(this);
-    std::exception_ptr failure;
-    try {
-        co_await sessionProvider().changePassword(current, next);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self) co_return ProfileOutcome{};
+    const auto changed = co_await ScreenCall::run(
+        this, [&] { return sessionProvider().changePassword(current, next); },
+        {.what = "password change"});
+    if (changed.gone()) co_return ProfileOutcome{};
     updateProperty(m_passwordBusy, false, this, &ProfileScreenController::passwordBusyChanged);
     ProfileOutcome outcome =
-        failure ? ProfileOutcome{false, authErrorMessage(failure)}
-                : ProfileOutcome{true, Localization::text("settings.password_changed")};
+        !changed ? ProfileOutcome{false, authErrorMessage(changed.failure())}
+                 : ProfileOutcome{true, Localization::text("settings.password_changed")};
     if (outcome.succeeded) emit passwordDone();
     if (host) host->show(outcome.toast);
     co_return outcome;
@@ -183,19 +175,15 @@ QCoro::Task<ProfileOutcome> ProfileScreenController::setTwoFactorTask(bool enabl
         co_return outcome;
     }
     updateProperty(m_twoFactorBusy, true, this, &ProfileScreenController::twoFactorBusyChanged);
-    QPointer<ProfileScreenController> self(this);
-    std::exception_ptr failure;
-    try {
-        co_await sessionProvider().setTwoFactor(enabled, password);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self) co_return ProfileOutcome{};
+    const auto switched = co_await ScreenCall::run(
+        this, [&] { return sessionProvider().setTwoFactor(enabled, password); },
+        {.what = "second factor switch"});
+    if (switched.gone()) co_return ProfileOutcome{};
     updateProperty(m_twoFactorBusy, false, this, &ProfileScreenController::twoFactorBusyChanged);
     ProfileOutcome outcome =
-        failure ? ProfileOutcome{false, authErrorMessage(failure)}
-                : ProfileOutcome{true, Localization::text(enabled ? "settings.two_factor_on"
-                                                                  : "settings.two_factor_off")};
+        !switched ? ProfileOutcome{false, authErrorMessage(switched.failure())}
+                  : ProfileOutcome{true, Localization::text(enabled ? "settings.two_factor_on"
+                                                                    : "settings.two_factor_off")};
     if (outcome.succeeded) emit twoFactorDone();
     if (host) host->show(outcome.toast);
     co_return outcome;
@@ -205,54 +193,36 @@ QCoro::Task<ProfileOutcome> ProfileScreenController::deleteAccountTask(QString p
     if (m_deleteBusy || password.isEmpty()) co_return ProfileOutcome{};
     const auto host = SnackHost::capture(m_page);
     updateProperty(m_deleteBusy, true, this, &ProfileScreenController::deleteBusyChanged);
-    QPointer<ProfileScreenController> self(this);
-    std::exception_ptr failure;
-    try {
-        co_await sessionProvider().deleteAccount(password);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const auto deleted =
+        co_await ScreenCall::run(this, [&] { return sessionProvider().deleteAccount(password); },
+                                 {.what = "account deletion"});
     // Success signs out, and the root view takes this page away: no toast.
-    if (!failure) {
-        if (self) {
+    if (deleted) {
+        if (!deleted.gone()) {
             updateProperty(m_deleteBusy, false, this, &ProfileScreenController::deleteBusyChanged);
             emit deleteDone();
         }
         co_return ProfileOutcome{true, {}};
     }
-    if (!self) co_return ProfileOutcome{};
+    if (deleted.gone()) co_return ProfileOutcome{};
     updateProperty(m_deleteBusy, false, this, &ProfileScreenController::deleteBusyChanged);
-    ProfileOutcome outcome{false, authErrorMessage(failure)};
+    ProfileOutcome outcome{false, authErrorMessage(deleted.failure())};
     if (host) host->show(outcome.toast);
     co_return outcome;
 }
 
 void ProfileScreenController::save() {
-    fireAndForget(
-        [](ProfileScreenController *self) -> QCoro::Task<void> { co_await self->saveTask(); }(this),
-        "profile save");
+    ScreenCall::start(this, saveTask(), "profile save");
 }
 
 void ProfileScreenController::changePassword(const QString& current, const QString& next) {
-    fireAndForget(
-        [](ProfileScreenController *self, QString c, QString n) -> QCoro::Task<void> {
-            co_await self->changePasswordTask(std::move(c), std::move(n));
-        }(this, current, next),
-        "password change");
+    ScreenCall::start(this, changePasswordTask(current, next), "password change");
 }
 
 void ProfileScreenController::setTwoFactor(bool enabled, const QString& password) {
-    fireAndForget(
-        [](ProfileScreenController *self, bool on, QString p) -> QCoro::Task<void> {
-            co_await self->setTwoFactorTask(on, std::move(p));
-        }(this, enabled, password),
-        "second factor switch");
+    ScreenCall::start(this, setTwoFactorTask(enabled, password), "second factor switch");
 }
 
 void ProfileScreenController::deleteAccount(const QString& password) {
-    fireAndForget(
-        [](ProfileScreenController *self, QString p) -> QCoro::Task<void> {
-            co_await self->deleteAccountTask(std::move(p));
-        }(this, password),
-        "account deletion");
+    ScreenCall::start(this, deleteAccountTask(password), "account deletion");
 }

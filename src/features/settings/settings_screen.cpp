@@ -14,18 +14,14 @@
 #include "core/utils/fire_and_forget.h"
 #include "core/utils/formats.h"
 #include "core/utils/languages.h"
+#include "core/utils/logging.h"
 #include "core/utils/property_update.h"
 
-#include <QDebug>
 #include <QUrl>
 
 namespace {
 
 const QString kProductName = QStringLiteral("Korvalt");
-
-QString l10n(const QString& key, std::initializer_list<std::pair<QString, QString>> args = {}) {
-    return Localization::instance()->t(key, args);
-}
 
 // The server only needs to know the language; the local choice stands
 // whatever it answers.
@@ -35,9 +31,9 @@ QCoro::Task<void> tellServerLanguage(QString code) {
         changes.locale = code;
         co_await sessionProvider().updateProfile(std::move(changes));
     } catch (const std::exception& e) {
-        qDebug().noquote() << "language update failed:" << e.what();
+        qCDebug(lcUi).noquote() << "language update failed:" << e.what();
     } catch (...) {
-        qDebug() << "language update failed";
+        qCDebug(lcUi) << "language update failed";
     }
 }
 
@@ -126,13 +122,13 @@ QString SettingsScreenController::reminderTimeText() const {
 }
 
 QString SettingsScreenController::appLockStatus() const {
-    return l10n(appLockProvider().enabled() ? QStringLiteral("security.status_on")
-                                            : QStringLiteral("security.status_off"));
+    return Localization::text(appLockProvider().enabled() ? QStringLiteral("security.status_on")
+                                                          : QStringLiteral("security.status_off"));
 }
 
 QString SettingsScreenController::versionText() const {
-    return l10n(QStringLiteral("settings.version"),
-                {{QStringLiteral("version"), UpdateChecker::builtInVersion()}});
+    return Localization::text(QStringLiteral("settings.version"),
+                              {{QStringLiteral("version"), UpdateChecker::builtInVersion()}});
 }
 
 QString SettingsScreenController::supportEmail() {
@@ -228,19 +224,19 @@ QCoro::Task<std::optional<SettingsToast>> SettingsScreenController::sendTest() {
 
 SettingsToast SettingsScreenController::deniedToast() {
     if (const auto error = Reminders::lastError(); error && !error->isEmpty()) {
-        return {l10n(QStringLiteral("settings.reminders_unavailable"),
-                     {{QStringLiteral("error"), *error}}),
+        return {Localization::text(QStringLiteral("settings.reminders_unavailable"),
+                                   {{QStringLiteral("error"), *error}}),
                 {},
                 kUnavailableLifetime,
                 false};
     }
-    return {l10n(QStringLiteral("settings.reminders_denied")),
-            l10n(QStringLiteral("settings.open_settings")), kDeniedLifetime, true};
+    return {Localization::text(QStringLiteral("settings.reminders_denied")),
+            Localization::text(QStringLiteral("settings.open_settings")), kDeniedLifetime, true};
 }
 
 SettingsToast SettingsScreenController::testSentToast(int count) {
-    return {l10n(QStringLiteral("settings.reminder_test_sent"),
-                 {{QStringLiteral("count"), Formats::number(count)}}),
+    return {Localization::text(QStringLiteral("settings.reminder_test_sent"),
+                               {{QStringLiteral("count"), Formats::number(count)}}),
             {},
             kTestSentLifetime,
             false};
@@ -271,7 +267,7 @@ bool SettingsScreenController::openSupportMail() {
     try {
         return UrlOpener::current().openUrl(QUrl(QStringLiteral("mailto:") + supportEmail()));
     } catch (const std::exception& e) {
-        qDebug().noquote() << "opening the mail app failed:" << e.what();
+        qCDebug(lcUi).noquote() << "opening the mail app failed:" << e.what();
         return false;
     }
 }

@@ -54,11 +54,11 @@ Page {
     Shortcut { sequences: ["Ctrl+N", "Meta+N"]; enabled: home.shortcutsEnabled; onActivated: shell.newTask() }
     Shortcut { sequences: ["Ctrl+K", "Meta+K"]; enabled: home.shortcutsEnabled; onActivated: home.focusSearch() }
     Shortcut { sequences: ["Ctrl+Shift+T", "Meta+Shift+T"]; enabled: home.shortcutsEnabled; onActivated: shell.toggleTimer() }
-    Shortcut { sequences: ["Ctrl+1", "Meta+1"]; enabled: home.shortcutsEnabled; onActivated: home.tab = 0 }
-    Shortcut { sequences: ["Ctrl+2", "Meta+2"]; enabled: home.shortcutsEnabled; onActivated: home.tab = 1 }
-    Shortcut { sequences: ["Ctrl+3", "Meta+3"]; enabled: home.shortcutsEnabled; onActivated: home.tab = 2 }
-    Shortcut { sequences: ["Ctrl+4", "Meta+4"]; enabled: home.shortcutsEnabled; onActivated: home.tab = 3 }
-    Shortcut { sequences: ["Ctrl+5", "Meta+5"]; enabled: home.shortcutsEnabled; onActivated: home.tab = 4 }
+    Shortcut { sequences: ["Ctrl+1", "Meta+1"]; enabled: home.shortcutsEnabled; onActivated: home.tab = HomeTab.Dashboard }
+    Shortcut { sequences: ["Ctrl+2", "Meta+2"]; enabled: home.shortcutsEnabled; onActivated: home.tab = HomeTab.Projects }
+    Shortcut { sequences: ["Ctrl+3", "Meta+3"]; enabled: home.shortcutsEnabled; onActivated: home.tab = HomeTab.Tasks }
+    Shortcut { sequences: ["Ctrl+4", "Meta+4"]; enabled: home.shortcutsEnabled; onActivated: home.tab = HomeTab.Finance }
+    Shortcut { sequences: ["Ctrl+5", "Meta+5"]; enabled: home.shortcutsEnabled; onActivated: home.tab = HomeTab.More }
     // Desktop back requests: the Back key, Alt+Left, the mouse's back button.
     Shortcut { sequences: [StandardKey.Back, "Back"]; enabled: home.shortcutsEnabled; onActivated: shell.back() }
     MouseArea {

@@ -10,17 +10,15 @@
 #include "core/security/app_lock/app_lock_controller.h"
 #include "core/session/session.h"
 #include "core/sync/sync_engine.h"
+#include "core/utils/logging.h"
 #include "core/widgets/popup_registry.h"
 #include "core/widgets/snack_host.h"
 #include "features/timer/timer_controller.h"
 
 #include <QCoreApplication>
-#include <QDebug>
 #include <QTimer>
 
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 HomeShellController::HomeShellController(QObject *parent) : QObject(parent) {
     connect(&homeTabProvider(), &HomeTabController::tabChanged, this,
@@ -42,7 +40,7 @@ int HomeShellController::tab() const {
 }
 
 void HomeShellController::setTab(int tab) {
-    if (tab < 0 || tab >= kTabCount) return;
+    if (tab < HomeTab::Dashboard || tab >= HomeTab::kCount) return;
     homeTabProvider().setTab(tab);
 }
 
@@ -66,12 +64,12 @@ void HomeShellController::startUpWork() {
     try {
         fireAndForget(sessionProvider().refreshProfile(), "profile refresh");
     } catch (const std::exception& e) {
-        qDebug().noquote() << "profile refresh failed:" << e.what();
+        qCDebug(lcUi).noquote() << "profile refresh failed:" << e.what();
     }
     try {
         timerProvider().rearmReminder();
     } catch (const std::exception& e) {
-        qDebug().noquote() << "timer reminder failed:" << e.what();
+        qCDebug(lcUi).noquote() << "timer reminder failed:" << e.what();
     }
     QTimer::singleShot(m_questionDelayMs, this, &HomeShellController::questionDue);
 }
@@ -82,17 +80,17 @@ QCoro::Task<void> HomeShellController::syncThenLedger() {
     try {
         co_await syncEngineProvider().sync();
     } catch (const std::exception& e) {
-        qDebug().noquote() << "sync failed:" << e.what();
+        qCDebug(lcUi).noquote() << "sync failed:" << e.what();
     }
     try {
         co_await LedgerScheduler::materialise();
     } catch (const std::exception& e) {
-        qDebug().noquote() << "ledger rules failed:" << e.what();
+        qCDebug(lcUi).noquote() << "ledger rules failed:" << e.what();
     }
 }
 
 void HomeShellController::focusSearch() {
-    if (tab() != 1 && tab() != 2) setTab(2);
+    if (tab() != HomeTab::Projects && tab() != HomeTab::Tasks) setTab(HomeTab::Tasks);
     // The list must be showing before it can take the focus.
     QTimer::singleShot(0, this, [] { searchFocusRequestProvider().request(); });
 }
@@ -110,8 +108,8 @@ bool HomeShellController::toggleTimer() {
 
 HomeShellController::BackAction HomeShellController::onBack(bool alreadyPopped) {
     if (alreadyPopped || m_dialogOpen) return BackAction::Nothing;
-    if (tab() != 0) {
-        setTab(0);
+    if (tab() != HomeTab::Dashboard) {
+        setTab(HomeTab::Dashboard);
         return BackAction::ToDashboard;
     }
     setDialogOpen(true);
@@ -146,7 +144,7 @@ bool HomeShellController::takeReminderQuestion(bool shellOnTop) {
         RemindersEnabled::markPrompted();
         return true;
     } catch (const std::exception& e) {
-        qDebug().noquote() << "reminder question skipped:" << e.what();
+        qCDebug(lcUi).noquote() << "reminder question skipped:" << e.what();
         return false;
     }
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/providers/state_handles.h"
+
 #include <QtQml/qqmlregistration.h>
 #include <QCoroTask>
 #include <QObject>
@@ -21,7 +23,6 @@ class HomeShellController : public QObject {
     Q_PROPERTY(QQuickItem *page READ page WRITE setPage NOTIFY pageChanged)
 
   public:
-    static constexpr int kTabCount = 5;
     static constexpr int kReminderQuestionDelayMs = 2000;
 
     enum class BackAction { Nothing, ToDashboard, AskExit };

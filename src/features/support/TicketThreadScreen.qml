@@ -106,12 +106,13 @@ Page {
                 footer: Item { height: 12 }
                 model: controller.messages
                 delegate: TicketBubble {
+                    required property int index
+                    required fromAdmin
+                    required body
+                    required dateText
+                    required attachments
                     objectName: "ticketBubble" + index
                     width: ListView.view.width
-                    fromAdmin: model.fromAdmin
-                    body: model.body
-                    dateText: model.dateText
-                    attachments: model.attachments
                     onOpenAttachment: id => controller.openAttachment(id)
                 }
             }

@@ -1,12 +1,10 @@
 #include "features/support/ticket_thread_screen.h"
 
-#include "core/api/api_exception.h"
 #include "core/l10n/localization.h"
 #include "core/platform/save_panel.h"
-#include "core/session/session.h"
-#include "core/utils/fire_and_forget.h"
 #include "core/utils/formats.h"
 #include "core/utils/property_update.h"
+#include "core/utils/screen_call.h"
 #include "core/widgets/snack_host.h"
 #include "core/widgets/text_limit.h"
 
@@ -20,43 +18,33 @@
 
 // ---- TicketMessageListModel ----
 
-TicketMessageListModel::TicketMessageListModel(QObject *parent) : QAbstractListModel(parent) {}
+TicketMessageListModel::TicketMessageListModel(QObject *parent)
+    : RowListModel({{FromAdminRole, "fromAdmin"},
+                    {BodyRole, "body"},
+                    {DateTextRole, "dateText"},
+                    {AttachmentsRole, "attachments"}},
+                   parent) {}
 
-int TicketMessageListModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : count();
-}
-
-QVariant TicketMessageListModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= count()) return {};
-    const TicketMessageInfo& message = m_messages[index.row()];
-    switch (role) {
-        case FromAdminRole:
-            return message.fromAdmin;
-        case BodyRole:
-            return message.body;
+QList<RowListModel::Row> TicketMessageListModel::rowsFor(const QList<TicketMessageInfo>& messages) {
+    QList<Row> rows;
+    rows.reserve(messages.size());
+    for (qsizetype i = 0; i < messages.size(); ++i) {
+        const TicketMessageInfo& message = messages[i];
         // A message without a time shows no date at all, not a dash.
-        case DateTextRole:
-            return message.createdAt ? Formats::date(*message.createdAt) : QString();
-        case AttachmentsRole:
-            return attachmentList(message.attachments);
-        default:
-            return {};
+        rows.append(Row{QString::number(i),
+                        {message.fromAdmin, message.body,
+                         message.createdAt ? Formats::date(*message.createdAt) : QString(),
+                         attachmentList(message.attachments)}});
     }
+    return rows;
 }
 
-QHash<int, QByteArray> TicketMessageListModel::roleNames() const {
-    return {{FromAdminRole, "fromAdmin"},
-            {BodyRole, "body"},
-            {DateTextRole, "dateText"},
-            {AttachmentsRole, "attachments"}};
+void TicketMessageListModel::showConversation(const QList<TicketMessageInfo>& messages) {
+    reset(rowsFor(messages));
 }
 
-void TicketMessageListModel::setMessages(QList<TicketMessageInfo> messages) {
-    const int before = count();
-    beginResetModel();
-    m_messages = std::move(messages);
-    endResetModel();
-    if (count() != before) emit countChanged();
+void TicketMessageListModel::setMessages(const QList<TicketMessageInfo>& messages) {
+    update(rowsFor(messages));
 }
 
 QString TicketMessageListModel::attachmentLabel(const QString& name) {
@@ -186,18 +174,6 @@ QString TicketThreadController::suggestedFileName(const QString& name) {
     return bare;
 }
 
-QCoro::Task<bool> TicketThreadController::handledBySession(ApiException failure,
-                                                           quint64 generation) {
-    try {
-        co_return co_await sessionProvider().handleApiFailure(failure, generation);
-    } catch (const std::exception& e) {
-        qDebug().noquote() << "ticket failure hand-over failed:" << e.what();
-    } catch (...) {
-        qDebug().noquote() << "ticket failure hand-over failed";
-    }
-    co_return false;
-}
-
 void TicketThreadController::apply(TicketThread thread) {
     for (const TicketMessageInfo& message : thread.messages) {
         for (const TicketAttachmentInfo& file : message.attachments)
@@ -207,8 +183,13 @@ void TicketThreadController::apply(TicketThread thread) {
     const bool ticketChanges = !m_ticket || m_ticket->subject != thread.ticket.subject ||
                                m_ticket->status != thread.ticket.status ||
                                m_ticket->priority != thread.ticket.priority;
+    const bool sameConversation = m_ticket && m_ticket->id == thread.ticket.id;
     m_ticket = std::move(thread.ticket);
-    m_messages.setMessages(std::move(thread.messages));
+    if (sameConversation) {
+        m_messages.setMessages(thread.messages);
+    } else {
+        m_messages.showConversation(thread.messages);
+    }
     const bool stateChanges = !m_messagesLoaded;
     m_messagesLoaded = true;
     if (ticketChanges) emit ticketChanged();
@@ -238,25 +219,14 @@ QCoro::Task<void> TicketThreadController::loadTask() {
     if (!m_ticketId) co_return;
     const qint64 id = *m_ticketId;
     setFailed(false);
-    QPointer<TicketThreadController> self(this);
-    std::optional<TicketThread> thread;
-    std::optional<ApiException> serverFailure;
-    const quint64 generation = sessionProvider().generation();
-    try {
-        thread = co_await ticketsApiProvider().thread(id);
-    } catch (const ApiException& e) {
-        serverFailure = e;
-    } catch (const std::exception& e) {
-        qDebug().noquote() << "ticket load failed:" << e.what();
-    } catch (...) {
-        qDebug().noquote() << "ticket load failed";
-    }
-    if (serverFailure) co_await handledBySession(*serverFailure, generation);
-    if (!self) co_return;
+    auto thread = co_await ScreenCall::run(this, [id] { return ticketsApiProvider().thread(id); },
+                                           {.what = "ticket load", .toSession = true});
+    if (thread.gone()) co_return;
     if (thread) {
         apply(std::move(*thread));
         co_return;
     }
+    // A failed reload keeps what is shown, without a message.
     setFailed(!m_messagesLoaded);
 }
 
@@ -265,38 +235,25 @@ QCoro::Task<void> TicketThreadController::sendTask() {
     const QString text = m_reply.trimmed();
     if (text.isEmpty()) co_return;
     const qint64 id = *m_ticketId;
-    const auto host = SnackHost::capture(m_page);
     // A copy: what is sent cannot change under the request.
     QList<PendingImage> images = m_images.images();
     setBusy(true);
-    QPointer<TicketThreadController> self(this);
-    std::optional<ApiException> serverFailure;
-    bool failed = false;
-    const quint64 generation = sessionProvider().generation();
-    try {
-        co_await ticketsApiProvider().reply(id, text, std::move(images));
-    } catch (const ApiException& e) {
-        serverFailure = e;
-    } catch (const std::exception& e) {
-        failed = true;
-        qDebug().noquote() << "ticket reply failed:" << e.what();
-    } catch (...) {
-        failed = true;
-        qDebug().noquote() << "ticket reply failed";
-    }
-    if (!serverFailure && !failed) {
-        if (!self) co_return;
+    auto sent = co_await ScreenCall::run(
+        this, [&] { return ticketsApiProvider().reply(id, text, std::move(images)); },
+        {.what = "ticket reply",
+         .toSession = true,
+         .toastContext = m_page,
+         .toastKey = "support.send_failed"});
+    if (sent.gone()) co_return;
+    if (sent) {
         setReply(QString());
         m_images.clear();
+        QPointer<TicketThreadController> self(this);
         co_await loadTask();
         if (self) setBusy(false);
         co_return;
     }
-    bool handled = false;
-    if (serverFailure) handled = co_await handledBySession(*serverFailure, generation);
-    if (!self) co_return;
     // The text and the images stay for another try.
-    if (!handled && host) host->show(Localization::text("support.send_failed"));
     setBusy(false);
 }
 
@@ -304,29 +261,19 @@ QCoro::Task<bool> TicketThreadController::openAttachmentTask(qint64 attachmentId
     const auto known = m_attachments.constFind(attachmentId);
     if (known == m_attachments.cend()) co_return false;
     const TicketAttachmentInfo file = *known;
-    const auto host = SnackHost::capture(m_page);
-    QPointer<TicketThreadController> self(this);
     QByteArray bytes;
-    bool failed = false;
     if (const auto cached = m_attachmentCache.constFind(attachmentId);
         cached != m_attachmentCache.cend()) {
         bytes = *cached;
     } else {
         // Not handed to the session: a failed download only says so.
-        try {
-            bytes = co_await ticketsApiProvider().attachmentBytes(attachmentId);
-        } catch (const std::exception& e) {
-            failed = true;
-            qDebug().noquote() << "ticket attachment download failed:" << e.what();
-        } catch (...) {
-            failed = true;
-            qDebug().noquote() << "ticket attachment download failed";
-        }
-    }
-    if (!self) co_return false;
-    if (failed) {
-        if (host) host->show(Localization::text("support.load_failed"));
-        co_return false;
+        auto downloaded = co_await ScreenCall::run(
+            this, [attachmentId] { return ticketsApiProvider().attachmentBytes(attachmentId); },
+            {.what = "ticket attachment download",
+             .toastContext = m_page,
+             .toastKey = "support.load_failed"});
+        if (downloaded.gone() || !downloaded) co_return false;
+        bytes = std::move(*downloaded);
     }
     m_attachmentCache.insert(attachmentId, bytes);
     emit attachmentReady(file.id, file.name, file.mime);
@@ -339,79 +286,44 @@ QCoro::Task<bool> TicketThreadController::saveAttachmentTask(qint64 attachmentId
     const TicketAttachmentInfo file = m_attachments.value(attachmentId);
     QByteArray bytes = *cached;
     // Saving fails without a message: the dialog simply stays open.
-    try {
-        co_return co_await SavePanel::save(std::move(bytes), suggestedFileName(file.name),
-                                           file.mime);
-    } catch (const std::exception& e) {
-        qDebug().noquote() << "ticket attachment save failed:" << e.what();
-    } catch (...) {
-        qDebug().noquote() << "ticket attachment save failed";
-    }
-    co_return false;
+    auto saved = co_await ScreenCall::run(
+        this,
+        [&] { return SavePanel::save(std::move(bytes), suggestedFileName(file.name), file.mime); },
+        {.what = "ticket attachment save"});
+    co_return saved&&*saved;
 }
 
 QCoro::Task<void> TicketThreadController::closeTask() {
     if (!m_ticketId) co_return;
     const qint64 id = *m_ticketId;
-    const auto host = SnackHost::capture(m_page);
-    QPointer<TicketThreadController> self(this);
-    std::optional<ApiException> serverFailure;
-    bool failed = false;
-    const quint64 generation = sessionProvider().generation();
-    try {
-        co_await ticketsApiProvider().close(id);
-    } catch (const ApiException& e) {
-        serverFailure = e;
-    } catch (const std::exception& e) {
-        failed = true;
-        qDebug().noquote() << "ticket close failed:" << e.what();
-    } catch (...) {
-        failed = true;
-        qDebug().noquote() << "ticket close failed";
-    }
-    if (!serverFailure && !failed) {
-        if (self) co_await loadTask();
-        co_return;
-    }
-    bool handled = false;
-    if (serverFailure) handled = co_await handledBySession(*serverFailure, generation);
-    if (self && !handled && host) host->show(Localization::text("support.send_failed"));
+    auto closed = co_await ScreenCall::run(this, [id] { return ticketsApiProvider().close(id); },
+                                           {.what = "ticket close",
+                                            .toSession = true,
+                                            .toastContext = m_page,
+                                            .toastKey = "support.send_failed"});
+    if (closed && !closed.gone()) co_await loadTask();
 }
 
 void TicketThreadController::load() {
-    fireAndForget(
-        [](TicketThreadController *self) -> QCoro::Task<void> { co_await self->loadTask(); }(this),
-        "ticket load");
+    ScreenCall::start(this, loadTask(), "ticket load");
 }
 
 void TicketThreadController::send() {
-    fireAndForget(
-        [](TicketThreadController *self) -> QCoro::Task<void> { co_await self->sendTask(); }(this),
-        "ticket reply");
+    ScreenCall::start(this, sendTask(), "ticket reply");
 }
 
 void TicketThreadController::addImage() {
-    fireAndForget(addPendingImage(&m_images, m_page), "ticket reply image");
+    ScreenCall::start(this, addPendingImage(&m_images, m_page), "ticket reply image");
 }
 
 void TicketThreadController::openAttachment(qint64 attachmentId) {
-    fireAndForget(
-        [](TicketThreadController *self, qint64 id) -> QCoro::Task<void> {
-            co_await self->openAttachmentTask(id);
-        }(this, attachmentId),
-        "ticket attachment");
+    ScreenCall::start(this, openAttachmentTask(attachmentId), "ticket attachment");
 }
 
 void TicketThreadController::saveAttachment(qint64 attachmentId) {
-    fireAndForget(
-        [](TicketThreadController *self, qint64 id) -> QCoro::Task<void> {
-            co_await self->saveAttachmentTask(id);
-        }(this, attachmentId),
-        "ticket attachment save");
+    ScreenCall::start(this, saveAttachmentTask(attachmentId), "ticket attachment save");
 }
 
 void TicketThreadController::close() {
-    fireAndForget(
-        [](TicketThreadController *self) -> QCoro::Task<void> { co_await self->closeTask(); }(this),
-        "ticket close");
+    ScreenCall::start(this, closeTask(), "ticket close");
 }

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "core/models/row_list_model.h"
 #include "features/support/support_common.h"
 #include "features/support/tickets_api.h"
 
 #include <QtQml/qqmlregistration.h>
-#include <QAbstractListModel>
 #include <QByteArray>
 #include <QCoroTask>
 #include <QHash>
@@ -18,15 +18,13 @@
 
 #include <optional>
 
-class ApiException;
-
 // The messages of one conversation as the bubbles show them, in the order
-// the server sent them. A load replaces them all.
-class TicketMessageListModel : public QAbstractListModel {
+// the server sent them. Messages are only ever added to a conversation, so a
+// reload keys them by their place: new ones arrive as inserts at the end.
+class TicketMessageListModel : public RowListModel {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Owned by the ticket conversation")
-    Q_PROPERTY(int count READ count NOTIFY countChanged)
 
   public:
     enum Role { FromAdminRole = Qt::UserRole + 1, BodyRole, DateTextRole, AttachmentsRole };
@@ -35,24 +33,18 @@ class TicketMessageListModel : public QAbstractListModel {
 
     explicit TicketMessageListModel(QObject *parent = nullptr);
 
-    [[nodiscard]] int rowCount(const QModelIndex& parent = {}) const override;
-    [[nodiscard]] QVariant data(const QModelIndex& index, int role) const override;
-    [[nodiscard]] QHash<int, QByteArray> roleNames() const override;
-
-    [[nodiscard]] int count() const { return static_cast<int>(m_messages.size()); }
-    [[nodiscard]] const QList<TicketMessageInfo>& messages() const { return m_messages; }
-    void setMessages(QList<TicketMessageInfo> messages);
+    // Another conversation's messages: a new list.
+    void showConversation(const QList<TicketMessageInfo>& messages);
+    // The same conversation again.
+    void setMessages(const QList<TicketMessageInfo>& messages);
 
     // A chip's text: the name's first 22 characters and "…" when longer.
     [[nodiscard]] static QString attachmentLabel(const QString& name);
     // {id, name, label, mime} per attachment.
     [[nodiscard]] static QVariantList attachmentList(const QList<TicketAttachmentInfo>& files);
 
-  signals:
-    void countChanged();
-
   private:
-    QList<TicketMessageInfo> m_messages;
+    [[nodiscard]] static QList<Row> rowsFor(const QList<TicketMessageInfo>& messages);
 };
 
 // The conversation page's state and actions: loading the ticket, replying
@@ -166,8 +158,6 @@ class TicketThreadController : public QObject, public QQmlParserStatus {
     void notifyCanAddImage();
     void apply(TicketThread thread);
     void requestScrollToEnd();
-    // handleApiFailure, awaited; true when it dealt with the failure.
-    static QCoro::Task<bool> handledBySession(ApiException failure, quint64 generation);
 
     QPointer<QQuickItem> m_page;
     std::optional<qint64> m_ticketId;

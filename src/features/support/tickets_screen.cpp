@@ -1,89 +1,34 @@
 #include "features/support/tickets_screen.h"
 
-#include "core/api/api_exception.h"
 #include "core/l10n/localization.h"
-#include "core/session/session.h"
-#include "core/utils/fire_and_forget.h"
 #include "core/utils/formats.h"
 #include "core/utils/property_update.h"
+#include "core/utils/screen_call.h"
 #include "core/widgets/snack_host.h"
 #include "core/widgets/text_limit.h"
 
 #include <exception>
 
-namespace {
-
-// Everything a row shows; the id decides whether rows can stay.
-bool sameRow(const TicketInfo& a, const TicketInfo& b) {
-    return a.id == b.id && a.subject == b.subject && a.priority == b.priority &&
-           a.status == b.status && a.lastMessageAt == b.lastMessageAt && a.unread == b.unread;
-}
-
-bool sameOrderOfIds(const QList<TicketInfo>& a, const QList<TicketInfo>& b) {
-    if (a.size() != b.size()) return false;
-    for (qsizetype i = 0; i < a.size(); ++i) {
-        if (a[i].id != b[i].id) return false;
-    }
-    return true;
-}
-
-}  // namespace
-
 // ---- TicketListModel ----
 
-TicketListModel::TicketListModel(QObject *parent) : QAbstractListModel(parent) {}
+TicketListModel::TicketListModel(QObject *parent)
+    : RowListModel({{TicketIdRole, "ticketId"},
+                    {SubjectRole, "subject"},
+                    {StatusRole, "status"},
+                    {StatusLabelRole, "statusLabel"},
+                    {PriorityRole, "priority"},
+                    {PriorityLabelRole, "priorityLabel"},
+                    {UnreadTextRole, "unreadText"},
+                    {DateTextRole, "dateText"}},
+                   parent) {}
 
-int TicketListModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : count();
-}
-
-QVariant TicketListModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= count()) return {};
-    const TicketInfo& ticket = m_tickets[index.row()];
-    switch (role) {
-        case TicketIdRole:
-            return ticket.id;
-        case SubjectRole:
-            return ticket.subject;
-        case StatusRole:
-            return ticket.status;
-        case StatusLabelRole:
-            return ticketStatusLabel(ticket.status);
-        case PriorityRole:
-            return ticket.priority;
-        case PriorityLabelRole:
-            return ticketPriorityLabel(ticket.priority);
-        case UnreadTextRole:
-            return unreadText(ticket.unread);
-        case DateTextRole:
-            return dateText(ticket.lastMessageAt);
-        default:
-            return {};
-    }
-}
-
-QHash<int, QByteArray> TicketListModel::roleNames() const {
-    return {{TicketIdRole, "ticketId"},     {SubjectRole, "subject"},
-            {StatusRole, "status"},         {StatusLabelRole, "statusLabel"},
-            {PriorityRole, "priority"},     {PriorityLabelRole, "priorityLabel"},
-            {UnreadTextRole, "unreadText"}, {DateTextRole, "dateText"}};
-}
-
-void TicketListModel::setTickets(QList<TicketInfo> tickets) {
-    if (sameOrderOfIds(m_tickets, tickets)) {
-        for (qsizetype i = 0; i < tickets.size(); ++i) {
-            if (sameRow(m_tickets[i], tickets[i])) continue;
-            m_tickets[i] = tickets[i];
-            const QModelIndex at = index(static_cast<int>(i));
-            emit dataChanged(at, at);
-        }
-        return;
-    }
-    const int before = count();
-    beginResetModel();
-    m_tickets = std::move(tickets);
-    endResetModel();
-    if (count() != before) emit countChanged();
+void TicketListModel::setTickets(const QList<TicketInfo>& tickets) {
+    update(tickets, [](const TicketInfo& ticket) {
+        return Row{QString::number(ticket.id),
+                   {ticket.id, ticket.subject, ticket.status, ticketStatusLabel(ticket.status),
+                    ticket.priority, ticketPriorityLabel(ticket.priority),
+                    unreadText(ticket.unread), dateText(ticket.lastMessageAt)}};
+    });
 }
 
 QString TicketListModel::unreadText(qint64 unread) {
@@ -125,23 +70,14 @@ void TicketsScreenController::setFailed(bool failed) {
 QCoro::Task<void> TicketsScreenController::loadTask() {
     // A list on screen stays during the reload; without one the ring shows.
     setFailed(false);
-    QPointer<TicketsScreenController> self(this);
-    std::optional<QList<TicketInfo>> loaded;
-    std::optional<ApiException> serverFailure;
-    const quint64 generation = sessionProvider().generation();
-    try {
-        loaded = co_await ticketsApiProvider().list();
-    } catch (const ApiException& e) {
-        serverFailure = e;
-    } catch (...) {
-        // A malformed reply or a transport fault: handled like any failure below.
-    }
-    if (serverFailure) co_await sessionProvider().handleApiFailure(*serverFailure, generation);
-    if (!self) co_return;
+    // A malformed reply or a transport fault is handled like any failure.
+    auto loaded = co_await ScreenCall::run(this, [] { return ticketsApiProvider().list(); },
+                                           {.what = "ticket list load", .toSession = true});
+    if (loaded.gone()) co_return;
     if (loaded) {
         const State before = state();
         m_loaded = true;
-        m_model->setTickets(std::move(*loaded));
+        m_model->setTickets(*loaded);
         applyState(before);
     } else {
         // A failed reload keeps the list that is shown, without a message.
@@ -150,9 +86,7 @@ QCoro::Task<void> TicketsScreenController::loadTask() {
 }
 
 void TicketsScreenController::load() {
-    fireAndForget(
-        [](TicketsScreenController *self) -> QCoro::Task<void> { co_await self->loadTask(); }(this),
-        "ticket list load");
+    ScreenCall::start(this, loadTask(), "ticket list load");
 }
 
 void TicketsScreenController::threadClosed() {
@@ -171,11 +105,7 @@ void TicketsScreenController::ticketCreated(const QVariant& ticketId) {
     const qint64 id = ticketId.toLongLong(&isNumber);
     // Dismissed sheets give undefined.
     if (!ticketId.isValid() || ticketId.isNull() || !isNumber) return;
-    fireAndForget(
-        [](TicketsScreenController *self, qint64 ticket) -> QCoro::Task<void> {
-            co_await self->ticketCreatedTask(ticket);
-        }(this, id),
-        "new ticket reload");
+    ScreenCall::start(this, ticketCreatedTask(id), "new ticket reload");
 }
 
 // ---- NewTicketSheetController ----
@@ -217,7 +147,7 @@ QCoro::Task<void> NewTicketSheetController::addImageTask() {
 }
 
 void NewTicketSheetController::addImage() {
-    fireAndForget(addImageTask(), "ticket image pick");
+    ScreenCall::start(this, addImageTask(), "ticket image pick");
 }
 
 QCoro::Task<bool> NewTicketSheetController::submitTask() {
@@ -230,29 +160,24 @@ QCoro::Task<bool> NewTicketSheetController::submitTask() {
         co_return false;
     }
     setBusy(true);
-    QPointer<NewTicketSheetController> self(this);
-    std::optional<TicketInfo> ticket;
-    try {
-        ticket = co_await ticketsApiProvider().create(subject, m_category, m_priority, body,
-                                                      m_images->images());
-    } catch (...) {
-        // Any failure, an unreadable reply among them; the session is not
-        // involved here: the sheet stays and says so.
-    }
-    if (!self) co_return ticket.has_value();
+    // Any failure, an unreadable reply among them; the session is not
+    // involved here: the sheet stays and says so.
+    auto ticket = co_await ScreenCall::run(
+        this,
+        [&] {
+            return ticketsApiProvider().create(subject, m_category, m_priority, body,
+                                               m_images->images());
+        },
+        {.what = "new ticket", .toastContext = m_page, .toastKey = "support.send_failed"});
+    if (ticket.gone()) co_return ticket.ok();
     if (ticket) {
         emit created(ticket->id);
         co_return true;
     }
     setBusy(false);
-    if (host) host->show(Localization::text("support.send_failed"));
     co_return false;
 }
 
 void NewTicketSheetController::submit() {
-    fireAndForget(
-        [](NewTicketSheetController *self) -> QCoro::Task<void> {
-            co_await self->submitTask();
-        }(this),
-        "new ticket");
+    ScreenCall::start(this, submitTask(), "new ticket");
 }

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "core/models/row_list_model.h"
 #include "features/support/support_common.h"
 #include "features/support/tickets_api.h"
 
 #include <QtQml/qqmlregistration.h>
-#include <QAbstractListModel>
 #include <QCoroTask>
 #include <QList>
 #include <QObject>
@@ -16,13 +16,11 @@
 #include <optional>
 
 // The user's tickets as the list shows them, every text finished here. A
-// reload with the same tickets in the same order updates the rows in place,
-// so the list keeps its scroll position; any other reload resets it.
-class TicketListModel : public QAbstractListModel {
+// reload updates the rows by ticket id, so the list keeps its scroll position.
+class TicketListModel : public RowListModel {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Owned by the tickets screen")
-    Q_PROPERTY(int count READ count NOTIFY countChanged)
 
   public:
     enum Role {
@@ -38,24 +36,12 @@ class TicketListModel : public QAbstractListModel {
 
     explicit TicketListModel(QObject *parent = nullptr);
 
-    [[nodiscard]] int rowCount(const QModelIndex& parent = {}) const override;
-    [[nodiscard]] QVariant data(const QModelIndex& index, int role) const override;
-    [[nodiscard]] QHash<int, QByteArray> roleNames() const override;
-
-    [[nodiscard]] int count() const { return static_cast<int>(m_tickets.size()); }
-    [[nodiscard]] const QList<TicketInfo>& tickets() const { return m_tickets; }
-    void setTickets(QList<TicketInfo> tickets);
+    void setTickets(const QList<TicketInfo>& tickets);
 
     // "support.unread" with the count, or empty at 0; the day of the last
     // message, or empty without one.
     [[nodiscard]] static QString unreadText(qint64 unread);
     [[nodiscard]] static QString dateText(const std::optional<QDateTime>& lastMessageAt);
-
-  signals:
-    void countChanged();
-
-  private:
-    QList<TicketInfo> m_tickets;
 };
 
 // The support ticket list: loads when the view asks, keeps the last list that

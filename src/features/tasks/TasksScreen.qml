@@ -11,7 +11,7 @@ Item {
 
     Connections {
         target: SearchFocusRequest
-        function onValueChanged() { if (HomeTabController.tab === 2) search.field.forceActiveFocus() }
+        function onValueChanged() { if (HomeTabController.tab === HomeTab.Tasks) search.field.forceActiveFocus() }
     }
 
     ColumnLayout {

@@ -12,8 +12,7 @@
 #include "core/utils/device_clock.h"
 #include "core/utils/formats.h"
 #include "core/utils/haptics.h"
-
-#include <QDebug>
+#include "core/utils/logging.h"
 
 #include <cmath>
 #include <stdexcept>
@@ -100,7 +99,7 @@ TimerController::TimerController(QObject *parent) : QObject(parent) {
             m_timer = ActiveTimer::fromMap(Json::parse(text->toStdString()));
     } catch (const std::exception& e) {
         // The text stays until the next timer replaces it.
-        qDebug().noquote() << "stored timer unreadable:" << e.what();
+        qCDebug(lcUi).noquote() << "stored timer unreadable:" << e.what();
     }
     try {
         // Sign-out has already removed the setting; the state and the reminder go here.
@@ -110,7 +109,7 @@ TimerController::TimerController(QObject *parent) : QObject(parent) {
         });
     } catch (const std::exception& e) {
         // Only before the store is open, when there is no session to leave.
-        qDebug().noquote() << "timer: no session to watch:" << e.what();
+        qCDebug(lcUi).noquote() << "timer: no session to watch:" << e.what();
     }
 }
 
@@ -195,7 +194,8 @@ void TimerController::armForgottenCheck() {
     if (!RemindersEnabled::instance().enabled()) return;
     auto delay = kForgottenAfter - std::chrono::milliseconds(m_timer->elapsedSeconds() * 1000);
     if (delay.count() < 0) delay = kForgottenFallback;
-    fireAndForget(Reminders::scheduleTimerCheck(delay, sessionTitle()), "planning the timer reminder");
+    fireAndForget(Reminders::scheduleTimerCheck(delay, sessionTitle()),
+                  "planning the timer reminder");
 }
 
 QString TimerController::sessionTitle() const {

@@ -183,6 +183,36 @@ class TestAttachmentService : public QObject {
         QCOMPARE(usage.limitText(), Formats::faDigitsIfFa(QStringLiteral("4.0 MB")));
     }
 
+    void aStorageFigureOnScreenFollowsAnUploadAndADeletion() {
+        // The server's figure moves with each upload and deletion.
+        auto stored = std::make_shared<int>(0);
+        env->fake().setHandler([stored](const HttpRequest& request) {
+            int& used = *stored;
+            if (request.method == "GET")
+                return HttpResponse::reply(200,
+                                           QByteArray::fromStdString(Json{{"used", used}}.dump()));
+            if (request.method == "DELETE") {
+                used -= 5;
+                return HttpResponse::reply(200, "{}");
+            }
+            used += 5;
+            return HttpResponse::reply(
+                201,
+                R"({"attachment":{"uuid":"00000000-0000-4000-8000-000000000042","name":"notes.txt","mime":"text/plain","size":5}})");
+        });
+        StorageUsage usage;
+        QTRY_VERIFY(usage.info().has_value());
+        QCOMPARE(usage.info()->used, 0);
+
+        const auto uploaded = waitForTask(service().pickAndUpload(picking("hello"), uuidOf(7), {}));
+        QVERIFY(uploaded);
+        QTRY_COMPARE(usage.info()->used, 5);
+
+        waitForTask(service().remove(*uploaded));
+        QTRY_COMPARE(usage.info()->used, 0);
+        QVERIFY(!usage.loading());
+    }
+
     void cacheKeepsFilesUpToTwoMebibytes() {
         service().remember(uuidOf(1), QByteArray(2'097'152, 'a'));
         service().remember(uuidOf(2), QByteArray(2'097'153, 'b'));

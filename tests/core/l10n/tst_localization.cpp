@@ -18,6 +18,8 @@ class TestLocalization : public QObject {
     void savedLanguageIsRestored();
     void missingKeysFallBackToFaThenTheKey();
     void namedArgumentsAreReplaced();
+    void placeholdersAreFilledInOneScan_data();
+    void placeholdersAreFilledInOneScan();
     void languagesAreOfferedInTheirOrder();
     void everyFileHasEveryKey_data();
     void everyFileHasEveryKey();
@@ -91,6 +93,41 @@ void TestLocalization::namedArgumentsAreReplaced() {
                  qPrintable(key));
         return;
     }
+}
+
+void TestLocalization::placeholdersAreFilledInOneScan_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QVariantMap>("args");
+    QTest::addColumn<QString>("expected");
+    const QString client = QStringLiteral("client");
+    const QString invoices = QStringLiteral("invoices");
+    QTest::newRow("a value that looks like a later placeholder")
+        << QStringLiteral("{client} has {invoices} open")
+        << QVariantMap{{client, QStringLiteral("{invoices}")}, {invoices, 3}}
+        << QStringLiteral("{invoices} has 3 open");
+    QTest::newRow("a value that looks like an earlier placeholder")
+        << QStringLiteral("{invoices} for {client}")
+        << QVariantMap{{client, QStringLiteral("{invoices}")}, {invoices, 2}}
+        << QStringLiteral("2 for {invoices}");
+    QTest::newRow("a value that names itself")
+        << QStringLiteral("{client}") << QVariantMap{{client, QStringLiteral("{client}")}}
+        << QStringLiteral("{client}");
+    QTest::newRow("repeated placeholder")
+        << QStringLiteral("{client}/{client}") << QVariantMap{{client, QStringLiteral("A")}}
+        << QStringLiteral("A/A");
+    QTest::newRow("unknown and unclosed braces stay")
+        << QStringLiteral("{x} {client} {") << QVariantMap{{client, QStringLiteral("A")}}
+        << QStringLiteral("{x} A {");
+    QTest::newRow("a stray brace before a placeholder")
+        << QStringLiteral("{ {client}") << QVariantMap{{client, QStringLiteral("A")}}
+        << QStringLiteral("{ A");
+}
+
+void TestLocalization::placeholdersAreFilledInOneScan() {
+    QFETCH(QString, text);
+    QFETCH(QVariantMap, args);
+    QFETCH(QString, expected);
+    QCOMPARE(Localization::fillPlaceholders(text, args), expected);
 }
 
 void TestLocalization::languagesAreOfferedInTheirOrder() {

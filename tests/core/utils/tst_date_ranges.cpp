@@ -1,6 +1,7 @@
 #include "core/utils/date_ranges.h"
 #include "core/utils/device_clock.h"
 
+#include <QScopeGuard>
 #include <QTest>
 
 #include <ctime>
@@ -31,6 +32,7 @@ class TestDateRanges : public QObject {
 
     void todayEndsAtTheNextCalendarMidnight_data();
     void todayEndsAtTheNextCalendarMidnight();
+    void todayOnADayWhoseMidnightHappensTwiceStartsAtTheFirst();
     void weeksRunFromSaturday_data();
     void weeksRunFromSaturday();
     void weekAcrossADaylightSavingChangeIsSevenCalendarDays();
@@ -194,6 +196,31 @@ void TestDateRanges::inRangeIsHalfOpen() {
     // The same instant in UTC is the same moment.
     QVERIFY(DateRanges::inRange(start.toUTC(), start, end));
     QVERIFY(DateRanges::inRange(std::optional(start), DateRange{start, end}));
+}
+
+void TestDateRanges::todayOnADayWhoseMidnightHappensTwiceStartsAtTheFirst() {
+    // Havana put its clocks back from 01:00 to 00:00 on 3 November 2024.
+    qputenv("TZ", "America/Havana");
+    tzset();
+    const auto restoreZone = qScopeGuard([] {
+        qputenv("TZ", "Asia/Tehran");
+        tzset();
+    });
+    const QDateTime firstMidnight = QDateTime::fromSecsSinceEpoch(1730606400);  // 04:00 UTC
+    const QDateTime nextMidnight = QDateTime::fromSecsSinceEpoch(1730696400);  // 05:00 UTC next day
+    QCOMPARE(firstMidnight.date(), QDate(2024, 11, 3));
+    QCOMPARE(firstMidnight.time(), QTime(0, 0));
+    // Local times built before leave the C library in either state.
+    const QList<QTime> earlier{QTime(0, 30), QTime(12, 0), QTime(0, 59), QTime(23, 0)};
+    for (const QTime& time : earlier) {
+        const QDateTime built(QDate(2024, 11, 3), time);
+        QVERIFY(built.isValid());
+        givenNow(QDateTime(QDate(2024, 11, 3), QTime(15, 0)));
+        const DateRange today = DateRanges::today();
+        QCOMPARE(today.start, firstMidnight);
+        QCOMPARE(today.end, nextMidnight);
+        QCOMPARE(today.start.secsTo(today.end), qint64(25 * 3600));
+    }
 }
 
 int main(int argc, char *argv[]) {

@@ -368,11 +368,16 @@ class TestTicketsScreen : public QObject {
         model.setTickets(tickets({ticketJson(1), ticketJson(2, "Help", 3, "answered")}));
         QCOMPARE(changed.count(), 1);  // nothing moved
 
+        // Another order moves rows and a missing ticket removes its row: the
+        // list is still the same list, so nothing resets.
+        QSignalSpy moved(&model, &QAbstractItemModel::rowsMoved);
+        QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
         model.setTickets(tickets({ticketJson(2), ticketJson(1)}));
-        QCOMPARE(resets.count(), 1);
+        QCOMPARE(moved.count(), 1);
         QCOMPARE(role(model, 0, TicketListModel::TicketIdRole).toLongLong(), 2);
         model.setTickets(tickets({ticketJson(2)}));
-        QCOMPARE(resets.count(), 2);
+        QCOMPARE(removed.count(), 1);
+        QCOMPARE(resets.count(), 0);
         QCOMPARE(model.count(), 1);
     }
 

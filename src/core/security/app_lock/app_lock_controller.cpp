@@ -5,9 +5,9 @@
 #include "core/platform/biometrics.h"
 #include "core/providers/provider_registry.h"
 #include "core/utils/device_clock.h"
+#include "core/utils/logging.h"
 
 #include <QCryptographicHash>
-#include <QDebug>
 #include <QRandomGenerator>
 
 #include <array>
@@ -32,7 +32,7 @@ AppLockController::AppLockController(QObject *parent) : QObject(parent) {
         m_state = {on, bio, on};
     } catch (const std::exception& e) {
         // Only before the store is open (a view built on its own): no lock to restore.
-        qDebug().noquote() << "app lock settings unreadable:" << e.what();
+        qCDebug(lcSecurity).noquote() << "app lock settings unreadable:" << e.what();
     }
 }
 

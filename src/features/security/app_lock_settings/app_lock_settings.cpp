@@ -9,10 +9,6 @@
 
 namespace {
 
-QString l10n(const QString& key) {
-    return Localization::instance()->t(key);
-}
-
 bool isPin(const QString& text) {
     if (text.size() != AppLockSettingsController::kPinLength) return false;
     for (const QChar c : text) {
@@ -118,8 +114,8 @@ QCoro::Task<void> AppLockSettingsController::toggleBiometricsTask() {
     }
     QPointer<AppLockSettingsController> self(this);
     setBusy(true);
-    const bool passed =
-        co_await AppLockController::authenticate(l10n(QStringLiteral("security.biometric_reason")));
+    const bool passed = co_await AppLockController::authenticate(
+        Localization::text(QStringLiteral("security.biometric_reason")));
     if (passed) appLockProvider().setBiometrics(true);
     if (self) setBusy(false);
 }
@@ -133,7 +129,7 @@ void AppLockSettingsController::answerPin(const QVariant& pin) {
 QCoro::Task<std::optional<QString>> AppLockSettingsController::askPin(QString titleKey) {
     QPointer<AppLockSettingsController> self(this);
     m_answer.reset();
-    emit pinRequested(l10n(titleKey));
+    emit pinRequested(Localization::text(titleKey));
     // The view may answer at once (a test) or when its sheet closes.
     if (self && !m_answer) co_await qCoro(this, &AppLockSettingsController::pinAnswered);
     if (!self || !m_answer) co_return std::nullopt;
@@ -164,7 +160,7 @@ QCoro::Task<bool> AppLockSettingsController::verify() {
 
 void AppLockSettingsController::toast(const QString& key) const {
     if (!m_sheet) return;
-    if (const auto host = SnackHost::capture(m_sheet)) host->show(l10n(key));
+    if (const auto host = SnackHost::capture(m_sheet)) host->show(Localization::text(key));
 }
 
 void PinPromptController::setSheet(QQuickItem *sheet) {
@@ -181,7 +177,7 @@ bool PinPromptController::next(const QString& text) const {
     if (complete(text)) return true;
     if (m_sheet) {
         if (const auto host = SnackHost::capture(m_sheet))
-            host->show(l10n(QStringLiteral("security.pin_length")));
+            host->show(Localization::text(QStringLiteral("security.pin_length")));
     }
     return false;
 }

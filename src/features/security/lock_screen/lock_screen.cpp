@@ -6,8 +6,7 @@
 #include "core/session/session.h"
 #include "core/utils/formats.h"
 #include "core/utils/haptics.h"
-
-#include <QDebug>
+#include "core/utils/logging.h"
 
 namespace {
 
@@ -17,9 +16,9 @@ void detached(Work work, const char *what) {
         try {
             co_await w();
         } catch (const std::exception& e) {
-            qDebug().noquote() << label << "failed:" << e.what();
+            qCDebug(lcUi).noquote() << label << "failed:" << e.what();
         } catch (...) {
-            qDebug().noquote() << label << "failed";
+            qCDebug(lcUi).noquote() << label << "failed";
         }
     }(std::move(work), what);
 }
@@ -138,9 +137,9 @@ QCoro::Task<void> LockScreenController::signOutForgottenPin() {
         try {
             co_await std::move(call);
         } catch (const std::exception& e) {
-            qDebug().noquote() << "sign-out request failed:" << e.what();
+            qCDebug(lcUi).noquote() << "sign-out request failed:" << e.what();
         } catch (...) {
-            qDebug() << "sign-out request failed";
+            qCDebug(lcUi) << "sign-out request failed";
         }
     }(std::move(tellServer));
 }

@@ -1,0 +1,16 @@
+#include "core/utils/logging.h"
+
+Q_LOGGING_CATEGORY(lcApp, "korvalt.app")
+Q_LOGGING_CATEGORY(lcAttachments, "korvalt.attachments")
+Q_LOGGING_CATEGORY(lcStore, "korvalt.store")
+Q_LOGGING_CATEGORY(lcExport, "korvalt.export")
+Q_LOGGING_CATEGORY(lcL10n, "korvalt.l10n")
+Q_LOGGING_CATEGORY(lcModels, "korvalt.models")
+Q_LOGGING_CATEGORY(lcNotifications, "korvalt.notifications")
+Q_LOGGING_CATEGORY(lcPlatform, "korvalt.platform")
+Q_LOGGING_CATEGORY(lcUi, "korvalt.ui")
+Q_LOGGING_CATEGORY(lcRepos, "korvalt.repos")
+Q_LOGGING_CATEGORY(lcSecurity, "korvalt.security")
+Q_LOGGING_CATEGORY(lcSession, "korvalt.session")
+Q_LOGGING_CATEGORY(lcSync, "korvalt.sync")
+Q_LOGGING_CATEGORY(lcApi, "korvalt.api")

@@ -1,0 +1,210 @@
+// The one way a screen calls out: failures caught, one debug line, the
+// session told of server failures where asked, a toast otherwise, and
+// nothing of the screen touched once it is gone.
+#include "core/api/api_exception.h"
+#include "core/l10n/localization.h"
+#include "core/providers/state_handles.h"
+#include "core/session/session.h"
+#include "core/utils/screen_call.h"
+#include "core/widgets/snack_host.h"
+
+#include "support/fake_http_transport.h"
+#include "support/wait_for.h"
+
+#include <QCoroTimer>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QtTest>
+
+#include <chrono>
+#include <memory>
+#include <stdexcept>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+enum class Failure { None, Unauthorized, Disabled, Validation, Network, Plain };
+
+// A call that takes a moment (so a screen can go meanwhile), then gives 42
+// or fails as asked.
+QCoro::Task<int> callThat(Failure failure, std::chrono::milliseconds after = 0ms) {
+    if (after > 0ms) co_await QCoro::sleepFor(after);
+    switch (failure) {
+        case Failure::None:
+            co_return 42;
+        case Failure::Unauthorized:
+            throw ApiException(QStringLiteral("unauthorized"), 401);
+        case Failure::Disabled:
+            throw ApiException(QStringLiteral("account_disabled"), 403,
+                               Json{{"message", "account_disabled"}, {"reason", "Unpaid"}});
+        case Failure::Validation:
+            throw ApiException(QStringLiteral("validation"), 422);
+        case Failure::Network:
+            throw ApiException(QStringLiteral("network_error"), std::nullopt);
+        case Failure::Plain:
+            throw std::runtime_error("disk full");
+    }
+    co_return 0;
+}
+
+}  // namespace
+
+Q_DECLARE_METATYPE(Failure)
+
+class TestScreenCall : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<ClientEnv> env;
+    std::unique_ptr<QQuickWindow> window;
+    QQuickItem *page = nullptr;
+
+    static int currentToast() { return SnackHost::instance()->toastId(); }
+    static QString toastSince(int before) {
+        const SnackHost *host = SnackHost::instance();
+        return host->isShown() && host->toastId() != before ? host->message() : QString();
+    }
+    ScreenCallOptions options(bool toSession) const {
+        return {.what = "test call",
+                .toSession = toSession,
+                .toastContext = page,
+                .toastKey = "common.error_network"};
+    }
+
+  private slots:
+    void initTestCase() {
+        Localization::instance()->init();
+        Localization::instance()->setLanguage(QStringLiteral("en"));
+        window = std::make_unique<QQuickWindow>();
+        SnackHost::instance()->attachLayer(new QQuickItem(window->contentItem()));
+        page = new QQuickItem(window->contentItem());
+    }
+    void init() {
+        env = std::make_unique<ClientEnv>();
+        env->givenSignedIn();
+        QVERIFY(sessionProvider().signedIn());
+    }
+    void cleanup() { env.reset(); }
+    void cleanupTestCase() { window.reset(); }
+
+    void aFailureIsCaughtLoggedAndShown_data() {
+        QTest::addColumn<Failure>("failure");
+        QTest::addColumn<bool>("toSession");
+        QTest::addColumn<QString>("debugLine");
+        QTest::addColumn<bool>("signedOut");
+        QTest::addColumn<bool>("toast");
+        const QString unauthorized =
+            QStringLiteral("test call failed: ApiException(401, unauthorized)");
+        const QString disabled =
+            QStringLiteral("test call failed: ApiException(403, account_disabled)");
+        const QString network =
+            QStringLiteral("test call failed: ApiException(null, network_error)");
+        QTest::newRow("401 to the session")
+            << Failure::Unauthorized << true << unauthorized << true << false;
+        QTest::newRow("disabled account to the session")
+            << Failure::Disabled << true << disabled << true << false;
+        QTest::newRow("401 kept from the session")
+            << Failure::Unauthorized << false << unauthorized << false << true;
+        QTest::newRow("422 the session leaves")
+            << Failure::Validation << true
+            << QStringLiteral("test call failed: ApiException(422, validation)") << false << true;
+        QTest::newRow("network failure") << Failure::Network << true << network << false << true;
+        QTest::newRow("thrown std::exception")
+            << Failure::Plain << true << QStringLiteral("test call failed: disk full") << false
+            << true;
+    }
+    void aFailureIsCaughtLoggedAndShown() {
+        QFETCH(Failure, failure);
+        QFETCH(bool, toSession);
+        QFETCH(QString, debugLine);
+        QFETCH(bool, signedOut);
+        QFETCH(bool, toast);
+        QObject screen;
+        const int before = currentToast();
+        QTest::ignoreMessage(QtDebugMsg, qPrintable(debugLine));
+        auto result = waitForTask(ScreenCall::run(&screen, callThat(failure), options(toSession)));
+        QVERIFY(!result);
+        QVERIFY(!result.gone());
+        QVERIFY(result.failure());
+        QCOMPARE(result.handled(), signedOut);
+        QCOMPARE(result.apiFailure() != nullptr, failure != Failure::Plain);
+        QCOMPARE(sessionProvider().signedIn(), !signedOut);
+        QCOMPARE(toastSince(before),
+                 toast ? Localization::text("common.error_network") : QString());
+        if (failure == Failure::Disabled && toSession)
+            QCOMPARE(sessionNoticeProvider().noticeText(), QStringLiteral("Unpaid"));
+    }
+
+    void aSuccessGivesTheValueAndSaysNothing() {
+        QObject screen;
+        const int before = currentToast();
+        auto result = waitForTask(ScreenCall::run(&screen, callThat(Failure::None), options(true)));
+        QVERIFY(result);
+        QCOMPARE(*result, 42);
+        QVERIFY(!result.failure());
+        QCOMPARE(toastSince(before), QString());
+    }
+
+    void aCallMadeOnlyWhenReachedCatchesWhatItsMakerThrows() {
+        QObject screen;
+        QTest::ignoreMessage(QtDebugMsg, "test call failed: no client");
+        auto result = waitForTask(ScreenCall::run(
+            &screen, []() -> QCoro::Task<int> { throw std::runtime_error("no client"); },
+            {.what = "test call"}));
+        QVERIFY(!result);
+        auto done = waitForTask(ScreenCall::run(&screen, [] { return callThat(Failure::None); },
+                                                {.what = "test call"}));
+        QCOMPARE(*done, 42);
+    }
+
+    void aScreenGoneMidCallIsLeftAlone_data() {
+        QTest::addColumn<Failure>("failure");
+        QTest::addColumn<bool>("signedOut");
+        QTest::newRow("success") << Failure::None << false;
+        QTest::newRow("network failure") << Failure::Network << false;
+        // The session still hears of it: signing out does not need the screen.
+        QTest::newRow("401") << Failure::Unauthorized << true;
+    }
+    void aScreenGoneMidCallIsLeftAlone() {
+        QFETCH(Failure, failure);
+        QFETCH(bool, signedOut);
+        auto screen = std::make_unique<QObject>();
+        const int before = currentToast();
+        if (failure != Failure::None)
+            QTest::ignoreMessage(QtDebugMsg, QRegularExpression("failed"));
+        auto pending = ScreenCall::run(screen.get(), callThat(failure, 30ms), options(true));
+        screen.reset();
+        auto result = waitForTask(std::move(pending));
+        QVERIFY(result.gone());
+        QCOMPARE(toastSince(before), QString());
+        QCOMPARE(sessionProvider().signedIn(), !signedOut);
+    }
+
+    void aStartedTaskContinuesOnlyWhileItsScreenLives() {
+        auto screen = std::make_unique<QObject>();
+        int continued = 0;
+        ScreenCall::start(screen.get(), callThat(Failure::None, 10ms), "test call",
+                          [&](int value) { continued = value; });
+        QTRY_COMPARE(continued, 42);
+
+        continued = 0;
+        ScreenCall::start(screen.get(), callThat(Failure::None, 30ms), "test call",
+                          [&](int value) { continued = value; });
+        screen.reset();
+        QTest::qWait(80);
+        QCOMPARE(continued, 0);
+    }
+
+    void aStartedTaskThatThrowsEndsInOneDebugLine() {
+        QObject screen;
+        bool continued = false;
+        QTest::ignoreMessage(QtDebugMsg, "test call failed: disk full");
+        ScreenCall::start(&screen, callThat(Failure::Plain, 5ms), "test call",
+                          [&](int) { continued = true; });
+        QTest::qWait(60);
+        QVERIFY(!continued);
+    }
+};
+
+QTEST_MAIN(TestScreenCall)
+#include "tst_screen_call.moc"
