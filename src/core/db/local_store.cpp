@@ -31,6 +31,9 @@ struct StoreState {
     std::unique_ptr<BoxCipher> cipher;
     QStringList migrated;  // in order of conversion
     std::map<QString, std::unique_ptr<Box>> boxes;
+    // Records waiting for sync per collection, kept in step with every write
+    // here; a collection missing from the map is counted from its box first.
+    std::map<QString, int> waiting;
     QStringList keptAside;    // files moved aside during this run
     qsizetype announced = 0;  // how many of them the debug line and the notice covered
     bool noticePending = false;
@@ -60,6 +63,17 @@ std::optional<StoredRecord> decodeStored(const QString& collection, const QByteA
         qDebug().noquote() << "skipping an unreadable record in" << collection << ":" << e.what();
         return std::nullopt;
     }
+}
+
+// A write turned a record that was waiting (or not) into one that is (or not).
+void noteWaiting(const QString& collection, bool before, bool after) {
+    if (before == after) return;
+    const auto it = state().waiting.find(collection);
+    if (it != state().waiting.end()) it->second += after ? 1 : -1;
+}
+
+bool waits(const std::optional<StoredRecord>& r) {
+    return r && r->isWaiting();
 }
 
 QStringList allBoxNames() {
@@ -296,6 +310,7 @@ QCoro::Task<void> LocalStore::markMigrated(const QString& name) {
 void LocalStore::shutdownForTesting() {
     StoreState& s = state();
     s.boxes.clear();
+    s.waiting.clear();
     s.cipher.reset();
     s.migrated.clear();
     s.secure.reset();
@@ -359,6 +374,10 @@ std::optional<StoredRecord> LocalStore::record(const QString& collection, const 
 
 std::vector<StoredRecord> LocalStore::dirtyRecords(const QString& collection) {
     std::vector<StoredRecord> out;
+    // Nothing waits here: no need to decode the whole box.
+    if (const auto it = state().waiting.find(collection);
+        it != state().waiting.end() && it->second == 0)
+        return out;
     for (auto& r : records(collection, true)) {
         if (r.isWaiting()) out.push_back(std::move(r));
     }
@@ -376,6 +395,7 @@ void LocalStore::put(const QString& collection, const QString& uuid, const Json&
     const auto previous = record(collection, uuid);
     StoredRecord r{uuid, payload, stampFor(previous), false, true, false};
     box(collection).put(uuid, toUtf8(r.encode()));
+    noteWaiting(collection, waits(previous), true);
 }
 
 void LocalStore::softDelete(const QString& collection, const QString& uuid) {
@@ -383,6 +403,7 @@ void LocalStore::softDelete(const QString& collection, const QString& uuid) {
     if (!previous) return;
     const StoredRecord r = previous->copyWith(stampFor(previous), true, true);
     box(collection).put(uuid, toUtf8(r.encode()));
+    noteWaiting(collection, waits(previous), r.isWaiting());
 }
 
 bool LocalStore::applyRemote(const QString& collection, const QString& uuid, const Json& payload,
@@ -392,6 +413,20 @@ bool LocalStore::applyRemote(const QString& collection, const QString& uuid, con
     if (local && local->updatedMs >= updatedMs) return false;
     StoredRecord r{uuid, payload, updatedMs, deleted, false, false};
     box(collection).put(uuid, toUtf8(r.encode()));
+    noteWaiting(collection, waits(local), false);
+    return true;
+}
+
+bool LocalStore::applySuperseded(const QString& collection, const QString& uuid,
+                                 const Json& payload, std::int64_t updatedMs, bool deleted,
+                                 std::int64_t sentStamp) {
+    if (!payload.is_object()) throw std::invalid_argument("a record payload must be a JSON object");
+    const auto local = record(collection, uuid);
+    if (!local || local->updatedMs != sentStamp || updatedMs < local->updatedMs) return false;
+    const StoredRecord r{uuid, payload, updatedMs, deleted, false, false};
+    if (r == *local) return false;
+    box(collection).put(uuid, toUtf8(r.encode()));
+    noteWaiting(collection, waits(local), false);
     return true;
 }
 
@@ -402,13 +437,20 @@ void LocalStore::markClean(const QString& collection,
         const auto stored = record(collection, uuid);
         if (!stored || stored->updatedMs != stamp) continue;
         b.put(uuid, toUtf8(stored->copyWith(std::nullopt, std::nullopt, false).encode()));
+        noteWaiting(collection, waits(stored), false);
     }
 }
 
 int LocalStore::syncCounts() {
     int count = 0;
     for (const QString& c : collections()) {
-        for (const auto& r : records(c, true)) count += r.isWaiting() ? 1 : 0;
+        auto it = state().waiting.find(c);
+        if (it == state().waiting.end()) {
+            int n = 0;
+            for (const auto& r : records(c, true)) n += r.isWaiting() ? 1 : 0;
+            it = state().waiting.emplace(c, n).first;
+        }
+        count += it->second;
     }
     return count;
 }
@@ -428,6 +470,7 @@ int LocalStore::purgeInvalidUuids() {
         for (const QString& key : b.keys()) {
             if (isSyncableUuid(key)) continue;
             b.remove(key);
+            state().waiting.erase(c);
             ++removed;
         }
     }
@@ -436,5 +479,8 @@ int LocalStore::purgeInvalidUuids() {
 }
 
 void LocalStore::clearAllData() {
-    for (const QString& c : collections()) box(c).clear();
+    for (const QString& c : collections()) {
+        box(c).clear();
+        state().waiting[c] = 0;
+    }
 }

@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <random>
+
 namespace {
 
 const QString kA = QStringLiteral("00000000-0000-4000-8000-00000000000a");
@@ -103,6 +105,7 @@ class TestLocalStore : public QObject {
     void applyRemoteNeedsAStrictlyNewerStamp();
     void markCleanOnlyWhenTheStampIsUnchanged();
     void recordsListInKeyOrderWithoutTombstones();
+    void waitingCountFollowsEveryWrite();
     void unreadableEnvelopeIsSkipped();
     void syncableUuidShape_data();
     void syncableUuidShape();
@@ -261,6 +264,59 @@ void TestLocalStore::recordsListInKeyOrderWithoutTombstones() {
     QCOMPARE(live, (QStringList{kA, kC}));
     QCOMPARE(LocalStore::records(kTasks, true).size(), std::size_t(3));
     QCOMPARE(LocalStore::syncCounts(), 3);  // tombstones wait too
+}
+
+// The count kept beside the writes must always equal a count of the boxes.
+void TestLocalStore::waitingCountFollowsEveryWrite() {
+    StoreFixture store;
+    store.open();
+    const auto recount = [] {
+        int n = 0;
+        for (const QString& c : LocalStore::collections()) {
+            for (const auto& r : LocalStore::records(c, true)) n += r.isWaiting() ? 1 : 0;
+        }
+        return n;
+    };
+    const QStringList collections{kTasks, QStringLiteral("notes")};
+    std::mt19937 rng(7);
+    const auto pick = [&rng](int n) {
+        return int(std::uniform_int_distribution<int>(0, n - 1)(rng));
+    };
+    setNowMs(1000);
+    for (int step = 0; step < 400; ++step) {
+        const QString c = collections[pick(2)];
+        const QString uuid = uuidOf(pick(12));
+        const auto stored = LocalStore::record(c, uuid);
+        const qint64 stamp = stored ? stored->updatedMs : 0;
+        switch (pick(7)) {
+            case 0:
+            case 1:
+                LocalStore::put(c, uuid, payload(uuid));
+                break;
+            case 2:
+                LocalStore::softDelete(c, uuid);
+                break;
+            case 3:
+                LocalStore::applyRemote(c, uuid, payload(uuid, "remote"), stamp + pick(3) - 1,
+                                        pick(4) == 0);
+                break;
+            case 4:
+                LocalStore::markClean(c, {{uuid, stamp - pick(2)}});
+                break;
+            case 5:
+                LocalStore::applySuperseded(c, uuid, payload(uuid, "theirs"), stamp + pick(2),
+                                            false, stamp - pick(2));
+                break;
+            default:
+                if (pick(20) == 0) LocalStore::clearAllData();
+                setNowMs(1000 + step);
+        }
+        // Not every step asks: the count must also hold across unasked writes.
+        if (pick(3) == 0) QCOMPARE(LocalStore::syncCounts(), recount());
+    }
+    QCOMPARE(LocalStore::syncCounts(), recount());
+    store.reopen();
+    QCOMPARE(LocalStore::syncCounts(), recount());
 }
 
 void TestLocalStore::unreadableEnvelopeIsSkipped() {
