@@ -9,7 +9,7 @@
 #include "support/wait_for.h"
 
 #include <QtQml/qqmlextensionplugin.h>
-#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QQmlEngine>
 #include <QQuickStyle>
@@ -84,30 +84,39 @@ void BM_IdleAfterFirstFrame50k(benchmark::State& state) {
         engine.addImportPath(QStringLiteral("qrc:/"));
         Startup startup(&engine);
         double frameCpu = -1;
-        QElapsedTimer sinceFrame;
         QObject::connect(&startup, &Startup::mounted, [&] {
             auto *window = qobject_cast<QQuickWindow *>(startup.root());
             if (!window) return;
             QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] {
                 if (frameCpu >= 0) return;
                 frameCpu = cpuMs();
-                sinceFrame.start();
                 std::fprintf(stderr, "first frame at monotonic %.3f\n", monotonicS());
             });
         });
+        // A real event loop throughout, so that the measuring itself sleeps.
+        QEventLoop firstFrame;
+        QObject::connect(&startup, &Startup::mounted, &firstFrame, [&] {
+            if (auto *w = qobject_cast<QQuickWindow *>(startup.root()))
+                QObject::connect(w, &QQuickWindow::frameSwapped, &firstFrame, &QEventLoop::quit);
+        });
         startup.start();
-        while (frameCpu < 0) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        firstFrame.exec();
+        QEventLoop loop;
 
         // CPU per 100 ms slice for 3 s after the first frame.
         std::vector<double> slices;
         double last = frameCpu;
-        for (int slice = 1; slice <= 30; ++slice) {
-            while (sinceFrame.elapsed() < slice * 100)
-                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+        QTimer slice;
+        slice.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&slice, &QTimer::timeout, &loop, [&] {
             const double now = cpuMs();
             slices.push_back(now - last);
             last = now;
-        }
+            if (slices.size() == 30) loop.quit();
+        });
+        slice.start(100);
+        loop.exec();
+        slice.stop();
         double first = 0, after = 0, busyUntil = 0;
         for (std::size_t i = 0; i < slices.size(); ++i) {
             (i < 5 ? first : after) += slices[i];
