@@ -1,8 +1,10 @@
 // First sync of a new installation: 10,000, 20,000 and 50,000 records
 // waiting on the local server, pulled in pages of 500. Reports the time spent
-// waiting for the network (server included), parsing the replies, in the
-// repositories, and in the store with the rest of the engine. Then one save
-// with 50,000 records stored: stamp, write, repository change and counts.
+// waiting for the network (server included), and the processor time of the
+// app's thread split into parsing the replies, the repositories, and the store
+// with the rest of the engine; processor time, because wall time on a busy
+// machine says more about the machine. Then one save with 50,000 records
+// stored: stamp, write, repository change and counts.
 #include "core/api/api_client.h"
 #include "core/db/local_store.h"
 #include "core/platform/http_transport.h"
@@ -23,9 +25,17 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <ctime>
 #include <map>
 
 namespace {
+
+// Processor time of the calling thread, in ms.
+double threadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
 
 constexpr int kPage = 500;
 
@@ -164,7 +174,7 @@ void BM_FirstSync(benchmark::State& state) {
         state.SkipWithError("the server could not be prepared");
         return;
     }
-    double network = 0, json = 0, repos = 0, total = 0;
+    double network = 0, json = 0, repos = 0, total = 0, cpu = 0;
     for (auto _ : state) {
         state.PauseTiming();
         QTemporaryDir dir;
@@ -176,8 +186,10 @@ void BM_FirstSync(benchmark::State& state) {
 
         QElapsedTimer clock;
         clock.start();
+        const double cpuStart = threadCpuMs();
         const bool ok = waitForTask(syncEngineProvider().sync());
         const qint64 elapsed = clock.nsecsElapsed();
+        cpu += threadCpuMs() - cpuStart;
 
         state.PauseTiming();
         if (!ok || tasksRepoProvider().count() != fixture.records ||
@@ -186,20 +198,18 @@ void BM_FirstSync(benchmark::State& state) {
             return;
         }
         // Parsing the same replies again gives the JSON share.
-        QElapsedTimer parse;
-        parse.start();
+        const double parseStart = threadCpuMs();
         for (const QByteArray& body : transport->bodies) {
             benchmark::DoNotOptimize(Json::parse(body.constData(), body.constData() + body.size()));
         }
-        json += double(parse.nsecsElapsed()) / 1e6;
+        json += threadCpuMs() - parseStart;
         // Handing the same pages to an empty repository again gives its share.
         const auto pages = pagesOf(transport->bodies);
         LocalStore::clearAllData();
         tasksRepoProvider().reload();
-        QElapsedTimer apply;
-        apply.start();
+        const double applyStart = threadCpuMs();
         for (const auto& page : pages) tasksRepoProvider().applyStored(page);
-        repos += double(apply.nsecsElapsed()) / 1e6;
+        repos += threadCpuMs() - applyStart;
         if (tasksRepoProvider().count() != fixture.records)
             state.SkipWithError("the repository replay lost records");
 
@@ -211,9 +221,10 @@ void BM_FirstSync(benchmark::State& state) {
     const double n = double(state.iterations());
     state.counters["total_ms"] = total / n;
     state.counters["network_ms"] = network / n;
-    state.counters["json_ms"] = json / n;
-    state.counters["repos_ms"] = repos / n;
-    state.counters["store_and_rest_ms"] = (total - network - json - repos) / n;
+    state.counters["cpu_ms"] = cpu / n;
+    state.counters["json_cpu_ms"] = json / n;
+    state.counters["repos_cpu_ms"] = repos / n;
+    state.counters["store_cpu_ms"] = (cpu - json - repos) / n;
 }
 
 // One save of an existing task with 50,000 stored and listed: the median of
@@ -231,18 +242,24 @@ void BM_SaveWith50k(benchmark::State& state) {
         return;
     }
     auto& repo = tasksRepoProvider();
-    std::vector<double> times;
+    std::vector<double> times, cpuTimes;
     int n = 0;
     for (auto _ : state) {
         TaskItem item = repo.items()[std::size_t((n * 104729LL) % 50'000)];
         item.title = QStringLiteral("edited %1").arg(n++);
         QElapsedTimer clock;
         clock.start();
+        const double cpuStart = threadCpuMs();
         repo.save(item);
+        cpuTimes.push_back(threadCpuMs() - cpuStart);
         times.push_back(double(clock.nsecsElapsed()) / 1e6);
     }
-    std::sort(times.begin(), times.end());
-    state.counters["median_ms"] = times.empty() ? 0.0 : times[times.size() / 2];
+    const auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0.0 : v[v.size() / 2];
+    };
+    state.counters["median_ms"] = median(times);
+    state.counters["median_cpu_ms"] = median(cpuTimes);
     state.counters["pending"] = syncEngineProvider().info().pendingCount;
 }
 

@@ -249,14 +249,24 @@ class EntityRepo final : public RecordRepoModel {
     }
 
     // One pass over a list in key order: each key lands where a reload puts it.
+    // Rows of a list nobody else holds are moved, not copied; while the merge
+    // runs, read the rows through the model, not through items().
     bool mergeSorted(const std::map<QString, const StoredRecord *>& byKey) {
-        const std::vector<T>& old = *m_list;
+        auto& old = const_cast<std::vector<T>&>(*m_list);
+        const bool own = m_list.use_count() == 1;
         m_merge.emplace();
         m_merge->out.reserve(old.size() + byKey.size());
+        const auto keepOld = [this, &old, own] {
+            T& item = old[m_merge->next++];
+            if (own) {
+                m_merge->out.push_back(std::move(item));
+            } else {
+                m_merge->out.push_back(item);
+            }
+        };
         bool changed = false;
         for (const auto& [uuid, stored] : byKey) {
-            while (m_merge->next < old.size() && old[m_merge->next].uuid < uuid)
-                m_merge->out.push_back(old[m_merge->next++]);
+            while (m_merge->next < old.size() && old[m_merge->next].uuid < uuid) keepOld();
             const int row = int(m_merge->out.size());
             const bool present = m_merge->next < old.size() && old[m_merge->next].uuid == uuid;
             std::optional<T> item = readable(*stored);
@@ -277,7 +287,7 @@ class EntityRepo final : public RecordRepoModel {
             }
             changed = true;
         }
-        while (m_merge->next < old.size()) m_merge->out.push_back(old[m_merge->next++]);
+        while (m_merge->next < old.size()) keepOld();
         auto merged = std::make_shared<std::vector<T>>(std::move(m_merge->out));
         m_merge.reset();
         m_list = std::move(merged);

@@ -127,8 +127,13 @@ void applySuperseded(const Json& item, const QHash<QString, QHash<QString, std::
     // never older than what we sent.
     if (e->stamp < sentStamp) return skip(e->uuid + QStringLiteral(": older than the copy sent"));
     if (LocalStore::applySuperseded(collection, e->uuid, e->payload, e->stamp, e->deleted,
-                                    sentStamp))
+                                    sentStamp)) {
         noteStored(stored, collection, storedFrom(std::move(*e)));
+    } else if (const auto local = LocalStore::record(collection, e->uuid);
+               local && local->updatedMs != sentStamp) {
+        // Changed here again since it was sent: it stays dirty and goes out again.
+        qDebug().noquote() << "sync: keeping" << e->uuid << "changed since it was sent";
+    }
 }
 
 // Outside the coroutine: GCC mishandles initializer lists in a coroutine frame.
