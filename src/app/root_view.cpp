@@ -1,13 +1,14 @@
 #include "app/root_view.h"
 
-#include "core/update/update_checker.h"
 #include "core/l10n/localization.h"
 #include "core/notifications/reminder_scheduler.h"
 #include "core/providers/provider_registry.h"
 #include "core/security/app_lock/app_lock_controller.h"
 #include "core/session/session.h"
 #include "core/sync/sync_engine.h"
+#include "core/update/update_checker.h"
 #include "core/widgets/popup_registry.h"
+#include "core/widgets/scroll_into_view.h"
 
 #include <QDebug>
 #include <QGuiApplication>
@@ -110,6 +111,7 @@ void RootView::attach(QQuickWindow *window) {
     if (!window || window == m_window) return;
     if (m_window) disconnect(m_window, nullptr, this, nullptr);
     m_window = window;
+    ScrollIntoView::follow(window);
     connect(window, &QWindow::visibilityChanged, this, [this](QWindow::Visibility visibility) {
         m_windowAway = visibility == QWindow::Minimized || visibility == QWindow::Hidden;
         m_appAway || m_windowAway ? goToBackground() : returnFromBackground();

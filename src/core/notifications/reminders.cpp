@@ -145,6 +145,11 @@ bool Reminders::openSystemSettings() {
 QCoro::Task<bool> Reminders::sendTest() {
     if (!co_await ensureInitialised()) co_return false;
     if (!co_await requestPermission()) co_return false;
+    // "Sent" would be a lie when nothing on the desktop can show it.
+    if (!LocalNotifications::instance().canShowNow()) {
+        qDebug().noquote() << "test reminder: no notification service answers";
+        co_return false;
+    }
     QString title = tr(QLatin1String("reminders.test_title"));
     QString body = tr(QLatin1String("reminders.test_body"));
     const QDateTime when = DeviceClock::now().addSecs(5);
