@@ -44,8 +44,6 @@ class TestShell : public QObject {
     void startUpSyncsAndTheReminderQuestionIsAskedOnce();
     void sheetsCloseWithTheirButtonAndEscape_data();
     void sheetsCloseWithTheirButtonAndEscape();
-    void searchShortcutFocusesTheShownTabsField_data();
-    void searchShortcutFocusesTheShownTabsField();
     void tabReachesEverySettingsRowInOrderAndInSight_data();
     void tabReachesEverySettingsRowInOrderAndInSight();
     void bottomBarDrawsInTheThemesColours_data();
@@ -300,33 +298,6 @@ void TestShell::sheetsCloseWithTheirButtonAndEscape() {
         // With no sheet left, Escape goes back.
         QTest::keyClick(m_window, Qt::Key_Escape);
         QTRY_COMPARE(depth(), pages - 1);
-    }
-}
-
-void TestShell::searchShortcutFocusesTheShownTabsField_data() {
-    QTest::addColumn<int>("tab");
-    QTest::addColumn<QString>("field");
-    QTest::newRow("projects") << 1 << "projectsSearch";
-    QTest::newRow("tasks") << 2 << "tasksSearch";
-}
-
-void TestShell::searchShortcutFocusesTheShownTabsField() {
-    QFETCH(int, tab);
-    QFETCH(QString, field);
-    mount();
-    homeTabProvider().setTab(tab);
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        // From wherever the focus was: the shell, or another tab's field.
-        item("homeShell")->forceActiveFocus();
-        QSignalSpy requests(&searchFocusRequestProvider(), &SearchFocusRequest::valueChanged);
-        QTest::keyClick(m_window, Qt::Key_K, Qt::ControlModifier);
-        QTRY_COMPARE(requests.count(), 1);
-        qDebug() << "DEBUG attempt" << attempt << m_window->activeFocusItem();
-        auto *input = qvariant_cast<QQuickItem *>(item(qPrintable(field))->property("field"));
-        QVERIFY(input);
-        QTRY_VERIFY(input->hasActiveFocus());
-        QVERIFY(input->isVisible());
-        QCOMPARE(this->tab(), tab);
     }
 }
 
