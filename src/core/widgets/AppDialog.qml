@@ -42,10 +42,9 @@ Dialog {
         }
     }
 
-    onAboutToShow: {
-        opener = PopupRegistry.focusedItem(parent)
-        PopupRegistry.opened(dialog, contentItem.parent)
-    }
+    onAboutToShow: opener = PopupRegistry.focusedItem(parent)
+    // Registered once shown in full: callers that wait for it may click at once.
+    onOpened: PopupRegistry.opened(dialog, contentItem.parent)
     onClosed: finish()
 
     function answer(value) {

@@ -80,10 +80,9 @@ Popup {
 
     Component.onCompleted: body = content ? content.createObject(holder, contentProperties) : null
     onBodyChanged: if (body) body.anchors.fill = holder
-    onAboutToShow: {
-        opener = PopupRegistry.focusedItem(parent)
-        PopupRegistry.opened(sheet, holder.parent)
-    }
+    onAboutToShow: opener = PopupRegistry.focusedItem(parent)
+    // Registered once shown in full: callers that wait for it may click at once.
+    onOpened: PopupRegistry.opened(sheet, holder.parent)
     onClosed: finish()
 
     function endDrag() {
