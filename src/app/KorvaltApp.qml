@@ -64,6 +64,14 @@ ApplicationWindow {
         function onSignedOut() { navigator.pop(null) }
     }
 
+    // Sheets and dialogs take Escape themselves while open; without one it
+    // goes back from a pushed page.
+    Shortcut {
+        sequence: "Escape"
+        enabled: navigator.depth > 1 && PopupRegistry.openCount === 0 && !lockLayer.visible
+        onActivated: window.popPage()
+    }
+
     SnackLayer {}
     UpdateDialog {}
 

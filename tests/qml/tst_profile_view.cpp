@@ -44,12 +44,13 @@ class TestProfileView : public QObject {
 
     void editedNameIsSavedToTheAccount();
     void invalidCardIsShownAndNothingIsSent();
+    void aRefusedSaveBringsItsBannerIntoView();
     void secondFactorSwitchMovesOnlyAfterTheServerAgreed();
     void wrongCurrentPasswordKeepsTheUserSignedIn();
     void deletingTheAccountSignsOut();
 
   private:
-    void mountProfile();
+    void mountProfile(int height = 1600);
     QQuickItem *item(const QString& name) const {
         // Sheets live in the window's overlay, outside the content item.
         if (auto *hit = findVisible(m_window->contentItem(), name)) return hit;
@@ -88,9 +89,9 @@ void TestProfileView::cleanup() {
     QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(u'\n')));
 }
 
-void TestProfileView::mountProfile() {
+void TestProfileView::mountProfile(int height) {
     QString error;
-    m_window = m_view->mount(QSize(1100, 1600), &error);
+    m_window = m_view->mount(QSize(1100, height), &error);
     QVERIFY2(m_window, qPrintable(error));
     homeTabProvider().setTab(4);
     QTRY_VERIFY(item("profileCard"));
@@ -131,6 +132,21 @@ void TestProfileView::invalidCardIsShownAndNothingIsSent() {
     QTRY_VERIFY(showsText(m_window->contentItem(), Localization::text("validation.card_invalid")));
     QTest::qWait(100);
     QCOMPARE(sessionProvider().state().user->firstName, before);
+}
+
+void TestProfileView::aRefusedSaveBringsItsBannerIntoView() {
+    mountProfile(600);
+    // 23 digits after IR: one too few for a Sheba number.
+    replaceText(item("payShebaField"), QStringLiteral("IR12345678901234567890123"));
+    QQuickItem *flick = item("profileFlick");
+    QVERIFY(flick);
+    // The field sits low on the page: the banner at the top is out of sight.
+    QTRY_VERIFY(flick->property("contentY").toReal() > 100);
+    QVERIFY(QMetaObject::invokeMethod(item("saveButton"), "clicked"));
+    QQuickItem *banner = nullptr;
+    QTRY_VERIFY((banner = item("errorBannerText")));
+    QTRY_VERIFY(banner->mapRectToItem(flick, banner->boundingRect()).top() >= 0);
+    QVERIFY(banner->mapRectToItem(flick, banner->boundingRect()).bottom() <= flick->height());
 }
 
 void TestProfileView::secondFactorSwitchMovesOnlyAfterTheServerAgreed() {

@@ -2,6 +2,7 @@
 #include "core/l10n/localization.h"
 #include "core/notifications/reminders_enabled.h"
 #include "core/providers/state_handles.h"
+#include "core/theme/app_theme.h"
 #include "core/widgets/popup_registry.h"
 #include "features/timer/timer_controller.h"
 #include "support/app_view_env.h"
@@ -11,6 +12,7 @@
 #include "support/wait_for.h"
 
 #include <QtQml/qqmlextensionplugin.h>
+#include <QImage>
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
@@ -40,6 +42,12 @@ class TestShell : public QObject {
     void backGoesToTheDashboardThenAsksToExit();
     void resizingAcross900KeepsEveryTabsState();
     void startUpSyncsAndTheReminderQuestionIsAskedOnce();
+    void sheetsCloseWithTheirButtonAndEscape_data();
+    void sheetsCloseWithTheirButtonAndEscape();
+    void tabReachesEverySettingsRowInOrderAndInSight_data();
+    void tabReachesEverySettingsRowInOrderAndInSight();
+    void bottomBarDrawsInTheThemesColours_data();
+    void bottomBarDrawsInTheThemesColours();
 
   private:
     void mount(int width = 1200);
@@ -47,6 +55,12 @@ class TestShell : public QObject {
         return findAny(m_window->contentItem(), QString::fromLatin1(name));
     }
     int tab() const { return homeTabProvider().tab(); }
+    QQuickItem *shown(const char *name) const {
+        const QList<QQuickItem *> all =
+            allVisible(m_window->contentItem(), QString::fromLatin1(name));
+        return all.isEmpty() ? nullptr : all.last();
+    }
+    int depth() const { return item("navigator")->property("depth").toInt(); }
 
     std::unique_ptr<AppViewEnv> m_view;
     QQuickWindow *m_window = nullptr;
@@ -235,6 +249,141 @@ void TestShell::startUpSyncsAndTheReminderQuestionIsAskedOnce() {
     QVERIFY(later);
     QVERIFY(QMetaObject::invokeMethod(later, "clicked"));
     QTRY_VERIFY(!RemindersEnabled::instance().enabled());  // declining switches reminders off
+}
+
+void TestShell::sheetsCloseWithTheirButtonAndEscape_data() {
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<bool>("fromPushedPage");
+    QTest::addColumn<bool>("withEscape");
+    for (const char *language : {"en", "fa"})
+        for (bool pushed : {false, true})
+            for (bool escape : {false, true})
+                QTest::addRow("%s %s %s", language, pushed ? "page" : "shell",
+                              escape ? "Escape" : "button")
+                    << QString::fromLatin1(language) << pushed << escape;
+}
+
+void TestShell::sheetsCloseWithTheirButtonAndEscape() {
+    QFETCH(QString, language);
+    QFETCH(bool, fromPushedPage);
+    QFETCH(bool, withEscape);
+    Localization::instance()->setLanguage(language);
+    QString error;
+    // Tall enough to click every opener without scrolling.
+    m_window = m_view->mount(QSize(1100, 1400), &error);
+    QVERIFY2(m_window, qPrintable(error));
+    homeTabProvider().setTab(4);
+    QTRY_VERIFY(shown("aboutRow"));
+    QQuickItem *opener = shown("aboutRow");
+    if (fromPushedPage) {
+        clickItem(m_window, shown("profileCard"));
+        QTRY_VERIFY(shown("changePasswordButton"));
+        QTRY_COMPARE(shown("profileScreen")->mapToScene(QPointF(0, 0)).x(), 0.0);
+        opener = shown("changePasswordButton");
+    }
+    const int pages = depth();
+    clickItem(m_window, opener);
+    QTRY_COMPARE(PopupRegistry::instance()->openCount(), 1);
+    QTRY_VERIFY(shown("sheetCloseButton"));
+    QTest::qWait(300);  // the sheet slides up
+    if (withEscape)
+        QTest::keyClick(m_window, Qt::Key_Escape);
+    else
+        clickItem(m_window, shown("sheetCloseButton"));
+    QTRY_COMPARE(PopupRegistry::instance()->openCount(), 0);
+    QCOMPARE(depth(), pages);
+    // The focus goes back to where the sheet was opened from.
+    QTRY_VERIFY(opener->hasActiveFocus());
+    if (fromPushedPage) {
+        // With no sheet left, Escape goes back.
+        QTest::keyClick(m_window, Qt::Key_Escape);
+        QTRY_COMPARE(depth(), pages - 1);
+    }
+}
+
+void TestShell::tabReachesEverySettingsRowInOrderAndInSight_data() {
+    QTest::addColumn<QString>("language");
+    QTest::newRow("en") << "en";
+    QTest::newRow("fa") << "fa";
+}
+
+void TestShell::tabReachesEverySettingsRowInOrderAndInSight() {
+    QFETCH(QString, language);
+    Localization::instance()->setLanguage(language);
+    QString error;
+    m_window = m_view->mount(QSize(1000, 560), &error);
+    QVERIFY2(m_window, qPrintable(error));
+    homeTabProvider().setTab(4);
+    QQuickItem *flick = nullptr;
+    QTRY_VERIFY((flick = shown("settingsFlick")));
+    QStringList reached;
+    QList<QQuickItem *> seen;
+    for (int i = 0; i < 80; ++i) {
+        QTest::keyClick(m_window, Qt::Key_Tab);
+        QQuickItem *focused = m_window->activeFocusItem();
+        if (!focused || !flick->isAncestorOf(focused)) continue;
+        if (seen.contains(focused)) break;  // round the chain once
+        seen << focused;
+        reached << focused->objectName();
+        const QVariant ring = focused->property("visualFocus");
+        QVERIFY2(!ring.isValid() || ring.toBool(),
+                 qPrintable(focused->objectName() + " shows no focus"));
+        QTRY_VERIFY2(flick->property("moving").toBool() == false, "still scrolling");
+        const QRectF r = focused->mapRectToItem(flick, focused->boundingRect());
+        QVERIFY2(r.top() >= -0.5 && r.bottom() <= flick->height() + 0.5,
+                 qPrintable(focused->objectName() + " is out of sight"));
+    }
+    const QStringList expected{"profileCard", "openClients", "openCalendar", "openNotes",
+                               "openReports", "openSupport", "aboutRow"};
+    qsizetype at = -1;
+    for (const QString& name : expected) {
+        const qsizetype next = reached.indexOf(name);
+        QVERIFY2(next > at, qPrintable(name + " out of order in " + reached.join(u',')));
+        at = next;
+    }
+}
+
+void TestShell::bottomBarDrawsInTheThemesColours_data() {
+    QTest::addColumn<QString>("mode");
+    QTest::newRow("light") << "light";
+    QTest::newRow("dark") << "dark";
+}
+
+void TestShell::bottomBarDrawsInTheThemesColours() {
+    QFETCH(QString, mode);
+    mount(700);
+    // After the mount: the app applies its stored mode when it starts.
+    const QString before = AppTheme::instance()->mode();
+    AppTheme::instance()->setMode(mode);
+    QQuickItem *bar = nullptr;
+    QTRY_VERIFY((bar = shown("navBar")));
+    QCOMPARE(tab(), 0);
+    QQuickItem *indicator = findVisible(shown("nav0"), QStringLiteral("navIndicator"));
+    QVERIFY(indicator);
+    QTest::qWait(100);
+    const QImage image = m_window->grabWindow();
+    const qreal dpr = image.devicePixelRatio();
+    auto pixel = [&](QQuickItem *item, QPointF at) {
+        const QPointF p = item->mapToScene(at) * dpr;
+        return image.pixelColor(int(p.x()), int(p.y()));
+    };
+    const AppTheme *theme = AppTheme::instance();
+    auto near = [](const QColor& a, const QColor& b) {
+        return std::abs(a.red() - b.red()) <= 3 && std::abs(a.green() - b.green()) <= 3 &&
+               std::abs(a.blue() - b.blue()) <= 3;
+    };
+    const QColor background = pixel(bar, {bar->width() - 3, 3});
+    QVERIFY2(near(background, theme->card()), qPrintable(background.name()));
+    QCOMPARE(bar->height(), 68.0);
+    // The selected tab's indicator: primary at 12 % over the bar.
+    const QColor card = theme->card(), primary = theme->primary();
+    const qreal a = 0.12;
+    const QColor expected = QColor::fromRgbF(card.redF() + (primary.redF() - card.redF()) * a,
+                                             card.greenF() + (primary.greenF() - card.greenF()) * a,
+                                             card.blueF() + (primary.blueF() - card.blueF()) * a);
+    const QColor drawn = pixel(indicator, {5, indicator->height() / 2});
+    QVERIFY2(near(drawn, expected), qPrintable(drawn.name() + " != " + expected.name()));
+    AppTheme::instance()->setMode(before);
 }
 
 QTEST_MAIN(TestShell)

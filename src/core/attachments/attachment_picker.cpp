@@ -1,7 +1,7 @@
 #include "core/attachments/attachment_picker.h"
 
 #include "core/platform/file_dialog.h"
-
+#include "core/platform/portal_file_chooser.h"
 
 namespace {
 
@@ -30,7 +30,10 @@ void OpenPanel::setInstance(std::unique_ptr<OpenPanel> panel) {
 QCoro::Task<std::optional<QString>> SystemOpenPanel::chooseFile() {
     std::optional<QString> path;
     try {
-        path = co_await runFileDialog(FileDialogMode::Open, {});
+        if (portalFileChooserAvailable())
+            path = co_await portalChooseFile(PortalFileMethod::OpenFile, {});
+        else
+            path = co_await runFileDialog(FileDialogMode::Open, {});
     } catch (const std::exception& e) {
         throw std::runtime_error(std::string("open panel: ") + e.what());
     }
@@ -47,4 +50,3 @@ QCoro::Task<std::optional<AttachmentFile>> pickAttachment(QObject *, bool) {
     if (!path) co_return std::nullopt;
     co_return AttachmentFile::fromPath(*path);
 }
-

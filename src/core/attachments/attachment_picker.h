@@ -30,7 +30,8 @@ class OpenPanel {
     static void setInstance(std::unique_ptr<OpenPanel> panel);
 };
 
-// A QtQuick.Dialogs FileDialog over the app's window.
+// The desktop's file chooser through xdg-desktop-portal when the session bus
+// offers it, otherwise a QtQuick.Dialogs FileDialog over the app's window.
 class SystemOpenPanel final : public OpenPanel {
   public:
     QCoro::Task<std::optional<QString>> chooseFile() override;

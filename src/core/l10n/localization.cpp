@@ -4,11 +4,18 @@
 #include "core/utils/languages.h"
 #include "core/utils/logging.h"
 
+#include <QCoreApplication>
+#include <QDebug>
 #include <QFile>
+#include <QLibraryInfo>
 #include <QQmlEngine>
 #include <QSettings>
+#include <QTranslator>
 
 #include <nlohmann/json.hpp>
+
+#include <memory>
+#include <vector>
 
 Localization::Localization(QObject *parent) : QObject(parent) {}
 
@@ -22,11 +29,34 @@ Localization *Localization::create(QQmlEngine *, QJSEngine *) {
     return instance();
 }
 
+namespace {
+
+// Qt's own texts (its file dialog's buttons, for one) follow the interface
+// language where Qt ships a translation; otherwise they stay English. Only
+// the widget texts: the QML engine's messages stay English in the logs.
+void installToolkitTranslations(const QString& language) {
+    static QString installedFor;
+    static std::vector<std::unique_ptr<QTranslator>> installed;
+    if (!QCoreApplication::instance() || language == installedFor) return;
+    installedFor = language;
+    for (auto& translator : installed) QCoreApplication::removeTranslator(translator.get());
+    installed.clear();
+    if (language == QLatin1String("en")) return;
+    const QString dir = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    auto translator = std::make_unique<QTranslator>();
+    if (!translator->load(QStringLiteral("qtbase_") + language, dir)) return;
+    QCoreApplication::installTranslator(translator.get());
+    installed.push_back(std::move(translator));
+}
+
+}  // namespace
+
 void Localization::init() {
     if (m_texts.isEmpty()) loadFiles();
     const QString saved = QSettings().value(QLatin1String(kSettingsKey)).toString();
     const QString resolved = resolve(saved);
     Formats::setLanguage(resolved);
+    installToolkitTranslations(resolved);
     if (resolved != m_language) {
         m_language = resolved;
         emit languageChanged();
@@ -131,6 +161,7 @@ void Localization::setLanguage(const QString& code) {
     const QString resolved = resolve(code);
     QSettings().setValue(QLatin1String(kSettingsKey), resolved);
     Formats::setLanguage(resolved);
+    installToolkitTranslations(resolved);
     if (resolved == m_language) return;
     m_language = resolved;
     emit languageChanged();

@@ -142,6 +142,11 @@ bool Reminders::openSystemSettings() {
 QCoro::Task<bool> Reminders::sendTest() {
     if (!co_await ensureInitialised()) co_return false;
     if (!co_await requestPermission()) co_return false;
+    // "Sent" would be a lie when nothing on the desktop can show it.
+    if (!LocalNotifications::instance().canShowNow()) {
+        qCDebug(lcNotifications).noquote() << "test reminder: no notification service answers";
+        co_return false;
+    }
     QString title = Localization::text(QLatin1String("reminders.test_title"));
     QString body = Localization::text(QLatin1String("reminders.test_body"));
     const QDateTime when = DeviceClock::now().addSecs(5);

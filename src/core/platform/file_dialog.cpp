@@ -1,5 +1,7 @@
 #include "core/platform/file_dialog.h"
 
+#include "core/l10n/localization.h"
+
 #include <QCoroSignal>
 #include <QGuiApplication>
 #include <QPointer>
@@ -62,6 +64,9 @@ QCoro::Task<std::optional<QString>> runFileDialog(FileDialogMode mode, QVariantM
     dialog->setProperty("parentWindow", QVariant::fromValue<QWindow *>(window));
     dialog->setProperty("title", QStringLiteral("Korvalt"));
     dialog->setProperty("currentFolder", QUrl::fromLocalFile(folder));
+    // Qt's own "All Files (*)" has no Persian translation.
+    dialog->setProperty("nameFilters", QStringList{Localization::text("common.all_files") +
+                                                   QStringLiteral(" (*)")});
     for (auto it = properties.cbegin(); it != properties.cend(); ++it)
         dialog->setProperty(it.key().toUtf8().constData(), it.value());
 
@@ -70,6 +75,12 @@ QCoro::Task<std::optional<QString>> runFileDialog(FileDialogMode mode, QVariantM
     QObject::connect(dialog, SIGNAL(rejected()), &answer, SLOT(onRejected()));
     QObject::connect(dialog, &QObject::destroyed, &answer, &FileDialogAnswer::onRejected);
     QMetaObject::invokeMethod(dialog, "open");
+    // Qt's own dialog is built from QML modules of its own; when one is missing
+    // it stays hidden and must not be asked for its file.
+    if (!answer.answered && dialog && !dialog->property("visible").toBool()) {
+        dialog->deleteLater();
+        throw std::runtime_error("the file dialog did not load");
+    }
     if (!answer.answered) co_await qCoro(&answer, &FileDialogAnswer::done);
 
     std::optional<QString> path;

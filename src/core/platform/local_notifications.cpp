@@ -88,6 +88,13 @@ bool DesktopNotifications::openSystemSettings() {
     return false;
 }
 
+bool DesktopNotifications::canShowNow() {
+    const QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected() || !bus.interface()) return false;
+    return bus.interface()->isServiceRegistered(kService).value() ||
+           bus.interface()->activatableServiceNames().value().contains(kService);
+}
+
 void DesktopNotifications::showDue() {
     const QDateTime now = DeviceClock::now().toUTC();
     std::vector<PlannedNotification> due;

@@ -45,6 +45,8 @@ class LocalNotifications {
     virtual QCoro::Task<void> cancelAll() = 0;
     // Opens the system's notification settings; false when that is not possible.
     virtual bool openSystemSettings() = 0;
+    // Whether anything is there to show a notification now.
+    virtual bool canShowNow() { return true; }
 
     // The app's facility: the desktop's, unless one was installed.
     static LocalNotifications& instance();
@@ -74,6 +76,8 @@ class DesktopNotifications final : public QObject, public LocalNotifications {
     QCoro::Task<void> cancel(int id) override;
     QCoro::Task<void> cancelAll() override;
     bool openSystemSettings() override;
+    // False when no notification server runs or can be started on the session bus.
+    bool canShowNow() override;
 
     // Shows everything that is due now and waits for the next one.
     void showDue();

@@ -43,7 +43,6 @@ class SystemSavePanel final : public SavePanel {
                                                    QString mimeType) override;
 
   private:
-    static bool portalAvailable();
     static QCoro::Task<std::optional<QString>> viaPortal(QString suggestedName);
     static QCoro::Task<std::optional<QString>> viaDialog(QString suggestedName, QString mimeType);
 };

@@ -18,12 +18,15 @@ Popup {
     // 0 hidden .. 1 fully shown; the drag moves the sheet down by dragOffset.
     property real reveal: 0
     property real dragOffset: 0
+    // Whatever had the focus before the sheet opened; it gets it back after.
+    property Item opener: null
 
     signal finished(var result)
 
     parent: Overlay.overlay
     modal: true
     dim: true
+    focus: true
     width: parent ? Math.min(640, parent.width) : 0
     height: Math.min(body ? body.implicitHeight : 0, maxHeight)
     x: parent ? (parent.width - width) / 2 : 0
@@ -59,11 +62,12 @@ Popup {
         LayoutMirroring.enabled: Localization.rtl
         LayoutMirroring.childrenInherit: true
 
-        // Dragging the top of the sheet down far enough dismisses it.
+        // Dragging the top of the sheet down far enough dismisses it. It lies
+        // under the header, so the header's buttons get their clicks first.
         Item {
             width: parent.width
             height: 56
-            z: 10
+            z: -1
             DragHandler {
                 id: drag
                 target: null
@@ -76,6 +80,8 @@ Popup {
 
     Component.onCompleted: body = content ? content.createObject(holder, contentProperties) : null
     onBodyChanged: if (body) body.anchors.fill = holder
+    onAboutToShow: opener = PopupRegistry.focusedItem(parent)
+    // Registered once shown in full: callers that wait for it may click at once.
     onOpened: PopupRegistry.opened(sheet, holder.parent)
     onClosed: finish()
 
@@ -86,6 +92,7 @@ Popup {
     }
     function finish() {
         PopupRegistry.closed(sheet)
+        if (opener) opener.forceActiveFocus()
         sheet.finished(sheet.reply)
         if (sheet.autoDestroy) sheet.destroy(1000)
     }

@@ -11,6 +11,13 @@ AbstractButton {
     implicitWidth: 88
     implicitHeight: 44
     hoverEnabled: true
+    focusPolicy: Qt.StrongFocus
+    Keys.onPressed: event => {
+        if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
+            control.clicked()
+            event.accepted = true
+        }
+    }
     font.family: AppTheme.fontFamily
     font.pixelSize: 14
 
@@ -29,5 +36,6 @@ AbstractButton {
         color: control.highlighted ? AppTheme.primary
              : control.down ? AppTheme.alpha(AppTheme.onSurface, 12)
              : control.hovered ? AppTheme.alpha(AppTheme.onSurface, 6) : "transparent"
+        FocusRing { radius: 15; shown: control.visualFocus }
     }
 }

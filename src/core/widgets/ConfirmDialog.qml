@@ -5,33 +5,20 @@ import Korvalt.Core
 
 // A yes/no question without a title. Closing any other way than the
 // confirming button answers false.
-Dialog {
+AppDialog {
     id: dialog
 
     property string message
     property string actionLabel: Localization.t("common.done")
     property bool destructive: false
-    // Set by the openers that create it on the fly.
-    property bool autoDestroy: false
-    property var reply: false
 
-    signal finished(var result)
+    reply: false
+    defaultButton: acceptButton
 
-    parent: Overlay.overlay
-    modal: true
-    dim: true
-    anchors.centerIn: parent
     width: parent ? Math.min(420, parent.width - 48) : 420
     padding: 24
     topPadding: 24
     bottomPadding: 16
-    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-    Overlay.modal: Rectangle { color: AppTheme.alpha("#000000", 40) }
-
-    background: Rectangle {
-        radius: 20
-        color: AppTheme.card
-    }
 
     contentItem: Text {
         objectName: "confirmMessage"
@@ -51,24 +38,12 @@ Dialog {
             onClicked: dialog.close()
         }
         FilledButton {
+            id: acceptButton
             objectName: "confirmAccept"
             text: dialog.actionLabel
             fillColor: dialog.destructive ? AppTheme.error : AppTheme.primary
             textColor: dialog.destructive ? AppTheme.onError : AppTheme.onPrimary
             onClicked: dialog.answer(true)
         }
-    }
-
-    onOpened: PopupRegistry.opened(dialog, contentItem.parent)
-    onClosed: finish()
-
-    function answer(value) {
-        dialog.reply = value
-        dialog.close()
-    }
-    function finish() {
-        PopupRegistry.closed(dialog)
-        dialog.finished(dialog.reply === true)
-        if (dialog.autoDestroy) dialog.destroy(1000)
     }
 }

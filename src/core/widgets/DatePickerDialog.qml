@@ -5,35 +5,21 @@ import Korvalt.Core
 
 // The Gregorian date dialog of pickDate outside fa: 1 January 2015 to
 // 1 January 2040, the initial date (or today) chosen at first.
-Dialog {
+AppDialog {
     id: dialog
 
     property date initialDate: new Date()
-    property bool autoDestroy: false
-    property var reply
 
-    signal finished(var result)
-
-    parent: Overlay.overlay
-    modal: true
-    dim: true
-    anchors.centerIn: parent
     width: 360
+    defaultButton: doneButton
     padding: 20
     topPadding: 8
     bottomPadding: 8
-    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-    Overlay.modal: Rectangle { color: AppTheme.alpha("#000000", 40) }
 
     DatePickerModel {
         id: picker
         jalali: false
         initialDate: dialog.initialDate
-    }
-
-    background: Rectangle {
-        radius: 20
-        color: AppTheme.card
     }
 
     header: ColumnLayout {
@@ -113,23 +99,11 @@ Dialog {
             onClicked: dialog.close()
         }
         TextButton {
+            id: doneButton
             objectName: "pickDone"
             text: Localization.t("common.done")
             enabled: picker.hasSelection
             onClicked: dialog.answer(picker.result())
         }
-    }
-
-    onOpened: PopupRegistry.opened(dialog, contentItem.parent)
-    onClosed: finish()
-
-    function answer(value) {
-        dialog.reply = value
-        dialog.close()
-    }
-    function finish() {
-        PopupRegistry.closed(dialog)
-        dialog.finished(dialog.reply)
-        if (dialog.autoDestroy) dialog.destroy(1000)
     }
 }

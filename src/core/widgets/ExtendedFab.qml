@@ -2,7 +2,8 @@ import QtQuick
 import QtQuick.Controls
 import Korvalt.Core
 
-// The extended floating action button: an icon and a label on a raised pill.
+// The extended floating action button: a white icon and label on primary,
+// rounded 14.
 Button {
     id: control
 
@@ -16,6 +17,13 @@ Button {
     font.capitalization: Font.MixedCase
     font.pixelSize: 15
     font.weight: Font.DemiBold
+    focusPolicy: Qt.StrongFocus
+    Keys.onPressed: event => {
+        if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
+            control.clicked()
+            event.accepted = true
+        }
+    }
 
     contentItem: Row {
         spacing: 10
@@ -24,21 +32,25 @@ Button {
             anchors.verticalCenter: parent.verticalCenter
             name: control.iconName
             size: 22
-            color: AppTheme.onPrimaryContainer
+            color: "#FFFFFF"
         }
         Text {
             anchors.verticalCenter: parent.verticalCenter
             text: control.text
             font: control.font
-            color: AppTheme.onPrimaryContainer
+            color: "#FFFFFF"
         }
     }
     background: Rectangle {
-        radius: 16
-        color: control.down ? Qt.darker(AppTheme.primaryContainer, 1.08)
-                            : control.hovered ? Qt.darker(AppTheme.primaryContainer, 1.04)
-                                              : AppTheme.primaryContainer
-        border.width: 1
-        border.color: AppTheme.alpha(AppTheme.onSurface, 8)
+        objectName: "fabBackground"
+        radius: 14
+        color: AppTheme.primary
+        Rectangle {
+            anchors.fill: parent
+            radius: parent.radius
+            color: "#FFFFFF"
+            opacity: control.down ? 0.14 : control.hovered ? 0.08 : 0
+        }
+        FocusRing { radius: parent.radius + 3; shown: control.visualFocus }
     }
 }

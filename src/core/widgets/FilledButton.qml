@@ -23,7 +23,13 @@ Button {
     topInset: 0
     bottomInset: 0
     hoverEnabled: true
-
+    focusPolicy: Qt.StrongFocus
+    Keys.onPressed: event => {
+        if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
+            control.clicked()
+            event.accepted = true
+        }
+    }
 
     contentItem: Item {
         implicitWidth: row.implicitWidth
@@ -69,5 +75,6 @@ Button {
             color: control.textColor
             opacity: control.down ? 0.14 : control.hovered ? 0.08 : 0
         }
+        FocusRing { radius: parent.radius + 3; shown: control.visualFocus }
     }
 }

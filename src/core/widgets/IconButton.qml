@@ -15,6 +15,13 @@ ToolButton {
     implicitHeight: iconSize + 22
     padding: 0
     hoverEnabled: true
+    focusPolicy: Qt.StrongFocus
+    Keys.onPressed: event => {
+        if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
+            control.clicked()
+            event.accepted = true
+        }
+    }
     ToolTip.visible: tip !== "" && hovered
     ToolTip.text: tip
     ToolTip.delay: 600
@@ -28,5 +35,6 @@ ToolButton {
         radius: width / 2
         color: control.down ? AppTheme.alpha(AppTheme.onSurface, 12)
                             : control.hovered ? AppTheme.alpha(AppTheme.onSurface, 6) : "transparent"
+        FocusRing { radius: width / 2 + 3; shown: control.visualFocus }
     }
 }

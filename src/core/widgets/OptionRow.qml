@@ -16,6 +16,13 @@ ItemDelegate {
     leftPadding: 12
     rightPadding: 12
     hoverEnabled: true
+    focusPolicy: Qt.StrongFocus
+    Keys.onPressed: event => {
+        if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
+            row.clicked()
+            event.accepted = true
+        }
+    }
 
     contentItem: RowLayout {
         spacing: 8
@@ -56,5 +63,6 @@ ItemDelegate {
         radius: 14
         color: row.down ? AppTheme.alpha(AppTheme.onSurface, 10)
                         : row.hovered ? AppTheme.alpha(AppTheme.onSurface, 5) : "transparent"
+        FocusRing { anchors.margins: 1; radius: 13; shown: row.visualFocus }
     }
 }

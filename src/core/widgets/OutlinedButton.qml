@@ -18,8 +18,21 @@ Button {
     topInset: 0
     bottomInset: 0
     hoverEnabled: true
+    focusPolicy: Qt.StrongFocus
+    Keys.onPressed: event => {
+        if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
+            control.clicked()
+            event.accepted = true
+        }
+    }
 
-    contentItem: Row {
+    // Icon and label centred as one group, however wide the button is.
+    contentItem: Item {
+        implicitWidth: row.implicitWidth
+        implicitHeight: row.implicitHeight
+    Row {
+        id: row
+        anchors.centerIn: parent
         spacing: 8
         layoutDirection: control.mirrored ? Qt.RightToLeft : Qt.LeftToRight
         AppIcon {
@@ -38,6 +51,7 @@ Button {
             elide: Text.ElideRight
         }
     }
+    }
     background: Rectangle {
         implicitWidth: 64
         implicitHeight: 50
@@ -46,5 +60,6 @@ Button {
                             : control.hovered ? AppTheme.alpha(control.textColor, 6) : "transparent"
         border.color: AppTheme.hairline
         border.width: 1
+        FocusRing { radius: parent.radius + 3; shown: control.visualFocus }
     }
 }

@@ -39,6 +39,14 @@ Rectangle {
                 color: chosen ? AppTheme.secondaryContainer
                               : tap.pressed ? AppTheme.alpha(AppTheme.onSurface, 8) : "transparent"
                 radius: 0
+                activeFocusOnTab: true
+                Keys.onPressed: event => {
+                    if (event.key === Qt.Key_Space || event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
+                        if (segment.index !== root.index) root.selected(segment.index)
+                        event.accepted = true
+                    }
+                }
+                FocusRing { anchors.margins: 2; radius: 8; shown: segment.activeFocus }
 
                 Rectangle {
                     visible: segment.index > 0

@@ -3,9 +3,11 @@ import Korvalt.Core
 
 // Closes the sheet it sits in, with no value.
 IconButton {
+    id: button
     objectName: "sheetCloseButton"
     iconName: "close"
     iconSize: 20
     tip: Localization.t("common.close")
-    onClicked: PopupRegistry.closeEnclosing(this)
+    // By id: `this` is not the button inside its own handler.
+    onClicked: PopupRegistry.closeEnclosing(button)
 }

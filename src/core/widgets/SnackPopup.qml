@@ -28,7 +28,8 @@ Popup {
     z: 1000
     x: 12
     width: parent ? parent.width - 24 : 0
-    y: parent ? parent.height - height - 12 - liftBy : 0
+    // The implicit height: the popup may shrink itself to fit, which must not move it.
+    y: parent ? parent.height - implicitHeight - 12 - liftBy : 0
     padding: 0
     topPadding: 0
     bottomPadding: 0

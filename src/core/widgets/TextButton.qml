@@ -20,6 +20,13 @@ Button {
     bottomInset: 4
     leftPadding: 12
     rightPadding: 12
+    focusPolicy: Qt.StrongFocus
+    Keys.onPressed: event => {
+        if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
+            control.clicked()
+            event.accepted = true
+        }
+    }
 
     contentItem: Row {
         spacing: 6
@@ -45,5 +52,6 @@ Button {
         radius: 12
         color: control.down ? AppTheme.alpha(control.textColor, 16)
                             : control.hovered ? AppTheme.alpha(control.textColor, 8) : "transparent"
+        FocusRing { radius: parent.radius + 3; shown: control.visualFocus }
     }
 }

@@ -5,28 +5,14 @@ import Korvalt.Core
 
 // A 24-hour time chooser: two wheels, hours 00 to 23 and minutes 00 to 59.
 // Closes with {hour, minute}, or nothing on cancel.
-Dialog {
+AppDialog {
     id: dialog
 
     property int hour: 9
     property int minute: 0
-    property bool autoDestroy: false
-    property var reply
 
-    signal finished(var result)
-
-    parent: Overlay.overlay
-    modal: true
-    dim: true
-    anchors.centerIn: parent
     padding: 20
-    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-    Overlay.modal: Rectangle { color: AppTheme.alpha("#000000", 40) }
-
-    background: Rectangle {
-        radius: 20
-        color: AppTheme.card
-    }
+    defaultButton: doneButton
 
     header: Text {
         leftPadding: 24
@@ -66,6 +52,7 @@ Dialog {
             onClicked: dialog.close()
         }
         TextButton {
+            id: doneButton
             objectName: "timeDone"
             text: Localization.t("common.done")
             onClicked: dialog.answer({hour: hours.currentIndex, minute: minutes.currentIndex})
@@ -100,18 +87,5 @@ Dialog {
             z: -1
             color: AppTheme.alpha(AppTheme.primary, 10)
         }
-    }
-
-    onOpened: PopupRegistry.opened(dialog, contentItem.parent)
-    onClosed: finish()
-
-    function answer(value) {
-        dialog.reply = value
-        dialog.close()
-    }
-    function finish() {
-        PopupRegistry.closed(dialog)
-        dialog.finished(dialog.reply)
-        if (dialog.autoDestroy) dialog.destroy(1000)
     }
 }

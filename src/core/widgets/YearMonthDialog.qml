@@ -5,36 +5,21 @@ import Korvalt.Core
 
 // Chooses a month of a year: a month grid, or a year grid behind the year
 // title. Closes with [year, month], or nothing on cancel.
-Dialog {
+AppDialog {
     id: dialog
 
     property bool jalali: false
     property int year: 2025
     property int month: 1
-    property bool autoDestroy: false
-    property var reply
 
-    signal finished(var result)
-
-    parent: Overlay.overlay
-    modal: true
-    dim: true
-    anchors.centerIn: parent
     padding: 16
     topPadding: 8
-    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-    Overlay.modal: Rectangle { color: AppTheme.alpha("#000000", 40) }
 
     YearMonthModel {
         id: picker
         jalali: dialog.jalali
         givenMonth: dialog.month
         givenYear: dialog.year
-    }
-
-    background: Rectangle {
-        radius: 20
-        color: AppTheme.card
     }
 
     header: RowLayout {
@@ -141,18 +126,5 @@ Dialog {
             text: Localization.t("common.cancel")
             onClicked: dialog.close()
         }
-    }
-
-    onOpened: PopupRegistry.opened(dialog, contentItem.parent)
-    onClosed: finish()
-
-    function answer(value) {
-        dialog.reply = value
-        dialog.close()
-    }
-    function finish() {
-        PopupRegistry.closed(dialog)
-        dialog.finished(dialog.reply)
-        if (dialog.autoDestroy) dialog.destroy(1000)
     }
 }

@@ -71,3 +71,16 @@ QQuickItem *PopupRegistry::rootItemFor(QQuickItem *item) const {
     if (!item || !item->window()) return nullptr;
     return item->window()->contentItem();
 }
+
+QQuickItem *PopupRegistry::focusedItem(QQuickItem *item) const {
+    if (!item || !item->window()) return nullptr;
+    return item->window()->activeFocusItem();
+}
+
+bool PopupRegistry::pressFocusedButton(QQuickItem *within) const {
+    QQuickItem *focused = focusedItem(within);
+    if (!focused || !within || !focused->inherits("QQuickAbstractButton")) return false;
+    if (!focused->isEnabled() || !within->isAncestorOf(focused)) return false;
+    QMetaObject::invokeMethod(focused, "clicked");
+    return true;
+}

@@ -32,6 +32,11 @@ class PopupRegistry : public QObject {
     // Closes the innermost registered popup that holds item, handing it result
     // first (its "reply" property); false when item is in none.
     Q_INVOKABLE bool closeEnclosing(QQuickItem *item, const QVariant& result = QVariant());
+    // The item with the keyboard focus in item's window (null without one).
+    Q_INVOKABLE [[nodiscard]] QQuickItem *focusedItem(QQuickItem *item) const;
+    // Presses the focused button when it lies inside within and is enabled;
+    // false when the focus is on no such button.
+    Q_INVOKABLE bool pressFocusedButton(QQuickItem *within) const;
     // The item popups of item's window hang from (null without a window).
     Q_INVOKABLE [[nodiscard]] QQuickItem *rootItemFor(QQuickItem *item) const;
 

@@ -6,6 +6,7 @@ import Korvalt
 
 // The app bar of a pushed account page: back, then the title.
 ToolBar {
+    implicitHeight: 64
     id: bar
     property string title
     signal back()

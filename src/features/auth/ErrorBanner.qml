@@ -9,6 +9,8 @@ Item {
     property string message
 
     visible: message !== ""
+    // A refused form may be scrolled far from its banner.
+    onMessageChanged: if (message !== "") Qt.callLater(() => ScrollIntoView.reveal(banner))
     implicitWidth: box.implicitWidth
     implicitHeight: visible ? box.implicitHeight + 16 : 0
 

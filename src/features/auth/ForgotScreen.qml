@@ -38,6 +38,8 @@ Page {
             Layout.fillWidth: true
             enabled: !screen.codeSent
             onTextChanged: screen.email = text
+            // Before the code is sent the address is the last field.
+            onAccepted: if (!screen.busy && !screen.codeSent) screen.submit()
         }
         FieldLabel {
             Layout.fillWidth: true
@@ -71,6 +73,7 @@ Page {
             visible: screen.codeSent
             obscure: screen.obscure
             onTextChanged: screen.newPassword = text
+            onAccepted: if (!screen.busy) screen.submit()
             onToggleObscure: screen.toggleObscure()
         }
         FilledButton {

@@ -102,6 +102,8 @@ Page {
             obscure: form.obscure
             error: form.passwordConfirmError !== ""
             onTextChanged: form.passwordConfirm = text
+            // Enter in the last field sends the form, as the button does.
+            onAccepted: if (!form.busy) form.submit()
         }
         FieldErrorText { Layout.fillWidth: true; text: form.passwordConfirmError }
         FilledButton {

@@ -22,6 +22,7 @@ Page {
 
     background: Rectangle { color: AppTheme.surface }
     header: ToolBar {
+        implicitHeight: 64
         background: Rectangle { color: AppTheme.surface }
         RowLayout {
             anchors.fill: parent
@@ -43,6 +44,7 @@ Page {
     PageFrame {
         anchors.fill: parent
         Flickable {
+            objectName: "profileFlick"
             anchors.fill: parent
             contentHeight: column.implicitHeight + 32
             clip: true

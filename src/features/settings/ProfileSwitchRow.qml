@@ -12,6 +12,14 @@ ItemDelegate {
     signal switchRequested(bool wanted)
 
     onClicked: row.switchRequested(!row.switchOn)
+    focusPolicy: Qt.StrongFocus
+    Keys.onPressed: event => {
+        if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
+            row.clicked()
+            event.accepted = true
+        }
+    }
+    FocusRing { anchors.margins: 1; radius: 8; shown: row.visualFocus }
 
     contentItem: RowLayout {
         spacing: 12
@@ -39,6 +47,7 @@ ItemDelegate {
         Switch {
             objectName: "twoFactorSwitch"
             checkable: false
+            focusPolicy: Qt.NoFocus
             checked: row.switchOn
             onClicked: row.switchRequested(!row.switchOn)
         }

@@ -21,9 +21,17 @@ ItemDelegate {
     rightPadding: 16
     topPadding: 12
     bottomPadding: 12
+    focusPolicy: Qt.StrongFocus
+    Keys.onPressed: event => {
+        if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
+            row.clicked()
+            event.accepted = true
+        }
+    }
     background: Rectangle {
         color: row.down ? AppTheme.alpha(AppTheme.onSurface, 8)
                         : row.hovered ? AppTheme.alpha(AppTheme.onSurface, 4) : "transparent"
+        FocusRing { anchors.margins: 1; radius: 8; shown: row.visualFocus }
     }
 
     contentItem: RowLayout {

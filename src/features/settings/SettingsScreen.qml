@@ -35,6 +35,7 @@ Item {
         spacing: 0
 
         ToolBar {
+                    implicitHeight: 64
             Layout.fillWidth: true
             background: Rectangle { color: AppTheme.surface }
             Text {
@@ -50,6 +51,7 @@ Item {
 
         Flickable {
             id: flick
+            objectName: "settingsFlick"
             Layout.fillWidth: true
             Layout.fillHeight: true
             clip: true
@@ -71,12 +73,20 @@ Item {
                     objectName: "profileCard"
                     Layout.fillWidth: true
                     padding: 16
+                    focusPolicy: Qt.StrongFocus
                     onClicked: root.open(profilePage)
+                    Keys.onPressed: event => {
+                        if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
+                            profileCard.clicked()
+                            event.accepted = true
+                        }
+                    }
                     background: Rectangle {
                         radius: 20
                         color: AppTheme.card
                         border.color: AppTheme.hairline
                         border.width: 1
+                        FocusRing { radius: 23; shown: profileCard.visualFocus }
                     }
                     contentItem: RowLayout {
                         spacing: 14

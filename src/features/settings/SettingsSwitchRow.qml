@@ -17,6 +17,8 @@ SettingsRow {
     Switch {
         objectName: row.objectName + "Switch"
         checkable: false
+        // The row is the keyboard stop; the switch only shows its state.
+        focusPolicy: Qt.NoFocus
         checked: row.isOn
         onClicked: row.switched(!row.isOn)
     }

@@ -35,13 +35,15 @@ Rectangle {
                 height: root.height
                 padding: 0
                 hoverEnabled: true
-                ToolTip.visible: hovered
+                ToolTip.visible: hovered || visualFocus
+                focusPolicy: Qt.StrongFocus
                 ToolTip.text: Localization.t(root.tips[index])
                 ToolTip.delay: 600
                 onClicked: if (segment.index !== root.index) root.selected(segment.index)
                 background: Rectangle {
                     color: segment.index === root.index ? AppTheme.secondaryContainer
                                                         : segment.hovered ? AppTheme.alpha(AppTheme.onSurface, 6) : "transparent"
+                    FocusRing { anchors.margins: 2; radius: 8; shown: segment.visualFocus }
                 }
                 contentItem: AppIcon {
                     name: root.icons[segment.index]

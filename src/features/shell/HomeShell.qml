@@ -71,11 +71,22 @@ Page {
         id: dest
         required property int index
         required property var modelData
+        // The bottom bar has its own indicator colour; the rail keeps the toolkit's.
+        property bool inBar: false
         readonly property bool selected: home.tab === index
         objectName: "nav" + index
         padding: 6
         onClicked: home.tab = index
-        background: Item {}
+        focusPolicy: Qt.StrongFocus
+        Keys.onPressed: event => {
+            if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
+                dest.clicked()
+                event.accepted = true
+            }
+        }
+        background: Item {
+            FocusRing { anchors.margins: 2; radius: 12; shown: dest.visualFocus }
+        }
         contentItem: ColumnLayout {
             spacing: 4
             Rectangle {
@@ -83,7 +94,9 @@ Page {
                 implicitWidth: 56
                 implicitHeight: 30
                 radius: 15
-                color: dest.selected ? AppTheme.secondaryContainer : "transparent"
+                objectName: "navIndicator"
+                color: !dest.selected ? "transparent"
+                     : dest.inBar ? AppTheme.alpha(AppTheme.primary, 12) : AppTheme.secondaryContainer
                 AppIcon {
                     anchors.centerIn: parent
                     name: dest.selected && dest.modelData.selectedIcon ? dest.modelData.selectedIcon : dest.modelData.icon
@@ -95,7 +108,10 @@ Page {
             Text {
                 Layout.alignment: Qt.AlignHCenter
                 text: Localization.t(dest.modelData.key)
-                font: AppTheme.labelMedium
+                font.family: AppTheme.fontFamily
+                // 11.5 in the theme, rounded as the theme rounds every size.
+                font.pixelSize: dest.inBar ? 12 : AppTheme.labelMedium.pixelSize
+                font.weight: Font.DemiBold
                 color: dest.selected ? AppTheme.onSurface : AppTheme.onSurfaceVariant
             }
         }
@@ -175,14 +191,14 @@ Page {
             Rectangle {
                 objectName: "navBar"
                 Layout.fillWidth: true
-                implicitHeight: 72
-                color: AppTheme.surfaceContainer
+                implicitHeight: 68
+                color: AppTheme.card
                 RowLayout {
                     anchors.fill: parent
                     spacing: 0
                     Repeater {
                         model: shell.wide ? [] : shell.destinations
-                        Destination { Layout.fillWidth: true }
+                        Destination { Layout.fillWidth: true; inBar: true }
                     }
                 }
             }

@@ -9,6 +9,9 @@ Item {
     property string title
     property string iconName: "construction"
 
+    // Centred in whatever layout holds it, sheets included.
+    Layout.fillWidth: true
+
     ColumnLayout {
         anchors.centerIn: parent
         width: Math.min(body.width - 48, 420)

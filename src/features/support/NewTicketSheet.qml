@@ -18,6 +18,13 @@ AppSheet {
         implicitWidth: chipLabel.implicitWidth + 28
         implicitHeight: 36
         hoverEnabled: true
+        focusPolicy: Qt.StrongFocus
+        Keys.onPressed: event => {
+            if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
+                chip.clicked()
+                event.accepted = true
+            }
+        }
         contentItem: Text {
             id: chipLabel
             text: chip.text
@@ -35,6 +42,7 @@ AppSheet {
                  : chip.hovered ? AppTheme.alpha(AppTheme.onSurface, 6) : "transparent"
             border.width: chip.selected ? 0 : 1
             border.color: AppTheme.hairline
+            FocusRing { radius: height / 2 + 3; shown: chip.visualFocus }
         }
     }
 

@@ -55,7 +55,8 @@ ListView {
         // Over the top corner on the end side.
         Rectangle {
             objectName: "removeImage" + thumb.index
-            x: frame.x + frame.width - width + 6
+            id: removeButton
+            x: Localization.rtl ? frame.x - 6 : frame.x + frame.width - width + 6
             y: 0
             width: 20
             height: 20
@@ -67,6 +68,14 @@ ListView {
                 size: 14
                 color: AppTheme.onInverseSurface
             }
+            activeFocusOnTab: true
+            Keys.onPressed: event => {
+                if (event.key === Qt.Key_Space || event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
+                    strip.images.remove(thumb.index)
+                    event.accepted = true
+                }
+            }
+            FocusRing { radius: 13; shown: removeButton.activeFocus }
             TapHandler { onTapped: strip.images.remove(thumb.index) }
         }
     }

@@ -7,36 +7,22 @@ import Korvalt
 // An attached image, fitted inside, with its name and a save button. Every
 // attachment is shown as an image; bytes that do not decode show a broken
 // image. The dialog stays open after saving.
-Dialog {
+AppDialog {
     id: dialog
 
     property TicketThreadController controller
     property var attachmentId
     property string name
     property alias bytes: picture.bytes
-    // Set by the openers that create it on the fly.
-    property bool autoDestroy: false
-    property var reply
-
-    signal finished(var result)
 
     objectName: "ticketAttachmentDialog"
-    parent: Overlay.overlay
-    modal: true
-    dim: true
-    anchors.centerIn: parent
     width: parent ? Math.min(680, parent.width - 48) : 680
     padding: 16
-    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-    Overlay.modal: Rectangle { color: AppTheme.alpha("#000000", 40) }
-
-    background: Rectangle {
-        radius: 20
-        color: AppTheme.card
-    }
 
     contentItem: ColumnLayout {
         spacing: 12
+        LayoutMirroring.enabled: Localization.rtl
+        LayoutMirroring.childrenInherit: true
 
         Item {
             Layout.fillWidth: true
@@ -77,14 +63,5 @@ Dialog {
                 onClicked: dialog.controller.saveAttachment(dialog.attachmentId)
             }
         }
-    }
-
-    onOpened: PopupRegistry.opened(dialog, contentItem.parent)
-    onClosed: finish()
-
-    function finish() {
-        PopupRegistry.closed(dialog)
-        dialog.finished(dialog.reply)
-        if (dialog.autoDestroy) dialog.destroy(1000)
     }
 }

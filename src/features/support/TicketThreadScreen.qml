@@ -32,6 +32,7 @@ Page {
 
     background: Rectangle { color: AppTheme.surface }
     header: ToolBar {
+        implicitHeight: 64
         background: Rectangle { color: AppTheme.surface }
         RowLayout {
             anchors.fill: parent

@@ -183,6 +183,31 @@ class TestDesktopNotifications : public QObject {
         Reminders::resetForTesting();
     }
 
+    // With no notification server on the bus the test reminder is not
+    // reported as sent, and nothing is planned for it.
+    void testReminderFailsWithoutANotificationServer() {
+        DeviceClock::setSourceForTesting({});
+        QDBusConnection bus = QDBusConnection::sessionBus();
+        if (!bus.isConnected()) QSKIP("no D-Bus session bus (run under dbus-run-session)");
+        const QString service = QStringLiteral("org.freedesktop.Notifications");
+        if (bus.interface()->isServiceRegistered(service).value() ||
+            bus.interface()->activatableServiceNames().value().contains(service))
+            QSKIP("a notification server runs on this bus");
+        LocalNotifications::setInstance(std::make_unique<DesktopNotifications>());
+        Reminders::resetForTesting();
+        QVERIFY(!LocalNotifications::instance().canShowNow());
+        QTest::ignoreMessage(QtDebugMsg, "test reminder: no notification service answers");
+        QCOMPARE(waitForTask(Reminders::sendTest()), false);
+        QCOMPARE(waitForTask(Reminders::pendingCount()), 0);
+
+        NotificationServer server;
+        QVERIFY(bus.registerService(service));
+        QVERIFY(LocalNotifications::instance().canShowNow());
+        bus.unregisterService(service);
+        LocalNotifications::setInstance(nullptr);
+        Reminders::resetForTesting();
+    }
+
     // A manual check against the desktop's own notification server: takes a
     // minute, so it runs only when KORVALT_LIVE_NOTIFY is set.
     void aReminderDueInAMinuteAppears() {
