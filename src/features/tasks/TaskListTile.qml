@@ -121,7 +121,9 @@ SwipeDelegate {
                 maximumLineCount: 2
                 wrapMode: Text.Wrap
                 elide: Text.ElideRight
-                font: AppTheme.titleSmall
+                font.family: AppTheme.titleSmall.family
+                font.pixelSize: AppTheme.titleSmall.pixelSize
+                font.weight: AppTheme.titleSmall.weight
                 font.strikeout: card.done
                 color: card.done ? AppTheme.alpha(AppTheme.onSurface, 50) : AppTheme.onSurface
             }

@@ -9,15 +9,20 @@ import Korvalt
 // showStartTimerSheet {taskUuid, presetProjectUuid}.
 QtObject {
     function showTaskForm(context, options) {
-        return Ui.showAppSheet(context, taskForm, {})
+        return Ui.showAppSheet(context, sheet("TaskFormSheet.qml"), {})
     }
     function showStartTimerSheet(context, options) {
-        return Ui.showAppSheet(context, startTimer, {})
+        return Ui.showAppSheet(context, sheet("../timer/StartTimerSheet.qml"), {})
     }
     function showStopTimerSheet(context) {
-        return Ui.showAppSheet(context, startTimer, {})
+        return Ui.showAppSheet(context, sheet("../timer/StartTimerSheet.qml"), {})
     }
 
-    property Component taskForm: Component { TaskFormSheet {} }
-    property Component startTimer: Component { StartTimerSheet {} }
+    // Made on first use: a singleton naming the sheets' types would make an
+    // import cycle with them.
+    property var sheets: ({})
+    function sheet(file) {
+        if (!sheets[file]) sheets[file] = Qt.createComponent(file)
+        return sheets[file]
+    }
 }
