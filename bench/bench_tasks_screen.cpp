@@ -16,6 +16,7 @@
 
 #include <QGuiApplication>
 #include <QRandomGenerator>
+#include <QSignalBlocker>
 
 #include <benchmark/benchmark.h>
 
@@ -121,18 +122,38 @@ void BM_RebuildFilterChange(benchmark::State& state) {
 }
 BENCHMARK(BM_RebuildFilterChange)->Unit(benchmark::kMillisecond);
 
-// The repository's own save (store write, list copy) is included.
+// The rebuild after one task was saved (a row's dataChanged on the board);
+// the repository's own save (store write, list copy) is left out.
 void BM_RebuildOneTaskSaved(benchmark::State& state) {
-    world();
+    auto& screen = *world().screen;
     tasksViewProvider().setView(TasksView::Board);
     TaskItem task = tasksRepoProvider().items()[4321];
+    int i = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        task.title = QStringLiteral("renamed %1").arg(++i);
+        {
+            const QSignalBlocker quiet(&tasksRepoProvider());
+            tasksRepoProvider().save(task);
+        }
+        state.ResumeTiming();
+        screen.rebuild(false);
+    }
+}
+BENCHMARK(BM_RebuildOneTaskSaved)->Unit(benchmark::kMillisecond);
+
+// The same with the save, as a tick from a card costs in all.
+void BM_OneTaskSavedWithItsRebuild(benchmark::State& state) {
+    world();
+    tasksViewProvider().setView(TasksView::Board);
+    TaskItem task = tasksRepoProvider().items()[4322];
     int i = 0;
     for (auto _ : state) {
         task.title = QStringLiteral("renamed %1").arg(++i);
         tasksRepoProvider().save(task);
     }
 }
-BENCHMARK(BM_RebuildOneTaskSaved)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OneTaskSavedWithItsRebuild)->Unit(benchmark::kMillisecond);
 
 void BM_RebuildTodayWithQuery(benchmark::State& state) {
     auto& screen = *world().screen;
@@ -155,15 +176,16 @@ BENCHMARK(BM_SumsIndexBuild)->Unit(benchmark::kMillisecond);
 void BM_SumsOneEntryChange(benchmark::State& state) {
     world();
     auto& sums = timeEntrySumsProvider();
-    int signals = 0;
-    const auto c = QObject::connect(&sums, &TimeEntrySums::sumChanged, [&signals] { ++signals; });
+    int signalled = 0;
+    const auto c =
+        QObject::connect(&sums, &TimeEntrySums::sumChanged, [&signalled] { ++signalled; });
     TimeEntry entry = timeEntriesRepoProvider().items()[777];
     for (auto _ : state) {
         entry.durationSeconds += 1;
         timeEntriesRepoProvider().save(entry);
     }
     QObject::disconnect(c);
-    state.counters["sums_signalled_per_change"] = double(signals) / double(state.iterations());
+    state.counters["sums_signalled_per_change"] = double(signalled) / double(state.iterations());
 }
 BENCHMARK(BM_SumsOneEntryChange)->Unit(benchmark::kMicrosecond);
 

@@ -213,7 +213,10 @@ void TestTasksViews::aSwipedCardAsksThenDeletesWithUndo() {
     QTRY_COMPARE(PopupRegistry::instance()->openCount(), 0);
     QVERIFY(tasksRepoProvider().byUuid(uuidOf(1)));
 
-    QTRY_VERIFY(item("task-" + uuidOf(1)));
+    // The card springs back before it can be swiped again.
+    QObject *swipeState = item("task-" + uuidOf(1))->property("swipe").value<QObject *>();
+    QTRY_COMPARE(swipeState->property("position").toReal(), 0.0);
+    QTest::qWait(300);
     swipe();
     QTRY_VERIFY(item("confirmAccept"));
     clickItem(m_window, item("confirmAccept"));

@@ -108,7 +108,6 @@ Item {
                             anchors.fill: parent
                             pressAndHoldInterval: 500
                             preventStealing: board.dragUuid === slot.uuid
-                            drag.target: board.dragUuid === slot.uuid ? lifted : null
                             onClicked: mouse => card.tapAt(mouse.x, mouse.y)
                             onPressAndHold: mouse => {
                                 const at = slot.mapToItem(board, 0, 0)
@@ -120,8 +119,13 @@ Item {
                                 board.pointer = hold.mapToItem(columns, mouse.x, mouse.y)
                                 autoScroll.start()
                             }
+                            // The lifted card follows the pointer, held where it was grabbed.
                             onPositionChanged: mouse => {
-                                if (board.dragUuid === slot.uuid) board.pointer = hold.mapToItem(columns, mouse.x, mouse.y)
+                                if (board.dragUuid !== slot.uuid) return
+                                board.pointer = hold.mapToItem(columns, mouse.x, mouse.y)
+                                const at = hold.mapToItem(board, mouse.x, mouse.y)
+                                lifted.x = at.x - lifted.grab.x
+                                lifted.y = at.y - lifted.grab.y
                             }
                             onReleased: board.endDrag(true)
                             onCanceled: board.endDrag(false)

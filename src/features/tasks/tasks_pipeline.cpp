@@ -73,8 +73,8 @@ TodayGroups todayGroups(const std::vector<TaskRef>& refs, const QDateTime& now) 
     for (const TaskRef& ref : refs) {
         const TaskItem& task = *ref.task;
         if (task.status == TaskStatus::done) {
-            if (task.doneAt && task.doneAt->toMSecsSinceEpoch() >= start)
-                groups.doneToday.push_back(ref);
+            // finishMs is doneAt's time whenever doneAt is set.
+            if (task.doneAt && ref.finishMs >= start) groups.doneToday.push_back(ref);
             continue;
         }
         if (!task.dueAt)

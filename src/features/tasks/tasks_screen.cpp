@@ -146,6 +146,24 @@ const QString& TasksScreenController::haystackOf(const TaskItem& task,
     return it->haystack;
 }
 
+const TasksScreenController::DateKeys& TasksScreenController::keysOf(const TaskItem& task,
+                                                                     qint64 noDue) {
+    auto it = m_keys.find(task.uuid);
+    if (it != m_keys.end() && it->dueAt == task.dueAt && it->doneAt == task.doneAt &&
+        it->createdAt == task.createdAt && it->noDue == noDue)
+        return *it;
+    // Local-time conversions are dear; each task's are made once.
+    DateKeys keys{task.dueAt, task.doneAt, task.createdAt, noDue, 0, 0, 0};
+    keys.dueMs = task.dueAt ? task.dueAt->toMSecsSinceEpoch() : noDue;
+    keys.finishMs = (task.doneAt ? *task.doneAt : task.createdAt).toMSecsSinceEpoch();
+    const QDateTime& date = task.dueAt ? *task.dueAt : task.doneAt ? *task.doneAt : task.createdAt;
+    // An unreadable date is in no period.
+    keys.dateMs = !date.isValid() ? std::numeric_limits<qint64>::min()
+                  : task.dueAt    ? keys.dueMs
+                                  : keys.finishMs;
+    return *m_keys.insert(task.uuid, keys);
+}
+
 void TasksScreenController::setBody(Body body) {
     if (body == m_body) return;
     m_body = body;
@@ -192,19 +210,24 @@ void TasksScreenController::rebuild(bool reset) {
         const Project *project = projectByUuid.value(uuid);
         return project ? project->clientUuid : std::nullopt;
     };
+    const std::optional<std::pair<qint64, qint64>> rangeMs =
+        range ? std::optional(
+                    std::pair{range->start.toMSecsSinceEpoch(), range->end.toMSecsSinceEpoch()})
+              : std::nullopt;
     m_listed.clear();
     std::vector<TaskRef> refs;
+    refs.reserve(searched.size());
     const qint64 noDue = noDueDateMs();
     for (const TaskItem *task : searched) {
-        if (!filter.matches(*task, range, clientOf)) continue;
+        // Project and client here; the period below on the cached times,
+        // which is the same start <= date < end test.
+        if (!filter.matches(*task, std::nullopt, clientOf)) continue;
+        const DateKeys& keys = keysOf(*task, noDue);
+        if (rangeMs && !(keys.dateMs >= rangeMs->first && keys.dateMs < rangeMs->second)) continue;
         m_listed.push_back(task);
-        TaskRef ref;
-        ref.task = task;
-        ref.dueMs = task->dueAt ? task->dueAt->toMSecsSinceEpoch() : noDue;
-        ref.finishMs = (task->doneAt ? *task->doneAt : task->createdAt).toMSecsSinceEpoch();
-        ref.rank = 3 - int(task->priority);
-        refs.push_back(ref);
+        refs.push_back({task, keys.dueMs, keys.finishMs, 3 - int(task->priority)});
     }
+    if (m_keys.size() > 2 * qsizetype(tasks.size()) + 64) m_keys.clear();
 
     // 3. body and the chosen view; the other views are emptied
     const TasksView view = tasksViewProvider().view();

@@ -122,6 +122,17 @@ class TasksScreenController : public QObject {
         QString projectTitle;
         QString haystack;
     };
+    struct DateKeys {
+        std::optional<QDateTime> dueAt;
+        std::optional<QDateTime> doneAt;
+        QDateTime createdAt;
+        qint64 noDue = 0;
+        qint64 dueMs = 0;
+        qint64 finishMs = 0;
+        // due, else done, else created: what the filter's period looks at
+        qint64 dateMs = 0;
+    };
+    [[nodiscard]] const DateKeys& keysOf(const TaskItem& task, qint64 noDue);
     [[nodiscard]] const QString& haystackOf(const TaskItem& task, const QString& projectTitle);
     void setBody(Body body);
     void fillToday(const std::vector<TaskRef>& refs, bool reset);
@@ -137,6 +148,7 @@ class TasksScreenController : public QObject {
     QColor m_primary = QColor::fromRgba(0xFF3B5BDB);
     int m_exportChoice = 0;
     QHash<QString, Cached> m_search;
+    QHash<QString, DateKeys> m_keys;
     QString m_searchLanguage;
     std::shared_ptr<const std::vector<TaskItem>> m_list;
     std::vector<const TaskItem *> m_listed;

@@ -2,7 +2,18 @@
 
 #include "core/providers/provider_registry.h"
 
+#include <QSet>
+
+#include <limits>
 #include <memory>
+
+namespace {
+
+bool saturated(qint64 sum) {
+    return sum == std::numeric_limits<qint64>::max() || sum == std::numeric_limits<qint64>::min();
+}
+
+}  // namespace
 
 TimeEntrySums::TimeEntrySums(EntityRepo<TimeEntry>& repo, QObject *parent)
     : QObject(parent), m_repo(repo) {
@@ -10,87 +21,97 @@ TimeEntrySums::TimeEntrySums(EntityRepo<TimeEntry>& repo, QObject *parent)
     connect(&repo, &QAbstractItemModel::modelReset, this, &TimeEntrySums::rebuild);
     connect(&repo, &QAbstractItemModel::rowsInserted, this,
             [this](const QModelIndex&, int first, int last) {
+                QHash<QString, qint64> before;
                 QSet<QString> touched;
-                for (int row = first; row <= last; ++row)
-                    take(m_repo.items()[std::size_t(row)], touched);
-                resum(touched);
+                for (int row = first; row <= last; ++row) {
+                    const TimeEntry& entry = m_repo.items()[std::size_t(row)];
+                    if (entry.taskUuid && !before.contains(*entry.taskUuid))
+                        before.insert(*entry.taskUuid, sum(*entry.taskUuid));
+                    add(entry, touched);
+                }
+                m_seen = m_repo.list();
+                announce(before, touched);
             });
     connect(&repo, &QAbstractItemModel::dataChanged, this,
             [this](const QModelIndex& from, const QModelIndex& to) {
+                QHash<QString, qint64> before;
                 QSet<QString> touched;
                 for (int row = from.row(); row <= to.row(); ++row) {
-                    const TimeEntry& entry = m_repo.items()[std::size_t(row)];
-                    drop(entry.uuid, touched);
-                    take(entry, touched);
+                    const TimeEntry& old = (*m_seen)[std::size_t(row)];
+                    const TimeEntry& now = m_repo.items()[std::size_t(row)];
+                    for (const auto& task : {old.taskUuid, now.taskUuid})
+                        if (task && !before.contains(*task)) before.insert(*task, sum(*task));
+                    subtract(old, touched);
+                    add(now, touched);
                 }
-                resum(touched);
+                m_seen = m_repo.list();
+                announce(before, touched);
             });
-    // The removed rows can only be read before they go.
+    // Removed rows are still in the list at this point.
     connect(&repo, &QAbstractItemModel::rowsAboutToBeRemoved, this,
             [this](const QModelIndex&, int first, int last) {
-                for (int row = first; row <= last; ++row)
-                    m_removing.insert(m_repo.items()[std::size_t(row)].uuid);
+                QHash<QString, qint64> before;
+                QSet<QString> touched;
+                for (int row = first; row <= last; ++row) {
+                    const TimeEntry& old = m_repo.items()[std::size_t(row)];
+                    if (old.taskUuid && !before.contains(*old.taskUuid))
+                        before.insert(*old.taskUuid, sum(*old.taskUuid));
+                    subtract(old, touched);
+                }
+                m_pending = {before, touched};
             });
     connect(&repo, &QAbstractItemModel::rowsRemoved, this, [this] {
-        QSet<QString> touched;
-        for (const QString& uuid : std::as_const(m_removing)) drop(uuid, touched);
-        m_removing.clear();
-        resum(touched);
+        m_seen = m_repo.list();
+        auto [before, touched] = std::move(m_pending);
+        m_pending = {};
+        announce(before, touched);
     });
 }
 
-void TimeEntrySums::take(const TimeEntry& entry, QSet<QString>& touched) {
+void TimeEntrySums::add(const TimeEntry& entry, QSet<QString>& touched) {
     if (!entry.taskUuid) return;
-    m_entries.insert(entry.uuid, {*entry.taskUuid, entry.durationSeconds});
-    m_byTask[*entry.taskUuid].insert(entry.uuid);
+    qint64& total = m_sums[*entry.taskUuid];
+    total = saturatingAdd(total, entry.durationSeconds);
     touched.insert(*entry.taskUuid);
 }
 
-void TimeEntrySums::drop(const QString& entryUuid, QSet<QString>& touched) {
-    const auto it = m_entries.constFind(entryUuid);
-    if (it == m_entries.cend()) return;
-    const QString task = it->first;
-    m_entries.erase(it);
-    auto byTask = m_byTask.find(task);
-    if (byTask != m_byTask.end()) {
-        byTask->remove(entryUuid);
-        if (byTask->isEmpty()) m_byTask.erase(byTask);
-    }
-    touched.insert(task);
+void TimeEntrySums::subtract(const TimeEntry& entry, QSet<QString>& touched) {
+    if (!entry.taskUuid) return;
+    touched.insert(*entry.taskUuid);
+    auto it = m_sums.find(*entry.taskUuid);
+    if (it == m_sums.end()) return;
+    // A pinned sum cannot be taken apart: it is summed afresh (rare).
+    if (saturated(*it) || entry.durationSeconds == std::numeric_limits<qint64>::min())
+        m_recount.insert(*entry.taskUuid);
+    else
+        *it = saturatingAdd(*it, -entry.durationSeconds);
 }
 
-void TimeEntrySums::resum(const QSet<QString>& touched) {
-    QStringList changed;
+qint64 TimeEntrySums::sumFromList(const QString& taskUuid) const {
+    qint64 total = 0;
+    for (const TimeEntry& entry : m_repo.items())
+        if (entry.taskUuid == taskUuid) total = saturatingAdd(total, entry.durationSeconds);
+    return total;
+}
+
+void TimeEntrySums::announce(const QHash<QString, qint64>& before, const QSet<QString>& touched) {
     for (const QString& task : touched) {
-        // Summed afresh: a saturated total cannot be taken apart again.
-        qint64 total = 0;
-        for (const QString& entry : m_byTask.value(task))
-            total = saturatingAdd(total, m_entries.value(entry).second);
-        const qint64 old = m_sums.value(task, 0);
-        if (total == 0 && !m_byTask.contains(task))
-            m_sums.remove(task);
-        else
-            m_sums.insert(task, total);
-        if (total != old) changed.append(task);
+        qint64& total = m_sums[task];
+        if (m_recount.contains(task) || saturated(total)) total = sumFromList(task);
+        if (total != before.value(task, 0)) emit sumChanged(task);
     }
-    for (const QString& task : std::as_const(changed)) emit sumChanged(task);
+    m_recount.clear();
 }
 
 void TimeEntrySums::rebuild() {
     const QHash<QString, qint64> old = m_sums;
-    m_entries.clear();
-    m_byTask.clear();
+    m_seen = m_repo.list();
     m_sums.clear();
-    const auto& items = m_repo.items();
-    m_entries.reserve(qsizetype(items.size()));
-    for (const TimeEntry& entry : items) {
+    m_sums.reserve(old.size() > 0 ? old.size() : qsizetype(m_seen->size() / 4 + 1));
+    for (const TimeEntry& entry : *m_seen) {
         if (!entry.taskUuid) continue;
-        // A duplicated entry uuid counts once, as the list's first wins elsewhere.
-        if (m_entries.contains(entry.uuid)) continue;
-        m_entries.insert(entry.uuid, {*entry.taskUuid, entry.durationSeconds});
-        m_byTask[*entry.taskUuid].insert(entry.uuid);
-        qint64& sum = m_sums[*entry.taskUuid];
-        sum = saturatingAdd(sum, entry.durationSeconds);
+        qint64& total = m_sums[*entry.taskUuid];
+        total = saturatingAdd(total, entry.durationSeconds);
     }
     QStringList changed;
     for (auto it = m_sums.cbegin(); it != m_sums.cend(); ++it) {

@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QObject>
+#include <QSet>
 #include <QString>
 
 #include <limits>
@@ -43,17 +44,19 @@ class TimeEntrySums : public QObject {
 
   private:
     void rebuild();
-    void take(const TimeEntry& entry, QSet<QString>& touched);
-    void drop(const QString& entryUuid, QSet<QString>& touched);
-    void resum(const QSet<QString>& touched);
+    void add(const TimeEntry& entry, QSet<QString>& touched);
+    void subtract(const TimeEntry& entry, QSet<QString>& touched);
+    [[nodiscard]] qint64 sumFromList(const QString& taskUuid) const;
+    void announce(const QHash<QString, qint64>& before, const QSet<QString>& touched);
 
     EntityRepo<TimeEntry>& m_repo;
-    // entry uuid -> (task uuid, seconds), for entries with a task.
-    QHash<QString, std::pair<QString, qint64>> m_entries;
-    // task uuid -> its entries' uuids
-    QHash<QString, QSet<QString>> m_byTask;
+    // The list the sums were made from: repository lists never change once
+    // handed out, so a replaced or removed entry's old value is read here.
+    EntityRepo<TimeEntry>::List m_seen;
     QHash<QString, qint64> m_sums;
-    QSet<QString> m_removing;
+    QSet<QString> m_recount;
+    // What rowsAboutToBeRemoved saw, announced once the rows are gone.
+    std::pair<QHash<QString, qint64>, QSet<QString>> m_pending;
 };
 
 TimeEntrySums& timeEntrySumsProvider();
