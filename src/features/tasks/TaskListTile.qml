@@ -47,7 +47,7 @@ SwipeDelegate {
             then()
             return true
         }
-        if (hit(doneBox, () => doneBox.toggle())) return
+        if (hit(doneBox, () => card.setDone(root, !card.done))) return
         if (hit(statusChip, () => statusChip.openMenu())) return
         if (hit(timerButton, () => timerButton.clicked())) return
         root.clicked()
@@ -92,7 +92,7 @@ SwipeDelegate {
             checkable: true
             checked: card.done
             onToggled: card.setDone(root, checked)
-            Keys.onReturnPressed: toggle()
+            Keys.onReturnPressed: card.setDone(root, !card.done)
             background: Rectangle {
                 radius: 13
                 color: card.done ? TaskLabels.statusColor(3) : "transparent"

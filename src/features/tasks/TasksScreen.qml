@@ -130,10 +130,11 @@ Item {
                 screen: tasks
             }
             TaskSectionList {
+                id: allList
                 objectName: "tasksAll"
                 model: tasks.allRows
                 header: Item {
-                    width: ListView.view ? ListView.view.width : 0
+                    width: allList.width - 32
                     height: counters.visible ? counters.implicitHeight + 12 : 0
                     AppCard {
                         id: counters
