@@ -6,6 +6,8 @@
 
 #include <QSet>
 
+#include <stdexcept>
+
 namespace {
 
 QSet<QString>& running() {
@@ -49,4 +51,11 @@ QCoro::Task<void> setTaskStatus(TaskItem task, TaskStatus status) {
         Haptics::tick();
     }
     co_return;
+}
+
+QCoro::Task<void> setTaskStatusOf(QString uuid, int status) {
+    if (status < 0 || status > int(TaskStatus::done)) throw std::invalid_argument("no such status");
+    const auto task = tasksRepoProvider().byUuid(uuid);
+    if (!task) throw std::runtime_error("the task is gone");
+    co_await setTaskStatus(*task, TaskStatus(status));
 }

@@ -13,5 +13,9 @@
 // reach the caller.
 QCoro::Task<void> setTaskStatus(TaskItem task, TaskStatus status);
 
+// The same for views: the task by uuid and the status by its index. A bad
+// index or a task that is gone throws.
+QCoro::Task<void> setTaskStatusOf(QString uuid, int status);
+
 // Whether a change of that task is under way.
 [[nodiscard]] bool taskStatusChangeRunning(const QString& uuid);

@@ -154,13 +154,5 @@ void TaskTile::chooseStatus(QQuickItem *context, int status) {
     const auto host = SnackHost::capture(context);
     const QString uuid = m_uuid;
     runTaskCall(
-        host,
-        [uuid, status]() -> QCoro::Task<void> {
-            if (status < 0 || status > int(TaskStatus::done))
-                throw std::invalid_argument("no such status");
-            const auto task = tasksRepoProvider().byUuid(uuid);
-            if (!task) throw std::runtime_error("the task is gone");
-            co_await setTaskStatus(*task, TaskStatus(status));
-        },
-        "changing a task's status");
+        host, [uuid, status] { return setTaskStatusOf(uuid, status); }, "changing a task's status");
 }

@@ -116,15 +116,7 @@ void TasksScreenController::exportListed(QQuickItem *context) {
 void TasksScreenController::dropTask(QQuickItem *context, const QString& uuid, int status) {
     const auto host = SnackHost::capture(context);
     runTaskCall(
-        host,
-        [uuid, status]() -> QCoro::Task<void> {
-            if (status < 0 || status > int(TaskStatus::done))
-                throw std::invalid_argument("no such status");
-            const auto task = tasksRepoProvider().byUuid(uuid);
-            if (!task) throw std::runtime_error("the task is gone");
-            co_await setTaskStatus(*task, TaskStatus(status));
-        },
-        "moving a task");
+        host, [uuid, status] { return setTaskStatusOf(uuid, status); }, "moving a task");
 }
 
 qreal TasksScreenController::autoScrollX(qreal x, qreal width, qreal contentX, qreal originX,

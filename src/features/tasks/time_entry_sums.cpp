@@ -3,9 +3,11 @@
 #include "core/providers/provider_registry.h"
 
 #include <QSet>
+#include <QVariantMap>
 
 #include <limits>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -19,99 +21,91 @@ TimeEntrySums::TimeEntrySums(EntityRepo<TimeEntry>& repo, QObject *parent)
     : QObject(parent), m_repo(repo) {
     rebuild();
     connect(&repo, &QAbstractItemModel::modelReset, this, &TimeEntrySums::rebuild);
+    const auto takeRows = [this](int first, int last) {
+        QHash<QString, qint64> before;
+        QSet<QString> touched;
+        for (int row = first; row <= last; ++row) take(row, touched, before);
+        announce(before, touched);
+    };
     connect(&repo, &QAbstractItemModel::rowsInserted, this,
-            [this](const QModelIndex&, int first, int last) {
-                QHash<QString, qint64> before;
-                QSet<QString> touched;
-                for (int row = first; row <= last; ++row) {
-                    const TimeEntry& entry = m_repo.items()[std::size_t(row)];
-                    if (entry.taskUuid && !before.contains(*entry.taskUuid))
-                        before.insert(*entry.taskUuid, sum(*entry.taskUuid));
-                    add(entry, touched);
-                }
-                m_seen = m_repo.list();
-                announce(before, touched);
-            });
+            [takeRows](const QModelIndex&, int first, int last) { takeRows(first, last); });
     connect(&repo, &QAbstractItemModel::dataChanged, this,
-            [this](const QModelIndex& from, const QModelIndex& to) {
-                QHash<QString, qint64> before;
-                QSet<QString> touched;
-                for (int row = from.row(); row <= to.row(); ++row) {
-                    const TimeEntry& old = (*m_seen)[std::size_t(row)];
-                    const TimeEntry& now = m_repo.items()[std::size_t(row)];
-                    for (const auto& task : {old.taskUuid, now.taskUuid})
-                        if (task && !before.contains(*task)) before.insert(*task, sum(*task));
-                    subtract(old, touched);
-                    add(now, touched);
-                }
-                m_seen = m_repo.list();
-                announce(before, touched);
+            [takeRows](const QModelIndex& from, const QModelIndex& to) {
+                takeRows(from.row(), to.row());
             });
-    // Removed rows are still in the list at this point.
+    // Removed rows can only be read before they go.
     connect(&repo, &QAbstractItemModel::rowsAboutToBeRemoved, this,
             [this](const QModelIndex&, int first, int last) {
-                QHash<QString, qint64> before;
-                QSet<QString> touched;
-                for (int row = first; row <= last; ++row) {
-                    const TimeEntry& old = m_repo.items()[std::size_t(row)];
-                    if (old.taskUuid && !before.contains(*old.taskUuid))
-                        before.insert(*old.taskUuid, sum(*old.taskUuid));
-                    subtract(old, touched);
-                }
-                m_pending = {before, touched};
+                for (int row = first; row <= last; ++row)
+                    drop(m_repo.get(row).value(QStringLiteral("uuid")).toString(), m_pendingTouched,
+                         m_pendingBefore);
             });
     connect(&repo, &QAbstractItemModel::rowsRemoved, this, [this] {
-        m_seen = m_repo.list();
-        auto [before, touched] = std::move(m_pending);
-        m_pending = {};
+        const QHash<QString, qint64> before = std::exchange(m_pendingBefore, {});
+        const QSet<QString> touched = std::exchange(m_pendingTouched, {});
         announce(before, touched);
     });
 }
 
-void TimeEntrySums::add(const TimeEntry& entry, QSet<QString>& touched) {
-    if (!entry.taskUuid) return;
-    qint64& total = m_sums[*entry.taskUuid];
-    total = saturatingAdd(total, entry.durationSeconds);
-    touched.insert(*entry.taskUuid);
+void TimeEntrySums::take(int row, QSet<QString>& touched, QHash<QString, qint64>& before) {
+    const QVariantMap map = m_repo.get(row);
+    const QString uuid = map.value(QStringLiteral("uuid")).toString();
+    drop(uuid, touched, before);
+    const QVariant task = map.value(QStringLiteral("task_uuid"));
+    if (task.isNull() || !task.isValid()) return;
+    Entry entry{task.toString(), map.value(QStringLiteral("duration_seconds")).toLongLong()};
+    if (!before.contains(entry.task)) before.insert(entry.task, sum(entry.task));
+    qint64& total = m_sums[entry.task];
+    total = saturatingAdd(total, entry.seconds);
+    touched.insert(entry.task);
+    m_entries.insert(uuid, std::move(entry));
 }
 
-void TimeEntrySums::subtract(const TimeEntry& entry, QSet<QString>& touched) {
-    if (!entry.taskUuid) return;
-    touched.insert(*entry.taskUuid);
-    auto it = m_sums.find(*entry.taskUuid);
-    if (it == m_sums.end()) return;
+void TimeEntrySums::drop(const QString& entryUuid, QSet<QString>& touched,
+                         QHash<QString, qint64>& before) {
+    const auto it = m_entries.constFind(entryUuid);
+    if (it == m_entries.cend()) return;
+    const Entry entry = *it;
+    m_entries.erase(it);
+    if (!before.contains(entry.task)) before.insert(entry.task, sum(entry.task));
+    touched.insert(entry.task);
+    qint64& total = m_sums[entry.task];
     // A pinned sum cannot be taken apart: it is summed afresh (rare).
-    if (saturated(*it) || entry.durationSeconds == std::numeric_limits<qint64>::min())
-        m_recount.insert(*entry.taskUuid);
+    if (saturated(total) || entry.seconds == std::numeric_limits<qint64>::min())
+        m_recount.insert(entry.task);
     else
-        *it = saturatingAdd(*it, -entry.durationSeconds);
+        total = saturatingAdd(total, -entry.seconds);
 }
 
-qint64 TimeEntrySums::sumFromList(const QString& taskUuid) const {
+qint64 TimeEntrySums::sumFromEntries(const QString& taskUuid) const {
     qint64 total = 0;
-    for (const TimeEntry& entry : m_repo.items())
-        if (entry.taskUuid == taskUuid) total = saturatingAdd(total, entry.durationSeconds);
+    for (const Entry& entry : m_entries)
+        if (entry.task == taskUuid) total = saturatingAdd(total, entry.seconds);
     return total;
 }
 
 void TimeEntrySums::announce(const QHash<QString, qint64>& before, const QSet<QString>& touched) {
     for (const QString& task : touched) {
-        qint64& total = m_sums[task];
-        if (m_recount.contains(task) || saturated(total)) total = sumFromList(task);
-        if (total != before.value(task, 0)) emit sumChanged(task);
+        auto it = m_sums.find(task);
+        if (m_recount.contains(task) || (it != m_sums.end() && saturated(*it)))
+            it = m_sums.insert(task, sumFromEntries(task));
+        if (sum(task) != before.value(task, 0)) emit sumChanged(task);
     }
     m_recount.clear();
 }
 
 void TimeEntrySums::rebuild() {
     const QHash<QString, qint64> old = m_sums;
-    m_seen = m_repo.list();
+    m_entries.clear();
     m_sums.clear();
-    m_sums.reserve(old.size() > 0 ? old.size() : qsizetype(m_seen->size() / 4 + 1));
-    for (const TimeEntry& entry : *m_seen) {
-        if (!entry.taskUuid) continue;
+    const auto& items = m_repo.items();
+    m_entries.reserve(qsizetype(items.size()));
+    for (const TimeEntry& entry : items) {
+        // A uuid kept twice counts once, as its removal takes it once.
+        if (!entry.taskUuid || m_entries.contains(entry.uuid)) continue;
         qint64& total = m_sums[*entry.taskUuid];
         total = saturatingAdd(total, entry.durationSeconds);
+        m_entries.insert(entry.uuid, {*entry.taskUuid, entry.durationSeconds});
     }
     QStringList changed;
     for (auto it = m_sums.cbegin(); it != m_sums.cend(); ++it) {

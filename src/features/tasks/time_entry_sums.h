@@ -43,20 +43,26 @@ class TimeEntrySums : public QObject {
     void sumChanged(const QString& taskUuid);
 
   private:
+    struct Entry {
+        QString task;
+        qint64 seconds = 0;
+    };
     void rebuild();
-    void add(const TimeEntry& entry, QSet<QString>& touched);
-    void subtract(const TimeEntry& entry, QSet<QString>& touched);
-    [[nodiscard]] qint64 sumFromList(const QString& taskUuid) const;
+    // Rows are read through the model, which is right also in the middle of
+    // a sync's merge; the entry's old value comes from m_entries.
+    void take(int row, QSet<QString>& touched, QHash<QString, qint64>& before);
+    void drop(const QString& entryUuid, QSet<QString>& touched, QHash<QString, qint64>& before);
+    [[nodiscard]] qint64 sumFromEntries(const QString& taskUuid) const;
     void announce(const QHash<QString, qint64>& before, const QSet<QString>& touched);
 
     EntityRepo<TimeEntry>& m_repo;
-    // The list the sums were made from: repository lists never change once
-    // handed out, so a replaced or removed entry's old value is read here.
-    EntityRepo<TimeEntry>::List m_seen;
+    // entry uuid -> its task and seconds, for entries with a task
+    QHash<QString, Entry> m_entries;
     QHash<QString, qint64> m_sums;
     QSet<QString> m_recount;
-    // What rowsAboutToBeRemoved saw, announced once the rows are gone.
-    std::pair<QHash<QString, qint64>, QSet<QString>> m_pending;
+    // What rowsAboutToBeRemoved took away, announced once the rows are gone.
+    QSet<QString> m_pendingTouched;
+    QHash<QString, qint64> m_pendingBefore;
 };
 
 TimeEntrySums& timeEntrySumsProvider();

@@ -218,6 +218,16 @@ void TestTaskTile::sumsSignalOnlyTheChangedTask() {
     timeEntriesRepoProvider().reload();
     QCOMPARE(changed.count(), 0);
     QCOMPARE(sums.sum(kTask), 780);
+
+    // A sync's merge in place: one entry changed, one removed.
+    const TimeEntry longer = entry(entryUuid(2), kTask, 120);
+    const TimeEntry gone = entry(entryUuid(5), kOther, 60);
+    timeEntriesRepoProvider().applyStored(
+        {StoredRecord{longer.uuid, longer.toMap(), 1, false, false, false},
+         StoredRecord{gone.uuid, gone.toMap(), 1, true, false, false}});
+    QCOMPARE(sums.sum(kTask), 840);
+    QCOMPARE(sums.sum(kOther), 0);
+    QCOMPARE(changed.count(), 2);
 }
 
 void TestTaskTile::tileRederivesOnlyForItsOwnChanges() {
