@@ -3,6 +3,7 @@
 #include "core/notifications/reminders_enabled.h"
 #include "core/providers/state_handles.h"
 #include "core/theme/app_theme.h"
+#include "core/repos/repos.h"
 #include "core/widgets/popup_registry.h"
 #include "features/timer/timer_controller.h"
 #include "support/app_view_env.h"
@@ -141,6 +142,12 @@ void TestShell::searchShortcutGoesToTasksUnlessAListShows() {
     QFETCH(int, from);
     QFETCH(int, to);
     QFETCH(QString, field);
+    // The tasks tab has a search field only while a task exists.
+    TaskItem task;
+    task.uuid = QStringLiteral("22222222-2222-4222-8222-222222222222");
+    task.title = QStringLiteral("Logo");
+    task.createdAt = QDateTime::currentDateTime();
+    tasksRepoProvider().save(task);
     mount();
     homeTabProvider().setTab(from);
     QSignalSpy requests(&searchFocusRequestProvider(), &SearchFocusRequest::valueChanged);

@@ -4,29 +4,188 @@ import QtQuick.Layouts
 import Korvalt.Core
 import Korvalt
 
-// Tab 2, until the tasks screen arrives. It already keeps the search
-// contract: a search request while this tab shows focuses its field.
+// Tab 2: every task in the today, board or all view, narrowed by the search
+// and the task filter. A search request while this tab shows focuses its
+// field (there is none while no task exists).
 Item {
+    id: screen
     objectName: "tasksScreen"
+
+    TasksScreenController {
+        id: tasks
+        primary: AppTheme.primary
+    }
+
+    readonly property bool hasTasks: tasks.body !== TasksScreenController.Empty
+    readonly property bool showsBar: tasks.body === TasksScreenController.NoFilterMatch
+                                     || tasks.body === TasksScreenController.Content
 
     Connections {
         target: SearchFocusRequest
-        function onValueChanged() { if (HomeTabController.tab === HomeTab.Tasks) search.field.forceActiveFocus() }
+        function onValueChanged() { if (HomeTabController.tab === HomeTab.Tasks && search.visible) search.field.forceActiveFocus() }
     }
 
     ColumnLayout {
         anchors.fill: parent
-        anchors.margins: 16
-        SearchField {
-            id: search
-            objectName: "tasksSearch"
+        spacing: 12
+
+        RowLayout {
             Layout.fillWidth: true
+            Layout.topMargin: 16
+            Layout.leftMargin: 16
+            Layout.rightMargin: 16
+            spacing: 12
+            Text {
+                Layout.fillWidth: true
+                text: Localization.t("tasks.title")
+                font: AppTheme.titleLarge
+                color: AppTheme.onSurface
+                elide: Text.ElideRight
+            }
+            SegmentedButton {
+                objectName: "tasksViewSwitch"
+                labels: [Localization.t("tasks.view_today"), Localization.t("tasks.view_board"), Localization.t("tasks.view_all")]
+                index: tasks.view
+                onSelected: index => tasks.view = index
+            }
         }
-        PlaceholderBody {
+
+        EmptyState {
+            objectName: "tasksEmpty"
+            visible: !screen.hasTasks
             Layout.fillWidth: true
             Layout.fillHeight: true
-            title: Localization.t("nav.tasks")
-            iconName: "check_circle"
+            icon: "check_circle"
+            title: Localization.t("tasks.empty")
+            subtitle: Localization.t("tasks.empty_sub")
+            actionLabel: Localization.t("tasks.new")
+            actionIcon: "add"
+            onAction: TaskSheets.showTaskForm(screen, {})
         }
+
+        RowLayout {
+            visible: screen.hasTasks
+            Layout.fillWidth: true
+            Layout.leftMargin: 16
+            Layout.rightMargin: 16
+            spacing: 8
+            SearchField {
+                id: search
+                objectName: "tasksSearch"
+                Layout.fillWidth: true
+                value: tasks.query
+                hint: Localization.t("tasks.search_hint")
+                onChanged: text => tasks.query = text
+            }
+            PdfExportButton {
+                objectName: "tasksExport"
+                onPressed: tasks.exportListed(screen)
+            }
+        }
+
+        EmptyState {
+            objectName: "tasksNoSearchMatch"
+            visible: tasks.body === TasksScreenController.NoSearchMatch
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            icon: "search_off"
+            title: Localization.t("common.search_no_match")
+            subtitle: Localization.t("common.search_no_match_sub")
+            actionLabel: Localization.t("common.filter_clear")
+            actionIcon: "close"
+            onAction: tasks.clearQuery()
+        }
+
+        TaskFilterBar {
+            visible: screen.showsBar
+            Layout.fillWidth: true
+            Layout.leftMargin: 16
+            Layout.rightMargin: 16
+        }
+
+        EmptyState {
+            objectName: "tasksNoFilterMatch"
+            visible: tasks.body === TasksScreenController.NoFilterMatch
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            icon: "filter_alt_off"
+            title: Localization.t("tasks.filter_no_match")
+            actionLabel: Localization.t("common.filter_clear")
+            actionIcon: "close"
+            onAction: tasks.clearFilter()
+        }
+
+        StackLayout {
+            visible: tasks.body === TasksScreenController.Content
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            currentIndex: tasks.view
+
+            TaskSectionList {
+                objectName: "tasksToday"
+                model: tasks.todayRows
+            }
+            TaskBoard {
+                objectName: "tasksBoard"
+                screen: tasks
+            }
+            TaskSectionList {
+                id: allList
+                objectName: "tasksAll"
+                model: tasks.allRows
+                header: Item {
+                    width: allList.width - 32
+                    height: counters.visible ? counters.implicitHeight + 12 : 0
+                    AppCard {
+                        id: counters
+                        objectName: "tasksCounters"
+                        visible: tasks.counters.length > 0
+                        width: parent.width
+                        Flow {
+                            width: parent.width
+                            spacing: 6
+                            Repeater {
+                                model: tasks.counters
+                                delegate: Rectangle {
+                                    required property var modelData
+                                    implicitWidth: chip.implicitWidth + 20
+                                    implicitHeight: 28
+                                    radius: 14
+                                    color: AppTheme.alpha(modelData.color, 14)
+                                    Row {
+                                        id: chip
+                                        anchors.centerIn: parent
+                                        spacing: 6
+                                        Rectangle {
+                                            anchors.verticalCenter: parent.verticalCenter
+                                            width: 8
+                                            height: 8
+                                            radius: 4
+                                            color: modelData.color
+                                        }
+                                        Text {
+                                            text: modelData.text
+                                            font: AppTheme.labelMedium
+                                            color: modelData.color
+                                        }
+                                    }
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    ExtendedFab {
+        objectName: "tasksFab"
+        anchors.right: Localization.rtl ? undefined : parent.right
+        anchors.left: Localization.rtl ? parent.left : undefined
+        anchors.bottom: parent.bottom
+        anchors.margins: 16
+        iconName: "add"
+        text: Localization.t("tasks.new")
+        onClicked: TaskSheets.showTaskForm(screen, {})
     }
 }

@@ -1,0 +1,222 @@
+// The tasks screen's C++ over 10,000 tasks (Persian texts, three checklist
+// items each), 300 projects and 50,000 time entries: every kind of rebuild,
+// the time-entry sums, and what a running timer re-derives each second.
+#include "core/db/local_store.h"
+#include "core/l10n/localization.h"
+#include "core/providers/state_handles.h"
+#include "core/repos/repos.h"
+#include "features/tasks/task_filter_controller.h"
+#include "features/tasks/task_tile.h"
+#include "features/tasks/tasks_screen.h"
+#include "features/tasks/time_entry_sums.h"
+#include "features/timer/timer_controller.h"
+#include "support/fake_local_notifications.h"
+#include "support/store_fixture.h"
+#include "support/wait_for.h"
+
+#include <QGuiApplication>
+#include <QRandomGenerator>
+#include <QSignalBlocker>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace {
+
+constexpr int kTasks = 10'000;
+constexpr int kProjects = 300;
+constexpr int kEntries = 50'000;
+
+const QStringList kWords = {
+    u"طراحی"_qs, u"صفحه"_qs,   u"اصلی"_qs,     u"وب‌سایت"_qs, u"فروشگاه"_qs, u"مشتری"_qs,
+    u"پروژه"_qs, u"فاکتور"_qs, u"پشتیبانی"_qs, u"گزارش"_qs,           u"جلسه"_qs,    u"لوگو"_qs,
+};
+
+QString words(QRandomGenerator& random, int n) {
+    QStringList out;
+    for (int i = 0; i < n; ++i) out.append(kWords.at(int(random.bounded(quint32(kWords.size())))));
+    return out.join(u' ');
+}
+
+QString uuid(int kind, int i) {
+    return QStringLiteral("%1-0000-4000-8000-%2")
+        .arg(kind, 8, 16, QLatin1Char('0'))
+        .arg(i, 12, 10, QLatin1Char('0'));
+}
+
+// One store for the whole run: filling it is what takes long.
+struct World {
+    StoreFixture store;
+    std::unique_ptr<TasksScreenController> screen;
+
+    World() {
+        store.open();
+        FakeLocalNotifications::install();
+        QRandomGenerator random(19);
+        const QDateTime now = QDateTime::currentDateTime();
+        for (int i = 0; i < kProjects; ++i) {
+            Project p;
+            p.uuid = uuid(1, i);
+            p.title = words(random, 2);
+            if (i % 3) p.clientUuid = uuid(2, i % 40);
+            LocalStore::put(u"projects"_qs, p.uuid, p.toMap());
+        }
+        for (int i = 0; i < kTasks; ++i) {
+            TaskItem t;
+            t.uuid = uuid(3, i);
+            t.title = words(random, 4);
+            t.note = words(random, 8);
+            t.projectUuid = uuid(1, i % kProjects);
+            t.status = TaskStatus(i % 4);
+            t.priority = TaskPriority(i % 4);
+            if (i % 5) t.dueAt = now.addDays(i % 40 - 20);
+            t.createdAt = now.addDays(-60);
+            if (t.status == TaskStatus::done) t.doneAt = now.addDays(-(i % 3));
+            t.estimateMinutes = (i % 7) * 30;
+            for (int c = 0; c < 3; ++c) t.checklist.append({words(random, 3), c == 0});
+            LocalStore::put(u"tasks"_qs, t.uuid, t.toMap());
+        }
+        for (int i = 0; i < kEntries; ++i) {
+            TimeEntry e;
+            e.uuid = uuid(4, i);
+            e.projectUuid = uuid(1, i % kProjects);
+            e.taskUuid = uuid(3, i % kTasks);
+            e.startedAt = now;
+            e.durationSeconds = 60 + i % 900;
+            LocalStore::put(u"time_entries"_qs, e.uuid, e.toMap());
+        }
+        reloadAllRepos();
+        screen = std::make_unique<TasksScreenController>();
+    }
+};
+
+World& world() {
+    static World w;
+    return w;
+}
+
+void BM_RebuildTypedQuery(benchmark::State& state) {
+    auto& screen = *world().screen;
+    tasksViewProvider().setView(TasksView::All);
+    int i = 0;
+    for (auto _ : state) screen.setQuery(++i % 2 ? u"طراحی صفحه"_qs : u"گزارش"_qs);
+    screen.setQuery({});
+}
+BENCHMARK(BM_RebuildTypedQuery)->Unit(benchmark::kMillisecond);
+
+void BM_RebuildViewSwitch(benchmark::State& state) {
+    world();
+    int i = 0;
+    for (auto _ : state) tasksViewProvider().setView(TasksView(++i % 3));
+}
+BENCHMARK(BM_RebuildViewSwitch)->Unit(benchmark::kMillisecond);
+
+void BM_RebuildFilterChange(benchmark::State& state) {
+    world();
+    tasksViewProvider().setView(TasksView::Board);
+    int i = 0;
+    for (auto _ : state)
+        taskFilterProvider().setPeriod(++i % 2 ? TaskPeriod::thisMonth : TaskPeriod::all);
+    taskFilterProvider().clear();
+}
+BENCHMARK(BM_RebuildFilterChange)->Unit(benchmark::kMillisecond);
+
+// The rebuild after one task was saved (a row's dataChanged on the board);
+// the repository's own save (store write, list copy) is left out.
+void BM_RebuildOneTaskSaved(benchmark::State& state) {
+    auto& screen = *world().screen;
+    tasksViewProvider().setView(TasksView::Board);
+    TaskItem task = tasksRepoProvider().items()[4321];
+    int i = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        task.title = QStringLiteral("renamed %1").arg(++i);
+        {
+            const QSignalBlocker quiet(&tasksRepoProvider());
+            tasksRepoProvider().save(task);
+        }
+        state.ResumeTiming();
+        screen.rebuild(false);
+    }
+}
+BENCHMARK(BM_RebuildOneTaskSaved)->Unit(benchmark::kMillisecond);
+
+// The same with the save, as a tick from a card costs in all.
+void BM_OneTaskSavedWithItsRebuild(benchmark::State& state) {
+    world();
+    tasksViewProvider().setView(TasksView::Board);
+    TaskItem task = tasksRepoProvider().items()[4322];
+    int i = 0;
+    for (auto _ : state) {
+        task.title = QStringLiteral("renamed %1").arg(++i);
+        tasksRepoProvider().save(task);
+    }
+}
+BENCHMARK(BM_OneTaskSavedWithItsRebuild)->Unit(benchmark::kMillisecond);
+
+void BM_RebuildTodayWithQuery(benchmark::State& state) {
+    auto& screen = *world().screen;
+    tasksViewProvider().setView(TasksView::Today);
+    int i = 0;
+    for (auto _ : state) screen.setQuery(++i % 2 ? u"لوگو"_qs : u"جلسه مشتری"_qs);
+    screen.setQuery({});
+}
+BENCHMARK(BM_RebuildTodayWithQuery)->Unit(benchmark::kMillisecond);
+
+void BM_SumsIndexBuild(benchmark::State& state) {
+    world();
+    for (auto _ : state) {
+        TimeEntrySums sums(timeEntriesRepoProvider());
+        benchmark::DoNotOptimize(sums.taskCount());
+    }
+}
+BENCHMARK(BM_SumsIndexBuild)->Unit(benchmark::kMillisecond);
+
+void BM_SumsOneEntryChange(benchmark::State& state) {
+    world();
+    auto& sums = timeEntrySumsProvider();
+    int signalled = 0;
+    const auto c =
+        QObject::connect(&sums, &TimeEntrySums::sumChanged, [&signalled] { ++signalled; });
+    TimeEntry entry = timeEntriesRepoProvider().items()[777];
+    for (auto _ : state) {
+        entry.durationSeconds += 1;
+        timeEntriesRepoProvider().save(entry);
+    }
+    QObject::disconnect(c);
+    state.counters["sums_signalled_per_change"] = double(signalled) / double(state.iterations());
+}
+BENCHMARK(BM_SumsOneEntryChange)->Unit(benchmark::kMicrosecond);
+
+// 50 cards built, a timer on one of them: each beat re-derives that card only.
+void BM_TimerBeatWithFiftyCards(benchmark::State& state) {
+    world();
+    std::vector<std::unique_ptr<TaskTile>> tiles;
+    for (int i = 0; i < 50; ++i) {
+        tiles.push_back(std::make_unique<TaskTile>());
+        tiles.back()->setUuid(uuid(3, i * 4));  // todo tasks
+    }
+    waitForTask(timerProvider().start(uuid(1, 0), uuid(3, 0)));
+    int before = 0;
+    for (const auto& t : tiles) before += t->derivations();
+    for (auto _ : state) TimerTick::instance().beatForTesting();
+    int after = 0;
+    for (const auto& t : tiles) after += t->derivations();
+    waitForTask(timerProvider().discard());
+    state.counters["cards_derived_per_beat"] = double(after - before) / double(state.iterations());
+}
+BENCHMARK(BM_TimerBeatWithFiftyCards)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    Localization::instance()->init();
+    Localization::instance()->setLanguage(u"fa"_qs);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    world().screen.reset();
+    return 0;
+}

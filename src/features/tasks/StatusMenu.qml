@@ -1,0 +1,87 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Korvalt.Core
+import Korvalt
+
+// The status chip of a task card; its menu offers the four statuses.
+Rectangle {
+    id: root
+    objectName: "statusMenu"
+
+    property int status: 0
+    signal chosen(int status)
+
+    readonly property color tone: TaskLabels.statusColor(status)
+
+    function openMenu() { menu.open() }
+
+    implicitWidth: chipRow.implicitWidth + 16
+    implicitHeight: 24
+    radius: 12
+    color: AppTheme.alpha(tone, 16)
+    border.width: chipTap.activeFocus ? 2 : 0
+    border.color: AppTheme.primary
+
+    ToolTip.visible: chipTap.hovered
+    ToolTip.text: Localization.t("tasks.change_status")
+
+    RowLayout {
+        id: chipRow
+        anchors.centerIn: parent
+        spacing: 2
+        Text {
+            text: TaskLabels.statusLabel(root.status)
+            color: root.tone
+            font: AppTheme.labelMedium
+        }
+        AppIcon { name: "arrow_drop_down"; size: 16; color: root.tone }
+    }
+
+    AbstractButton {
+        id: chipTap
+        objectName: "statusChip"
+        anchors.fill: parent
+        focusPolicy: Qt.StrongFocus
+        hoverEnabled: true
+        onClicked: menu.open()
+        Keys.onReturnPressed: menu.open()
+        Keys.onEnterPressed: menu.open()
+    }
+
+    Menu {
+        id: menu
+        objectName: "statusMenuPopup"
+        y: root.height
+        Repeater {
+            model: 4
+            delegate: MenuItem {
+                id: entry
+                required property int index
+                objectName: "statusEntry" + index
+                onTriggered: root.chosen(index)
+                contentItem: RowLayout {
+                    spacing: 8
+                    Rectangle {
+                        implicitWidth: 10
+                        implicitHeight: 10
+                        radius: 5
+                        color: TaskLabels.statusColor(entry.index)
+                    }
+                    Text {
+                        Layout.fillWidth: true
+                        text: TaskLabels.statusLabel(entry.index)
+                        color: AppTheme.onSurface
+                        font: AppTheme.bodyMedium
+                    }
+                    AppIcon {
+                        visible: entry.index === root.status
+                        name: "check"
+                        size: 18
+                        color: AppTheme.primary
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,173 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Korvalt.Core
+import Korvalt
+
+// Four status columns side by side. A card held for 500 ms is lifted above
+// every column, where it was grabbed, and dropped on a column to take its
+// status; near either edge the board scrolls toward it.
+Item {
+    id: board
+
+    property TasksScreenController screen
+    property string dragUuid: ""
+    property point pointer
+    readonly property bool dragging: dragUuid !== ""
+    readonly property real columnWidth: Math.round(screen ? screen.columnWidth(Window.width) : 280)
+
+    ListView {
+        id: columns
+        objectName: "boardColumns"
+        anchors.fill: parent
+        anchors.leftMargin: 8
+        anchors.rightMargin: 8
+        orientation: ListView.Horizontal
+        clip: true
+        spacing: 8
+        boundsBehavior: Flickable.StopAtBounds
+        interactive: !board.dragging
+        // The column of a dragged card must outlive scrolling away from it.
+        cacheBuffer: 4 * 300
+        model: board.screen ? board.screen.columns : []
+        ScrollBar.horizontal: ScrollBar {}
+
+        delegate: Rectangle {
+            id: column
+            required property var modelData
+            readonly property TaskBoardColumn info: modelData
+            objectName: "boardColumn" + info.status
+            width: board.columnWidth
+            height: ListView.view.height
+            radius: 16
+            color: drop.containsDrag ? AppTheme.alpha(info.color, 18) : AppTheme.alpha(AppTheme.onSurface, 4)
+
+            DropArea {
+                id: drop
+                anchors.fill: parent
+                keys: ["task"]
+                onDropped: drag => board.screen.dropTask(board, drag.source.uuid, column.info.status)
+            }
+
+            ColumnLayout {
+                anchors.fill: parent
+                anchors.margins: 8
+                spacing: 8
+
+                RowLayout {
+                    Layout.fillWidth: true
+                    Layout.margins: 4
+                    spacing: 6
+                    Rectangle { implicitWidth: 10; implicitHeight: 10; radius: 5; color: column.info.color }
+                    Text {
+                        text: column.info.label
+                        font.family: AppTheme.fontFamily
+                        font.pixelSize: 14
+                        font.weight: Font.Bold
+                        color: AppTheme.onSurface
+                    }
+                    Text {
+                        objectName: "boardCount" + column.info.status
+                        text: column.info.countText
+                        font.family: AppTheme.fontFamily
+                        font.pixelSize: 14
+                        font.weight: Font.Bold
+                        color: AppTheme.alpha(AppTheme.onSurface, 45)
+                    }
+                    Item { Layout.fillWidth: true }
+                }
+
+                ListView {
+                    Layout.fillWidth: true
+                    Layout.fillHeight: true
+                    clip: true
+                    spacing: 8
+                    bottomMargin: 80
+                    boundsBehavior: Flickable.StopAtBounds
+                    interactive: !board.dragging
+                    model: column.info.model
+
+                    delegate: Item {
+                        id: slot
+                        required property string uuid
+                        width: ListView.view.width
+                        height: card.implicitHeight
+
+                        TaskListTile {
+                            id: card
+                            width: parent.width
+                            uuid: slot.uuid
+                            swipeToDelete: false
+                            opacity: board.dragUuid === slot.uuid ? 0.35 : 1
+                        }
+
+                        // Our own hold: Qt 6.4's DragHandler has no press delay.
+                        MouseArea {
+                            id: hold
+                            objectName: "boardHold"
+                            anchors.fill: parent
+                            pressAndHoldInterval: 500
+                            preventStealing: board.dragUuid === slot.uuid
+                            onClicked: mouse => card.tapAt(mouse.x, mouse.y)
+                            onPressAndHold: mouse => {
+                                const at = slot.mapToItem(board, 0, 0)
+                                lifted.x = at.x + (slot.width - lifted.width) / 2
+                                lifted.y = at.y
+                                lifted.grab = Qt.point(mouse.x - (slot.width - lifted.width) / 2, mouse.y)
+                                lifted.height = slot.height
+                                board.dragUuid = slot.uuid
+                                board.pointer = hold.mapToItem(columns, mouse.x, mouse.y)
+                                autoScroll.start()
+                            }
+                            // The lifted card follows the pointer, held where it was grabbed.
+                            onPositionChanged: mouse => {
+                                if (board.dragUuid !== slot.uuid) return
+                                board.pointer = hold.mapToItem(columns, mouse.x, mouse.y)
+                                const at = hold.mapToItem(board, mouse.x, mouse.y)
+                                lifted.x = at.x - lifted.grab.x
+                                lifted.y = at.y - lifted.grab.y
+                            }
+                            onReleased: board.endDrag(true)
+                            onCanceled: board.endDrag(false)
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    // The card under the pointer, above every column.
+    TaskListTile {
+        id: lifted
+        objectName: "boardLifted"
+        property point grab
+        visible: board.dragging
+        z: 10
+        width: board.columnWidth - 24
+        uuid: board.dragUuid
+        raised: true
+        swipeToDelete: false
+        enabled: false
+        Drag.active: board.dragging
+        Drag.keys: ["task"]
+        Drag.hotSpot: grab
+    }
+
+    Timer {
+        id: autoScroll
+        interval: 16
+        repeat: true
+        onTriggered: {
+            const x = board.screen.autoScrollX(board.pointer.x, columns.width, columns.contentX,
+                                               columns.originX, columns.contentWidth)
+            if (!isNaN(x)) columns.contentX = x
+        }
+    }
+
+    function endDrag(dropIt) {
+        autoScroll.stop()
+        if (!dragging) return
+        if (dropIt) lifted.Drag.drop()
+        dragUuid = ""
+    }
+}

@@ -1,0 +1,219 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Korvalt.Core
+import Korvalt
+
+// One task card for any list: give it the task's uuid and it reads the
+// record itself. With swipeToDelete an end-to-start swipe (leftwards under
+// en, rightwards under fa) or a long press deletes it after a question, with
+// undo; a tap opens the task form.
+SwipeDelegate {
+    id: root
+    objectName: "task-" + uuid
+
+    property string uuid
+    property bool raised: false
+    property bool swipeToDelete: true
+
+    readonly property alias tile: card
+
+    TaskTile { id: card; uuid: root.uuid }
+
+    padding: 0
+    focusPolicy: Qt.StrongFocus
+    swipe.enabled: swipeToDelete
+    swipe.left: swipeToDelete && Localization.rtl ? deleteBackground : null
+    swipe.right: swipeToDelete && !Localization.rtl ? deleteBackground : null
+    swipe.onCompleted: root.askDelete(true)
+
+    onClicked: TaskSheets.showTaskForm(root, {existing: root.uuid})
+    onPressAndHold: if (swipeToDelete) root.askDelete(false)
+    Keys.onDeletePressed: if (swipeToDelete) root.askDelete(false)
+
+    function askDelete(swiped) {
+        Ui.confirmDelete(root, Cascades.taskConfirmMessage(root.uuid), ok => {
+            if (ok) Cascades.deleteTask(root, root.uuid)
+            else if (swiped) root.swipe.close()
+        })
+    }
+
+    // Routes a tap the board's hold area took to the control under it.
+    function tapAt(x, y) {
+        const hit = (item, then) => {
+            if (!item.visible) return false
+            const p = root.mapToItem(item, x, y)
+            if (!item.contains(p)) return false
+            then()
+            return true
+        }
+        if (hit(doneBox, () => card.setDone(root, !card.done))) return
+        if (hit(statusChip, () => statusChip.openMenu())) return
+        if (hit(timerButton, () => timerButton.clicked())) return
+        root.clicked()
+    }
+
+    Component {
+        id: deleteBackground
+        Rectangle {
+            width: root.width
+            height: root.height
+            radius: 14
+            color: AppTheme.error
+            AppIcon {
+                name: "delete"
+                color: AppTheme.onError
+                anchors.verticalCenter: parent.verticalCenter
+                x: Localization.rtl ? 20 : parent.width - width - 20
+            }
+        }
+    }
+
+    background: Rectangle {
+        radius: 14
+        color: root.raised ? AppTheme.surfaceContainerHigh : AppTheme.card
+        border.width: root.visualFocus ? 2 : 1
+        border.color: root.visualFocus ? AppTheme.primary : AppTheme.hairline
+        layer.enabled: root.raised
+    }
+
+    contentItem: RowLayout {
+        spacing: 10
+
+        Item { implicitWidth: 2 }
+
+        // Circular done box.
+        AbstractButton {
+            id: doneBox
+            objectName: "taskDone"
+            implicitWidth: 26
+            implicitHeight: 26
+            focusPolicy: Qt.StrongFocus
+            checkable: true
+            checked: card.done
+            onToggled: card.setDone(root, checked)
+            Keys.onReturnPressed: card.setDone(root, !card.done)
+            background: Rectangle {
+                radius: 13
+                color: card.done ? TaskLabels.statusColor(3) : "transparent"
+                border.width: doneBox.activeFocus ? 3 : 2
+                border.color: doneBox.activeFocus ? AppTheme.primary
+                                                  : card.done ? TaskLabels.statusColor(3) : AppTheme.outline
+            }
+            contentItem: AppIcon {
+                name: "check"
+                size: 18
+                visible: card.done
+                color: "white"
+            }
+        }
+
+        ColumnLayout {
+            Layout.fillWidth: true
+            Layout.topMargin: 10
+            Layout.bottomMargin: 10
+            spacing: 6
+
+            Text {
+                objectName: "taskTitle"
+                Layout.fillWidth: true
+                text: card.title
+                maximumLineCount: 2
+                wrapMode: Text.Wrap
+                elide: Text.ElideRight
+                font.family: AppTheme.titleSmall.family
+                font.pixelSize: AppTheme.titleSmall.pixelSize
+                font.weight: AppTheme.titleSmall.weight
+                font.strikeout: card.done
+                color: card.done ? AppTheme.alpha(AppTheme.onSurface, 50) : AppTheme.onSurface
+            }
+
+            Flow {
+                Layout.fillWidth: true
+                spacing: 8
+
+                Rectangle {
+                    width: 10
+                    height: 10
+                    y: 7
+                    radius: 5
+                    color: card.priorityColor
+                }
+                StatusMenu {
+                    id: statusChip
+                    status: card.status
+                    onChosen: s => card.chooseStatus(root, s)
+                }
+                SmallText {
+                    visible: card.projectTitle !== ""
+                    text: card.projectTitle
+                }
+                SmallText {
+                    visible: card.dueText !== ""
+                    text: card.dueText
+                    color: card.overdue ? AppTheme.error : AppTheme.alpha(AppTheme.onSurface, 60)
+                }
+                AppIcon {
+                    visible: card.repeats
+                    name: "repeat"
+                    size: 16
+                    height: 24
+                    color: AppTheme.alpha(AppTheme.onSurface, 60)
+                }
+                SmallText {
+                    visible: card.checklistText !== ""
+                    text: card.checklistText
+                }
+                Row {
+                    visible: card.showTime
+                    spacing: 2
+                    readonly property color tone: card.timeTone === 2 ? AppTheme.error
+                                                : card.timeTone === 1 ? AppTheme.primary
+                                                : AppTheme.alpha(AppTheme.onSurface, 60)
+                    AppIcon { name: card.timeIcon; size: 16; height: 24; color: parent.tone }
+                    SmallText { objectName: "taskTime"; text: card.timeText; color: parent.tone }
+                }
+                Row {
+                    visible: card.attachmentText !== ""
+                    spacing: 2
+                    AppIcon { name: "attach_file"; size: 16; height: 24; color: AppTheme.alpha(AppTheme.onSurface, 60) }
+                    SmallText { text: card.attachmentText }
+                }
+            }
+
+            Rectangle {
+                objectName: "taskProgress"
+                Layout.fillWidth: true
+                visible: card.showProgress
+                implicitHeight: 3
+                radius: 2
+                color: AppTheme.alpha(AppTheme.onSurface, 10)
+                Rectangle {
+                    width: parent.width * card.progress
+                    height: parent.height
+                    radius: 2
+                    x: Localization.rtl ? parent.width - width : 0
+                    color: card.timeTone === 2 ? AppTheme.error : AppTheme.primary
+                }
+            }
+        }
+
+        IconButton {
+            id: timerButton
+            objectName: card.button === 2 ? "taskStopTimer" : "taskStartTimer"
+            visible: card.button !== 0
+            iconName: card.button === 2 ? "stop_circle" : "play_circle"
+            iconColor: card.button === 2 ? AppTheme.error : AppTheme.primary
+            tip: Localization.t(card.button === 2 ? "timer.stop" : "timer.start")
+            onClicked: card.button === 2 ? TaskSheets.showStopTimerSheet(root)
+                                         : TaskSheets.showStartTimerSheet(root, {taskUuid: root.uuid, presetProjectUuid: card.projectUuid})
+        }
+    }
+
+    component SmallText: Text {
+        height: 24
+        verticalAlignment: Text.AlignVCenter
+        font: AppTheme.labelMedium
+        color: AppTheme.alpha(AppTheme.onSurface, 60)
+    }
+}

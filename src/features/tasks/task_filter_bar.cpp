@@ -1,0 +1,195 @@
+#include "features/tasks/task_filter_bar.h"
+
+#include "core/l10n/localization.h"
+#include "core/repos/repos.h"
+#include "core/utils/formats.h"
+#include "features/tasks/task_calls.h"
+#include "features/tasks/task_filter_controller.h"
+
+#include <QPointer>
+#include <QQuickItem>
+#include <QTimer>
+#include <QVariantMap>
+
+namespace {
+
+std::optional<QString> uuidOf(const QVariant& value) {
+    if (value.isNull() || !value.isValid()) return std::nullopt;
+    const QString text = value.toString();
+    if (text.isEmpty()) return std::nullopt;
+    return text;
+}
+
+QVariant valueOf(const std::optional<QString>& uuid) {
+    return uuid ? QVariant(*uuid) : QVariant();
+}
+
+QDateTime dateOf(const QVariant& value) {
+    const QDateTime date = value.toDateTime();
+    if (!date.isValid()) throw std::invalid_argument("not a date");
+    return date;
+}
+
+const TaskFilter& filter() {
+    return taskFilterProvider().filter();
+}
+
+QVariantMap option(const QVariant& value, const QString& label) {
+    return {{QStringLiteral("value"), value}, {QStringLiteral("label"), label}};
+}
+
+}  // namespace
+
+TaskFilterBarPresenter::TaskFilterBarPresenter(QObject *parent) : QObject(parent) {
+    connect(&taskFilterProvider(), &TaskFilterController::filterChanged, this,
+            &TaskFilterBarPresenter::refresh);
+    connect(&clientsRepoProvider(), &RecordRepoModel::itemsChanged, this,
+            &TaskFilterBarPresenter::refresh);
+    connect(&projectsRepoProvider(), &RecordRepoModel::itemsChanged, this,
+            &TaskFilterBarPresenter::refresh);
+    connect(Localization::instance(), &Localization::languageChanged, this,
+            &TaskFilterBarPresenter::changed);
+    refresh();
+}
+
+std::optional<QString> TaskFilterBarPresenter::effectiveClient() const {
+    const auto& uuid = filter().clientUuid;
+    return clientsRepoProvider().byUuid(uuid) ? uuid : std::nullopt;
+}
+
+std::optional<QString> TaskFilterBarPresenter::effectiveProject() const {
+    const auto& uuid = filter().projectUuid;
+    const auto project = projectsRepoProvider().byUuid(uuid);
+    if (!project) return std::nullopt;
+    const auto client = effectiveClient();
+    if (client && project->clientUuid != client) return std::nullopt;
+    return uuid;
+}
+
+void TaskFilterBarPresenter::refresh() {
+    emit changed();
+    const bool clientStale = effectiveClient() != filter().clientUuid;
+    const bool projectStale = effectiveProject() != filter().projectUuid;
+    if ((!clientStale && !projectStale) || m_cleanupPending) return;
+    m_cleanupPending = true;
+    // After this turn, and only while the bar still lives.
+    QTimer::singleShot(0, this, [this] {
+        m_cleanupPending = false;
+        runTaskCallNow(
+            std::nullopt,
+            [this] {
+                auto& controller = taskFilterProvider();
+                const auto client = effectiveClient();
+                const auto project = effectiveProject();
+                if (client != controller.filter().clientUuid)
+                    controller.setClient(client, projectsRepoProvider().items());
+                if (project != controller.filter().projectUuid) controller.setProject(std::nullopt);
+            },
+            "clearing a stale task filter");
+    });
+}
+
+int TaskFilterBarPresenter::period() const {
+    return int(filter().period);
+}
+
+QVariantList TaskFilterBarPresenter::periodLabels() {
+    QVariantList out;
+    for (int p = 0; p <= int(TaskPeriod::custom); ++p) out.append(taskPeriodLabel(TaskPeriod(p)));
+    return out;
+}
+
+bool TaskFilterBarPresenter::custom() const {
+    return filter().period == TaskPeriod::custom;
+}
+
+QString TaskFilterBarPresenter::customStartText() const {
+    const auto& date = filter().customStart;
+    return date ? Formats::date(*date) : Localization::text("reports.from_date");
+}
+
+QString TaskFilterBarPresenter::customEndText() const {
+    const auto& date = filter().customEnd;
+    return date ? Formats::date(*date) : Localization::text("reports.to_date");
+}
+
+QVariant TaskFilterBarPresenter::customStart() const {
+    const auto& date = filter().customStart;
+    return date ? QVariant(*date) : QVariant();
+}
+
+QVariant TaskFilterBarPresenter::customEnd() const {
+    const auto& date = filter().customEnd;
+    return date ? QVariant(*date) : QVariant();
+}
+
+QVariantList TaskFilterBarPresenter::clientOptions() const {
+    QVariantList out{option(QVariant(), Localization::text("reports.all_clients"))};
+    for (const Client& client : clientsRepoProvider().items())
+        out.append(option(client.uuid, client.name));
+    return out;
+}
+
+QVariantList TaskFilterBarPresenter::projectOptions() const {
+    QVariantList out{option(QVariant(), Localization::text("reports.all_projects"))};
+    const auto client = effectiveClient();
+    for (const Project& project : projectsRepoProvider().items()) {
+        if (client && project.clientUuid != client) continue;
+        out.append(option(project.uuid, project.title));
+    }
+    return out;
+}
+
+QVariant TaskFilterBarPresenter::client() const {
+    return valueOf(effectiveClient());
+}
+
+QVariant TaskFilterBarPresenter::project() const {
+    return valueOf(effectiveProject());
+}
+
+int TaskFilterBarPresenter::activeCount() const {
+    return filter().activeCount();
+}
+
+void TaskFilterBarPresenter::choosePeriod(QQuickItem *context, int period) {
+    runTaskCallNow(
+        SnackHost::capture(context),
+        [period] {
+            if (period < 0 || period > int(TaskPeriod::custom))
+                throw std::invalid_argument("no such period");
+            taskFilterProvider().setPeriod(TaskPeriod(period));
+        },
+        "choosing a task period");
+}
+
+void TaskFilterBarPresenter::chooseCustomStart(QQuickItem *context, const QVariant& date) {
+    runTaskCallNow(
+        SnackHost::capture(context), [date] { taskFilterProvider().setCustomStart(dateOf(date)); },
+        "choosing a start date");
+}
+
+void TaskFilterBarPresenter::chooseCustomEnd(QQuickItem *context, const QVariant& date) {
+    runTaskCallNow(
+        SnackHost::capture(context), [date] { taskFilterProvider().setCustomEnd(dateOf(date)); },
+        "choosing an end date");
+}
+
+void TaskFilterBarPresenter::chooseClient(QQuickItem *context, const QVariant& uuid) {
+    runTaskCallNow(
+        SnackHost::capture(context),
+        [uuid] { taskFilterProvider().setClient(uuidOf(uuid), projectsRepoProvider().items()); },
+        "choosing a client");
+}
+
+void TaskFilterBarPresenter::chooseProject(QQuickItem *context, const QVariant& uuid) {
+    runTaskCallNow(
+        SnackHost::capture(context), [uuid] { taskFilterProvider().setProject(uuidOf(uuid)); },
+        "choosing a project");
+}
+
+void TaskFilterBarPresenter::clear(QQuickItem *context) {
+    runTaskCallNow(
+        SnackHost::capture(context), [] { taskFilterProvider().clear(); },
+        "clearing the task filter");
+}

@@ -1,0 +1,124 @@
+#include "features/tasks/time_entry_sums.h"
+
+#include "core/providers/provider_registry.h"
+
+#include <QSet>
+#include <QVariantMap>
+
+#include <limits>
+#include <memory>
+#include <utility>
+
+namespace {
+
+bool saturated(qint64 sum) {
+    return sum == std::numeric_limits<qint64>::max() || sum == std::numeric_limits<qint64>::min();
+}
+
+}  // namespace
+
+TimeEntrySums::TimeEntrySums(EntityRepo<TimeEntry>& repo, QObject *parent)
+    : QObject(parent), m_repo(repo) {
+    rebuild();
+    connect(&repo, &QAbstractItemModel::modelReset, this, &TimeEntrySums::rebuild);
+    const auto takeRows = [this](int first, int last) {
+        QHash<QString, qint64> before;
+        QSet<QString> touched;
+        for (int row = first; row <= last; ++row) take(row, touched, before);
+        announce(before, touched);
+    };
+    connect(&repo, &QAbstractItemModel::rowsInserted, this,
+            [takeRows](const QModelIndex&, int first, int last) { takeRows(first, last); });
+    connect(&repo, &QAbstractItemModel::dataChanged, this,
+            [takeRows](const QModelIndex& from, const QModelIndex& to) {
+                takeRows(from.row(), to.row());
+            });
+    // Removed rows can only be read before they go.
+    connect(&repo, &QAbstractItemModel::rowsAboutToBeRemoved, this,
+            [this](const QModelIndex&, int first, int last) {
+                for (int row = first; row <= last; ++row)
+                    drop(m_repo.get(row).value(QStringLiteral("uuid")).toString(), m_pendingTouched,
+                         m_pendingBefore);
+            });
+    connect(&repo, &QAbstractItemModel::rowsRemoved, this, [this] {
+        const QHash<QString, qint64> before = std::exchange(m_pendingBefore, {});
+        const QSet<QString> touched = std::exchange(m_pendingTouched, {});
+        announce(before, touched);
+    });
+}
+
+void TimeEntrySums::take(int row, QSet<QString>& touched, QHash<QString, qint64>& before) {
+    const QVariantMap map = m_repo.get(row);
+    const QString uuid = map.value(QStringLiteral("uuid")).toString();
+    drop(uuid, touched, before);
+    const QVariant task = map.value(QStringLiteral("task_uuid"));
+    if (task.isNull() || !task.isValid()) return;
+    Entry entry{task.toString(), map.value(QStringLiteral("duration_seconds")).toLongLong()};
+    if (!before.contains(entry.task)) before.insert(entry.task, sum(entry.task));
+    qint64& total = m_sums[entry.task];
+    total = saturatingAdd(total, entry.seconds);
+    touched.insert(entry.task);
+    m_entries.insert(uuid, std::move(entry));
+}
+
+void TimeEntrySums::drop(const QString& entryUuid, QSet<QString>& touched,
+                         QHash<QString, qint64>& before) {
+    const auto it = m_entries.constFind(entryUuid);
+    if (it == m_entries.cend()) return;
+    const Entry entry = *it;
+    m_entries.erase(it);
+    if (!before.contains(entry.task)) before.insert(entry.task, sum(entry.task));
+    touched.insert(entry.task);
+    qint64& total = m_sums[entry.task];
+    // A pinned sum cannot be taken apart: it is summed afresh (rare).
+    if (saturated(total) || entry.seconds == std::numeric_limits<qint64>::min())
+        m_recount.insert(entry.task);
+    else
+        total = saturatingAdd(total, -entry.seconds);
+}
+
+qint64 TimeEntrySums::sumFromEntries(const QString& taskUuid) const {
+    qint64 total = 0;
+    for (const Entry& entry : m_entries)
+        if (entry.task == taskUuid) total = saturatingAdd(total, entry.seconds);
+    return total;
+}
+
+void TimeEntrySums::announce(const QHash<QString, qint64>& before, const QSet<QString>& touched) {
+    for (const QString& task : touched) {
+        auto it = m_sums.find(task);
+        if (m_recount.contains(task) || (it != m_sums.end() && saturated(*it)))
+            it = m_sums.insert(task, sumFromEntries(task));
+        if (sum(task) != before.value(task, 0)) emit sumChanged(task);
+    }
+    m_recount.clear();
+}
+
+void TimeEntrySums::rebuild() {
+    const QHash<QString, qint64> old = m_sums;
+    m_entries.clear();
+    m_sums.clear();
+    const auto& items = m_repo.items();
+    m_entries.reserve(qsizetype(items.size()));
+    for (const TimeEntry& entry : items) {
+        // A uuid kept twice counts once, as its removal takes it once.
+        if (!entry.taskUuid || m_entries.contains(entry.uuid)) continue;
+        qint64& total = m_sums[*entry.taskUuid];
+        total = saturatingAdd(total, entry.durationSeconds);
+        m_entries.insert(entry.uuid, {*entry.taskUuid, entry.durationSeconds});
+    }
+    QStringList changed;
+    for (auto it = m_sums.cbegin(); it != m_sums.cend(); ++it) {
+        if (old.value(it.key(), 0) != it.value()) changed.append(it.key());
+    }
+    for (auto it = old.cbegin(); it != old.cend(); ++it) {
+        if (!m_sums.contains(it.key()) && it.value() != 0) changed.append(it.key());
+    }
+    for (const QString& task : std::as_const(changed)) emit sumChanged(task);
+}
+
+TimeEntrySums& timeEntrySumsProvider() {
+    static std::unique_ptr<TimeEntrySums> slot;
+    return Providers::instance(
+        slot, [] { return std::make_unique<TimeEntrySums>(timeEntriesRepoProvider()); });
+}

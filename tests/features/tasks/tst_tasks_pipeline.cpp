@@ -1,0 +1,417 @@
+// The tasks screen's pure steps and its pipeline over the repositories, at
+// 2024-05-10 10:00 local by the device clock.
+#include "core/db/local_store.h"
+#include "core/l10n/localization.h"
+#include "core/providers/provider_registry.h"
+#include "core/providers/state_handles.h"
+#include "core/repos/repos.h"
+#include "core/utils/device_clock.h"
+#include "features/tasks/task_filter_controller.h"
+#include "features/tasks/task_labels.h"
+#include "features/tasks/tasks_pipeline.h"
+#include "features/tasks/tasks_screen.h"
+#include "support/store_fixture.h"
+
+#include <QAbstractItemModelTester>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+const QDateTime kNow(QDate(2024, 5, 10), QTime(10, 0));
+const QDateTime kMidnight(QDate(2024, 5, 10), QTime(0, 0));
+
+TaskItem task(const QString& title, TaskStatus status = TaskStatus::todo,
+              std::optional<QDateTime> due = std::nullopt,
+              TaskPriority priority = TaskPriority::medium) {
+    static int n = 0;
+    TaskItem t;
+    t.uuid = QStringLiteral("00000000-0000-4000-8000-%1").arg(++n, 12, 10, QLatin1Char('0'));
+    t.title = title;
+    t.status = status;
+    t.dueAt = due;
+    t.priority = priority;
+    t.createdAt = kNow.addDays(-30);
+    if (status == TaskStatus::done) t.doneAt = kNow;
+    return t;
+}
+
+std::vector<TaskRef> refsOf(const std::vector<TaskItem>& tasks) {
+    std::vector<TaskRef> refs;
+    for (const TaskItem& t : tasks) refs.push_back(taskRef(t));
+    return refs;
+}
+
+QStringList titles(const std::vector<TaskRef>& refs) {
+    QStringList out;
+    for (const TaskRef& ref : refs) out.append(ref.task->title);
+    return out;
+}
+
+QStringList titles(const std::vector<TaskItem>& tasks) {
+    QStringList out;
+    for (const TaskItem& t : tasks) out.append(t.title);
+    return out;
+}
+
+}  // namespace
+
+class TestTasksPipeline : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void initTestCase() {
+        Localization::instance()->init();
+        Localization::instance()->setLanguage(QStringLiteral("en"));
+    }
+    void init() {
+        DeviceClock::setSourceForTesting([] { return kNow; });
+    }
+    void cleanup() {
+        Providers::resetForTesting();
+        m_store.reset();
+        DeviceClock::setSourceForTesting({});
+    }
+
+    void todaySectionOfATask_data();
+    void todaySectionOfATask();
+    void upcomingShowsOnlyTheFirstTen();
+    void openOrderIsPriorityThenDueTime();
+    void finishOrderIsNewestFirstByDoneOrCreation();
+    void countersLeaveOutZeroesAndDoneTasksPriorities();
+    void boardColumnsAreNarrowerOnSmallWindows_data();
+    void boardColumnsAreNarrowerOnSmallWindows();
+    void autoScrollMovesTowardTheEdgeThePointerIsNear_data();
+    void autoScrollMovesTowardTheEdgeThePointerIsNear();
+
+    void searchFindsChecklistStatusAndProjectTexts_data();
+    void searchFindsChecklistStatusAndProjectTexts();
+    void bodyStatesFollowSearchAndFilter();
+    void todayWithOnlyOldDoneTasksSaysTheFilterLeftNothing();
+    void tickingOneOfManyTasksResetsNothing();
+    void viewSwitchAndQueryResetTheRows();
+
+  private:
+    void openStore() {
+        m_store = std::make_unique<StoreFixture>();
+        m_store->open();
+    }
+    std::unique_ptr<StoreFixture> m_store;
+};
+
+void TestTasksPipeline::todaySectionOfATask_data() {
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QDateTime>("due");
+    QTest::addColumn<QDateTime>("doneAt");
+    QTest::addColumn<QString>("section");
+
+    const QDateTime none;
+    const int todo = int(TaskStatus::todo);
+    const int done = int(TaskStatus::done);
+    QTest::newRow("due yesterday") << todo << kNow.addDays(-1) << none << "overdue";
+    QTest::newRow("due now") << todo << kNow << none << "today";
+    QTest::newRow("due at midnight") << todo << kMidnight << none << "today";
+    QTest::newRow("due a second before the end")
+        << todo << kMidnight.addSecs(86'399) << none << "today";
+    QTest::newRow("due at the end bound")
+        << todo << kMidnight.addSecs(86'400) << none << "upcoming";
+    QTest::newRow("no due time") << todo << none << none << "noDate";
+    QTest::newRow("done yesterday") << done << none << kNow.addDays(-1) << "";
+    QTest::newRow("done today") << done << kNow.addDays(-2) << kMidnight << "doneToday";
+    QTest::newRow("done without a finish time") << done << none << none << "";
+}
+
+void TestTasksPipeline::todaySectionOfATask() {
+    QFETCH(int, status);
+    QFETCH(QDateTime, due);
+    QFETCH(QDateTime, doneAt);
+    QFETCH(QString, section);
+
+    TaskItem t = task(QStringLiteral("t"), TaskStatus(status),
+                      due.isValid() ? std::optional(due) : std::nullopt);
+    t.doneAt = doneAt.isValid() ? std::optional(doneAt) : std::nullopt;
+    const std::vector<TaskItem> tasks{t};
+    const TodayGroups g = todayGroups(refsOf(tasks), kNow);
+
+    const QStringList where = {g.overdue.empty() ? QString() : QStringLiteral("overdue"),
+                               g.today.empty() ? QString() : QStringLiteral("today"),
+                               g.upcoming.empty() ? QString() : QStringLiteral("upcoming"),
+                               g.noDate.empty() ? QString() : QStringLiteral("noDate"),
+                               g.doneToday.empty() ? QString() : QStringLiteral("doneToday")};
+    QCOMPARE(where.join(QString()), section);
+    QCOMPARE(g.isEmpty(), section.isEmpty());
+}
+
+void TestTasksPipeline::upcomingShowsOnlyTheFirstTen() {
+    std::vector<TaskItem> tasks;
+    for (int i = 11; i >= 1; --i)
+        tasks.push_back(task(QString::number(i), TaskStatus::todo, kNow.addDays(i)));
+    const TodayGroups g = todayGroups(refsOf(tasks), kNow);
+    QCOMPARE(g.upcoming.size(), std::size_t(10));
+    QCOMPARE(titles(g.upcoming).first(), QStringLiteral("1"));
+    QVERIFY(!titles(g.upcoming).contains(QStringLiteral("11")));
+}
+
+void TestTasksPipeline::openOrderIsPriorityThenDueTime() {
+    const std::vector<TaskItem> tasks{
+        task(QStringLiteral("medium, no date")),
+        task(QStringLiteral("high, today"), TaskStatus::todo, kNow, TaskPriority::high),
+        task(QStringLiteral("medium, tomorrow"), TaskStatus::todo, kNow.addDays(1)),
+        task(QStringLiteral("urgent, no date"), TaskStatus::todo, std::nullopt,
+             TaskPriority::urgent),
+        task(QStringLiteral("low, yesterday"), TaskStatus::todo, kNow.addDays(-1),
+             TaskPriority::low),
+        // Before 2100 by a minute: still ahead of a task without a date.
+        task(QStringLiteral("medium, 2099"), TaskStatus::todo,
+             QDateTime(QDate(2099, 12, 31), QTime(23, 59))),
+    };
+    QCOMPARE(titles(TaskSort::sorted(tasks)),
+             QStringList({"urgent, no date", "high, today", "medium, tomorrow", "medium, 2099",
+                          "medium, no date", "low, yesterday"}));
+}
+
+void TestTasksPipeline::finishOrderIsNewestFirstByDoneOrCreation() {
+    TaskItem a = task(QStringLiteral("done an hour ago"), TaskStatus::done);
+    a.doneAt = kNow.addSecs(-3600);
+    TaskItem b = task(QStringLiteral("no done time, made yesterday"), TaskStatus::done);
+    b.doneAt.reset();
+    b.createdAt = kNow.addDays(-1);
+    TaskItem c = task(QStringLiteral("done now"), TaskStatus::done);
+    QCOMPARE(titles(TaskSort::sortedByFinish({a, b, c})),
+             QStringList({"done now", "done an hour ago", "no done time, made yesterday"}));
+}
+
+void TestTasksPipeline::countersLeaveOutZeroesAndDoneTasksPriorities() {
+    std::vector<TaskItem> tasks{
+        task(QStringLiteral("a")), task(QStringLiteral("b")), task(QStringLiteral("c")),
+        task(QStringLiteral("d"), TaskStatus::done, std::nullopt, TaskPriority::urgent)};
+    const QColor primary(Qt::red);
+    auto counters = taskCounters(refsOf(tasks), primary, kNow);
+    QCOMPARE(counters.size(), 3);
+    QCOMPARE(counters[0], (TaskCounter{taskStatusLabel(TaskStatus::todo), 3,
+                                       taskStatusColor(TaskStatus::todo)}));
+    QCOMPARE(counters[1], (TaskCounter{taskStatusLabel(TaskStatus::done), 1,
+                                       taskStatusColor(TaskStatus::done)}));
+    // The three open tasks are medium; the urgent one is done and not counted.
+    QCOMPARE(counters[2], (TaskCounter{taskPriorityLabel(TaskPriority::medium), 3,
+                                       taskPriorityColor(TaskPriority::medium)}));
+
+    tasks.push_back(task(QStringLiteral("late"), TaskStatus::blocked, kNow.addDays(-3)));
+    counters = taskCounters(refsOf(tasks), primary, kNow);
+    QCOMPARE(counters.size(), 5);
+    QCOMPARE(counters[1].label, taskStatusLabel(TaskStatus::blocked));
+    QCOMPARE(counters[3], (TaskCounter{Localization::text("tasks.overdue_section"), 1, primary}));
+    QCOMPARE(counters[4].count, 4);
+    QVERIFY(taskCounters({}, primary, kNow).isEmpty());
+}
+
+void TestTasksPipeline::boardColumnsAreNarrowerOnSmallWindows_data() {
+    QTest::addColumn<qreal>("window");
+    QTest::addColumn<qreal>("width");
+    QTest::newRow("300") << qreal(300) << qreal(234);
+    QTest::newRow("1000") << qreal(1000) << qreal(280);
+}
+
+void TestTasksPipeline::boardColumnsAreNarrowerOnSmallWindows() {
+    QFETCH(qreal, window);
+    QFETCH(qreal, width);
+    QCOMPARE(boardColumnWidth(window), width);
+}
+
+void TestTasksPipeline::autoScrollMovesTowardTheEdgeThePointerIsNear_data() {
+    QTest::addColumn<qreal>("x");
+    QTest::addColumn<qreal>("contentX");
+    QTest::addColumn<qreal>("originX");
+    QTest::addColumn<qreal>("expected");  // NaN: no scroll
+
+    const qreal none = std::nan("");
+    // A 400 px list over 1,000 px of columns. Left to right: originX 0, so
+    // contentX runs 0..600; right to left the same range sits at -600..0.
+    QTest::newRow("ltr near the right") << qreal(360) << qreal(100) << qreal(0) << qreal(114);
+    QTest::newRow("ltr near the left") << qreal(10) << qreal(100) << qreal(0) << qreal(86);
+    QTest::newRow("ltr clamped at the end") << qreal(399) << qreal(595) << qreal(0) << qreal(600);
+    QTest::newRow("ltr at the end stays") << qreal(399) << qreal(600) << qreal(0) << none;
+    QTest::newRow("ltr at the start stays") << qreal(0) << qreal(0) << qreal(0) << none;
+    QTest::newRow("exactly 48 from the left") << qreal(48) << qreal(100) << qreal(0) << none;
+    QTest::newRow("exactly 48 from the right") << qreal(352) << qreal(100) << qreal(0) << none;
+    QTest::newRow("middle") << qreal(200) << qreal(100) << qreal(0) << none;
+    QTest::newRow("rtl near the right raises contentX")
+        << qreal(390) << qreal(-600) << qreal(-600) << qreal(-586);
+    QTest::newRow("rtl near the left lowers contentX")
+        << qreal(5) << qreal(-100) << qreal(-600) << qreal(-114);
+    QTest::newRow("rtl clamped at originX")
+        << qreal(5) << qreal(-590) << qreal(-600) << qreal(-600);
+    QTest::newRow("rtl at the start of the columns")
+        << qreal(390) << qreal(0) << qreal(-600) << none;
+}
+
+void TestTasksPipeline::autoScrollMovesTowardTheEdgeThePointerIsNear() {
+    QFETCH(qreal, x);
+    QFETCH(qreal, contentX);
+    QFETCH(qreal, originX);
+    QFETCH(qreal, expected);
+    const auto next = autoScrollContentX(x, 400, contentX, originX, 1000);
+    if (std::isnan(expected)) {
+        QVERIFY2(!next, qPrintable(QString::number(next.value_or(0))));
+    } else {
+        QVERIFY(next);
+        QCOMPARE(*next, expected);
+    }
+    const qreal viaQml = TasksScreenController::autoScrollX(x, 400, contentX, originX, 1000);
+    QCOMPARE(std::isnan(viaQml), std::isnan(expected));
+}
+
+void TestTasksPipeline::searchFindsChecklistStatusAndProjectTexts_data() {
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<bool>("found");
+    QTest::newRow("checklist item") << "invoice draft" << true;
+    QTest::newRow("status label") << "progress" << true;
+    QTest::newRow("priority label") << "urgent" << true;
+    QTest::newRow("project title") << "website" << true;
+    QTest::newRow("note, any case") << "CALL ANNA" << true;
+    QTest::newRow("tokens in any order") << "draft invoice" << true;
+    QTest::newRow("nothing") << "holiday" << false;
+}
+
+void TestTasksPipeline::searchFindsChecklistStatusAndProjectTexts() {
+    QFETCH(QString, query);
+    QFETCH(bool, found);
+    openStore();
+    Project project;
+    project.uuid = QStringLiteral("11111111-1111-4111-8111-111111111111");
+    project.title = QStringLiteral("Website");
+    projectsRepoProvider().save(project);
+    TaskItem t =
+        task(QStringLiteral("Banner"), TaskStatus::doing, std::nullopt, TaskPriority::urgent);
+    t.note = QStringLiteral("call Anna first");
+    t.projectUuid = project.uuid;
+    t.checklist = {{QStringLiteral("send the invoice draft"), false}};
+    tasksRepoProvider().save(t);
+    tasksRepoProvider().save(task(QStringLiteral("Other")));
+
+    TasksScreenController screen;
+    screen.setView(int(TasksView::All));
+    screen.setQuery(query);
+    QCOMPARE(screen.allRows()->count(), found ? 1 : 0);
+    QCOMPARE(screen.body(), found ? TasksScreenController::Body::Content
+                                  : TasksScreenController::Body::NoSearchMatch);
+}
+
+void TestTasksPipeline::bodyStatesFollowSearchAndFilter() {
+    openStore();
+    TasksScreenController screen;
+    QSignalSpy bodyChanges(&screen, &TasksScreenController::bodyChanged);
+    QCOMPARE(screen.body(), TasksScreenController::Body::Empty);
+
+    TaskItem t = task(QStringLiteral("Logo"), TaskStatus::todo, kNow);
+    tasksRepoProvider().save(t);
+    QCOMPARE(screen.body(), TasksScreenController::Body::Content);
+
+    screen.setQuery(QStringLiteral("nothing like it"));
+    QCOMPARE(screen.body(), TasksScreenController::Body::NoSearchMatch);
+    screen.clearQuery();
+    QCOMPARE(screen.body(), TasksScreenController::Body::Content);
+
+    // A project filter that no task has: the filter, not the search, left none.
+    taskFilterProvider().setProject(QStringLiteral("22222222-2222-4222-8222-222222222222"));
+    QCOMPARE(screen.body(), TasksScreenController::Body::NoFilterMatch);
+    screen.setQuery(QStringLiteral("logo"));
+    QCOMPARE(screen.body(), TasksScreenController::Body::NoFilterMatch);
+    screen.clearFilter();
+    QCOMPARE(screen.body(), TasksScreenController::Body::Content);
+    QCOMPARE(bodyChanges.count(), 5);
+}
+
+void TestTasksPipeline::todayWithOnlyOldDoneTasksSaysTheFilterLeftNothing() {
+    openStore();
+    TaskItem old = task(QStringLiteral("old"), TaskStatus::done);
+    old.doneAt = kNow.addDays(-2);
+    tasksRepoProvider().save(old);
+    TasksScreenController screen;
+    screen.setView(int(TasksView::Today));
+    QCOMPARE(screen.body(), TasksScreenController::Body::NoFilterMatch);
+    screen.setView(int(TasksView::All));
+    QCOMPARE(screen.body(), TasksScreenController::Body::Content);
+    QCOMPARE(screen.allRows()->rows().front().sectionTitle,
+             Localization::text("tasks.done_section"));
+}
+
+void TestTasksPipeline::tickingOneOfManyTasksResetsNothing() {
+    openStore();
+    // Stored directly and read once: saving one by one copies the list each time.
+    for (int i = 0; i < 10'000; ++i) {
+        const TaskItem t =
+            task(QStringLiteral("task %1").arg(i), TaskStatus::todo, kNow.addDays(i % 20 - 5));
+        LocalStore::put(QString::fromLatin1(TaskItem::kCollection), t.uuid, t.toMap());
+    }
+    tasksRepoProvider().reload();
+    TasksScreenController screen;
+    screen.setView(int(TasksView::Board));
+    auto *todo = screen.column(TaskStatus::todo)->model();
+    auto *done = screen.column(TaskStatus::done)->model();
+    QAbstractItemModelTester todoTester(todo,
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QAbstractItemModelTester doneTester(done,
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QCOMPARE(todo->count(), 10'000);
+
+    QSignalSpy resets(todo, &QAbstractItemModel::modelReset);
+    QSignalSpy removed(todo, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy inserted(done, &QAbstractItemModel::rowsInserted);
+    QSignalSpy doneResets(done, &QAbstractItemModel::modelReset);
+    TaskItem ticked = tasksRepoProvider().items()[1234];
+    ticked.status = TaskStatus::done;
+    ticked.doneAt = kNow;
+    tasksRepoProvider().save(ticked);
+
+    QCOMPARE(resets.count(), 0);
+    QCOMPARE(doneResets.count(), 0);
+    QCOMPARE(removed.count(), 1);
+    QCOMPARE(inserted.count(), 1);
+    QCOMPARE(todo->count(), 9'999);
+    QCOMPARE(done->rows().front().uuid, ticked.uuid);
+
+    // A title change keeps the row where it is: one dataChanged.
+    QSignalSpy changed(todo, &QAbstractItemModel::dataChanged);
+    QSignalSpy moved(todo, &QAbstractItemModel::rowsMoved);
+    TaskItem renamed = tasksRepoProvider().items()[10];
+    renamed.title = QStringLiteral("renamed");
+    tasksRepoProvider().save(renamed);
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(moved.count(), 0);
+    QCOMPARE(resets.count(), 0);
+
+    // A new priority moves the row to its place.
+    TaskItem raised = tasksRepoProvider().items()[20];
+    raised.priority = TaskPriority::urgent;
+    tasksRepoProvider().save(raised);
+    QCOMPARE(moved.count(), 1);
+    QCOMPARE(todo->rows().front().uuid, raised.uuid);
+    QCOMPARE(resets.count(), 0);
+}
+
+void TestTasksPipeline::viewSwitchAndQueryResetTheRows() {
+    openStore();
+    tasksRepoProvider().save(task(QStringLiteral("alpha")));
+    tasksRepoProvider().save(task(QStringLiteral("beta")));
+    TasksScreenController screen;
+    screen.setView(int(TasksView::All));
+    QAbstractItemModelTester tester(screen.allRows(),
+                                    QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QCOMPARE(screen.allRows()->count(), 2);
+    QCOMPARE(screen.todayRows()->count(), 0);
+    QSignalSpy resets(screen.allRows(), &QAbstractItemModel::modelReset);
+    screen.setQuery(QStringLiteral("alp"));
+    QCOMPARE(resets.count(), 1);
+    QCOMPARE(screen.allRows()->count(), 1);
+    screen.setView(int(TasksView::Today));
+    QCOMPARE(screen.allRows()->count(), 0);
+    QCOMPARE(screen.todayRows()->count(), 1);
+    QCOMPARE(screen.todayRows()->rows().front().section, QStringLiteral("noDate"));
+}
+
+QTEST_MAIN(TestTasksPipeline)
+#include "tst_tasks_pipeline.moc"

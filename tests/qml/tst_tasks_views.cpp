@@ -1,0 +1,231 @@
+// The tasks tab in the running app: its empty state, dragging cards across
+// the board in en and fa with the edge scroll, and swiping a card away.
+#include "core/l10n/localization.h"
+#include "core/providers/state_handles.h"
+#include "core/repos/repos.h"
+#include "core/widgets/popup_registry.h"
+#include "support/app_view_env.h"
+#include "support/qml_test_env.h"
+#include "support/qml_ui.h"
+
+#include <QtQml/qqmlextensionplugin.h>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QTest>
+
+#include <memory>
+
+Q_IMPORT_QML_PLUGIN(Korvalt_CorePlugin)
+Q_IMPORT_QML_PLUGIN(KorvaltPlugin)
+
+namespace {
+
+const QString kProject = QStringLiteral("11111111-1111-4111-8111-111111111111");
+
+QString uuidOf(int i) {
+    return QStringLiteral("22222222-2222-4222-8222-%1").arg(i, 12, 10, QLatin1Char('0'));
+}
+
+TaskItem givenTask(int i, TaskStatus status, const QString& title) {
+    TaskItem t;
+    t.uuid = uuidOf(i);
+    t.title = title;
+    t.status = status;
+    t.dueAt = QDateTime::currentDateTime();
+    t.createdAt = QDateTime::currentDateTime().addDays(-1);
+    if (status == TaskStatus::done) t.doneAt = QDateTime::currentDateTime();
+    tasksRepoProvider().save(t);
+    return t;
+}
+
+QPoint centre(QQuickItem *item) {
+    return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+}
+
+}  // namespace
+
+class TestTasksViews : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void initTestCase() {
+        prepareQmlTestEnvironment();
+        QQuickStyle::setStyle(QStringLiteral("Material"));
+        Localization::instance()->init();
+    }
+    void cleanup() {
+        m_window = nullptr;
+        m_view.reset();
+        Localization::instance()->setLanguage(QStringLiteral("en"));
+    }
+
+    void anEmptyRepositoryShowsOnlyTheEmptyStateAndTheButton();
+    void aHeldCardDraggedToAnotherColumnTakesItsStatus_data();
+    void aHeldCardDraggedToAnotherColumnTakesItsStatus();
+    void holdingACardNearTheRightEdgeScrollsTowardIt_data();
+    void holdingACardNearTheRightEdgeScrollsTowardIt();
+    void aSwipedCardAsksThenDeletesWithUndo();
+
+  private:
+    void mount(const QString& language);
+    QQuickItem *item(const QString& name) const {
+        return findVisible(m_window->contentItem(), name);
+    }
+    void hold(QQuickItem *card);
+    void moveTo(QPoint from, QPoint to);
+
+    std::unique_ptr<AppViewEnv> m_view;
+    QQuickWindow *m_window = nullptr;
+};
+
+void TestTasksViews::mount(const QString& language) {
+    Localization::instance()->setLanguage(language);
+    m_view = std::make_unique<AppViewEnv>();
+    m_view->client().givenSignedIn();
+}
+
+void TestTasksViews::hold(QQuickItem *card) {
+    QTest::mousePress(m_window, Qt::LeftButton, {}, centre(card));
+    QTest::qWait(650);
+}
+
+void TestTasksViews::moveTo(QPoint from, QPoint to) {
+    for (int step = 1; step <= 12; ++step) {
+        QTest::mouseMove(m_window, from + (to - from) * step / 12);
+        QTest::qWait(16);
+    }
+}
+
+void TestTasksViews::anEmptyRepositoryShowsOnlyTheEmptyStateAndTheButton() {
+    mount(QStringLiteral("en"));
+    QString error;
+    m_window = m_view->mount(QSize(900, 800), &error);
+    QVERIFY2(m_window, qPrintable(error));
+    homeTabProvider().setTab(2);
+    QTRY_VERIFY(item("tasksEmpty"));
+    QVERIFY(item("tasksFab"));
+    QVERIFY(!item("tasksSearch"));
+    QVERIFY(!item("tasksExport"));
+    QVERIFY(!item("taskFilterBar"));
+    QVERIFY(!item("tasksNoFilterMatch"));
+
+    // The first task brings the search, the filter card and the view.
+    givenTask(1, TaskStatus::todo, QStringLiteral("Logo"));
+    QTRY_VERIFY(item("tasksSearch"));
+    QVERIFY(item("taskFilterBar"));
+    QVERIFY(!item("tasksEmpty"));
+    QTRY_VERIFY(item("task-" + uuidOf(1)));
+}
+
+void TestTasksViews::aHeldCardDraggedToAnotherColumnTakesItsStatus_data() {
+    QTest::addColumn<QString>("language");
+    QTest::newRow("en") << "en";
+    QTest::newRow("fa") << "fa";
+}
+
+void TestTasksViews::aHeldCardDraggedToAnotherColumnTakesItsStatus() {
+    QFETCH(QString, language);
+    mount(language);
+    givenTask(1, TaskStatus::todo, QStringLiteral("Banner"));
+    givenTask(2, TaskStatus::doing, QStringLiteral("Copy"));
+    tasksViewProvider().setView(TasksView::Board);
+    QString error;
+    m_window = m_view->mount(QSize(900, 800), &error);
+    QVERIFY2(m_window, qPrintable(error));
+    homeTabProvider().setTab(2);
+    QTRY_VERIFY(item("boardColumn1"));
+    QQuickItem *card = findVisible(item("boardColumn0"), "task-" + uuidOf(1));
+    QVERIFY(card);
+
+    const QPoint from = centre(card);
+    const QPoint to = centre(item("boardColumn1"));
+    hold(card);
+    QTRY_VERIFY(item("boardLifted"));
+    moveTo(from, to);
+    QTest::mouseRelease(m_window, Qt::LeftButton, {}, to);
+    QTRY_COMPARE(tasksRepoProvider().byUuid(uuidOf(1))->status, TaskStatus::doing);
+    QVERIFY(!item("boardLifted"));
+    QTRY_VERIFY(findVisible(item("boardColumn1"), "task-" + uuidOf(1)));
+
+    // A plain tap is not a hold: nothing moves.
+    QQuickItem *other = findVisible(item("boardColumn1"), "task-" + uuidOf(2));
+    QTest::mouseClick(m_window, Qt::LeftButton, {}, centre(other) + QPoint(0, 1));
+    QCOMPARE(tasksRepoProvider().byUuid(uuidOf(2))->status, TaskStatus::doing);
+}
+
+void TestTasksViews::holdingACardNearTheRightEdgeScrollsTowardIt_data() {
+    QTest::addColumn<QString>("language");
+    QTest::newRow("en") << "en";
+    QTest::newRow("fa") << "fa";
+}
+
+void TestTasksViews::holdingACardNearTheRightEdgeScrollsTowardIt() {
+    QFETCH(QString, language);
+    mount(language);
+    givenTask(1, TaskStatus::todo, QStringLiteral("Banner"));
+    givenTask(2, TaskStatus::blocked, QStringLiteral("Copy"));
+    tasksViewProvider().setView(TasksView::Board);
+    QString error;
+    m_window = m_view->mount(QSize(700, 800), &error);
+    QVERIFY2(m_window, qPrintable(error));
+    homeTabProvider().setTab(2);
+    QTRY_VERIFY(item("boardColumns"));
+    QQuickItem *columns = item("boardColumns");
+    // Start at the far left, so that columns lie beyond the right edge.
+    columns->setProperty("contentX", columns->property("originX"));
+    const qreal start = columns->property("contentX").toReal();
+
+    // At the far left lies todo under en, blocked under fa (todo is right-most).
+    QQuickItem *card = findVisible(columns, "task-" + uuidOf(language == "fa" ? 2 : 1));
+    QVERIFY(card);
+    const QPoint from = centre(card);
+    const QPointF edge = columns->mapToScene(QPointF(columns->width() - 20, columns->height() / 2));
+    hold(card);
+    moveTo(from, edge.toPoint());
+    QTRY_VERIFY(columns->property("contentX").toReal() > start + 28);
+    QTest::mouseRelease(m_window, Qt::LeftButton, {}, edge.toPoint());
+    QTRY_VERIFY(!item("boardLifted"));
+}
+
+void TestTasksViews::aSwipedCardAsksThenDeletesWithUndo() {
+    mount(QStringLiteral("en"));
+    givenTask(1, TaskStatus::todo, QStringLiteral("Banner"));
+    tasksViewProvider().setView(TasksView::Today);
+    QString error;
+    m_window = m_view->mount(QSize(900, 800), &error);
+    QVERIFY2(m_window, qPrintable(error));
+    homeTabProvider().setTab(2);
+    QTRY_VERIFY(item("task-" + uuidOf(1)));
+
+    const auto swipe = [this] {
+        QQuickItem *card = item("task-" + uuidOf(1));
+        const QPoint from =
+            card->mapToScene(QPointF(card->width() - 30, card->height() / 2)).toPoint();
+        QTest::mousePress(m_window, Qt::LeftButton, {}, from);
+        moveTo(from, from - QPoint(int(card->width() * 0.9), 0));
+        QTest::mouseRelease(m_window, Qt::LeftButton, {},
+                            from - QPoint(int(card->width() * 0.9), 0));
+    };
+    swipe();
+    QTRY_VERIFY(item("confirmCancel"));
+    clickItem(m_window, item("confirmCancel"));
+    QTRY_COMPARE(PopupRegistry::instance()->openCount(), 0);
+    QVERIFY(tasksRepoProvider().byUuid(uuidOf(1)));
+
+    // The card springs back before it can be swiped again.
+    QObject *swipeState = item("task-" + uuidOf(1))->property("swipe").value<QObject *>();
+    QTRY_COMPARE(swipeState->property("position").toReal(), 0.0);
+    QTest::qWait(300);
+    swipe();
+    QTRY_VERIFY(item("confirmAccept"));
+    clickItem(m_window, item("confirmAccept"));
+    QTRY_VERIFY(!tasksRepoProvider().byUuid(uuidOf(1)));
+    QTRY_VERIFY(item("snackAction"));
+    clickItem(m_window, item("snackAction"));
+    QTRY_VERIFY(tasksRepoProvider().byUuid(uuidOf(1)));
+    QTRY_VERIFY(item("task-" + uuidOf(1)));
+}
+
+QTEST_MAIN(TestTasksViews)
+#include "tst_tasks_views.moc"
