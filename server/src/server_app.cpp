@@ -98,10 +98,13 @@ int runServer(const Config& config) {
     // Every failure is a JSON object, also those httplib answers by itself.
     server.set_error_handler(
         httplib::Server::HandlerWithResponse([](const httplib::Request&, httplib::Response& res) {
+            if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
             // What httplib refused itself (a body over the limit, a bad
             // request) may have left bytes unread.
-            if (res.status == 413 || res.status == 400) GatedServer::closeAfterReply();
-            if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
+            if (res.status == 413 || res.status == 400) {
+                GatedServer::closeAfterReply();
+                res.set_header("Connection", "close");
+            }
             sendJson(res, res.status,
                      res.status == 413 ? payloadTooLarge()
                                        : Json{{"message", messageForStatus(res.status)}});
