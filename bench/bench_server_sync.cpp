@@ -211,6 +211,17 @@ TestServer& proxiedServer() {
     return *instance;
 }
 
+bool pushAllProxied(const QString& token) {
+    std::int64_t cursor = 0;
+    for (const Json& tasks : batches()) {
+        const auto reply = proxiedServer().post(
+            "sync", Json{{"last_pulled_ms", cursor}, {"changes", {{"tasks", tasks}}}}, token);
+        if (reply.status != 200) return false;
+        cursor = reply.json["next_cursor_ms"];
+    }
+    return true;
+}
+
 // Through nginx with Qt's client, as the app talks to a deployed server.
 void BM_ServerPushThroughNginx(benchmark::State& state) {
     TestServer& proxied = proxiedServer();
@@ -223,15 +234,9 @@ void BM_ServerPushThroughNginx(benchmark::State& state) {
         state.PauseTiming();
         const QString token = proxied.createUser(QStringLiteral("tls%1@example.com").arg(++count));
         state.ResumeTiming();
-        std::int64_t cursor = 0;
-        for (const Json& tasks : batches()) {
-            const auto reply = proxied.post(
-                "sync", Json{{"last_pulled_ms", cursor}, {"changes", {{"tasks", tasks}}}}, token);
-            if (reply.status != 200) {
-                state.SkipWithError("push failed");
-                return;
-            }
-            cursor = reply.json["next_cursor_ms"];
+        if (!pushAllProxied(token)) {
+            state.SkipWithError("push failed");
+            return;
         }
     }
     state.SetItemsProcessed(state.iterations() * kRecords);
@@ -244,14 +249,9 @@ void BM_ServerPullThroughNginx(benchmark::State& state) {
         return;
     }
     const QString token = proxied.createUser(QStringLiteral("tlspull@example.com"));
-    std::int64_t cursor = 0;
-    for (const Json& tasks : batches()) {
-        const auto reply = proxied.post(
-            "sync", Json{{"last_pulled_ms", cursor}, {"changes", {{"tasks", tasks}}}}, token);
-        if (reply.status != 200) {
-            state.SkipWithError("push failed");
-            return;
-        }
+    if (!pushAllProxied(token)) {
+        state.SkipWithError("push failed");
+        return;
     }
     for (auto _ : state) {
         std::int64_t from = 0;

@@ -99,6 +99,20 @@ std::size_t checkedScalar(std::string_view text, std::size_t at) {
 
 }  // namespace
 
+namespace {
+
+// Past a member's key and colon to where its value starts, or npos.
+std::size_t memberValue(std::string_view text, std::size_t at) {
+    if (at >= text.size() || text[at] != '"') return std::string_view::npos;
+    std::size_t i = checkedString(text, at);
+    if (i == std::string_view::npos) return i;
+    i = skipSpace(text, i);
+    if (i >= text.size() || text[i] != ':') return std::string_view::npos;
+    return skipSpace(text, i + 1);
+}
+
+}  // namespace
+
 bool wellFormed(std::string_view text) {
     // Iterative: each open container is one entry, '{' or '['.
     std::string open;
@@ -118,14 +132,7 @@ bool wellFormed(std::string_view text) {
                     if (open.empty()) break;
                     continue;
                 }
-                if (c == '{') {
-                    if (i >= text.size() || text[i] != '"') return false;
-                    i = checkedString(text, i);
-                    if (i == std::string_view::npos) return false;
-                    i = skipSpace(text, i);
-                    if (i >= text.size() || text[i] != ':') return false;
-                    i = skipSpace(text, i + 1);
-                }
+                if (c == '{' && (i = memberValue(text, i)) == std::string_view::npos) return false;
                 continue;
             }
             i = checkedScalar(text, i);
@@ -138,14 +145,8 @@ bool wellFormed(std::string_view text) {
         const char c = text[i];
         if (c == ',') {
             i = skipSpace(text, i + 1);
-            if (open.back() == '{') {
-                if (i >= text.size() || text[i] != '"') return false;
-                i = checkedString(text, i);
-                if (i == std::string_view::npos) return false;
-                i = skipSpace(text, i);
-                if (i >= text.size() || text[i] != ':') return false;
-                i = skipSpace(text, i + 1);
-            }
+            if (open.back() == '{' && (i = memberValue(text, i)) == std::string_view::npos)
+                return false;
             wantValue = true;
         } else if (c == (open.back() == '{' ? '}' : ']')) {
             open.pop_back();

@@ -225,6 +225,52 @@ class TstServerHardening : public QObject {
         QVERIFY(waited.elapsed() > 3500);
     }
 
+    // A body's time grows with its size: slow but steady completes, a
+    // trickle is cut off once its time is up and reaches no handler.
+    void slowBodiesAreBoundedBySize_data() {
+        QTest::addColumn<int>("padding");
+        QTest::addColumn<int>("bytesPerTick");
+        QTest::addColumn<bool>("completes");
+        QTest::newRow("4 KiB at 4 KiB/s") << 4096 << 512 << true;
+        QTest::newRow("2 KB at 2 bytes/s") << 2000 << 1 << false;
+    }
+    void slowBodiesAreBoundedBySize() {
+        QFETCH(int, padding);
+        QFETCH(int, bytesPerTick);
+        QFETCH(bool, completes);
+        TestServer server;
+        const QString token = server.createUser("ann@example.com");
+        const QByteArray body = R"({"first_name":"Slow"})" + QByteArray(padding, ' ');
+        RawClient client(server.port());
+        QVERIFY(client.send(head("PUT", "me", token,
+                                 "Content-Type: application/json\r\nContent-Length: " +
+                                     QByteArray::number(body.size()) + "\r\n")));
+        qsizetype sent = 0;
+        QTimer ticking;
+        QObject::connect(&ticking, &QTimer::timeout, [&] {
+            if (sent < body.size()) client.send(body.mid(sent, bytesPerTick));
+            sent += bytesPerTick;
+        });
+        ticking.start(bytesPerTick > 1 ? 125 : 500);
+        if (completes) {
+            QTRY_VERIFY_WITH_TIMEOUT(sent >= body.size(), 5000);
+            QCOMPARE(client.reply().status, 200);
+        } else {
+            QElapsedTimer clock;
+            clock.start();
+            bool closed = false;
+            while (!closed && clock.elapsed() < 12000) {
+                QTest::qWait(100);
+                closed = client.closedWithin(1);
+            }
+            QVERIFY(closed);
+            QVERIFY(clock.elapsed() > 4000);
+        }
+        ticking.stop();
+        const auto me = server.get("me", token);
+        QCOMPARE(me.json["user"]["first_name"], completes ? "Slow" : "Test");
+    }
+
     void connectionsPerAddressAreCapped() {
         TestServer server({"--max-connections-per-ip", "3"});
         std::vector<std::unique_ptr<RawClient>> open;
