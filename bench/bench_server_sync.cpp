@@ -1,10 +1,14 @@
 // Sync throughput of the real server over loopback: 10,000 records of about
 // 600 bytes pushed in batches of 500, then pulled page by page by a second
 // device of the same account; beside it, SQLite's own rate for inserting the
-// same rows in one transaction (the floor under the server's storage).
+// same rows in one transaction (the floor under the server's storage). The
+// same push and pull through nginx (TLS, the deployment config), and how long
+// another account's one-record push waits while the largest allowed push
+// (13 x 500 records, near the body limit) is stored.
 #include "support/test_server.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QLibrary>
 #include <QTemporaryDir>
 
@@ -15,6 +19,10 @@
 #include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <thread>
 
 namespace {
 
@@ -193,6 +201,150 @@ void BM_ServerPull(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kRecords);
 }
 
+TestServer& proxiedServer() {
+    static TestServer *instance = [] {
+        qputenv("KORVALT_TEST_THROUGH_NGINX", "1");
+        auto *made = new TestServer;
+        qunsetenv("KORVALT_TEST_THROUGH_NGINX");
+        return made;
+    }();
+    return *instance;
+}
+
+bool pushAllProxied(const QString& token) {
+    std::int64_t cursor = 0;
+    for (const Json& tasks : batches()) {
+        const auto reply = proxiedServer().post(
+            "sync", Json{{"last_pulled_ms", cursor}, {"changes", {{"tasks", tasks}}}}, token);
+        if (reply.status != 200) return false;
+        cursor = reply.json["next_cursor_ms"];
+    }
+    return true;
+}
+
+// Through nginx with Qt's client, as the app talks to a deployed server.
+void BM_ServerPushThroughNginx(benchmark::State& state) {
+    TestServer& proxied = proxiedServer();
+    if (!proxied.isRunning() || !proxied.baseUrl().startsWith(QLatin1String("https"))) {
+        state.SkipWithError("nginx not available");
+        return;
+    }
+    static int count = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QString token = proxied.createUser(QStringLiteral("tls%1@example.com").arg(++count));
+        state.ResumeTiming();
+        if (!pushAllProxied(token)) {
+            state.SkipWithError("push failed");
+            return;
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kRecords);
+}
+
+void BM_ServerPullThroughNginx(benchmark::State& state) {
+    TestServer& proxied = proxiedServer();
+    if (!proxied.isRunning() || !proxied.baseUrl().startsWith(QLatin1String("https"))) {
+        state.SkipWithError("nginx not available");
+        return;
+    }
+    const QString token = proxied.createUser(QStringLiteral("tlspull@example.com"));
+    if (!pushAllProxied(token)) {
+        state.SkipWithError("push failed");
+        return;
+    }
+    for (auto _ : state) {
+        std::int64_t from = 0;
+        int received = 0;
+        for (;;) {
+            const auto reply = proxied.post("sync", Json{{"last_pulled_ms", from}}, token);
+            if (reply.status != 200) {
+                state.SkipWithError("pull failed");
+                return;
+            }
+            for (const auto& [name, list] : reply.json["pull"].items())
+                received += static_cast<int>(list.size());
+            from = reply.json["next_cursor_ms"];
+            if (!reply.json["has_more"].get<bool>()) break;
+        }
+        if (received != kRecords) {
+            state.SkipWithError("records missing");
+            return;
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kRecords);
+}
+
+// One account pushes 13 x 500 records of about 9 KB (some 60 MB, under the
+// 64 MiB body limit) while another pushes one record after another; the
+// counters are the other account's longest and mean wait.
+void BM_OtherAccountWaitDuringMaximalPush(benchmark::State& state) {
+    static const Json maximal = [] {
+        Json changes = Json::object();
+        const char *names[] = {"clients",          "projects", "milestones",      "tasks",
+                               "time_entries",     "invoices", "payment_records", "notes",
+                               "scope_changes",    "expenses", "ledger_entries",  "ledger_rules",
+                               "project_templates"};
+        int n = 0;
+        for (const char *name : names) {
+            Json list = Json::array();
+            for (int i = 0; i < 500; ++i, ++n) {
+                Json payload = payloadFor(n);
+                payload["note"] = std::string(8600, 'y');
+                list.push_back(Json{{"uuid", uuidFor(n)},
+                                    {"payload", payload},
+                                    {"updated_ms", 1'700'000'000'000LL + n},
+                                    {"deleted", false}});
+            }
+            changes[name] = std::move(list);
+        }
+        return Json{{"last_pulled_ms", 0}, {"changes", changes}};
+    }();
+    double longest = 0;
+    double total = 0;
+    int samples = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QString big = newAccount();
+        const QString small = newAccount();
+        state.ResumeTiming();
+        std::atomic<bool> done{false};
+        bool bigOk = false;
+        std::thread pusher([&] {
+            LoopbackClient client(server().port());
+            const Json reply = client.sync(maximal, big);
+            bigOk = reply.is_object() && reply["size_rejected"].empty();
+            done = true;
+        });
+        LoopbackClient client(server().port());
+        int n = 0;
+        while (!done) {
+            const Json one = Json::array({Json{{"uuid", uuidFor(900000 + n % 1000)},
+                                               {"payload", payloadFor(n)},
+                                               {"updated_ms", 1'700'000'000'000LL + n},
+                                               {"deleted", false}}});
+            ++n;
+            QElapsedTimer clock;
+            clock.start();
+            const Json reply =
+                client.sync(Json{{"last_pulled_ms", 0}, {"changes", {{"notes", one}}}}, small);
+            const double ms = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+            if (!reply.is_object()) break;
+            longest = std::max(longest, ms);
+            total += ms;
+            ++samples;
+        }
+        pusher.join();
+        if (!bigOk) {
+            state.SkipWithError("maximal push failed");
+            return;
+        }
+    }
+    state.counters["other_max_ms"] = longest;
+    state.counters["other_mean_ms"] = samples ? total / samples : 0;
+    state.counters["other_pushes"] = samples;
+}
+
 // SQLite, loaded at run time so the benchmark needs no link to it: the same
 // rows, one prepared statement, one transaction, WAL and full sync as the
 // server uses.
@@ -268,6 +420,12 @@ void BM_SqliteInsertOneTransaction(benchmark::State& state) {
 
 BENCHMARK(BM_ServerPush)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_ServerPull)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_ServerPushThroughNginx)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(BM_ServerPullThroughNginx)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(BM_OtherAccountWaitDuringMaximalPush)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(2);
 BENCHMARK(BM_SqliteInsertOneTransaction)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()

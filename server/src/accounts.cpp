@@ -95,6 +95,7 @@ std::optional<std::string> newPasswordProblem(const std::string& password) {
 }
 
 std::string issueToken(Connection& db, std::int64_t userId) {
+    requireUser(db, userId);
     const std::string token = crypto::newToken();
     db.prepare("INSERT INTO tokens (hash, user_id, created_ms) VALUES (?, ?, ?)")
         .bindBlob(1, crypto::sha256(token))
@@ -117,6 +118,7 @@ std::string codeHash(std::int64_t userId, std::string_view purpose, std::string_
 // it once the transaction has committed.
 std::string storeCode(ServerContext& context, Connection& db, std::int64_t userId,
                       std::string_view purpose) {
+    requireUser(db, userId);
     const std::string code = crypto::newCode();
     db.prepare(
           "INSERT OR REPLACE INTO codes (user_id, purpose, code_hash, expires_ms, attempts) VALUES "
@@ -131,9 +133,24 @@ std::string storeCode(ServerContext& context, Connection& db, std::int64_t userI
 
 // Whether `code` is the user's live code for the purpose. A right code is
 // used up; a wrong one counts against the code, which dies after the allowed
-// number of attempts. The caller commits either way.
+// number of attempts, and against the account's daily budget for the
+// purpose, which new codes do not renew. The caller commits either way; the
+// write lock it holds keeps parallel guesses in line.
 bool consumeCode(ServerContext& context, Connection& db, std::int64_t userId,
                  std::string_view purpose, const std::string& typed) {
+    const std::int64_t now = nowMs();
+    db.prepare("DELETE FROM code_failures WHERE user_id = ? AND purpose = ? AND at_ms <= ?")
+        .bind(1, userId)
+        .bind(2, purpose)
+        .bind(3, now - context.config.codeFailureWindowMs)
+        .run();
+    Statement failures =
+        db.prepare("SELECT COUNT(*) FROM code_failures WHERE user_id = ? AND purpose = ?");
+    failures.bind(1, userId).bind(2, purpose);
+    failures.step();
+    if (failures.integer(0) >= context.config.codeFailuresPerDay)
+        throw HttpError(429, "too_many_requests");
+
     Statement query = db.prepare(
         "SELECT code_hash, expires_ms, attempts FROM codes WHERE user_id = ? AND purpose = ?");
     query.bind(1, userId).bind(2, purpose);
@@ -160,6 +177,11 @@ bool consumeCode(ServerContext& context, Connection& db, std::int64_t userId,
         drop();
         return true;
     }
+    db.prepare("INSERT INTO code_failures (user_id, purpose, at_ms) VALUES (?, ?, ?)")
+        .bind(1, userId)
+        .bind(2, purpose)
+        .bind(3, now)
+        .run();
     if (attempts + 1 >= context.config.codeAttempts)
         drop();
     else
@@ -174,9 +196,42 @@ void requireCodeAllowance(ServerContext& context, const std::string& email) {
     if (!context.codeRequests.take(email)) throw HttpError(429, "too_many_requests");
 }
 
-void requireSignInAllowance(ServerContext& context, const std::string& key) {
-    if (context.failedSignIns.exhausted(key)) throw HttpError(429, "too_many_requests");
-}
+// A failed sign-in, code or password check, counted per key (an address, or
+// "user:ID" for a signed-in account's own password) in a sliding window. The
+// attempt is stored before the slow hash or the comparison it guards, so
+// parallel tries each see the others; one that succeeds is given back.
+class SignInAttempt {
+  public:
+    SignInAttempt(ServerContext& context, Connection& db, const std::string& key) : m_db(db) {
+        const std::int64_t now = nowMs();
+        Transaction tx(db, Transaction::Mode::Write);
+        db.prepare("DELETE FROM sign_in_attempts WHERE at_ms <= ?")
+            .bind(1, now - context.config.rateWindowMs)
+            .run();
+        Statement count = db.prepare("SELECT COUNT(*) FROM sign_in_attempts WHERE key = ?");
+        count.bind(1, key);
+        count.step();
+        if (count.integer(0) >= context.config.loginAttemptsPerWindow) {
+            tx.commit();
+            throw HttpError(429, "too_many_requests");
+        }
+        db.prepare("INSERT INTO sign_in_attempts (key, at_ms) VALUES (?, ?)")
+            .bind(1, key)
+            .bind(2, now)
+            .run();
+        m_id = db.lastInsertId();
+        tx.commit();
+    }
+
+    // The check passed: the attempt does not count.
+    void succeeded() {
+        m_db.prepare("DELETE FROM sign_in_attempts WHERE id = ?").bind(1, m_id).run();
+    }
+
+  private:
+    Connection& m_db;
+    std::int64_t m_id = 0;
+};
 
 // The stored user whose password is `password`, or invalid_credentials.
 // Unknown addresses take as long as wrong passwords.
@@ -186,23 +241,18 @@ UserRow checkCredentials(ServerContext& context, Connection& db, const std::stri
     const bool ok =
         crypto::verifyPassword(user ? user->passwordHash : context.decoyPasswordHash, password) &&
         user;
-    if (!ok) {
-        context.failedSignIns.record(email);
-        throw HttpError(422, "invalid_credentials");
-    }
+    if (!ok) throw HttpError(422, "invalid_credentials");
     return *user;
 }
 
 // Checks the password of a signed-in user for an account change. 422, never
 // 401: the client signs out on 401 and would drop its local records.
-void checkOwnPassword(ServerContext& context, const UserRow& user, const std::string& password,
-                      std::string_view failureCode) {
-    const std::string key = "user:" + std::to_string(user.id);
-    requireSignInAllowance(context, key);
-    if (!crypto::verifyPassword(user.passwordHash, password)) {
-        context.failedSignIns.record(key);
+void checkOwnPassword(ServerContext& context, Connection& db, const UserRow& user,
+                      const std::string& password, std::string_view failureCode) {
+    SignInAttempt attempt(context, db, "user:" + std::to_string(user.id));
+    if (!crypto::verifyPassword(user.passwordHash, password))
         throw HttpError(422, std::string(failureCode));
-    }
+    attempt.succeeded();
 }
 
 std::string hashPassword(ServerContext& context, const std::string& password) {
@@ -215,10 +265,11 @@ void login(ServerContext& context, const httplib::Request& req, httplib::Respons
     const Json body = jsonBody(req);
     const std::string email = emailField(body);
     const std::string password = passwordField(body, "password");
-    requireSignInAllowance(context, email);
 
     auto db = context.db.connect();
+    SignInAttempt attempt(context, *db, email);
     const UserRow user = checkCredentials(context, *db, email, password);
+    attempt.succeeded();
     if (user.disabled) throw disabledError(user);
     if (!user.verified) throw HttpError(403, "email_not_verified");
     if (user.twoFactor) {
@@ -241,21 +292,27 @@ void loginVerify(ServerContext& context, const httplib::Request& req, httplib::R
     const std::string email = emailField(body);
     const std::string password = passwordField(body, "password");
     const std::string code = requiredText(body, "code");
-    requireSignInAllowance(context, email);
 
     auto db = context.db.connect();
+    SignInAttempt attempt(context, *db, email);
     const UserRow user = checkCredentials(context, *db, email, password);
-    if (user.disabled) throw disabledError(user);
-    if (!user.verified) throw HttpError(403, "email_not_verified");
+    if (user.disabled) {
+        attempt.succeeded();
+        throw disabledError(user);
+    }
+    if (!user.verified) {
+        attempt.succeeded();
+        throw HttpError(403, "email_not_verified");
+    }
     Transaction tx(*db, Transaction::Mode::Write);
     if (user.twoFactor && !consumeCode(context, *db, user.id, kLoginPurpose, code)) {
         tx.commit();
-        context.failedSignIns.record(email);
         throw HttpError(422, "invalid_code");
     }
     const std::string token = issueToken(*db, user.id);
     const Json reply = authReply(*db, user.id, token);
     tx.commit();
+    attempt.succeeded();
     sendJson(res, 200, reply);
 }
 
@@ -347,16 +404,16 @@ void verifyEmail(ServerContext& context, const httplib::Request& req, httplib::R
     const Json body = jsonBody(req);
     const std::string email = emailField(body);
     const std::string code = requiredText(body, "code");
-    requireSignInAllowance(context, email);
 
     auto db = context.db.connect();
+    SignInAttempt attempt(context, *db, email);
     Transaction tx(*db, Transaction::Mode::Write);
     const auto user = findByEmail(*db, email);
     if (!user || user->verified || !consumeCode(context, *db, user->id, kVerifyPurpose, code)) {
         tx.commit();
-        context.failedSignIns.record(email);
         throw HttpError(422, "invalid_code");
     }
+    attempt.succeeded();
     db->prepare("UPDATE users SET verified = 1 WHERE id = ?").bind(1, user->id).run();
     if (user->disabled) {
         tx.commit();
@@ -403,17 +460,17 @@ void resetPassword(ServerContext& context, const httplib::Request& req, httplib:
     const std::string password = requiredText(body, "password");
     if (const auto problem = newPasswordProblem(password))
         throw HttpError::validation("password", *problem);
-    requireSignInAllowance(context, email);
 
     auto db = context.db.connect();
+    SignInAttempt attempt(context, *db, email);
     const std::string hash = hashPassword(context, password);
     Transaction tx(*db, Transaction::Mode::Write);
     const auto user = findByEmail(*db, email);
     if (!user || !consumeCode(context, *db, user->id, kResetPurpose, code)) {
         tx.commit();
-        context.failedSignIns.record(email);
         throw HttpError(422, "invalid_code");
     }
+    attempt.succeeded();
     if (user->disabled) {
         tx.commit();
         throw disabledError(*user);
@@ -510,7 +567,7 @@ void changePassword(ServerContext& context, const httplib::Request& req, const A
     const std::string password = requiredText(body, "password");
     auto db = context.db.connect();
     const UserRow user = findById(*db, auth.id);
-    checkOwnPassword(context, user, current, "invalid_current_password");
+    checkOwnPassword(context, *db, user, current, "invalid_current_password");
     if (const auto problem = newPasswordProblem(password))
         throw HttpError::validation("password", *problem);
     const std::string hash = hashPassword(context, password);
@@ -530,7 +587,7 @@ void setTwoFactor(ServerContext& context, const httplib::Request& req, const Aut
     const std::string password = passwordField(body, "password");
     auto db = context.db.connect();
     const UserRow user = findById(*db, auth.id);
-    checkOwnPassword(context, user, password, "invalid_password");
+    checkOwnPassword(context, *db, user, password, "invalid_password");
     Transaction tx(*db, Transaction::Mode::Write);
     db->prepare("UPDATE users SET two_factor = ? WHERE id = ?")
         .bind(1, enabled->get<bool>())
@@ -546,7 +603,7 @@ void deleteMe(ServerContext& context, const httplib::Request& req, const AuthUse
     const std::string password = passwordField(jsonBody(req), "password");
     auto db = context.db.connect();
     const UserRow user = findById(*db, auth.id);
-    checkOwnPassword(context, user, password, "invalid_password");
+    checkOwnPassword(context, *db, user, password, "invalid_password");
     Transaction tx(*db, Transaction::Mode::Write);
     const std::vector<std::string> files = deleteAccountRows(*db, user.id);
     tx.commit();
@@ -576,6 +633,12 @@ AuthUser authenticate(ServerContext& context, const httplib::Request& req) {
         throw disabledError(row);
     }
     return AuthUser{query.integer(0), hash};
+}
+
+void requireUser(Connection& db, std::int64_t userId) {
+    Statement query = db.prepare("SELECT 1 FROM users WHERE id = ?");
+    query.bind(1, userId);
+    if (!query.step()) throw HttpError(401, "unauthenticated");
 }
 
 Json userJson(Connection& db, std::int64_t userId) {
@@ -609,6 +672,7 @@ std::vector<std::string> deleteAccountRows(Connection& db, std::int64_t userId) 
         query.bind(1, userId);
         while (query.step()) files.push_back(query.text(0));
     }
+    db.prepare("DELETE FROM sign_in_attempts WHERE key = 'user:' || ?").bind(1, userId).run();
     for (const char *sql : {
              "DELETE FROM ticket_attachments WHERE user_id = ?",
              "DELETE FROM ticket_messages WHERE ticket_id IN (SELECT id FROM tickets WHERE user_id "
@@ -617,6 +681,7 @@ std::vector<std::string> deleteAccountRows(Connection& db, std::int64_t userId) 
              "DELETE FROM attachments WHERE user_id = ?",
              "DELETE FROM records WHERE user_id = ?",
              "DELETE FROM codes WHERE user_id = ?",
+             "DELETE FROM code_failures WHERE user_id = ?",
              "DELETE FROM tokens WHERE user_id = ?",
              "DELETE FROM users WHERE id = ?",
          }) {

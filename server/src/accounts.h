@@ -15,6 +15,11 @@ void registerAccountRoutes(Router& router);
 AuthUser authenticate(ServerContext& context, const httplib::Request& req);
 
 // The user object every account reply carries.
+// 401 when the account is gone. Every write that adds rows for a user checks
+// this inside its own transaction, so a deletion running meanwhile leaves
+// nothing behind.
+void requireUser(Connection& db, std::int64_t userId);
+
 Json userJson(Connection& db, std::int64_t userId);
 
 // Removes an account with everything it owns; returns the ids of the stored

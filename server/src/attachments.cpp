@@ -1,5 +1,7 @@
 #include "attachments.h"
 
+#include "accounts.h"
+
 #include "file_store.h"
 #include "http_util.h"
 #include "mime_sniffer.h"
@@ -48,6 +50,7 @@ void uploadAttachment(ServerContext& context, const httplib::Request& req, httpl
     std::optional<std::string> replaced;
     try {
         Transaction tx(*db, Transaction::Mode::Write);
+        requireUser(*db, user.id);
         if (limit > 0 && usedBytes(*db, user.id, uuid) + size > limit)
             throw HttpError(422, "storage_limit");
         Statement old =

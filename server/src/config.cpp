@@ -70,6 +70,10 @@ const std::vector<Option>& options() {
          }},
         {"--threads", "KORVALT_SERVER_THREADS",
          [](Config& c, auto& f, auto& v) { c.threads = static_cast<int>(toInteger(f, v, 1)); }},
+        {"--max-connections-per-ip", "KORVALT_MAX_CONNECTIONS_PER_IP",
+         [](Config& c, auto& f, auto& v) {
+             c.maxConnectionsPerIp = static_cast<int>(toInteger(f, v, 0));
+         }},
         {"--latest-version", "KORVALT_LATEST_VERSION",
          [](Config& c, auto&, auto& v) { c.latestVersion = v; }},
         {"--force-update", "KORVALT_FORCE_UPDATE",
@@ -151,7 +155,11 @@ Options (each also read from the environment variable in brackets):
                            (KORVALT_STORAGE_LIMIT_BYTES, default 104857600)
   --login-attempts N       failed sign-ins per address per 15 minutes (KORVALT_LOGIN_ATTEMPTS, default 10)
   --code-requests N        code e-mails per address per 15 minutes (KORVALT_CODE_REQUESTS, default 5)
-  --threads N              request threads (KORVALT_SERVER_THREADS, default 8)
+  --threads N              request threads (KORVALT_SERVER_THREADS, default 32)
+  --max-connections-per-ip N
+                           open connections per client address, 0 = no cap; use 0 behind
+                           a proxy, which limits per address itself
+                           (KORVALT_MAX_CONNECTIONS_PER_IP, default 8)
   --latest-version V       update metadata until "admin set-meta" stores its own
   --force-update BOOL        (KORVALT_LATEST_VERSION, KORVALT_FORCE_UPDATE,
   --update-message TEXT       KORVALT_UPDATE_MESSAGE, KORVALT_LINK_MACOS,

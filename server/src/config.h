@@ -29,8 +29,13 @@ struct Config {
     std::int64_t rateWindowMs = 15 * 60 * 1000;
     std::int64_t codeLifetimeMs = 15 * 60 * 1000;
     int codeAttempts = 5;
+    // Wrong codes allowed per account and purpose, whatever code they were for.
+    int codeFailuresPerDay = 20;
+    std::int64_t codeFailureWindowMs = 24LL * 60 * 60 * 1000;
 
-    int threads = 8;
+    int threads = 32;
+    // Open connections one address may hold; 0 = no cap (behind a proxy).
+    int maxConnectionsPerIp = 8;
 
     // Update metadata until an admin command stores its own.
     std::string latestVersion = "1.0.0";

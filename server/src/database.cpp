@@ -43,6 +43,19 @@ CREATE TABLE IF NOT EXISTS codes (
   attempts INTEGER NOT NULL DEFAULT 0,
   PRIMARY KEY (user_id, purpose)
 );
+CREATE TABLE IF NOT EXISTS sign_in_attempts (
+  id INTEGER PRIMARY KEY,
+  key TEXT NOT NULL,
+  at_ms INTEGER NOT NULL
+);
+CREATE INDEX IF NOT EXISTS sign_in_attempts_key ON sign_in_attempts(key, at_ms);
+CREATE INDEX IF NOT EXISTS sign_in_attempts_at ON sign_in_attempts(at_ms);
+CREATE TABLE IF NOT EXISTS code_failures (
+  user_id INTEGER NOT NULL,
+  purpose TEXT NOT NULL,
+  at_ms INTEGER NOT NULL
+);
+CREATE INDEX IF NOT EXISTS code_failures_user ON code_failures(user_id, purpose, at_ms);
 CREATE TABLE IF NOT EXISTS records (
   id INTEGER PRIMARY KEY,
   user_id INTEGER NOT NULL,

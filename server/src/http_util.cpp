@@ -24,6 +24,11 @@ void sendJson(httplib::Response& res, int status, const Json& body) {
     sendJsonText(res, status, body.dump(-1, ' ', false, Json::error_handler_t::replace));
 }
 
+Json payloadTooLarge() {
+    return Json{{"message", "payload_too_large"},
+                {"errors", {{"file", Json::array({"The request is too large."})}}}};
+}
+
 void sendJsonText(httplib::Response& res, int status, std::string text) {
     res.status = status;
     res.body = std::move(text);

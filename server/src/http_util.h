@@ -35,6 +35,8 @@ class HttpError : public std::exception {
 };
 
 void sendJson(httplib::Response& res, int status, const Json& body);
+// The body of a 413: the attachment screen shows errors.file.
+Json payloadTooLarge();
 void sendJsonText(httplib::Response& res, int status, std::string text);
 
 // The request's JSON body as an object; an empty body counts as {}.

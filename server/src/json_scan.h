@@ -10,6 +10,12 @@
 // arrived, so it is cut out of the request rather than parsed and re-dumped.
 namespace json_scan {
 
+// Whether `text` is one JSON value by the grammar alone: escapes and numbers
+// are checked for their form, not for what they decode to, so text with a
+// lone surrogate escape or a number beyond a double passes. Lets a request be
+// split into parts that are then judged one by one.
+bool wellFormed(std::string_view text);
+
 std::size_t skipSpace(std::string_view text, std::size_t at);
 // One past the end of the value that starts at `at`.
 std::size_t valueEnd(std::string_view text, std::size_t at);

@@ -1,6 +1,7 @@
 #include "router.h"
 
 #include "accounts.h"
+#include "connection_gate.h"
 #include "http_util.h"
 
 #include <iostream>
@@ -51,9 +52,10 @@ void Router::add(Method method, const std::string& pattern, PublicHandler handle
         httplib::Request copy = req;
         std::size_t total = 0;
         auto fits = [&](std::size_t length) { return (total += length) <= limit; };
+        bool complete = false;
         if (req.is_multipart_form_data()) {
             httplib::MultipartFormData *current = nullptr;
-            reader(
+            complete = reader(
                 [&](const httplib::MultipartFormData& part) {
                     current = &copy.files.emplace(part.name, part)->second;
                     return true;
@@ -63,16 +65,20 @@ void Router::add(Method method, const std::string& pattern, PublicHandler handle
                     return fits(length);
                 });
         } else {
-            reader([&](const char *data, std::size_t length) {
+            complete = reader([&](const char *data, std::size_t length) {
                 copy.body.append(data, length);
                 return fits(length);
             });
         }
-        if (total > limit) {
+        // A body that stopped early (too large, cut off, malformed) never
+        // reaches the handler, and what is left of it is not read.
+        if (!complete || total > limit) {
+            GatedServer::closeAfterReply();
             res.set_header("Connection", "close");
-            sendJson(res, 413,
-                     Json{{"message", "payload_too_large"},
-                          {"errors", {{"file", Json::array({"The request is too large."})}}}});
+            if (total > limit || res.status == 413)
+                sendJson(res, 413, payloadTooLarge());
+            else
+                sendJson(res, 400, Json{{"message", "bad_request"}});
             return;
         }
         guarded(copy, res);

@@ -3,6 +3,7 @@
 #include "accounts.h"
 #include "app_meta.h"
 #include "attachments.h"
+#include "connection_gate.h"
 #include "router.h"
 #include "server_context.h"
 #include "sync.h"
@@ -31,6 +32,8 @@ std::string messageForStatus(int status) {
             return "payload_too_large";
         case 414:
             return "uri_too_long";
+        case 431:
+            return "headers_too_large";
         default:
             return status >= 500 ? "server_error" : "error";
     }
@@ -48,15 +51,16 @@ int runServer(const Config& config) {
     std::signal(SIGPIPE, SIG_IGN);
 
     ServerContext context(config);
-    httplib::Server server;
-    const int threads = config.threads;
-    server.new_task_queue = [threads] {
-        return new httplib::ThreadPool(static_cast<std::size_t>(threads));
-    };
+    GateLimits limits;
+    limits.threads = config.threads;
+    limits.maxConnectionsPerIp = config.maxConnectionsPerIp;
+    GatedServer server(limits);
     server.set_payload_max_length(config.maxBodyBytes);
     server.set_read_timeout(30, 0);
     server.set_write_timeout(30, 0);
-    server.set_keep_alive_max_count(1000);
+    server.set_keep_alive_max_count(limits.keepAliveRequests);
+    server.set_keep_alive_timeout(
+        std::chrono::duration_cast<std::chrono::seconds>(limits.idleTime).count());
     // Replies go out as a header write and a body write; without NODELAY a
     // short body waits for the client's delayed ACK (about 40 ms a reply).
     // Accepted sockets inherit the option from the listening one.
@@ -66,14 +70,44 @@ int runServer(const Config& config) {
         setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
     });
 
+    // A declared body over the limit is refused before any route sees the
+    // request; its bytes stay unread, so the connection closes after the reply.
+    const std::size_t maxBody = config.maxBodyBytes;
+    server.set_pre_routing_handler([maxBody](const httplib::Request& req, httplib::Response& res) {
+        if (!req.has_header("Content-Length")) return httplib::Server::HandlerResponse::Unhandled;
+        const std::string declared = req.get_header_value("Content-Length");
+        std::size_t used = 0;
+        unsigned long long length = 0;
+        try {
+            length = std::stoull(declared, &used);
+        } catch (const std::exception&) {
+            used = 0;
+        }
+        if (used == declared.size() && used > 0 && length <= maxBody)
+            return httplib::Server::HandlerResponse::Unhandled;
+        GatedServer::closeAfterReply();
+        res.set_header("Connection", "close");
+        if (used != declared.size() || used == 0) {
+            sendJson(res, 400, Json{{"message", "bad_request"}});
+            return httplib::Server::HandlerResponse::Handled;
+        }
+        sendJson(res, 413, payloadTooLarge());
+        return httplib::Server::HandlerResponse::Handled;
+    });
+
     // Every failure is a JSON object, also those httplib answers by itself.
     server.set_error_handler(
         httplib::Server::HandlerWithResponse([](const httplib::Request&, httplib::Response& res) {
             if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
-            Json body = {{"message", messageForStatus(res.status)}};
-            if (res.status == 413)
-                body["errors"] = {{"file", Json::array({"The request is too large."})}};
-            sendJson(res, res.status, body);
+            // What httplib refused itself (a body over the limit, a bad
+            // request) may have left bytes unread.
+            if (res.status == 413 || res.status == 400) {
+                GatedServer::closeAfterReply();
+                res.set_header("Connection", "close");
+            }
+            sendJson(res, res.status,
+                     res.status == 413 ? payloadTooLarge()
+                                       : Json{{"message", messageForStatus(res.status)}});
             return httplib::Server::HandlerResponse::Handled;
         }));
     server.set_exception_handler(

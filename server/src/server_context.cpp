@@ -18,7 +18,6 @@ ServerContext::ServerContext(Config configuration)
     , db(ensureDir(config.dataDir) + "/korvalt.db")
     , files(config.dataDir + "/files")
     , outbox(config.dataDir + "/outbox.jsonl")
-    , failedSignIns(config.loginAttemptsPerWindow, config.rateWindowMs)
     , codeRequests(config.codeRequestsPerWindow, config.rateWindowMs)
     , decoyPasswordHash(
           crypto::hashPassword(crypto::newToken(), config.pwhashOps, config.pwhashMem)) {}

@@ -16,7 +16,6 @@ struct ServerContext {
     Database db;
     FileStore files;
     MailOutbox outbox;
-    RateLimiter failedSignIns;
     RateLimiter codeRequests;
     // Checked against when an address is unknown, so that a wrong address
     // costs the same time as a wrong password.

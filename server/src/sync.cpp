@@ -16,6 +16,13 @@ constexpr std::array<std::string_view, 13> kCollections = {
     "payment_records",  "notes",    "scope_changes", "expenses", "ledger_entries", "ledger_rules",
     "project_templates"};
 
+// At most what one device sends in a pass: 500 records of each collection.
+constexpr std::size_t kMaxPushedRecords = kCollections.size() * 500;
+// Records written per transaction: the write lock is shared by every account.
+constexpr std::size_t kRecordsPerTransaction = 500;
+// A reply page stops growing at about this size; has_more covers the rest.
+constexpr std::size_t kMaxReplyBytes = 8 * 1024 * 1024;
+
 int collectionIndex(std::string_view name) {
     for (std::size_t i = 0; i < kCollections.size(); ++i) {
         if (kCollections[i] == name) return static_cast<int>(i);
@@ -40,6 +47,7 @@ struct Row {
     std::int64_t seq;
 };
 
+// A whole number that fits a stored integer; anything else is none.
 std::optional<std::int64_t> integerValue(std::string_view text) {
     const Json value = Json::parse(text, nullptr, false);
     if (value.is_number_integer() && !value.is_number_unsigned()) return value.get<std::int64_t>();
@@ -47,16 +55,18 @@ std::optional<std::int64_t> integerValue(std::string_view text) {
         const auto u = value.get<std::uint64_t>();
         if (u <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
             return static_cast<std::int64_t>(u);
-        return std::numeric_limits<std::int64_t>::max();
     }
     return std::nullopt;
 }
 
 // Reads one pushed record object. A record that can be named but not stored
 // goes to `rejected`; one without a readable uuid cannot be answered for and
-// is dropped.
+// is dropped. `checked` says the whole request already parsed as JSON;
+// otherwise the record is judged on its own, so one bad record (a lone
+// surrogate, a number beyond a double, bytes that are not UTF-8) does not
+// fail the rest.
 std::optional<Pushed> readRecord(int collection, std::string_view item, std::size_t maxPayload,
-                                 std::vector<std::string>& rejected) {
+                                 bool checked, std::vector<std::string>& rejected) {
     if (item.empty() || item.front() != '{') return std::nullopt;
     std::string_view uuidText, payload, updated, deleted;
     json_scan::forEachMember(item, [&](const std::string& key, std::string_view value) {
@@ -70,13 +80,15 @@ std::optional<Pushed> readRecord(int collection, std::string_view item, std::siz
             deleted = value;
     });
     if (uuidText.empty() || uuidText.front() != '"') return std::nullopt;
+    const Json uuid = Json::parse(uuidText, nullptr, false);
+    if (!uuid.is_string()) return std::nullopt;
     Pushed record;
-    record.uuid = Json::parse(uuidText).get<std::string>();
+    record.uuid = uuid.get<std::string>();
     record.collection = collection;
     record.payload = payload;
 
-    bool ok = collection >= 0 && isUuid(record.uuid) && !payload.empty() &&
-              payload.front() == '{' && payload.size() <= maxPayload;
+    bool ok = (checked || Json::accept(item)) && collection >= 0 && isUuid(record.uuid) &&
+              !payload.empty() && payload.front() == '{' && payload.size() <= maxPayload;
     if (ok) {
         const auto stamp = integerValue(updated);
         ok = stamp && *stamp >= 0;
@@ -156,7 +168,10 @@ std::string syncReply(const std::vector<Row>& rows, std::int64_t nextCursor, boo
 void sync(ServerContext& context, const httplib::Request& req, httplib::Response& res,
           const AuthUser& user) {
     const std::string_view body = req.body;
-    if (!Json::accept(body)) throw HttpError(400, "invalid_json");
+    // Most requests parse whole; one that does not may still be sound but
+    // for some records, which are then judged one by one.
+    const bool checked = Json::accept(body);
+    if (!checked && !json_scan::wellFormed(body)) throw HttpError(400, "invalid_json");
     const std::string_view top = json_scan::valueAt(body, 0);
     if (top.empty() || top.front() != '{') throw HttpError(400, "invalid_json");
 
@@ -171,9 +186,14 @@ void sync(ServerContext& context, const httplib::Request& req, httplib::Response
     std::int64_t cursor = 0;
     if (!cursorText.empty() && cursorText != "null") {
         const auto value = integerValue(cursorText);
-        if (!value)
-            throw HttpError::validation("last_pulled_ms", "The last_pulled_ms must be an integer.");
-        cursor = *value;
+        if (!value) {
+            const Json number = Json::parse(cursorText, nullptr, false);
+            if (!number.is_number_unsigned())
+                throw HttpError::validation("last_pulled_ms",
+                                            "The last_pulled_ms must be an integer.");
+        }
+        // Beyond any stored number: from before a reset, read from the start.
+        cursor = value.value_or(-1);
     }
 
     std::vector<Pushed> pushed;
@@ -181,32 +201,51 @@ void sync(ServerContext& context, const httplib::Request& req, httplib::Response
     if (!changesText.empty() && changesText != "null") {
         if (changesText.front() != '{')
             throw HttpError::validation("changes", "The changes must be an object.");
+        std::size_t count = 0;
+        json_scan::forEachMember(changesText, [&](const std::string&, std::string_view list) {
+            if (!list.empty() && list.front() == '[')
+                json_scan::forEachElement(list, [&](std::string_view) { ++count; });
+        });
+        if (count > kMaxPushedRecords) throw HttpError(413, "too_many_records");
         json_scan::forEachMember(changesText, [&](const std::string& name, std::string_view list) {
             if (list.empty() || list.front() != '[') return;
             const int collection = collectionIndex(name);
             json_scan::forEachElement(list, [&](std::string_view item) {
-                if (auto record =
-                        readRecord(collection, item, context.config.maxRecordBytes, rejected))
+                if (auto record = readRecord(collection, item, context.config.maxRecordBytes,
+                                             checked, rejected))
                     pushed.push_back(std::move(*record));
             });
         });
     }
 
     auto db = context.db.connect();
-    Transaction tx(*db, pushed.empty() ? Transaction::Mode::Read : Transaction::Mode::Write);
+    // The account's newest change number; 401 once the account is gone.
+    auto readLastSeq = [&] {
+        Statement seqQuery = db->prepare("SELECT last_seq FROM users WHERE id = ?");
+        seqQuery.bind(1, user.id);
+        if (!seqQuery.step()) throw HttpError(401, "unauthenticated");
+        return seqQuery.integer(0);
+    };
+    std::int64_t lastSeq = 0;
+    // The change numbers this request stored, as ranges first..last. Other
+    // devices of the account may write between two of its transactions.
+    std::vector<std::pair<std::int64_t, std::int64_t>> own;
 
-    Statement seqQuery = db->prepare("SELECT last_seq FROM users WHERE id = ?");
-    seqQuery.bind(1, user.id);
-    if (!seqQuery.step()) throw HttpError(401, "unauthenticated");
-    std::int64_t lastSeq = seqQuery.integer(0);
-    // The changes this request stores take the numbers ownFirst..lastSeq;
-    // no other writer can interleave while the write lock is held.
-    std::optional<std::int64_t> ownFirst;
     // Pushed records the server kept its own equal or newer copy of: the
     // device takes that copy, so that equal stamps cannot leave it different.
     std::vector<Row> superseded;
 
-    if (!pushed.empty()) {
+    // Each collection's records, in slices, each in a transaction of its own:
+    // a large push never holds the write lock for long.
+    for (std::size_t start = 0; start < pushed.size();) {
+        std::size_t end = start;
+        while (end < pushed.size() && end - start < kRecordsPerTransaction &&
+               pushed[end].collection == pushed[start].collection)
+            ++end;
+
+        Transaction tx(*db, Transaction::Mode::Write);
+        lastSeq = readLastSeq();
+        std::optional<std::int64_t> first;
         // Each accepted change takes the next number of the account's change
         // sequence: the wall clock, or one past the last when the clock has
         // not moved on. The sequence, not the devices' stamps, is the cursor.
@@ -220,7 +259,8 @@ void sync(ServerContext& context, const httplib::Request& req, httplib::Response
         Statement stored = db->prepare(
             "SELECT payload, updated_ms, deleted, seq FROM records "
             "WHERE user_id = ? AND collection = ? AND uuid = ?");
-        for (const Pushed& record : pushed) {
+        for (std::size_t i = start; i < end; ++i) {
+            const Pushed& record = pushed[i];
             const std::int64_t seq = std::max(now, lastSeq + 1);
             upsert.bind(1, user.id)
                 .bind(2, record.collection)
@@ -232,7 +272,7 @@ void sync(ServerContext& context, const httplib::Request& req, httplib::Response
             upsert.run();
             if (db->changes() > 0) {
                 lastSeq = seq;
-                if (!ownFirst) ownFirst = seq;
+                if (!first) first = seq;
             } else {
                 stored.bind(1, user.id).bind(2, record.collection).bind(3, record.uuid);
                 if (stored.step()) {
@@ -244,11 +284,23 @@ void sync(ServerContext& context, const httplib::Request& req, httplib::Response
             }
             upsert.reset();
         }
-        db->prepare("UPDATE users SET last_seq = ? WHERE id = ?")
-            .bind(1, lastSeq)
-            .bind(2, user.id)
-            .run();
+        if (first) {
+            db->prepare("UPDATE users SET last_seq = ? WHERE id = ?")
+                .bind(1, lastSeq)
+                .bind(2, user.id)
+                .run();
+            // Nobody wrote in between: one range goes on.
+            if (!own.empty() && own.back().second == *first - 1)
+                own.back().second = lastSeq;
+            else
+                own.emplace_back(*first, lastSeq);
+        }
+        tx.commit();
+        start = end;
     }
+
+    Transaction tx(*db, Transaction::Mode::Read);
+    lastSeq = readLastSeq();
 
     // A cursor beyond anything stored comes from before a reset of the server.
     if (cursor > lastSeq || cursor < 0) cursor = 0;
@@ -256,21 +308,38 @@ void sync(ServerContext& context, const httplib::Request& req, httplib::Response
     const int pageSize = context.config.pageSize;
     // The page leaves out what this request just stored: the device sent
     // those very versions and would only drop them again.
-    Statement pull = db->prepare(
+    std::string sql =
         "SELECT collection, uuid, payload, updated_ms, deleted, seq FROM records "
-        "WHERE user_id = ? AND seq > ? AND seq NOT BETWEEN ? AND ? ORDER BY seq LIMIT ?");
-    pull.bind(1, user.id)
-        .bind(2, cursor)
-        .bind(3, ownFirst.value_or(1))
-        .bind(4, ownFirst ? lastSeq : 0)
-        .bind(5, pageSize + 1);
-    std::vector<Row> rows;
-    while (pull.step()) {
-        rows.push_back(Row{static_cast<int>(pull.integer(0)), pull.text(1), pull.text(2),
-                           pull.integer(3), pull.integer(4) != 0, pull.integer(5)});
+        "WHERE user_id = ? AND seq > ?";
+    for (std::size_t i = 0; i < own.size(); ++i) sql += " AND seq NOT BETWEEN ? AND ?";
+    sql += " ORDER BY seq LIMIT ?";
+    Statement pull = db->prepare(sql);
+    pull.bind(1, user.id).bind(2, cursor);
+    int index = 3;
+    for (const auto& [first, last] : own) {
+        pull.bind(index, first).bind(index + 1, last);
+        index += 2;
     }
-    const bool hasMore = static_cast<int>(rows.size()) > pageSize;
-    if (hasMore) rows.pop_back();
+    pull.bind(index, pageSize + 1);
+    std::vector<Row> rows;
+    std::size_t bytes = 0;
+    bool hasMore = false;
+    while (pull.step()) {
+        Row row{static_cast<int>(pull.integer(0)),
+                pull.text(1),
+                pull.text(2),
+                pull.integer(3),
+                pull.integer(4) != 0,
+                pull.integer(5)};
+        const std::size_t size = row.payload.size() + row.uuid.size() + 64;
+        if (static_cast<int>(rows.size()) == pageSize ||
+            (!rows.empty() && bytes + size > kMaxReplyBytes)) {
+            hasMore = true;
+            break;
+        }
+        bytes += size;
+        rows.push_back(std::move(row));
+    }
     // Without more to come, everything up to the newest change has been
     // delivered or came from this very request.
     const std::int64_t nextCursor = hasMore ? rows.back().seq : lastSeq;

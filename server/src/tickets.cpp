@@ -1,5 +1,6 @@
 #include "tickets.h"
 
+#include "accounts.h"
 #include "attachments.h"
 #include "file_store.h"
 #include "mime_sniffer.h"
@@ -48,6 +49,9 @@ std::vector<Image> formImages(ServerContext& context, const httplib::Request& re
     for (const auto& [field, part] : req.files) {
         std::smatch match;
         if (field.rfind("images", 0) != 0) continue;
+        // Parts may repeat a name; the cap is on images, not on names.
+        if (found.size() >= static_cast<std::size_t>(kMaxImages))
+            throw HttpError::validation("images", "At most 3 images may be attached.");
         if (!std::regex_match(field, match, imageField) || match[1].length() > 1 ||
             std::stoi(match[1]) >= kMaxImages)
             throw HttpError::validation("images", "At most 3 images may be attached.");
@@ -61,8 +65,8 @@ std::vector<Image> formImages(ServerContext& context, const httplib::Request& re
                 key, "The image must be a file of type: jpg, jpeg, png, webp, heic, heif, gif.");
         found.emplace_back(index, Image{name, detectMime(part.content, name), part.content});
     }
-    std::sort(found.begin(), found.end(),
-              [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::stable_sort(found.begin(), found.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<Image> images;
     for (auto& [index, image] : found) images.push_back(std::move(image));
     return images;
@@ -211,6 +215,7 @@ void createTicket(ServerContext& context, const httplib::Request& req, httplib::
 
     auto db = context.db.connect();
     Transaction tx(*db, Transaction::Mode::Write);
+    requireUser(*db, user.id);
     const std::int64_t now = nowMs();
     db->prepare(
           "INSERT INTO tickets (user_id, subject, category, priority, status, unread, created_ms, "
@@ -241,6 +246,7 @@ void replyToTicket(ServerContext& context, const httplib::Request& req, httplib:
     }
     StoredImages images(context, formImages(context, req));
     Transaction tx(*db, Transaction::Mode::Write);
+    requireUser(*db, user.id);
     const std::int64_t ticketId = ownTicket(*db, req, user);
     const std::int64_t now = nowMs();
     const std::int64_t messageId = addMessage(*db, ticketId, false, body, now);

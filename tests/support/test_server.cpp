@@ -9,6 +9,9 @@
 #include <QNetworkReply>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
+#include <QSslConfiguration>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
@@ -56,6 +59,11 @@ TestServer::TestServer(QStringList extraArgs) : m_extraArgs(std::move(extraArgs)
 
 TestServer::~TestServer() {
     stop(Stop::Graceful);
+    if (m_proxy) {
+        m_proxy->terminate();
+        if (!m_proxy->waitForFinished(5000)) m_proxy->kill();
+        m_proxy->waitForFinished(2000);
+    }
 }
 
 QString TestServer::dataDir() const {
@@ -63,7 +71,41 @@ QString TestServer::dataDir() const {
 }
 
 QString TestServer::baseUrl() const {
+    if (m_proxyPort) return QStringLiteral("https://127.0.0.1:%1").arg(m_proxyPort);
     return QStringLiteral("http://127.0.0.1:%1").arg(m_port);
+}
+
+bool TestServer::startProxy() {
+    QString script = QStringLiteral(KORVALT_TEST_DATA_DIR "/../../scripts/nginx-test-proxy");
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress::LocalHost, 0)) return false;
+    const quint16 port = probe.serverPort();
+    probe.close();
+    const QString dir = m_dir.filePath(QStringLiteral("nginx"));
+    QDir().mkpath(dir);
+    m_proxy = std::make_unique<QProcess>();
+    m_proxy->setProcessChannelMode(QProcess::MergedChannels);
+    m_proxy->setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGKILL); });
+    m_proxy->setStandardOutputFile(dir + QStringLiteral("/run.log"));
+    m_proxy->start(script, {QString::number(m_port), QString::number(port), dir});
+    QDeadlineTimer deadline(15000);
+    while (!deadline.hasExpired() && m_proxy->state() != QProcess::NotRunning) {
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, port);
+        if (socket.waitForConnected(200)) {
+            // Trust the run's own certificate, as a client would its CA's.
+            QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+            tls.addCaCertificates(dir + QStringLiteral("/cert.pem"));
+            QSslConfiguration::setDefaultConfiguration(tls);
+            m_proxyPort = port;
+            return true;
+        }
+        QThread::msleep(50);
+    }
+    QFile logFile(dir + QStringLiteral("/run.log"));
+    logFile.open(QIODevice::ReadOnly);
+    qWarning("TestServer: nginx did not start:\n%s", logFile.readAll().constData());
+    return false;
 }
 
 bool TestServer::isRunning() const {
@@ -114,6 +156,8 @@ bool TestServer::start() {
             const auto match = listening.match(QString::fromUtf8(file.readAll()));
             if (match.hasMatch()) {
                 m_port = static_cast<quint16>(match.captured(1).toUInt());
+                if (!m_proxy && qEnvironmentVariableIntValue("KORVALT_TEST_THROUGH_NGINX") == 1)
+                    return startProxy();
                 return true;
             }
         }

@@ -24,6 +24,9 @@
 //     QCOMPARE(reply.status, 200);
 //
 // Point the app's ApiClient at server.baseUrl() (e.g. through KORVALT_API_URL).
+// With KORVALT_TEST_THROUGH_NGINX=1 in the environment, baseUrl() is an
+// https address of nginx (scripts/nginx-test-proxy with the deployment
+// config and a certificate made for the run) in front of the server.
 // No mail leaves the server: latestCode() reads the codes it "sent".
 //
 // The blocking request helpers spin a local event loop; use them to set up
@@ -38,9 +41,13 @@ class TestServer {
     TestServer& operator=(const TestServer&) = delete;
 
     [[nodiscard]] bool isRunning() const;
-    // "http://127.0.0.1:PORT", without the API path.
+    // "http://127.0.0.1:PORT" (or nginx's "https://127.0.0.1:PORT"),
+    // without the API path.
     [[nodiscard]] QString baseUrl() const;
+    // The server's own port, never nginx's.
     [[nodiscard]] quint16 port() const { return m_port; }
+    // The server process's id, e.g. to read its memory from /proc.
+    [[nodiscard]] qint64 pid() const { return m_process ? m_process->processId() : 0; }
     // The server's data directory (database, files, outbox.jsonl).
     [[nodiscard]] QString dataDir() const;
     // Everything the server printed so far (standard output and error).
@@ -97,6 +104,7 @@ class TestServer {
 
   private:
     bool start();
+    bool startProxy();
     void stop(Stop how);
 
     QStringList m_extraArgs;
@@ -104,5 +112,7 @@ class TestServer {
     std::unique_ptr<QProcess> m_process;
     std::unique_ptr<QNetworkAccessManager> m_network;
     quint16 m_port = 0;
+    std::unique_ptr<QProcess> m_proxy;
+    quint16 m_proxyPort = 0;
     int m_usersMade = 0;
 };

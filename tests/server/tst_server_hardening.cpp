@@ -1,0 +1,419 @@
+// The real server against clients that do not play fair at the connection:
+// slow and silent ones, many from one address, oversized heads and bodies.
+#include "support/test_server.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QHttpMultiPart>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QProcess>
+#include <QTest>
+#include <QTimer>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <cerrno>
+#include <memory>
+
+namespace {
+
+// A plain TCP connection to the server, for what no HTTP library would send.
+class RawClient {
+  public:
+    explicit RawClient(quint16 port) {
+        m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_port = htons(port);
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        m_connected = ::connect(m_fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) == 0;
+    }
+    ~RawClient() {
+        if (m_fd >= 0) ::close(m_fd);
+    }
+    RawClient(const RawClient&) = delete;
+    RawClient& operator=(const RawClient&) = delete;
+
+    [[nodiscard]] bool connected() const { return m_connected; }
+
+    // False once the server no longer takes bytes.
+    bool send(const QByteArray& bytes) {
+        qsizetype sent = 0;
+        while (sent < bytes.size()) {
+            const ssize_t n = ::send(m_fd, bytes.constData() + sent,
+                                     static_cast<size_t>(bytes.size() - sent), MSG_NOSIGNAL);
+            if (n <= 0) return false;
+            sent += n;
+        }
+        return true;
+    }
+
+    // The reply's status and body; status 0 when none came in time.
+    struct Reply {
+        int status = 0;
+        QByteArray body;
+    };
+    Reply reply(int timeoutMs = 5000) {
+        QByteArray data;
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < timeoutMs) {
+            pollfd p{m_fd, POLLIN, 0};
+            if (::poll(&p, 1, 50) <= 0) continue;
+            char buffer[4096];
+            const ssize_t n = ::recv(m_fd, buffer, sizeof buffer, 0);
+            if (n <= 0) break;
+            data.append(buffer, n);
+            const auto end = data.indexOf("\r\n\r\n");
+            if (end < 0) continue;
+            const auto lengthAt = data.toLower().indexOf("content-length:");
+            if (lengthAt < 0 || lengthAt > end) continue;
+            const auto lineEnd = data.indexOf("\r\n", lengthAt);
+            const int length = data.mid(lengthAt + 15, lineEnd - lengthAt - 15).trimmed().toInt();
+            if (data.size() >= end + 4 + length) break;
+        }
+        Reply out;
+        if (data.startsWith("HTTP/1.1 ")) out.status = data.mid(9, 3).toInt();
+        const auto end = data.indexOf("\r\n\r\n");
+        if (end >= 0) out.body = data.mid(end + 4);
+        return out;
+    }
+
+    // Whether the server closed the connection within the time.
+    bool closedWithin(int timeoutMs) {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < timeoutMs) {
+            pollfd p{m_fd, POLLIN, 0};
+            if (::poll(&p, 1, 50) <= 0) continue;
+            char buffer[4096];
+            const ssize_t n = ::recv(m_fd, buffer, sizeof buffer, MSG_DONTWAIT);
+            if (n == 0 || (n < 0 && errno != EAGAIN)) return true;
+        }
+        return false;
+    }
+
+  private:
+    int m_fd = -1;
+    bool m_connected = false;
+};
+
+QByteArray head(const QByteArray& method, const QByteArray& path, const QString& token = {},
+                const QByteArray& extra = {}) {
+    QByteArray text = method + " /api/v1/" + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+    if (!token.isEmpty()) text += "Authorization: Bearer " + token.toUtf8() + "\r\n";
+    return text + extra + "\r\n";
+}
+
+std::string message(const Json& json) {
+    return json.is_object() ? json.value("message", "") : "";
+}
+
+long residentKiB(qint64 pid) {
+    QFile file(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!file.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').value(0).toLong();
+    }
+    return -1;
+}
+
+std::string uuidFor(int n) {
+    char text[37];
+    std::snprintf(text, sizeof text, "00000000-0000-4000-8000-%012d", n);
+    return text;
+}
+
+QByteArray png(int size = 64) {
+    QByteArray bytes("\x89PNG\r\n\x1a\n", 8);
+    bytes.append(QByteArray(size - bytes.size(), '\x01'));
+    return bytes;
+}
+
+QList<TestServer::FormPart> ticketForm() {
+    return {{"subject", "Help", {}},
+            {"category", "technical", {}},
+            {"priority", "high", {}},
+            {"body", "It stopped.", {}}};
+}
+
+// Sends the requests at once and answers their statuses once all are done.
+std::vector<int> inParallel(TestServer& server,
+                            const std::vector<std::pair<QString, Json>>& calls) {
+    QNetworkAccessManager network;
+    std::vector<QNetworkReply *> replies;
+    for (const auto& [path, body] : calls) {
+        QNetworkRequest request(QUrl(server.baseUrl() + "/api/v1/" + path));
+        request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
+        replies.push_back(network.post(request, QByteArray::fromStdString(body.dump())));
+    }
+    QElapsedTimer clock;
+    clock.start();
+    for (QNetworkReply *reply : replies) {
+        while (!reply->isFinished() && clock.elapsed() < 60000) QTest::qWait(5);
+    }
+    std::vector<int> statuses;
+    for (QNetworkReply *reply : replies) {
+        statuses.push_back(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt());
+        reply->deleteLater();
+    }
+    return statuses;
+}
+
+int countOf(const std::vector<int>& values, int value) {
+    return static_cast<int>(std::count(values.begin(), values.end(), value));
+}
+
+}  // namespace
+
+class TstServerHardening : public QObject {
+    Q_OBJECT
+
+  private slots:
+    // Connections that never finish their head hold no worker: a normal
+    // request still answers at once, and the server drops them on time.
+    void slowClientsDoNotStallOthers_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("silent") << "silent";
+        QTest::newRow("one header byte every 250 ms") << "drip";
+        QTest::newRow("idle after a request") << "idle";
+    }
+    void slowClientsDoNotStallOthers() {
+        QFETCH(QString, kind);
+        const int threads = 4;
+        TestServer server({"--threads", QString::number(threads), "--max-connections-per-ip", "0"});
+        QVERIFY(server.isRunning());
+        QVERIFY(server.get("app/meta").status == 200);
+
+        std::vector<std::unique_ptr<RawClient>> slow;
+        const QByteArray drip = head("GET", "app/meta") + QByteArray(4000, 'x');
+        for (int i = 0; i < 2 * threads; ++i) {
+            slow.push_back(std::make_unique<RawClient>(server.port()));
+            QVERIFY(slow.back()->connected());
+            if (kind == "idle") {
+                QVERIFY(slow.back()->send(head("GET", "app/meta")));
+                QCOMPARE(slow.back()->reply().status, 200);
+            }
+        }
+        int sent = 0;
+        QTimer dripping;
+        QObject::connect(&dripping, &QTimer::timeout, [&] {
+            for (auto& client : slow) client->send(drip.mid(sent, 1));
+            ++sent;
+        });
+        if (kind == "drip") dripping.start(250);
+        QTest::qWait(300);
+
+        QElapsedTimer clock;
+        clock.start();
+        const auto reply = server.get("app/meta");
+        QCOMPARE(reply.status, 200);
+        QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+
+        // Head and keep-alive time are 5 s each.
+        QElapsedTimer waited;
+        waited.start();
+        for (auto& client : slow) {
+            const int left = 7000 - static_cast<int>(waited.elapsed());
+            QVERIFY(client->closedWithin(std::max(left, 0)));
+        }
+        QVERIFY(waited.elapsed() > 3500);
+    }
+
+    // A body's time grows with its size: slow but steady completes, a
+    // trickle is cut off once its time is up and reaches no handler.
+    void slowBodiesAreBoundedBySize_data() {
+        QTest::addColumn<int>("padding");
+        QTest::addColumn<int>("bytesPerTick");
+        QTest::addColumn<bool>("completes");
+        QTest::newRow("4 KiB at 4 KiB/s") << 4096 << 512 << true;
+        QTest::newRow("2 KB at 2 bytes/s") << 2000 << 1 << false;
+    }
+    void slowBodiesAreBoundedBySize() {
+        QFETCH(int, padding);
+        QFETCH(int, bytesPerTick);
+        QFETCH(bool, completes);
+        TestServer server;
+        const QString token = server.createUser("ann@example.com");
+        const QByteArray body = R"({"first_name":"Slow"})" + QByteArray(padding, ' ');
+        RawClient client(server.port());
+        QVERIFY(client.send(head("PUT", "me", token,
+                                 "Content-Type: application/json\r\nContent-Length: " +
+                                     QByteArray::number(body.size()) + "\r\n")));
+        qsizetype sent = 0;
+        QTimer ticking;
+        QObject::connect(&ticking, &QTimer::timeout, [&] {
+            if (sent < body.size()) client.send(body.mid(sent, bytesPerTick));
+            sent += bytesPerTick;
+        });
+        ticking.start(bytesPerTick > 1 ? 125 : 500);
+        if (completes) {
+            QTRY_VERIFY_WITH_TIMEOUT(sent >= body.size(), 5000);
+            QCOMPARE(client.reply().status, 200);
+        } else {
+            QElapsedTimer clock;
+            clock.start();
+            bool closed = false;
+            while (!closed && clock.elapsed() < 12000) {
+                QTest::qWait(100);
+                closed = client.closedWithin(1);
+            }
+            QVERIFY(closed);
+            QVERIFY(clock.elapsed() > 4000);
+        }
+        ticking.stop();
+        const auto me = server.get("me", token);
+        QCOMPARE(me.json["user"]["first_name"], completes ? "Slow" : "Test");
+    }
+
+    void connectionsPerAddressAreCapped() {
+        TestServer server({"--max-connections-per-ip", "3"});
+        std::vector<std::unique_ptr<RawClient>> open;
+        for (int i = 0; i < 3; ++i) open.push_back(std::make_unique<RawClient>(server.port()));
+        QTest::qWait(200);
+        RawClient extra(server.port());
+        QVERIFY(extra.send(head("GET", "app/meta")));
+        const auto refused = extra.reply();
+        QCOMPARE(refused.status, 503);
+        QCOMPARE(message(Json::parse(refused.body.toStdString(), nullptr, false)),
+                 "too_many_connections");
+
+        open.pop_back();
+        QTest::qWait(200);
+        RawClient next(server.port());
+        QVERIFY(next.send(head("GET", "app/meta")));
+        QCOMPARE(next.reply().status, 200);
+    }
+
+    // A head over the caps is refused with 431 and costs no memory.
+    void headerFloodsAreRefused_data() {
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<int>("lineBytes");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("100 lines") << 100 << 20 << false;
+        QTest::newRow("101 lines") << 101 << 20 << true;
+        QTest::newRow("one line of 20 KiB") << 1 << 20 * 1024 << true;
+        QTest::newRow("1,000,000 lines") << 1'000'000 << 8 << true;
+    }
+    void headerFloodsAreRefused() {
+        QFETCH(int, lines);
+        QFETCH(int, lineBytes);
+        QFETCH(bool, refused);
+        TestServer server;
+        QVERIFY(server.get("app/meta").status == 200);
+        const long before = residentKiB(server.pid());
+        QVERIFY(before > 0);
+
+        RawClient client(server.port());
+        QByteArray request = "GET /api/v1/app/meta HTTP/1.1\r\n";
+        const QByteArray line = "X-" + QByteArray(std::max(lineBytes - 6, 1), 'a') + ": b\r\n";
+        const int chunkLines = 10000;
+        bool stillTaking = true;
+        for (int i = 0; i < lines && stillTaking; i += chunkLines) {
+            for (int k = i; k < std::min(lines, i + chunkLines); ++k) request += line;
+            stillTaking = client.send(request);
+            request.clear();
+        }
+        if (stillTaking) client.send("\r\n");
+        const auto reply = client.reply();
+        if (lines < 1000) {
+            QCOMPARE(reply.status, refused ? 431 : 200);
+            if (refused)
+                QCOMPARE(message(Json::parse(reply.body.toStdString(), nullptr, false)),
+                         "headers_too_large");
+        }
+        QVERIFY(server.get("app/meta").status == 200);
+        const long after = residentKiB(server.pid());
+        QVERIFY2(after - before < 4096,
+                 qPrintable(QStringLiteral("%1 -> %2 KiB").arg(before).arg(after)));
+    }
+
+    // A declared body over the limit is refused before any route runs.
+    void overLimitBodiesReachNoHandler_data() {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QByteArray>("path");
+        const std::pair<const char *, const char *> routes[] = {
+            {"POST", "auth/login"},
+            {"POST", "auth/login/verify"},
+            {"POST", "auth/register"},
+            {"POST", "auth/verify"},
+            {"POST", "auth/resend"},
+            {"POST", "auth/forgot"},
+            {"POST", "auth/reset"},
+            {"POST", "auth/logout"},
+            {"GET", "me"},
+            {"PUT", "me"},
+            {"DELETE", "me"},
+            {"POST", "me/password"},
+            {"POST", "me/two-factor"},
+            {"POST", "sync"},
+            {"GET", "attachments"},
+            {"POST", "attachments"},
+            {"DELETE", "attachments/x"},
+            {"GET", "tickets"},
+            {"POST", "tickets"},
+            {"POST", "tickets/1/messages"},
+            {"POST", "tickets/1/close"},
+            {"GET", "app/meta"},
+        };
+        for (const auto& [method, path] : routes)
+            QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(method, path)))
+                << QByteArray(method) << QByteArray(path);
+    }
+    void overLimitBodiesReachNoHandler() {
+        QFETCH(QByteArray, method);
+        QFETCH(QByteArray, path);
+        TestServer server({"--max-body-bytes", "4096"});
+        const QString token = server.createUser("ann@example.com");
+        QVERIFY(!token.isEmpty());
+
+        // Only the head is sent: the refusal must not wait for the body.
+        RawClient client(server.port());
+        QVERIFY(client.send(head(method, path, token,
+                                 "Content-Type: application/json\r\nContent-Length: 5000\r\n")));
+        const auto reply = client.reply(3000);
+        QCOMPARE(reply.status, 413);
+        QCOMPARE(message(Json::parse(reply.body.toStdString(), nullptr, false)),
+                 "payload_too_large");
+        QVERIFY(client.closedWithin(3000));
+
+        const auto me = server.get("me", token);
+        QCOMPARE(me.status, 200);
+        QCOMPARE(me.json["user"]["first_name"], "Test");
+    }
+
+    // Bodies without a declared length, or cut short, do not run the handler.
+    void bodiesThatStopEarlyReachNoHandler_data() {
+        QTest::addColumn<QByteArray>("headers");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("status");
+        QTest::newRow("chunked over the limit")
+            << QByteArray("Transfer-Encoding: chunked\r\n")
+            << QByteArray("1400\r\n" + QByteArray(0x1400, 'x') + "\r\n0\r\n\r\n") << 413;
+        QTest::newRow("cut short")
+            << QByteArray("Content-Length: 3000\r\n") << QByteArray(100, ' ') << 0;
+    }
+    void bodiesThatStopEarlyReachNoHandler() {
+        QFETCH(QByteArray, headers);
+        QFETCH(QByteArray, body);
+        QFETCH(int, status);
+        TestServer server({"--max-body-bytes", "4096"});
+        const QString token = server.createUser("ann@example.com");
+        {
+            RawClient client(server.port());
+            QVERIFY(client.send(head("POST", "auth/logout", token, headers) + body));
+            // A cut-off body ends with the client going away.
+            if (status) QCOMPARE(client.reply(3000).status, status);
+        }
+        QTest::qWait(300);
+        QCOMPARE(server.get("me", token).status, 200);
+    }
+};
+
+QTEST_GUILESS_MAIN(TstServerHardening)
+#include "tst_server_hardening.moc"
