@@ -38,7 +38,9 @@ ApplicationWindow {
     width: 720
     height: 900
     visible: true
-    property var answer: "none"
+    LayoutMirroring.enabled: Localization.rtl
+    LayoutMirroring.childrenInherit: true
+    property var answer: null
 
     SnackLayer {}
     Item {
@@ -107,6 +109,16 @@ class TestFinanceViews : public QObject {
                                           Q_ARG(QVariant, b)));
     }
     QQuickItem *root() { return m_window->contentItem(); }
+    // The one target tile, once the sheet has fully opened.
+    QQuickItem *settledTile() {
+        const auto tiles = allVisible(root(), QStringLiteral("surplusTargetTile"));
+        if (tiles.size() != 1) return nullptr;
+        const QRectF box = tiles.first()->mapRectToScene(
+            QRectF(0, 0, tiles.first()->width(), tiles.first()->height()));
+        return box.bottom() <= m_window->height() && PopupRegistry::instance()->openCount() == 1
+                   ? tiles.first()
+                   : nullptr;
+    }
 
     std::unique_ptr<StoreFixture> m_store;
     QQmlEngine m_engine;
@@ -194,14 +206,14 @@ void TestFinanceViews::seedSurplus() {
 void TestFinanceViews::surplusGoesWhollyToTheTappedInvoice() {
     seedSurplus();
     call("openSurplus", uuidOf(100), 500);
-    QTRY_COMPARE(allVisible(root(), QStringLiteral("surplusTargetTile")).size(), 1);
-    QQuickItem *tile = allVisible(root(), QStringLiteral("surplusTargetTile")).first();
+    QTRY_VERIFY(settledTile());
+    QQuickItem *tile = settledTile();
     QVERIFY(showsText(tile, QStringLiteral("1404-0101")));
     QVERIFY(showsText(tile, QStringLiteral("Sara · Jan 5, 2026")));
 
     clickItem(m_window.get(), tile);
 
-    QTRY_COMPARE(m_window->property("answer").toBool(), true);
+    QTRY_COMPARE(m_window->property("answer"), QVariant(true));
     QTRY_COMPARE(PopupRegistry::instance()->openCount(), 0);
     QCOMPARE(SnackHost::instance()->message(), QStringLiteral("Surplus transferred"));
     QCOMPARE(invoicesRepoProvider().byUuid(uuidOf(101))->status, InvoiceStatus::paid);
@@ -225,12 +237,13 @@ void TestFinanceViews::noToastOnceTheOpenerIsGone() {
     seedSurplus();
     call("openFromTemporary", uuidOf(100), 500);
     QTRY_COMPARE(allVisible(root(), QStringLiteral("surplusTargetTile")).size(), 1);
-    call("dropOpener");
+    QVERIFY(QMetaObject::invokeMethod(m_window.get(), "dropOpener"));
     QTRY_VERIFY(!m_window->property("opener").value<QObject *>());
 
-    clickItem(m_window.get(), allVisible(root(), QStringLiteral("surplusTargetTile")).first());
+    QTRY_VERIFY(settledTile());
+    clickItem(m_window.get(), settledTile());
 
-    QTRY_COMPARE(m_window->property("answer").toBool(), true);
+    QTRY_COMPARE(m_window->property("answer"), QVariant(true));
     QCOMPARE(invoicesRepoProvider().byUuid(uuidOf(101))->status, InvoiceStatus::paid);
     QVERIFY(!SnackHost::instance()->isShown());
 }
@@ -261,12 +274,12 @@ void TestFinanceViews::looksRightInBothDirections() {
     // Right to left under fa: the period chips run from the right edge.
     QQuickItem *first = findVisible(root(), QStringLiteral("periodChip0"));
     QQuickItem *second = findVisible(root(), QStringLiteral("periodChip1"));
-    const qreal x0 = first->mapToScene({0, 0}).x();
-    const qreal x1 = second->mapToScene({0, 0}).x();
-    QCOMPARE(x0 > x1, language == QLatin1String("fa"));
+    QVERIFY(first && second);
+    const bool rtl = language == QLatin1String("fa");
+    QTRY_COMPARE(first->mapToScene({0, 0}).x() > second->mapToScene({0, 0}).x(), rtl);
 
     call("openSurplus", uuidOf(100), 500);
-    QTRY_COMPARE(allVisible(root(), QStringLiteral("surplusTargetTile")).size(), 1);
+    QTRY_VERIFY(settledTile());
     const QString dir = qEnvironmentVariable("KORVALT_GRAB_DIR");
     if (!dir.isEmpty()) {
         QTest::qWait(400);

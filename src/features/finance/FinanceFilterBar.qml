@@ -9,22 +9,22 @@ FilterCard {
     id: bar
     objectName: "financeFilterBar"
 
-    activeCount: state.activeCount
-    onClear: state.clear()
+    activeCount: filterState.activeCount
+    onClear: filterState.clear()
 
-    FinanceFilterBarState { id: state }
+    FinanceFilterBarState { id: filterState }
 
     FieldLabel { text: Localization.t("reports.period") }
     Flow {
         Layout.fillWidth: true
         spacing: 8
         Repeater {
-            model: state.periodChips
+            model: filterState.periodChips
             FinanceChip {
                 objectName: "periodChip" + modelData.period
                 text: modelData.label
                 selected: modelData.selected
-                onClicked: state.setPeriod(modelData.period)
+                onClicked: filterState.setPeriod(modelData.period)
             }
         }
     }
@@ -32,21 +32,21 @@ FilterCard {
     RowLayout {
         objectName: "customDates"
         Layout.fillWidth: true
-        visible: state.custom
+        visible: filterState.custom
         spacing: 10
         OutlinedButton {
             objectName: "customStartButton"
             Layout.fillWidth: true
             iconName: "calendar_today"
-            text: state.startText
-            onClicked: Ui.pickDate(bar, state.startDate, date => { if (date) state.setCustomStart(date) })
+            text: filterState.startText
+            onClicked: Ui.pickDate(bar, filterState.startDate, date => { if (date && filterState) filterState.setCustomStart(date) })
         }
         OutlinedButton {
             objectName: "customEndButton"
             Layout.fillWidth: true
             iconName: "calendar_today"
-            text: state.endText
-            onClicked: Ui.pickDate(bar, state.endDate, date => { if (date) state.setCustomEnd(date) })
+            text: filterState.endText
+            onClicked: Ui.pickDate(bar, filterState.endDate, date => { if (date && filterState) filterState.setCustomEnd(date) })
         }
     }
 
@@ -55,14 +55,14 @@ FilterCard {
         Layout.fillWidth: true
         spacing: 8
         Repeater {
-            model: state.statusChips
+            model: filterState.statusChips
             FinanceChip {
                 objectName: "statusChip" + modelData.status
                 text: modelData.label
                 selected: modelData.selected
                 chipColor: modelData.color
                 tintPercent: 16
-                onClicked: state.toggleStatus(modelData.status)
+                onClicked: filterState.toggleStatus(modelData.status)
             }
         }
     }
@@ -72,9 +72,9 @@ FilterCard {
         objectName: "clientPicker"
         Layout.fillWidth: true
         title: Localization.t("reports.client")
-        options: state.clientOptions
-        value: state.clientValue
-        onPicked: value => state.pickClient(value)
+        options: filterState.clientOptions
+        value: filterState.clientValue
+        onPicked: value => filterState.pickClient(value)
     }
 
     FieldLabel { text: Localization.t("reports.project") }
@@ -82,8 +82,8 @@ FilterCard {
         objectName: "projectPicker"
         Layout.fillWidth: true
         title: Localization.t("reports.project")
-        options: state.projectOptions
-        value: state.projectValue
-        onPicked: value => state.pickProject(value)
+        options: filterState.projectOptions
+        value: filterState.projectValue
+        onPicked: value => filterState.pickProject(value)
     }
 }

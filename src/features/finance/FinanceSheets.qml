@@ -10,7 +10,7 @@ QtObject {
     // is toasted only while the opener is still shown.
     function showSurplusTransferSheet(context, sourceUuid, surplus, callback) {
         if (!(surplus > 0)) return null
-        return Ui.showAppSheet(context, surplusComponent, {sourceUuid: sourceUuid, surplus: surplus}, target => {
+        return Ui.showAppSheet(context, surplusSheet(), {sourceUuid: sourceUuid, surplus: surplus}, target => {
             if (!target) return
             const done = SurplusTransfer.transfer(sourceUuid, target, surplus)
             if (context && context.visible) Ui.showSnack(context, SurplusTransfer.outcomeText(done))
@@ -18,5 +18,12 @@ QtObject {
         })
     }
 
-    property Component surplusComponent: Component { SurplusTransferSheet {} }
+    // Made on first use: a static reference would tie this singleton and the
+    // sheet, which imports the module, into a cycle.
+    property Component surplusComponent: null
+
+    function surplusSheet() {
+        if (!surplusComponent) surplusComponent = Qt.createComponent("SurplusTransferSheet.qml")
+        return surplusComponent
+    }
 }

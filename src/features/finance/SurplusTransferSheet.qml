@@ -16,8 +16,8 @@ AppSheet {
 
     title: Localization.t("finance.transfer_title")
 
-    SurplusSheetState { id: state }
-    Component.onCompleted: state.load(sheet.sourceUuid, sheet.surplus)
+    SurplusSheetState { id: sheetState }
+    Component.onCompleted: sheetState.load(sheet.sourceUuid, sheet.surplus)
 
     // The surplus header.
     Rectangle {
@@ -41,7 +41,7 @@ AppSheet {
                 spacing: 2
                 Text {
                     Layout.fillWidth: true
-                    text: state.headerText
+                    text: sheetState.headerText
                     font.family: AppTheme.fontFamily
                     font.pixelSize: 13
                     color: AppTheme.onSurfaceVariant
@@ -51,7 +51,7 @@ AppSheet {
                 Text {
                     objectName: "surplusAmount"
                     Layout.fillWidth: true
-                    text: state.surplusText
+                    text: sheetState.surplusText
                     font.family: AppTheme.fontFamily
                     font.pixelSize: 22
                     font.weight: Font.Bold
@@ -63,25 +63,25 @@ AppSheet {
     }
 
     FieldLabel {
-        visible: state.hasTargets
+        visible: sheetState.hasTargets
         text: Localization.t("finance.transfer_pick")
     }
     Repeater {
-        model: state.targets
+        model: sheetState.targets
         delegate: SurplusTargetTile {
             Layout.fillWidth: true
             number: model.number
             subtitle: model.subtitle
             remainingText: model.remainingText
             onChosen: {
-                const target = state.choose(index)
+                const target = sheetState.choose(index)
                 if (target !== "") Ui.closeSheet(sheet, target)
             }
         }
     }
     Text {
         objectName: "noTargets"
-        visible: !state.hasTargets
+        visible: !sheetState.hasTargets
         Layout.fillWidth: true
         Layout.topMargin: 18
         Layout.bottomMargin: 18

@@ -84,7 +84,7 @@ void TestSettlementSync::cleanupTestCase() {
 }
 
 void TestSettlementSync::switchTo(StoreFixture& store) {
-    QTRY_VERIFY_WITH_TIMEOUT(!syncEngineProvider().syncing(), 20000);
+    if (LocalStore::isOpen()) QTRY_VERIFY_WITH_TIMEOUT(!syncEngineProvider().syncing(), 20000);
     Providers::resetForTesting();
     LocalStore::shutdownForTesting();
     store.open();
