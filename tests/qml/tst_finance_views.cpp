@@ -103,6 +103,8 @@ class TestFinanceViews : public QObject {
     void looksRightInBothDirections();
 
   private:
+    // A new window, so that every text is read in the current language.
+    void showWindow();
     void seedSurplus();
     void call(const char *method, const QVariant& a = {}, const QVariant& b = {}) {
         QVERIFY(QMetaObject::invokeMethod(m_window.get(), method, Q_ARG(QVariant, a),
@@ -265,6 +267,7 @@ void TestFinanceViews::looksRightInBothDirections_data() {
 void TestFinanceViews::looksRightInBothDirections() {
     QFETCH(QString, language);
     Localization::instance()->setLanguage(language);
+    showWindow();
     seedSurplus();
     financeFilterProvider().setPeriod(FinancePeriod::custom);
     financeFilterProvider().toggleStatus(InvoiceStatus::partial);
