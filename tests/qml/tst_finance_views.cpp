@@ -5,6 +5,7 @@
 #include "core/repos/repos.h"
 #include "core/widgets/popup_registry.h"
 #include "core/widgets/snack_host.h"
+#include "support/finance_records.h"
 #include "support/qml_test_env.h"
 #include "support/qml_ui.h"
 #include "support/store_fixture.h"
@@ -71,17 +72,6 @@ ApplicationWindow {
     }
 }
 )";
-
-Invoice invoice(int n, qint64 total, InvoiceStatus status, int client = 0) {
-    Invoice i;
-    i.uuid = uuidOf(n);
-    i.number = QStringLiteral("1404-%1").arg(n, 4, 10, QLatin1Char('0'));
-    i.issueDate = QDateTime(QDate(2026, 1, 5), QTime(10, 0));
-    i.items = {InvoiceItem{QStringLiteral("work"), 1, total}};
-    i.status = status;
-    if (client) i.clientUuid = uuidOf(client);
-    return i;
-}
 
 }  // namespace
 
@@ -194,9 +184,9 @@ void TestFinanceViews::chipsChangeTheSharedFilter() {
 }
 
 void TestFinanceViews::seedSurplus() {
-    invoicesRepoProvider().save(invoice(100, 1000, InvoiceStatus::paid, 1));
-    invoicesRepoProvider().save(invoice(101, 500, InvoiceStatus::sent, 2));
-    invoicesRepoProvider().save(invoice(102, 499, InvoiceStatus::sent, 2));
+    invoicesRepoProvider().save(testInvoice(100, 1000, InvoiceStatus::paid, 1));
+    invoicesRepoProvider().save(testInvoice(101, 500, InvoiceStatus::sent, 2));
+    invoicesRepoProvider().save(testInvoice(102, 499, InvoiceStatus::sent, 2));
     PaymentRecord paid;
     paid.uuid = uuidOf(200);
     paid.amount = 1500;

@@ -5,6 +5,7 @@
 #include "core/providers/provider_registry.h"
 #include "core/repos/repos.h"
 #include "core/utils/device_clock.h"
+#include "support/finance_records.h"
 #include "support/store_fixture.h"
 #include "support/test_uuid.h"
 
@@ -23,27 +24,6 @@ EntityRepo<PaymentRecord>& payments() {
 }
 EntityRepo<Invoice>& invoices() {
     return invoicesRepoProvider();
-}
-
-Invoice invoice(int n, qint64 total, InvoiceStatus status, int client = 0, int project = 0) {
-    Invoice i;
-    i.uuid = uuidOf(n);
-    i.number = QStringLiteral("1404-%1").arg(n, 4, 10, QLatin1Char('0'));
-    i.issueDate = QDateTime(QDate(2026, 1, 5), QTime(10, 0));
-    if (total != 0) i.items = {InvoiceItem{QStringLiteral("work"), 1, total}};
-    i.status = status;
-    if (client) i.clientUuid = uuidOf(client);
-    if (project) i.projectUuid = uuidOf(project);
-    return i;
-}
-
-PaymentRecord payment(int n, int invoiceN, qint64 amount, QDateTime date = {}) {
-    PaymentRecord p;
-    p.uuid = uuidOf(n);
-    p.amount = amount;
-    p.date = date.isValid() ? date : QDateTime(QDate(2026, 1, 6), QTime(9, 0));
-    if (invoiceN) p.invoiceUuid = uuidOf(invoiceN);
-    return p;
 }
 
 InvoiceStatus statusOf(int n) {
@@ -176,11 +156,11 @@ void TestSettlement::resettleFollowsThePayments() {
     QFETCH(InvoiceStatus, expected);
     QFETCH(bool, written);
 
-    invoices().save(invoice(1, total, stored));
-    invoices().save(invoice(2, 10, InvoiceStatus::sent));
-    for (int i = 0; i < amounts.size(); ++i) payments().save(payment(100 + i, 1, amounts[i]));
+    invoices().save(testInvoice(1, total, stored));
+    invoices().save(testInvoice(2, 10, InvoiceStatus::sent));
+    for (int i = 0; i < amounts.size(); ++i) payments().save(testPayment(100 + i, 1, amounts[i]));
     // Another invoice's money is not this one's.
-    payments().save(payment(200, 2, 5000));
+    payments().save(testPayment(200, 2, 5000));
     QSignalSpy writes(&invoices(), &RecordRepoModel::itemsChanged);
 
     const bool wrote = Settlement::resettle(payments(), invoices(), uuidOf(1), paymentLeft);
@@ -191,7 +171,7 @@ void TestSettlement::resettleFollowsThePayments() {
 }
 
 void TestSettlement::missingInvoiceIsLeftAlone() {
-    payments().save(payment(100, 1, 500));
+    payments().save(testPayment(100, 1, 500));
     QSignalSpy writes(&invoices(), &RecordRepoModel::itemsChanged);
     QVERIFY(!Settlement::resettle(payments(), invoices(), uuidOf(1), true));
     QCOMPARE(writes.count(), 0);
@@ -200,12 +180,12 @@ void TestSettlement::missingInvoiceIsLeftAlone() {
 void TestSettlement::transferWritesALinkedPairFieldByField() {
     const QDateTime now(QDate(2026, 2, 1), QTime(14, 30, 15));
     DeviceClock::setSourceForTesting([now] { return now; });
-    invoices().save(invoice(1, 1000, InvoiceStatus::sent, 10, 20));
-    invoices().save(invoice(2, 5000, InvoiceStatus::sent, 11, 21));
-    PaymentRecord older = payment(100, 1, 700, QDateTime(QDate(2026, 1, 6), QTime(9, 0)));
+    invoices().save(testInvoice(1, 1000, InvoiceStatus::sent, 10, 20));
+    invoices().save(testInvoice(2, 5000, InvoiceStatus::sent, 11, 21));
+    PaymentRecord older = testPayment(100, 1, 700, QDateTime(QDate(2026, 1, 6), QTime(9, 0)));
     older.projectUuid = uuidOf(30);
     older.clientUuid = uuidOf(31);
-    PaymentRecord latest = payment(101, 1, 600, QDateTime(QDate(2026, 1, 9), QTime(9, 0)));
+    PaymentRecord latest = testPayment(101, 1, 600, QDateTime(QDate(2026, 1, 9), QTime(9, 0)));
     latest.projectUuid = uuidOf(40);
     latest.clientUuid = uuidOf(41);
     payments().save(latest);
@@ -244,15 +224,15 @@ void TestSettlement::transferWritesALinkedPairFieldByField() {
 }
 
 void TestSettlement::latestOwnPaymentTieGoesToTheFirstInTheList() {
-    invoices().save(invoice(1, 100, InvoiceStatus::sent, 10, 20));
+    invoices().save(testInvoice(1, 100, InvoiceStatus::sent, 10, 20));
     const QDateTime same(QDate(2026, 1, 9), QTime(9, 0));
     for (int n : {100, 101, 102}) {
-        PaymentRecord p = payment(n, 1, 100, same);
+        PaymentRecord p = testPayment(n, 1, 100, same);
         p.projectUuid = uuidOf(n + 1000);
         payments().save(p);
     }
     // A later incoming transfer leg is no own payment.
-    PaymentRecord leg = payment(103, 1, 5, same.addDays(3));
+    PaymentRecord leg = testPayment(103, 1, 5, same.addDays(3));
     leg.transferGroupUuid = uuidOf(999);
     payments().save(leg);
     payments().reload();
@@ -266,9 +246,9 @@ void TestSettlement::latestOwnPaymentTieGoesToTheFirstInTheList() {
 }
 
 void TestSettlement::sourceWithoutOwnPaymentsLendsItsOwnLinks() {
-    invoices().save(invoice(1, 100, InvoiceStatus::sent, 10, 20));
-    invoices().save(invoice(2, 5000, InvoiceStatus::sent, 11, 21));
-    PaymentRecord leg = payment(100, 1, 400);
+    invoices().save(testInvoice(1, 100, InvoiceStatus::sent, 10, 20));
+    invoices().save(testInvoice(2, 5000, InvoiceStatus::sent, 11, 21));
+    PaymentRecord leg = testPayment(100, 1, 400);
     leg.transferGroupUuid = uuidOf(999);
     leg.projectUuid = uuidOf(50);
     payments().save(leg);
@@ -284,9 +264,9 @@ void TestSettlement::sourceWithoutOwnPaymentsLendsItsOwnLinks() {
 }
 
 void TestSettlement::latestOwnPaymentLinksAreCopiedEvenWhenEmpty() {
-    invoices().save(invoice(1, 100, InvoiceStatus::sent, 10, 20));
-    invoices().save(invoice(2, 5000, InvoiceStatus::sent, 11, 21));
-    payments().save(payment(100, 1, 400));
+    invoices().save(testInvoice(1, 100, InvoiceStatus::sent, 10, 20));
+    invoices().save(testInvoice(2, 5000, InvoiceStatus::sent, 11, 21));
+    payments().save(testPayment(100, 1, 400));
 
     QVERIFY(Settlement::transfer(payments(), invoices(), 300, *invoices().byUuid(uuidOf(1)),
                                  *invoices().byUuid(uuidOf(2))));
@@ -299,17 +279,17 @@ void TestSettlement::latestOwnPaymentLinksAreCopiedEvenWhenEmpty() {
 }
 
 void TestSettlement::wholeSurplusSettlesBothInvoices() {
-    invoices().save(invoice(1, 1000, InvoiceStatus::paid));
-    invoices().save(invoice(2, 500, InvoiceStatus::sent));
-    invoices().save(invoice(3, 900, InvoiceStatus::sent));
-    payments().save(payment(100, 1, 1500));
+    invoices().save(testInvoice(1, 1000, InvoiceStatus::paid));
+    invoices().save(testInvoice(2, 500, InvoiceStatus::sent));
+    invoices().save(testInvoice(3, 900, InvoiceStatus::sent));
+    payments().save(testPayment(100, 1, 1500));
 
     QVERIFY(Settlement::transfer(payments(), invoices(), 500, *invoices().byUuid(uuidOf(1)),
                                  *invoices().byUuid(uuidOf(2))));
     QCOMPARE(statusOf(1), InvoiceStatus::paid);
     QCOMPARE(statusOf(2), InvoiceStatus::paid);
 
-    payments().save(payment(101, 1, 400));
+    payments().save(testPayment(101, 1, 400));
     QVERIFY(Settlement::transfer(payments(), invoices(), 400, *invoices().byUuid(uuidOf(1)),
                                  *invoices().byUuid(uuidOf(3))));
     QCOMPARE(statusOf(1), InvoiceStatus::paid);
@@ -326,9 +306,9 @@ void TestSettlement::failedWriteRollsTheTransferBack_data() {
 void TestSettlement::failedWriteRollsTheTransferBack() {
     QFETCH(int, failingWrite);
     QFETCH(bool, outgoingTombstoned);
-    invoices().save(invoice(1, 1000, InvoiceStatus::paid));
-    invoices().save(invoice(2, 5000, InvoiceStatus::sent));
-    payments().save(payment(100, 1, 1500));
+    invoices().save(testInvoice(1, 1000, InvoiceStatus::paid));
+    invoices().save(testInvoice(2, 5000, InvoiceStatus::sent));
+    payments().save(testPayment(100, 1, 1500));
     QSignalSpy invoiceWrites(&invoices(), &RecordRepoModel::itemsChanged);
     const auto before = LocalStore::records(QStringLiteral("payment_records"), true).size();
 
@@ -348,9 +328,9 @@ void TestSettlement::failedWriteRollsTheTransferBack() {
 }
 
 void TestSettlement::undoRemovesBothLegsAndReturnsTheTargetToSent() {
-    invoices().save(invoice(1, 1000, InvoiceStatus::paid));
-    invoices().save(invoice(2, 500, InvoiceStatus::sent));
-    payments().save(payment(100, 1, 1500));
+    invoices().save(testInvoice(1, 1000, InvoiceStatus::paid));
+    invoices().save(testInvoice(2, 500, InvoiceStatus::sent));
+    payments().save(testPayment(100, 1, 1500));
     QVERIFY(Settlement::transfer(payments(), invoices(), 500, *invoices().byUuid(uuidOf(1)),
                                  *invoices().byUuid(uuidOf(2))));
     QCOMPARE(statusOf(2), InvoiceStatus::paid);
@@ -369,8 +349,8 @@ void TestSettlement::undoRemovesBothLegsAndReturnsTheTargetToSent() {
 }
 
 void TestSettlement::legWithoutPartnerIsUndoneAlone() {
-    invoices().save(invoice(2, 500, InvoiceStatus::sent));
-    PaymentRecord leg = payment(100, 2, 500);
+    invoices().save(testInvoice(2, 500, InvoiceStatus::sent));
+    PaymentRecord leg = testPayment(100, 2, 500);
     leg.transferGroupUuid = uuidOf(999);
     leg.transferInvoiceUuid = uuidOf(1);
     payments().save(leg);
@@ -384,22 +364,22 @@ void TestSettlement::legWithoutPartnerIsUndoneAlone() {
 }
 
 void TestSettlement::recordWithoutGroupIsNoTransfer() {
-    invoices().save(invoice(1, 1000, InvoiceStatus::partial));
-    payments().save(payment(100, 1, 500));
-    QVERIFY(!Settlement::undoTransfer(payments(), invoices(), payment(100, 1, 500)));
+    invoices().save(testInvoice(1, 1000, InvoiceStatus::partial));
+    payments().save(testPayment(100, 1, 500));
+    QVERIFY(!Settlement::undoTransfer(payments(), invoices(), testPayment(100, 1, 500)));
     QCOMPARE(payments().items().size(), std::size_t(1));
 }
 
 void TestSettlement::cascadeUndoesTransfersAndKeepsOwnPayments() {
-    invoices().save(invoice(1, 1000, InvoiceStatus::paid, 10, 20));
-    invoices().save(invoice(2, 800, InvoiceStatus::sent, 11, 21));
-    payments().save(payment(100, 1, 1300));
+    invoices().save(testInvoice(1, 1000, InvoiceStatus::paid, 10, 20));
+    invoices().save(testInvoice(2, 800, InvoiceStatus::sent, 11, 21));
+    payments().save(testPayment(100, 1, 1300));
     QVERIFY(Settlement::transfer(payments(), invoices(), 300, *invoices().byUuid(uuidOf(1)),
                                  *invoices().byUuid(uuidOf(2))));
     QCOMPARE(statusOf(2), InvoiceStatus::partial);
     // Invoice 2 holds the incoming leg, a bare payment and one with its own client.
-    payments().save(payment(101, 2, 100));
-    PaymentRecord own = payment(102, 2, 50);
+    payments().save(testPayment(101, 2, 100));
+    PaymentRecord own = testPayment(102, 2, 50);
     own.clientUuid = uuidOf(60);
     payments().save(own);
 
@@ -427,12 +407,12 @@ void TestSettlement::cascadeUndoesTransfersAndKeepsOwnPayments() {
 }
 
 void TestSettlement::cascadeStopsAtAFailedUndoAndKeepsTheInvoice() {
-    invoices().save(invoice(1, 1000, InvoiceStatus::paid));
-    invoices().save(invoice(2, 800, InvoiceStatus::sent));
-    payments().save(payment(100, 1, 1300));
+    invoices().save(testInvoice(1, 1000, InvoiceStatus::paid));
+    invoices().save(testInvoice(2, 800, InvoiceStatus::sent));
+    payments().save(testPayment(100, 1, 1300));
     QVERIFY(Settlement::transfer(payments(), invoices(), 300, *invoices().byUuid(uuidOf(1)),
                                  *invoices().byUuid(uuidOf(2))));
-    payments().save(payment(101, 2, 100));
+    payments().save(testPayment(101, 2, 100));
 
     failStoreWriteForTesting(1);
     QVERIFY_THROWS_EXCEPTION(std::exception,
@@ -444,7 +424,7 @@ void TestSettlement::cascadeStopsAtAFailedUndoAndKeepsTheInvoice() {
 }
 
 void TestSettlement::cascadeOfAMissingInvoiceDetachesItsPayments() {
-    payments().save(payment(100, 7, 100));
+    payments().save(testPayment(100, 7, 100));
     Settlement::deleteInvoiceCascade(payments(), invoices(), uuidOf(7));
     const auto kept = payments().byUuid(uuidOf(100));
     QVERIFY(kept);
@@ -455,17 +435,17 @@ void TestSettlement::cascadeOfAMissingInvoiceDetachesItsPayments() {
 
 void TestSettlement::targetsNeedAtLeastTheSurplus() {
     std::vector<Invoice> list{
-        invoice(1, 1000, InvoiceStatus::paid),     // the source
-        invoice(2, 500, InvoiceStatus::sent),      // needs exactly the surplus
-        invoice(3, 499, InvoiceStatus::sent),      // a toman short
-        invoice(4, 9000, InvoiceStatus::paid),     // paid
-        invoice(5, 9000, InvoiceStatus::draft),    // draft
-        invoice(6, 9000, InvoiceStatus::voided),   // voided
-        invoice(7, 2000, InvoiceStatus::overdue),  // needs 1200
-        invoice(8, 700, InvoiceStatus::partial),   // needs 600
+        testInvoice(1, 1000, InvoiceStatus::paid),     // the source
+        testInvoice(2, 500, InvoiceStatus::sent),      // needs exactly the surplus
+        testInvoice(3, 499, InvoiceStatus::sent),      // a toman short
+        testInvoice(4, 9000, InvoiceStatus::paid),     // paid
+        testInvoice(5, 9000, InvoiceStatus::draft),    // draft
+        testInvoice(6, 9000, InvoiceStatus::voided),   // voided
+        testInvoice(7, 2000, InvoiceStatus::overdue),  // needs 1200
+        testInvoice(8, 700, InvoiceStatus::partial),   // needs 600
     };
-    const std::vector<PaymentRecord> paid{payment(100, 1, 1500), payment(101, 7, 800),
-                                          payment(102, 8, 100), payment(103, 0, 99999)};
+    const std::vector<PaymentRecord> paid{testPayment(100, 1, 1500), testPayment(101, 7, 800),
+                                          testPayment(102, 8, 100), testPayment(103, 0, 99999)};
 
     const auto targets = Settlement::surplusTargets(list, paid, uuidOf(1), 500);
 
@@ -497,9 +477,9 @@ void TestSettlement::transferLabelNamesTheOtherInvoice() {
     QFETCH(bool, grouped);
     QFETCH(bool, otherExists);
     QFETCH(QString, expected);
-    std::vector<Invoice> list{invoice(1, 10, InvoiceStatus::sent)};
-    if (otherExists) list.push_back(invoice(2, 10, InvoiceStatus::sent));
-    PaymentRecord record = payment(100, 1, amount);
+    std::vector<Invoice> list{testInvoice(1, 10, InvoiceStatus::sent)};
+    if (otherExists) list.push_back(testInvoice(2, 10, InvoiceStatus::sent));
+    PaymentRecord record = testPayment(100, 1, amount);
     record.transferInvoiceUuid = uuidOf(2);
     if (grouped) record.transferGroupUuid = uuidOf(999);
     QCOMPARE(Settlement::transferLabel(list, record), expected);

@@ -7,6 +7,7 @@
 #include "core/session/session.h"
 #include "core/sync/sync_engine.h"
 #include "support/counting_transport.h"
+#include "support/finance_records.h"
 #include "support/store_fixture.h"
 #include "support/test_server.h"
 #include "support/test_uuid.h"
@@ -36,16 +37,6 @@ Books books() {
         b.payments[p.uuid] = p.toMap().dump();
     for (const auto& i : invoicesRepoProvider().items()) b.statuses[i.uuid] = i.status;
     return b;
-}
-
-Invoice invoice(int n, qint64 total, InvoiceStatus status) {
-    Invoice i;
-    i.uuid = uuidOf(n);
-    i.number = QStringLiteral("1404-%1").arg(n, 4, 10, QLatin1Char('0'));
-    i.issueDate = QDateTime(QDate(2026, 1, 5), QTime(10, 0));
-    i.items = {InvoiceItem{QStringLiteral("work"), 1, total}};
-    i.status = status;
-    return i;
 }
 
 }  // namespace
@@ -103,8 +94,8 @@ void TestSettlementSync::transferAndUndoReachTheSecondInstallation() {
     StoreFixture second;
 
     switchTo(first);
-    invoicesRepoProvider().save(invoice(1, 1000, InvoiceStatus::paid));
-    invoicesRepoProvider().save(invoice(2, 500, InvoiceStatus::sent));
+    invoicesRepoProvider().save(testInvoice(1, 1000, InvoiceStatus::paid));
+    invoicesRepoProvider().save(testInvoice(2, 500, InvoiceStatus::sent));
     PaymentRecord paid;
     paid.uuid = uuidOf(100);
     paid.amount = 1500;
