@@ -1,4 +1,5 @@
 #include "core/db/local_store.h"
+#include "core/db/store_write_failure.h"
 
 #include "core/db/box.h"
 #include "core/db/box_cipher.h"
@@ -393,7 +394,23 @@ std::int64_t LocalStore::stampFor(const std::optional<StoredRecord>& previous) {
     return now > prev ? now : prev + 1;
 }
 
+namespace {
+
+int s_writesUntilFailure = 0;
+
+void countWrite() {
+    if (s_writesUntilFailure <= 0) return;
+    if (--s_writesUntilFailure == 0) throw std::runtime_error("injected write failure");
+}
+
+}  // namespace
+
+void failStoreWriteForTesting(int n) {
+    s_writesUntilFailure = n;
+}
+
 void LocalStore::put(const QString& collection, const QString& uuid, const Json& payload) {
+    countWrite();
     if (!payload.is_object()) throw std::invalid_argument("a record payload must be a JSON object");
     const auto previous = record(collection, uuid);
     StoredRecord r{uuid, payload, stampFor(previous), false, true, false};
@@ -402,6 +419,7 @@ void LocalStore::put(const QString& collection, const QString& uuid, const Json&
 }
 
 void LocalStore::softDelete(const QString& collection, const QString& uuid) {
+    countWrite();
     const auto previous = record(collection, uuid);
     if (!previous) return;
     const StoredRecord r = previous->copyWith(stampFor(previous), true, true);

@@ -1,4 +1,5 @@
 #include "core/l10n/localization.h"
+#include "core/l10n/localization_testing.h"
 
 #include "core/utils/formats.h"
 #include "core/utils/languages.h"
@@ -109,9 +110,20 @@ QString Localization::text(const QString& key,
     return instance()->t(key, args);
 }
 
+namespace {
+QHash<QString, QHash<QString, QString>> s_testTexts;
+}  // namespace
+
+void setTranslationForTesting(const QString& language, const QString& key, const QString& text) {
+    s_testTexts[language].insert(key, text);
+}
+
 QString Localization::t(const QString& key, const QVariantMap& args) const {
     QString text;
-    if (auto it = m_texts.constFind(m_language); it != m_texts.constEnd() && it->contains(key)) {
+    if (auto test = s_testTexts.constFind(m_language);
+        test != s_testTexts.constEnd() && test->contains(key)) {
+        text = test->value(key);
+    } else if (auto it = m_texts.constFind(m_language); it != m_texts.constEnd() && it->contains(key)) {
         text = it->value(key);
     } else if (auto fa = m_texts.constFind(QString::fromLatin1(kFallback));
                fa != m_texts.constEnd() && fa->contains(key)) {

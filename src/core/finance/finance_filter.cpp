@@ -1,0 +1,428 @@
+#include "core/finance/finance_filter.h"
+
+#include "core/finance/finance_vocab.h"
+#include "core/finance/invoice_money.h"
+#include "core/l10n/localization.h"
+#include "core/providers/provider_registry.h"
+#include "core/repos/repos.h"
+#include "core/session/session.h"
+#include "core/utils/device_clock.h"
+#include "core/utils/formats.h"
+
+#include <QDebug>
+#include <QQmlEngine>
+
+// ---------------------------------------------------------------------------
+// FinanceFilter
+
+FinanceFilter FinanceFilter::copyWith(const Changes& changes) const {
+    FinanceFilter next = *this;
+    if (changes.period) next.period = *changes.period;
+    if (changes.customStart) next.customStart = changes.customStart();
+    if (changes.customEnd) next.customEnd = changes.customEnd();
+    if (changes.projectUuid) next.projectUuid = changes.projectUuid();
+    if (changes.clientUuid) next.clientUuid = changes.clientUuid();
+    if (changes.statuses) next.statuses = *changes.statuses;
+    if (changes.query) next.query = *changes.query;
+    return next;
+}
+
+int FinanceFilter::activeCount() const {
+    return int(period != FinancePeriod::all) + int(projectUuid.has_value()) +
+           int(clientUuid.has_value()) + int(!statuses.isEmpty());
+}
+
+bool FinanceFilter::isActive() const {
+    return activeCount() > 0 || !query.trimmed().isEmpty();
+}
+
+std::optional<DateRange> FinanceFilter::range() const {
+    switch (period) {
+        case FinancePeriod::all:
+            return std::nullopt;
+        case FinancePeriod::thisMonth:
+            return DateRanges::thisMonth();
+        case FinancePeriod::thisYear:
+            return DateRanges::thisYear();
+        case FinancePeriod::custom:
+            break;
+    }
+    if (!customStart && !customEnd) return std::nullopt;
+    const QDateTime first = customStart ? *customStart : *customEnd;
+    const QDateTime last = customEnd ? *customEnd : *customStart;
+    // As the reports do: the last day ends 86,400 s after its midnight.
+    return DateRange{first.date().startOfDay(), last.date().startOfDay().addSecs(86400)};
+}
+
+// ---------------------------------------------------------------------------
+// FinanceFilterController
+
+FinanceFilterController::FinanceFilterController(QObject *parent) : QObject(parent) {
+    try {
+        sessionProvider().addSignOutStep([] { financeFilterProvider().reset(); });
+    } catch (const std::exception& e) {
+        // Only before the store is open, when there is no session to leave.
+        qDebug().noquote() << "finance filter: no session to watch:" << e.what();
+    }
+}
+
+FinanceFilterController *FinanceFilterController::create(QQmlEngine *, QJSEngine *) {
+    return Providers::forQml(financeFilterProvider());
+}
+
+void FinanceFilterController::publish(FinanceFilter next) {
+    if (next == m_value) return;
+    m_value = std::move(next);
+    emit changed();
+}
+
+void FinanceFilterController::setPeriod(FinancePeriod period) {
+    publish(m_value.copyWith({.period = period}));
+}
+
+void FinanceFilterController::setCustomStart(const QDateTime& date) {
+    publish(
+        m_value.copyWith({.period = FinancePeriod::custom, .customStart = setTo<QDateTime>(date)}));
+}
+
+void FinanceFilterController::setCustomEnd(const QDateTime& date) {
+    publish(
+        m_value.copyWith({.period = FinancePeriod::custom, .customEnd = setTo<QDateTime>(date)}));
+}
+
+void FinanceFilterController::setProject(const std::optional<QString>& uuid) {
+    publish(m_value.copyWith({.projectUuid = setTo(uuid)}));
+}
+
+void FinanceFilterController::setClient(const std::optional<QString>& uuid,
+                                        const std::vector<Project>& projects) {
+    std::optional<QString> project = m_value.projectUuid;
+    if (uuid && project) {
+        const auto chosen = findByUuid(projects, project);
+        if (chosen && chosen->clientUuid != uuid) project = std::nullopt;
+    }
+    publish(m_value.copyWith({.projectUuid = setTo(project), .clientUuid = setTo(uuid)}));
+}
+
+void FinanceFilterController::toggleStatus(InvoiceStatus status) {
+    QList<InvoiceStatus> next = m_value.statuses;
+    if (!next.removeOne(status)) next.append(status);
+    publish(m_value.copyWith({.statuses = next}));
+}
+
+void FinanceFilterController::setQuery(const QString& text) {
+    publish(m_value.copyWith({.query = text}));
+}
+
+void FinanceFilterController::clear() {
+    publish(FinanceFilter{.query = m_value.query});
+}
+
+void FinanceFilterController::reset() {
+    publish(FinanceFilter{});
+}
+
+FinanceFilterController& financeFilterProvider() {
+    static std::unique_ptr<FinanceFilterController> slot;
+    return Providers::instance(slot, [] { return std::make_unique<FinanceFilterController>(); });
+}
+
+// ---------------------------------------------------------------------------
+// FinanceScope
+
+namespace {
+
+// The search texts of one list's records, row by row, right while the lists
+// they were joined from live and the language and day are the same.
+class HaystackCache {
+  public:
+    bool fits(const std::vector<std::shared_ptr<const void>>& sources) const {
+        if (sources.size() != m_sources.size() || m_language != Formats::language() ||
+            m_today != DeviceClock::now().date()) {
+            return false;
+        }
+        for (std::size_t i = 0; i < sources.size(); ++i) {
+            if (m_sources[i].expired() || m_raw[i] != sources[i].get()) return false;
+        }
+        return true;
+    }
+    void reset(const std::vector<std::shared_ptr<const void>>& sources, std::size_t rows) {
+        m_sources.assign(sources.begin(), sources.end());
+        m_raw.clear();
+        for (const auto& source : sources) m_raw.push_back(source.get());
+        m_language = Formats::language();
+        m_today = DeviceClock::now().date();
+        m_rows.assign(rows, QString());
+        m_made.assign(rows, false);
+    }
+    template <class Make>
+    const QString& at(std::size_t row, Make&& make) {
+        if (!m_made[row]) {
+            m_rows[row] = make();
+            m_made[row] = true;
+        }
+        return m_rows[row];
+    }
+
+  private:
+    std::vector<std::weak_ptr<const void>> m_sources;
+    std::vector<const void *> m_raw;
+    QString m_language;
+    QDate m_today;
+    std::vector<QString> m_rows;
+    std::vector<bool> m_made;
+};
+
+HaystackCache& invoiceCache() {
+    static HaystackCache cache;
+    return cache;
+}
+HaystackCache& incomeCache() {
+    static HaystackCache cache;
+    return cache;
+}
+HaystackCache& expenseCache() {
+    static HaystackCache cache;
+    return cache;
+}
+
+template <class T>
+std::shared_ptr<const std::vector<T>> orEmpty(std::shared_ptr<const std::vector<T>> list) {
+    return list ? list : std::make_shared<const std::vector<T>>();
+}
+
+QString nameOf(const std::vector<Client>& clients, const std::optional<QString>& uuid) {
+    const auto client = findByUuid(clients, uuid);
+    return client ? client->name : QString();
+}
+
+QString titleOf(const std::vector<Project>& projects, const std::optional<QString>& uuid) {
+    const auto project = findByUuid(projects, uuid);
+    return project ? project->title : QString();
+}
+
+}  // namespace
+
+FinanceScope::FinanceScope(FinanceFilter filter, List<Project> projects, List<Invoice> invoices,
+                           List<Client> clients)
+    : m_filter(std::move(filter))
+    , m_range(m_filter.range())
+    , m_projects(orEmpty(std::move(projects)))
+    , m_invoices(orEmpty(std::move(invoices)))
+    , m_clients(orEmpty(std::move(clients)))
+    , m_search(m_filter.query)
+    , m_startOfToday(startOfToday()) {}
+
+FinanceScope FinanceScope::current() {
+    return FinanceScope(financeFilterProvider().value(), projectsRepoProvider().list(),
+                        invoicesRepoProvider().list(), clientsRepoProvider().list());
+}
+
+bool FinanceScope::inRange(const QDateTime& date) const {
+    return !m_range || DateRanges::inRange(date, m_range->start, m_range->end);
+}
+
+InvoiceStatus FinanceScope::effectiveStatus(const Invoice& invoice) const {
+    // Invoice::isOverdue with today's midnight taken once per rebuild.
+    const bool open = invoice.status == InvoiceStatus::sent ||
+                      invoice.status == InvoiceStatus::partial ||
+                      invoice.status == InvoiceStatus::overdue;
+    if (open && invoice.dueDate && *invoice.dueDate < m_startOfToday) return InvoiceStatus::overdue;
+    return invoice.status;
+}
+
+std::optional<QString> FinanceScope::incomeProject(const PaymentRecord& payment) const {
+    return ::incomeProject(payment, *m_invoices);
+}
+
+std::optional<QString> FinanceScope::incomeClient(const PaymentRecord& payment) const {
+    return ::incomeClient(payment, *m_invoices, *m_projects);
+}
+
+std::optional<QString> FinanceScope::invoiceClient(const Invoice& invoice) const {
+    if (invoice.clientUuid && !invoice.clientUuid->isEmpty()) return invoice.clientUuid;
+    return clientOfProject(*m_projects, invoice.projectUuid);
+}
+
+QStringList FinanceScope::invoiceFields(const Invoice& invoice) const {
+    QStringList fields{invoice.number,
+                       invoice.notes,
+                       invoiceStatusLabel(effectiveStatus(invoice)),
+                       nameOf(*m_clients, invoiceClient(invoice)),
+                       titleOf(*m_projects, invoice.projectUuid),
+                       QString::number(invoice.total())};
+    for (const InvoiceItem& item : invoice.items) fields.append(item.title);
+    return fields;
+}
+
+QStringList FinanceScope::incomeFields(const PaymentRecord& payment) const {
+    const auto invoice = findByUuid(*m_invoices, payment.invoiceUuid);
+    return {payment.note,
+            payMethodLabel(payment.method),
+            QString::number(payment.amount),
+            titleOf(*m_projects, incomeProject(payment)),
+            nameOf(*m_clients, incomeClient(payment)),
+            invoice ? invoice->number : QString()};
+}
+
+QStringList FinanceScope::expenseFields(const Expense& expense) const {
+    return {expense.note, expenseCategoryLabel(expense.category), QString::number(expense.amount),
+            titleOf(*m_projects, expense.projectUuid)};
+}
+
+bool FinanceScope::invoicePassesCriteria(const Invoice& invoice) const {
+    if (!inRange(invoice.issueDate)) return false;
+    if (!m_filter.statuses.isEmpty() && !m_filter.statuses.contains(effectiveStatus(invoice)) &&
+        !m_filter.statuses.contains(invoice.status)) {
+        return false;
+    }
+    if (m_filter.projectUuid && invoice.projectUuid != m_filter.projectUuid) return false;
+    if (m_filter.clientUuid && invoiceClient(invoice) != m_filter.clientUuid) return false;
+    return true;
+}
+
+bool FinanceScope::incomePassesCriteria(const PaymentRecord& payment) const {
+    if (!inRange(payment.date)) return false;
+    if (!m_filter.statuses.isEmpty()) {
+        // A payment whose invoice is gone counts as one without invoice.
+        const auto invoice = findByUuid(*m_invoices, payment.invoiceUuid);
+        if (!invoice || !m_filter.statuses.contains(effectiveStatus(*invoice))) return false;
+    }
+    if (m_filter.projectUuid && incomeProject(payment) != m_filter.projectUuid) return false;
+    if (m_filter.clientUuid && incomeClient(payment) != m_filter.clientUuid) return false;
+    return true;
+}
+
+bool FinanceScope::expensePassesCriteria(const Expense& expense) const {
+    if (!inRange(expense.date)) return false;
+    if (m_filter.projectUuid && expense.projectUuid != m_filter.projectUuid) return false;
+    if (m_filter.clientUuid &&
+        clientOfProject(*m_projects, expense.projectUuid) != m_filter.clientUuid) {
+        return false;
+    }
+    return true;
+}
+
+bool FinanceScope::matchesInvoice(const Invoice& invoice) const {
+    return invoicePassesCriteria(invoice) &&
+           (m_search.isEmpty() || m_search.matches(invoiceFields(invoice)));
+}
+
+bool FinanceScope::matchesIncome(const PaymentRecord& payment) const {
+    return incomePassesCriteria(payment) &&
+           (m_search.isEmpty() || m_search.matches(incomeFields(payment)));
+}
+
+bool FinanceScope::matchesExpense(const Expense& expense) const {
+    return expensePassesCriteria(expense) &&
+           (m_search.isEmpty() || m_search.matches(expenseFields(expense)));
+}
+
+std::vector<Invoice> FinanceScope::invoicesShown() const {
+    const auto& invoices = *m_invoices;
+    HaystackCache& cache = invoiceCache();
+    if (!m_search.isEmpty()) {
+        const std::vector<std::shared_ptr<const void>> sources{m_invoices, m_clients, m_projects};
+        if (!cache.fits(sources)) cache.reset(sources, invoices.size());
+    }
+    std::vector<Invoice> shown;
+    for (std::size_t row = 0; row < invoices.size(); ++row) {
+        const Invoice& invoice = invoices[row];
+        if (!invoicePassesCriteria(invoice)) continue;
+        if (!m_search.isEmpty() && !m_search.matchesNormalized(cache.at(row, [&] {
+                return SearchQuery::haystack(invoiceFields(invoice));
+            }))) {
+            continue;
+        }
+        shown.push_back(invoice);
+    }
+    return shown;
+}
+
+std::vector<PaymentRecord> FinanceScope::incomesShown(const List<PaymentRecord>& list) const {
+    if (!list) return {};
+    const auto& payments = *list;
+    HaystackCache& cache = incomeCache();
+    if (!m_search.isEmpty()) {
+        const std::vector<std::shared_ptr<const void>> sources{list, m_invoices, m_projects,
+                                                               m_clients};
+        if (!cache.fits(sources)) cache.reset(sources, payments.size());
+    }
+    std::vector<PaymentRecord> shown;
+    for (std::size_t row = 0; row < payments.size(); ++row) {
+        const PaymentRecord& payment = payments[row];
+        if (!incomePassesCriteria(payment)) continue;
+        if (!m_search.isEmpty() && !m_search.matchesNormalized(cache.at(row, [&] {
+                return SearchQuery::haystack(incomeFields(payment));
+            }))) {
+            continue;
+        }
+        shown.push_back(payment);
+    }
+    return shown;
+}
+
+std::vector<Expense> FinanceScope::expensesShown(const List<Expense>& list) const {
+    if (!list) return {};
+    const auto& expenses = *list;
+    HaystackCache& cache = expenseCache();
+    if (!m_search.isEmpty()) {
+        const std::vector<std::shared_ptr<const void>> sources{list, m_projects};
+        if (!cache.fits(sources)) cache.reset(sources, expenses.size());
+    }
+    std::vector<Expense> shown;
+    for (std::size_t row = 0; row < expenses.size(); ++row) {
+        const Expense& expense = expenses[row];
+        if (!expensePassesCriteria(expense)) continue;
+        if (!m_search.isEmpty() && !m_search.matchesNormalized(cache.at(row, [&] {
+                return SearchQuery::haystack(expenseFields(expense));
+            }))) {
+            continue;
+        }
+        shown.push_back(expense);
+    }
+    return shown;
+}
+
+QString FinanceScope::describe() const {
+    const QString listSeparator =
+        Formats::isFa() ? QStringLiteral("\u060C ") : QStringLiteral(", ");
+    QStringList parts;
+    const QString query = m_filter.query.trimmed();
+    if (!query.isEmpty())
+        parts.append(Localization::text("common.search") + QStringLiteral(": ") + query);
+
+    switch (m_filter.period) {
+        case FinancePeriod::all:
+            parts.append(Localization::text("finance.filter_all_time"));
+            break;
+        case FinancePeriod::thisMonth:
+            parts.append(Localization::text("reports.this_month"));
+            break;
+        case FinancePeriod::thisYear:
+            parts.append(Localization::text("reports.this_year"));
+            break;
+        case FinancePeriod::custom:
+            parts.append(m_range ? Formats::date(m_range->start) + QStringLiteral(" \u2014 ") +
+                                       Formats::date(m_range->end.addSecs(-86400))
+                                 : Formats::date(std::optional<QDateTime>()) +
+                                       QStringLiteral(" \u2014 ") +
+                                       Formats::date(std::optional<QDateTime>()));
+            break;
+    }
+
+    if (!m_filter.statuses.isEmpty()) {
+        QStringList labels;
+        for (InvoiceStatus status : m_filter.statuses) labels.append(invoiceStatusLabel(status));
+        parts.append(Localization::text("projects.status") + QStringLiteral(": ") +
+                     labels.join(listSeparator));
+    }
+
+    parts.append(Localization::text("reports.client") + QStringLiteral(": ") +
+                 (m_filter.clientUuid ? nameOf(*m_clients, m_filter.clientUuid)
+                                      : Localization::text("reports.all_clients")));
+    parts.append(Localization::text("reports.project") + QStringLiteral(": ") +
+                 (m_filter.projectUuid ? titleOf(*m_projects, m_filter.projectUuid)
+                                       : Localization::text("reports.all_projects")));
+    return parts.join(QStringLiteral("   \u00B7   "));
+}

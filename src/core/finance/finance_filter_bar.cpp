@@ -1,0 +1,172 @@
+#include "core/finance/finance_filter_bar.h"
+
+#include "core/finance/finance_filter.h"
+#include "core/finance/finance_vocab.h"
+#include "core/l10n/localization.h"
+#include "core/repos/repos.h"
+#include "core/utils/formats.h"
+
+#include <QColor>
+#include <QTimer>
+
+namespace {
+
+std::optional<QString> uuidFrom(const QVariant& value) {
+    if (value.isNull() || !value.isValid()) return std::nullopt;
+    const QString text = value.toString();
+    if (text.isEmpty()) return std::nullopt;
+    return text;
+}
+
+QVariant variantOf(const std::optional<QString>& uuid) {
+    return uuid ? QVariant(*uuid) : QVariant::fromValue(nullptr);
+}
+
+QVariantMap option(const QVariant& value, const QString& label) {
+    return {{QStringLiteral("value"), value}, {QStringLiteral("label"), label}};
+}
+
+const FinanceFilter& filter() {
+    return financeFilterProvider().value();
+}
+
+}  // namespace
+
+FinanceFilterBarState::FinanceFilterBarState(QObject *parent) : QObject(parent) {
+    connect(&financeFilterProvider(), &FinanceFilterController::changed, this,
+            &FinanceFilterBarState::rebuild);
+    connect(&clientsRepoProvider(), &RecordRepoModel::itemsChanged, this,
+            &FinanceFilterBarState::rebuild);
+    connect(&projectsRepoProvider(), &RecordRepoModel::itemsChanged, this,
+            &FinanceFilterBarState::rebuild);
+    connect(Localization::instance(), &Localization::languageChanged, this,
+            &FinanceFilterBarState::rebuild);
+    rebuild();
+}
+
+void FinanceFilterBarState::rebuild() {
+    const FinanceFilter& value = filter();
+    const auto clients = clientsRepoProvider().list();
+    const auto projects = projectsRepoProvider().list();
+
+    m_clientOptions = {
+        option(QVariant::fromValue(nullptr), Localization::text("reports.all_clients"))};
+    for (const Client& client : *clients) m_clientOptions.append(option(client.uuid, client.name));
+    const bool clientExists = findByUuid(*clients, value.clientUuid).has_value();
+    const std::optional<QString> client = clientExists ? value.clientUuid : std::nullopt;
+    m_clientValue = variantOf(client);
+
+    m_projectOptions = {
+        option(QVariant::fromValue(nullptr), Localization::text("reports.all_projects"))};
+    bool projectOffered = false;
+    for (const Project& project : *projects) {
+        if (client && project.clientUuid != client) continue;
+        m_projectOptions.append(option(project.uuid, project.title));
+        if (project.uuid == value.projectUuid) projectOffered = true;
+    }
+    m_projectValue = variantOf(projectOffered ? value.projectUuid : std::nullopt);
+    QVariantList shown{activeCount(),    periodChips(), custom(),        startText(),
+                       endText(),        statusChips(), m_clientOptions, m_clientValue,
+                       m_projectOptions, m_projectValue};
+    if (shown != m_shown) {
+        m_shown = std::move(shown);
+        emit changed();
+    }
+
+    if ((client != value.clientUuid || (!projectOffered && value.projectUuid)) && !m_resetQueued) {
+        m_resetQueued = true;
+        // After this frame, and only while the bar is still there.
+        QTimer::singleShot(0, this, &FinanceFilterBarState::resetStale);
+    }
+}
+
+void FinanceFilterBarState::resetStale() {
+    m_resetQueued = false;
+    const FinanceFilter& value = filter();
+    if (uuidFrom(m_clientValue) != value.clientUuid)
+        financeFilterProvider().setClient(std::nullopt, projectsRepoProvider().items());
+    if (uuidFrom(m_projectValue) != filter().projectUuid)
+        financeFilterProvider().setProject(std::nullopt);
+}
+
+int FinanceFilterBarState::activeCount() const {
+    return filter().activeCount();
+}
+
+QVariantList FinanceFilterBarState::periodChips() const {
+    static constexpr const char *kLabels[] = {"finance.filter_all_time", "reports.this_month",
+                                              "reports.this_year", "reports.custom"};
+    QVariantList chips;
+    for (int period = 0; period < 4; ++period) {
+        chips.append(QVariantMap{{QStringLiteral("period"), period},
+                                 {QStringLiteral("label"), Localization::text(kLabels[period])},
+                                 {QStringLiteral("selected"), int(filter().period) == period}});
+    }
+    return chips;
+}
+
+bool FinanceFilterBarState::custom() const {
+    return filter().period == FinancePeriod::custom;
+}
+
+QString FinanceFilterBarState::startText() const {
+    return filter().customStart ? Formats::date(filter().customStart)
+                                : Localization::text("reports.from_date");
+}
+
+QString FinanceFilterBarState::endText() const {
+    return filter().customEnd ? Formats::date(filter().customEnd)
+                              : Localization::text("reports.to_date");
+}
+
+QDateTime FinanceFilterBarState::startDate() const {
+    return filter().customStart.value_or(QDateTime());
+}
+
+QDateTime FinanceFilterBarState::endDate() const {
+    return filter().customEnd.value_or(QDateTime());
+}
+
+QVariantList FinanceFilterBarState::statusChips() const {
+    QVariantList chips;
+    for (InvoiceStatus status : enumValues<InvoiceStatus>()) {
+        QColor tint = invoiceStatusColor(status);
+        tint.setAlphaF(0.16f);
+        chips.append(QVariantMap{{QStringLiteral("status"), int(status)},
+                                 {QStringLiteral("label"), invoiceStatusLabel(status)},
+                                 {QStringLiteral("color"), invoiceStatusColor(status)},
+                                 {QStringLiteral("tint"), tint},
+                                 {QStringLiteral("selected"), filter().statuses.contains(status)}});
+    }
+    return chips;
+}
+
+void FinanceFilterBarState::setPeriod(int period) {
+    if (period < 0 || period > int(FinancePeriod::custom)) return;
+    financeFilterProvider().setPeriod(FinancePeriod(period));
+}
+
+void FinanceFilterBarState::setCustomStart(const QDateTime& date) {
+    if (date.isValid()) financeFilterProvider().setCustomStart(date);
+}
+
+void FinanceFilterBarState::setCustomEnd(const QDateTime& date) {
+    if (date.isValid()) financeFilterProvider().setCustomEnd(date);
+}
+
+void FinanceFilterBarState::toggleStatus(int status) {
+    const auto values = enumValues<InvoiceStatus>();
+    if (status >= 0 && status < values.size()) financeFilterProvider().toggleStatus(values[status]);
+}
+
+void FinanceFilterBarState::pickClient(const QVariant& uuid) {
+    financeFilterProvider().setClient(uuidFrom(uuid), projectsRepoProvider().items());
+}
+
+void FinanceFilterBarState::pickProject(const QVariant& uuid) {
+    financeFilterProvider().setProject(uuidFrom(uuid));
+}
+
+void FinanceFilterBarState::clear() {
+    financeFilterProvider().clear();
+}

@@ -1,0 +1,40 @@
+import QtQuick
+import QtQuick.Controls
+import Korvalt.Core
+
+// A choice or filter chip of the finance filter: selected ones are tinted
+// with their colour; a ring shows keyboard focus.
+AbstractButton {
+    id: control
+
+    property bool selected: false
+    property color chipColor: AppTheme.primary
+    property int tintPercent: 14
+
+    implicitWidth: label.implicitWidth + 28
+    implicitHeight: 36
+    focusPolicy: Qt.StrongFocus
+    hoverEnabled: true
+    font.family: AppTheme.fontFamily
+    font.pixelSize: 13
+
+    contentItem: Text {
+        id: label
+        text: control.text
+        font.family: control.font.family
+        font.pixelSize: control.font.pixelSize
+        font.weight: control.selected ? Font.Bold : Font.Normal
+        color: control.selected ? control.chipColor : AppTheme.onSurface
+        horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
+        elide: Text.ElideRight
+    }
+    background: Rectangle {
+        radius: 10
+        color: control.selected ? AppTheme.alpha(control.chipColor, control.tintPercent)
+             : control.hovered ? AppTheme.alpha(AppTheme.onSurface, 6) : "transparent"
+        border.width: control.visualFocus ? 2 : 1
+        border.color: control.visualFocus ? AppTheme.primary
+                    : control.selected ? control.chipColor : AppTheme.hairline
+    }
+}

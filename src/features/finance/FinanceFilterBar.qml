@@ -1,0 +1,89 @@
+import QtQuick
+import QtQuick.Layouts
+import Korvalt.Core
+import Korvalt
+
+// The finance filter above each finance list: period, custom days, invoice
+// statuses, client and project. The search text comes from the list's own field.
+FilterCard {
+    id: bar
+    objectName: "financeFilterBar"
+
+    activeCount: filterState.activeCount
+    onClear: filterState.clear()
+
+    FinanceFilterBarState { id: filterState }
+
+    FieldLabel { text: Localization.t("reports.period") }
+    Flow {
+        Layout.fillWidth: true
+        spacing: 8
+        Repeater {
+            model: filterState.periodChips
+            FinanceChip {
+                objectName: "periodChip" + modelData.period
+                text: modelData.label
+                selected: modelData.selected
+                onClicked: filterState.setPeriod(modelData.period)
+            }
+        }
+    }
+
+    RowLayout {
+        objectName: "customDates"
+        Layout.fillWidth: true
+        visible: filterState.custom
+        spacing: 10
+        OutlinedButton {
+            objectName: "customStartButton"
+            Layout.fillWidth: true
+            iconName: "calendar_today"
+            text: filterState.startText
+            onClicked: Ui.pickDate(bar, filterState.startDate, date => { if (date && filterState) filterState.setCustomStart(date) })
+        }
+        OutlinedButton {
+            objectName: "customEndButton"
+            Layout.fillWidth: true
+            iconName: "calendar_today"
+            text: filterState.endText
+            onClicked: Ui.pickDate(bar, filterState.endDate, date => { if (date && filterState) filterState.setCustomEnd(date) })
+        }
+    }
+
+    FieldLabel { text: Localization.t("finance.filter_status") }
+    Flow {
+        Layout.fillWidth: true
+        spacing: 8
+        Repeater {
+            model: filterState.statusChips
+            FinanceChip {
+                objectName: "statusChip" + modelData.status
+                text: modelData.label
+                selected: modelData.selected
+                chipColor: modelData.color
+                tintPercent: 16
+                onClicked: filterState.toggleStatus(modelData.status)
+            }
+        }
+    }
+
+    FieldLabel { text: Localization.t("reports.client") }
+    SearchablePicker {
+        objectName: "clientPicker"
+        Layout.fillWidth: true
+        title: Localization.t("reports.client")
+        options: filterState.clientOptions
+        value: filterState.clientValue
+        onPicked: value => filterState.pickClient(value)
+    }
+
+    FieldLabel { text: Localization.t("reports.project") }
+    SearchablePicker {
+        objectName: "projectPicker"
+        Layout.fillWidth: true
+        title: Localization.t("reports.project")
+        options: filterState.projectOptions
+        value: filterState.projectValue
+        onPicked: value => filterState.pickProject(value)
+    }
+}

@@ -1,0 +1,29 @@
+pragma Singleton
+import QtQuick
+import Korvalt.Core
+import Korvalt
+
+// The finance sheets other screens open.
+QtObject {
+    // Offers the surplus of an overpaid invoice to the invoices that need it;
+    // the chosen one gets all of it once the sheet has closed, and the outcome
+    // is toasted only while the opener is still shown.
+    function showSurplusTransferSheet(context, sourceUuid, surplus, callback) {
+        if (!(surplus > 0)) return null
+        return Ui.showAppSheet(context, surplusSheet(), {sourceUuid: sourceUuid, surplus: surplus}, target => {
+            if (!target) return
+            const done = SurplusTransfer.transfer(sourceUuid, target, surplus)
+            if (context && context.visible) Ui.showSnack(context, SurplusTransfer.outcomeText(done))
+            if (callback) callback(done)
+        })
+    }
+
+    // Made on first use: a static reference would tie this singleton and the
+    // sheet, which imports the module, into a cycle.
+    property Component surplusComponent: null
+
+    function surplusSheet() {
+        if (!surplusComponent) surplusComponent = Qt.createComponent("SurplusTransferSheet.qml")
+        return surplusComponent
+    }
+}

@@ -1,0 +1,95 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Korvalt.Core
+import Korvalt
+
+// Where an overpaid invoice's surplus goes: the invoices that still need at
+// least that much, smallest remainder first. A tap closes the sheet with the
+// chosen invoice's uuid; the opener runs the transfer.
+AppSheet {
+    id: sheet
+    objectName: "surplusTransferSheet"
+
+    property string sourceUuid
+    property real surplus: 0
+
+    title: Localization.t("finance.transfer_title")
+
+    SurplusSheetState { id: sheetState }
+    Component.onCompleted: sheetState.load(sheet.sourceUuid, sheet.surplus)
+
+    // The surplus header.
+    Rectangle {
+        objectName: "surplusHeader"
+        Layout.fillWidth: true
+        implicitHeight: headerRow.implicitHeight + 28
+        radius: 16
+        color: AppTheme.alpha("#F59E0B", 10)
+        RowLayout {
+            id: headerRow
+            anchors.fill: parent
+            anchors.margins: 14
+            spacing: 12
+            AppIcon {
+                name: "call_split"
+                size: 26
+                color: "#F59E0B"
+            }
+            ColumnLayout {
+                Layout.fillWidth: true
+                spacing: 2
+                Text {
+                    Layout.fillWidth: true
+                    text: sheetState.headerText
+                    font.family: AppTheme.fontFamily
+                    font.pixelSize: 13
+                    color: AppTheme.onSurfaceVariant
+                    wrapMode: Text.Wrap
+                    horizontalAlignment: Text.AlignLeft
+                }
+                Text {
+                    objectName: "surplusAmount"
+                    Layout.fillWidth: true
+                    text: sheetState.surplusText
+                    font.family: AppTheme.fontFamily
+                    font.pixelSize: 22
+                    font.weight: Font.Bold
+                    color: AppTheme.onSurface
+                    horizontalAlignment: Text.AlignLeft
+                }
+            }
+        }
+    }
+
+    FieldLabel {
+        visible: sheetState.hasTargets
+        text: Localization.t("finance.transfer_pick")
+    }
+    Repeater {
+        model: sheetState.targets
+        delegate: SurplusTargetTile {
+            Layout.fillWidth: true
+            number: model.number
+            subtitle: model.subtitle
+            remainingText: model.remainingText
+            onChosen: {
+                const target = sheetState.choose(index)
+                if (target !== "") Ui.closeSheet(sheet, target)
+            }
+        }
+    }
+    Text {
+        objectName: "noTargets"
+        visible: !sheetState.hasTargets
+        Layout.fillWidth: true
+        Layout.topMargin: 18
+        Layout.bottomMargin: 18
+        text: Localization.t("finance.transfer_no_targets")
+        font.family: AppTheme.fontFamily
+        font.pixelSize: 14
+        color: AppTheme.alpha(AppTheme.onSurface, 55)
+        horizontalAlignment: Text.AlignHCenter
+        wrapMode: Text.Wrap
+    }
+}

@@ -1,0 +1,465 @@
+#include "core/finance/finance_filter.h"
+#include "core/finance/invoice_money.h"
+#include "core/l10n/localization.h"
+#include "core/providers/provider_registry.h"
+#include "core/repos/repos.h"
+#include "core/session/session.h"
+#include "core/utils/device_clock.h"
+#include "core/utils/formats.h"
+#include "support/store_fixture.h"
+#include "support/test_uuid.h"
+#include "support/wait_for.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+// Wednesday 2026-03-11, noon.
+const QDateTime kNow(QDate(2026, 3, 11), QTime(12, 0));
+
+template <class T>
+FinanceScope::List<T> listOf(std::vector<T> items) {
+    return std::make_shared<const std::vector<T>>(std::move(items));
+}
+
+Project project(int n, std::optional<int> client, const QString& title = {}) {
+    Project p;
+    p.uuid = uuidOf(n);
+    p.title = title.isEmpty() ? QStringLiteral("Project %1").arg(n) : title;
+    if (client) p.clientUuid = uuidOf(*client);
+    return p;
+}
+
+Client client(int n, const QString& name) {
+    Client c;
+    c.uuid = uuidOf(n);
+    c.name = name;
+    return c;
+}
+
+Invoice invoice(int n, InvoiceStatus status, std::optional<QDateTime> due = std::nullopt) {
+    Invoice i;
+    i.uuid = uuidOf(n);
+    i.number = QStringLiteral("INV-%1").arg(n);
+    i.issueDate = kNow.addDays(-20);
+    i.dueDate = due;
+    i.status = status;
+    i.items = {InvoiceItem{QStringLiteral("Logo"), 1, 2398}};
+    return i;
+}
+
+PaymentRecord payment(int n, std::optional<int> invoiceN, qint64 amount) {
+    PaymentRecord p;
+    p.uuid = uuidOf(n);
+    p.amount = amount;
+    p.date = kNow.addDays(-2);
+    if (invoiceN) p.invoiceUuid = uuidOf(*invoiceN);
+    return p;
+}
+
+Expense expense(int n, std::optional<int> projectN, qint64 amount) {
+    Expense e;
+    e.uuid = uuidOf(n);
+    e.amount = amount;
+    e.date = kNow.addDays(-1);
+    if (projectN) e.projectUuid = uuidOf(*projectN);
+    return e;
+}
+
+template <class T>
+QStringList uuidsOf(const std::vector<T>& items) {
+    QStringList out;
+    for (const T& item : items) out.append(item.uuid);
+    return out;
+}
+
+// Clients 1 and 2; project 10 of client 1, 20 of client 2, 30 without client.
+struct World {
+    FinanceScope::List<Project> projects = listOf<Project>(
+        {project(10, 1, QStringLiteral("Website")), project(20, 2), project(30, {})});
+    FinanceScope::List<Client> clients =
+        listOf<Client>({client(1, QStringLiteral("Ali")), client(2, QStringLiteral("Sara"))});
+};
+
+}  // namespace
+
+class TestFinanceFilter : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void setClientKeepsOrDropsTheProject_data();
+    void setClientKeepsOrDropsTheProject();
+    void toggledStatusesKeepTheirOrder();
+    void clearKeepsTheQuery();
+    void changesSignalOnlyWhenTheValueChanges();
+    void customRanges_data();
+    void customRanges();
+    void otherDatesOnlyComeBackWithCustom();
+    void overdueSelectionListsALateSentInvoiceAndItsPayments();
+    void statusSelectionHidesLoosePaymentsNotExpenses();
+    void clientReachesInvoicesAndExpensesThroughTheirProject();
+    void incomeLinksFallBackInOrder();
+    void searchFindsDigitsAndSigns_data();
+    void searchFindsDigitsAndSigns();
+    void cachedSearchFollowsNewLists();
+    void describeWritesTheFilter_data();
+    void describeWritesTheFilter();
+    void signOutClearsTheFilter();
+
+  private:
+    std::unique_ptr<StoreFixture> m_store;
+};
+
+void TestFinanceFilter::initTestCase() {
+    Localization::instance()->init();
+    Formats::setSystemLocale(QLocale(QStringLiteral("en_US")));
+}
+
+void TestFinanceFilter::init() {
+    Localization::instance()->setLanguage(QStringLiteral("en"));
+    DeviceClock::setSourceForTesting([] { return kNow; });
+    m_store = std::make_unique<StoreFixture>();
+    m_store->open();
+}
+
+void TestFinanceFilter::cleanup() {
+    DeviceClock::setSourceForTesting({});
+    Providers::resetForTesting();
+    m_store.reset();
+}
+
+void TestFinanceFilter::setClientKeepsOrDropsTheProject_data() {
+    QTest::addColumn<int>("chosenProject");
+    QTest::addColumn<int>("client");  // 0: all clients
+    QTest::addColumn<bool>("projectKept");
+    QTest::newRow("client of the project keeps it") << 10 << 1 << true;
+    QTest::newRow("another client drops it") << 10 << 2 << false;
+    QTest::newRow("all clients keeps it") << 10 << 0 << true;
+    QTest::newRow("project without client is dropped") << 30 << 1 << false;
+    QTest::newRow("project no longer listed stays") << 99 << 1 << true;
+}
+
+void TestFinanceFilter::setClientKeepsOrDropsTheProject() {
+    QFETCH(int, chosenProject);
+    QFETCH(int, client);
+    QFETCH(bool, projectKept);
+    World world;
+    FinanceFilterController controller;
+    controller.setProject(uuidOf(chosenProject));
+    const auto clientUuid = client ? std::optional(uuidOf(client)) : std::nullopt;
+
+    controller.setClient(clientUuid, *world.projects);
+
+    QCOMPARE(controller.value().clientUuid, clientUuid);
+    QCOMPARE(controller.value().projectUuid,
+             projectKept ? std::optional(uuidOf(chosenProject)) : std::nullopt);
+}
+
+void TestFinanceFilter::toggledStatusesKeepTheirOrder() {
+    FinanceFilterController controller;
+    controller.toggleStatus(InvoiceStatus::paid);
+    controller.toggleStatus(InvoiceStatus::draft);
+    controller.toggleStatus(InvoiceStatus::overdue);
+    controller.toggleStatus(InvoiceStatus::draft);
+    controller.toggleStatus(InvoiceStatus::draft);
+    QCOMPARE(
+        controller.value().statuses,
+        (QList<InvoiceStatus>{InvoiceStatus::paid, InvoiceStatus::overdue, InvoiceStatus::draft}));
+}
+
+void TestFinanceFilter::clearKeepsTheQuery() {
+    World world;
+    FinanceFilterController controller;
+    controller.setQuery(QStringLiteral("  logo "));
+    QCOMPARE(controller.activeCount(), 0);
+    QVERIFY(controller.isActive());
+    controller.setCustomEnd(kNow);
+    controller.setClient(uuidOf(1), *world.projects);
+    controller.setProject(uuidOf(10));
+    controller.toggleStatus(InvoiceStatus::sent);
+    QCOMPARE(controller.activeCount(), 4);
+
+    controller.clear();
+
+    QCOMPARE(controller.activeCount(), 0);
+    QVERIFY(controller.isActive());
+    QCOMPARE(controller.value(), FinanceFilter{.query = QStringLiteral("  logo ")});
+    controller.setQuery(QStringLiteral("   "));
+    QVERIFY(!controller.isActive());
+}
+
+void TestFinanceFilter::changesSignalOnlyWhenTheValueChanges() {
+    FinanceFilterController controller;
+    QSignalSpy changes(&controller, &FinanceFilterController::changed);
+    controller.setPeriod(FinancePeriod::all);
+    controller.clear();
+    controller.setProject(std::nullopt);
+    QCOMPARE(changes.count(), 0);
+    controller.setPeriod(FinancePeriod::thisYear);
+    controller.setPeriod(FinancePeriod::thisYear);
+    QCOMPARE(changes.count(), 1);
+}
+
+void TestFinanceFilter::customRanges_data() {
+    QTest::addColumn<std::optional<QDateTime>>("start");
+    QTest::addColumn<std::optional<QDateTime>>("end");
+    QTest::addColumn<bool>("limited");
+    QTest::addColumn<QStringList>("shown");
+    // Invoices issued on the 1st, 2nd (late evening) and 3rd of March.
+    const std::optional<QDateTime> none;
+    const auto day = [](int d) {
+        return std::optional(QDateTime(QDate(2026, 3, d), QTime(15, 0)));
+    };
+    QTest::newRow("no dates limits nothing")
+        << none << none << false << QStringList{uuidOf(1), uuidOf(2), uuidOf(3)};
+    QTest::newRow("end alone is that one day") << none << day(2) << true << QStringList{uuidOf(2)};
+    QTest::newRow("start alone is that one day")
+        << day(3) << none << true << QStringList{uuidOf(3)};
+    QTest::newRow("both days are included")
+        << day(1) << day(2) << true << QStringList{uuidOf(1), uuidOf(2)};
+    QTest::newRow("wrong order shows nothing") << day(3) << day(1) << true << QStringList{};
+}
+
+void TestFinanceFilter::customRanges() {
+    QFETCH(std::optional<QDateTime>, start);
+    QFETCH(std::optional<QDateTime>, end);
+    QFETCH(bool, limited);
+    QFETCH(QStringList, shown);
+    World world;
+    std::vector<Invoice> list;
+    for (int d : {1, 2, 3}) {
+        Invoice i = invoice(d, InvoiceStatus::sent);
+        i.issueDate = QDateTime(QDate(2026, 3, d), d == 2 ? QTime(23, 59, 59) : QTime(0, 0));
+        list.push_back(i);
+    }
+    const FinanceFilter filter{
+        .period = FinancePeriod::custom, .customStart = start, .customEnd = end};
+
+    const FinanceScope scope(filter, world.projects, listOf(list), world.clients);
+
+    QCOMPARE(scope.range().has_value(), limited);
+    QCOMPARE(uuidsOf(scope.invoicesShown()), shown);
+}
+
+void TestFinanceFilter::otherDatesOnlyComeBackWithCustom() {
+    FinanceFilterController controller;
+    controller.setCustomStart(kNow);
+    controller.setPeriod(FinancePeriod::all);
+    QCOMPARE(controller.activeCount(), 0);
+    QVERIFY(!controller.value().range());
+    controller.setPeriod(FinancePeriod::custom);
+    QCOMPARE(controller.value().range()->start, kNow.date().startOfDay());
+}
+
+void TestFinanceFilter::overdueSelectionListsALateSentInvoiceAndItsPayments() {
+    World world;
+    const auto invoices = listOf<Invoice>({invoice(1, InvoiceStatus::sent, kNow.addDays(-3)),
+                                           invoice(2, InvoiceStatus::sent, kNow.addDays(3)),
+                                           invoice(3, InvoiceStatus::paid, kNow.addDays(-3))});
+    const auto payments =
+        listOf<PaymentRecord>({payment(100, 1, 50), payment(101, 2, 60), payment(102, 3, 70)});
+
+    const FinanceScope overdue({.statuses = {InvoiceStatus::overdue}}, world.projects, invoices,
+                               world.clients);
+    QCOMPARE(uuidsOf(overdue.invoicesShown()), QStringList{uuidOf(1)});
+    QCOMPARE(uuidsOf(overdue.incomesShown(payments)), QStringList{uuidOf(100)});
+    QCOMPARE(overdue.effectiveStatus((*invoices)[0]), InvoiceStatus::overdue);
+    QCOMPARE(effectiveStatus((*invoices)[0]), InvoiceStatus::overdue);
+    QCOMPARE(effectiveStatus((*invoices)[2]), InvoiceStatus::paid);
+
+    const FinanceScope sent({.statuses = {InvoiceStatus::sent}}, world.projects, invoices,
+                            world.clients);
+    QCOMPARE(uuidsOf(sent.invoicesShown()), (QStringList{uuidOf(1), uuidOf(2)}));
+    QCOMPARE(uuidsOf(sent.incomesShown(payments)), QStringList{uuidOf(101)});
+}
+
+void TestFinanceFilter::statusSelectionHidesLoosePaymentsNotExpenses() {
+    World world;
+    const auto invoices = listOf<Invoice>({invoice(1, InvoiceStatus::paid)});
+    // 101 points at an invoice that vanished: it counts as one without invoice.
+    const auto payments =
+        listOf<PaymentRecord>({payment(100, 1, 50), payment(101, 9, 60), payment(102, {}, 70)});
+    const auto expenses = listOf<Expense>({expense(200, 10, 5), expense(201, {}, 6)});
+
+    const FinanceScope scope({.statuses = {InvoiceStatus::paid}}, world.projects, invoices,
+                             world.clients);
+
+    QCOMPARE(uuidsOf(scope.incomesShown(payments)), QStringList{uuidOf(100)});
+    QCOMPARE(uuidsOf(scope.expensesShown(expenses)), (QStringList{uuidOf(200), uuidOf(201)}));
+}
+
+void TestFinanceFilter::clientReachesInvoicesAndExpensesThroughTheirProject() {
+    World world;
+    Invoice own = invoice(1, InvoiceStatus::sent);
+    own.clientUuid = uuidOf(1);
+    own.projectUuid = uuidOf(20);  // its own client decides
+    Invoice viaProject = invoice(2, InvoiceStatus::sent);
+    viaProject.projectUuid = uuidOf(10);
+    viaProject.clientName = QStringLiteral("Sara");  // the stored name plays no part
+    Invoice other = invoice(3, InvoiceStatus::sent);
+    other.projectUuid = uuidOf(20);
+    const auto invoices = listOf<Invoice>({own, viaProject, other});
+    const auto expenses =
+        listOf<Expense>({expense(200, 10, 5), expense(201, 20, 6), expense(202, {}, 7)});
+
+    const FinanceScope scope({.clientUuid = uuidOf(1)}, world.projects, invoices, world.clients);
+
+    QCOMPARE(uuidsOf(scope.invoicesShown()), (QStringList{uuidOf(1), uuidOf(2)}));
+    QCOMPARE(uuidsOf(scope.expensesShown(expenses)), QStringList{uuidOf(200)});
+}
+
+void TestFinanceFilter::incomeLinksFallBackInOrder() {
+    World world;
+    Invoice withClient = invoice(1, InvoiceStatus::sent);
+    withClient.clientUuid = uuidOf(2);
+    withClient.projectUuid = uuidOf(10);
+    Invoice bare = invoice(2, InvoiceStatus::sent);
+    bare.projectUuid = uuidOf(10);
+    const std::vector<Invoice> invoices{withClient, bare};
+
+    PaymentRecord own = payment(100, 1, 5);
+    own.clientUuid = uuidOf(7);
+    own.projectUuid = uuidOf(30);
+    QCOMPARE(incomeClient(own, invoices, *world.projects), uuidOf(7));
+    QCOMPARE(incomeProject(own, invoices), uuidOf(30));
+    const PaymentRecord ofInvoice = payment(101, 1, 5);
+    QCOMPARE(incomeClient(ofInvoice, invoices, *world.projects), uuidOf(2));
+    QCOMPARE(incomeProject(ofInvoice, invoices), uuidOf(10));
+    const PaymentRecord ofProject = payment(102, 2, 5);
+    QCOMPARE(incomeClient(ofProject, invoices, *world.projects), uuidOf(1));
+    const PaymentRecord vanished = payment(103, 9, 5);
+    QCOMPARE(incomeClient(vanished, invoices, *world.projects), std::nullopt);
+    QCOMPARE(incomeProject(vanished, invoices), std::nullopt);
+}
+
+void TestFinanceFilter::searchFindsDigitsAndSigns_data() {
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<QStringList>("invoices");
+    QTest::addColumn<QStringList>("incomes");
+    QTest::addColumn<QStringList>("expenses");
+    QTest::newRow("total digits") << "2398" << QStringList{uuidOf(1)} << QStringList{}
+                                  << QStringList{};
+    QTest::newRow("grouped digits")
+        << "2,398" << QStringList{uuidOf(1)} << QStringList{} << QStringList{};
+    QTest::newRow("negative transfer")
+        << "-200" << QStringList{} << QStringList{uuidOf(101)} << QStringList{};
+    QTest::newRow("amount digits")
+        << "200" << QStringList{} << QStringList{uuidOf(100), uuidOf(101)}
+        << QStringList{uuidOf(200)};
+    QTest::newRow("labels and names")
+        << "sent ali" << QStringList{uuidOf(1)} << QStringList{} << QStringList{};
+    QTest::newRow("payment by invoice number")
+        << "INV-1 transfer" << QStringList{} << QStringList{uuidOf(100)} << QStringList{};
+    QTest::newRow("expense by category and project")
+        << "software website" << QStringList{} << QStringList{} << QStringList{uuidOf(200)};
+}
+
+void TestFinanceFilter::searchFindsDigitsAndSigns() {
+    QFETCH(QString, query);
+    QFETCH(QStringList, invoices);
+    QFETCH(QStringList, incomes);
+    QFETCH(QStringList, expenses);
+    World world;
+    Invoice i = invoice(1, InvoiceStatus::sent);
+    i.clientUuid = uuidOf(1);
+    PaymentRecord byTransfer = payment(100, 1, 1200);
+    byTransfer.method = PayMethod::transfer;
+    PaymentRecord leg = payment(101, {}, -200);
+    leg.method = PayMethod::other;
+    leg.transferGroupUuid = uuidOf(999);
+    Expense e = expense(200, 10, 200);
+    e.category = ExpenseCategory::software;
+    const FinanceScope scope({.query = query}, world.projects, listOf<Invoice>({i}), world.clients);
+    const auto payments = listOf<PaymentRecord>({byTransfer, leg});
+    const auto expenseList = listOf<Expense>({e});
+
+    QCOMPARE(uuidsOf(scope.invoicesShown()), invoices);
+    QCOMPARE(uuidsOf(scope.incomesShown(payments)), incomes);
+    QCOMPARE(uuidsOf(scope.expensesShown(expenseList)), expenses);
+    // The one-record tests agree with the cached list passes.
+    QCOMPARE(scope.matchesInvoice(i), invoices.contains(i.uuid));
+    QCOMPARE(scope.matchesIncome(leg), incomes.contains(leg.uuid));
+    QCOMPARE(scope.matchesExpense(e), expenses.contains(e.uuid));
+}
+
+void TestFinanceFilter::cachedSearchFollowsNewLists() {
+    World world;
+    Invoice i = invoice(1, InvoiceStatus::sent);
+    i.clientUuid = uuidOf(1);
+    const auto invoices = listOf<Invoice>({i});
+    const FinanceScope ali({.query = QStringLiteral("ali")}, world.projects, invoices,
+                           world.clients);
+    QCOMPARE(uuidsOf(ali.invoicesShown()), QStringList{uuidOf(1)});
+
+    // The client is renamed: a new client list, so the invoice's text is joined anew.
+    const auto renamed = listOf<Client>({client(1, QStringLiteral("Reza"))});
+    const FinanceScope again({.query = QStringLiteral("ali")}, world.projects, invoices, renamed);
+    QVERIFY(again.invoicesShown().empty());
+    // A language switch renames the status labels.
+    Localization::instance()->setLanguage(QStringLiteral("fr"));
+    const FinanceScope french({.query = QStringLiteral("envoyée")}, world.projects, invoices,
+                              renamed);
+    QCOMPARE(uuidsOf(french.invoicesShown()), QStringList{uuidOf(1)});
+}
+
+void TestFinanceFilter::describeWritesTheFilter_data() {
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<FinanceFilter>("filter");
+    QTest::addColumn<QString>("expected");
+    const QString dot = QStringLiteral("   \u00B7   ");
+    QTest::newRow("en, nothing chosen")
+        << "en" << FinanceFilter{}
+        << "All time" + dot + "Client: All clients" + dot + "Project: All projects";
+    QTest::newRow("en, everything chosen")
+        << "en"
+        << FinanceFilter{.period = FinancePeriod::custom,
+                         .customStart = QDateTime(QDate(2026, 3, 1), QTime(15, 0)),
+                         .customEnd = QDateTime(QDate(2026, 3, 9), QTime(8, 0)),
+                         .projectUuid = uuidOf(10),
+                         .clientUuid = uuidOf(1),
+                         .statuses = {InvoiceStatus::overdue, InvoiceStatus::sent},
+                         .query = QStringLiteral("  logo  ")}
+        << "Search: logo" + dot + "Mar 1, 2026 \u2014 Mar 9, 2026" + dot + "Status: Overdue, Sent" +
+               dot + "Client: Ali" + dot + "Project: Website";
+    QTest::newRow("en, custom without dates, deleted client")
+        << "en" << FinanceFilter{.period = FinancePeriod::custom, .clientUuid = uuidOf(5)}
+        << "\u2014 \u2014 \u2014" + dot + "Client: " + dot + "Project: All projects";
+    QTest::newRow("fa") << "fa"
+                        << FinanceFilter{.period = FinancePeriod::thisMonth,
+                                         .statuses = {InvoiceStatus::paid, InvoiceStatus::voided}}
+                        << "این ماه" + dot +
+                               "وضعیت: پرداخت‌شده، باطل‌شده" + dot +
+                               "مشتری: همه‌ی مشتری‌ها" + dot +
+                               "پروژه: همه‌ی پروژه‌ها";
+}
+
+void TestFinanceFilter::describeWritesTheFilter() {
+    QFETCH(QString, language);
+    QFETCH(FinanceFilter, filter);
+    QFETCH(QString, expected);
+    Localization::instance()->setLanguage(language);
+    World world;
+    const FinanceScope scope(filter, world.projects, listOf<Invoice>({}), world.clients);
+    QCOMPARE(scope.describe(), expected);
+}
+
+void TestFinanceFilter::signOutClearsTheFilter() {
+    auto& filter = financeFilterProvider();
+    filter.setQuery(QStringLiteral("secret"));
+    filter.setClient(uuidOf(1), {});
+    filter.toggleStatus(InvoiceStatus::paid);
+
+    waitForTask(sessionProvider().logout(false));
+
+    QCOMPARE(financeFilterProvider().value(), FinanceFilter{});
+}
+
+QTEST_GUILESS_MAIN(TestFinanceFilter)
+#include "tst_finance_filter.moc"

@@ -1,0 +1,132 @@
+#include "core/finance/finance_vocab.h"
+#include "core/l10n/localization.h"
+#include "core/l10n/localization_testing.h"
+#include "core/utils/formats.h"
+
+#include <QTest>
+
+namespace {
+
+const QString kProbe = QStringLiteral("{client}|{amount}|{invoices}|{me}");
+
+}  // namespace
+
+class TestFinanceVocab : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void initTestCase();
+    void init();
+    void cleanupTestCase();
+
+    void statusesHaveOneKeyAndColour_data();
+    void statusesHaveOneKeyAndColour();
+    void methodsAndCategoriesFollowTheirNames();
+    void everyLabelIsTranslatedInEveryLanguage();
+    void reminderFillsFourArguments_data();
+    void reminderFillsFourArguments();
+};
+
+void TestFinanceVocab::initTestCase() {
+    Localization::instance()->init();
+    Formats::setSystemLocale(QLocale(QStringLiteral("en_US")));
+}
+
+void TestFinanceVocab::init() {
+    Localization::instance()->setLanguage(QStringLiteral("en"));
+}
+
+void TestFinanceVocab::cleanupTestCase() {
+    Localization::instance()->setLanguage(QStringLiteral("fa"));
+}
+
+void TestFinanceVocab::statusesHaveOneKeyAndColour_data() {
+    QTest::addColumn<InvoiceStatus>("status");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("colour");
+    QTest::newRow("draft") << InvoiceStatus::draft << "finance.status_draft"
+                           << "#ff64748b";
+    QTest::newRow("sent") << InvoiceStatus::sent << "finance.status_sent"
+                          << "#ff3b82f6";
+    QTest::newRow("partial") << InvoiceStatus::partial << "finance.status_partial"
+                             << "#fff59e0b";
+    QTest::newRow("paid") << InvoiceStatus::paid << "finance.status_paid"
+                          << "#ff1db954";
+    QTest::newRow("overdue") << InvoiceStatus::overdue << "finance.status_overdue"
+                             << "#ffc2410c";
+    QTest::newRow("voided") << InvoiceStatus::voided << "finance.status_void"
+                            << "#ff94a3b8";
+}
+
+void TestFinanceVocab::statusesHaveOneKeyAndColour() {
+    QFETCH(InvoiceStatus, status);
+    QFETCH(QString, key);
+    QFETCH(QString, colour);
+    auto *l10n = Localization::instance();
+    QVERIFY(l10n->hasKey(QStringLiteral("en"), key));
+    QCOMPARE(invoiceStatusLabel(status), l10n->t(key));
+    QCOMPARE(invoiceStatusColor(status).name(QColor::HexArgb), colour);
+    FinanceVocab vocab;
+    QCOMPARE(vocab.statusLabel(int(status)), l10n->t(key));
+}
+
+void TestFinanceVocab::methodsAndCategoriesFollowTheirNames() {
+    QCOMPARE(payMethodLabel(PayMethod::gateway), QStringLiteral("Payment gateway"));
+    QCOMPARE(expenseCategoryLabel(ExpenseCategory::outsourcing), QStringLiteral("Outsourcing"));
+    Localization::instance()->setLanguage(QStringLiteral("fa"));
+    QCOMPARE(payMethodLabel(PayMethod::cash), QStringLiteral("نقدی"));
+}
+
+void TestFinanceVocab::everyLabelIsTranslatedInEveryLanguage() {
+    auto *l10n = Localization::instance();
+    QStringList keys{QStringLiteral("finance.status_void"),
+                     QStringLiteral("finance.reminder_message")};
+    for (PayMethod m : enumValues<PayMethod>())
+        keys.append(QStringLiteral("finance.method_") + enumName(m));
+    for (ExpenseCategory c : enumValues<ExpenseCategory>())
+        keys.append(QStringLiteral("finance.category_") + enumName(c));
+    for (const char *language : {"fa", "en", "tr", "fr"}) {
+        for (const QString& key : keys)
+            QVERIFY2(l10n->hasKey(QString::fromLatin1(language), key), qPrintable(key));
+    }
+}
+
+void TestFinanceVocab::reminderFillsFourArguments_data() {
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("client");
+    QTest::addColumn<QStringList>("numbers");
+    QTest::addColumn<QString>("me");
+    QTest::addColumn<QString>("expected");
+    const QStringList two{QStringLiteral("1404-0001"), QStringLiteral("1404-0002")};
+    QTest::newRow("fa") << "fa"
+                        << "Ali" << two << ""
+                        << "Ali|۱,۲۵۰,۰۰۰|1404-0001، 1404-0002|";
+    QTest::newRow("en") << "en"
+                        << "Ali" << two << ""
+                        << "Ali|1,250,000|1404-0001, 1404-0002|";
+    QTest::newRow("fr joins like en") << "fr"
+                                      << "Ali" << two << "Sara"
+                                      << "Ali|1,250,000|1404-0001, 1404-0002|Sara";
+    QTest::newRow("no invoices") << "en"
+                                 << "Ali" << QStringList() << "Sara"
+                                 << "Ali|1,250,000||Sara";
+    QTest::newRow("a placeholder-like name stays literal")
+        << "en"
+        << "{invoices}" << two << ""
+        << "{invoices}|1,250,000|1404-0001, 1404-0002|";
+}
+
+void TestFinanceVocab::reminderFillsFourArguments() {
+    QFETCH(QString, language);
+    QFETCH(QString, client);
+    QFETCH(QStringList, numbers);
+    QFETCH(QString, me);
+    QFETCH(QString, expected);
+    auto *l10n = Localization::instance();
+    setTranslationForTesting(language, QStringLiteral("finance.reminder_message"), kProbe);
+    l10n->setLanguage(language);
+    QCOMPARE(paymentReminderText(1250000, client, numbers, me), expected);
+}
+
+QTEST_GUILESS_MAIN(TestFinanceVocab)
+#include "tst_finance_vocab.moc"
