@@ -1,0 +1,43 @@
+pragma Singleton
+import QtQuick
+import QtQuick.Controls
+import Korvalt.Core
+import Korvalt
+
+// The openers of the project and client sheets and pages, for every screen
+// that offers them. context is any item of the window.
+QtObject {
+    // Saves a tapped status itself; answers nothing.
+    function showProjectStatusPicker(context, projectUuid) {
+        return Ui.showAppSheet(context, statusSheet, {projectUuid: projectUuid})
+    }
+    // options: {existing: clientUuid}; callback(uuid) with the saved
+    // client's uuid, or with null when the sheet closed without saving.
+    function showClientForm(context, options, callback) {
+        const existing = options && options.existing ? options.existing : ""
+        return Ui.showAppSheet(context, clientSheet, {existing: existing},
+                               result => { if (callback) callback(typeof result === "string" ? result : null) })
+    }
+    // callback(templateUuid), or callback(null) when dismissed.
+    function pickProjectTemplate(context, callback) {
+        return Ui.showAppSheet(context, templatesSheet, {},
+                               result => callback(typeof result === "string" ? result : null))
+    }
+    function saveProjectAsTemplate(context, projectUuid) {
+        return Ui.showAppSheet(context, namingSheet, {projectUuid: projectUuid})
+    }
+    // A null or empty uuid opens the form of a new project.
+    function openProjectForm(context, projectUuid) {
+        return context.ApplicationWindow.window.pushPage(formPage, {projectUuid: projectUuid ? projectUuid : ""})
+    }
+    function openProjectDetail(context, projectUuid) {
+        return context.ApplicationWindow.window.pushPage(detailPage, {projectUuid: projectUuid})
+    }
+
+    property Component statusSheet: Component { ProjectStatusSheet {} }
+    property Component clientSheet: Component { ClientFormSheet {} }
+    property Component templatesSheet: Component { ProjectTemplatesSheet {} }
+    property Component namingSheet: Component { ProjectTemplateNamingSheet {} }
+    property Component formPage: Component { ProjectFormScreen {} }
+    property Component detailPage: Component { ProjectDetailPlaceholder {} }
+}
