@@ -2,6 +2,7 @@
 #include "core/l10n/localization.h"
 #include "core/providers/state_handles.h"
 #include "core/repos/repos.h"
+#include "core/widgets/popup_registry.h"
 #include "features/projects/project_form_controller.h"
 #include "support/app_view_env.h"
 #include "support/qml_test_env.h"
@@ -69,7 +70,7 @@ class TestProjectViews : public QObject {
         click(title);
         QTRY_VERIFY(title->hasActiveFocus());
         typeText(m_window, QStringLiteral("Logo"));
-        click(item(QStringLiteral("projectSaveButton")));
+        click(item(QStringLiteral("appBarSaveButton")));
         QTRY_COMPARE(projectsRepoProvider().count(), 1);
         QCOMPARE(projectsRepoProvider().items().front().budgetType, BudgetType::retainer);
         QTRY_COMPARE(currentPageName(), QString());
@@ -97,12 +98,12 @@ class TestProjectViews : public QObject {
         mountProjectsTab();
         QTRY_VERIFY(item(QStringLiteral("projectStatusChip")));
         click(item(QStringLiteral("projectStatusChip")));
-        QTRY_VERIFY(item(QStringLiteral("projectStatusSheet")));
-        QTRY_VERIFY(item(QStringLiteral("statusRow_done")));
+        QTRY_COMPARE(PopupRegistry::instance()->openCount(), 1);  // fully open
+        QVERIFY(item(QStringLiteral("statusRow_done")));
         QCOMPARE(allVisible(m_window->contentItem(), QStringLiteral("statusCheck")).size(), 1);
         click(item(QStringLiteral("statusRow_done")));
         QTRY_COMPARE(projectsRepoProvider().byUuid(p.uuid)->status, ProjectStatus::done);
-        QTRY_VERIFY(!item(QStringLiteral("projectStatusSheet")));
+        QTRY_COMPARE(PopupRegistry::instance()->openCount(), 0);
     }
 
   private:

@@ -89,7 +89,7 @@ Page {
                         visible: text !== ""
                         text: row.record.company
                         font.family: AppTheme.fontFamily
-                        font.pixelSize: 12.5
+                        font.pixelSize: 13
                         color: AppTheme.alpha(AppTheme.onSurface, 60)
                         elide: Text.ElideRight
                         horizontalAlignment: Text.AlignLeft

@@ -25,7 +25,8 @@ Page {
     }
 
     function close() { if (page.StackView.view) page.StackView.view.pop() }
-    function pickTemplate() { ProjectSheets.pickProjectTemplate(page, uuid => { if (uuid) form.applyTemplate(uuid) }) }
+    function pickTemplate() { ProjectSheets.pickProjectTemplate(page, uuid => form.applyTemplate(uuid)) }
+    function newClient() { ProjectSheets.showClientForm(page, {}, uuid => form.clientCreated(uuid)) }
 
     // Money fields group as they are typed; whole-number fields keep digits.
     component MoneyInput: MoneyField {
@@ -182,7 +183,7 @@ Page {
                         iconColor: AppTheme.onSecondaryContainer
                         tip: Localization.t("clients.new")
                         background: Rectangle { radius: 14; color: AppTheme.secondaryContainer }
-                        onClicked: ProjectSheets.showClientForm(page, {}, uuid => form.clientCreated(uuid))
+                        onClicked: page.newClient()
                     }
                 }
 

@@ -54,7 +54,7 @@ AppSheet {
                     Layout.fillWidth: true
                     text: row.label
                     font.family: AppTheme.fontFamily
-                    font.pixelSize: 14.5
+                    font.pixelSize: 15
                     font.weight: Font.DemiBold
                     color: AppTheme.onSurface
                     horizontalAlignment: Text.AlignLeft

@@ -56,7 +56,7 @@ AppSheet {
                         Layout.fillWidth: true
                         text: card.name
                         font.family: AppTheme.fontFamily
-                        font.pixelSize: 14.5
+                        font.pixelSize: 15
                         font.weight: Font.DemiBold
                         color: AppTheme.onSurface
                         elide: Text.ElideRight
