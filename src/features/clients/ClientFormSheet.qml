@@ -23,7 +23,8 @@ AppSheet {
         onCloseRequested: Ui.closeSheet(sheet, undefined)
     }
 
-    Component.onCompleted: if (form.isNew) nameField.forceActiveFocus()
+    // After the sheet has opened: focus set before that does not stay.
+    Component.onCompleted: if (form.isNew) Qt.callLater(() => nameField.forceActiveFocus())
 
     ColumnLayout {
         Layout.fillWidth: true

@@ -40,7 +40,7 @@ AppSheet {
             text: naming.name
             onTextEdited: naming.name = text
             onAccepted: naming.save()
-            Component.onCompleted: forceActiveFocus()
+            Component.onCompleted: Qt.callLater(() => forceActiveFocus())
         }
     }
     FilledButton {

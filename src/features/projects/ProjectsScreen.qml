@@ -5,7 +5,8 @@ import Korvalt.Core
 import Korvalt
 
 // Tab 1, until the projects list arrives: a new-project button and a plain
-// list whose row opens the form and whose chip opens the status sheet. It
+// list whose row opens the form, whose chip opens the status sheet and whose
+// template button keeps the project's terms. It
 // already keeps the search contract: a search request while this tab shows
 // focuses its field.
 Item {
@@ -79,6 +80,13 @@ Item {
                         color: AppTheme.onSurface
                         elide: Text.ElideRight
                         horizontalAlignment: Text.AlignLeft
+                    }
+                    IconButton {
+                        objectName: "saveTemplateButton"
+                        iconName: "dashboard_customize"
+                        iconSize: 20
+                        tip: Localization.t("projects.save_as_template")
+                        onClicked: ProjectSheets.saveProjectAsTemplate(root, row.uuid)
                     }
                     StatusChip {
                         objectName: "projectStatusChip"
