@@ -14,6 +14,7 @@
 
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>
+#include <unistd.h>
 
 namespace {
 
@@ -118,6 +119,54 @@ void BM_RawReadAndDecrypt50k(benchmark::State& state) {
     EVP_CIPHER_CTX_free(ctx);
 }
 
+// A second start of a store whose boxes are all empty: the baseline of a
+// start that finds nothing to read.
+void BM_OpenEmptyStore(benchmark::State& state) {
+    QTemporaryDir dir;
+    auto keychain = std::make_shared<FakeSecureStorage>();
+    LocalStore::configure(dir.path(), keychain);
+    waitForTask(LocalStore::init());
+    LocalStore::shutdownForTesting();
+    for (auto _ : state) {
+        LocalStore::configure(dir.path(), keychain);
+        waitForTask(LocalStore::init());
+        state.PauseTiming();
+        LocalStore::shutdownForTesting();
+        state.ResumeTiming();
+    }
+}
+
+// The 50,000-record store under a keychain that holds another key: all 14
+// boxes are moved aside and the store starts empty. Compare with
+// BM_OpenEmptyStore for what moving them aside adds.
+void BM_OpenUnderAnotherKey50k(benchmark::State& state) {
+    Populated& p = populated();
+    const QStringList files = QDir(p.dir.path()).entryList({QStringLiteral("*.hive")});
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto copy = std::make_unique<QTemporaryDir>();
+        for (const QString& name : files) {
+            // Hard links: the move aside renames the link, never the original.
+            ::link(QFile::encodeName(p.dir.filePath(name)).constData(),
+                   QFile::encodeName(copy->filePath(name)).constData());
+        }
+        auto keychain = std::make_shared<FakeSecureStorage>();
+        keychain->entries = p.keychain->entries;
+        keychain->entries.insert(QStringLiteral("hive_key"),
+                                 QString::fromLatin1(QByteArray(32, '\x77').toBase64()));
+        LocalStore::configure(copy->path(), keychain);
+        state.ResumeTiming();
+        waitForTask(LocalStore::init());
+        state.PauseTiming();
+        if (LocalStore::keptAside().size() != files.size())
+            state.SkipWithError("not all kept aside");
+        LocalStore::shutdownForTesting();
+        copy.reset();
+        state.ResumeTiming();
+    }
+    state.counters["boxes"] = double(files.size());
+}
+
 void BM_Put(benchmark::State& state) {
     QTemporaryDir dir;
     auto keychain = std::make_shared<FakeSecureStorage>();
@@ -156,6 +205,8 @@ void BM_Compact20k(benchmark::State& state) {
 
 BENCHMARK(BM_OpenStore50k)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_RawReadAndDecrypt50k)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_OpenEmptyStore)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_OpenUnderAnotherKey50k)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_Put)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_Compact20k)->Unit(benchmark::kMillisecond)->Iterations(5);
 

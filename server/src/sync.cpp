@@ -93,8 +93,25 @@ std::optional<Pushed> readRecord(int collection, std::string_view item, std::siz
     return record;
 }
 
+// One record object of a reply, payload as the bytes the device sent.
+void appendRecord(std::string& out, const Row& row, bool withCollection) {
+    out += "{\"uuid\":";
+    out += Json(row.uuid).dump();
+    if (withCollection) {
+        out += ",\"collection\":\"";
+        out += kCollections[static_cast<std::size_t>(row.collection)];
+        out += '"';
+    }
+    out += ",\"payload\":";
+    out += row.payload;
+    out += ",\"updated_ms\":";
+    out += std::to_string(row.updatedMs);
+    out += row.deleted ? ",\"deleted\":true}" : ",\"deleted\":false}";
+}
+
 std::string syncReply(const std::vector<Row>& rows, std::int64_t nextCursor, bool hasMore,
-                      const std::vector<std::string>& rejected) {
+                      const std::vector<std::string>& rejected,
+                      const std::vector<Row>& superseded) {
     std::array<std::vector<const Row *>, kCollections.size()> byCollection;
     std::size_t size = 128;
     for (const Row& row : rows) {
@@ -116,14 +133,7 @@ std::string syncReply(const std::vector<Row>& rows, std::int64_t nextCursor, boo
         for (const Row *row : byCollection[c]) {
             if (!firstRow) out += ',';
             firstRow = false;
-            out += "{\"uuid\":";
-            out += Json(row->uuid).dump();
-            // Exactly the bytes the device sent.
-            out += ",\"payload\":";
-            out += row->payload;
-            out += ",\"updated_ms\":";
-            out += std::to_string(row->updatedMs);
-            out += row->deleted ? ",\"deleted\":true}" : ",\"deleted\":false}";
+            appendRecord(out, *row, false);
         }
         out += ']';
     }
@@ -134,7 +144,12 @@ std::string syncReply(const std::vector<Row>& rows, std::int64_t nextCursor, boo
     out += hasMore ? ",\"has_more\":true" : ",\"has_more\":false";
     out += ",\"size_rejected\":";
     out += Json(rejected).dump(-1, ' ', false, Json::error_handler_t::replace);
-    out += '}';
+    out += ",\"superseded\":[";
+    for (std::size_t i = 0; i < superseded.size(); ++i) {
+        if (i > 0) out += ',';
+        appendRecord(out, superseded[i], true);
+    }
+    out += "]}";
     return out;
 }
 
@@ -187,6 +202,9 @@ void sync(ServerContext& context, const httplib::Request& req, httplib::Response
     // The changes this request stores take the numbers ownFirst..lastSeq;
     // no other writer can interleave while the write lock is held.
     std::optional<std::int64_t> ownFirst;
+    // Pushed records the server kept its own equal or newer copy of: the
+    // device takes that copy, so that equal stamps cannot leave it different.
+    std::vector<Row> superseded;
 
     if (!pushed.empty()) {
         // Each accepted change takes the next number of the account's change
@@ -199,6 +217,9 @@ void sync(ServerContext& context, const httplib::Request& req, httplib::Response
             "ON CONFLICT (user_id, collection, uuid) DO UPDATE SET payload = excluded.payload, "
             "updated_ms = excluded.updated_ms, deleted = excluded.deleted, seq = excluded.seq "
             "WHERE excluded.updated_ms > records.updated_ms");
+        Statement stored = db->prepare(
+            "SELECT payload, updated_ms, deleted, seq FROM records "
+            "WHERE user_id = ? AND collection = ? AND uuid = ?");
         for (const Pushed& record : pushed) {
             const std::int64_t seq = std::max(now, lastSeq + 1);
             upsert.bind(1, user.id)
@@ -212,6 +233,14 @@ void sync(ServerContext& context, const httplib::Request& req, httplib::Response
             if (db->changes() > 0) {
                 lastSeq = seq;
                 if (!ownFirst) ownFirst = seq;
+            } else {
+                stored.bind(1, user.id).bind(2, record.collection).bind(3, record.uuid);
+                if (stored.step()) {
+                    superseded.push_back(Row{record.collection, record.uuid, stored.text(0),
+                                             stored.integer(1), stored.integer(2) != 0,
+                                             stored.integer(3)});
+                }
+                stored.reset();
             }
             upsert.reset();
         }
@@ -247,7 +276,7 @@ void sync(ServerContext& context, const httplib::Request& req, httplib::Response
     const std::int64_t nextCursor = hasMore ? rows.back().seq : lastSeq;
 
     tx.commit();
-    sendJsonText(res, 200, syncReply(rows, nextCursor, hasMore, rejected));
+    sendJsonText(res, 200, syncReply(rows, nextCursor, hasMore, rejected, superseded));
 }
 
 }  // namespace

@@ -1,13 +1,15 @@
 #include "app/root_view.h"
 
-#include "core/update/update_checker.h"
+#include "core/db/local_store.h"
 #include "core/l10n/localization.h"
 #include "core/notifications/reminder_scheduler.h"
 #include "core/providers/provider_registry.h"
 #include "core/security/app_lock/app_lock_controller.h"
 #include "core/session/session.h"
 #include "core/sync/sync_engine.h"
+#include "core/update/update_checker.h"
 #include "core/widgets/popup_registry.h"
+#include "core/widgets/snack_host.h"
 
 #include <QDebug>
 #include <QGuiApplication>
@@ -117,6 +119,7 @@ void RootView::attach(QQuickWindow *window) {
     connect(window, &QQuickWindow::frameSwapped, this, [this] {
         if (m_firstFrameSeen) return;
         m_firstFrameSeen = true;
+        showStoreNotice();
         QTimer::singleShot(m_updateDelayMs, this, [this, w = m_window] {
             if (w) runUpdateCheck();
         });
@@ -165,6 +168,17 @@ void RootView::onSessionChanged() {
     }
     emit pageChanged();
     reconsider();
+    showStoreNotice();
+}
+
+void RootView::showStoreNotice() {
+    // Told once, when the user can see it and the restoring sync has begun.
+    if (!m_firstFrameSeen || stage() != AuthStage::authenticated) return;
+    if (!LocalStore::takeKeptAsideNotice()) return;
+    SnackOptions options;
+    options.duration = kStoreNoticeLifetime;
+    SnackHost::instance()->showSnack(
+        Localization::instance()->t(QStringLiteral("app.store_kept_aside")), options);
 }
 
 void RootView::reconsider() {

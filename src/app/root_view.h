@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <QWindow>
+#include <chrono>
 
 class QQmlEngine;
 class QJSEngine;
@@ -31,6 +32,8 @@ class RootView : public QObject {
     static constexpr qreal kMinTextScale = 0.9;
     static constexpr qreal kMaxTextScale = 1.2;
     static constexpr int kUpdateCheckDelayMs = 2000;
+    // Long enough to read the notice about local data kept aside.
+    static constexpr std::chrono::milliseconds kStoreNoticeLifetime{10'000};
 
     static inline const QUrl kShellUrl{QStringLiteral("qrc:/Korvalt/features/shell/HomeShell.qml")};
     static inline const QUrl kSignInUrl{
@@ -74,6 +77,7 @@ class RootView : public QObject {
     void reconsider();
     void onSessionChanged();
     void runUpdateCheck();
+    void showStoreNotice();
 
     QPointer<QQuickWindow> m_window;
     bool m_inBackground = false;

@@ -1,12 +1,15 @@
 #include "app/root_view.h"
+#include "core/db/local_store.h"
 #include "core/l10n/localization.h"
 #include "core/security/app_lock/app_lock_controller.h"
 #include "core/session/session.h"
 #include "core/utils/device_clock.h"
 #include "core/widgets/popup_registry.h"
+#include "core/widgets/snack_host.h"
 #include "support/fake_http_transport.h"
 #include "support/qml_test_env.h"
 #include "support/qml_ui.h"
+#include "support/store_fixture.h"
 #include "support/wait_for.h"
 
 #include <QtQml/qqmlextensionplugin.h>
@@ -39,6 +42,7 @@ class TestRootView : public QObject {
     void relocksAfterMoreThan45SecondsMinimised();
     void textScaleIsClamped_data();
     void textScaleIsClamped();
+    void dataKeptAsideIsToldOnceAfterSigningIn();
 
   private:
     QQuickWindow *mount();
@@ -241,6 +245,44 @@ void TestRootView::textScaleIsClamped() {
     RootView::instance().setSystemTextScale(system);
     QCOMPARE(RootView::instance().textScale(), drawn);
     QTRY_COMPARE(m_window->property("font").value<QFont>().pixelSize(), qRound(14 * drawn));
+}
+
+void TestRootView::dataKeptAsideIsToldOnceAfterSigningIn() {
+    // The store was copied to a computer whose keychain holds another key.
+    LocalStore::setSetting(QStringLiteral("token"), QStringLiteral("tok-0"));
+    m_env->store->close();
+    m_env->store->keychain->entries.insert(QStringLiteral("hive_key"),
+                                           QString::fromLatin1(QByteArray(32, '\x61').toBase64()));
+    m_env->store->open();
+    QVERIFY(!LocalStore::keptAside().isEmpty());
+    m_env->dropHolders();
+
+    // Signed out by the loss of the settings: nothing yet.
+    QVERIFY(mount());
+    QTRY_COMPARE(loaderSource(), RootView::kSignInUrl);
+    QTest::qWait(50);
+    QVERIFY(!SnackHost::instance()->isShown());
+
+    delete m_window;
+    m_env->givenSignedIn();
+    m_engine = std::make_unique<QQmlEngine>();
+    m_engine->addImportPath(QStringLiteral("qrc:/"));
+    QVERIFY(mount());
+    QTRY_COMPARE(SnackHost::instance()->message(),
+                 Localization::instance()->t(QStringLiteral("app.store_kept_aside")));
+    QVERIFY(SnackHost::instance()->message().contains(QStringLiteral("kept aside")));
+    QCOMPARE(SnackHost::instance()->currentLifetime(), RootView::kStoreNoticeLifetime);
+
+    // Once per opening: a new window of the same run says nothing more.
+    SnackHost::instance()->dismiss(SnackHost::instance()->toastId());
+    delete m_window;
+    m_env->dropHolders();
+    m_engine = std::make_unique<QQmlEngine>();
+    m_engine->addImportPath(QStringLiteral("qrc:/"));
+    QVERIFY(mount());
+    QTRY_VERIFY(firstPage());
+    QTest::qWait(50);
+    QVERIFY(!SnackHost::instance()->isShown());
 }
 
 QTEST_MAIN(TestRootView)

@@ -124,6 +124,48 @@ class TstServerSync : public QObject {
         QCOMPARE(pullAll(server, a).size(), 2u);
     }
 
+    // A pushed record that the server did not store comes back in
+    // `superseded` as the server's own copy; a stored one does not.
+    void notStoredPushesComeBackAsTheServersCopy() {
+        TestServer server;
+        const QString a = server.createUser("ann@example.com");
+        QCOMPARE(server
+                     .post("sync",
+                           push("tasks", Json::array({record(1, 100, {{"v", "first"}}),
+                                                      record(2, 50, {{"v", "gone"}}, true)})),
+                           a)
+                     .json["superseded"],
+                 Json::array());
+
+        const auto reply = server.post(
+            "sync",
+            push(
+                "tasks",
+                Json::array({record(1, 100, {{"v", "same stamp"}}), record(2, 40, {{"v", "older"}}),
+                             record(3, 1, {{"v", "new"}}), record(1, 99, {{"v", "older still"}})})),
+            a);
+        QCOMPARE(reply.status, 200);
+        const Json expected = Json::array({Json{{"uuid", uuidFor(1)},
+                                                {"collection", "tasks"},
+                                                {"payload", {{"v", "first"}}},
+                                                {"updated_ms", 100},
+                                                {"deleted", false}},
+                                           Json{{"uuid", uuidFor(2)},
+                                                {"collection", "tasks"},
+                                                {"payload", {{"v", "gone"}}},
+                                                {"updated_ms", 50},
+                                                {"deleted", true}},
+                                           Json{{"uuid", uuidFor(1)},
+                                                {"collection", "tasks"},
+                                                {"payload", {{"v", "first"}}},
+                                                {"updated_ms", 100},
+                                                {"deleted", false}}});
+        QCOMPARE(reply.json["superseded"], expected);
+        QCOMPARE(pulled(server.post("sync", Json{{"last_pulled_ms", 0}}, a), "tasks",
+                        uuidFor(3))["payload"]["v"],
+                 "new");
+    }
+
     void pagesDeliverEveryRecordStoredInOneMillisecond() {
         TestServer server({"--page-size", "500"});
         const QString a = server.createUser("ann@example.com");

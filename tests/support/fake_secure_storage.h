@@ -4,6 +4,8 @@
 
 #include <QHash>
 
+#include <functional>
+
 // An in-memory keychain. The fail flags make calls throw, as a locked or
 // missing keychain would.
 class FakeSecureStorage final : public SecureStorage {
@@ -17,6 +19,7 @@ class FakeSecureStorage final : public SecureStorage {
     QCoro::Task<void> write(QString key, QString value) override {
         ++writes;
         if (failWrites) throw SecureStorageError("keychain refused the write");
+        if (beforeWrite) beforeWrite(key);
         entries.insert(key, value);
         co_return;
     }
@@ -24,6 +27,8 @@ class FakeSecureStorage final : public SecureStorage {
     QHash<QString, QString> entries;
     bool failReads = false;
     bool failWrites = false;
+    // Called with the entry's key just before each write is stored.
+    std::function<void(const QString&)> beforeWrite;
     int reads = 0;
     int writes = 0;
 };

@@ -2,6 +2,7 @@
 
 #include "core/db/box_cipher.h"
 
+#include <QDateTime>
 #include <QDebug>
 #include <QFile>
 
@@ -88,6 +89,34 @@ QByteArray readWholeFile(int fd, const QString& path) {
     return data;
 }
 
+// The bytes of the first frame as far as the file holds them (up to its
+// stated length), or fewer when the file is shorter.
+QByteArray readFirstFrame(int fd, const QString& path) {
+    char head[4];
+    ssize_t n;
+    do n = ::pread(fd, head, 4, 0);
+    while (n < 0 && errno == EINTR);
+    if (n < 0) ioError(QStringLiteral("cannot read"), path);
+    if (n < 4) return QByteArray(head, qsizetype(n));
+    const quint32 length = readU32(head);
+    struct stat st;
+    if (::fstat(fd, &st) != 0) ioError(QStringLiteral("cannot stat"), path);
+    const qsizetype want = qsizetype(std::min<std::int64_t>(length, st.st_size));
+    QByteArray frame(std::max<qsizetype>(want, 4), Qt::Uninitialized);
+    qsizetype done = 0;
+    while (done < frame.size()) {
+        n = ::pread(fd, frame.data() + done, size_t(frame.size() - done), done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            ioError(QStringLiteral("cannot read"), path);
+        }
+        if (n == 0) break;
+        done += n;
+    }
+    frame.resize(done);
+    return frame;
+}
+
 bool writeAll(int fd, const char *data, qsizetype size, std::int64_t offset) {
     while (size > 0) {
         const ssize_t n = ::pwrite(fd, data, size_t(size), offset);
@@ -145,64 +174,80 @@ std::unique_ptr<Box> Box::open(const QString& dir, const QString& name, const Op
         ::open(QFile::encodeName(box->m_dataPath).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (box->m_dataFd < 0) ioError(QStringLiteral("cannot open"), box->m_dataPath);
 
-    try {
-        box->load(options);
-    } catch (const BoxError& e) {
-        if (e.kind() != BoxError::Kind::Undecodable || !options.recreateWhenUndecodable) throw;
-        qDebug().noquote() << "box" << box->m_name << "unreadable, starting it over:" << e.what();
-        box->m_entries.clear();
-        box->m_intEntries.clear();
-        box->m_deleted = 0;
-        box->m_writePos = 0;
-        if (::ftruncate(box->m_dataFd, 0) != 0)
-            ioError(QStringLiteral("cannot truncate"), box->m_dataPath);
+    if (!box->load(options)) {
+        box->moveDataAside();
+        qDebug().noquote() << "box" << box->m_name
+                           << "does not open under this key; its file is kept as"
+                           << box->m_movedAside;
     }
     return box;
 }
 
-void Box::load(const Options& options) {
-    const QByteArray data = readWholeFile(m_dataFd, m_dataPath);
+bool Box::load(const Options& options) {
     const std::uint32_t frameSeed = seed();
+    {
+        // The first frame alone decides whether the file is ours to read; a
+        // file under another key is moved aside without reading the rest.
+        const QByteArray first = readFirstFrame(m_dataFd, m_dataPath);
+        if (const quint32 length = frameLength(first.constData(), first.size());
+            length && !frameChecksOut(first.constData(), length, frameSeed)) {
+            if (!m_cipher && options.encryptedProbe &&
+                frameChecksOut(first.constData(), length,
+                               options.encryptedProbe->keyCheckValue())) {
+                throw BoxError(BoxError::Kind::LooksEncrypted,
+                               "the box " + m_name.toStdString() + " is already encrypted");
+            }
+            return false;
+        }
+    }
+    const QByteArray data = readWholeFile(m_dataFd, m_dataPath);
     const char *const begin = data.constData();
     qsizetype pos = 0;
 
-    if (!m_cipher && options.encryptedProbe) {
-        const quint32 length = frameLength(begin, data.size());
-        if (length && !frameChecksOut(begin, length, frameSeed) &&
-            frameChecksOut(begin, length, options.encryptedProbe->keyCheckValue())) {
-            throw BoxError(BoxError::Kind::LooksEncrypted,
-                           "the box " + m_name.toStdString() + " is already encrypted");
-        }
-    }
+    const auto skip = [&](qsizetype at, const std::string& why) {
+        ++m_skipped;
+        qDebug().noquote() << "box" << m_name << "skipped an undecodable frame at" << at << ":"
+                           << QString::fromStdString(why);
+    };
 
     while (pos < data.size()) {
         const char *frame = begin + pos;
         const quint32 length = frameLength(frame, data.size() - pos);
         if (!length || !frameChecksOut(frame, length, frameSeed)) break;
+        const qsizetype at = pos;
+        pos += length;
 
         const char *p = frame + 4;
         const char *const end = frame + length - 4;
+        if (p >= end) {
+            skip(at, "no key kind");
+            continue;
+        }
         const quint8 keyKind = quint8(*p++);
         QString key;
         std::uint32_t intKey = 0;
         if (keyKind == kTextKey) {
-            if (p >= end) throw BoxError(BoxError::Kind::Undecodable, "frame key is cut short");
+            if (p >= end || end - p - 1 < quint8(*p)) {
+                skip(at, "key cut short");
+                continue;
+            }
             const quint8 n = quint8(*p++);
-            if (end - p < n) throw BoxError(BoxError::Kind::Undecodable, "frame key is cut short");
             key = QString::fromUtf8(p, n);
             p += n;
         } else if (keyKind == kIntKey) {
-            if (end - p < 4) throw BoxError(BoxError::Kind::Undecodable, "frame key is cut short");
+            if (end - p < 4) {
+                skip(at, "key cut short");
+                continue;
+            }
             intKey = readU32(p);
             p += 4;
         } else {
-            throw BoxError(
-                BoxError::Kind::Undecodable,
-                "unknown key kind " + std::to_string(keyKind) + " in " + m_name.toStdString());
+            skip(at, "unknown key kind " + std::to_string(keyKind));
+            continue;
         }
 
         Entry entry;
-        entry.offset = pos;
+        entry.offset = at;
         entry.length = length;
         const bool deletion = p == end;
         if (!deletion) {
@@ -211,17 +256,16 @@ void Box::load(const Options& options) {
                 try {
                     encoded = m_cipher->decrypt(p, end - p);
                 } catch (const std::exception& e) {
-                    throw BoxError(
-                        BoxError::Kind::Undecodable,
-                        std::string("value in ") + m_name.toStdString() + ": " + e.what());
+                    skip(at, e.what());
+                    continue;
                 }
             } else {
                 encoded = QByteArray(p, end - p);
             }
             if (encoded.size() < 5 || quint8(encoded[0]) != kStringType ||
                 readU32(encoded.constData() + 1) != quint32(encoded.size() - 5)) {
-                throw BoxError(BoxError::Kind::Undecodable,
-                               "value in " + m_name.toStdString() + " is not text");
+                skip(at, "value is not text");
+                continue;
             }
             entry.value = encoded.mid(5);
         }
@@ -245,15 +289,63 @@ void Box::load(const Options& options) {
                 m_intEntries[intKey] = std::move(entry);
             }
         }
-        pos += length;
     }
-
+    // The loop stops at the start of the first frame that fails its checks.
     m_writePos = pos;
     if (pos < data.size()) {
         qDebug().noquote() << "box" << m_name << "dropped a damaged tail of" << (data.size() - pos)
                            << "bytes";
         if (::ftruncate(m_dataFd, pos) != 0) ioError(QStringLiteral("cannot truncate"), m_dataPath);
     }
+    return true;
+}
+
+QString Box::asidePathFor(const QString& dataPath) {
+    const QString base =
+        dataPath + QStringLiteral(".unreadable-") +
+        QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
+    QString path = base;
+    for (int n = 2; exists(path); ++n) path = base + QLatin1Char('-') + QString::number(n);
+    return path;
+}
+
+void Box::moveDataAside() {
+    const QString aside = asidePathFor(m_dataPath);
+    if (::rename(QFile::encodeName(m_dataPath).constData(), QFile::encodeName(aside).constData()) !=
+        0) {
+        ioError(QStringLiteral("cannot move aside"), m_dataPath);
+    }
+    ::fchmod(m_dataFd, 0600);
+    ::close(m_dataFd);
+    m_dataFd = ::open(QFile::encodeName(m_dataPath).constData(),
+                      O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (m_dataFd < 0) ioError(QStringLiteral("cannot open"), m_dataPath);
+    m_movedAside = aside;
+    m_entries.clear();
+    m_intEntries.clear();
+    m_deleted = 0;
+    m_writePos = 0;
+}
+
+void Box::copyAside(const QByteArray& data) {
+    const QString aside = asidePathFor(m_dataPath);
+    const int fd =
+        ::open(QFile::encodeName(aside).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) ioError(QStringLiteral("cannot create"), aside);
+    const bool ok = writeAll(fd, data.constData(), data.size(), 0) && ::fsync(fd) == 0;
+    ::close(fd);
+    if (!ok) {
+        ::unlink(QFile::encodeName(aside).constData());
+        ioError(QStringLiteral("cannot write"), aside);
+    }
+    qDebug().noquote() << "box" << m_name << "kept its file with" << m_skipped
+                       << "undecodable frame(s) as" << aside;
+}
+
+void Box::keepSkippedFramesAside() {
+    if (m_skipped == 0) return;
+    copyAside(readWholeFile(m_dataFd, m_dataPath));
+    m_skipped = 0;
 }
 
 Box::~Box() {
@@ -389,6 +481,7 @@ void Box::remove(const QString& key) {
 }
 
 void Box::clear() {
+    keepSkippedFramesAside();
     if (::ftruncate(m_dataFd, 0) != 0) ioError(QStringLiteral("cannot truncate"), m_dataPath);
     m_entries.clear();
     m_intEntries.clear();
@@ -416,6 +509,8 @@ void Box::compactIfNeeded() {
 void Box::compact() {
     const QString compactPath = m_dir + QLatin1Char('/') + m_name + QStringLiteral(".hivec");
     const QByteArray data = readWholeFile(m_dataFd, m_dataPath);
+    // The rewrite drops the frames that could not be decoded; they stay in a copy.
+    if (m_skipped > 0) copyAside(data);
 
     std::vector<Entry *> live;
     live.reserve(std::size_t(size()));
@@ -458,4 +553,5 @@ void Box::compact() {
     for (std::size_t i = 0; i < live.size(); ++i) live[i]->offset = newOffsets[i];
     m_writePos = out.size();
     m_deleted = 0;
+    m_skipped = 0;
 }

@@ -18,7 +18,6 @@ class BoxError : public std::runtime_error {
     enum class Kind {
         Io,             // the file system refused a read or write
         Locked,         // another process holds the box open
-        Undecodable,    // a whole frame whose content cannot be read
         LooksEncrypted  // opened as plain, but the frames were written under the key
     };
     BoxError(Kind kind, const std::string& what) : std::runtime_error(what), m_kind(kind) {}
@@ -31,6 +30,12 @@ class BoxError : public std::runtime_error {
 // One named box of text values: the data file "<name>.hive", appended frame
 // by frame, with an in-memory index of every entry ordered by key. Reads are
 // served from memory; writes append one frame per entry in a single write.
+//
+// A box never throws away bytes it cannot read but that may still be whole:
+// a data file whose first frame fails its checksum (written under another
+// key) is moved aside before the box starts empty, and a file holding frames
+// that check out but cannot be decoded is copied aside before anything
+// rewrites it. Only a torn or damaged tail is cut.
 class Box {
   public:
     struct Options {
@@ -40,9 +45,6 @@ class Box {
         // means the box was encrypted already; the opening then fails with
         // LooksEncrypted instead of dropping every frame as damaged.
         const BoxCipher *encryptedProbe = nullptr;
-        // Content that cannot be decoded: start over with an empty data file
-        // (still under our lock) instead of failing.
-        bool recreateWhenUndecodable = false;
     };
 
     // Opens (creating when missing) the box in dir. Throws BoxError.
@@ -75,6 +77,14 @@ class Box {
     }
     [[nodiscard]] int deletedEntries() const { return m_deleted; }
     [[nodiscard]] std::int64_t fileSize() const { return m_writePos; }
+    // Frames that checked out but could not be decoded, skipped at opening and
+    // still in the data file until its next rewrite.
+    [[nodiscard]] int skippedFrames() const { return m_skipped; }
+    // Where open() moved a data file it could not read under this key, or empty.
+    [[nodiscard]] const QString& movedAsidePath() const { return m_movedAside; }
+
+    // The name an unreadable data file is kept under: "<file>.unreadable-<UTC time>".
+    [[nodiscard]] static QString asidePathFor(const QString& dataPath);
 
     // Each call appends its frames in one write. On failure the index is as
     // before and BoxError(Io) is thrown. Keys longer than 255 UTF-8 bytes are
@@ -82,7 +92,8 @@ class Box {
     void put(const QString& key, const QByteArray& value);
     void putAll(const std::vector<std::pair<QString, QByteArray>>& entries);
     void remove(const QString& key);
-    // Empties the box and truncates its data file.
+    // Empties the box and truncates its data file (after copying it aside
+    // when it holds skipped frames).
     void clear();
     // Empties the box and its data file and writes every later value under
     // cipher: the conversion of a plain box, without letting go of its lock.
@@ -101,7 +112,12 @@ class Box {
     };
 
     Box() = default;
-    void load(const Options& options);
+    // False when the first frame is whole but fails its checksum: the file
+    // belongs to another key and nothing has been read.
+    bool load(const Options& options);
+    void moveDataAside();
+    void copyAside(const QByteArray& data);
+    void keepSkippedFramesAside();
     void appendFrames(const QByteArray& frames);
     [[nodiscard]] QByteArray valueFrame(const QString& key, const QByteArray& value) const;
     [[nodiscard]] QByteArray deletionFrame(const QString& key) const;
@@ -115,6 +131,8 @@ class Box {
     std::map<QString, Entry> m_entries;
     std::map<std::uint32_t, Entry> m_intEntries;
     int m_deleted = 0;
+    int m_skipped = 0;
+    QString m_movedAside;
     int m_dataFd = -1;
     int m_lockFd = -1;
     std::int64_t m_writePos = 0;

@@ -10,6 +10,7 @@
 
 #include <QCoroTimer>
 #include <QDebug>
+#include <QFile>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTimer>
@@ -30,6 +31,12 @@ struct StoreState {
     std::unique_ptr<BoxCipher> cipher;
     QStringList migrated;  // in order of conversion
     std::map<QString, std::unique_ptr<Box>> boxes;
+    // Records waiting for sync per collection, kept in step with every write
+    // here; a collection missing from the map is counted from its box first.
+    std::map<QString, int> waiting;
+    QStringList keptAside;    // files moved aside during this run
+    qsizetype announced = 0;  // how many of them the debug line and the notice covered
+    bool noticePending = false;
 };
 
 StoreState& state() {
@@ -56,6 +63,40 @@ std::optional<StoredRecord> decodeStored(const QString& collection, const QByteA
         qDebug().noquote() << "skipping an unreadable record in" << collection << ":" << e.what();
         return std::nullopt;
     }
+}
+
+// A write turned a record that was waiting (or not) into one that is (or not).
+void noteWaiting(const QString& collection, bool before, bool after) {
+    if (before == after) return;
+    const auto it = state().waiting.find(collection);
+    if (it != state().waiting.end()) it->second += after ? 1 : -1;
+}
+
+bool waits(const std::optional<StoredRecord>& r) {
+    return r && r->isWaiting();
+}
+
+QStringList allBoxNames() {
+    QStringList all{LocalStore::settingsBox()};
+    for (const QString& c : LocalStore::collections()) all.append(LocalStore::boxNameFor(c));
+    return all;
+}
+
+void noteMovedAside(const Box& box) {
+    if (box.movedAsidePath().isEmpty()) return;
+    state().keptAside.append(box.movedAsidePath());
+}
+
+// Keeps a backup file that cannot be merged whole, so none of its entries is lost.
+void keepBackupAside(const QString& name) {
+    const QString path = StoreBackupIo::pathFor(name);
+    const QString aside = Box::asidePathFor(path);
+    if (!QFile::rename(path, aside)) {
+        qDebug().noquote() << "cannot keep the backup of" << name << "aside; it stays as" << path;
+        return;
+    }
+    QFile::setPermissions(aside, QFile::ReadOwner | QFile::WriteOwner);
+    qDebug().noquote() << "kept the backup of" << name << "as" << aside;
 }
 
 QCoro::Task<void> pause(std::chrono::milliseconds ms) {
@@ -106,8 +147,16 @@ QCoro::Task<void> LocalStore::init() {
     DataDirectory::ensure(s.dir);
     StoreBackupIo::init(s.dir);
 
+    // A keychain that cannot answer (locked, prompt dismissed) throws here,
+    // so no key is minted over one that merely could not be read.
     std::optional<QString> keyText = co_await s.secure->read(kKeyEntry);
     if (!keyText) {
+        // Boxes written under the lost key go aside before a new key exists,
+        // so no opening under the new key can ever touch them.
+        for (const QString& name : allBoxNames()) {
+            if (s.boxes.count(name)) continue;
+            noteMovedAside(*Box::open(s.dir, name, {}));
+        }
         QByteArray fresh(BoxCipher::kKeySize, Qt::Uninitialized);
         QRandomGenerator::system()->generate(
             reinterpret_cast<quint32 *>(fresh.data()),
@@ -137,11 +186,17 @@ QCoro::Task<void> LocalStore::init() {
         }
     }
 
-    QStringList all{settingsBox()};
-    for (const QString& c : collections()) all.append(boxNameFor(c));
-    for (const QString& name : all) {
+    for (const QString& name : allBoxNames()) {
         if (s.boxes.count(name)) continue;
         co_await openBox(name);
+    }
+    if (s.keptAside.size() > s.announced) {
+        qDebug().noquote() << "local data that does not open with this key was kept aside:"
+                           << s.keptAside.mid(s.announced).join(QStringLiteral(", "));
+        s.announced = s.keptAside.size();
+        // The collections start empty; the next sync must bring the account's copy back whole.
+        setSetting(SettingsKeys::key(SettingsKeys::syncCursor), std::nullopt);
+        s.noticePending = true;
     }
     purgeInvalidUuids();
 }
@@ -168,6 +223,7 @@ QCoro::Task<void> LocalStore::openBox(const QString& name) {
         }
         if (retry) co_await pause(150ms);
     }
+    if (box) noteMovedAside(*box);
     if (!box) {
         // Either already encrypted (the keychain lost its list) or unreadable as plain.
         co_await openEncrypted(name);
@@ -197,52 +253,44 @@ QCoro::Task<void> LocalStore::openEncrypted(const QString& name) {
     StoreState& s = state();
     Box::Options options;
     options.cipher = s.cipher.get();
-    options.recreateWhenUndecodable = true;
     std::unique_ptr<Box> box = Box::open(s.dir, name, options);
+    noteMovedAside(*box);
 
     std::optional<QByteArray> backup;
     try {
         backup = StoreBackupIo::read(name);
     } catch (const std::exception& e) {
-        qDebug().noquote() << "dropping the unreadable backup of" << name << ":" << e.what();
-        try {
-            StoreBackupIo::remove(name);
-        } catch (...) {
-        }
+        qDebug().noquote() << "cannot read the backup of" << name << ":" << e.what();
+        keepBackupAside(name);
     }
     if (backup) {
         Json parsed =
             Json::parse(backup->constData(), backup->constData() + backup->size(), nullptr, false);
-        std::vector<std::pair<QString, QByteArray>> missing;
-        bool readable = parsed.is_object();
-        if (readable) {
+        if (!parsed.is_object()) {
+            qDebug().noquote() << "the backup of" << name << "is not a JSON object";
+            keepBackupAside(name);
+        } else {
+            // Entries that cannot be stored are skipped; the file then stays aside.
+            std::vector<std::pair<QString, QByteArray>> missing;
+            bool unusable = false;
             for (const auto& [key, value] : parsed.items()) {
-                if (!value.is_string()) {
-                    readable = false;
-                    break;
+                if (!value.is_string() || key.size() > 255) {
+                    qDebug().noquote() << "skipping an unusable entry in the backup of" << name;
+                    unusable = true;
+                    continue;
                 }
                 const QString k = QString::fromStdString(key);
-                if (!box->contains(k) && key.size() <= 255)
-                    missing.emplace_back(k, toUtf8(value.get<std::string>()));
+                if (!box->contains(k)) missing.emplace_back(k, toUtf8(value.get<std::string>()));
             }
-        }
-        if (!readable) {
-            qDebug().noquote() << "dropping the unreadable backup of" << name;
-            try {
-                StoreBackupIo::remove(name);
-            } catch (...) {
-            }
-        } else {
             // A failed write keeps the backup for the next start and fails this one.
             box->putAll(missing);
-            bool complete = true;
-            for (const auto& [key, value] : parsed.items()) {
-                if (!box->contains(QString::fromStdString(key))) complete = false;
-            }
-            if (complete) {
+            if (unusable) {
+                keepBackupAside(name);
+            } else {
                 try {
                     StoreBackupIo::remove(name);
-                } catch (...) {
+                } catch (const std::exception& e) {
+                    qDebug().noquote() << e.what();
                 }
             }
         }
@@ -262,10 +310,22 @@ QCoro::Task<void> LocalStore::markMigrated(const QString& name) {
 void LocalStore::shutdownForTesting() {
     StoreState& s = state();
     s.boxes.clear();
+    s.waiting.clear();
     s.cipher.reset();
     s.migrated.clear();
     s.secure.reset();
     s.dir.clear();
+    s.keptAside.clear();
+    s.announced = 0;
+    s.noticePending = false;
+}
+
+QStringList LocalStore::keptAside() {
+    return state().keptAside;
+}
+
+bool LocalStore::takeKeptAsideNotice() {
+    return std::exchange(state().noticePending, false);
 }
 
 std::optional<QString> LocalStore::getSetting(const QString& key) {
@@ -314,6 +374,10 @@ std::optional<StoredRecord> LocalStore::record(const QString& collection, const 
 
 std::vector<StoredRecord> LocalStore::dirtyRecords(const QString& collection) {
     std::vector<StoredRecord> out;
+    // Nothing waits here: no need to decode the whole box.
+    if (const auto it = state().waiting.find(collection);
+        it != state().waiting.end() && it->second == 0)
+        return out;
     for (auto& r : records(collection, true)) {
         if (r.isWaiting()) out.push_back(std::move(r));
     }
@@ -331,6 +395,7 @@ void LocalStore::put(const QString& collection, const QString& uuid, const Json&
     const auto previous = record(collection, uuid);
     StoredRecord r{uuid, payload, stampFor(previous), false, true, false};
     box(collection).put(uuid, toUtf8(r.encode()));
+    noteWaiting(collection, waits(previous), true);
 }
 
 void LocalStore::softDelete(const QString& collection, const QString& uuid) {
@@ -338,6 +403,7 @@ void LocalStore::softDelete(const QString& collection, const QString& uuid) {
     if (!previous) return;
     const StoredRecord r = previous->copyWith(stampFor(previous), true, true);
     box(collection).put(uuid, toUtf8(r.encode()));
+    noteWaiting(collection, waits(previous), r.isWaiting());
 }
 
 bool LocalStore::applyRemote(const QString& collection, const QString& uuid, const Json& payload,
@@ -347,6 +413,20 @@ bool LocalStore::applyRemote(const QString& collection, const QString& uuid, con
     if (local && local->updatedMs >= updatedMs) return false;
     StoredRecord r{uuid, payload, updatedMs, deleted, false, false};
     box(collection).put(uuid, toUtf8(r.encode()));
+    noteWaiting(collection, waits(local), false);
+    return true;
+}
+
+bool LocalStore::applySuperseded(const QString& collection, const QString& uuid,
+                                 const Json& payload, std::int64_t updatedMs, bool deleted,
+                                 std::int64_t sentStamp) {
+    if (!payload.is_object()) throw std::invalid_argument("a record payload must be a JSON object");
+    const auto local = record(collection, uuid);
+    if (!local || local->updatedMs != sentStamp || updatedMs < local->updatedMs) return false;
+    const StoredRecord r{uuid, payload, updatedMs, deleted, false, false};
+    if (r == *local) return false;
+    box(collection).put(uuid, toUtf8(r.encode()));
+    noteWaiting(collection, waits(local), false);
     return true;
 }
 
@@ -357,13 +437,20 @@ void LocalStore::markClean(const QString& collection,
         const auto stored = record(collection, uuid);
         if (!stored || stored->updatedMs != stamp) continue;
         b.put(uuid, toUtf8(stored->copyWith(std::nullopt, std::nullopt, false).encode()));
+        noteWaiting(collection, waits(stored), false);
     }
 }
 
 int LocalStore::syncCounts() {
     int count = 0;
     for (const QString& c : collections()) {
-        for (const auto& r : records(c, true)) count += r.isWaiting() ? 1 : 0;
+        auto it = state().waiting.find(c);
+        if (it == state().waiting.end()) {
+            int n = 0;
+            for (const auto& r : records(c, true)) n += r.isWaiting() ? 1 : 0;
+            it = state().waiting.emplace(c, n).first;
+        }
+        count += it->second;
     }
     return count;
 }
@@ -383,6 +470,7 @@ int LocalStore::purgeInvalidUuids() {
         for (const QString& key : b.keys()) {
             if (isSyncableUuid(key)) continue;
             b.remove(key);
+            state().waiting.erase(c);
             ++removed;
         }
     }
@@ -391,5 +479,8 @@ int LocalStore::purgeInvalidUuids() {
 }
 
 void LocalStore::clearAllData() {
-    for (const QString& c : collections()) box(c).clear();
+    for (const QString& c : collections()) {
+        box(c).clear();
+        state().waiting[c] = 0;
+    }
 }

@@ -36,6 +36,11 @@ class LocalStore {
     static QCoro::Task<void> init();
     [[nodiscard]] static bool isOpen();
     [[nodiscard]] static QString dataDir();
+    // Box files that could not be read under the key and were moved aside
+    // unchanged during this run.
+    [[nodiscard]] static QStringList keptAside();
+    // True once after an opening moved files aside: the user is to be told.
+    [[nodiscard]] static bool takeKeptAsideNotice();
 
     [[nodiscard]] static std::optional<QString> getSetting(const QString& key);
     // nullopt removes the key.
@@ -60,6 +65,11 @@ class LocalStore {
     // Takes the server's copy when its stamp is strictly newer; true when stored.
     static bool applyRemote(const QString& collection, const QString& uuid, const Json& payload,
                             std::int64_t updatedMs, bool deleted);
+    // Takes the server's copy of a record that was sent with sentStamp and not
+    // stored there, also at an equal stamp; clean. Nothing happens when the
+    // record changed here since it was sent. True when stored.
+    static bool applySuperseded(const QString& collection, const QString& uuid, const Json& payload,
+                                std::int64_t updatedMs, bool deleted, std::int64_t sentStamp);
     // Clears dirty on each sent record whose stamp is still the one it was sent with.
     static void markClean(const QString& collection,
                           const std::vector<std::pair<QString, std::int64_t>>& sent);

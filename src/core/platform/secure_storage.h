@@ -23,6 +23,17 @@ class SecureStorage {
     virtual QCoro::Task<void> write(QString key, QString value) = 0;
 };
 
+// What the Secret Service says about an entry the keychain reported missing.
+// A locked collection or a dismissed unlock prompt reaches the reader as
+// "no such entry" too, so that answer is only believed when it checks out.
+struct MissingEntryEvidence {
+    bool serviceRunning = false;  // org.freedesktop.secrets has an owner on the bus
+    bool answered = false;        // every question below got an answer
+    bool defaultLocked = false;   // the collection new entries go to is locked
+    int lockedMatches = 0;        // items under this key in locked collections
+    int unlockedMatches = 0;      // items under this key that could have been read
+};
+
 // The desktop keychain through QtKeychain (Secret Service on Linux,
 // Keychain on macOS). Never falls back to a plain-text store.
 class KeychainSecureStorage final : public SecureStorage {
@@ -32,6 +43,11 @@ class KeychainSecureStorage final : public SecureStorage {
     QCoro::Task<std::optional<QString>> read(QString key) override;
     QCoro::Task<void> write(QString key, QString value) override;
 
+    // Empty when "no such entry" is definite; otherwise why it cannot be trusted.
+    [[nodiscard]] static QString distrustMissing(const MissingEntryEvidence& evidence);
+
   private:
+    QCoro::Task<MissingEntryEvidence> gatherEvidence(const QString& key) const;
+
     QString m_service;
 };

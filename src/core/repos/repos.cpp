@@ -204,6 +204,12 @@ void reloadRepos(const QStringList& names) {
     }
 }
 
+void applyToRepos(const std::vector<std::pair<QString, std::vector<StoredRecord>>>& stored) {
+    for (const auto& [name, records] : stored) {
+        if (RecordRepoModel *r = repoFor(name)) r->applyStored(records);
+    }
+}
+
 void reloadAllRepos() {
     reloadRepos(LocalStore::collections());
 }

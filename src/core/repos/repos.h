@@ -12,6 +12,7 @@
 #include <QVariantMap>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -49,9 +50,13 @@ class RecordRepoModel : public QAbstractListModel {
     Q_INVOKABLE QVariantMap get(int row) const;
     Q_INVOKABLE int rowOf(const QString& uuid) const;
     virtual void reload() = 0;
+    // Takes what a sync stored for these keys (tombstones included) without
+    // reading the store: only their rows change, and the list ends as a
+    // reload would leave it.
+    virtual void applyStored(const std::vector<StoredRecord>& stored) = 0;
 
   signals:
-    // Every change of the list: it is a new list each time.
+    // Every change of the list.
     void itemsChanged();
 
   protected:
@@ -113,18 +118,26 @@ template <class T>
 // key order after a load; a newly saved record is appended until the next
 // reload. A stored record that its type cannot read is left out of the list
 // with a debug line.
+//
+// A list nobody else holds is changed in place: copying 50,000 records for
+// one save would stall the interface.
 template <class T>
 class EntityRepo final : public RecordRepoModel {
   public:
     using List = std::shared_ptr<const std::vector<T>>;
 
     explicit EntityRepo(QObject *parent = nullptr)
-        : RecordRepoModel(QString::fromLatin1(T::kCollection), parent), m_list(loadAll()) {}
+        : RecordRepoModel(QString::fromLatin1(T::kCollection), parent)
+        , m_list(loadAll())
+        , m_sorted(inKeyOrder(*m_list)) {}
 
     [[nodiscard]] const std::vector<T>& items() const { return *m_list; }
     // The current list itself; it never changes once handed out.
     [[nodiscard]] List list() const { return m_list; }
-    [[nodiscard]] int count() const override { return int(m_list->size()); }
+    [[nodiscard]] int count() const override {
+        return m_merge ? int(m_merge->out.size() + m_list->size() - m_merge->next)
+                       : int(m_list->size());
+    }
     [[nodiscard]] std::optional<T> byUuid(const std::optional<QString>& uuid) const {
         return findByUuid(*m_list, uuid);
     }
@@ -132,8 +145,18 @@ class EntityRepo final : public RecordRepoModel {
     void reload() override {
         beginResetModel();
         m_list = loadAll();
+        m_sorted = inKeyOrder(*m_list);
         endResetModel();
         emit itemsChanged();
+    }
+
+    void applyStored(const std::vector<StoredRecord>& stored) override {
+        if (stored.empty()) return;
+        // The last word on each key, in key order.
+        std::map<QString, const StoredRecord *> byKey;
+        for (const StoredRecord& r : stored) byKey[r.uuid] = &r;
+        const bool changed = m_sorted ? mergeSorted(byKey) : applyInPlace(byKey);
+        if (changed) emit itemsChanged();
     }
 
     // Stores the record (new stamp, dirty) and puts it in the list. A failed
@@ -141,16 +164,15 @@ class EntityRepo final : public RecordRepoModel {
     void save(const T& entity) {
         LocalStore::put(collection(), entity.uuid, entity.toMap());
         const int row = firstRowOf(entity.uuid);
-        auto next = std::make_shared<std::vector<T>>(*m_list);
         if (row >= 0) {
-            (*next)[std::size_t(row)] = entity;
-            setList(std::move(next));
+            writable()[std::size_t(row)] = entity;
             const QModelIndex at = index(row);
             emit dataChanged(at, at);
         } else {
-            next->push_back(entity);
-            beginInsertRows({}, int(m_list->size()), int(m_list->size()));
-            setList(std::move(next));
+            if (!m_list->empty() && !(m_list->back().uuid < entity.uuid)) m_sorted = false;
+            std::vector<T>& list = writable();
+            beginInsertRows({}, int(list.size()), int(list.size()));
+            list.push_back(entity);
             endInsertRows();
         }
         emit itemsChanged();
@@ -162,10 +184,9 @@ class EntityRepo final : public RecordRepoModel {
     void remove(const QString& uuid) {
         bool changed = false;
         for (int row = firstRowOf(uuid); row >= 0; row = firstRowOf(uuid)) {
-            auto next = std::make_shared<std::vector<T>>(*m_list);
-            next->erase(next->begin() + row);
             beginRemoveRows({}, row, row);
-            setList(std::move(next));
+            std::vector<T>& list = writable();
+            list.erase(list.begin() + row);
             endRemoveRows();
             changed = true;
         }
@@ -175,12 +196,24 @@ class EntityRepo final : public RecordRepoModel {
     }
 
   protected:
-    [[nodiscard]] Json mapAt(int row) const override { return (*m_list)[std::size_t(row)].toMap(); }
-    [[nodiscard]] QString uuidAt(int row) const override {
-        return (*m_list)[std::size_t(row)].uuid;
-    }
+    [[nodiscard]] Json mapAt(int row) const override { return rowAt(row).toMap(); }
+    [[nodiscard]] QString uuidAt(int row) const override { return rowAt(row).uuid; }
 
   private:
+    // While a sorted merge runs, the rows are the merged ones followed by
+    // the rest of the old list from `next` on.
+    struct Merge {
+        std::vector<T> out;
+        std::size_t next = 0;
+    };
+
+    [[nodiscard]] const T& rowAt(int row) const {
+        if (!m_merge) return (*m_list)[std::size_t(row)];
+        const std::size_t r = std::size_t(row);
+        if (r < m_merge->out.size()) return m_merge->out[r];
+        return (*m_list)[m_merge->next + r - m_merge->out.size()];
+    }
+
     [[nodiscard]] int firstRowOf(const QString& uuid) const {
         for (std::size_t i = 0; i < m_list->size(); ++i) {
             if ((*m_list)[i].uuid == uuid) return int(i);
@@ -188,9 +221,119 @@ class EntityRepo final : public RecordRepoModel {
         return -1;
     }
 
-    void setList(std::shared_ptr<std::vector<T>> next) {
-        m_list = std::move(next);
+    [[nodiscard]] static bool inKeyOrder(const std::vector<T>& list) {
+        for (std::size_t i = 1; i < list.size(); ++i) {
+            if (!(list[i - 1].uuid < list[i].uuid)) return false;
+        }
+        return true;
+    }
+
+    // The record a stored envelope gives the list, or nullopt for none.
+    [[nodiscard]] std::optional<T> readable(const StoredRecord& r) const {
+        if (r.deleted) return std::nullopt;
+        try {
+            return T::fromMap(r.payload);
+        } catch (const std::exception& e) {
+            qDebug().noquote() << "skipping an unreadable" << collection() << "record" << r.uuid
+                               << ":" << e.what();
+            return std::nullopt;
+        }
+    }
+
+    // The current list, ready to change: itself when nobody else holds it.
+    std::vector<T>& writable() {
+        if (m_list.use_count() != 1) m_list = std::make_shared<std::vector<T>>(*m_list);
+        // A changed list needs a new index.
         UuidIndex::attach(m_list);
+        return const_cast<std::vector<T>&>(*m_list);
+    }
+
+    // One pass over a list in key order: each key lands where a reload puts it.
+    bool mergeSorted(const std::map<QString, const StoredRecord *>& byKey) {
+        const std::vector<T>& old = *m_list;
+        m_merge.emplace();
+        m_merge->out.reserve(old.size() + byKey.size());
+        bool changed = false;
+        for (const auto& [uuid, stored] : byKey) {
+            while (m_merge->next < old.size() && old[m_merge->next].uuid < uuid)
+                m_merge->out.push_back(old[m_merge->next++]);
+            const int row = int(m_merge->out.size());
+            const bool present = m_merge->next < old.size() && old[m_merge->next].uuid == uuid;
+            std::optional<T> item = readable(*stored);
+            if (present && item) {
+                m_merge->out.push_back(std::move(*item));
+                ++m_merge->next;
+                emit dataChanged(index(row), index(row));
+            } else if (present) {
+                beginRemoveRows({}, row, row);
+                ++m_merge->next;
+                endRemoveRows();
+            } else if (item) {
+                beginInsertRows({}, row, row);
+                m_merge->out.push_back(std::move(*item));
+                endInsertRows();
+            } else {
+                continue;
+            }
+            changed = true;
+        }
+        while (m_merge->next < old.size()) m_merge->out.push_back(old[m_merge->next++]);
+        auto merged = std::make_shared<std::vector<T>>(std::move(m_merge->out));
+        m_merge.reset();
+        m_list = std::move(merged);
+        UuidIndex::attach(m_list);
+        // A payload naming another key than its own leaves the order unknown.
+        for (const auto& [uuid, stored] : byKey) {
+            const auto id = stored->payload.find("uuid");
+            if (stored->deleted || (id != stored->payload.end() && id->is_string() &&
+                                    id->template get<std::string>() == uuid.toStdString()))
+                continue;
+            m_sorted = inKeyOrder(*m_list);
+            break;
+        }
+        return changed;
+    }
+
+    // A list with saved records appended out of key order: rows are replaced
+    // and removed where they are, new ones appended as a save would.
+    bool applyInPlace(const std::map<QString, const StoredRecord *>& byKey) {
+        QHash<QString, int> rows;
+        const auto indexRows = [this, &rows] {
+            rows.clear();
+            rows.reserve(qsizetype(m_list->size()));
+            for (int i = int(m_list->size()) - 1; i >= 0; --i)
+                rows.insert((*m_list)[std::size_t(i)].uuid, i);
+        };
+        indexRows();
+        bool changed = false;
+        for (const auto& [uuid, stored] : byKey) {
+            std::optional<T> item = readable(*stored);
+            const int row = rows.value(uuid, -1);
+            if (row >= 0 && item) {
+                writable()[std::size_t(row)] = std::move(*item);
+                emit dataChanged(index(row), index(row));
+            } else if (row >= 0) {
+                // Every copy goes, as from a reload.
+                for (int r = firstRowOf(uuid); r >= 0; r = firstRowOf(uuid)) {
+                    beginRemoveRows({}, r, r);
+                    std::vector<T>& list = writable();
+                    list.erase(list.begin() + r);
+                    endRemoveRows();
+                }
+                indexRows();
+            } else if (item) {
+                std::vector<T>& list = writable();
+                const int at = int(list.size());
+                beginInsertRows({}, at, at);
+                list.push_back(std::move(*item));
+                endInsertRows();
+                rows.insert(uuid, at);
+            } else {
+                continue;
+            }
+            changed = true;
+        }
+        return changed;
     }
 
     [[nodiscard]] List loadAll() const {
@@ -211,6 +354,9 @@ class EntityRepo final : public RecordRepoModel {
     }
 
     List m_list;
+    // The list is in key order, as a load leaves it.
+    bool m_sorted;
+    std::optional<Merge> m_merge;
 };
 
 EntityRepo<Client>& clientsRepoProvider();
@@ -231,6 +377,8 @@ EntityRepo<ProjectTemplate>& projectTemplatesRepoProvider();
 RecordRepoModel *repoFor(const QString& collection);
 // Reloads the named repositories in the given order; unknown names are skipped.
 void reloadRepos(const QStringList& names);
+// Hands each named repository what a sync stored for it, in the given order.
+void applyToRepos(const std::vector<std::pair<QString, std::vector<StoredRecord>>>& stored);
 void reloadAllRepos();
 
 // The repositories for views: Repositories.tasks is the tasks' list model.

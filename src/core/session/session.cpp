@@ -138,14 +138,14 @@ bool SessionController::storeUser(const Json& reply, quint64 generation) {
     return true;
 }
 
-QCoro::Task<Json> SessionController::guarded(QCoro::Task<Json> request) {
+QCoro::Task<Json> SessionController::guarded(QCoro::Task<Json> request, quint64 generation) {
     std::optional<ApiException> failure;
     try {
         co_return co_await std::move(request);
     } catch (const ApiException& e) {
         failure = e;
     }
-    co_await handleApiFailure(*failure);
+    co_await handleApiFailure(*failure, generation);
     throw *failure;
 }
 
@@ -209,7 +209,7 @@ QCoro::Task<void> SessionController::refreshProfile() {
     } catch (const ApiException& e) {
         failure = e;
     }
-    co_await handleApiFailure(*failure);
+    co_await handleApiFailure(*failure, generation);
 }
 
 Json SessionController::profileBody(const ProfileChanges& c) {
@@ -228,28 +228,33 @@ Json SessionController::profileBody(const ProfileChanges& c) {
 
 QCoro::Task<void> SessionController::updateProfile(ProfileChanges changes) {
     const quint64 generation = m_generation;
-    const Json reply =
-        co_await guarded(apiClientProvider().put(QString::fromLatin1("me"), profileBody(changes)));
+    const Json reply = co_await guarded(
+        apiClientProvider().put(QString::fromLatin1("me"), profileBody(changes)), generation);
     storeUser(reply, generation);
 }
 
 QCoro::Task<void> SessionController::changePassword(QString currentPassword, QString newPassword) {
+    const quint64 generation = m_generation;
     co_await guarded(apiClientProvider().post(
-        QString::fromLatin1("me/password"),
-        bodyOf("current_password", currentPassword, "password", newPassword)));
+                         QString::fromLatin1("me/password"),
+                         bodyOf("current_password", currentPassword, "password", newPassword)),
+                     generation);
 }
 
 QCoro::Task<void> SessionController::setTwoFactor(bool enabled, QString password) {
     const quint64 generation = m_generation;
-    const Json reply = co_await guarded(apiClientProvider().post(
-        QString::fromLatin1("me/two-factor"), bodyOf("enabled", enabled, "password", password)));
+    const Json reply =
+        co_await guarded(apiClientProvider().post(QString::fromLatin1("me/two-factor"),
+                                                  bodyOf("enabled", enabled, "password", password)),
+                         generation);
     storeUser(reply, generation);
 }
 
 QCoro::Task<void> SessionController::deleteAccount(QString password) {
     const quint64 generation = m_generation;
     co_await guarded(
-        apiClientProvider().del(QString::fromLatin1("me"), bodyOf("password", password)));
+        apiClientProvider().del(QString::fromLatin1("me"), bodyOf("password", password)),
+        generation);
     // A sign-out meanwhile has already done the rest.
     if (generation == m_generation) co_await logout(false);
 }
@@ -307,6 +312,12 @@ QCoro::Task<bool> SessionController::handleApiFailure(const ApiException& failur
         co_return true;
     }
     co_return false;
+}
+
+QCoro::Task<bool> SessionController::handleApiFailure(const ApiException& failure,
+                                                      quint64 generation) {
+    if (stale(generation, "failed")) co_return false;
+    co_return co_await handleApiFailure(failure);
 }
 
 void SessionController::addSignOutStep(std::function<void()> step) {

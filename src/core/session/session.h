@@ -98,6 +98,10 @@ class SessionController : public QObject {
     QCoro::Task<void> logout(bool remote = true);
     // 401 and 403 "account_disabled" while signed in sign out; true when handled.
     QCoro::Task<bool> handleApiFailure(const ApiException& failure);
+    // The same for the failure of a request sent under `generation`: when a
+    // sign-out happened since, the failure belongs to the old token and is
+    // dropped without touching the current session (false).
+    QCoro::Task<bool> handleApiFailure(const ApiException& failure, quint64 generation);
 
     // Work that a sign-out must undo beyond this layer (the running timer).
     // Runs after the records are cleared, before the repositories reload.
@@ -116,7 +120,7 @@ class SessionController : public QObject {
     bool storeAuth(const Json& reply, quint64 generation);
     bool storeUser(const Json& reply, quint64 generation);
     [[nodiscard]] bool stale(quint64 generation, const char *what) const;
-    QCoro::Task<Json> guarded(QCoro::Task<Json> request);
+    QCoro::Task<Json> guarded(QCoro::Task<Json> request, quint64 generation);
 
     SessionState m_state;
     quint64 m_generation = 0;

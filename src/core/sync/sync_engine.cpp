@@ -11,8 +11,10 @@
 #include "core/utils/trusted_clock.h"
 
 #include <QDebug>
+#include <QHash>
 #include <QSet>
 
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -29,43 +31,104 @@ std::int64_t storedCursor() {
     return ok ? value : 0;
 }
 
-// One pulled record into the store. A record that cannot be stored is
-// skipped with a debug line: it must never stall the rest of the sync.
-// Store failures (a full disk) still throw and fail the sync.
-bool applyPulled(const QString& collection, const Json& item) {
-    const auto skip = [&collection](const QString& why) {
-        qDebug().noquote() << "sync: skipping a pulled" << collection << "record:" << why;
-        return false;
+struct Envelope {
+    QString uuid;
+    Json payload;
+    std::int64_t stamp = 0;
+    bool deleted = false;
+};
+
+// The record object of a reply; nullopt (with a debug line) when it is malformed.
+std::optional<Envelope> readEnvelope(const QString& what, const Json& item) {
+    const auto skip = [&what](const QString& why) -> std::optional<Envelope> {
+        qDebug().noquote() << "sync: skipping" << what << "record:" << why;
+        return std::nullopt;
     };
     if (!item.is_object()) return skip(QStringLiteral("not an object"));
     const auto uuid = item.find("uuid");
     if (uuid == item.end() || !uuid->is_string()) return skip(QStringLiteral("no uuid text"));
-    const QString key = QString::fromStdString(uuid->get<std::string>());
+    Envelope e;
+    e.uuid = QString::fromStdString(uuid->get<std::string>());
+    const QString& key = e.uuid;
 
-    Json payload = Json::object();
+    e.payload = Json::object();
     if (const auto p = item.find("payload"); p != item.end() && !p->is_null()) {
         if (!p->is_object()) return skip(key + QStringLiteral(": payload is not an object"));
-        payload = *p;
+        e.payload = *p;
     }
-    std::int64_t stamp = 0;
     if (const auto s = item.find("updated_ms"); s != item.end() && !s->is_null()) {
         if (s->is_number_unsigned() &&
             s->get<std::uint64_t>() > std::uint64_t(std::numeric_limits<std::int64_t>::max()))
             return skip(key + QStringLiteral(": stamp out of range"));
         if (!s->is_number_integer()) return skip(key + QStringLiteral(": stamp is not an integer"));
-        stamp = s->get<std::int64_t>();
+        e.stamp = s->get<std::int64_t>();
     }
-    bool deleted = false;
     if (const auto d = item.find("deleted"); d != item.end() && !d->is_null()) {
         if (!d->is_boolean()) return skip(key + QStringLiteral(": deleted is not a bool"));
-        deleted = d->get<bool>();
+        e.deleted = d->get<bool>();
     }
+    return e;
+}
+
+StoredRecord storedFrom(Envelope e) {
+    return StoredRecord{std::move(e.uuid), std::move(e.payload), e.stamp, e.deleted, false, false};
+}
+
+// What a pass stored, per collection in the order first touched: the
+// repositories take it without reading the store again.
+using StoredLists = std::vector<std::pair<QString, std::vector<StoredRecord>>>;
+
+void noteStored(StoredLists& lists, const QString& collection, StoredRecord record) {
+    auto it = std::find_if(lists.begin(), lists.end(),
+                           [&collection](const auto& entry) { return entry.first == collection; });
+    if (it == lists.end()) it = lists.insert(lists.end(), {collection, {}});
+    it->second.push_back(std::move(record));
+}
+
+// One pulled record into the store. A record that cannot be stored is
+// skipped with a debug line: it must never stall the rest of the sync.
+// Store failures (a full disk) still throw and fail the sync.
+std::optional<StoredRecord> applyPulled(const QString& collection, const Json& item) {
+    auto e = readEnvelope(QStringLiteral("a pulled ") + collection, item);
+    if (!e) return std::nullopt;
     try {
-        return LocalStore::applyRemote(collection, key, payload, stamp, deleted);
-    } catch (const std::invalid_argument& e) {
+        if (!LocalStore::applyRemote(collection, e->uuid, e->payload, e->stamp, e->deleted))
+            return std::nullopt;
+        return storedFrom(std::move(*e));
+    } catch (const std::invalid_argument& ex) {
         // A key the box cannot hold (over 255 bytes) and the like.
-        return skip(key.left(64) + QStringLiteral(": ") + QString::fromUtf8(e.what()));
+        qDebug().noquote() << "sync: skipping a pulled" << collection
+                           << "record:" << e->uuid.left(64) + QStringLiteral(": ")
+                           << QString::fromUtf8(ex.what());
+        return std::nullopt;
     }
+}
+
+// The server kept its own copy of a record we sent: take it, unless the record
+// changed here again since it was sent. Notes what it stored.
+void applySuperseded(const Json& item, const QHash<QString, QHash<QString, std::int64_t>>& sent,
+                     StoredLists& stored) {
+    const auto skip = [](const QString& why) {
+        qDebug().noquote() << "sync: skipping a superseded record:" << why;
+    };
+    if (!item.is_object()) return skip(QStringLiteral("not an object"));
+    const auto c = item.find("collection");
+    if (c == item.end() || !c->is_string()) return skip(QStringLiteral("no collection text"));
+    const QString collection = QString::fromStdString(c->get<std::string>());
+    if (!LocalStore::collections().contains(collection))
+        return skip(QStringLiteral("unknown collection ") + collection.left(64));
+    auto e = readEnvelope(QStringLiteral("a superseded ") + collection, item);
+    if (!e) return;
+    const auto list = sent.constFind(collection);
+    if (list == sent.cend() || !list->contains(e->uuid))
+        return skip(e->uuid.left(64) + QStringLiteral(" was not sent"));
+    const std::int64_t sentStamp = list->value(e->uuid);
+    // The server keeps a push only when it is strictly newer, so its copy is
+    // never older than what we sent.
+    if (e->stamp < sentStamp) return skip(e->uuid + QStringLiteral(": older than the copy sent"));
+    if (LocalStore::applySuperseded(collection, e->uuid, e->payload, e->stamp, e->deleted,
+                                    sentStamp))
+        noteStored(stored, collection, storedFrom(std::move(*e)));
 }
 
 // Outside the coroutine: GCC mishandles initializer lists in a coroutine frame.
@@ -257,9 +320,12 @@ QCoro::Task<bool> SyncEngine::runSync() {
     if (const auto first = apiFailure->firstValidationError())
         line += QStringLiteral(" — ") + *first;
     qDebug().noquote() << line;
+    // A failure of the old token (a 401 after a sign-out and a new sign-in)
+    // must never sign out the session that replaced it.
+    if (sessionChanged()) co_return endStale();
     bool handled = false;
     try {
-        handled = co_await session.handleApiFailure(*apiFailure);
+        handled = co_await session.handleApiFailure(*apiFailure, generation);
     } catch (const std::exception& e) {
         qDebug().noquote() << "sync: handling the failure failed:" << e.what();
     }
@@ -291,14 +357,23 @@ bool SyncEngine::applyReply(const Json& reply,
         LocalStore::markClean(collection, accepted);
     }
 
-    QStringList changed;
+    StoredLists changed;
+    if (const auto superseded = reply.find("superseded");
+        superseded != reply.end() && superseded->is_array()) {
+        QHash<QString, QHash<QString, std::int64_t>> sentStamps;
+        for (const auto& [collection, list] : sent) {
+            auto& stamps = sentStamps[collection];
+            for (const auto& [uuid, stamp] : list) stamps.insert(uuid, stamp);
+        }
+        for (const Json& item : *superseded) applySuperseded(item, sentStamps, changed);
+    }
     if (const auto pull = reply.find("pull"); pull != reply.end() && pull->is_object()) {
         for (const auto& [name, records] : pull->items()) {
             const QString collection = QString::fromStdString(name);
             if (!LocalStore::collections().contains(collection) || !records.is_array()) continue;
             for (const Json& item : records) {
-                if (applyPulled(collection, item) && !changed.contains(collection))
-                    changed.append(collection);
+                if (auto stored = applyPulled(collection, item))
+                    noteStored(changed, collection, std::move(*stored));
             }
         }
     }
@@ -309,7 +384,7 @@ bool SyncEngine::applyReply(const Json& reply,
     TrustedClock::observeServerMs(reply.contains("server_ms") ? reply.at("server_ms") : Json());
     const auto hasMore = reply.find("has_more");
     const bool more = hasMore != reply.end() && hasMore->is_boolean() && hasMore->get<bool>();
-    if (!changed.isEmpty()) reloadRepos(changed);
+    if (!changed.empty()) applyToRepos(changed);
     // A server that says "more" without moving its cursor would keep us here forever.
     if (more && cursor == previousCursor)
         throw std::runtime_error("the sync reply asks for more without moving the cursor");

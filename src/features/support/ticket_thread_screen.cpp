@@ -186,9 +186,10 @@ QString TicketThreadController::suggestedFileName(const QString& name) {
     return bare;
 }
 
-QCoro::Task<bool> TicketThreadController::handledBySession(ApiException failure) {
+QCoro::Task<bool> TicketThreadController::handledBySession(ApiException failure,
+                                                           quint64 generation) {
     try {
-        co_return co_await sessionProvider().handleApiFailure(failure);
+        co_return co_await sessionProvider().handleApiFailure(failure, generation);
     } catch (const std::exception& e) {
         qDebug().noquote() << "ticket failure hand-over failed:" << e.what();
     } catch (...) {
@@ -240,6 +241,7 @@ QCoro::Task<void> TicketThreadController::loadTask() {
     QPointer<TicketThreadController> self(this);
     std::optional<TicketThread> thread;
     std::optional<ApiException> serverFailure;
+    const quint64 generation = sessionProvider().generation();
     try {
         thread = co_await ticketsApiProvider().thread(id);
     } catch (const ApiException& e) {
@@ -249,7 +251,7 @@ QCoro::Task<void> TicketThreadController::loadTask() {
     } catch (...) {
         qDebug().noquote() << "ticket load failed";
     }
-    if (serverFailure) co_await handledBySession(*serverFailure);
+    if (serverFailure) co_await handledBySession(*serverFailure, generation);
     if (!self) co_return;
     if (thread) {
         apply(std::move(*thread));
@@ -270,6 +272,7 @@ QCoro::Task<void> TicketThreadController::sendTask() {
     QPointer<TicketThreadController> self(this);
     std::optional<ApiException> serverFailure;
     bool failed = false;
+    const quint64 generation = sessionProvider().generation();
     try {
         co_await ticketsApiProvider().reply(id, text, std::move(images));
     } catch (const ApiException& e) {
@@ -290,7 +293,7 @@ QCoro::Task<void> TicketThreadController::sendTask() {
         co_return;
     }
     bool handled = false;
-    if (serverFailure) handled = co_await handledBySession(*serverFailure);
+    if (serverFailure) handled = co_await handledBySession(*serverFailure, generation);
     if (!self) co_return;
     // The text and the images stay for another try.
     if (!handled && host) host->show(Localization::text("support.send_failed"));
@@ -354,6 +357,7 @@ QCoro::Task<void> TicketThreadController::closeTask() {
     QPointer<TicketThreadController> self(this);
     std::optional<ApiException> serverFailure;
     bool failed = false;
+    const quint64 generation = sessionProvider().generation();
     try {
         co_await ticketsApiProvider().close(id);
     } catch (const ApiException& e) {
@@ -370,7 +374,7 @@ QCoro::Task<void> TicketThreadController::closeTask() {
         co_return;
     }
     bool handled = false;
-    if (serverFailure) handled = co_await handledBySession(*serverFailure);
+    if (serverFailure) handled = co_await handledBySession(*serverFailure, generation);
     if (self && !handled && host) host->show(Localization::text("support.send_failed"));
 }
 

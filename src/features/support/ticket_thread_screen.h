@@ -167,7 +167,7 @@ class TicketThreadController : public QObject, public QQmlParserStatus {
     void apply(TicketThread thread);
     void requestScrollToEnd();
     // handleApiFailure, awaited; true when it dealt with the failure.
-    static QCoro::Task<bool> handledBySession(ApiException failure);
+    static QCoro::Task<bool> handledBySession(ApiException failure, quint64 generation);
 
     QPointer<QQuickItem> m_page;
     std::optional<qint64> m_ticketId;

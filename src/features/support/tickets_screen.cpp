@@ -128,6 +128,7 @@ QCoro::Task<void> TicketsScreenController::loadTask() {
     QPointer<TicketsScreenController> self(this);
     std::optional<QList<TicketInfo>> loaded;
     std::optional<ApiException> serverFailure;
+    const quint64 generation = sessionProvider().generation();
     try {
         loaded = co_await ticketsApiProvider().list();
     } catch (const ApiException& e) {
@@ -135,7 +136,7 @@ QCoro::Task<void> TicketsScreenController::loadTask() {
     } catch (...) {
         // A malformed reply or a transport fault: handled like any failure below.
     }
-    if (serverFailure) co_await sessionProvider().handleApiFailure(*serverFailure);
+    if (serverFailure) co_await sessionProvider().handleApiFailure(*serverFailure, generation);
     if (!self) co_return;
     if (loaded) {
         const State before = state();

@@ -1,10 +1,13 @@
 #include "core/db/box.h"
 #include "core/db/box_cipher.h"
+#include "support/box_frames.h"
 #include "support/store_fixture.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -52,8 +55,13 @@ class TestBox : public QObject {
     void plainFrameIsByteExact();
     void keysListInUtf16Order();
     void tornTailIsDroppedAndTruncated();
-    void foreignKeyOpensEmpty();
-    void undecodableFrameFailsOrRecreates();
+    void foreignKeyMovesTheFileAside_data();
+    void foreignKeyMovesTheFileAside();
+    void damagedFirstFrameIsCut();
+    void undecodableFrameIsSkipped_data();
+    void undecodableFrameIsSkipped();
+    void rewritesKeepSkippedFramesAside_data();
+    void rewritesKeepSkippedFramesAside();
     void secondOpenIsRefusedAndTouchesNothing();
     void leftoverCompactionFiles();
     void compactionThreshold_data();
@@ -188,45 +196,159 @@ void TestBox::tornTailIsDroppedAndTruncated() {
     QCOMPARE(openBox(dir, &cipher)->keys().size(), 3);
 }
 
-void TestBox::foreignKeyOpensEmpty() {
+bool ownerOnly(const QString& path) {
+    // Owner read and write, nothing for group or others (the user bits mirror the owner's).
+    return (QFileInfo(path).permissions() & 0x7077) == (QFile::ReadOwner | QFile::WriteOwner);
+}
+
+QStringList asideFiles(const QTemporaryDir& dir) {
+    return QDir(dir.path()).entryList({QStringLiteral("col_tasks.hive.unreadable-*")}, QDir::Files);
+}
+
+void TestBox::foreignKeyMovesTheFileAside_data() {
+    QTest::addColumn<bool>("openEncrypted");
+    QTest::newRow("opened under another key") << true;
+    QTest::newRow("opened as plain") << false;
+}
+
+void TestBox::foreignKeyMovesTheFileAside() {
+    QFETCH(bool, openEncrypted);
     QTemporaryDir dir;
     BoxCipher cipher(kKey);
     BoxCipher other(kOtherKey);
-    openBox(dir, &cipher)->put(QStringLiteral("a"), "secret");
-    auto box = openBox(dir, &other);
-    QCOMPARE(box->size(), 0);
-    QCOMPARE(QFileInfo(dir.filePath(QStringLiteral("col_tasks.hive"))).size(), 0);
-}
-
-void TestBox::undecodableFrameFailsOrRecreates() {
-    QTemporaryDir dir;
-    // A frame with a valid checksum whose value is not text (type byte 9).
-    QByteArray frame = QByteArray::fromHex(
-        "11000000"
-        "01"
-        "01"
-        "6b"
-        "09"
-        "01000000"
-        "76");
-    const auto sum = crc32(0, reinterpret_cast<const Bytef *>(frame.constData()), frame.size());
-    for (int i = 0; i < 4; ++i) frame.append(char((sum >> (8 * i)) & 0xff));
-    const QString path = dir.filePath(QStringLiteral("col_tasks.hive"));
-    writeFile(path, frame);
-
-    try {
-        openBox(dir, nullptr);
-        QFAIL("opening should fail");
-    } catch (const BoxError& e) {
-        QCOMPARE(e.kind(), BoxError::Kind::Undecodable);
+    {
+        auto box = openBox(dir, &cipher);
+        box->put(QStringLiteral("a"), "secret");
+        box->put(QStringLiteral("b"), "more");
     }
-    QCOMPARE(readFile(path), frame);  // untouched
+    const QString path = dir.filePath(QStringLiteral("col_tasks.hive"));
+    const QByteArray before = readFile(path);
 
-    Box::Options o;
-    o.recreateWhenUndecodable = true;
-    auto box = Box::open(dir.path(), QStringLiteral("col_tasks"), o);
+    auto box = openBox(dir, openEncrypted ? &other : nullptr);
     QCOMPARE(box->size(), 0);
     QCOMPARE(QFileInfo(path).size(), 0);
+    const QStringList aside = asideFiles(dir);
+    QCOMPARE(aside.size(), 1);
+    QCOMPARE(dir.filePath(aside[0]), box->movedAsidePath());
+    QVERIFY(QRegularExpression(QStringLiteral("^col_tasks\\.hive\\.unreadable-\\d{8}T\\d{6}Z$"))
+                .match(aside[0])
+                .hasMatch());
+    QCOMPARE(readFile(dir.filePath(aside[0])), before);
+    QVERIFY(ownerOnly(dir.filePath(aside[0])));
+
+    // The new box works, and the old key still opens the kept file.
+    box->put(QStringLiteral("c"), "new");
+    box.reset();
+    QCOMPARE(openBox(dir, openEncrypted ? &other : nullptr)->keys(),
+             QStringList{QStringLiteral("c")});
+    QFile::remove(path);
+    QFile::rename(dir.filePath(aside[0]), path);
+    QCOMPARE(openBox(dir, &cipher)->keys(),
+             (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
+}
+
+void TestBox::damagedFirstFrameIsCut() {
+    // A first frame that was never written whole is a torn tail, not a foreign key.
+    QTemporaryDir dir;
+    BoxCipher cipher(kKey);
+    openBox(dir, &cipher)->put(QStringLiteral("a"), "1");
+    const QString path = dir.filePath(QStringLiteral("col_tasks.hive"));
+    QByteArray bytes = readFile(path);
+    bytes.chop(1);
+    writeFile(path, bytes);
+    QCOMPARE(openBox(dir, &cipher)->size(), 0);
+    QCOMPARE(QFileInfo(path).size(), 0);
+    QVERIFY(asideFiles(dir).isEmpty());
+}
+
+void TestBox::undecodableFrameIsSkipped_data() {
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<bool>("encrypted");
+    for (bool encrypted : {true, false}) {
+        for (auto kind : BoxFrames::allKinds()) {
+            QTest::addRow("%s, %s", BoxFrames::nameOf(kind), encrypted ? "encrypted" : "plain")
+                << int(kind) << encrypted;
+        }
+    }
+}
+
+void TestBox::undecodableFrameIsSkipped() {
+    QFETCH(int, kind);
+    QFETCH(bool, encrypted);
+    QTemporaryDir dir;
+    BoxCipher cipher(kKey);
+    const BoxCipher *c = encrypted ? &cipher : nullptr;
+    {
+        auto box = openBox(dir, c);
+        box->put(QStringLiteral("before"), "1");
+        box->put(QStringLiteral("k"), "kept");
+    }
+    const QString path = dir.filePath(QStringLiteral("col_tasks.hive"));
+    const QByteArray bad = BoxFrames::undecodable(BoxFrames::Undecodable(kind), c);
+    const QByteArray file = readFile(path) + bad;
+    writeFile(path, file);
+    {
+        auto box = openBox(dir, c);
+        box->put(QStringLiteral("after"), "2");
+    }
+    const QByteArray withAfter = readFile(path);
+    QCOMPARE(withAfter.left(file.size()), file);
+
+    auto box = openBox(dir, c);
+    QCOMPARE(box->keys(),
+             (QStringList{QStringLiteral("after"), QStringLiteral("before"), QStringLiteral("k")}));
+    QCOMPARE(box->get(QStringLiteral("k")), QByteArray("kept"));
+    QCOMPARE(box->skippedFrames(), 1);
+    QCOMPARE(readFile(path), withAfter);  // nothing cut or rewritten at opening
+    QVERIFY(asideFiles(dir).isEmpty());
+}
+
+void TestBox::rewritesKeepSkippedFramesAside_data() {
+    QTest::addColumn<QString>("rewrite");
+    QTest::newRow("compaction") << "compact";
+    QTest::newRow("compaction rule") << "rule";
+    QTest::newRow("clearing") << "clear";
+    QTest::newRow("conversion") << "convert";
+}
+
+void TestBox::rewritesKeepSkippedFramesAside() {
+    QFETCH(QString, rewrite);
+    QTemporaryDir dir;
+    BoxCipher cipher(kKey);
+    const BoxCipher *c = rewrite == QStringLiteral("convert") ? nullptr : &cipher;
+    {
+        auto box = openBox(dir, c);
+        box->put(QStringLiteral("a"), "1");
+    }
+    const QString path = dir.filePath(QStringLiteral("col_tasks.hive"));
+    writeFile(path, readFile(path) + BoxFrames::undecodable(BoxFrames::Undecodable::NotText, c));
+    {
+        auto box = openBox(dir, c);
+        box->put(QStringLiteral("b"), "2");
+    }
+    const QByteArray original = readFile(path);
+
+    auto box = openBox(dir, c);
+    if (rewrite == QStringLiteral("compact")) {
+        box->compact();
+    } else if (rewrite == QStringLiteral("rule")) {
+        for (int i = 0; i < 61; ++i) box->put(QStringLiteral("a"), QByteArray::number(i));
+        QCOMPARE(box->deletedEntries(), 0);
+    } else if (rewrite == QStringLiteral("clear")) {
+        box->clear();
+    } else {
+        box->restartEncrypted(&cipher);
+    }
+    const QStringList aside = asideFiles(dir);
+    QCOMPARE(aside.size(), 1);
+    // The file as it stood before the rewrite: the original and what was appended since.
+    QVERIFY(readFile(dir.filePath(aside[0])).startsWith(original));
+    if (rewrite != QStringLiteral("rule")) QCOMPARE(readFile(dir.filePath(aside[0])), original);
+    QVERIFY(ownerOnly(dir.filePath(aside[0])));
+    QCOMPARE(box->skippedFrames(), 0);
+    // A later rewrite has nothing more to keep.
+    box->compact();
+    QCOMPARE(asideFiles(dir).size(), 1);
 }
 
 void TestBox::secondOpenIsRefusedAndTouchesNothing() {
@@ -239,10 +361,10 @@ void TestBox::secondOpenIsRefusedAndTouchesNothing() {
     // Even a hint of an unfinished compaction must stay for its owner.
     writeFile(dir.filePath(QStringLiteral("col_tasks.hivec")), "partial");
 
-    for (bool recreate : {false, true}) {
+    for (const BoxCipher *c :
+         {static_cast<const BoxCipher *>(&cipher), static_cast<const BoxCipher *>(nullptr)}) {
         Box::Options o;
-        o.cipher = &cipher;
-        o.recreateWhenUndecodable = recreate;
+        o.cipher = c;
         try {
             Box::open(dir.path(), QStringLiteral("col_tasks"), o);
             QFAIL("a second opening must fail");

@@ -4,12 +4,17 @@
 #include "core/db/store_backup_io.h"
 #include "core/utils/device_clock.h"
 #include "core/utils/trusted_clock.h"
+#include "support/box_frames.h"
 #include "support/store_fixture.h"
 #include "support/test_uuid.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <random>
 
 namespace {
 
@@ -46,6 +51,44 @@ QByteArray envelope(const QString& uuid) {
     return QByteArray(text.data(), qsizetype(text.size()));
 }
 
+QByteArray readFile(const QString& path) {
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    return f.readAll();
+}
+
+// The files of one box kept aside, by their names in dir.
+bool ownerOnly(const QString& path) {
+    return (QFileInfo(path).permissions() & 0x7077) == (QFile::ReadOwner | QFile::WriteOwner);
+}
+
+QStringList asideOf(const QString& dir, const QString& box) {
+    return QDir(dir).entryList({box + QStringLiteral(".hive.unreadable-*")}, QDir::Files);
+}
+
+// Reads a kept file back with the box format's own reader under key.
+QStringList keysUnder(const QString& file, const QByteArray& key) {
+    QTemporaryDir dir;
+    QFile::copy(file, dir.filePath(QStringLiteral("probe.hive")));
+    BoxCipher cipher(key);
+    Box::Options o;
+    o.cipher = &cipher;
+    return Box::open(dir.path(), QStringLiteral("probe"), o)->keys();
+}
+
+constexpr int kRecords = 300;
+
+// A signed-in store of a few hundred tasks and a few clients.
+void fill(StoreFixture& store) {
+    store.open();
+    LocalStore::setSetting(QStringLiteral("token"), QStringLiteral("tok"));
+    LocalStore::setSetting(QStringLiteral("sync_cursor"), QStringLiteral("1234"));
+    for (int i = 0; i < kRecords; ++i) LocalStore::put(kTasks, uuidOf(i), payload(uuidOf(i)));
+    for (int i = 0; i < 5; ++i)
+        LocalStore::put(QStringLiteral("clients"), uuidOf(i), payload(uuidOf(i)));
+    store.close();
+}
+
 }  // namespace
 
 class TestLocalStore : public QObject {
@@ -62,6 +105,7 @@ class TestLocalStore : public QObject {
     void applyRemoteNeedsAStrictlyNewerStamp();
     void markCleanOnlyWhenTheStampIsUnchanged();
     void recordsListInKeyOrderWithoutTombstones();
+    void waitingCountFollowsEveryWrite();
     void unreadableEnvelopeIsSkipped();
     void syncableUuidShape_data();
     void syncableUuidShape();
@@ -72,14 +116,18 @@ class TestLocalStore : public QObject {
     void plainBoxesAreConvertedOnce();
     void interruptedConversionIsFinishedFromTheBackup();
     void leftoverBackupNeverOverwrites();
-    void unreadableBackupIsDropped();
+    void unreadableBackupIsKeptAside();
+    void backupWithUnusableEntriesIsMergedAndKeptAside();
     void backupIsKeptWhenItsEntriesCannotBeWritten();
     void encryptedBoxesSurviveALostConversionList();
 
     void keychainFailureFailsWithoutMintingAKey();
     void badStoredKeyFails_data();
     void badStoredKeyFails();
-    void lostKeyEmptiesTheBoxes();
+    void keyThatDoesNotOpenTheBoxesKeepsThemAside_data();
+    void keyThatDoesNotOpenTheBoxesKeepsThemAside();
+    void undecodableFrameKeepsTheRestOfItsBox_data();
+    void undecodableFrameKeepsTheRestOfItsBox();
     void secondInstanceFailsAndTouchesNothing();
     void retryAfterAFailureContinues();
 };
@@ -218,6 +266,59 @@ void TestLocalStore::recordsListInKeyOrderWithoutTombstones() {
     QCOMPARE(LocalStore::syncCounts(), 3);  // tombstones wait too
 }
 
+// The count kept beside the writes must always equal a count of the boxes.
+void TestLocalStore::waitingCountFollowsEveryWrite() {
+    StoreFixture store;
+    store.open();
+    const auto recount = [] {
+        int n = 0;
+        for (const QString& c : LocalStore::collections()) {
+            for (const auto& r : LocalStore::records(c, true)) n += r.isWaiting() ? 1 : 0;
+        }
+        return n;
+    };
+    const QStringList collections{kTasks, QStringLiteral("notes")};
+    std::mt19937 rng(7);
+    const auto pick = [&rng](int n) {
+        return int(std::uniform_int_distribution<int>(0, n - 1)(rng));
+    };
+    setNowMs(1000);
+    for (int step = 0; step < 400; ++step) {
+        const QString c = collections[pick(2)];
+        const QString uuid = uuidOf(pick(12));
+        const auto stored = LocalStore::record(c, uuid);
+        const qint64 stamp = stored ? stored->updatedMs : 0;
+        switch (pick(7)) {
+            case 0:
+            case 1:
+                LocalStore::put(c, uuid, payload(uuid));
+                break;
+            case 2:
+                LocalStore::softDelete(c, uuid);
+                break;
+            case 3:
+                LocalStore::applyRemote(c, uuid, payload(uuid, "remote"), stamp + pick(3) - 1,
+                                        pick(4) == 0);
+                break;
+            case 4:
+                LocalStore::markClean(c, {{uuid, stamp - pick(2)}});
+                break;
+            case 5:
+                LocalStore::applySuperseded(c, uuid, payload(uuid, "theirs"), stamp + pick(2),
+                                            false, stamp - pick(2));
+                break;
+            default:
+                if (pick(20) == 0) LocalStore::clearAllData();
+                setNowMs(1000 + step);
+        }
+        // Not every step asks: the count must also hold across unasked writes.
+        if (pick(3) == 0) QCOMPARE(LocalStore::syncCounts(), recount());
+    }
+    QCOMPARE(LocalStore::syncCounts(), recount());
+    store.reopen();
+    QCOMPARE(LocalStore::syncCounts(), recount());
+}
+
 void TestLocalStore::unreadableEnvelopeIsSkipped() {
     StoreFixture store;
     store.open();
@@ -336,20 +437,48 @@ void TestLocalStore::leftoverBackupNeverOverwrites() {
     QVERIFY(!QFile::exists(StoreBackupIo::pathFor(QStringLiteral("col_tasks"))));
 }
 
-void TestLocalStore::unreadableBackupIsDropped() {
+void TestLocalStore::unreadableBackupIsKeptAside() {
     StoreFixture store;
     store.open();
     LocalStore::put(kTasks, kA, payload(kA));
     store.close();
-    for (const QByteArray& bad :
-         {QByteArray("{not json"), QByteArray("[1,2]"), QByteArray("{\"k\":5}")}) {
+    for (const QByteArray& bad : {QByteArray("{not json"), QByteArray("[1,2]")}) {
         StoreBackupIo::write(QStringLiteral("col_tasks"), bad);
         store.open();
         QCOMPARE(LocalStore::records(kTasks).size(), std::size_t(1));
         QVERIFY2(!QFile::exists(StoreBackupIo::pathFor(QStringLiteral("col_tasks"))),
                  bad.constData());
+        const QStringList kept =
+            QDir(store.dir())
+                .entryList({QStringLiteral("korvalt_migrating_col_tasks.json.unreadable-*")});
+        QCOMPARE(kept.size(), 1);
+        QCOMPARE(readFile(store.path(kept[0])), bad);
+        QFile::remove(store.path(kept[0]));
         store.close();
     }
+}
+
+void TestLocalStore::backupWithUnusableEntriesIsMergedAndKeptAside() {
+    StoreFixture store;
+    store.open();
+    store.close();
+    Json backup = {{kA.toStdString(), envelope(kA).toStdString()},
+                   {"odd", 5},
+                   {std::string(256, 'k'), "too long a key"},
+                   {kB.toStdString(), envelope(kB).toStdString()}};
+    const QByteArray text = QByteArray::fromStdString(backup.dump());
+    StoreBackupIo::write(QStringLiteral("col_tasks"), text);
+    store.open();
+    QVERIFY(LocalStore::record(kTasks, kA));
+    QVERIFY(LocalStore::record(kTasks, kB));
+    QVERIFY(!QFile::exists(StoreBackupIo::pathFor(QStringLiteral("col_tasks"))));
+    const QStringList kept =
+        QDir(store.dir())
+            .entryList({QStringLiteral("korvalt_migrating_col_tasks.json.unreadable-*")});
+    QCOMPARE(kept.size(), 1);
+    QCOMPARE(readFile(store.path(kept[0])), text);
+    QVERIFY(ownerOnly(store.path(kept[0])));
+    QVERIFY(!LocalStore::takeKeptAsideNotice());  // not a matter of the key
 }
 
 void TestLocalStore::backupIsKeptWhenItsEntriesCannotBeWritten() {
@@ -421,16 +550,154 @@ void TestLocalStore::badStoredKeyFails() {
     QVERIFY(QFileInfo(store.path(QStringLiteral("col_tasks.hive"))).size() > 0);
 }
 
-void TestLocalStore::lostKeyEmptiesTheBoxes() {
+void TestLocalStore::keyThatDoesNotOpenTheBoxesKeepsThemAside_data() {
+    QTest::addColumn<QString>("change");
+    QTest::newRow("key replaced") << "replace";
+    QTest::newRow("key deleted") << "delete";
+    QTest::newRow("both entries deleted") << "delete both";
+    QTest::newRow("one box under another key") << "one box";
+}
+
+void TestLocalStore::keyThatDoesNotOpenTheBoxesKeepsThemAside() {
+    QFETCH(QString, change);
     StoreFixture store;
+    fill(store);
+    const QByteArray oldKey = store.key();
+    const QByteArray otherKey(32, '\x5a');
+    QStringList changed = {QStringLiteral("kl_settings"), QStringLiteral("col_tasks"),
+                           QStringLiteral("col_clients")};
+    if (change == QStringLiteral("replace")) {
+        store.keychain->entries.insert(QStringLiteral("hive_key"),
+                                       QString::fromLatin1(otherKey.toBase64()));
+    } else if (change == QStringLiteral("one box")) {
+        // The tasks box of another installation, copied in.
+        QFile::remove(store.path(QStringLiteral("col_tasks.hive")));
+        BoxCipher foreign(otherKey);
+        Box::Options o;
+        o.cipher = &foreign;
+        Box::open(store.dir(), QStringLiteral("col_tasks"), o)->put(kA, envelope(kA));
+        changed = {QStringLiteral("col_tasks")};
+    } else {
+        store.keychain->entries.remove(QStringLiteral("hive_key"));
+        if (change == QStringLiteral("delete both"))
+            store.keychain->entries.remove(QStringLiteral("hive_encrypted_boxes"));
+    }
+    QMap<QString, QByteArray> before;
+    for (const QString& name : changed) before[name] = readFile(store.path(name + ".hive"));
+
+    // A new key may only exist once nothing is left under the old one.
+    bool mintedWithBoxesInPlace = false;
+    store.keychain->beforeWrite = [&](const QString& key) {
+        if (key != QStringLiteral("hive_key")) return;
+        for (const QString& name : changed) {
+            if (QFileInfo(store.path(name + ".hive")).size() > 0) mintedWithBoxesInPlace = true;
+        }
+    };
     store.open();
-    LocalStore::put(kTasks, kA, payload(kA));
-    LocalStore::setSetting(QStringLiteral("token"), QStringLiteral("t"));
-    store.close();
-    store.keychain->entries.remove(QStringLiteral("hive_key"));
-    store.open();
-    QVERIFY(!LocalStore::getSetting(QStringLiteral("token")));
+    QVERIFY(!mintedWithBoxesInPlace);
+
+    for (const QString& name : changed) {
+        const QStringList aside = asideOf(store.dir(), name);
+        QCOMPARE(aside.size(), 1);
+        QCOMPARE(readFile(store.path(aside[0])), before[name]);
+        QVERIFY(ownerOnly(store.path(aside[0])));
+        QVERIFY(LocalStore::keptAside().contains(store.path(aside[0])));
+    }
+    // The key they were written under still opens them whole.
+    const QStringList tasksAside = asideOf(store.dir(), QStringLiteral("col_tasks"));
+    if (change == QStringLiteral("one box")) {
+        QCOMPARE(keysUnder(store.path(tasksAside[0]), otherKey), QStringList{kA});
+        QCOMPARE(LocalStore::getSetting(QStringLiteral("token")), QStringLiteral("tok"));
+        QCOMPARE(LocalStore::records(QStringLiteral("clients")).size(), std::size_t(5));
+    } else {
+        QCOMPARE(keysUnder(store.path(tasksAside[0]), oldKey).size(), kRecords);
+        QVERIFY(!LocalStore::getSetting(QStringLiteral("token")));  // signed out
+        QVERIFY(store.key() != oldKey);
+    }
+    if (change == QStringLiteral("replace")) QCOMPARE(store.key(), otherKey);
     QCOMPARE(LocalStore::records(kTasks, true).size(), std::size_t(0));
+    // The next sync fetches the whole account again.
+    QVERIFY(!LocalStore::getSetting(QStringLiteral("sync_cursor")));
+    QVERIFY(LocalStore::takeKeptAsideNotice());
+    QVERIFY(!LocalStore::takeKeptAsideNotice());
+
+    // The empty boxes work, and the next start moves nothing more.
+    LocalStore::put(kTasks, kC, payload(kC));
+    store.reopen();
+    QCOMPARE(LocalStore::records(kTasks).size(), std::size_t(1));
+    QVERIFY(!LocalStore::takeKeptAsideNotice());
+    QCOMPARE(asideOf(store.dir(), QStringLiteral("col_tasks")).size(), 1);
+}
+
+void TestLocalStore::undecodableFrameKeepsTheRestOfItsBox_data() {
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<bool>("plain");
+    for (bool plain : {false, true}) {
+        for (auto kind : BoxFrames::allKinds()) {
+            QTest::addRow("%s%s", BoxFrames::nameOf(kind), plain ? ", during the conversion" : "")
+                << int(kind) << plain;
+        }
+    }
+}
+
+void TestLocalStore::undecodableFrameKeepsTheRestOfItsBox() {
+    QFETCH(int, kind);
+    QFETCH(bool, plain);
+    StoreFixture store;
+    const QString path = store.path(QStringLiteral("col_tasks.hive"));
+    std::unique_ptr<BoxCipher> cipher;
+    if (plain) {
+        // An older installation's plain box, damaged in its middle.
+        std::vector<std::pair<QString, QByteArray>> first, second;
+        for (int i = 0; i < kRecords; ++i)
+            (i < kRecords / 2 ? first : second).emplace_back(uuidOf(i), envelope(uuidOf(i)));
+        writePlainBox(store.dir(), QStringLiteral("col_tasks"), first);
+        QFile f(path);
+        f.open(QIODevice::Append);
+        f.write(BoxFrames::undecodable(BoxFrames::Undecodable(kind), nullptr));
+        f.close();
+        writePlainBox(store.dir(), QStringLiteral("col_tasks"), second);
+    } else {
+        store.open();
+        for (int i = 0; i < kRecords / 2; ++i)
+            LocalStore::put(kTasks, uuidOf(i), payload(uuidOf(i)));
+        store.close();
+        cipher = std::make_unique<BoxCipher>(store.key());
+        QFile f(path);
+        f.open(QIODevice::Append);
+        f.write(BoxFrames::undecodable(BoxFrames::Undecodable(kind), cipher.get()));
+        f.close();
+        store.open();
+        for (int i = kRecords / 2; i < kRecords; ++i)
+            LocalStore::put(kTasks, uuidOf(i), payload(uuidOf(i)));
+        store.close();
+    }
+    const QByteArray original = readFile(path);
+
+    store.open();
+    QCOMPARE(LocalStore::records(kTasks).size(), std::size_t(kRecords));
+    QVERIFY(!LocalStore::takeKeptAsideNotice());
+    if (plain) {
+        // The conversion rewrote the box: the plain file was kept first.
+        const QStringList aside = asideOf(store.dir(), QStringLiteral("col_tasks"));
+        QCOMPARE(aside.size(), 1);
+        QCOMPARE(readFile(store.path(aside[0])), original);
+        QVERIFY(LocalStore::box(kTasks).isEncrypted());
+    } else {
+        QCOMPARE(readFile(path), original);
+        QVERIFY(asideOf(store.dir(), QStringLiteral("col_tasks")).isEmpty());
+        // The compaction drops the frame, keeping the file as it was.
+        for (int i = 0; i < 61; ++i) LocalStore::put(kTasks, uuidOf(0), payload(uuidOf(0)));
+        const QStringList aside = asideOf(store.dir(), QStringLiteral("col_tasks"));
+        QCOMPARE(aside.size(), 1);
+        // The file as it stood before the rewrite: the original and the puts since.
+        QVERIFY(readFile(store.path(aside[0])).startsWith(original));
+        QVERIFY(ownerOnly(store.path(aside[0])));
+        QVERIFY(QFileInfo(path).size() < original.size());
+    }
+    store.reopen();
+    QCOMPARE(LocalStore::records(kTasks).size(), std::size_t(kRecords));
+    QCOMPARE(LocalStore::box(kTasks).skippedFrames(), 0);
 }
 
 void TestLocalStore::secondInstanceFailsAndTouchesNothing() {

@@ -4,6 +4,7 @@
 
 #include "support/fake_http_transport.h"
 #include "support/test_uuid.h"
+#include "support/wait_for.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
@@ -35,6 +36,8 @@ class TestRepos : public QObject {
     void saveOfAKnownRecordKeepsItsPlace();
     void reloadRestoresKeyOrder();
     void modelSignalsArePrecise();
+    void syncPassChangesOnlyItsRows();
+    void syncPassOnAListWithSavesAppended();
     void removeTakesEveryMatchAndTombstones();
     void removeOfAnUnstoredUuidOnlyNotifiesSync();
     void failedSaveChangesNothing();
@@ -109,6 +112,78 @@ void TestRepos::modelSignalsArePrecise() {
     QCOMPARE(items.count(), 4);
     repo.reload();
     QCOMPARE(reset.count(), 1);
+}
+
+// A pass that stores 3 of 10,000 records signals those 3 rows, resets
+// nothing and leaves the list as a reload would.
+void TestRepos::syncPassChangesOnlyItsRows() {
+    ClientEnv env;
+    env.givenSignedIn();
+    for (int i = 0; i < 20'000; i += 2)
+        LocalStore::put("notes", uuidOf(i), note(uuidOf(i)).toMap());
+    auto& repo = notesRepoProvider();
+    QCOMPARE(repo.count(), 10'000);
+    QAbstractItemModelTester tester(&repo, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QSignalSpy inserted(&repo, &QAbstractItemModel::rowsInserted);
+    QSignalSpy changed(&repo, &QAbstractItemModel::dataChanged);
+    QSignalSpy removed(&repo, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy reset(&repo, &QAbstractItemModel::modelReset);
+    QSignalSpy items(&repo, &RecordRepoModel::itemsChanged);
+
+    const auto pulled = [](int n, const char *title, bool deleted = false) {
+        return Json{{"uuid", uuidOf(n).toStdString()},
+                    {"payload", note(uuidOf(n), title).toMap()},
+                    {"updated_ms", 9'000'000'000'000},
+                    {"deleted", deleted}};
+    };
+    Json reply{{"pull",
+                {{"notes", Json::array({pulled(8001, "new"), pulled(600, "edited"),
+                                        pulled(14000, "gone", true),
+                                        pulled(30001, "never stored", true)})}}},
+               {"next_cursor_ms", 10},
+               {"has_more", false}};
+    env.fake().enqueueJson(200, reply);
+    QVERIFY(waitForTask(syncEngineProvider().sync()));
+
+    QCOMPARE(inserted.count(), 1);
+    QCOMPARE(inserted[0][1].toInt(), 4001);
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(changed[0][0].value<QModelIndex>().row(), 300);
+    QCOMPARE(removed.count(), 1);
+    QCOMPARE(removed[0][1].toInt(), 7001);
+    QCOMPARE(reset.count(), 0);
+    QCOMPARE(items.count(), 1);
+    QCOMPARE(repo.items()[4001].title, QString("new"));
+    QCOMPARE(repo.byUuid(uuidOf(600))->title, QString("edited"));
+
+    const QStringList afterPass = uuidsOf(repo.items());
+    const QString edited = repo.items()[300].title;
+    repo.reload();
+    QCOMPARE(uuidsOf(repo.items()), afterPass);
+    QCOMPARE(repo.items()[300].title, edited);
+}
+
+// Saved records sit at the end until the next reload; a pass replaces and
+// removes rows where they are and appends new ones after them.
+void TestRepos::syncPassOnAListWithSavesAppended() {
+    ClientEnv env;
+    for (int i = 2; i <= 6; i += 2) LocalStore::put("notes", uuidOf(i), note(uuidOf(i)).toMap());
+    auto& repo = notesRepoProvider();
+    QAbstractItemModelTester tester(&repo, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    repo.save(note(uuidOf(1), "saved"));
+    QCOMPARE(uuidsOf(repo.items()), (QStringList{uuidOf(2), uuidOf(4), uuidOf(6), uuidOf(1)}));
+
+    QSignalSpy reset(&repo, &QAbstractItemModel::modelReset);
+    const auto stored = [](int n, const char *title, bool deleted = false) {
+        return StoredRecord{uuidOf(n), note(uuidOf(n), title).toMap(), 50, deleted, false, false};
+    };
+    applyToRepos({{"notes",
+                   {stored(3, "pulled"), stored(1, "saved, replaced"), stored(4, "gone", true),
+                    stored(9, "unknown", true)}},
+                  {"gadgets", {stored(5, "ignored")}}});
+    QCOMPARE(reset.count(), 0);
+    QCOMPARE(uuidsOf(repo.items()), (QStringList{uuidOf(2), uuidOf(6), uuidOf(1), uuidOf(3)}));
+    QCOMPARE(repo.items()[2].title, QString("saved, replaced"));
 }
 
 void TestRepos::removeTakesEveryMatchAndTombstones() {

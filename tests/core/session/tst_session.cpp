@@ -54,6 +54,8 @@ class TestSession : public QObject {
     void handleApiFailure_data();
     void handleApiFailure();
     void refreshProfileFailureEndsInHandleApiFailure();
+    void failureOfTheOldTokenKeepsTheNewSession_data();
+    void failureOfTheOldTokenKeepsTheNewSession();
     void logoutClearsTheAccountAndKeepsDeviceSettings();
     void logoutTellsTheServerWithinTenSeconds();
     void logoutWhileOfflineStillEndsAsGuest();
@@ -317,6 +319,59 @@ void TestSession::refreshProfileFailureEndsInHandleApiFailure() {
     env.fake().enqueueJson(401, Json{{"message", "unauthenticated"}});
     waitForTask(sessionProvider().refreshProfile());
     QVERIFY(!sessionProvider().signedIn());
+}
+
+void TestSession::failureOfTheOldTokenKeepsTheNewSession_data() {
+    QTest::addColumn<QString>("op");
+    QTest::addColumn<int>("status");
+    for (const char *op : {"refresh", "update", "twoFactor", "password", "delete"}) {
+        QTest::addRow("%s 401", op) << op << 401;
+        QTest::addRow("%s 403 disabled", op) << op << 403;
+    }
+}
+
+// A request sent under the old token fails after a sign-out and a new
+// sign-in: the new session, its token and its records must stay.
+void TestSession::failureOfTheOldTokenKeepsTheNewSession() {
+    QFETCH(QString, op);
+    QFETCH(int, status);
+    ClientEnv env;
+    env.givenSignedIn("tok-1");
+    env.fake().setHandler([status](const HttpRequest& r) {
+        if (r.url.path().endsWith("/auth/login"))
+            return HttpResponse::reply(200, QByteArray::fromStdString(authReply("tok-2").dump()));
+        if (r.header("Authorization") == "Bearer tok-1") {
+            const Json body = status == 401 ? Json{{"message", "unauthenticated"}}
+                                            : Json{{"message", "account_disabled"}};
+            return HttpResponse::reply(status, QByteArray::fromStdString(body.dump()));
+        }
+        return HttpResponse::reply(200, QByteArray::fromStdString(authReply("tok-2").dump()));
+    });
+    SessionController& s = sessionProvider();
+    env.fake().hold("/api/v1/" + QString(op == "twoFactor"  ? "me/two-factor"
+                                         : op == "password" ? "me/password"
+                                                            : "me"));
+    QCoro::Task<void> late = op == "refresh"     ? s.refreshProfile()
+                             : op == "update"    ? s.updateProfile({.firstName = "X"})
+                             : op == "twoFactor" ? s.setTwoFactor(true, "p")
+                             : op == "password"  ? s.changePassword("a", "b")
+                                                 : s.deleteAccount("p");
+    QTRY_COMPARE(env.fake().waiting(), 1);
+    waitForTask(s.logout(false));
+    waitForTask(s.login("ann@example.com", "p"));
+    QVERIFY(s.signedIn());
+    LocalStore::put("clients", kClient, Json{{"uuid", kClient.toStdString()}});
+
+    env.fake().release();
+    try {
+        waitForTask(std::move(late));
+    } catch (const ApiException& e) {
+        QCOMPARE(e.status(), std::optional<int>(status));  // the caller still hears of it
+    }
+    QVERIFY(s.signedIn());
+    QCOMPARE(setting(SettingsKeys::token), QString("tok-2"));
+    QVERIFY(LocalStore::record("clients", kClient));
+    QVERIFY(!sessionNoticeProvider().notice());
 }
 
 void TestSession::logoutClearsTheAccountAndKeepsDeviceSettings() {

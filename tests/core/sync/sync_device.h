@@ -4,6 +4,7 @@
 #include "core/db/local_store.h"
 #include "core/platform/http_transport.h"
 #include "core/providers/provider_registry.h"
+#include "core/utils/device_clock.h"
 #include "core/utils/trusted_clock.h"
 
 #include "support/fake_secure_storage.h"
@@ -16,7 +17,7 @@
 #include <map>
 #include <memory>
 
-// The real network with faults on demand, for the sync requests only.
+// The real network with faults on demand, for the requests to `faultPath` only.
 class FaultyTransport final : public HttpTransport {
   public:
     enum class Fault {
@@ -27,38 +28,46 @@ class FaultyTransport final : public HttpTransport {
         AnswerGarbage,
         // The server answers; the reply waits until release().
         HoldReply,
+        // The request waits until release(), then goes to the server.
+        HoldRequest,
     };
 
     QCoro::Task<HttpResponse> send(HttpRequest request) override {
-        const bool isSync = request.url.path().endsWith(QStringLiteral("/api/v1/sync"));
+        const bool isSync = request.url.path().endsWith(QStringLiteral("/api/v1/") + faultPath);
         const Fault now = isSync ? fault : Fault::None;
         if (now == Fault::Answer500Html)
             co_return HttpResponse::reply(500, "<html><body>Internal error</body></html>");
         if (now == Fault::AnswerGarbage) co_return HttpResponse::reply(200, "{\"pull\": [tru");
+        if (now == Fault::HoldRequest) co_await waitForRelease();
         HttpResponse response = co_await m_inner.send(std::move(request));
         if (now == Fault::DropReplyAfterCommit) co_return HttpResponse::failure("connection reset");
-        if (now == Fault::HoldReply) {
-            ++holding;
-            while (!m_released) co_await QCoro::sleepFor(std::chrono::milliseconds(5));
-            --holding;
-        }
+        if (now == Fault::HoldReply) co_await waitForRelease();
         co_return response;
     }
 
     void release() { m_released = true; }
+    // Holds again from the next fault on.
+    void rearm() { m_released = false; }
 
     Fault fault = Fault::None;
+    QString faultPath = QStringLiteral("sync");
     int holding = 0;
 
   private:
+    QCoro::Task<void> waitForRelease() {
+        ++holding;
+        while (!m_released) co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+        --holding;
+    }
+
     NetworkHttpTransport m_inner;
     bool m_released = false;
 };
 
-// One installation: its own data directory and keychain. The store is
-// process-wide, so one device is open at a time; activate() switches to it
-// as a restart of that installation would (the session restores from its
-// settings).
+// One installation: its own data directory, keychain and device clock
+// (`clockOffsetMs` from the real time). The store is process-wide, so one
+// device is open at a time; activate() switches to it as a restart of that
+// installation would (the session restores from its settings).
 class Device {
   public:
     explicit Device(
@@ -66,6 +75,12 @@ class Device {
         : transport(std::move(transport)) {}
 
     void activate() {
+        if (clockOffsetMs == 0) {
+            DeviceClock::setSourceForTesting({});
+        } else {
+            DeviceClock::setSourceForTesting(
+                [offset = clockOffsetMs] { return QDateTime::currentDateTime().addMSecs(offset); });
+        }
         Providers::resetForTesting();
         LocalStore::shutdownForTesting();
         TrustedClock::resetForTesting();
@@ -78,6 +93,7 @@ class Device {
     QTemporaryDir dir;
     std::shared_ptr<FakeSecureStorage> keychain = std::make_shared<FakeSecureStorage>();
     std::shared_ptr<HttpTransport> transport;
+    qint64 clockOffsetMs = 0;
 };
 
 struct RecordState {

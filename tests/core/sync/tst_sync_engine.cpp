@@ -47,6 +47,13 @@ Json pulled(const QString& uuid, qint64 stamp, Json payload, bool deleted = fals
                 {"deleted", deleted}};
 }
 
+Json superseded(const char *collection, const QString& uuid, qint64 stamp, Json payload,
+                bool deleted = false) {
+    Json item = pulled(uuid, stamp, std::move(payload), deleted);
+    item["collection"] = collection;
+    return item;
+}
+
 bool isDirty(const QString& collection, const QString& uuid) {
     const auto r = LocalStore::record(collection, uuid);
     return r && r->dirty;
@@ -82,6 +89,9 @@ class TestSyncEngine : public QObject {
     void pullAppliesKnownCollectionsAndReloadsTheirRepos();
     void pulledRecordThatCannotBeStoredIsSkipped_data();
     void pulledRecordThatCannotBeStoredIsSkipped();
+    void supersededPushTakesTheServersCopy_data();
+    void supersededPushTakesTheServersCopy();
+    void supersededRecordEditedAgainStaysDirty();
     void hasMorePullsAgainWithTheNewCursorAndNoChanges();
     void hasMoreWithoutAMovingCursorFails();
     void serverTimeReachesTheTrustedClock();
@@ -280,6 +290,121 @@ void TestSyncEngine::pulledRecordThatCannotBeStoredIsSkipped() {
     QVERIFY(LocalStore::record("notes", uuidOf(1)));
     QCOMPARE(LocalStore::box("notes").size(), 1);
     QCOMPARE(setting(SettingsKeys::syncCursor), QString("42"));
+}
+
+void TestSyncEngine::supersededPushTakesTheServersCopy_data() {
+    QTest::addColumn<int>("shape");
+    QTest::addColumn<bool>("taken");
+    QTest::newRow("equal stamp") << 0 << true;
+    QTest::newRow("newer tombstone") << 1 << true;
+    QTest::newRow("older than the copy sent") << 2 << false;
+    QTest::newRow("unknown collection") << 3 << false;
+    QTest::newRow("not an object") << 4 << false;
+    QTest::newRow("payload not an object") << 5 << false;
+    QTest::newRow("no collection") << 6 << false;
+    QTest::newRow("a record never sent") << 7 << false;
+    QTest::newRow("stamp not an integer") << 8 << false;
+}
+
+// The server kept its own copy of a pushed record: the device ends on it,
+// even at an equal stamp; a malformed entry is skipped and fails nothing.
+void TestSyncEngine::supersededPushTakesTheServersCopy() {
+    QFETCH(int, shape);
+    QFETCH(bool, taken);
+    ClientEnv env;
+    env.givenSignedIn();
+    LocalStore::put("tasks", uuidOf(1), task(uuidOf(1), "mine"));
+    LocalStore::put("tasks", uuidOf(2), task(uuidOf(2), "other"));
+    const qint64 sent = LocalStore::record("tasks", uuidOf(1))->updatedMs;
+    QCOMPARE(tasksRepoProvider().byUuid(uuidOf(1))->title, QString("mine"));
+
+    const Json theirs = task(uuidOf(1), "theirs");
+    Json item;
+    switch (shape) {
+        case 0:
+            item = superseded("tasks", uuidOf(1), sent, theirs);
+            break;
+        case 1:
+            item = superseded("tasks", uuidOf(1), sent + 5, theirs, true);
+            break;
+        case 2:
+            item = superseded("tasks", uuidOf(1), sent - 1, theirs);
+            break;
+        case 3:
+            item = superseded("gadgets", uuidOf(1), sent, theirs);
+            break;
+        case 4:
+            item = 5;
+            break;
+        case 5:
+            item = superseded("tasks", uuidOf(1), sent, "theirs");
+            break;
+        case 6:
+            item = pulled(uuidOf(1), sent, theirs);
+            break;
+        case 7:
+            item = superseded("tasks", uuidOf(9), sent, theirs);
+            break;
+        default:
+            item = superseded("tasks", uuidOf(1), sent, theirs);
+            item["updated_ms"] = "x";
+    }
+    Json answer = reply(10);
+    answer["superseded"] = Json::array({item});
+    env.fake().enqueueJson(200, answer);
+    QVERIFY(waitForTask(syncEngineProvider().sync()));
+    QVERIFY(!syncEngineProvider().info().lastFailed);
+
+    const auto stored = LocalStore::record("tasks", uuidOf(1));
+    QVERIFY(stored);
+    QVERIFY(!stored->dirty);
+    QVERIFY(!LocalStore::record("tasks", uuidOf(9)));
+    QCOMPARE(syncEngineProvider().info().pendingCount, 0);
+    if (!taken) {
+        QCOMPARE(stored->updatedMs, sent);
+        QCOMPARE(stored->payload, task(uuidOf(1), "mine"));
+        QCOMPARE(tasksRepoProvider().byUuid(uuidOf(1))->title, QString("mine"));
+        return;
+    }
+    QCOMPARE(stored->payload, theirs);
+    QCOMPARE(stored->deleted, shape == 1);
+    QCOMPARE(stored->updatedMs, shape == 1 ? sent + 5 : sent);
+    if (shape == 1) {
+        QVERIFY(!tasksRepoProvider().byUuid(uuidOf(1)));
+    } else {
+        QCOMPARE(tasksRepoProvider().byUuid(uuidOf(1))->title, QString("theirs"));
+    }
+    QCOMPARE(tasksRepoProvider().byUuid(uuidOf(2))->title, QString("other"));
+}
+
+void TestSyncEngine::supersededRecordEditedAgainStaysDirty() {
+    ClientEnv env;
+    env.givenSignedIn();
+    LocalStore::put("tasks", uuidOf(1), task(uuidOf(1), "sent"));
+    const qint64 sent = LocalStore::record("tasks", uuidOf(1))->updatedMs;
+    Json answer = reply(10);
+    answer["superseded"] =
+        Json::array({superseded("tasks", uuidOf(1), sent, task(uuidOf(1), "theirs"))});
+    env.fake().enqueueJson(200, answer);
+    env.fake().hold();
+    auto running = syncEngineProvider().sync();
+    QTRY_COMPARE(env.fake().waiting(), 1);
+    tasksRepoProvider().save(TaskItem::fromMap(task(uuidOf(1), "edited again")));
+    env.fake().release();
+    QVERIFY(waitForTask(std::move(running)));
+
+    const auto stored = LocalStore::record("tasks", uuidOf(1));
+    QVERIFY(stored->dirty);
+    QVERIFY(stored->updatedMs > sent);
+    QCOMPARE(stored->payload["title"], Json("edited again"));
+    QCOMPARE(tasksRepoProvider().byUuid(uuidOf(1))->title, QString("edited again"));
+    QCOMPARE(syncEngineProvider().info().pendingCount, 1);
+
+    env.fake().enqueueJson(200, reply(20));
+    QVERIFY(waitForTask(syncEngineProvider().sync()));
+    const Json resent = env.fake().lastJsonBody()["changes"]["tasks"][0];
+    QCOMPARE(resent["updated_ms"], Json(stored->updatedMs));
+    QCOMPARE(resent["payload"]["title"], Json("edited again"));
 }
 
 void TestSyncEngine::hasMorePullsAgainWithTheNewCursorAndNoChanges() {

@@ -1,8 +1,9 @@
 // A randomized model of three installations of one account doing random
-// saves, deletes, undos and syncs against the real server. At the end every
-// store equals the server, and for every record the write with the greatest
-// stamp is what everybody holds. A failure prints its seed; set
-// KORVALT_MODEL_SEED to replay one.
+// saves, deletes, undos and syncs against the real server, their clocks hours
+// apart, with syncs held by the network across a sign-out and sign-in. At the
+// end every store equals the server, and for every record a write with the
+// greatest stamp is what everybody holds (of equal stamps, the one the server
+// took first). A failure prints its seed; set KORVALT_MODEL_SEED to replay one.
 #include "core/repos/repos.h"
 #include "core/session/session.h"
 #include "core/sync/sync_engine.h"
@@ -12,13 +13,19 @@
 
 #include <QtTest>
 
+#include <algorithm>
 #include <random>
 
 namespace {
 
+// The writes of one record with the greatest stamp so far.
+QCoro::Task<void> syncInto(bool *result) {
+    *result = co_await syncEngineProvider().sync();
+}
+
 struct Write {
     std::int64_t stamp = 0;
-    RecordState state;
+    std::vector<RecordState> states;
 };
 
 }  // namespace
@@ -39,12 +46,13 @@ class TestSyncModel : public QObject {
 
 void TestSyncModel::initTestCase() {
     // Small pages so that pulls take several passes.
-    m_server = std::make_unique<TestServer>(QStringList{"--page-size", "5"});
+    m_server = std::make_unique<TestServer>(QStringList{"--page-size", "3"});
     QVERIFY2(m_server->isRunning(), qPrintable(m_server->log()));
     qputenv("KORVALT_API_URL", m_server->baseUrl().toUtf8());
 }
 
 void TestSyncModel::cleanup() {
+    DeviceClock::setSourceForTesting({});
     Providers::resetForTesting();
     LocalStore::shutdownForTesting();
     TrustedClock::resetForTesting();
@@ -72,9 +80,14 @@ void TestSyncModel::randomEditsConverge() {
     const QString token = m_server->createUser(email);
     QVERIFY(!token.isEmpty());
 
+    constexpr qint64 kHour = 3'600'000;
+    const qint64 offsets[] = {3 * kHour, 0, -2 * kHour};
+    std::vector<std::shared_ptr<FaultyTransport>> networks;
     std::vector<std::unique_ptr<Device>> devices;
     for (int i = 0; i < 3; ++i) {
-        devices.push_back(std::make_unique<Device>());
+        networks.push_back(std::make_shared<FaultyTransport>());
+        devices.push_back(std::make_unique<Device>(networks.back()));
+        devices.back()->clockOffsetMs = offsets[i];
         devices.back()->activate();
         waitForTask(sessionProvider().login(email, "password123"));
         QVERIFY(sessionProvider().signedIn());
@@ -86,8 +99,11 @@ void TestSyncModel::randomEditsConverge() {
         const auto r = LocalStore::record("notes", uuid);
         if (!r) return;
         Write& w = newest[uuid];
-        QVERIFY2(r->updatedMs != w.stamp, "two writes of one record share a stamp");
-        if (r->updatedMs > w.stamp) w = {r->updatedMs, {r->payload, r->updatedMs, r->deleted}};
+        const RecordState state{r->payload, r->updatedMs, r->deleted};
+        if (r->updatedMs > w.stamp)
+            w = {r->updatedMs, {state}};
+        else if (r->updatedMs == w.stamp)
+            w.states.push_back(state);
     };
 
     int current = -1;
@@ -103,7 +119,7 @@ void TestSyncModel::randomEditsConverge() {
         const QString uuid = uuidOf(pick(8));
         auto& repo = notesRepoProvider();
         const auto stored = LocalStore::record("notes", uuid);
-        switch (pick(4)) {
+        switch (pick(5)) {
             case 0:
             case 1: {
                 NoteItem n = repo.byUuid(uuid).value_or(NoteItem{});
@@ -126,10 +142,42 @@ void TestSyncModel::randomEditsConverge() {
                     noteWrite(uuid);
                 }
                 break;
-            default:
+            case 3:
                 QVERIFY2(waitForTask(syncEngineProvider().sync()), qPrintable(seedText));
                 log << QString("%1: d%2 sync").arg(step).arg(d);
                 break;
+            default: {
+                // A sync held by the network while the user signs out and in
+                // again and edits; the old token's reply (401) comes last.
+                // Only with nothing waiting: a sign-out drops unsent edits.
+                QVERIFY2(waitForTask(syncEngineProvider().sync()), qPrintable(seedText));
+                if (LocalStore::syncCounts() != 0) break;
+                FaultyTransport& net = *networks[std::size_t(d)];
+                net.fault = FaultyTransport::Fault::HoldRequest;
+                bool heldResult = true;
+                auto held = syncInto(&heldResult);
+                QTRY_COMPARE(net.holding, 1);
+                net.fault = FaultyTransport::Fault::None;
+                waitForTask(sessionProvider().logout());
+                waitForTask(sessionProvider().login(email, "password123"));
+                NoteItem n = NoteItem{};
+                n.uuid = uuid;
+                n.title = QString("d%1 s%2 after sign-in").arg(d).arg(step);
+                notesRepoProvider().save(n);
+                noteWrite(uuid);
+                net.release();
+                waitForTask(std::move(held));
+                QTRY_COMPARE(net.holding, 0);
+                net.rearm();
+                QVERIFY2(!heldResult, qPrintable(seedText));
+                QVERIFY2(sessionProvider().signedIn(), qPrintable(seedText + ": signed out"));
+                QVERIFY2(LocalStore::record("notes", uuid)->dirty, qPrintable(seedText));
+                log << QString("%1: d%2 held sync, sign-out, sign-in, save %3")
+                           .arg(step)
+                           .arg(d)
+                           .arg(uuid.right(2));
+                break;
+            }
         }
     }
 
@@ -145,8 +193,10 @@ void TestSyncModel::randomEditsConverge() {
     for (const auto& [uuid, write] : newest) {
         const auto it = server.find({QStringLiteral("notes"), uuid});
         QVERIFY2(it != server.end(), qPrintable(seedText + ": the server lost " + uuid));
-        QVERIFY2(it->second == write.state, qPrintable(seedText + ": the newest write of " + uuid +
-                                                       " was lost\n" + log.join('\n')));
+        const bool kept =
+            std::find(write.states.begin(), write.states.end(), it->second) != write.states.end();
+        QVERIFY2(kept, qPrintable(seedText + ": the newest write of " + uuid + " was lost\n" +
+                                  log.join('\n')));
     }
     for (int d = 0; d < 3; ++d) {
         devices[std::size_t(d)]->activate();

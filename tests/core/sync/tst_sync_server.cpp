@@ -32,6 +32,10 @@ void nextMillisecond() {
     QTest::qWait(3);
 }
 
+QCoro::Task<void> syncInto(bool *result) {
+    *result = co_await syncEngineProvider().sync();
+}
+
 }  // namespace
 
 class TestSyncServer : public QObject {
@@ -45,6 +49,10 @@ class TestSyncServer : public QObject {
     void failedServerLosesNothing_data();
     void failedServerLosesNothing();
     void signOutWhileWaitingAppliesNothing();
+    void equalStampsEndOnTheServersCopy_data();
+    void equalStampsEndOnTheServersCopy();
+    void oldTokenRefusedAfterSignInAgainKeepsTheNewSession_data();
+    void oldTokenRefusedAfterSignInAgainKeepsTheNewSession();
 
   private:
     QString newAccount();
@@ -63,6 +71,7 @@ void TestSyncServer::initTestCase() {
 }
 
 void TestSyncServer::cleanup() {
+    DeviceClock::setSourceForTesting({});
     Providers::resetForTesting();
     LocalStore::shutdownForTesting();
     TrustedClock::resetForTesting();
@@ -224,6 +233,96 @@ void TestSyncServer::signOutWhileWaitingAppliesNothing() {
     verifyEqualToServer(second);
     // And the first user's account never saw the second's record.
     QCOMPARE(dumpServer(*m_server, m_tokens.value(first)).size(), std::size_t(1));
+}
+
+void TestSyncServer::equalStampsEndOnTheServersCopy_data() {
+    QTest::addColumn<bool>("behindFirst");
+    QTest::newRow("the device behind arrives first") << true;
+    QTest::newRow("the device on time arrives first") << false;
+}
+
+// A record written by a device whose clock runs hours ahead is edited by two
+// devices behind it: both stamp one past it. The server keeps the first; the
+// second must end on that copy, not keep its own for ever.
+void TestSyncServer::equalStampsEndOnTheServersCopy() {
+    QFETCH(bool, behindFirst);
+    constexpr qint64 kHour = 3'600'000;
+    const QString email = newAccount();
+    Device ahead, behind, onTime;
+    ahead.clockOffsetMs = 3 * kHour;
+    behind.clockOffsetMs = -2 * kHour;
+
+    ahead.activate();
+    signIn(email);
+    notesRepoProvider().save(note(1, "from the future"));
+    QVERIFY(waitForTask(syncEngineProvider().sync()));
+    const qint64 aheadStamp = LocalStore::record("notes", uuidOf(1))->updatedMs;
+
+    for (Device *d : {&behind, &onTime}) {
+        d->activate();
+        signIn(email);
+        QVERIFY(waitForTask(syncEngineProvider().sync()));
+        notesRepoProvider().save(note(1, d == &behind ? "edited behind" : "edited on time"));
+        QCOMPARE(LocalStore::record("notes", uuidOf(1))->updatedMs, aheadStamp + 1);
+    }
+    Device *first = behindFirst ? &behind : &onTime;
+    Device *second = behindFirst ? &onTime : &behind;
+    for (Device *d : {first, second, first}) {
+        d->activate();
+        QVERIFY(waitForTask(syncEngineProvider().sync()));
+    }
+    const QString kept = behindFirst ? "edited behind" : "edited on time";
+    for (Device *d : {first, second, &ahead}) {
+        d->activate();
+        QVERIFY(waitForTask(syncEngineProvider().sync()));
+        verifyEqualToServer(email);
+        QCOMPARE(notesRepoProvider().byUuid(uuidOf(1))->title, kept);
+    }
+}
+
+void TestSyncServer::oldTokenRefusedAfterSignInAgainKeepsTheNewSession_data() {
+    QTest::addColumn<QString>("path");
+    QTest::newRow("sync") << "sync";
+    QTest::newRow("profile refresh") << "me";
+}
+
+// A request held by the network reaches the server only after the user signed
+// out and in again; its old token is refused with 401.
+void TestSyncServer::oldTokenRefusedAfterSignInAgainKeepsTheNewSession() {
+    QFETCH(QString, path);
+    const QString email = newAccount();
+    auto faulty = std::make_shared<FaultyTransport>();
+    faulty->faultPath = path;
+    Device a(faulty);
+    a.activate();
+    signIn(email);
+    notesRepoProvider().save(note(1, "before"));
+
+    faulty->fault = FaultyTransport::Fault::HoldRequest;
+    bool synced = true;
+    auto held = path == "sync" ? syncInto(&synced) : sessionProvider().refreshProfile();
+    QTRY_COMPARE(faulty->holding, 1);
+    faulty->fault = FaultyTransport::Fault::None;
+    waitForTask(sessionProvider().logout());
+    signIn(email);
+    nextMillisecond();
+    notesRepoProvider().save(note(2, "after signing in again"));
+    tasksRepoProvider().save(task(3, "also after"));
+
+    faulty->release();
+    waitForTask(std::move(held));
+    QTRY_COMPARE(faulty->holding, 0);
+    if (path == "sync") QVERIFY(!synced);
+    QVERIFY(sessionProvider().signedIn());
+    QCOMPARE(notesRepoProvider().count(), 1);
+    QCOMPARE(syncEngineProvider().info().pendingCount, 2);
+    QVERIFY(LocalStore::record("notes", uuidOf(2))->dirty);
+
+    QVERIFY(waitForTask(syncEngineProvider().sync()));
+    verifyEqualToServer(email);
+    const StoreDump remote = dumpServer(*m_server, m_tokens.value(email));
+    QCOMPARE(remote.size(), std::size_t(2));
+    QCOMPARE(remote.at({"notes", uuidOf(2)}).payload.value("title", ""), "after signing in again");
 }
 
 QTEST_GUILESS_MAIN(TestSyncServer)
