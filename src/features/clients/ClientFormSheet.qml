@@ -1,0 +1,109 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Korvalt.Core
+import Korvalt
+
+// One client, new or edited. Closes with the saved client's uuid; closed
+// any other way it answers nothing.
+AppSheet {
+    id: sheet
+    objectName: "clientFormSheet"
+
+    // The edited client's uuid; empty for a new one.
+    property string existing
+
+    title: form.isNew ? Localization.t("clients.new") : Localization.t("clients.edit")
+
+    ClientFormController {
+        id: form
+        page: sheet
+        existing: sheet.existing
+        onSaved: uuid => Ui.closeSheet(sheet, uuid)
+        onCloseRequested: Ui.closeSheet(sheet, undefined)
+    }
+
+    // After the sheet has opened: focus set before that does not stay.
+    Component.onCompleted: if (form.isNew) Qt.callLater(() => nameField.forceActiveFocus())
+
+    ColumnLayout {
+        Layout.fillWidth: true
+        spacing: 6
+        FieldLabel { text: Localization.t("clients.name") }
+        AppTextField {
+            id: nameField
+            objectName: "clientNameField"
+            Layout.fillWidth: true
+            text: form.name
+            onTextEdited: form.name = text
+            onAccepted: form.save()
+        }
+    }
+    ColumnLayout {
+        Layout.fillWidth: true
+        spacing: 6
+        FieldLabel { text: Localization.t("clients.company") }
+        AppTextField {
+            objectName: "clientCompanyField"
+            Layout.fillWidth: true
+            text: form.company
+            onTextEdited: form.company = text
+        }
+    }
+    RowLayout {
+        Layout.fillWidth: true
+        spacing: 12
+        ColumnLayout {
+            Layout.fillWidth: true
+            Layout.preferredWidth: 1
+            spacing: 6
+            FieldLabel { text: Localization.t("clients.phone") }
+            AppTextField {
+                objectName: "clientPhoneField"
+                Layout.fillWidth: true
+                LayoutMirroring.enabled: false
+                LayoutMirroring.childrenInherit: true
+                horizontalAlignment: TextInput.AlignLeft
+                inputMethodHints: Qt.ImhDialableCharactersOnly
+                text: form.phone
+                onTextEdited: form.phone = text
+            }
+        }
+        ColumnLayout {
+            Layout.fillWidth: true
+            Layout.preferredWidth: 1
+            spacing: 6
+            FieldLabel { text: Localization.t("clients.email") }
+            AppTextField {
+                objectName: "clientEmailField"
+                Layout.fillWidth: true
+                LayoutMirroring.enabled: false
+                LayoutMirroring.childrenInherit: true
+                horizontalAlignment: TextInput.AlignLeft
+                inputMethodHints: Qt.ImhEmailCharactersOnly | Qt.ImhNoAutoUppercase | Qt.ImhNoPredictiveText
+                text: form.email
+                onTextEdited: form.email = text
+            }
+        }
+    }
+    ColumnLayout {
+        Layout.fillWidth: true
+        spacing: 6
+        FieldLabel { text: Localization.t("clients.notes") }
+        LimitedTextArea {
+            objectName: "clientNotesField"
+            Layout.fillWidth: true
+            minimumLines: 1
+            maximumLines: 3
+            showCounter: false
+            text: form.notes
+            onTextChanged: form.notes = text
+        }
+    }
+    FilledButton {
+        objectName: "clientSaveButton"
+        Layout.fillWidth: true
+        text: Localization.t("common.save")
+        onClicked: form.save()
+    }
+}

@@ -1,0 +1,100 @@
+#include "features/clients/client_form_controller.h"
+
+#include "core/l10n/localization.h"
+#include "core/repos/repos.h"
+#include "core/utils/property_update.h"
+#include "features/projects/form_failure.h"
+
+#include <QRegularExpression>
+
+ClientFormController::ClientFormController(QObject *parent) : QObject(parent) {}
+
+void ClientFormController::setPage(QQuickItem *page) {
+    updateProperty(m_page, page, this, &ClientFormController::pageChanged);
+}
+
+void ClientFormController::setExisting(const QString& uuid) {
+    if (!updateProperty(m_existing, uuid, this, &ClientFormController::existingChanged)) return;
+    const auto client = clientsRepoProvider().byUuid(uuid);
+    if (!client) return;
+    setName(client->name);
+    setCompany(client->company);
+    setPhone(client->phone);
+    setEmail(client->email);
+    setNotes(client->notes);
+}
+
+void ClientFormController::setName(const QString& value) {
+    updateProperty(m_name, value, this, &ClientFormController::nameChanged);
+}
+
+void ClientFormController::setCompany(const QString& value) {
+    updateProperty(m_company, value, this, &ClientFormController::companyChanged);
+}
+
+void ClientFormController::setPhone(const QString& value) {
+    updateProperty(m_phone, value, this, &ClientFormController::phoneChanged);
+}
+
+void ClientFormController::setEmail(const QString& value) {
+    updateProperty(m_email, value, this, &ClientFormController::emailChanged);
+}
+
+void ClientFormController::setNotes(const QString& value) {
+    updateProperty(m_notes, value, this, &ClientFormController::notesChanged);
+}
+
+void ClientFormController::setBusy(bool busy) {
+    updateProperty(m_busy, busy, this, &ClientFormController::busyChanged);
+}
+
+bool ClientFormController::isValidEmail(const QString& email) {
+    // Unicode \s also counts no-break and other blanks; \z, unlike $, does
+    // not match before a final newline.
+    static const QRegularExpression pattern(QStringLiteral(R"(^[^@\s]+@[^@\s]+\.[^@\s]+\z)"),
+                                            QRegularExpression::UseUnicodePropertiesOption);
+    return pattern.match(email).hasMatch();
+}
+
+QString ClientFormController::save() {
+    if (m_busy) return {};
+    const auto host = SnackHost::capture(m_page);
+    const QString name = m_name.trimmed();
+    if (name.isEmpty()) {
+        if (host) host->show(Localization::text("validation.name_required"));
+        return {};
+    }
+    const QString email = m_email.trimmed();
+    if (!email.isEmpty() && !isValidEmail(email)) {
+        if (host) host->show(Localization::text("validation.email_invalid"));
+        return {};
+    }
+    setBusy(true);
+    try {
+        auto& repo = clientsRepoProvider();
+        Client base;
+        if (isNew()) {
+            base.uuid = newUuid();
+        } else {
+            // Saving a copy read when the sheet opened would bring back a
+            // client deleted meanwhile, here or by a sync.
+            const auto current = repo.byUuid(m_existing);
+            if (!current) {
+                setBusy(false);
+                if (host) host->show(Localization::text("common.deleted_meanwhile"));
+                emit closeRequested();
+                return {};
+            }
+            base = *current;
+        }
+        const Client record =
+            base.copyWith(name, m_company.trimmed(), m_phone.trimmed(), email, m_notes.trimmed());
+        repo.save(record);
+        emit saved(record.uuid);
+        return record.uuid;
+    } catch (...) {
+        setBusy(false);
+        reportFormFailure("client save", host);
+        return {};
+    }
+}

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <QtQml/qqmlregistration.h>
+#include <QObject>
+#include <QPointer>
+#include <QQuickItem>
+#include <QString>
+
+// The client sheet's five texts and its save. Made for a new client (no
+// existing uuid) or for the stored client it then edits.
+class ClientFormController : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QQuickItem *page READ page WRITE setPage NOTIFY pageChanged)
+    Q_PROPERTY(QString existing READ existing WRITE setExisting NOTIFY existingChanged)
+    Q_PROPERTY(bool isNew READ isNew NOTIFY existingChanged)
+    Q_PROPERTY(QString name READ name WRITE setName NOTIFY nameChanged)
+    Q_PROPERTY(QString company READ company WRITE setCompany NOTIFY companyChanged)
+    Q_PROPERTY(QString phone READ phone WRITE setPhone NOTIFY phoneChanged)
+    Q_PROPERTY(QString email READ email WRITE setEmail NOTIFY emailChanged)
+    Q_PROPERTY(QString notes READ notes WRITE setNotes NOTIFY notesChanged)
+    Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
+
+  public:
+    explicit ClientFormController(QObject *parent = nullptr);
+
+    [[nodiscard]] QQuickItem *page() const { return m_page; }
+    void setPage(QQuickItem *page);
+    [[nodiscard]] QString existing() const { return m_existing; }
+    // Fills the five texts from the stored client (empty when there is none).
+    void setExisting(const QString& uuid);
+    [[nodiscard]] bool isNew() const { return m_existing.isEmpty(); }
+
+    [[nodiscard]] QString name() const { return m_name; }
+    [[nodiscard]] QString company() const { return m_company; }
+    [[nodiscard]] QString phone() const { return m_phone; }
+    [[nodiscard]] QString email() const { return m_email; }
+    [[nodiscard]] QString notes() const { return m_notes; }
+    void setName(const QString& value);
+    void setCompany(const QString& value);
+    void setPhone(const QString& value);
+    void setEmail(const QString& value);
+    void setNotes(const QString& value);
+    [[nodiscard]] bool busy() const { return m_busy; }
+
+    // The whole text is one address: no blank (of any script) and exactly
+    // one at sign, with a dot after it.
+    [[nodiscard]] static bool isValidEmail(const QString& email);
+
+    // Checks, then writes the client; the saved uuid, or empty when a check
+    // refused it, the client was deleted meanwhile or the write failed (each
+    // with its toast). Ignored while busy; busy stays set after a success,
+    // since the sheet then closes.
+    Q_INVOKABLE QString save();
+
+  signals:
+    void pageChanged();
+    void existingChanged();
+    void nameChanged();
+    void companyChanged();
+    void phoneChanged();
+    void emailChanged();
+    void notesChanged();
+    void busyChanged();
+    void saved(const QString& uuid);
+    // The edited client is gone: the sheet closes without a result.
+    void closeRequested();
+
+  private:
+    void setBusy(bool busy);
+
+    QPointer<QQuickItem> m_page;
+    QString m_existing;
+    QString m_name;
+    QString m_company;
+    QString m_phone;
+    QString m_email;
+    QString m_notes;
+    bool m_busy = false;
+};

@@ -1,0 +1,42 @@
+pragma Singleton
+import QtQuick
+import QtQuick.Controls
+import Korvalt.Core
+import Korvalt
+
+// The openers of the project and client sheets and pages, for every screen
+// that offers them. context is any item of the window.
+QtObject {
+    // Saves a tapped status itself; answers nothing.
+    function showProjectStatusPicker(context, projectUuid) {
+        return Ui.showAppSheet(context, component("ProjectStatusSheet.qml"), {projectUuid: projectUuid})
+    }
+    // options: {existing: clientUuid}; callback(uuid) with the saved
+    // client's uuid, or with null when the sheet closed without saving.
+    function showClientForm(context, options, callback) {
+        const existing = options && options.existing ? options.existing : ""
+        return Ui.showAppSheet(context, component("../clients/ClientFormSheet.qml"), {existing: existing},
+                               result => { if (callback) callback(typeof result === "string" ? result : null) })
+    }
+    // callback(templateUuid), or callback(null) when dismissed.
+    function pickProjectTemplate(context, callback) {
+        return Ui.showAppSheet(context, component("ProjectTemplatesSheet.qml"), {},
+                               result => callback(typeof result === "string" ? result : null))
+    }
+    function saveProjectAsTemplate(context, projectUuid) {
+        return Ui.showAppSheet(context, component("ProjectTemplateNamingSheet.qml"), {projectUuid: projectUuid})
+    }
+    // A null or empty uuid opens the form of a new project.
+    function openProjectForm(context, projectUuid) {
+        return context.ApplicationWindow.window.pushPage(component("ProjectFormScreen.qml"), {projectUuid: projectUuid ? projectUuid : ""})
+    }
+    function openProjectDetail(context, projectUuid) {
+        return context.ApplicationWindow.window.pushPage(component("ProjectDetailPlaceholder.qml"), {projectUuid: projectUuid})
+    }
+
+    // Made when first asked for: a singleton that named these types would
+    // depend on the module that holds it.
+    function component(file) {
+        return Qt.createComponent(Qt.resolvedUrl(file))
+    }
+}

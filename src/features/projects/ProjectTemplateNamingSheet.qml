@@ -1,0 +1,52 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Korvalt.Core
+import Korvalt
+
+// Keeps a project's terms under a name; a name already in use is replaced.
+AppSheet {
+    id: sheet
+    objectName: "templateNamingSheet"
+
+    property string projectUuid
+
+    title: Localization.t("projects.save_as_template")
+
+    TemplateNamingController {
+        id: naming
+        page: sheet
+        projectUuid: sheet.projectUuid
+        onSaved: Ui.closeSheet(sheet, true)
+        onCloseRequested: Ui.closeSheet(sheet, undefined)
+    }
+
+    Text {
+        Layout.fillWidth: true
+        text: Localization.t("projects.template_hint")
+        font.family: AppTheme.fontFamily
+        font.pixelSize: 13
+        color: AppTheme.alpha(AppTheme.onSurface, 60)
+        wrapMode: Text.Wrap
+        horizontalAlignment: Text.AlignLeft
+    }
+    ColumnLayout {
+        Layout.fillWidth: true
+        spacing: 6
+        FieldLabel { text: Localization.t("projects.template_name") }
+        AppTextField {
+            objectName: "templateNameField"
+            Layout.fillWidth: true
+            text: naming.name
+            onTextEdited: naming.name = text
+            onAccepted: naming.save()
+            Component.onCompleted: Qt.callLater(() => forceActiveFocus())
+        }
+    }
+    FilledButton {
+        objectName: "templateSaveButton"
+        Layout.fillWidth: true
+        text: Localization.t("common.save")
+        onClicked: naming.save()
+    }
+}

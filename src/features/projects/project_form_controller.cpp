@@ -1,0 +1,394 @@
+#include "features/projects/project_form_controller.h"
+
+#include "core/l10n/localization.h"
+#include "core/repos/project_templates.h"
+#include "core/repos/repos.h"
+#include "core/utils/digits.h"
+#include "core/utils/fire_and_forget.h"
+#include "core/utils/formats.h"
+#include "core/utils/property_update.h"
+#include "core/widgets/money_input_formatter.h"
+#include "features/projects/form_failure.h"
+#include "features/timer/timer_controller.h"
+
+#include <QCoroSignal>
+
+namespace {
+
+// Amounts below 1 open as an empty field.
+QString moneyText(qint64 amount) {
+    return MoneyInputFormatter::initialFor(amount);
+}
+
+QString cappedDigits(const QString& text) {
+    const QString latin = Digits::latinDigits(text);
+    qsizetype digits = 0;
+    for (qsizetype i = 0; i < latin.size(); ++i) {
+        if (latin[i].isDigit() && ++digits > ProjectFormController::kMaxWholeDigits)
+            return latin.left(i);
+    }
+    return latin;
+}
+
+std::optional<QDateTime> dateFrom(const QVariant& value) {
+    if (!value.isValid() || value.isNull()) return std::nullopt;
+    const QDateTime date = value.toDateTime();
+    if (!date.isValid()) return std::nullopt;
+    return date;
+}
+
+QVariant dateValue(const std::optional<QDateTime>& date) {
+    return date ? QVariant(*date) : QVariant();
+}
+
+QString dateButtonText(const std::optional<QDateTime>& date) {
+    return date ? Formats::date(*date) : Localization::text("common.select");
+}
+
+}  // namespace
+
+ProjectFormController::ProjectFormController(QObject *parent)
+    : QObject(parent), m_statusRows(new ProjectStatusRows(this)) {
+    m_statusRows->setCurrent(m_status);
+    connect(&clientsRepoProvider(), &RecordRepoModel::itemsChanged, this, [this] {
+        emit clientOptionsChanged();
+        emit clientChanged();
+    });
+}
+
+void ProjectFormController::setPage(QQuickItem *page) {
+    updateProperty(m_page, page, this, &ProjectFormController::pageChanged);
+}
+
+void ProjectFormController::setProjectUuid(const QString& uuid) {
+    if (!updateProperty(m_projectUuid, uuid, this, &ProjectFormController::projectUuidChanged))
+        return;
+    m_opened = projectsRepoProvider().byUuid(uuid);
+    if (!m_opened) return;
+    const Project& p = *m_opened;
+    setTitle(p.title);
+    setDescription(p.description);
+    // Formatted once, here, in the language the page opens in.
+    setBudgetAmount(moneyText(p.budgetAmount));
+    setHourlyRate(moneyText(p.hourlyRate));
+    setMonthlyFee(moneyText(p.monthlyFee));
+    setScope(p.scope);
+    // Latin digits: the field reads them back whatever the language.
+    updateProperty(m_revisions, QString::number(p.revisionsIncluded), this,
+                   &ProjectFormController::revisionsChanged);
+    setRevisionFee(moneyText(p.extraRevisionFee));
+    updateProperty(m_prepayment, QString::number(p.prepaymentPercent), this,
+                   &ProjectFormController::prepaymentChanged);
+    setClientUuid(p.clientUuid.value_or(QString()));
+    setStatus(enumName(p.status));
+    setBudgetTypeIndex(int(p.budgetType));
+    m_startDate = p.startDate;
+    m_dueDate = p.dueDate;
+    emit datesChanged();
+    emit projectUuidChanged();
+}
+
+void ProjectFormController::setTitle(const QString& value) {
+    updateProperty(m_title, value, this, &ProjectFormController::titleChanged);
+}
+
+void ProjectFormController::setTitleError(const QString& error) {
+    updateProperty(m_titleError, error, this, &ProjectFormController::titleErrorChanged);
+}
+
+void ProjectFormController::setDescription(const QString& value) {
+    updateProperty(m_description, value, this, &ProjectFormController::descriptionChanged);
+}
+
+void ProjectFormController::setBudgetAmount(const QString& value) {
+    updateProperty(m_budgetAmount, value, this, &ProjectFormController::budgetAmountChanged);
+}
+
+void ProjectFormController::setHourlyRate(const QString& value) {
+    updateProperty(m_hourlyRate, value, this, &ProjectFormController::hourlyRateChanged);
+}
+
+void ProjectFormController::setMonthlyFee(const QString& value) {
+    updateProperty(m_monthlyFee, value, this, &ProjectFormController::monthlyFeeChanged);
+}
+
+void ProjectFormController::setScope(const QString& value) {
+    updateProperty(m_scope, value, this, &ProjectFormController::scopeChanged);
+}
+
+void ProjectFormController::setRevisions(const QString& value) {
+    updateProperty(m_revisions, cappedDigits(value), this,
+                   &ProjectFormController::revisionsChanged);
+}
+
+void ProjectFormController::setRevisionFee(const QString& value) {
+    updateProperty(m_revisionFee, value, this, &ProjectFormController::revisionFeeChanged);
+}
+
+void ProjectFormController::setPrepayment(const QString& value) {
+    updateProperty(m_prepayment, cappedDigits(value), this,
+                   &ProjectFormController::prepaymentChanged);
+}
+
+void ProjectFormController::setClientUuid(const QString& uuid) {
+    updateProperty(m_clientUuid, uuid, this, &ProjectFormController::clientChanged);
+}
+
+QVariant ProjectFormController::clientValue() const {
+    if (m_clientUuid.isEmpty() || !clientsRepoProvider().byUuid(m_clientUuid)) return {};
+    return m_clientUuid;
+}
+
+QVariantList ProjectFormController::clientOptions() const {
+    const auto& clients = clientsRepoProvider().items();
+    QVariantList options;
+    options.reserve(qsizetype(clients.size()) + 1);
+    options.append(QVariantMap{{QStringLiteral("value"), QVariant()},
+                               {QStringLiteral("label"), Localization::text("projects.no_client")},
+                               {QStringLiteral("subtitle"), QString()}});
+    for (const Client& client : clients) {
+        options.append(QVariantMap{{QStringLiteral("value"), client.uuid},
+                                   {QStringLiteral("label"), client.name},
+                                   {QStringLiteral("subtitle"), client.company}});
+    }
+    return options;
+}
+
+void ProjectFormController::clientCreated(const QVariant& uuid) {
+    if (!uuid.isValid() || uuid.isNull()) return;
+    const QString text = uuid.toString();
+    if (!text.isEmpty()) setClientUuid(text);
+}
+
+void ProjectFormController::setStatus(const QString& status) {
+    const auto value = enumFromName<ProjectStatus>(status);
+    if (value == m_status) return;
+    m_status = value;
+    m_statusRows->setCurrent(value);
+    emit statusChanged();
+}
+
+void ProjectFormController::setBudgetTypeIndex(int index) {
+    if (index < 0 || index >= int(EnumInfo<BudgetType>::names.size())) return;
+    const auto value = static_cast<BudgetType>(index);
+    if (value == m_budgetType) return;
+    m_budgetType = value;
+    emit budgetTypeChanged();
+}
+
+QStringList ProjectFormController::budgetLabels() {
+    QStringList labels;
+    for (BudgetType type : enumValues<BudgetType>()) labels.append(budgetTypeLabel(type));
+    return labels;
+}
+
+QString ProjectFormController::amountCaption() const {
+    const char *key = m_budgetType == BudgetType::fixed    ? "projects.budget_amount"
+                      : m_budgetType == BudgetType::hourly ? "projects.hourly_rate"
+                                                           : "projects.monthly_fee";
+    return Localization::text(key) + QStringLiteral(" (") + Localization::text("common.toman") +
+           u')';
+}
+
+QVariant ProjectFormController::startDate() const {
+    return dateValue(m_startDate);
+}
+
+QVariant ProjectFormController::dueDate() const {
+    return dateValue(m_dueDate);
+}
+
+void ProjectFormController::setStartDate(const QVariant& date) {
+    const auto value = dateFrom(date);
+    if (value == m_startDate) return;
+    m_startDate = value;
+    emit datesChanged();
+}
+
+void ProjectFormController::setDueDate(const QVariant& date) {
+    const auto value = dateFrom(date);
+    if (value == m_dueDate) return;
+    m_dueDate = value;
+    emit datesChanged();
+}
+
+QString ProjectFormController::startDateText() const {
+    return dateButtonText(m_startDate);
+}
+
+QString ProjectFormController::dueDateText() const {
+    return dateButtonText(m_dueDate);
+}
+
+void ProjectFormController::setBusy(bool busy) {
+    updateProperty(m_busy, busy, this, &ProjectFormController::busyChanged);
+}
+
+qint64 ProjectFormController::wholeNumber(const QString& text) {
+    bool ok = false;
+    const qint64 value = Digits::latinDigits(text.trimmed()).toLongLong(&ok);
+    return ok ? value : 0;
+}
+
+void ProjectFormController::applyTemplate(const QString& templateUuid) {
+    const auto item = projectTemplatesRepoProvider().byUuid(templateUuid);
+    if (item) applyTemplate(*item);
+}
+
+void ProjectFormController::applyTemplate(const ProjectTemplate& item) {
+    setBudgetTypeIndex(int(item.budgetType));
+    if (m_description.trimmed().isEmpty()) setDescription(item.description);
+    setBudgetAmount(moneyText(item.budgetAmount));
+    setHourlyRate(moneyText(item.hourlyRate));
+    setMonthlyFee(moneyText(item.monthlyFee));
+    setRevisionFee(moneyText(item.extraRevisionFee));
+    setScope(item.scope);
+    setRevisions(QString::number(item.revisionsIncluded));
+    setPrepayment(QString::number(item.prepaymentPercent));
+    if (const auto host = SnackHost::capture(m_page)) {
+        host->show(Localization::instance()->t(QStringLiteral("projects.template_applied"),
+                                               {{QStringLiteral("name"), item.name}}));
+    }
+}
+
+bool ProjectFormController::closesOpenProject() const {
+    return m_opened && isOpenStatus(m_opened->status) && !isOpenStatus(m_status);
+}
+
+QStringList ProjectFormController::closeItems() const {
+    QStringList items;
+    const auto& timer = timerProvider().timer();
+    if (timer && timer->projectUuid == m_projectUuid)
+        items.append(Localization::text("projects.close_timer"));
+    qint64 openTasks = 0;
+    for (const TaskItem& task : tasksRepoProvider().items()) {
+        if (task.projectUuid == m_projectUuid && task.status != TaskStatus::done) ++openTasks;
+    }
+    if (openTasks > 0) {
+        items.append(
+            Localization::instance()->t(QStringLiteral("projects.close_open_tasks"),
+                                        {{QStringLiteral("count"), Formats::number(openTasks)}}));
+    }
+    qint64 unpaid = 0;
+    for (const Invoice& invoice : invoicesRepoProvider().items()) {
+        if (invoice.projectUuid != m_projectUuid) continue;
+        if (invoice.status == InvoiceStatus::sent || invoice.status == InvoiceStatus::partial ||
+            invoice.status == InvoiceStatus::overdue)
+            ++unpaid;
+    }
+    if (unpaid > 0) {
+        items.append(
+            Localization::instance()->t(QStringLiteral("projects.close_unpaid"),
+                                        {{QStringLiteral("count"), Formats::number(unpaid)}}));
+    }
+    return items;
+}
+
+void ProjectFormController::answerConfirm(bool confirmed) {
+    m_confirmAnswer = confirmed;
+    emit confirmAnswered();
+}
+
+QCoro::Task<bool> ProjectFormController::askToClose(QStringList items) {
+    QPointer<ProjectFormController> self(this);
+    m_confirmAnswer.reset();
+    emit confirmRequested(Localization::instance()->t(
+        QStringLiteral("projects.close_warning"),
+        {{QStringLiteral("items"), items.join(QStringLiteral(" \u00B7 "))}}));
+    // The view may answer at once (a test) or when its dialog closes.
+    if (self && !m_confirmAnswer) co_await qCoro(this, &ProjectFormController::confirmAnswered);
+    if (!self) co_return false;
+    const bool confirmed = m_confirmAnswer.value_or(false);
+    m_confirmAnswer.reset();
+    co_return confirmed;
+}
+
+Project ProjectFormController::recordFrom(const Project& base) const {
+    const bool retainer = isRetainer();
+    const auto& clients = clientsRepoProvider();
+    const std::optional<QString> client = !m_clientUuid.isEmpty() && clients.byUuid(m_clientUuid)
+                                              ? std::optional(m_clientUuid)
+                                              : std::nullopt;
+    return base.copyWith({
+        .title = m_title.trimmed(),
+        .clientUuid = setTo(client),
+        .description = m_description.trimmed(),
+        .status = m_status,
+        .budgetType = m_budgetType,
+        .budgetAmount =
+            m_budgetType == BudgetType::fixed ? MoneyInputFormatter::parse(m_budgetAmount) : 0,
+        .hourlyRate =
+            m_budgetType == BudgetType::hourly ? MoneyInputFormatter::parse(m_hourlyRate) : 0,
+        .monthlyFee = retainer ? MoneyInputFormatter::parse(m_monthlyFee) : 0,
+        .startDate = setTo(m_startDate),
+        .dueDate = setTo(retainer ? std::nullopt : m_dueDate),
+        .scope = m_scope.trimmed(),
+        .revisionsIncluded = retainer ? 0 : wholeNumber(m_revisions),
+        .extraRevisionFee = retainer ? 0 : MoneyInputFormatter::parse(m_revisionFee),
+        .prepaymentPercent = retainer ? 0 : wholeNumber(m_prepayment),
+    });
+}
+
+QCoro::Task<bool> ProjectFormController::saveTask() {
+    if (m_busy) co_return false;
+    QPointer<ProjectFormController> self(this);
+    const auto host = SnackHost::capture(m_page);
+    setBusy(true);
+    try {
+        if (m_title.trimmed().isEmpty()) {
+            setTitleError(Localization::text("common.required_field"));
+            if (host) host->show(Localization::text("validation.title_required"));
+            setBusy(false);
+            co_return false;
+        }
+        setTitleError({});
+        const qint64 prepayment = wholeNumber(m_prepayment);
+        if (!isRetainer() && (prepayment < 0 || prepayment > 100)) {
+            if (host) host->show(Localization::text("validation.percent_range"));
+            setBusy(false);
+            co_return false;
+        }
+        if (closesOpenProject()) {
+            const QStringList items = closeItems();
+            if (!items.isEmpty()) {
+                const bool confirmed = co_await askToClose(items);
+                if (!self) co_return false;
+                if (!confirmed) {
+                    setBusy(false);
+                    co_return false;
+                }
+            }
+        }
+        auto& repo = projectsRepoProvider();
+        Project base;
+        if (m_opened) {
+            // The copy read when the page opened may be stale: saving it
+            // would bring back a project deleted meanwhile.
+            const auto current = repo.byUuid(m_projectUuid);
+            if (!current) {
+                if (host) host->show(Localization::text("common.deleted_meanwhile"));
+                setBusy(false);
+                emit closeRequested();
+                co_return false;
+            }
+            base = *current;
+        } else {
+            base.uuid = newUuid();
+            base.revisionsIncluded = 2;
+            base.prepaymentPercent = 30;
+        }
+        repo.save(recordFrom(base));
+        emit saved();
+        co_return true;
+    } catch (...) {
+        if (self) setBusy(false);
+        reportFormFailure("project save", host);
+        co_return false;
+    }
+}
+
+void ProjectFormController::save() {
+    fireAndForget(
+        [](ProjectFormController *self) -> QCoro::Task<void> { co_await self->saveTask(); }(this),
+        "project save");
+}

@@ -1,0 +1,48 @@
+#include "features/projects/project_status_picker.h"
+
+#include "core/l10n/localization.h"
+#include "core/repos/repos.h"
+#include "core/utils/property_update.h"
+#include "features/projects/form_failure.h"
+
+ProjectStatusPicker::ProjectStatusPicker(QObject *parent)
+    : QObject(parent), m_rows(new ProjectStatusRows(this)) {}
+
+void ProjectStatusPicker::setPage(QQuickItem *page) {
+    updateProperty(m_page, page, this, &ProjectStatusPicker::pageChanged);
+}
+
+void ProjectStatusPicker::setProjectUuid(const QString& uuid) {
+    if (!updateProperty(m_projectUuid, uuid, this, &ProjectStatusPicker::projectUuidChanged))
+        return;
+    const auto project = projectsRepoProvider().byUuid(uuid);
+    m_openedWith = project ? std::optional(project->status) : std::nullopt;
+    m_rows->setCurrent(m_openedWith);
+}
+
+bool ProjectStatusPicker::choose(const QVariant& status) {
+    if (!status.isValid() || status.isNull() || status.toString().isEmpty())
+        return choose(std::optional<ProjectStatus>());
+    return choose(std::optional(enumFromName<ProjectStatus>(status.toString())));
+}
+
+bool ProjectStatusPicker::choose(std::optional<ProjectStatus> status) {
+    if (!status || status == m_openedWith) return false;
+    const auto host = SnackHost::capture(m_page);
+    try {
+        auto& repo = projectsRepoProvider();
+        // A copy taken when the sheet opened may be stale: saving it would
+        // bring back a project deleted meanwhile, or undo a synced edit.
+        const auto current = repo.byUuid(m_projectUuid);
+        if (!current) {
+            if (host) host->show(Localization::text("common.deleted_meanwhile"));
+            return false;
+        }
+        if (current->status == *status) return false;
+        repo.save(current->copyWith({.status = *status}));
+        return true;
+    } catch (...) {
+        reportFormFailure("project status change", host);
+        return false;
+    }
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QtQml/qqmlregistration.h>
+#include <QObject>
+#include <QPointer>
+#include <QQuickItem>
+#include <QString>
+
+// The sheet that keeps a project's terms as a named template. A name that
+// is already taken (exactly) replaces that template in place.
+class TemplateNamingController : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QQuickItem *page READ page WRITE setPage NOTIFY pageChanged)
+    Q_PROPERTY(QString projectUuid READ projectUuid WRITE setProjectUuid NOTIFY projectUuidChanged)
+    Q_PROPERTY(QString name READ name WRITE setName NOTIFY nameChanged)
+    Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
+
+  public:
+    explicit TemplateNamingController(QObject *parent = nullptr);
+
+    [[nodiscard]] QQuickItem *page() const { return m_page; }
+    void setPage(QQuickItem *page);
+    [[nodiscard]] QString projectUuid() const { return m_projectUuid; }
+    // The name starts as the project's title.
+    void setProjectUuid(const QString& uuid);
+    [[nodiscard]] QString name() const { return m_name; }
+    void setName(const QString& value);
+    [[nodiscard]] bool busy() const { return m_busy; }
+
+    // Writes the template from the project as stored now; the template's
+    // uuid, or empty when nothing was written (each case with its toast).
+    // A second tap while busy is ignored; busy stays set after a success,
+    // since the sheet then closes.
+    Q_INVOKABLE QString save();
+
+  signals:
+    void pageChanged();
+    void projectUuidChanged();
+    void nameChanged();
+    void busyChanged();
+    void saved(const QString& uuid);
+    // The project is gone: the sheet closes.
+    void closeRequested();
+
+  private:
+    void setBusy(bool busy);
+
+    QPointer<QQuickItem> m_page;
+    QString m_projectUuid;
+    QString m_name;
+    bool m_busy = false;
+};

@@ -1,0 +1,148 @@
+// The project form, the client sheet and the status sheet in the running app.
+#include "core/l10n/localization.h"
+#include "core/providers/state_handles.h"
+#include "core/repos/repos.h"
+#include "core/widgets/popup_registry.h"
+#include "features/projects/project_form_controller.h"
+#include "support/app_view_env.h"
+#include "support/qml_test_env.h"
+#include "support/qml_ui.h"
+
+#include <QtQml/qqmlextensionplugin.h>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QTest>
+
+#include <memory>
+
+Q_IMPORT_QML_PLUGIN(Korvalt_CorePlugin)
+Q_IMPORT_QML_PLUGIN(KorvaltPlugin)
+
+class TestProjectViews : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void initTestCase() {
+        prepareQmlTestEnvironment();
+        QQuickStyle::setStyle(QStringLiteral("Material"));
+        Localization::instance()->init();
+    }
+    void init() {
+        m_view = std::make_unique<AppViewEnv>();
+        m_view->client().givenSignedIn();
+        m_warnings = std::make_unique<WarningCollector>();
+    }
+    void cleanup() {
+        m_window = nullptr;
+        m_view.reset();
+        m_warnings.reset();
+    }
+
+    void theFormSavesANewProjectInEveryLayout_data() {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("fa") << "fa";
+        QTest::newRow("en") << "en";
+    }
+    void theFormSavesANewProjectInEveryLayout() {
+        QFETCH(QString, language);
+        Localization::instance()->setLanguage(language);
+        mountProjectsTab();
+        click(item(QStringLiteral("newProjectButton")));
+        QTRY_COMPARE(currentPageName(), QStringLiteral("projectFormScreen"));
+        waitForNavigator();
+        auto *form = currentPage()->findChild<ProjectFormController *>();
+        QVERIFY(form);
+        QVERIFY(item(QStringLiteral("fromTemplateButton")));
+        QVERIFY(item(QStringLiteral("dueDateButton")));
+        QVERIFY(item(QStringLiteral("prepaymentField")));
+        QCOMPARE(item(QStringLiteral("prepaymentField"))->property("text").toString(),
+                 QStringLiteral("30"));
+
+        // A retainer has a monthly fee and no due date nor revision terms.
+        form->setBudgetTypeIndex(int(BudgetType::retainer));
+        QTRY_VERIFY(!item(QStringLiteral("dueDateButton")));
+        QVERIFY(item(QStringLiteral("monthlyFeeField")));
+        QVERIFY(!item(QStringLiteral("prepaymentField")));
+        QVERIFY(!item(QStringLiteral("budgetAmountField")));
+
+        auto *title = item(QStringLiteral("projectTitleField"));
+        click(title);
+        QTRY_VERIFY(title->hasActiveFocus());
+        typeText(m_window, QStringLiteral("Logo"));
+        click(item(QStringLiteral("appBarSaveButton")));
+        QTRY_COMPARE(projectsRepoProvider().count(), 1);
+        QCOMPARE(projectsRepoProvider().items().front().budgetType, BudgetType::retainer);
+        QTRY_COMPARE(currentPageName(), QString());
+        QVERIFY2(ourWarnings().isEmpty(), qPrintable(ourWarnings().join(u'\n')));
+    }
+
+    void aBlankTitleStaysOnThePageWithItsMessage() {
+        Localization::instance()->setLanguage(QStringLiteral("en"));
+        mountProjectsTab();
+        click(item(QStringLiteral("newProjectButton")));
+        QTRY_COMPARE(currentPageName(), QStringLiteral("projectFormScreen"));
+        waitForNavigator();
+        click(item(QStringLiteral("appBarSaveButton")));
+        QTRY_VERIFY(item(QStringLiteral("titleError")));
+        QCOMPARE(currentPageName(), QStringLiteral("projectFormScreen"));
+        QCOMPARE(projectsRepoProvider().count(), 0);
+    }
+
+    void theStatusChipOpensThePickerAndATapSaves() {
+        Localization::instance()->setLanguage(QStringLiteral("en"));
+        Project p;
+        p.uuid = QStringLiteral("00000000-0000-4000-8000-000000000001");
+        p.title = QStringLiteral("Shop");
+        projectsRepoProvider().save(p);
+        mountProjectsTab();
+        QTRY_VERIFY(item(QStringLiteral("projectStatusChip")));
+        click(item(QStringLiteral("projectStatusChip")));
+        QTRY_COMPARE(PopupRegistry::instance()->openCount(), 1);  // fully open
+        QVERIFY(item(QStringLiteral("statusRow_done")));
+        QCOMPARE(allVisible(m_window->contentItem(), QStringLiteral("statusCheck")).size(), 1);
+        click(item(QStringLiteral("statusRow_done")));
+        QTRY_COMPARE(projectsRepoProvider().byUuid(p.uuid)->status, ProjectStatus::done);
+        QTRY_COMPARE(PopupRegistry::instance()->openCount(), 0);
+    }
+
+  private:
+    void mountProjectsTab() {
+        QString error;
+        m_window = m_view->mount(QSize(900, 1400), &error);
+        QVERIFY2(m_window, qPrintable(error));
+        homeTabProvider().setTab(1);
+        QTRY_VERIFY(item(QStringLiteral("newProjectButton")));
+    }
+    QQuickItem *item(const QString& name) const {
+        return findVisible(m_window->contentItem(), name);
+    }
+    QQuickItem *currentPage() const {
+        auto *navigator = m_window->findChild<QQuickItem *>(QStringLiteral("navigator"));
+        if (!navigator || navigator->property("depth").toInt() < 2) return nullptr;
+        return navigator->property("currentItem").value<QQuickItem *>();
+    }
+    QString currentPageName() const {
+        return currentPage() ? currentPage()->objectName() : QString();
+    }
+    void waitForNavigator() {
+        auto *navigator = m_window->findChild<QQuickItem *>(QStringLiteral("navigator"));
+        QTRY_VERIFY(!navigator->property("busy").toBool());
+    }
+    void click(QQuickItem *target) { clickItem(m_window, target); }
+    QStringList ourWarnings() {
+        QStringList ours;
+        for (const QString& line : m_warnings->takeAll()) {
+            if (line.contains(QLatin1String("Project")) || line.contains(QLatin1String("Client")))
+                ours.append(line);
+        }
+        return ours;
+    }
+
+    std::unique_ptr<AppViewEnv> m_view;
+    std::unique_ptr<WarningCollector> m_warnings;
+    QQuickWindow *m_window = nullptr;
+};
+
+QTEST_MAIN(TestProjectViews)
+#include "tst_project_views.moc"

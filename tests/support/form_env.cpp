@@ -1,0 +1,32 @@
+#include "support/form_env.h"
+
+#include "core/l10n/localization.h"
+#include "core/providers/provider_registry.h"
+#include "core/widgets/snack_host.h"
+
+FormEnv::FormEnv() {
+    store.open();
+    window = std::make_unique<QQuickWindow>();
+    SnackHost::instance()->attachLayer(new QQuickItem(window->contentItem()));
+    page = new QQuickItem(window->contentItem());
+    mark();
+}
+
+FormEnv::~FormEnv() {
+    SnackHost::instance()->dismiss(SnackHost::instance()->toastId());
+    window.reset();
+    Providers::resetForTesting();
+}
+
+void FormEnv::mark() {
+    m_mark = SnackHost::instance()->toastId();
+}
+
+QString FormEnv::toastSinceMark() const {
+    const SnackHost *host = SnackHost::instance();
+    return host->isShown() && host->toastId() != m_mark ? host->message() : QString();
+}
+
+QString FormEnv::text(const char *key) {
+    return Localization::text(key);
+}
