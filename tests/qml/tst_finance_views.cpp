@@ -135,6 +135,11 @@ void TestFinanceViews::init() {
     website.title = QStringLiteral("Website");
     website.clientUuid = uuidOf(1);
     projectsRepoProvider().save(website);
+    showWindow();
+}
+
+void TestFinanceViews::showWindow() {
+    m_window.reset();
     QString error;
     m_window.reset(showQmlWindow(
         &m_engine, kWindowQml, QUrl(QStringLiteral("qrc:/tst_finance_views/Window.qml")), &error));
