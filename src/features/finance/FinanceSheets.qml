@@ -1,7 +1,6 @@
 pragma Singleton
 import QtQuick
 import Korvalt.Core
-import Korvalt
 
 // The finance sheets other screens open.
 QtObject {
@@ -10,10 +9,10 @@ QtObject {
     // is toasted only while the opener is still shown.
     function showSurplusTransferSheet(context, sourceUuid, surplus, callback) {
         if (!(surplus > 0)) return null
-        return Ui.showAppSheet(context, surplusSheet(), {sourceUuid: sourceUuid, surplus: surplus}, target => {
+        return ui().showAppSheet(context, surplusSheet(), {sourceUuid: sourceUuid, surplus: surplus}, target => {
             if (!target) return
             const done = SurplusTransfer.transfer(sourceUuid, target, surplus)
-            if (context && context.visible) Ui.showSnack(context, SurplusTransfer.outcomeText(done))
+            if (context && context.visible) ui().showSnack(context, SurplusTransfer.outcomeText(done))
             if (callback) callback(done)
         })
     }
@@ -25,5 +24,12 @@ QtObject {
     function surplusSheet() {
         if (!surplusComponent) surplusComponent = Qt.createComponent("SurplusTransferSheet.qml")
         return surplusComponent
+    }
+
+    // The Ui singleton, reached at run time (see UiLink).
+    property var uiLink: null
+    function ui() {
+        if (!uiLink) uiLink = Qt.createComponent(Qt.resolvedUrl("../../core/widgets/UiLink.qml")).createObject(null)
+        return uiLink.ui
     }
 }

@@ -2,29 +2,28 @@ pragma Singleton
 import QtQuick
 import QtQuick.Controls
 import Korvalt.Core
-import Korvalt
 
 // The openers of the project and client sheets and pages, for every screen
 // that offers them. context is any item of the window.
 QtObject {
     // Saves a tapped status itself; answers nothing.
     function showProjectStatusPicker(context, projectUuid) {
-        return Ui.showAppSheet(context, component("ProjectStatusSheet.qml"), {projectUuid: projectUuid})
+        return ui().showAppSheet(context, component("ProjectStatusSheet.qml"), {projectUuid: projectUuid})
     }
     // options: {existing: clientUuid}; callback(uuid) with the saved
     // client's uuid, or with null when the sheet closed without saving.
     function showClientForm(context, options, callback) {
         const existing = options && options.existing ? options.existing : ""
-        return Ui.showAppSheet(context, component("../clients/ClientFormSheet.qml"), {existing: existing},
+        return ui().showAppSheet(context, component("../clients/ClientFormSheet.qml"), {existing: existing},
                                result => { if (callback) callback(typeof result === "string" ? result : null) })
     }
     // callback(templateUuid), or callback(null) when dismissed.
     function pickProjectTemplate(context, callback) {
-        return Ui.showAppSheet(context, component("ProjectTemplatesSheet.qml"), {},
+        return ui().showAppSheet(context, component("ProjectTemplatesSheet.qml"), {},
                                result => callback(typeof result === "string" ? result : null))
     }
     function saveProjectAsTemplate(context, projectUuid) {
-        return Ui.showAppSheet(context, component("ProjectTemplateNamingSheet.qml"), {projectUuid: projectUuid})
+        return ui().showAppSheet(context, component("ProjectTemplateNamingSheet.qml"), {projectUuid: projectUuid})
     }
     // A null or empty uuid opens the form of a new project.
     function openProjectForm(context, projectUuid) {
@@ -38,5 +37,12 @@ QtObject {
     // depend on the module that holds it.
     function component(file) {
         return Qt.createComponent(Qt.resolvedUrl(file))
+    }
+
+    // The Ui singleton, reached at run time (see UiLink).
+    property var uiLink: null
+    function ui() {
+        if (!uiLink) uiLink = Qt.createComponent(Qt.resolvedUrl("../../core/widgets/UiLink.qml")).createObject(null)
+        return uiLink.ui
     }
 }

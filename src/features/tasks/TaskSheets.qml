@@ -1,7 +1,6 @@
 pragma Singleton
 import QtQuick
 import Korvalt.Core
-import Korvalt
 
 // The task and timer sheets any task list opens. The form and the timer
 // sheets are still placeholders; the options are already what they take:
@@ -9,13 +8,13 @@ import Korvalt
 // showStartTimerSheet {taskUuid, presetProjectUuid}.
 QtObject {
     function showTaskForm(context, options) {
-        return Ui.showAppSheet(context, sheet("TaskFormSheet.qml"), {})
+        return ui().showAppSheet(context, sheet("TaskFormSheet.qml"), {})
     }
     function showStartTimerSheet(context, options) {
-        return Ui.showAppSheet(context, sheet("../timer/StartTimerSheet.qml"), {})
+        return ui().showAppSheet(context, sheet("../timer/StartTimerSheet.qml"), {})
     }
     function showStopTimerSheet(context) {
-        return Ui.showAppSheet(context, sheet("../timer/StartTimerSheet.qml"), {})
+        return ui().showAppSheet(context, sheet("../timer/StartTimerSheet.qml"), {})
     }
 
     // Made on first use: a singleton naming the sheets' types would make an
@@ -24,5 +23,12 @@ QtObject {
     function sheet(file) {
         if (!sheets[file]) sheets[file] = Qt.createComponent(file)
         return sheets[file]
+    }
+
+    // The Ui singleton, reached at run time (see UiLink).
+    property var uiLink: null
+    function ui() {
+        if (!uiLink) uiLink = Qt.createComponent(Qt.resolvedUrl("../../core/widgets/UiLink.qml")).createObject(null)
+        return uiLink.ui
     }
 }

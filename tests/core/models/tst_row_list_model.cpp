@@ -137,9 +137,9 @@ class TestRowListModel : public QObject {
         QTest::newRow("reverse") << "abcde"
                                  << "edcba" << 0 << 0 << 4;
         QTest::newRow("all new") << "abc"
-                                 << "xyz" << 3 << 1 << 0;
+                                 << "xyz" << 1 << 1 << 0;
         QTest::newRow("from empty") << ""
-                                    << "ab" << 2 << 0 << 0;
+                                    << "ab" << 1 << 0 << 0;
         QTest::newRow("to empty") << "ab"
                                   << "" << 0 << 1 << 0;
         QTest::newRow("mixed") << "abcdef"

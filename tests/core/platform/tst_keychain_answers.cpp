@@ -107,10 +107,23 @@ void TestKeychainAnswers::initTestCase() {
     while (waited.elapsed() < 10000) {
         const QDBusMessage alias =
             callSecrets(QStringLiteral("ReadAlias"), {QStringLiteral("default")});
-        if (alias.type() == QDBusMessage::ReplyMessage &&
-            qdbus_cast<QDBusObjectPath>(alias.arguments().value(0)).path() != QStringLiteral("/")) {
-            m_running = true;
-            break;
+        const QString path = alias.type() == QDBusMessage::ReplyMessage
+                                 ? qdbus_cast<QDBusObjectPath>(alias.arguments().value(0)).path()
+                                 : QString();
+        // The login keyring exists before the password has unlocked it; on a
+        // busy machine the tests would otherwise meet it still locked.
+        if (!path.isEmpty() && path != QStringLiteral("/")) {
+            QDBusMessage get = QDBusMessage::createMethodCall(
+                kSecrets, path, QStringLiteral("org.freedesktop.DBus.Properties"),
+                QStringLiteral("Get"));
+            get.setArguments({QStringLiteral("org.freedesktop.Secret.Collection"),
+                              QStringLiteral("Locked")});
+            const QDBusMessage locked = QDBusConnection::sessionBus().call(get, QDBus::Block, 5000);
+            if (locked.type() == QDBusMessage::ReplyMessage &&
+                !qdbus_cast<QDBusVariant>(locked.arguments().value(0)).variant().toBool()) {
+                m_running = true;
+                break;
+            }
         }
         QTest::qWait(100);
     }
