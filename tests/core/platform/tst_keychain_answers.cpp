@@ -116,8 +116,8 @@ void TestKeychainAnswers::initTestCase() {
             QDBusMessage get = QDBusMessage::createMethodCall(
                 kSecrets, path, QStringLiteral("org.freedesktop.DBus.Properties"),
                 QStringLiteral("Get"));
-            get.setArguments({QStringLiteral("org.freedesktop.Secret.Collection"),
-                              QStringLiteral("Locked")});
+            get.setArguments(
+                {QStringLiteral("org.freedesktop.Secret.Collection"), QStringLiteral("Locked")});
             const QDBusMessage locked = QDBusConnection::sessionBus().call(get, QDBus::Block, 5000);
             if (locked.type() == QDBusMessage::ReplyMessage &&
                 !qdbus_cast<QDBusVariant>(locked.arguments().value(0)).variant().toBool()) {
