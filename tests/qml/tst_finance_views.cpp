@@ -1,5 +1,5 @@
 #include "core/finance/finance_filter.h"
-#include "core/finance/surplus_transfer.h"
+#include "features/finance/surplus_transfer.h"
 #include "core/l10n/localization.h"
 #include "core/providers/provider_registry.h"
 #include "core/repos/repos.h"

@@ -1,4 +1,4 @@
-#include "core/finance/surplus_transfer.h"
+#include "features/finance/surplus_transfer.h"
 
 #include "core/l10n/localization.h"
 #include "core/repos/repos.h"

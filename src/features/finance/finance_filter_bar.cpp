@@ -1,4 +1,4 @@
-#include "core/finance/finance_filter_bar.h"
+#include "features/finance/finance_filter_bar.h"
 
 #include "core/finance/finance_filter.h"
 #include "core/finance/finance_vocab.h"
