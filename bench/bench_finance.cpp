@@ -174,7 +174,7 @@ BENCHMARK(BM_Resettle)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
-    Localization::instance()->init();
+    localizationProvider().init();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

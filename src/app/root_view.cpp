@@ -56,7 +56,7 @@ RootView::RootView(QObject *parent) : QObject(parent) {
     }
     m_lockShown = lockShown();
     connect(&appLockProvider(), &AppLockController::stateChanged, this, &RootView::reconsider);
-    connect(Localization::instance(), &Localization::languageChanged, this, &RootView::pageChanged);
+    connect(&localizationProvider(), &Localization::languageChanged, this, &RootView::pageChanged);
     if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
         connect(app, &QGuiApplication::applicationStateChanged, this,
                 [this](Qt::ApplicationState state) {
@@ -68,14 +68,13 @@ RootView::RootView(QObject *parent) : QObject(parent) {
     }
 }
 
-RootView& RootView::instance() {
+RootView& rootViewProvider() {
     static std::unique_ptr<RootView> slot;
     return Providers::instance(slot, [] { return std::unique_ptr<RootView>(new RootView); });
 }
 
 RootView *RootView::create(QQmlEngine *, QJSEngine *) {
-    QQmlEngine::setObjectOwnership(&instance(), QQmlEngine::CppOwnership);
-    return &instance();
+    return Providers::forQml(rootViewProvider());
 }
 
 QUrl RootView::pageUrl() const {
@@ -91,7 +90,7 @@ QUrl RootView::pageUrl() const {
 }
 
 QString RootView::pageKey() const {
-    return QStringLiteral("locale-") + Localization::instance()->language();
+    return QStringLiteral("locale-") + localizationProvider().language();
 }
 
 bool RootView::lockShown() const {
@@ -133,21 +132,21 @@ void RootView::runUpdateCheck() {
     if (m_updateCheckDone) return;
     m_updateCheckDone = true;
     ++m_updateChecks;
-    UpdateChecker::instance().start(m_window);
+    updateCheckerProvider().start(m_window);
 }
 
 void RootView::goToBackground() {
     if (m_inBackground) return;
     m_inBackground = true;
     guarded("app lock", [] { appLockProvider().onBackground(); });
-    guarded("reminder re-plan", [] { ReminderScheduler::instance().flushNow(); });
+    guarded("reminder re-plan", [] { reminderSchedulerProvider().flushNow(); });
 }
 
 void RootView::returnFromBackground() {
     if (!m_inBackground) return;
     m_inBackground = false;
     guarded("app lock", [] { appLockProvider().onResume(); });
-    guarded("reminder re-plan", [] { ReminderScheduler::instance().flushNow(); });
+    guarded("reminder re-plan", [] { reminderSchedulerProvider().flushNow(); });
     if (stage() != AuthStage::authenticated) return;
     []() -> QCoro::Task<void> {
         try {
@@ -165,7 +164,7 @@ void RootView::onSessionChanged() {
     const bool leftSession = m_wasSignedIn && !signedIn;
     m_wasSignedIn = signedIn;
     if (leftSession) {
-        PopupRegistry::instance()->closeAll();
+        popupRegistryProvider().closeAll();
         emit signedOut();
     }
     emit pageChanged();
@@ -179,8 +178,8 @@ void RootView::showStoreNotice() {
     if (!LocalStore::takeKeptAsideNotice()) return;
     SnackOptions options;
     options.duration = kStoreNoticeLifetime;
-    SnackHost::instance()->showSnack(
-        Localization::instance()->t(QStringLiteral("app.store_kept_aside")), options);
+    snackHostProvider().showSnack(localizationProvider().t(QStringLiteral("app.store_kept_aside")),
+                                  options);
 }
 
 void RootView::reconsider() {

@@ -41,7 +41,6 @@ class RootView : public QObject {
     static inline const QUrl kSplashUrl{
         QStringLiteral("qrc:/Korvalt/features/splash/SplashScreen.qml")};
 
-    static RootView& instance();
     static RootView *create(QQmlEngine *, QJSEngine *);
 
     [[nodiscard]] QUrl pageUrl() const;
@@ -73,6 +72,7 @@ class RootView : public QObject {
     void signedOut();
 
   private:
+    friend RootView& rootViewProvider();
     explicit RootView(QObject *parent = nullptr);
     void reconsider();
     void onSessionChanged();
@@ -91,3 +91,5 @@ class RootView : public QObject {
     int m_updateChecks = 0;
     bool m_updateCheckDone = false;
 };
+
+RootView& rootViewProvider();

@@ -4,6 +4,7 @@
 #include "core/utils/logging.h"
 
 #include "app/app_fonts.h"
+#include "app/core_wiring.h"
 #include "core/db/local_store.h"
 #include "core/l10n/localization.h"
 #include "core/utils/formats.h"
@@ -28,9 +29,10 @@ QCoro::Task<void> Startup::run() {
         AppFonts::registerAll();
         // Amounts are grouped with the number symbols the system reported at start.
         Formats::setSystemLocale(QLocale::system());
+        wireCore();
         once = true;
     }
-    Localization::instance()->init();
+    localizationProvider().init();
 
     QString error;
     try {

@@ -50,9 +50,18 @@ class TestAuthE2e : public QObject {
         QQuickStyle::setStyle(QStringLiteral("Material"));
     }
 
-    void newUserRegistersVerifiesAndReachesTheHomeShell_data() { languages(); }
+    void newUserRegistersVerifiesAndReachesTheHomeShell_data() {
+        QTest::addColumn<QString>("language");
+        // Enter in the last field sends the form as the button does.
+        QTest::addColumn<bool>("byEnter");
+        for (const char *lang : {"fa", "en", "tr", "fr"})
+            QTest::newRow(lang) << QString::fromLatin1(lang) << false;
+        QTest::newRow("fa, Enter") << QStringLiteral("fa") << true;
+        QTest::newRow("en, Enter") << QStringLiteral("en") << true;
+    }
     void newUserRegistersVerifiesAndReachesTheHomeShell() {
         QFETCH(QString, language);
+        QFETCH(bool, byEnter);
         TestServer server;
         QVERIFY(server.isRunning());
         qputenv("KORVALT_API_URL", server.baseUrl().toUtf8());
@@ -77,7 +86,14 @@ class TestAuthE2e : public QObject {
             typeInto(window, find(form, "emailField"), kEmail);
             typeInto(window, find(form, "passwordField"), kPassword);
             typeInto(window, find(form, "passwordConfirmField"), kPassword);
-            clickItem(window, find(form, "registerButton"));
+            if (byEnter) {
+                QQuickItem *last = find(form, "passwordConfirmField");
+                QQuickItem *focused = window->activeFocusItem();
+                QVERIFY(focused == last || last->isAncestorOf(focused));
+                QTest::keyClick(window, Qt::Key_Return);
+            } else {
+                clickItem(window, find(form, "registerButton"));
+            }
 
             // The verification page replaces the form.
             QTRY_VERIFY_WITH_TIMEOUT(find(window, "verifyScreen"), 10000);
@@ -117,7 +133,7 @@ class TestAuthE2e : public QObject {
             Startup startup(&engine);
             waitForTask(startup.run());
             QVERIFY(!startup.failed());
-            QCOMPARE(Localization::instance()->language(), language);
+            QCOMPARE(localizationProvider().language(), language);
             auto *window = qobject_cast<QQuickWindow *>(startup.root());
             QVERIFY(window);
             QVERIFY(QTest::qWaitForWindowExposed(window));
@@ -126,8 +142,7 @@ class TestAuthE2e : public QObject {
             QQuickItem *button = find(window, "loginButton");
             QVERIFY(button);
             // A real text in every language, not its key.
-            QCOMPARE(button->property("text").toString(),
-                     Localization::instance()->t("auth.login"));
+            QCOMPARE(button->property("text").toString(), localizationProvider().t("auth.login"));
             QVERIFY(!button->property("text").toString().startsWith(QLatin1String("auth.")));
 
             typeInto(window, find(window, "emailField"), kEmail);

@@ -1,10 +1,10 @@
 #include "core/finance/finance_filter.h"
-#include "features/finance/surplus_transfer.h"
 #include "core/l10n/localization.h"
 #include "core/providers/provider_registry.h"
 #include "core/repos/repos.h"
 #include "core/widgets/popup_registry.h"
 #include "core/widgets/snack_host.h"
+#include "features/finance/surplus_transfer.h"
 #include "support/finance_records.h"
 #include "support/qml_test_env.h"
 #include "support/qml_ui.h"
@@ -107,7 +107,7 @@ class TestFinanceViews : public QObject {
         if (tiles.size() != 1) return nullptr;
         const QRectF box = tiles.first()->mapRectToScene(
             QRectF(0, 0, tiles.first()->width(), tiles.first()->height()));
-        return box.bottom() <= m_window->height() && PopupRegistry::instance()->openCount() == 1
+        return box.bottom() <= m_window->height() && popupRegistryProvider().openCount() == 1
                    ? tiles.first()
                    : nullptr;
     }
@@ -121,11 +121,11 @@ void TestFinanceViews::initTestCase() {
     prepareQmlTestEnvironment();
     QQuickStyle::setStyle(QStringLiteral("Material"));
     m_engine.addImportPath(QStringLiteral("qrc:/"));
-    Localization::instance()->init();
+    localizationProvider().init();
 }
 
 void TestFinanceViews::init() {
-    Localization::instance()->setLanguage(QStringLiteral("en"));
+    localizationProvider().setLanguage(QStringLiteral("en"));
     m_store = std::make_unique<StoreFixture>();
     m_store->open();
     clientsRepoProvider().save({.uuid = uuidOf(1), .name = QStringLiteral("Ali")});
@@ -147,8 +147,8 @@ void TestFinanceViews::showWindow() {
 }
 
 void TestFinanceViews::cleanup() {
-    PopupRegistry::instance()->closeAll();
-    SnackHost::instance()->dismiss(SnackHost::instance()->toastId());
+    popupRegistryProvider().closeAll();
+    snackHostProvider().dismiss(snackHostProvider().toastId());
     QTest::qWait(20);
     m_window.reset();
     Providers::resetForTesting();
@@ -211,8 +211,8 @@ void TestFinanceViews::surplusGoesWhollyToTheTappedInvoice() {
     clickItem(m_window.get(), tile);
 
     QTRY_COMPARE(m_window->property("answer"), QVariant(true));
-    QTRY_COMPARE(PopupRegistry::instance()->openCount(), 0);
-    QCOMPARE(SnackHost::instance()->message(), QStringLiteral("Surplus transferred"));
+    QTRY_COMPARE(popupRegistryProvider().openCount(), 0);
+    QCOMPARE(snackHostProvider().message(), QStringLiteral("Surplus transferred"));
     QCOMPARE(invoicesRepoProvider().byUuid(uuidOf(101))->status, InvoiceStatus::paid);
     QCOMPARE(invoicesRepoProvider().byUuid(uuidOf(100))->status, InvoiceStatus::paid);
     qint64 moved = 0;
@@ -242,7 +242,7 @@ void TestFinanceViews::noToastOnceTheOpenerIsGone() {
 
     QTRY_COMPARE(m_window->property("answer"), QVariant(true));
     QCOMPARE(invoicesRepoProvider().byUuid(uuidOf(101))->status, InvoiceStatus::paid);
-    QVERIFY(!SnackHost::instance()->isShown());
+    QVERIFY(!snackHostProvider().isShown());
 }
 
 void TestFinanceViews::vanishedTargetFails() {
@@ -261,7 +261,7 @@ void TestFinanceViews::looksRightInBothDirections_data() {
 
 void TestFinanceViews::looksRightInBothDirections() {
     QFETCH(QString, language);
-    Localization::instance()->setLanguage(language);
+    localizationProvider().setLanguage(language);
     showWindow();
     seedSurplus();
     financeFilterProvider().setPeriod(FinancePeriod::custom);

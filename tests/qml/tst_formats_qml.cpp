@@ -49,7 +49,7 @@ QtObject {
 
 void givenLanguage(const QString& code) {
     Formats::setLanguage(code);
-    Localization::instance()->setLanguage(code);
+    localizationProvider().setLanguage(code);
 }
 
 }  // namespace
@@ -75,7 +75,7 @@ class TestFormatsQml : public QObject {
 void TestFormatsQml::initTestCase() {
     prepareQmlTestEnvironment();
     m_engine.addImportPath(QStringLiteral("qrc:/"));
-    Localization::instance()->init();
+    localizationProvider().init();
     Formats::setSystemLocale(QLocale(QLocale::English, QLocale::UnitedStates));
     Haptics::setSinkForTesting([this](Haptics::Kind) { ++m_ticks; });
 }
@@ -99,7 +99,7 @@ void TestFormatsQml::viewsGetFinishedTextInFa() {
     QVERIFY(view);
     QCOMPARE(view->property("money").toString(), u"۱,۲۳۴,۵۶۷"_qs);
     QCOMPARE(view->property("moneyWithUnit").toString(),
-             u"۱,۰۰۰ "_qs + Localization::instance()->t(u"common.toman"_qs));
+             u"۱,۰۰۰ "_qs + localizationProvider().t(u"common.toman"_qs));
     QCOMPARE(view->property("jsDate").toString(), u"۱ فروردین ۱۴۰۳"_qs);
     QCOMPARE(view->property("recordDate").toString(), u"۵ مهر ۱۴۰۳"_qs);
     QCOMPARE(view->property("nullDate").toString(), u"\u2014"_qs);

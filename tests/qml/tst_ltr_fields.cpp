@@ -59,8 +59,8 @@ class TestLtrFields : public QObject {
     void initTestCase() {
         prepareQmlTestEnvironment();
         QQuickStyle::setStyle(QStringLiteral("Material"));
-        Localization::instance()->init();
-        Localization::instance()->setLanguage(QStringLiteral("fa"));
+        localizationProvider().init();
+        localizationProvider().setLanguage(QStringLiteral("fa"));
         m_engine.addImportPath(QStringLiteral("qrc:/"));
         QString error;
         m_window.reset(showQmlWindow(

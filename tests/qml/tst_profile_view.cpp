@@ -37,7 +37,7 @@ class TestProfileView : public QObject {
     void initTestCase() {
         prepareQmlTestEnvironment();
         QQuickStyle::setStyle(QStringLiteral("Material"));
-        Localization::instance()->init();
+        localizationProvider().init();
     }
     void init();
     void cleanup();
@@ -67,7 +67,7 @@ class TestProfileView : public QObject {
 
 void TestProfileView::init() {
     m_warnings = std::make_unique<WarningCollector>();
-    Localization::instance()->setLanguage(QStringLiteral("en"));
+    localizationProvider().setLanguage(QStringLiteral("en"));
     m_server = std::make_unique<TestServer>();
     QVERIFY(m_server->isRunning());
     qputenv("KORVALT_API_URL", m_server->baseUrl().toUtf8());
@@ -117,7 +117,7 @@ void TestProfileView::editedNameIsSavedToTheAccount() {
     replaceText(item("firstNameField"), QStringLiteral("Nina"));
     click(item("saveButton"));
     QTRY_COMPARE(sessionProvider().state().user->firstName, QStringLiteral("Nina"));
-    QTRY_COMPARE(SnackHost::instance()->message(), Localization::text("settings.profile_saved"));
+    QTRY_COMPARE(snackHostProvider().message(), Localization::text("settings.profile_saved"));
     // The account on the server says so too.
     waitForTask(sessionProvider().refreshProfile());
     QCOMPARE(sessionProvider().state().user->firstName, QStringLiteral("Nina"));
@@ -158,29 +158,29 @@ void TestProfileView::secondFactorSwitchMovesOnlyAfterTheServerAgreed() {
     QTRY_VERIFY(item("twoFactorPasswordField"));
     // Asking is not agreeing: the switch still shows the account's state.
     QVERIFY(!toggle->property("checked").toBool());
-    QTRY_COMPARE(PopupRegistry::instance()->openCount(), 1);
+    QTRY_COMPARE(popupRegistryProvider().openCount(), 1);
     item("twoFactorPasswordField")->forceActiveFocus();
     typeText(m_window, kPassword);
     click(item("twoFactorButton"));
     QTRY_VERIFY(sessionProvider().state().user->twoFactorEnabled);
     QTRY_VERIFY(toggle->property("checked").toBool());
-    QTRY_COMPARE(PopupRegistry::instance()->openCount(), 0);
+    QTRY_COMPARE(popupRegistryProvider().openCount(), 0);
 }
 
 void TestProfileView::wrongCurrentPasswordKeepsTheUserSignedIn() {
     mountProfile();
     click(item("changePasswordButton"));
     QTRY_VERIFY(item("currentPasswordField"));
-    QTRY_COMPARE(PopupRegistry::instance()->openCount(), 1);
+    QTRY_COMPARE(popupRegistryProvider().openCount(), 1);
     item("currentPasswordField")->forceActiveFocus();
     typeText(m_window, QStringLiteral("not-my-password"));
     item("newPasswordField")->forceActiveFocus();
     typeText(m_window, QStringLiteral("brand-new-pass"));
     click(item("passwordSaveButton"));
-    QTRY_VERIFY(SnackHost::instance()->isShown());
+    QTRY_VERIFY(snackHostProvider().isShown());
     QVERIFY(sessionProvider().signedIn());
     // The sheet stays for another try.
-    QCOMPARE(PopupRegistry::instance()->openCount(), 1);
+    QCOMPARE(popupRegistryProvider().openCount(), 1);
     QVERIFY(item("profileScreen"));
 }
 
@@ -188,10 +188,10 @@ void TestProfileView::deletingTheAccountSignsOut() {
     mountProfile();
     click(item("deleteAccountButton"));
     QTRY_VERIFY(item("confirmAccept"));
-    QTRY_COMPARE(PopupRegistry::instance()->openCount(), 1);
+    QTRY_COMPARE(popupRegistryProvider().openCount(), 1);
     click(item("confirmAccept"));
     QTRY_VERIFY(item("deletePasswordField"));
-    QTRY_COMPARE(PopupRegistry::instance()->openCount(), 1);
+    QTRY_COMPARE(popupRegistryProvider().openCount(), 1);
     QQuickItem *button = item("deleteButton");
     item("deletePasswordField")->forceActiveFocus();
     typeText(m_window, kPassword);

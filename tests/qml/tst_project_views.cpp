@@ -26,7 +26,7 @@ class TestProjectViews : public QObject {
     void initTestCase() {
         prepareQmlTestEnvironment();
         QQuickStyle::setStyle(QStringLiteral("Material"));
-        Localization::instance()->init();
+        localizationProvider().init();
     }
     void init() {
         m_view = std::make_unique<AppViewEnv>();
@@ -46,7 +46,7 @@ class TestProjectViews : public QObject {
     }
     void theFormSavesANewProjectInEveryLayout() {
         QFETCH(QString, language);
-        Localization::instance()->setLanguage(language);
+        localizationProvider().setLanguage(language);
         mountProjectsTab();
         click(item(QStringLiteral("newProjectButton")));
         QTRY_COMPARE(currentPageName(), QStringLiteral("projectFormScreen"));
@@ -78,7 +78,7 @@ class TestProjectViews : public QObject {
     }
 
     void aBlankTitleStaysOnThePageWithItsMessage() {
-        Localization::instance()->setLanguage(QStringLiteral("en"));
+        localizationProvider().setLanguage(QStringLiteral("en"));
         mountProjectsTab();
         click(item(QStringLiteral("newProjectButton")));
         QTRY_COMPARE(currentPageName(), QStringLiteral("projectFormScreen"));
@@ -90,7 +90,7 @@ class TestProjectViews : public QObject {
     }
 
     void theStatusChipOpensThePickerAndATapSaves() {
-        Localization::instance()->setLanguage(QStringLiteral("en"));
+        localizationProvider().setLanguage(QStringLiteral("en"));
         Project p;
         p.uuid = QStringLiteral("00000000-0000-4000-8000-000000000001");
         p.title = QStringLiteral("Shop");
@@ -98,12 +98,12 @@ class TestProjectViews : public QObject {
         mountProjectsTab();
         QTRY_VERIFY(item(QStringLiteral("projectStatusChip")));
         click(item(QStringLiteral("projectStatusChip")));
-        QTRY_COMPARE(PopupRegistry::instance()->openCount(), 1);  // fully open
+        QTRY_COMPARE(popupRegistryProvider().openCount(), 1);  // fully open
         QVERIFY(item(QStringLiteral("statusRow_done")));
         QCOMPARE(allVisible(m_window->contentItem(), QStringLiteral("statusCheck")).size(), 1);
         click(item(QStringLiteral("statusRow_done")));
         QTRY_COMPARE(projectsRepoProvider().byUuid(p.uuid)->status, ProjectStatus::done);
-        QTRY_COMPARE(PopupRegistry::instance()->openCount(), 0);
+        QTRY_COMPARE(popupRegistryProvider().openCount(), 0);
     }
 
   private:

@@ -50,7 +50,7 @@ void TestQmlSmoke::initTestCase() {
     m_store.open();
     QQuickStyle::setStyle(QStringLiteral("Material"));
     m_engine.addImportPath(QStringLiteral("qrc:/"));
-    Localization::instance()->init();
+    localizationProvider().init();
     m_window.resize(1024, 768);
 }
 
@@ -74,7 +74,7 @@ void TestQmlSmoke::everyViewBuildsCleanly_data() {
 void TestQmlSmoke::everyViewBuildsCleanly() {
     QFETCH(QString, url);
     QFETCH(QString, language);
-    Localization::instance()->setLanguage(language);
+    localizationProvider().setLanguage(language);
     WarningCollector warnings;
 
     const QString file = url.section(QLatin1Char('/'), -1);

@@ -70,11 +70,11 @@ class TestRootView : public QObject {
 void TestRootView::initTestCase() {
     prepareQmlTestEnvironment();
     QQuickStyle::setStyle(QStringLiteral("Material"));
-    Localization::instance()->init();
+    localizationProvider().init();
 }
 
 void TestRootView::init() {
-    Localization::instance()->setLanguage(QStringLiteral("en"));
+    localizationProvider().setLanguage(QStringLiteral("en"));
     m_env = std::make_unique<ClientEnv>();
     m_engine = std::make_unique<QQmlEngine>();
     m_engine->addImportPath(QStringLiteral("qrc:/"));
@@ -109,7 +109,7 @@ void TestRootView::openSheet() {
     QVERIFY2(object, qPrintable(opener.errorString()));
     object->setParent(m_window);
     QVERIFY(QMetaObject::invokeMethod(object, "open", Q_ARG(QVariant, QVariant::fromValue(page))));
-    QTRY_COMPARE(PopupRegistry::instance()->openCount(), 1);
+    QTRY_COMPARE(popupRegistryProvider().openCount(), 1);
 }
 
 void TestRootView::firstPageFollowsTheSessionStage() {
@@ -134,7 +134,7 @@ void TestRootView::guestIsNeverLockedOut() {
     QVERIFY(appLockProvider().locked());
     QVERIFY(mount());
     QVERIFY(!lockLayer()->property("visible").toBool());
-    QVERIFY(!RootView::instance().lockShown());
+    QVERIFY(!rootViewProvider().lockShown());
     QVERIFY(!find("lockScreen"));
 }
 
@@ -155,7 +155,7 @@ void TestRootView::lockLiesAboveAnOpenSheetAndTakesTheFocus() {
     QVERIFY(lockLayer()->property("z").toReal() > 1000);
     QTRY_VERIFY(find("lockScreen"));
     QTRY_VERIFY(find("lockScreen")->hasActiveFocus());
-    QCOMPARE(PopupRegistry::instance()->openCount(), 1);  // the sheet is still there, below
+    QCOMPARE(popupRegistryProvider().openCount(), 1);  // the sheet is still there, below
 
     // Shortcuts of the shell are off while locked.
     QTest::keyClick(m_window, Qt::Key_4, Qt::ControlModifier);
@@ -169,7 +169,7 @@ void TestRootView::lockLiesAboveAnOpenSheetAndTakesTheFocus() {
     }
     QTRY_VERIFY(!appLockProvider().locked());
     QTRY_VERIFY(!lockLayer()->property("visible").toBool());
-    QCOMPARE(PopupRegistry::instance()->openCount(), 1);
+    QCOMPARE(popupRegistryProvider().openCount(), 1);
 }
 
 void TestRootView::signOutClosesEverythingAndShowsTheFirstRoute() {
@@ -185,7 +185,7 @@ void TestRootView::signOutClosesEverythingAndShowsTheFirstRoute() {
     openSheet();
 
     waitForTask(sessionProvider().logout(false));
-    QTRY_COMPARE(PopupRegistry::instance()->openCount(), 0);
+    QTRY_COMPARE(popupRegistryProvider().openCount(), 0);
     QTRY_COMPARE(navigator->property("depth").toInt(), 1);
     QTRY_COMPARE(loaderSource(), RootView::kSignInUrl);
 }
@@ -196,11 +196,11 @@ void TestRootView::languageSwitchBuildsTheShellAnew() {
     QTRY_VERIFY(firstPage() && firstPage()->objectName() == QLatin1String("homeShell"));
     QPointer<QQuickItem> before = firstPage();
     const int syncsBefore = int(m_env->fake().requestsTo(QStringLiteral("sync")).size());
-    Localization::instance()->setLanguage(QStringLiteral("fr"));
+    localizationProvider().setLanguage(QStringLiteral("fr"));
     QTRY_VERIFY(firstPage() && firstPage() != before.data());
     QTRY_VERIFY(before.isNull());
     QCOMPARE(firstPage()->objectName(), QStringLiteral("homeShell"));
-    QCOMPARE(RootView::instance().pageKey(), QStringLiteral("locale-fr"));
+    QCOMPARE(rootViewProvider().pageKey(), QStringLiteral("locale-fr"));
     // The new shell runs its start-up work again.
     QTRY_VERIFY(m_env->fake().requestsTo(QStringLiteral("sync")).size() > syncsBefore);
 }
@@ -218,16 +218,16 @@ void TestRootView::relocksAfterMoreThan45SecondsMinimised() {
     m_env->givenSignedIn();
     appLockProvider().enable(QStringLiteral("1234"));
     QVERIFY(mount());
-    QVERIFY(!RootView::instance().lockShown());
+    QVERIFY(!rootViewProvider().lockShown());
 
     // Losing the focus is no trip to the background.
     m_window->setVisibility(QWindow::Minimized);
-    QTRY_VERIFY(RootView::instance().inBackground());
+    QTRY_VERIFY(rootViewProvider().inBackground());
     m_env->advance(awayMs);
     m_window->setVisibility(QWindow::Windowed);
-    QTRY_VERIFY(!RootView::instance().inBackground());
+    QTRY_VERIFY(!rootViewProvider().inBackground());
     QCOMPARE(appLockProvider().locked(), locked);
-    QCOMPARE(RootView::instance().lockShown(), locked);
+    QCOMPARE(rootViewProvider().lockShown(), locked);
 }
 
 void TestRootView::textScaleIsClamped_data() {
@@ -242,8 +242,8 @@ void TestRootView::textScaleIsClamped() {
     QFETCH(qreal, system);
     QFETCH(qreal, drawn);
     QVERIFY(mount());
-    RootView::instance().setSystemTextScale(system);
-    QCOMPARE(RootView::instance().textScale(), drawn);
+    rootViewProvider().setSystemTextScale(system);
+    QCOMPARE(rootViewProvider().textScale(), drawn);
     QTRY_COMPARE(m_window->property("font").value<QFont>().pixelSize(), qRound(14 * drawn));
 }
 
@@ -261,20 +261,20 @@ void TestRootView::dataKeptAsideIsToldOnceAfterSigningIn() {
     QVERIFY(mount());
     QTRY_COMPARE(loaderSource(), RootView::kSignInUrl);
     QTest::qWait(50);
-    QVERIFY(!SnackHost::instance()->isShown());
+    QVERIFY(!snackHostProvider().isShown());
 
     delete m_window;
     m_env->givenSignedIn();
     m_engine = std::make_unique<QQmlEngine>();
     m_engine->addImportPath(QStringLiteral("qrc:/"));
     QVERIFY(mount());
-    QTRY_COMPARE(SnackHost::instance()->message(),
-                 Localization::instance()->t(QStringLiteral("app.store_kept_aside")));
-    QVERIFY(SnackHost::instance()->message().contains(QStringLiteral("kept aside")));
-    QCOMPARE(SnackHost::instance()->currentLifetime(), RootView::kStoreNoticeLifetime);
+    QTRY_COMPARE(snackHostProvider().message(),
+                 localizationProvider().t(QStringLiteral("app.store_kept_aside")));
+    QVERIFY(snackHostProvider().message().contains(QStringLiteral("kept aside")));
+    QCOMPARE(snackHostProvider().currentLifetime(), RootView::kStoreNoticeLifetime);
 
     // Once per opening: a new window of the same run says nothing more.
-    SnackHost::instance()->dismiss(SnackHost::instance()->toastId());
+    snackHostProvider().dismiss(snackHostProvider().toastId());
     delete m_window;
     m_env->dropHolders();
     m_engine = std::make_unique<QQmlEngine>();
@@ -282,7 +282,7 @@ void TestRootView::dataKeptAsideIsToldOnceAfterSigningIn() {
     QVERIFY(mount());
     QTRY_VERIFY(firstPage());
     QTest::qWait(50);
-    QVERIFY(!SnackHost::instance()->isShown());
+    QVERIFY(!snackHostProvider().isShown());
 }
 
 QTEST_MAIN(TestRootView)

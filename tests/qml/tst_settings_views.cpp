@@ -32,6 +32,8 @@ class TestSettingsViews : public QObject {
     void reminderRowsFollowTheSwitch();
     void lockSwitchWaitsForThePin();
     void lockTurnsOnWithTheSamePinTwice();
+    void footerSitsCentredUnderTheCards_data();
+    void footerSitsCentredUnderTheCards();
 
   private:
     void mount();
@@ -50,11 +52,11 @@ class TestSettingsViews : public QObject {
 void TestSettingsViews::initTestCase() {
     prepareQmlTestEnvironment();
     QQuickStyle::setStyle(QStringLiteral("Material"));
-    Localization::instance()->init();
+    localizationProvider().init();
 }
 
 void TestSettingsViews::init() {
-    Localization::instance()->setLanguage(QStringLiteral("en"));
+    localizationProvider().setLanguage(QStringLiteral("en"));
     m_view = std::make_unique<AppViewEnv>();
     m_view->client().givenSignedIn();
     m_biometrics = std::make_unique<FakeBiometrics>();
@@ -80,7 +82,7 @@ void TestSettingsViews::typePin(const QString& pin) {
     QQuickItem *field = nullptr;
     QTRY_VERIFY((field = focusedEmptyPinField()));
     // Keys typed while the sheet still slides in would be lost.
-    QTRY_COMPARE(PopupRegistry::instance()->openCount(), 2);
+    QTRY_COMPARE(popupRegistryProvider().openCount(), 2);
     typeText(m_window, pin);
     QTRY_COMPARE(field->property("text").toString(), pin);
     QTest::keyClick(m_window, Qt::Key_Return);
@@ -101,26 +103,49 @@ void TestSettingsViews::reminderRowsFollowTheSwitch() {
     QVERIFY(item("reminderTestRow"));
     QCOMPARE(item("reminderTimeText")->property("text").toString(), QStringLiteral("09:00"));
     click(item("remindersRowSwitch"));
-    QTRY_VERIFY(!RemindersEnabled::instance().enabled());
+    QTRY_VERIFY(!remindersEnabledProvider().enabled());
     QTRY_VERIFY(!item("reminderTimeRow"));
     QVERIFY(!item("reminderTestRow"));
     QVERIFY(!item("remindersRowSwitch")->property("checked").toBool());
 }
 
+void TestSettingsViews::footerSitsCentredUnderTheCards_data() {
+    QTest::addColumn<QString>("language");
+    QTest::newRow("en") << "en";
+    QTest::newRow("fa") << "fa";
+}
+
+void TestSettingsViews::footerSitsCentredUnderTheCards() {
+    QFETCH(QString, language);
+    localizationProvider().setLanguage(language);
+    mount();
+    QQuickItem *card = item("profileCard");
+    QQuickItem *version = item("versionText");
+    QVERIFY(card && version);
+    QTRY_VERIFY(version->width() > 0);
+    const auto centreX = [](QQuickItem *it) {
+        return it->mapToScene(QPointF(it->width() / 2, 0)).x();
+    };
+    QVERIFY2(
+        qAbs(centreX(version) - centreX(card)) <= 1.0,
+        qPrintable(
+            QStringLiteral("version at %1, cards at %2").arg(centreX(version)).arg(centreX(card))));
+}
+
 void TestSettingsViews::lockSwitchWaitsForThePin() {
     mount();
     click(item("appLockRow"));
-    QTRY_COMPARE(PopupRegistry::instance()->openCount(), 1);  // fully open
+    QTRY_COMPARE(popupRegistryProvider().openCount(), 1);  // fully open
     QVERIFY(item("lockEnableSwitch"));
     QVERIFY(!item("lockChangePin"));
     click(item("lockEnableSwitch"));
-    QTRY_COMPARE(PopupRegistry::instance()->openCount(), 2);
+    QTRY_COMPARE(popupRegistryProvider().openCount(), 2);
     QVERIFY(item("pinSheet"));
     // Nothing moves while the PIN is asked.
     QVERIFY(!item("lockEnableSwitch")->property("checked").toBool());
     // Dismissed without a PIN.
-    QVERIFY(PopupRegistry::instance()->closeEnclosing(item("pinSheet")));
-    QTRY_COMPARE(PopupRegistry::instance()->openCount(), 1);
+    QVERIFY(popupRegistryProvider().closeEnclosing(item("pinSheet")));
+    QTRY_COMPARE(popupRegistryProvider().openCount(), 1);
     QVERIFY(item("lockEnableSwitch"));
     QTest::qWait(50);
     QVERIFY(!appLockProvider().enabled());
@@ -130,7 +155,7 @@ void TestSettingsViews::lockSwitchWaitsForThePin() {
 void TestSettingsViews::lockTurnsOnWithTheSamePinTwice() {
     mount();
     click(item("appLockRow"));
-    QTRY_COMPARE(PopupRegistry::instance()->openCount(), 1);  // fully open
+    QTRY_COMPARE(popupRegistryProvider().openCount(), 1);  // fully open
     QVERIFY(item("lockEnableSwitch"));
     click(item("lockEnableSwitch"));
     typePin(QStringLiteral("1234"));

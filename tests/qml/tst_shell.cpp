@@ -2,9 +2,10 @@
 #include "core/l10n/localization.h"
 #include "core/notifications/reminders_enabled.h"
 #include "core/providers/state_handles.h"
-#include "core/theme/app_theme.h"
 #include "core/repos/repos.h"
+#include "core/theme/app_theme.h"
 #include "core/widgets/popup_registry.h"
+#include "core/widgets/snack_host.h"
 #include "features/timer/timer_controller.h"
 #include "support/app_view_env.h"
 #include "support/fake_local_notifications.h"
@@ -45,6 +46,10 @@ class TestShell : public QObject {
     void startUpSyncsAndTheReminderQuestionIsAskedOnce();
     void sheetsCloseWithTheirButtonAndEscape_data();
     void sheetsCloseWithTheirButtonAndEscape();
+    void searchShortcutFocusesTheShownTabsField_data();
+    void searchShortcutFocusesTheShownTabsField();
+    void toastsStayBesideTheRail_data();
+    void toastsStayBesideTheRail();
     void tabReachesEverySettingsRowInOrderAndInSight_data();
     void tabReachesEverySettingsRowInOrderAndInSight();
     void bottomBarDrawsInTheThemesColours_data();
@@ -52,6 +57,14 @@ class TestShell : public QObject {
 
   private:
     void mount(int width = 1200);
+    // The tasks tab has a search field only while a task exists.
+    static void seedTask() {
+        TaskItem task;
+        task.uuid = QStringLiteral("22222222-2222-4222-8222-222222222222");
+        task.title = QStringLiteral("Logo");
+        task.createdAt = QDateTime::currentDateTime();
+        tasksRepoProvider().save(task);
+    }
     QQuickItem *item(const char *name) const {
         return findAny(m_window->contentItem(), QString::fromLatin1(name));
     }
@@ -71,11 +84,11 @@ class TestShell : public QObject {
 void TestShell::initTestCase() {
     prepareQmlTestEnvironment();
     QQuickStyle::setStyle(QStringLiteral("Material"));
-    Localization::instance()->init();
+    localizationProvider().init();
 }
 
 void TestShell::init() {
-    Localization::instance()->setLanguage(QStringLiteral("en"));
+    localizationProvider().setLanguage(QStringLiteral("en"));
     // The reminder question is a case of its own: it counts as answered.
     m_view = std::make_unique<AppViewEnv>();
     m_view->client().givenSignedIn();
@@ -142,12 +155,7 @@ void TestShell::searchShortcutGoesToTasksUnlessAListShows() {
     QFETCH(int, from);
     QFETCH(int, to);
     QFETCH(QString, field);
-    // The tasks tab has a search field only while a task exists.
-    TaskItem task;
-    task.uuid = QStringLiteral("22222222-2222-4222-8222-222222222222");
-    task.title = QStringLiteral("Logo");
-    task.createdAt = QDateTime::currentDateTime();
-    tasksRepoProvider().save(task);
+    seedTask();
     mount();
     homeTabProvider().setTab(from);
     QSignalSpy requests(&searchFocusRequestProvider(), &SearchFocusRequest::valueChanged);
@@ -162,9 +170,9 @@ void TestShell::searchShortcutGoesToTasksUnlessAListShows() {
 void TestShell::timerShortcutStartsPausesAndResumes() {
     mount();
     QTest::keyClick(m_window, Qt::Key_T, Qt::ControlModifier | Qt::ShiftModifier);
-    QTRY_COMPARE(PopupRegistry::instance()->openCount(), 1);  // the start-timer sheet
-    PopupRegistry::instance()->closeAll();
-    QTRY_COMPARE(PopupRegistry::instance()->openCount(), 0);
+    QTRY_COMPARE(popupRegistryProvider().openCount(), 1);  // the start-timer sheet
+    popupRegistryProvider().closeAll();
+    QTRY_COMPARE(popupRegistryProvider().openCount(), 0);
 
     waitForTask(timerProvider().start(QStringLiteral("p"), std::nullopt));
     QTest::keyClick(m_window, Qt::Key_T, Qt::MetaModifier | Qt::ShiftModifier);
@@ -172,20 +180,20 @@ void TestShell::timerShortcutStartsPausesAndResumes() {
     QVERIFY(timerProvider().hasTimer());
     QTest::keyClick(m_window, Qt::Key_T, Qt::ControlModifier | Qt::ShiftModifier);
     QTRY_VERIFY(timerProvider().running());
-    QCOMPARE(PopupRegistry::instance()->openCount(), 0);
+    QCOMPARE(popupRegistryProvider().openCount(), 0);
 }
 
 void TestShell::shortcutsAreOffWhileASheetIsOpen() {
     mount();
     QTest::keyClick(m_window, Qt::Key_N, Qt::ControlModifier);  // the task form
-    QTRY_COMPARE(PopupRegistry::instance()->openCount(), 1);
+    QTRY_COMPARE(popupRegistryProvider().openCount(), 1);
     QTest::keyClick(m_window, Qt::Key_4, Qt::ControlModifier);
     QTest::keyClick(m_window, Qt::Key_N, Qt::ControlModifier);
     QTest::qWait(50);
     QCOMPARE(tab(), 0);
-    QCOMPARE(PopupRegistry::instance()->openCount(), 1);
-    PopupRegistry::instance()->closeAll();
-    QTRY_COMPARE(PopupRegistry::instance()->openCount(), 0);
+    QCOMPARE(popupRegistryProvider().openCount(), 1);
+    popupRegistryProvider().closeAll();
+    QTRY_COMPARE(popupRegistryProvider().openCount(), 0);
     QTest::keyClick(m_window, Qt::Key_4, Qt::ControlModifier);
     QTRY_COMPARE(tab(), 3);
 }
@@ -196,29 +204,29 @@ void TestShell::backGoesToTheDashboardThenAsksToExit() {
     homeTabProvider().setTab(3);
     QVERIFY(QMetaObject::invokeMethod(shell, "back"));
     QCOMPARE(tab(), 0);
-    QCOMPARE(PopupRegistry::instance()->openCount(), 0);
+    QCOMPARE(popupRegistryProvider().openCount(), 0);
 
     waitForTask(timerProvider().start(QStringLiteral("p"), std::nullopt));
     QVERIFY(QMetaObject::invokeMethod(shell, "back"));
-    QTRY_COMPARE(PopupRegistry::instance()->openCount(), 1);
+    QTRY_COMPARE(popupRegistryProvider().openCount(), 1);
     QQuickItem *message = m_window->findChild<QQuickItem *>(QStringLiteral("confirmMessage"));
     QVERIFY(message);
     QCOMPARE(message->property("text").toString(),
-             Localization::instance()->t(QStringLiteral("common.exit_confirm_timer")));
+             localizationProvider().t(QStringLiteral("common.exit_confirm_timer")));
     // A second back request while the question shows is ignored.
     QVERIFY(QMetaObject::invokeMethod(shell, "back"));
     QTest::qWait(50);
-    QCOMPARE(PopupRegistry::instance()->openCount(), 1);
-    PopupRegistry::instance()->closeAll();  // declined
-    QTRY_COMPARE(PopupRegistry::instance()->openCount(), 0);
+    QCOMPARE(popupRegistryProvider().openCount(), 1);
+    popupRegistryProvider().closeAll();  // declined
+    QTRY_COMPARE(popupRegistryProvider().openCount(), 0);
 
     waitForTask(timerProvider().discard());
     QVERIFY(QMetaObject::invokeMethod(shell, "back"));
-    QTRY_COMPARE(PopupRegistry::instance()->openCount(), 1);
+    QTRY_COMPARE(popupRegistryProvider().openCount(), 1);
     // The declined dialog may still be on its way out: the newest one counts.
     message = m_window->findChildren<QQuickItem *>(QStringLiteral("confirmMessage")).last();
     QCOMPARE(message->property("text").toString(),
-             Localization::instance()->t(QStringLiteral("common.exit_confirm")));
+             localizationProvider().t(QStringLiteral("common.exit_confirm")));
 }
 
 void TestShell::resizingAcross900KeepsEveryTabsState() {
@@ -250,12 +258,12 @@ void TestShell::startUpSyncsAndTheReminderQuestionIsAskedOnce() {
     QTRY_VERIFY(!m_view->client().fake().requestsTo(QStringLiteral("sync")).isEmpty());
     QTRY_VERIFY(!m_view->client().fake().requestsTo(QStringLiteral("me")).isEmpty());
     // 2 s after the shell shows, the question.
-    QTRY_COMPARE_WITH_TIMEOUT(PopupRegistry::instance()->openCount(), 1, 4000);
+    QTRY_COMPARE_WITH_TIMEOUT(popupRegistryProvider().openCount(), 1, 4000);
     QVERIFY(!RemindersEnabled::shouldPrompt());
     QQuickItem *later = m_window->findChild<QQuickItem *>(QStringLiteral("remindersLater"));
     QVERIFY(later);
     QVERIFY(QMetaObject::invokeMethod(later, "clicked"));
-    QTRY_VERIFY(!RemindersEnabled::instance().enabled());  // declining switches reminders off
+    QTRY_VERIFY(!remindersEnabledProvider().enabled());  // declining switches reminders off
 }
 
 void TestShell::sheetsCloseWithTheirButtonAndEscape_data() {
@@ -274,7 +282,7 @@ void TestShell::sheetsCloseWithTheirButtonAndEscape() {
     QFETCH(QString, language);
     QFETCH(bool, fromPushedPage);
     QFETCH(bool, withEscape);
-    Localization::instance()->setLanguage(language);
+    localizationProvider().setLanguage(language);
     QString error;
     // Tall enough to click every opener without scrolling.
     m_window = m_view->mount(QSize(1100, 1400), &error);
@@ -290,14 +298,14 @@ void TestShell::sheetsCloseWithTheirButtonAndEscape() {
     }
     const int pages = depth();
     clickItem(m_window, opener);
-    QTRY_COMPARE(PopupRegistry::instance()->openCount(), 1);
+    QTRY_COMPARE(popupRegistryProvider().openCount(), 1);
     QTRY_VERIFY(shown("sheetCloseButton"));
     QTest::qWait(300);  // the sheet slides up
     if (withEscape)
         QTest::keyClick(m_window, Qt::Key_Escape);
     else
         clickItem(m_window, shown("sheetCloseButton"));
-    QTRY_COMPARE(PopupRegistry::instance()->openCount(), 0);
+    QTRY_COMPARE(popupRegistryProvider().openCount(), 0);
     QCOMPARE(depth(), pages);
     // The focus goes back to where the sheet was opened from.
     QTRY_VERIFY(opener->hasActiveFocus());
@@ -308,6 +316,70 @@ void TestShell::sheetsCloseWithTheirButtonAndEscape() {
     }
 }
 
+void TestShell::searchShortcutFocusesTheShownTabsField_data() {
+    QTest::addColumn<int>("tab");
+    QTest::addColumn<QString>("field");
+    QTest::newRow("projects") << int(HomeTab::Projects) << "projectsSearch";
+    QTest::newRow("tasks") << int(HomeTab::Tasks) << "tasksSearch";
+}
+
+void TestShell::searchShortcutFocusesTheShownTabsField() {
+    QFETCH(int, tab);
+    QFETCH(QString, field);
+    seedTask();
+    mount();
+    const auto fieldOf = [this](const QString& name) {
+        return qvariant_cast<QQuickItem *>(item(qPrintable(name))->property("field"));
+    };
+    QQuickItem *input = fieldOf(field);
+    QVERIFY(input);
+    // The other list's field, hidden in its tab, must never take the keys.
+    QQuickItem *other =
+        fieldOf(field == QLatin1String("projectsSearch") ? QStringLiteral("tasksSearch")
+                                                         : QStringLiteral("projectsSearch"));
+    QVERIFY(other);
+    homeTabProvider().setTab(tab);
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        item("homeShell")->forceActiveFocus();
+        QSignalSpy requests(&searchFocusRequestProvider(), &SearchFocusRequest::valueChanged);
+        QTest::keyClick(m_window, Qt::Key_K, Qt::ControlModifier);
+        QTRY_COMPARE(requests.count(), 1);
+        QTRY_VERIFY(input->hasActiveFocus());
+        QVERIFY(input->isVisible());
+        QVERIFY(!other->hasActiveFocus());
+        QCOMPARE(this->tab(), tab);
+    }
+    QTest::keyClick(m_window, Qt::Key_Q);
+    QCOMPARE(input->property("text").toString(), QStringLiteral("q"));
+    QCOMPARE(other->property("text").toString(), QString());
+}
+
+void TestShell::toastsStayBesideTheRail_data() {
+    QTest::addColumn<QString>("language");
+    QTest::newRow("en") << "en";
+    QTest::newRow("fa") << "fa";
+}
+
+void TestShell::toastsStayBesideTheRail() {
+    QFETCH(QString, language);
+    localizationProvider().setLanguage(language);
+    mount(1200);
+    QQuickItem *rail = item("navRail");
+    QVERIFY(rail && rail->isVisible());
+    const QRectF railRect = rail->mapRectToScene(QRectF(0, 0, rail->width(), rail->height()));
+    snackHostProvider().showSnack(QStringLiteral("Saved"));
+    QQuickItem *toast = nullptr;
+    QTRY_VERIFY((toast = shown("snackMessage")) != nullptr);
+    QTRY_VERIFY(snackHostProvider().isShown());
+    const QRectF toastRect = toast->mapRectToScene(QRectF(0, 0, toast->width(), toast->height()));
+    QVERIFY2(!toastRect.intersects(railRect), qPrintable(QStringLiteral("toast %1..%2, rail %3..%4")
+                                                             .arg(toastRect.left())
+                                                             .arg(toastRect.right())
+                                                             .arg(railRect.left())
+                                                             .arg(railRect.right())));
+    QVERIFY(toastRect.width() > 600);
+}
+
 void TestShell::tabReachesEverySettingsRowInOrderAndInSight_data() {
     QTest::addColumn<QString>("language");
     QTest::newRow("en") << "en";
@@ -316,7 +388,7 @@ void TestShell::tabReachesEverySettingsRowInOrderAndInSight_data() {
 
 void TestShell::tabReachesEverySettingsRowInOrderAndInSight() {
     QFETCH(QString, language);
-    Localization::instance()->setLanguage(language);
+    localizationProvider().setLanguage(language);
     QString error;
     m_window = m_view->mount(QSize(1000, 560), &error);
     QVERIFY2(m_window, qPrintable(error));
@@ -360,8 +432,8 @@ void TestShell::bottomBarDrawsInTheThemesColours() {
     QFETCH(QString, mode);
     mount(700);
     // After the mount: the app applies its stored mode when it starts.
-    const QString before = AppTheme::instance()->mode();
-    AppTheme::instance()->setMode(mode);
+    const QString before = appThemeProvider().mode();
+    appThemeProvider().setMode(mode);
     QQuickItem *bar = nullptr;
     QTRY_VERIFY((bar = shown("navBar")));
     QCOMPARE(tab(), 0);
@@ -374,7 +446,7 @@ void TestShell::bottomBarDrawsInTheThemesColours() {
         const QPointF p = item->mapToScene(at) * dpr;
         return image.pixelColor(int(p.x()), int(p.y()));
     };
-    const AppTheme *theme = AppTheme::instance();
+    const AppTheme *theme = &appThemeProvider();
     auto near = [](const QColor& a, const QColor& b) {
         return std::abs(a.red() - b.red()) <= 3 && std::abs(a.green() - b.green()) <= 3 &&
                std::abs(a.blue() - b.blue()) <= 3;
@@ -390,7 +462,7 @@ void TestShell::bottomBarDrawsInTheThemesColours() {
                                              card.blueF() + (primary.blueF() - card.blueF()) * a);
     const QColor drawn = pixel(indicator, {5, indicator->height() / 2});
     QVERIFY2(near(drawn, expected), qPrintable(drawn.name() + " != " + expected.name()));
-    AppTheme::instance()->setMode(before);
+    appThemeProvider().setMode(before);
 }
 
 QTEST_MAIN(TestShell)

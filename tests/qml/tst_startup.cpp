@@ -113,8 +113,8 @@ void TestStartup::longErrorIsCutAtFourLines() {
 }
 
 void TestStartup::savedLanguageComesBack() {
-    Localization::instance()->setLanguage(QStringLiteral("tr"));
-    Localization::instance()->setLanguage(QStringLiteral("fa"));
+    localizationProvider().setLanguage(QStringLiteral("tr"));
+    localizationProvider().setLanguage(QStringLiteral("fa"));
     QSettings().setValue(QStringLiteral("language"), QStringLiteral("tr"));
     Startup startup(&m_engine);
     waitForTask(startup.run());
@@ -123,7 +123,7 @@ void TestStartup::savedLanguageComesBack() {
     QCOMPARE(window->title(), QStringLiteral("Korvalt"));
     QVERIFY(find(window, "navigator"));
     QVERIFY(!find(window, "navigator")->property("mirrored").toBool());
-    QCOMPARE(Localization::instance()->language(), QStringLiteral("tr"));
+    QCOMPARE(localizationProvider().language(), QStringLiteral("tr"));
 }
 
 QTEST_MAIN(TestStartup)

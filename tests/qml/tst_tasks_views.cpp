@@ -52,12 +52,12 @@ class TestTasksViews : public QObject {
     void initTestCase() {
         prepareQmlTestEnvironment();
         QQuickStyle::setStyle(QStringLiteral("Material"));
-        Localization::instance()->init();
+        localizationProvider().init();
     }
     void cleanup() {
         m_window = nullptr;
         m_view.reset();
-        Localization::instance()->setLanguage(QStringLiteral("en"));
+        localizationProvider().setLanguage(QStringLiteral("en"));
     }
 
     void anEmptyRepositoryShowsOnlyTheEmptyStateAndTheButton();
@@ -80,7 +80,7 @@ class TestTasksViews : public QObject {
 };
 
 void TestTasksViews::mount(const QString& language) {
-    Localization::instance()->setLanguage(language);
+    localizationProvider().setLanguage(language);
     m_view = std::make_unique<AppViewEnv>();
     m_view->client().givenSignedIn();
 }
@@ -210,7 +210,7 @@ void TestTasksViews::aSwipedCardAsksThenDeletesWithUndo() {
     swipe();
     QTRY_VERIFY(item("confirmCancel"));
     clickItem(m_window, item("confirmCancel"));
-    QTRY_COMPARE(PopupRegistry::instance()->openCount(), 0);
+    QTRY_COMPARE(popupRegistryProvider().openCount(), 0);
     QVERIFY(tasksRepoProvider().byUuid(uuidOf(1)));
 
     // The card springs back before it can be swiped again.

@@ -84,7 +84,7 @@ class TestThemeRender : public QObject {
         prepareQmlTestEnvironment();
         QQuickStyle::setStyle(QStringLiteral("Material"));
         m_engine.addImportPath(QStringLiteral("qrc:/"));
-        Localization::instance()->init();
+        localizationProvider().init();
     }
 
     void controlsDrawInTheThemesColours_data() {
@@ -98,8 +98,8 @@ class TestThemeRender : public QObject {
     void controlsDrawInTheThemesColours() {
         QFETCH(QString, mode);
         QFETCH(QString, language);
-        Localization::instance()->setLanguage(language);
-        AppTheme::instance()->setMode(mode);
+        localizationProvider().setLanguage(language);
+        appThemeProvider().setMode(mode);
         QString error;
         std::unique_ptr<QQuickWindow> window(showQmlWindow(
             &m_engine, kSceneQml, QUrl(QStringLiteral("qrc:/tst_theme_render/Scene.qml")), &error));
@@ -114,7 +114,7 @@ class TestThemeRender : public QObject {
             return QRect(int(r.x() * dpr), int(r.y() * dpr), int(r.width() * dpr),
                          int(r.height() * dpr));
         };
-        const AppTheme *theme = AppTheme::instance();
+        const AppTheme *theme = &appThemeProvider();
 
         // The floating button: primary behind a white label.
         const QRect fab = rectOf("fab");

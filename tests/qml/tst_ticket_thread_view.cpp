@@ -3,6 +3,7 @@
 #include "core/session/session.h"
 #include "core/sync/sync_engine.h"
 #include "core/widgets/popup_registry.h"
+#include "core/widgets/snack_host.h"
 #include "features/support/tickets_api.h"
 #include "support/app_view_env.h"
 #include "support/fake_save_panel.h"
@@ -45,6 +46,7 @@ class TestTicketThreadView : public QObject {
     void closingAsksFirst();
     void attachmentOpensInADialogThatStaysAfterSaving();
     void longConversationOpensAtItsEnd();
+    void toastFloatsAboveTheComposer();
 
   private:
     void mountWithTicket();
@@ -67,11 +69,11 @@ class TestTicketThreadView : public QObject {
 void TestTicketThreadView::initTestCase() {
     prepareQmlTestEnvironment();
     QQuickStyle::setStyle(QStringLiteral("Material"));
-    Localization::instance()->init();
+    localizationProvider().init();
 }
 
 void TestTicketThreadView::init() {
-    Localization::instance()->setLanguage(QStringLiteral("en"));
+    localizationProvider().setLanguage(QStringLiteral("en"));
     m_server = std::make_unique<TestServer>();
     QVERIFY(m_server->isRunning());
     qputenv("KORVALT_API_URL", m_server->baseUrl().toUtf8());
@@ -131,7 +133,7 @@ void TestTicketThreadView::bubblesSitOnTheirSides_data() {
 
 void TestTicketThreadView::bubblesSitOnTheirSides() {
     QFETCH(QString, language);
-    Localization::instance()->setLanguage(language);
+    localizationProvider().setLanguage(language);
     mountWithTicket();
     QCOMPARE(textOf(QStringLiteral("ticketTitle")), kSubject);
     QCOMPARE(textOf(QStringLiteral("statusText")), Localization::text("support.status_answered") +
@@ -195,16 +197,16 @@ void TestTicketThreadView::closedTicketStillTakesReplies() {
 void TestTicketThreadView::closingAsksFirst() {
     mountWithTicket();
     click(item(QStringLiteral("closeTicketButton")));
-    QTRY_COMPARE(PopupRegistry::instance()->openCount(), 1);
+    QTRY_COMPARE(popupRegistryProvider().openCount(), 1);
     QCOMPARE(textOf(QStringLiteral("confirmMessage")), Localization::text("support.close_confirm"));
     click(item(QStringLiteral("confirmCancel")));
-    QTRY_COMPARE(PopupRegistry::instance()->openCount(), 0);
+    QTRY_COMPARE(popupRegistryProvider().openCount(), 0);
     QTest::qWait(100);
     QVERIFY(!waitForTask(ticketsApiProvider().thread(m_ticket.id)).ticket.isClosed());
     QVERIFY(item(QStringLiteral("closeTicketButton")));
 
     click(item(QStringLiteral("closeTicketButton")));
-    QTRY_COMPARE(PopupRegistry::instance()->openCount(), 1);
+    QTRY_COMPARE(popupRegistryProvider().openCount(), 1);
     click(item(QStringLiteral("confirmAccept")));
     QTRY_COMPARE(textOf(QStringLiteral("statusText")), Localization::text("support.closed_note"));
     QVERIFY(!item(QStringLiteral("closeTicketButton")));
@@ -217,7 +219,7 @@ void TestTicketThreadView::attachmentOpensInADialogThatStaysAfterSaving() {
     mountWithTicket();
     click(item(QStringLiteral("attachmentChip0")));
     // Fully open: the registry hears of a dialog once it has appeared.
-    QTRY_COMPARE(PopupRegistry::instance()->openCount(), 1);
+    QTRY_COMPARE(popupRegistryProvider().openCount(), 1);
     QTRY_VERIFY(item(QStringLiteral("attachmentImage")));
     QVERIFY(item(QStringLiteral("attachmentImage"))->property("decoded").toBool());
     QVERIFY(!item(QStringLiteral("brokenImageIcon")));
@@ -226,7 +228,7 @@ void TestTicketThreadView::attachmentOpensInADialogThatStaysAfterSaving() {
     QTRY_COMPARE(panel->suggestedNames, QStringList{QStringLiteral("page.png")});
     QCOMPARE(panel->mimeTypes, QStringList{QStringLiteral("image/png")});
     QTest::qWait(100);
-    QCOMPARE(PopupRegistry::instance()->openCount(), 1);
+    QCOMPARE(popupRegistryProvider().openCount(), 1);
 }
 
 void TestTicketThreadView::longConversationOpensAtItsEnd() {
@@ -240,6 +242,22 @@ void TestTicketThreadView::longConversationOpensAtItsEnd() {
     QTRY_VERIFY(list->property("atYEnd").toBool());
     QVERIFY(!list->property("atYBeginning").toBool());
     QVERIFY(item(QStringLiteral("ticketBubble31")));
+}
+
+// A toast must not hide what is being typed.
+void TestTicketThreadView::toastFloatsAboveTheComposer() {
+    mountWithTicket();
+    QQuickItem *composer = item(QStringLiteral("ticketComposer"));
+    QVERIFY(composer);
+    snackHostProvider().showSnack(QStringLiteral("Could not send"));
+    QTRY_VERIFY(snackHostProvider().isShown());
+    QQuickItem *toast = nullptr;
+    QTRY_VERIFY((toast = item(QStringLiteral("snackMessage"))) != nullptr);
+    const qreal composerTop = composer->mapToScene(QPointF(0, 0)).y();
+    QTRY_VERIFY2(toast->mapToScene(QPointF(0, toast->height())).y() <= composerTop,
+                 qPrintable(QStringLiteral("toast ends at %1, composer starts at %2")
+                                .arg(toast->mapToScene(QPointF(0, toast->height())).y())
+                                .arg(composerTop)));
 }
 
 QTEST_MAIN(TestTicketThreadView)

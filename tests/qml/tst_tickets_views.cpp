@@ -36,7 +36,7 @@ class TestTicketsViews : public QObject {
     void initTestCase() {
         prepareQmlTestEnvironment();
         QQuickStyle::setStyle(QStringLiteral("Material"));
-        Localization::instance()->init();
+        localizationProvider().init();
     }
     void init();
     void cleanup();
@@ -64,7 +64,7 @@ class TestTicketsViews : public QObject {
 };
 
 void TestTicketsViews::init() {
-    Localization::instance()->setLanguage(QStringLiteral("en"));
+    localizationProvider().setLanguage(QStringLiteral("en"));
     m_view = std::make_unique<AppViewEnv>();
     m_view->client().givenSignedIn();
     m_tickets = Json::array();
@@ -138,7 +138,7 @@ void TestTicketsViews::noTicketsShowTheEmptyState() {
     QVERIFY(item("supportFab"));
     // The empty state's own button opens the sheet too.
     click(findVisible(item("ticketsEmpty"), QStringLiteral("emptyAction")));
-    QTRY_COMPARE(PopupRegistry::instance()->openCount(), 1);
+    QTRY_COMPARE(popupRegistryProvider().openCount(), 1);
     QVERIFY(item("newTicketSheet"));
     QCOMPARE(ourWarnings(), QStringList());
 }
@@ -188,7 +188,7 @@ void TestTicketsViews::aNewTicketIsSentThenItsConversationOpens() {
     mountTicketsPage();
     QTRY_VERIFY(item("ticketsEmpty"));
     click(item("supportFab"));
-    QTRY_COMPARE(PopupRegistry::instance()->openCount(), 1);  // fully open
+    QTRY_COMPARE(popupRegistryProvider().openCount(), 1);  // fully open
     QQuickItem *sheet = item("newTicketSheet");
     QVERIFY(sheet);
     QCOMPARE(findVisible(sheet, "sheetTitle")->property("text").toString(),
@@ -214,7 +214,7 @@ void TestTicketsViews::aNewTicketIsSentThenItsConversationOpens() {
     QVERIFY(findVisible(sheet, "attachImageButton")->isEnabled());
     m_view->client().fake().release();
 
-    QTRY_COMPARE(PopupRegistry::instance()->openCount(), 0);
+    QTRY_COMPARE(popupRegistryProvider().openCount(), 0);
     QTRY_COMPARE(currentPage()->objectName(), QStringLiteral("ticketThreadScreen"));
     QCOMPARE(currentPage()->property("ticketId").toLongLong(), 9);
     // The list was reloaded before the conversation was asked for.
@@ -247,7 +247,7 @@ void TestTicketsViews::aNewTicketIsSentThenItsConversationOpens() {
 void TestTicketsViews::messageFieldStopsAtItsLimitWithoutACounter() {
     mountTicketsPage();
     click(item("supportFab"));
-    QTRY_COMPARE(PopupRegistry::instance()->openCount(), 1);
+    QTRY_COMPARE(popupRegistryProvider().openCount(), 1);
     QQuickItem *sheet = item("newTicketSheet");
     QQuickItem *area = findVisible(sheet, "limitedArea");
     area->setProperty("text", QString(5001, u'm'));

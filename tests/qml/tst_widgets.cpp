@@ -75,11 +75,11 @@ class TestWidgets : public QObject {
         prepareQmlTestEnvironment();
         QQuickStyle::setStyle(QStringLiteral("Material"));
         m_engine.addImportPath(QStringLiteral("qrc:/"));
-        Localization::instance()->init();
+        localizationProvider().init();
     }
 
     void init() {
-        Localization::instance()->setLanguage(QStringLiteral("en"));
+        localizationProvider().setLanguage(QStringLiteral("en"));
         QString error;
         m_window.reset(showQmlWindow(&m_engine, kWindowQml,
                                      QUrl(QStringLiteral("qrc:/tst_widgets/Window.qml")), &error));
@@ -87,8 +87,8 @@ class TestWidgets : public QObject {
     }
 
     void cleanup() {
-        PopupRegistry::instance()->closeAll();
-        SnackHost::instance()->dismiss(SnackHost::instance()->toastId());
+        popupRegistryProvider().closeAll();
+        snackHostProvider().dismiss(snackHostProvider().toastId());
         QTest::qWait(50);
         m_window.reset();
     }
@@ -103,7 +103,7 @@ class TestWidgets : public QObject {
 
     void toastFloatsAboveASheetAndItsActionWorks() {
         call("openTallSheet");
-        QTRY_COMPARE(PopupRegistry::instance()->openCount(), 1);
+        QTRY_COMPARE(popupRegistryProvider().openCount(), 1);
         call("toast", QStringLiteral("deleted"), true);
         QTRY_COMPARE(visible(QStringLiteral("snackAction")).size(), 1);
         QQuickItem *button = visible(QStringLiteral("snackAction")).first();
@@ -111,13 +111,13 @@ class TestWidgets : public QObject {
         tap(button);
         QTRY_COMPARE(m_window->property("answer").toString(), QStringLiteral("undone"));
         // The tap went to the toast, not to the sheet's barrier.
-        QCOMPARE(PopupRegistry::instance()->openCount(), 1);
-        QVERIFY(!SnackHost::instance()->isShown());
+        QCOMPARE(popupRegistryProvider().openCount(), 1);
+        QVERIFY(!snackHostProvider().isShown());
     }
 
     void sheetIsCappedAt90PercentAndScrolls() {
         call("openTallSheet");
-        QTRY_COMPARE(PopupRegistry::instance()->openCount(), 1);
+        QTRY_COMPARE(popupRegistryProvider().openCount(), 1);
         QList<QQuickItem *> bodies;
         QTRY_VERIFY((bodies = visible(QStringLiteral("tallBody"))).size() == 1);
         QQuickItem *sheet = bodies.first();
@@ -130,11 +130,11 @@ class TestWidgets : public QObject {
 
     void closeAllAnswersNothing() {
         call("openTallSheet");
-        QTRY_COMPARE(PopupRegistry::instance()->openCount(), 1);
-        PopupRegistry::instance()->closeAll();
+        QTRY_COMPARE(popupRegistryProvider().openCount(), 1);
+        popupRegistryProvider().closeAll();
         QTRY_COMPARE(m_window->property("answers").toInt(), 1);
         QVERIFY(!m_window->property("answer").isValid() || m_window->property("answer").isNull());
-        QTRY_COMPARE(PopupRegistry::instance()->openCount(), 0);
+        QTRY_COMPARE(popupRegistryProvider().openCount(), 0);
     }
 
     void pickDateReturnsLocalMidnight_data() {
@@ -145,7 +145,7 @@ class TestWidgets : public QObject {
 
     void pickDateReturnsLocalMidnight() {
         QFETCH(QString, language);
-        Localization::instance()->setLanguage(language);
+        localizationProvider().setLanguage(language);
         call("pickDate", QDateTime(QDate(2024, 3, 19), QTime(18, 45)));
         QList<QQuickItem *> done;
         QTRY_VERIFY((done = visible(QStringLiteral("pickDone"))).size() == 1);
@@ -158,7 +158,7 @@ class TestWidgets : public QObject {
     }
 
     void jalaliSheetWithoutDateHasDoneDisabled() {
-        Localization::instance()->setLanguage(QStringLiteral("fa"));
+        localizationProvider().setLanguage(QStringLiteral("fa"));
         call("pickDate", QVariant());
         QList<QQuickItem *> done;
         QTRY_VERIFY((done = visible(QStringLiteral("pickDone"))).size() == 1);
@@ -166,7 +166,7 @@ class TestWidgets : public QObject {
     }
 
     void yearMonthDialogWidensItsRange() {
-        Localization::instance()->setLanguage(QStringLiteral("fa"));
+        localizationProvider().setLanguage(QStringLiteral("fa"));
         call("pickYearMonth");
         QList<QQuickItem *> title;
         QTRY_VERIFY((title = visible(QStringLiteral("yearTitle"))).size() == 1);
@@ -200,7 +200,7 @@ class TestWidgets : public QObject {
         QList<QQuickItem *> message;
         QTRY_VERIFY((message = visible(QStringLiteral("confirmMessage"))).size() == 1);
         QCOMPARE(message.first()->property("text").toString(),
-                 Localization::instance()->t(QStringLiteral("common.confirm_delete")));
+                 localizationProvider().t(QStringLiteral("common.confirm_delete")));
     }
 
     void searchFieldReportsAfterAPause() {
@@ -259,15 +259,15 @@ class TestWidgets : public QObject {
         QMetaObject::invokeMethod(button, "clicked");
         QCOMPARE(clipboard.text(), QStringLiteral("old"));
         QVERIFY(!button->property("copied").toBool());
-        QCOMPARE(SnackHost::instance()->message(),
-                 Localization::instance()->t(QStringLiteral("common.nothing_to_copy")));
+        QCOMPARE(snackHostProvider().message(),
+                 localizationProvider().t(QStringLiteral("common.nothing_to_copy")));
     }
 
     void toastFromTheShellPageSitsAboveTheChrome() {
         QObject *anchor =
             create(QStringLiteral("SnackAnchor { width: 300; height: 68; Rectangle { width: 300; "
                                   "height: 68; color: 'red' } }"));
-        QTRY_COMPARE(SnackHost::instance()->chromeHeight(), 68.0);
+        QTRY_COMPARE(snackHostProvider().chromeHeight(), 68.0);
         call("toast", QStringLiteral("saved"), false);
         QList<QQuickItem *> message;
         QTRY_VERIFY((message = visible(QStringLiteral("snackMessage"))).size() == 1);
@@ -277,7 +277,7 @@ class TestWidgets : public QObject {
         QTRY_COMPARE(popup->y() + popup->height(), m_window->height() - 12.0 - 68.0);
         // Gone from the window, the chrome no longer lifts toasts.
         delete anchor;
-        QTRY_COMPARE(SnackHost::instance()->chromeHeight(), 0.0);
+        QTRY_COMPARE(snackHostProvider().chromeHeight(), 0.0);
     }
 
     void sectionedListBuildsItsRows() {

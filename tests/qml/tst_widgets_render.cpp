@@ -176,7 +176,7 @@ class TestWidgetsRender : public QObject {
         prepareQmlTestEnvironment();
         QQuickStyle::setStyle(QStringLiteral("Material"));
         m_engine.addImportPath(QStringLiteral("qrc:/"));
-        Localization::instance()->init();
+        localizationProvider().init();
     }
 
     void renders_data() {
@@ -196,8 +196,8 @@ class TestWidgetsRender : public QObject {
         QFETCH(QString, scene);
         QFETCH(QString, language);
         QFETCH(QString, mode);
-        Localization::instance()->setLanguage(language);
-        AppTheme::instance()->setMode(mode);
+        localizationProvider().setLanguage(language);
+        appThemeProvider().setMode(mode);
 
         QString error;
         std::unique_ptr<QQuickWindow> window(
@@ -213,7 +213,7 @@ class TestWidgetsRender : public QObject {
         // The corner shows the page (or the dimmed page under a modal).
         const QColor corner = image.pixelColor(2, 2);
         if (scene == QLatin1String("gallery") || scene == QLatin1String("toast"))
-            QCOMPARE(corner.name(), AppTheme::instance()->surface().name());
+            QCOMPARE(corner.name(), appThemeProvider().surface().name());
         int distinct = 0;
         QColor last;
         for (int y = 0; y < image.height(); y += 7) {
@@ -230,8 +230,8 @@ class TestWidgetsRender : public QObject {
             QDir().mkpath(dir);
             image.save(QStringLiteral("%1/%2-%3-%4.png").arg(dir, scene, language, mode));
         }
-        PopupRegistry::instance()->closeAll();
-        SnackHost::instance()->dismiss(SnackHost::instance()->toastId());
+        popupRegistryProvider().closeAll();
+        snackHostProvider().dismiss(snackHostProvider().toastId());
         QTest::qWait(50);
     }
 

@@ -18,7 +18,7 @@ AppViewEnv::AppViewEnv(std::shared_ptr<HttpTransport> transport)
 }
 
 AppViewEnv::~AppViewEnv() {
-    PopupRegistry::instance()->closeAll();
+    popupRegistryProvider().closeAll();
     m_window.reset();
     m_engine.reset();
     m_client.reset();

@@ -7,23 +7,23 @@
 FormEnv::FormEnv() {
     store.open();
     window = std::make_unique<QQuickWindow>();
-    SnackHost::instance()->attachLayer(new QQuickItem(window->contentItem()));
+    snackHostProvider().attachLayer(new QQuickItem(window->contentItem()));
     page = new QQuickItem(window->contentItem());
     mark();
 }
 
 FormEnv::~FormEnv() {
-    SnackHost::instance()->dismiss(SnackHost::instance()->toastId());
+    snackHostProvider().dismiss(snackHostProvider().toastId());
     window.reset();
     Providers::resetForTesting();
 }
 
 void FormEnv::mark() {
-    m_mark = SnackHost::instance()->toastId();
+    m_mark = snackHostProvider().toastId();
 }
 
 QString FormEnv::toastSinceMark() const {
-    const SnackHost *host = SnackHost::instance();
+    const SnackHost *host = &snackHostProvider();
     return host->isShown() && host->toastId() != m_mark ? host->message() : QString();
 }
 

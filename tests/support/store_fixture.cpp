@@ -1,5 +1,6 @@
 #include "support/store_fixture.h"
 
+#include "app/core_wiring.h"
 #include "core/db/local_store.h"
 #include "core/utils/trusted_clock.h"
 
@@ -9,6 +10,8 @@
 #include <csignal>
 
 StoreFixture::StoreFixture() {
+    // Wired as at start-up.
+    wireCore();
     LocalStore::shutdownForTesting();
     TrustedClock::resetForTesting();
 }

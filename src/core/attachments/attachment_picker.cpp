@@ -17,7 +17,7 @@ QString attachmentSourceText(AttachmentSource source) {
     return QStringLiteral("AttachmentSource.") + QLatin1String(names[int(source)]);
 }
 
-OpenPanel& OpenPanel::instance() {
+OpenPanel& openPanelProvider() {
     auto& panel = installed();
     if (!panel) panel = std::make_unique<SystemOpenPanel>();
     return *panel;
@@ -46,7 +46,7 @@ QList<AttachmentSource> attachmentSources() {
 
 QCoro::Task<std::optional<AttachmentFile>> pickAttachment(QObject *, bool) {
     // One source only, so no choice is offered.
-    const std::optional<QString> path = co_await OpenPanel::instance().chooseFile();
+    const std::optional<QString> path = co_await openPanelProvider().chooseFile();
     if (!path) co_return std::nullopt;
     co_return AttachmentFile::fromPath(*path);
 }

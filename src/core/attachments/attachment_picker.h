@@ -24,11 +24,15 @@ class OpenPanel {
     // panel can be shown.
     virtual QCoro::Task<std::optional<QString>> chooseFile() = 0;
 
-    // The app's panel: the system's, unless one was installed.
-    static OpenPanel& instance();
     // Tests install their own; null goes back to the system's.
     static void setInstance(std::unique_ptr<OpenPanel> panel);
+
+  private:
+    friend OpenPanel& openPanelProvider();
 };
+
+// The app's panel: the system's, unless one was installed.
+OpenPanel& openPanelProvider();
 
 // The desktop's file chooser through xdg-desktop-portal when the session bus
 // offers it, otherwise a QtQuick.Dialogs FileDialog over the app's window.

@@ -43,7 +43,7 @@ std::optional<QString> plainNumber(const QString& value) {
 }
 
 void showOutcome(const std::optional<SnackHandle>& host, const char *key) {
-    if (host) host->show(Localization::instance()->t(QString::fromLatin1(key)));
+    if (host) host->show(localizationProvider().t(QString::fromLatin1(key)));
 }
 
 }  // namespace

@@ -213,7 +213,7 @@ FinanceScope::FinanceScope(FinanceFilter filter, List<Project> projects, List<In
     , m_search(m_filter.query)
     , m_startOfToday(startOfToday()) {}
 
-FinanceScope FinanceScope::current() {
+FinanceScope financeScopeProvider() {
     return FinanceScope(financeFilterProvider().value(), projectsRepoProvider().list(),
                         invoicesRepoProvider().list(), clientsRepoProvider().list());
 }

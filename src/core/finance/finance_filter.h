@@ -114,8 +114,6 @@ class FinanceScope {
 
     FinanceScope(FinanceFilter filter, List<Project> projects, List<Invoice> invoices,
                  List<Client> clients);
-    // Over the app's repositories and filter, now.
-    [[nodiscard]] static FinanceScope current();
 
     [[nodiscard]] const FinanceFilter& filter() const { return m_filter; }
     [[nodiscard]] const std::optional<DateRange>& range() const { return m_range; }
@@ -158,3 +156,6 @@ class FinanceScope {
     SearchQuery m_search;
     QDateTime m_startOfToday;
 };
+
+// A scope over the app's repositories and filter, taken now.
+[[nodiscard]] FinanceScope financeScopeProvider();

@@ -46,22 +46,21 @@ QColor invoiceStatusColor(InvoiceStatus status) {
 }
 
 QString payMethodLabel(PayMethod method) {
-    return Localization::instance()->t(QStringLiteral("finance.method_") + enumName(method));
+    return localizationProvider().t(QStringLiteral("finance.method_") + enumName(method));
 }
 
 QString expenseCategoryLabel(ExpenseCategory category) {
-    return Localization::instance()->t(QStringLiteral("finance.category_") + enumName(category));
+    return localizationProvider().t(QStringLiteral("finance.category_") + enumName(category));
 }
 
 QString paymentReminderText(qint64 amount, const QString& clientName,
                             const QStringList& invoiceNumbers, const QString& senderName) {
     const QString separator = Formats::isFa() ? QStringLiteral("\u060C ") : QStringLiteral(", ");
-    return Localization::instance()->t(
-        QStringLiteral("finance.reminder_message"),
-        {{QStringLiteral("client"), clientName},
-         {QStringLiteral("amount"), Formats::money(amount)},
-         {QStringLiteral("invoices"), invoiceNumbers.join(separator)},
-         {QStringLiteral("me"), senderName}});
+    return localizationProvider().t(QStringLiteral("finance.reminder_message"),
+                                    {{QStringLiteral("client"), clientName},
+                                     {QStringLiteral("amount"), Formats::money(amount)},
+                                     {QStringLiteral("invoices"), invoiceNumbers.join(separator)},
+                                     {QStringLiteral("me"), senderName}});
 }
 
 FinanceVocab *FinanceVocab::create(QQmlEngine *, QJSEngine *) {

@@ -187,9 +187,9 @@ QString Settlement::transferLabel(const std::vector<Invoice>& invoices,
     const QString number =
         other ? other->number : Localization::text("finance.transfer_unknown_invoice");
     const bool outgoing = record.transferGroupUuid && record.amount < 0;
-    return Localization::instance()->t(outgoing ? QStringLiteral("finance.transfer_out_note")
-                                                : QStringLiteral("finance.transfer_in_note"),
-                                       {{QStringLiteral("invoice"), number}});
+    return localizationProvider().t(outgoing ? QStringLiteral("finance.transfer_out_note")
+                                             : QStringLiteral("finance.transfer_in_note"),
+                                    {{QStringLiteral("invoice"), number}});
 }
 
 qint64 Settlement::remainingOf(const Invoice& invoice, const std::vector<PaymentRecord>& payments) {

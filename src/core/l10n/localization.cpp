@@ -1,6 +1,7 @@
 #include "core/l10n/localization.h"
 #include "core/l10n/localization_testing.h"
 
+#include "core/providers/provider_registry.h"
 #include "core/utils/formats.h"
 #include "core/utils/languages.h"
 #include "core/utils/logging.h"
@@ -20,14 +21,13 @@
 
 Localization::Localization(QObject *parent) : QObject(parent) {}
 
-Localization *Localization::instance() {
+Localization& localizationProvider() {
     static Localization *self = new Localization;
-    return self;
+    return *self;
 }
 
 Localization *Localization::create(QQmlEngine *, QJSEngine *) {
-    QQmlEngine::setObjectOwnership(instance(), QQmlEngine::CppOwnership);
-    return instance();
+    return Providers::forQml(localizationProvider());
 }
 
 namespace {
@@ -97,17 +97,17 @@ QString Localization::fontFamily() const {
 }
 
 QString Localization::text(const char *key) {
-    return instance()->t(QString::fromLatin1(key));
+    return localizationProvider().t(QString::fromLatin1(key));
 }
 
 QString Localization::text(const char *key,
                            std::initializer_list<std::pair<QString, QString>> args) {
-    return instance()->t(QString::fromLatin1(key), args);
+    return localizationProvider().t(QString::fromLatin1(key), args);
 }
 
 QString Localization::text(const QString& key,
                            std::initializer_list<std::pair<QString, QString>> args) {
-    return instance()->t(key, args);
+    return localizationProvider().t(key, args);
 }
 
 namespace {
@@ -123,7 +123,8 @@ QString Localization::t(const QString& key, const QVariantMap& args) const {
     if (auto test = s_testTexts.constFind(m_language);
         test != s_testTexts.constEnd() && test->contains(key)) {
         text = test->value(key);
-    } else if (auto it = m_texts.constFind(m_language); it != m_texts.constEnd() && it->contains(key)) {
+    } else if (auto it = m_texts.constFind(m_language);
+               it != m_texts.constEnd() && it->contains(key)) {
         text = it->value(key);
     } else if (auto fa = m_texts.constFind(QString::fromLatin1(kFallback));
                fa != m_texts.constEnd() && fa->contains(key)) {

@@ -25,7 +25,6 @@ class Localization : public QObject {
     Q_PROPERTY(QString fontFamily READ fontFamily NOTIFY languageChanged)
 
   public:
-    static Localization *instance();
     static Localization *create(QQmlEngine *, QJSEngine *);
 
     static constexpr const char *kFallback = "fa";
@@ -60,6 +59,7 @@ class Localization : public QObject {
     void languageChanged();
 
   private:
+    friend Localization& localizationProvider();
     explicit Localization(QObject *parent = nullptr);
     void loadFiles();
     [[nodiscard]] static QString resolve(const QString& code);
@@ -67,3 +67,5 @@ class Localization : public QObject {
     QString m_language = QStringLiteral("fa");
     QHash<QString, QHash<QString, QString>> m_texts;
 };
+
+Localization& localizationProvider();

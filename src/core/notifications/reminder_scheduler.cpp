@@ -12,8 +12,8 @@ namespace {
 std::unique_ptr<ReminderScheduler> s_instance;
 
 ReminderInputs appInputs() {
-    return {RemindersEnabled::instance().enabled(),
-            ReminderTimeController::instance().time(),
+    return {remindersEnabledProvider().enabled(),
+            reminderTimeProvider().time(),
             sessionProvider().stage() == AuthStage::authenticated,
             tasksRepoProvider().list(),
             invoicesRepoProvider().list(),
@@ -22,15 +22,15 @@ ReminderInputs appInputs() {
 }
 }  // namespace
 
-ReminderScheduler& ReminderScheduler::instance() {
+ReminderScheduler& reminderSchedulerProvider() {
     return Providers::instance(s_instance, [] {
         auto scheduler = std::make_unique<ReminderScheduler>(&appInputs);
         ReminderScheduler *self = scheduler.get();
         const auto rebuild = [self] { self->rebuild(); };
-        QObject::connect(&RemindersEnabled::instance(), &RemindersEnabled::enabledChanged, self,
+        QObject::connect(&remindersEnabledProvider(), &RemindersEnabled::enabledChanged, self,
                          rebuild);
-        QObject::connect(&ReminderTimeController::instance(), &ReminderTimeController::timeChanged,
-                         self, rebuild);
+        QObject::connect(&reminderTimeProvider(), &ReminderTimeController::timeChanged, self,
+                         rebuild);
         // Only the stage counts: a refreshed profile is no reason to re-plan.
         QObject::connect(&sessionProvider(), &SessionController::stateChanged, self,
                          [self, stage = sessionProvider().stage()]() mutable {
@@ -49,7 +49,7 @@ ReminderScheduler& ReminderScheduler::instance() {
 }
 
 ReminderScheduler *ReminderScheduler::create(QQmlEngine *, QJSEngine *) {
-    return Providers::forQml(instance());
+    return Providers::forQml(reminderSchedulerProvider());
 }
 
 ReminderScheduler::ReminderScheduler(Source source, QObject *parent)

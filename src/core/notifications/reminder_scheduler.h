@@ -41,8 +41,6 @@ class ReminderScheduler : public QObject {
     using Source = std::function<ReminderInputs()>;
     using Job = std::function<QCoro::Task<void>()>;
 
-    // The app's scheduler, watching the app's holders and repositories.
-    static ReminderScheduler& instance();
     static ReminderScheduler *create(QQmlEngine *, QJSEngine *);
 
     // A scheduler over any source; call rebuild() whenever one of its values changes.
@@ -65,6 +63,7 @@ class ReminderScheduler : public QObject {
     void runsChanged();
 
   private:
+    friend ReminderScheduler& reminderSchedulerProvider();
     static QCoro::Task<void> run(Job job);
 
     Source m_source;
@@ -72,3 +71,6 @@ class ReminderScheduler : public QObject {
     QTimer m_timer;
     Job m_pending;
 };
+
+// The app's scheduler, watching the app's holders and repositories.
+ReminderScheduler& reminderSchedulerProvider();

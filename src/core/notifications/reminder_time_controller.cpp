@@ -14,14 +14,14 @@ ReminderTimeController::ReminderTimeController(QObject *parent)
     , m_time(ReminderTime::decode(
           LocalStore::getSetting(SettingsKeys::key(SettingsKeys::remindersTime)))) {}
 
-ReminderTimeController& ReminderTimeController::instance() {
+ReminderTimeController& reminderTimeProvider() {
     return Providers::instance(s_instance, [] {
         return std::unique_ptr<ReminderTimeController>(new ReminderTimeController);
     });
 }
 
 ReminderTimeController *ReminderTimeController::create(QQmlEngine *, QJSEngine *) {
-    return Providers::forQml(instance());
+    return Providers::forQml(reminderTimeProvider());
 }
 
 void ReminderTimeController::set(ReminderTime time) {

@@ -17,7 +17,6 @@ class ReminderTimeController : public QObject {
     Q_PROPERTY(int minute READ minute NOTIFY timeChanged)
 
   public:
-    static ReminderTimeController& instance();
     static ReminderTimeController *create(QQmlEngine *, QJSEngine *);
 
     [[nodiscard]] ReminderTime time() const { return m_time; }
@@ -33,7 +32,10 @@ class ReminderTimeController : public QObject {
     void timeChanged();
 
   private:
+    friend ReminderTimeController& reminderTimeProvider();
     explicit ReminderTimeController(QObject *parent = nullptr);
 
     ReminderTime m_time;
 };
+
+ReminderTimeController& reminderTimeProvider();

@@ -59,7 +59,7 @@ QCoro::Task<bool> Reminders::ensureInitialised() {
     if (s_started) co_return s_ready;
     s_started = true;
     try {
-        co_await LocalNotifications::instance().initialise();
+        co_await localNotificationsProvider().initialise();
         s_ready = true;
         s_lastError.reset();
     } catch (const std::exception& e) {
@@ -75,7 +75,7 @@ QCoro::Task<bool> Reminders::requestPermission() {
     if (!co_await ensureInitialised()) co_return false;
     try {
         const std::optional<bool> answer =
-            co_await LocalNotifications::instance().requestPermission();
+            co_await localNotificationsProvider().requestPermission();
         co_return answer.value_or(true);
     } catch (const std::exception& e) {
         qCDebug(lcNotifications).noquote() << "notification permission:" << errorText(e);
@@ -88,7 +88,7 @@ QCoro::Task<void> Reminders::schedule(int id, QString title, QString body, QDate
     if (!(when > DeviceClock::now())) co_return;
     try {
         PlannedNotification notification{id, std::move(title), std::move(body), at(when)};
-        co_await LocalNotifications::instance().schedule(std::move(notification));
+        co_await localNotificationsProvider().schedule(std::move(notification));
     } catch (const std::exception& e) {
         qCDebug(lcNotifications).noquote()
             << QString::fromLatin1("schedule reminder %1:").arg(id) << errorText(e);
@@ -107,7 +107,7 @@ QCoro::Task<void> Reminders::scheduleTimerCheck(std::chrono::milliseconds delay,
 QCoro::Task<void> Reminders::cancelTimerCheck() {
     if (!co_await ensureInitialised()) co_return;
     try {
-        co_await LocalNotifications::instance().cancel(kTimerCheckId);
+        co_await localNotificationsProvider().cancel(kTimerCheckId);
     } catch (const std::exception&) {
     }
 }
@@ -115,7 +115,7 @@ QCoro::Task<void> Reminders::cancelTimerCheck() {
 QCoro::Task<void> Reminders::cancelAll() {
     if (!co_await ensureInitialised()) co_return;
     try {
-        co_await LocalNotifications::instance().cancelAll();
+        co_await localNotificationsProvider().cancelAll();
     } catch (const std::exception&) {
     }
 }
@@ -123,7 +123,7 @@ QCoro::Task<void> Reminders::cancelAll() {
 QCoro::Task<int> Reminders::pendingCount() {
     if (!co_await ensureInitialised()) co_return 0;
     try {
-        co_return int((co_await LocalNotifications::instance().pending()).size());
+        co_return int((co_await localNotificationsProvider().pending()).size());
     } catch (const std::exception& e) {
         qCDebug(lcNotifications).noquote() << "pending reminders:" << errorText(e);
         co_return 0;
@@ -132,7 +132,7 @@ QCoro::Task<int> Reminders::pendingCount() {
 
 bool Reminders::openSystemSettings() {
     try {
-        return LocalNotifications::instance().openSystemSettings();
+        return localNotificationsProvider().openSystemSettings();
     } catch (const std::exception& e) {
         qCDebug(lcNotifications).noquote() << "open notification settings:" << errorText(e);
         return false;
@@ -143,7 +143,7 @@ QCoro::Task<bool> Reminders::sendTest() {
     if (!co_await ensureInitialised()) co_return false;
     if (!co_await requestPermission()) co_return false;
     // "Sent" would be a lie when nothing on the desktop can show it.
-    if (!LocalNotifications::instance().canShowNow()) {
+    if (!localNotificationsProvider().canShowNow()) {
         qCDebug(lcNotifications).noquote() << "test reminder: no notification service answers";
         co_return false;
     }
@@ -217,11 +217,10 @@ std::vector<PlannedNotification> Reminders::dueDatePlan(
 
 QCoro::Task<void> Reminders::pruneReminders(QSet<int> keep) {
     try {
-        const QList<PlannedNotification> planned =
-            co_await LocalNotifications::instance().pending();
+        const QList<PlannedNotification> planned = co_await localNotificationsProvider().pending();
         for (qsizetype i = 0; i < planned.size(); ++i) {
             const int id = planned[i].id;
-            if (!keep.contains(id)) co_await LocalNotifications::instance().cancel(id);
+            if (!keep.contains(id)) co_await localNotificationsProvider().cancel(id);
         }
     } catch (const std::exception& e) {
         qCDebug(lcNotifications).noquote() << "prune reminders:" << errorText(e);

@@ -15,13 +15,13 @@ RemindersEnabled::RemindersEnabled(QObject *parent) : QObject(parent) {
                 QStringLiteral("false");
 }
 
-RemindersEnabled& RemindersEnabled::instance() {
+RemindersEnabled& remindersEnabledProvider() {
     return Providers::instance(
         s_instance, [] { return std::unique_ptr<RemindersEnabled>(new RemindersEnabled); });
 }
 
 RemindersEnabled *RemindersEnabled::create(QQmlEngine *, QJSEngine *) {
-    return Providers::forQml(instance());
+    return Providers::forQml(remindersEnabledProvider());
 }
 
 QCoro::Task<void> RemindersEnabled::set(bool on) {

@@ -16,7 +16,6 @@ class RemindersEnabled : public QObject {
     Q_PROPERTY(bool enabled READ enabled NOTIFY enabledChanged)
 
   public:
-    static RemindersEnabled& instance();
     static RemindersEnabled *create(QQmlEngine *, QJSEngine *);
 
     [[nodiscard]] bool enabled() const { return m_enabled; }
@@ -32,7 +31,10 @@ class RemindersEnabled : public QObject {
     void enabledChanged();
 
   private:
+    friend RemindersEnabled& remindersEnabledProvider();
     explicit RemindersEnabled(QObject *parent = nullptr);
 
     bool m_enabled = true;
 };
+
+RemindersEnabled& remindersEnabledProvider();

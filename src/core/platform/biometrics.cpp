@@ -1,8 +1,8 @@
 #include "core/platform/biometrics.h"
 
-Biometrics& Biometrics::current() {
+Biometrics& biometricsProvider() {
     static UnavailableBiometrics platform;
-    return s_current ? *s_current : platform;
+    return Biometrics::s_current ? *Biometrics::s_current : platform;
 }
 
 void Biometrics::setCurrent(Biometrics *biometrics) {

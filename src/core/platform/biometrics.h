@@ -16,14 +16,16 @@ class Biometrics {
     // One system prompt with the reason text; true when the user passed.
     virtual QCoro::Task<bool> authenticate(QString reason) = 0;
 
-    // The seam in use: the platform's unless a test set another.
-    static Biometrics& current();
     // nullptr restores the platform's. The caller keeps ownership.
     static void setCurrent(Biometrics *biometrics);
 
   private:
+    friend Biometrics& biometricsProvider();
     static inline Biometrics *s_current = nullptr;
 };
+
+// The seam in use: the platform's unless a test set another.
+Biometrics& biometricsProvider();
 
 // Desktop Linux offers no local-authentication service that an application
 // can ask, so the device reports itself unsupported and every prompt fails.

@@ -3,9 +3,9 @@
 #include <QClipboard>
 #include <QGuiApplication>
 
-Clipboard& Clipboard::current() {
+Clipboard& clipboardProvider() {
     static SystemClipboard system;
-    return s_current ? *s_current : system;
+    return Clipboard::s_current ? *Clipboard::s_current : system;
 }
 
 void Clipboard::setCurrent(Clipboard *clipboard) {

@@ -24,7 +24,7 @@ const QString kService = QStringLiteral("org.freedesktop.Notifications");
 const QString kPath = QStringLiteral("/org/freedesktop/Notifications");
 }  // namespace
 
-LocalNotifications& LocalNotifications::instance() {
+LocalNotifications& localNotificationsProvider() {
     auto& facility = installed();
     if (!facility) {
         facility = std::make_unique<DesktopNotifications>();

@@ -48,11 +48,15 @@ class LocalNotifications {
     // Whether anything is there to show a notification now.
     virtual bool canShowNow() { return true; }
 
-    // The app's facility: the desktop's, unless one was installed.
-    static LocalNotifications& instance();
     // Tests install a fake; null goes back to the desktop's.
     static void setInstance(std::unique_ptr<LocalNotifications> facility);
+
+  private:
+    friend LocalNotifications& localNotificationsProvider();
 };
+
+// The app's facility: the desktop's, unless one was installed.
+LocalNotifications& localNotificationsProvider();
 
 // Linux has no scheduler for notifications that outlives the app, so the plan
 // is kept here and each notification is handed to the session's notification

@@ -18,7 +18,7 @@ std::unique_ptr<SavePanel>& installed() {
 
 }  // namespace
 
-SavePanel& SavePanel::instance() {
+SavePanel& savePanelProvider() {
     auto& panel = installed();
     if (!panel) panel = std::make_unique<SystemSavePanel>();
     return *panel;
@@ -29,7 +29,8 @@ void SavePanel::setInstance(std::unique_ptr<SavePanel> panel) {
 }
 
 QCoro::Task<bool> SavePanel::save(QByteArray bytes, QString suggestedName, QString mimeType) {
-    const std::optional<QString> path = co_await instance().choosePath(suggestedName, mimeType);
+    const std::optional<QString> path =
+        co_await savePanelProvider().choosePath(suggestedName, mimeType);
     if (!path) co_return false;
     // Written whole or not at all: a failed write leaves any older file as it was.
     QSaveFile file(*path);

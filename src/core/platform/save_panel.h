@@ -25,15 +25,19 @@ class SavePanel {
     virtual QCoro::Task<std::optional<QString>> choosePath(QString suggestedName,
                                                            QString mimeType) = 0;
 
-    // The app's panel: the system's, unless one was installed.
-    static SavePanel& instance();
     // Installs the app's panel (tests install a fake); null goes back to the system's.
     static void setInstance(std::unique_ptr<SavePanel> panel);
 
     // Asks for a place and writes bytes there whole. True when saved, false
     // when cancelled; throws SavePanelError when the panel or the write fails.
     static QCoro::Task<bool> save(QByteArray bytes, QString suggestedName, QString mimeType);
+
+  private:
+    friend SavePanel& savePanelProvider();
 };
+
+// The app's panel: the system's, unless one was installed.
+SavePanel& savePanelProvider();
 
 // The desktop's file chooser through xdg-desktop-portal when the session bus
 // offers it, otherwise a QtQuick.Dialogs FileDialog over the app's window.

@@ -2,9 +2,9 @@
 
 #include <QDesktopServices>
 
-UrlOpener& UrlOpener::current() {
+UrlOpener& urlOpenerProvider() {
     static DesktopUrlOpener desktop;
-    return s_current ? *s_current : desktop;
+    return UrlOpener::s_current ? *UrlOpener::s_current : desktop;
 }
 
 void UrlOpener::setCurrent(UrlOpener *opener) {

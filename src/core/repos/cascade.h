@@ -2,20 +2,12 @@
 
 #include "core/models/models.h"
 #include "core/repos/repos.h"
-#include "core/widgets/snack_host.h"
 
-#include <QtQml/qqmlregistration.h>
 #include <QCoroTask>
-#include <QObject>
 #include <QString>
 
 #include <functional>
-#include <optional>
 #include <vector>
-
-class QQuickItem;
-class QQmlEngine;
-class QJSEngine;
 
 // What deleting a client or project would take with it, for the confirmation.
 struct DeleteImpact {
@@ -46,79 +38,18 @@ struct DeletedBundle {
     QCoro::Task<void> restore() const;
 };
 
-// Asks the user whether to delete; true lets the deletion go ahead.
-using ConfirmDelete = std::function<QCoro::Task<bool>(QString message)>;
-
 [[nodiscard]] DeleteImpact clientDeleteImpact(const QString& clientUuid);
 // The project counts itself among the projects that go.
 [[nodiscard]] DeleteImpact projectDeleteImpact(const QString& projectUuid);
-// "Delete this item?", then, when anything goes with it, the list of what does.
-[[nodiscard]] QString cascadeConfirmMessage(const DeleteImpact& impact);
 
 // Records that only point at what is deleted (time entries, invoices,
-// payments, expenses, ledger) are kept as they are. A timer on a deleted
-// project is discarded, not saved.
+// payments, expenses, ledger) are kept as they are. The hook set with
+// setBeforeProjectGoes runs first for every project that goes.
 QCoro::Task<DeletedBundle> deleteClientCascade(QString clientUuid);
 QCoro::Task<DeletedBundle> deleteProjectCascade(QString projectUuid);
-// A timer running on the task keeps running.
 QCoro::Task<DeletedBundle> deleteTaskCascade(QString taskUuid);
 
-// "Deleted" with an undo button that restores the bundle; without a host the
-// deletion simply stands.
-void offerUndo(const std::optional<SnackHandle>& host, DeletedBundle bundle);
-
-// One record of any collection, after a plain confirmation, with undo.
-template <class T>
-QCoro::Task<bool> removeWithUndo(std::optional<SnackHandle> host, EntityRepo<T>& repo, T record,
-                                 ConfirmDelete confirm, bool confirmed = false,
-                                 std::optional<QString> message = std::nullopt);
-
-// A task with its checklist and attachment list, after a confirmation that
-// names its files.
-QCoro::Task<bool> deleteTaskWithUndo(std::optional<SnackHandle> host, TaskItem task,
-                                     ConfirmDelete confirm, bool confirmed = false);
-
-namespace CascadeDetail {
-[[nodiscard]] QString defaultConfirmText();
-void showUndo(const SnackHandle& host, std::function<void()> undo);
-}  // namespace CascadeDetail
-
-template <class T>
-QCoro::Task<bool> removeWithUndo(std::optional<SnackHandle> host, EntityRepo<T>& repo, T record,
-                                 ConfirmDelete confirm, bool confirmed,
-                                 std::optional<QString> message) {
-    if (!confirmed) {
-        const QString text = message.value_or(CascadeDetail::defaultConfirmText());
-        if (!confirm || !co_await confirm(text)) co_return false;
-    }
-    repo.remove(record.uuid);
-    if (host) {
-        CascadeDetail::showUndo(*host, [&repo, record] { repo.save(record); });
-    }
-    co_return true;
-}
-
-// Deletions for views: each asks nothing (the view has confirmed with the
-// message given here), captures the toast host of context at once, deletes,
-// and offers undo. A failure shows "common.delete_failed".
-class Cascades : public QObject {
-    Q_OBJECT
-    QML_ELEMENT
-    QML_SINGLETON
-
-  public:
-    using QObject::QObject;
-    static Cascades *create(QQmlEngine *, QJSEngine *);
-
-    Q_INVOKABLE [[nodiscard]] QString clientConfirmMessage(const QString& clientUuid) const;
-    Q_INVOKABLE [[nodiscard]] QString projectConfirmMessage(const QString& projectUuid) const;
-    Q_INVOKABLE [[nodiscard]] QString taskConfirmMessage(const QString& taskUuid) const;
-
-    Q_INVOKABLE void deleteClient(QQuickItem *context, const QString& clientUuid);
-    Q_INVOKABLE void deleteProject(QQuickItem *context, const QString& projectUuid);
-    Q_INVOKABLE void deleteTask(QQuickItem *context, const QString& taskUuid);
-    // Any other record by its collection name, undone through its repository
-    // (not invoices or payments: those are deleted without undo elsewhere).
-    Q_INVOKABLE void removeRecord(QQuickItem *context, const QString& collection,
-                                  const QString& uuid);
-};
+// What must end before a project's records go (start-up discards a timer on
+// it there); null runs nothing.
+using BeforeProjectGoes = std::function<QCoro::Task<void>(QString projectUuid)>;
+void setBeforeProjectGoes(BeforeProjectGoes hook);

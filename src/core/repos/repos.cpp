@@ -1,7 +1,7 @@
 #include "core/repos/repos.h"
 
+#include "core/db/store_events.h"
 #include "core/providers/provider_registry.h"
-#include "core/sync/sync_engine.h"
 #include "core/utils/logging.h"
 
 #include <QUuid>
@@ -66,9 +66,9 @@ int RecordRepoModel::rowOf(const QString& uuid) const {
     return -1;
 }
 
-void notifySyncOfLocalChange() {
+void announceLocalChange() {
     try {
-        syncEngineProvider().noteLocalChange();
+        emit storeEventsProvider().changedLocally();
     } catch (const std::exception& e) {
         qCDebug(lcRepos).noquote() << "noting a local change failed:" << e.what();
     } catch (...) {

@@ -67,8 +67,8 @@ class RecordRepoModel : public QAbstractListModel {
     QString m_collection;
 };
 
-// Tells the sync engine that a record changed here; never fails.
-void notifySyncOfLocalChange();
+// Tells whoever listens (the sync engine) that a record changed here; never fails.
+void announceLocalChange();
 
 namespace UuidIndex {
 // Lists that repositories hand out are never changed once made, so an
@@ -176,7 +176,7 @@ class EntityRepo final : public RecordRepoModel {
             endInsertRows();
         }
         emit itemsChanged();
-        notifySyncOfLocalChange();
+        announceLocalChange();
     }
 
     // Takes the record out of the list, then tombstones it. A failed write
@@ -192,7 +192,7 @@ class EntityRepo final : public RecordRepoModel {
         }
         if (changed) emit itemsChanged();
         LocalStore::softDelete(collection(), uuid);
-        notifySyncOfLocalChange();
+        announceLocalChange();
     }
 
   protected:

@@ -15,7 +15,7 @@ bool isCardDigit(QChar c) {
 QList<QPair<QString, QString>> PaymentInfo::rows() const {
     QList<QPair<QString, QString>> out;
     const auto add = [&out](const char *key, const QString& value) {
-        out.append({Localization::instance()->t(QString::fromLatin1(key)), value});
+        out.append({localizationProvider().t(QString::fromLatin1(key)), value});
     };
     if (!holderName.trimmed().isEmpty()) add("settings.pay_holder", holderName.trimmed());
     if (!bankName.trimmed().isEmpty()) add("settings.pay_bank", bankName.trimmed());

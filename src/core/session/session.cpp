@@ -7,7 +7,6 @@
 #include "core/providers/provider_registry.h"
 #include "core/providers/state_handles.h"
 #include "core/repos/repos.h"
-#include "core/sync/sync_engine.h"
 #include "core/utils/logging.h"
 
 namespace {
@@ -290,7 +289,6 @@ QCoro::Task<void> SessionController::logout(bool remote) {
     step("dropping cached replies", [] { ApiCache::clearAll(); });
     for (const auto& signOutStep : m_signOutSteps) step("a clean-up step", signOutStep);
     step("reloading the repositories", [] { reloadAllRepos(); });
-    step("resetting sync", [] { syncEngineProvider().resetForLogout(); });
     setState(SessionState::guestState());
 }
 

@@ -3,9 +3,9 @@
 #include "core/api/api_client.h"
 #include "core/db/local_store.h"
 #include "core/db/settings_keys.h"
+#include "core/db/store_events.h"
 #include "core/models/date_text.h"
 #include "core/providers/provider_registry.h"
-#include "core/repos/repos.h"
 #include "core/session/session.h"
 #include "core/utils/device_clock.h"
 #include "core/utils/logging.h"
@@ -74,9 +74,8 @@ StoredRecord storedFrom(Envelope e) {
     return StoredRecord{std::move(e.uuid), std::move(e.payload), e.stamp, e.deleted, false, false};
 }
 
-// What a pass stored, per collection in the order first touched: the
-// repositories take it without reading the store again.
-using StoredLists = std::vector<std::pair<QString, std::vector<StoredRecord>>>;
+// The repositories take what a pass stored without reading the store again.
+using StoredLists = StoredCollections;
 
 void noteStored(StoredLists& lists, const QString& collection, StoredRecord record) {
     auto it = std::find_if(lists.begin(), lists.end(),
@@ -389,7 +388,7 @@ bool SyncEngine::applyReply(const Json& reply,
     TrustedClock::observeServerMs(reply.contains("server_ms") ? reply.at("server_ms") : Json());
     const auto hasMore = reply.find("has_more");
     const bool more = hasMore != reply.end() && hasMore->is_boolean() && hasMore->get<bool>();
-    if (!changed.empty()) applyToRepos(changed);
+    if (!changed.empty()) emit storeEventsProvider().storedBySync(changed);
     // A server that says "more" without moving its cursor would keep us here forever.
     if (more && cursor == previousCursor)
         throw std::runtime_error("the sync reply asks for more without moving the cursor");
@@ -398,5 +397,9 @@ bool SyncEngine::applyReply(const Json& reply,
 
 SyncEngine& syncEngineProvider() {
     static std::unique_ptr<SyncEngine> slot;
-    return Providers::instance(slot, [] { return std::make_unique<SyncEngine>(); });
+    return Providers::instance(slot, [] {
+        auto engine = std::make_unique<SyncEngine>();
+        sessionProvider().addSignOutStep([] { syncEngineProvider().resetForLogout(); });
+        return engine;
+    });
 }

@@ -11,18 +11,18 @@
 AppTheme::AppTheme(QObject *parent)
     : QObject(parent), m_system(std::make_unique<PortalColorScheme>()) {
     connect(m_system.get(), &SystemColorScheme::changed, this, &AppTheme::refresh);
-    connect(Localization::instance(), &Localization::languageChanged, this, &AppTheme::refresh);
-    m_data = build(false, Localization::instance()->fontFamily());
+    connect(&localizationProvider(), &Localization::languageChanged, this, &AppTheme::refresh);
+    m_data = build(false, localizationProvider().fontFamily());
     refresh();
 }
 
-AppTheme *AppTheme::instance() {
+AppTheme& appThemeProvider() {
     static auto *theme = new AppTheme;
-    return theme;
+    return *theme;
 }
 
 AppTheme *AppTheme::create(QQmlEngine *, QJSEngine *) {
-    AppTheme *theme = instance();
+    AppTheme *theme = &appThemeProvider();
     QQmlEngine::setObjectOwnership(theme, QQmlEngine::CppOwnership);
     theme->follow(themeModeProvider());
     return theme;
@@ -130,7 +130,7 @@ void AppTheme::setMode(const QString& mode) {
 void AppTheme::refresh() {
     const bool dark = m_mode == QLatin1String("dark") ||
                       (m_mode == QLatin1String("system") && m_system && m_system->prefersDark());
-    const QString family = Localization::instance()->fontFamily();
+    const QString family = localizationProvider().fontFamily();
     if (dark == m_data.dark && family == m_data.fontFamily) return;
     m_data = build(dark, family);
     emit themeChanged();

@@ -106,7 +106,6 @@ class AppTheme : public QObject {
     Q_PROPERTY(QFont labelSmall READ labelSmall NOTIFY themeChanged)
 
   public:
-    static AppTheme *instance();
     static AppTheme *create(QQmlEngine *, QJSEngine *);
 
     [[nodiscard]] static ThemeData light(const QString& fontFamily);
@@ -191,6 +190,7 @@ class AppTheme : public QObject {
     void themeChanged();
 
   private:
+    friend AppTheme& appThemeProvider();
     explicit AppTheme(QObject *parent = nullptr);
     [[nodiscard]] static ThemeData build(bool dark, const QString& fontFamily);
     void refresh();
@@ -200,3 +200,5 @@ class AppTheme : public QObject {
     QMetaObject::Connection m_modeConnection;
     ThemeData m_data;
 };
+
+AppTheme& appThemeProvider();

@@ -77,13 +77,13 @@ std::optional<QString> UpdateInfo::linkForThisPlatform() const {
 UpdateChecker::UpdateChecker(QObject *parent)
     : QObject(parent), m_exit([] { QCoreApplication::exit(0); }) {}
 
-UpdateChecker& UpdateChecker::instance() {
+UpdateChecker& updateCheckerProvider() {
     return Providers::instance(s_instance,
                                [] { return std::unique_ptr<UpdateChecker>(new UpdateChecker); });
 }
 
 UpdateChecker *UpdateChecker::create(QQmlEngine *, QJSEngine *) {
-    return Providers::forQml(instance());
+    return Providers::forQml(updateCheckerProvider());
 }
 
 QString UpdateChecker::builtInVersion() {
@@ -125,14 +125,14 @@ void UpdateChecker::start(QObject *context) {
 
 QString UpdateChecker::versionText() const {
     if (!m_info) return {};
-    return Localization::instance()->t(QStringLiteral("update.new_version"),
-                                       {{QStringLiteral("version"), m_info->latestVersion}});
+    return localizationProvider().t(QStringLiteral("update.new_version"),
+                                    {{QStringLiteral("version"), m_info->latestVersion}});
 }
 
 QString UpdateChecker::messageText() const {
     if (!m_info) return {};
     return m_info->updateMessage.isEmpty()
-               ? Localization::instance()->t(QStringLiteral("update.message_default"))
+               ? localizationProvider().t(QStringLiteral("update.message_default"))
                : m_info->updateMessage;
 }
 
@@ -154,7 +154,7 @@ bool UpdateChecker::openDownload() {
     if (!url.isValid() || (scheme != QLatin1String("https") && scheme != QLatin1String("http")))
         return false;
     try {
-        return UrlOpener::current().openUrl(url);
+        return urlOpenerProvider().openUrl(url);
     } catch (...) {
         return false;
     }

@@ -48,7 +48,6 @@ class UpdateChecker : public QObject {
     Q_PROPERTY(QString messageText READ messageText NOTIFY dialogChanged)
 
   public:
-    static UpdateChecker& instance();
     static UpdateChecker *create(QQmlEngine *, QJSEngine *);
 
     // The version built into the app.
@@ -86,6 +85,7 @@ class UpdateChecker : public QObject {
     void dialogChanged();
 
   private:
+    friend UpdateChecker& updateCheckerProvider();
     explicit UpdateChecker(QObject *parent = nullptr);
     void close();
 
@@ -93,3 +93,5 @@ class UpdateChecker : public QObject {
     std::optional<UpdateInfo> m_info;
     std::function<void()> m_exit;
 };
+
+UpdateChecker& updateCheckerProvider();

@@ -170,7 +170,7 @@ QString Formats::monthName(int month, bool jalali) {
 QString Formats::duration(qint64 seconds) {
     const qint64 hours = seconds / 3600;
     const qint64 minutes = floorMod(seconds, 3600) / 60;
-    const auto *l10n = Localization::instance();
+    const auto *l10n = &localizationProvider();
     const QString minuteUnit = l10n->t(QStringLiteral("common.minute_short"));
     if (hours < 1) return faDigitsIfFa(QString::number(minutes) + minuteUnit);
     return faDigitsIfFa(QString::number(hours) + l10n->t(QStringLiteral("common.hour_short")) +

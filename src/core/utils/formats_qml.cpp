@@ -2,24 +2,24 @@
 
 #include "core/l10n/localization.h"
 #include "core/models/date_text.h"
+#include "core/providers/provider_registry.h"
 #include "core/utils/formats.h"
 
 #include <QQmlEngine>
 
 FormatsQml::FormatsQml(QObject *parent) : QObject(parent) {}
 
-FormatsQml *FormatsQml::instance() {
+FormatsQml& formatsQmlProvider() {
     static auto *self = new FormatsQml;
-    return self;
+    return *self;
 }
 
 FormatsQml *FormatsQml::create(QQmlEngine *, QJSEngine *) {
-    QQmlEngine::setObjectOwnership(instance(), QQmlEngine::CppOwnership);
-    return instance();
+    return Providers::forQml(formatsQmlProvider());
 }
 
 void FormatsQml::languageWasSet() {
-    emit instance()->languageChanged();
+    emit formatsQmlProvider().languageChanged();
 }
 
 QString FormatsQml::language() const {
@@ -46,8 +46,7 @@ QString FormatsQml::money(qint64 amount) const {
 }
 
 QString FormatsQml::moneyWithUnit(qint64 amount) const {
-    return Formats::money(amount) + u' ' +
-           Localization::instance()->t(QStringLiteral("common.toman"));
+    return Formats::money(amount) + u' ' + localizationProvider().t(QStringLiteral("common.toman"));
 }
 
 QString FormatsQml::date(const QVariant& value) const {

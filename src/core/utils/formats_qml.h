@@ -26,7 +26,6 @@ class FormatsQml : public QObject {
     Q_PROPERTY(QString groupSeparator READ groupSeparator CONSTANT)
 
   public:
-    static FormatsQml *instance();
     static FormatsQml *create(QQmlEngine *, QJSEngine *);
     // Formats::setLanguage tells the views through this.
     static void languageWasSet();
@@ -56,5 +55,8 @@ class FormatsQml : public QObject {
     void languageChanged();
 
   private:
+    friend FormatsQml& formatsQmlProvider();
     explicit FormatsQml(QObject *parent = nullptr);
 };
+
+FormatsQml& formatsQmlProvider();

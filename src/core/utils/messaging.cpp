@@ -16,7 +16,7 @@ namespace {
 
 void toast(QQuickItem *context, const char *key) {
     if (auto host = SnackHost::capture(context)) {
-        host->show(Localization::instance()->t(QString::fromLatin1(key)));
+        host->show(localizationProvider().t(QString::fromLatin1(key)));
     }
 }
 
@@ -35,7 +35,7 @@ class Asker {
 bool open(const Asker& asker, const QUrl& link) {
     bool opened = false;
     try {
-        opened = UrlOpener::current().openUrl(link);
+        opened = urlOpenerProvider().openUrl(link);
     } catch (const std::exception& e) {
         qCDebug(lcPlatform) << "opening a chat link failed:" << e.what();
     } catch (...) {
@@ -94,7 +94,7 @@ bool Messaging::openTelegram(QQuickItem *context, const QString& phone, const QS
     }
     const Asker asker(context);
     if (!text.isEmpty()) {
-        Clipboard::current().setText(text);
+        clipboardProvider().setText(text);
         if (asker.alive()) toast(asker.view(), "clients.message_copied");
     }
     if (!asker.alive()) return false;

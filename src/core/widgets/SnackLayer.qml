@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Korvalt.Core
+import Korvalt
 
 // The window's toast layer: the app's toast and the toolkit snack bar, drawn
 // above every sheet and dialog. The root window holds one.
@@ -16,11 +17,48 @@ Item {
     height: parent ? parent.height : 0
     z: 1000
 
+    // Measured when a toast shows: the span beside the rail and the lift over
+    // a page's bottom bar.
+    property bool inArea: false
+    property real measuredX: 0
+    property real measuredWidth: 0
+    readonly property real areaX: inArea ? measuredX : 0
+    readonly property real areaWidth: inArea ? measuredWidth : width
+    property real barLift: 0
+
+    function shownHere(item) {
+        return item && item.visible && item.Window.window === layer.Window.window
+    }
+    function place() {
+        const area = SnackPlacement.contentArea
+        inArea = shownHere(area)
+        if (inArea) {
+            measuredX = area.mapToItem(layer, 0, 0).x
+            measuredWidth = area.width
+        }
+        let lift = 0
+        for (const bar of SnackPlacement.bottomBars) {
+            if (!shownHere(bar)) continue
+            lift = Math.max(lift, layer.height - bar.mapToItem(layer, 0, 0).y)
+        }
+        barLift = lift
+    }
+
     Component.onCompleted: SnackHost.attachLayer(layer)
+    Connections {
+        target: SnackHost
+        function onCurrentChanged() { if (SnackHost.shown) layer.place() }
+    }
+    Connections {
+        target: ToolkitSnackBar
+        function onCurrentChanged() { if (ToolkitSnackBar.shown) layer.place() }
+    }
 
     SnackPopup {
         objectName: "appToast"
-        liftBy: Math.max(layer.keyboardHeight, SnackHost.aboveChrome && SnackHost.chromeHeight > 0 ? SnackHost.chromeHeight : 0)
+        areaX: layer.areaX
+        areaWidth: layer.areaWidth
+        liftBy: Math.max(layer.keyboardHeight, layer.barLift, SnackHost.aboveChrome && SnackHost.chromeHeight > 0 ? SnackHost.chromeHeight : 0)
         shown: SnackHost.shown
         toastId: SnackHost.toastId
         message: SnackHost.message
@@ -31,7 +69,9 @@ Item {
 
     SnackPopup {
         objectName: "toolkitSnackBar"
-        liftBy: layer.keyboardHeight
+        areaX: layer.areaX
+        areaWidth: layer.areaWidth
+        liftBy: Math.max(layer.keyboardHeight, layer.barLift)
         shown: ToolkitSnackBar.shown && !SnackHost.shown
         toastId: ToolkitSnackBar.messageId
         message: ToolkitSnackBar.message

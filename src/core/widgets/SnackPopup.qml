@@ -14,6 +14,9 @@ Popup {
     property bool hasAction: false
     property string actionLabel
     property real liftBy: 0
+    // The span to float in (the window, or the content beside the rail).
+    property real areaX: 0
+    property real areaWidth: parent ? parent.width : 0
     property real slide: 0
 
     signal actionClicked
@@ -26,8 +29,8 @@ Popup {
     focus: false
     closePolicy: Popup.NoAutoClose
     z: 1000
-    x: 12
-    width: parent ? parent.width - 24 : 0
+    x: areaX + 12
+    width: Math.max(0, areaWidth - 24)
     // The implicit height: the popup may shrink itself to fit, which must not move it.
     y: parent ? parent.height - implicitHeight - 12 - liftBy : 0
     padding: 0

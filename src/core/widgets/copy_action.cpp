@@ -9,10 +9,10 @@ bool CopyAction::copy(QQuickItem *context, const QString& text) {
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty()) {
         if (auto host = SnackHost::capture(context))
-            host->show(Localization::instance()->t(QStringLiteral("common.nothing_to_copy")));
+            host->show(localizationProvider().t(QStringLiteral("common.nothing_to_copy")));
         return false;
     }
-    Clipboard::current().setText(trimmed);
+    clipboardProvider().setText(trimmed);
     Haptics::tick();
     return true;
 }

@@ -9,7 +9,7 @@
 #include <QLocale>
 
 DatePickerModel::DatePickerModel(QObject *parent) : QObject(parent) {
-    m_jalali = Localization::instance()->language() == QLatin1String("fa");
+    m_jalali = localizationProvider().language() == QLatin1String("fa");
     reset();
 }
 
@@ -69,7 +69,7 @@ QStringList DatePickerModel::weekdays() const {
         return {QStringLiteral("ش"), QStringLiteral("ی"), QStringLiteral("د"), QStringLiteral("س"),
                 QStringLiteral("چ"), QStringLiteral("پ"), QStringLiteral("ج")};
     }
-    const QLocale locale(Localization::instance()->language());
+    const QLocale locale(localizationProvider().language());
     QStringList names;
     const int first = locale.firstDayOfWeek();
     for (int i = 0; i < 7; ++i)
@@ -79,7 +79,7 @@ QStringList DatePickerModel::weekdays() const {
 
 int DatePickerModel::leadingCells() const {
     if (m_jalali) return jalaliLeadingCells(m_year, m_month);
-    const QLocale locale(Localization::instance()->language());
+    const QLocale locale(localizationProvider().language());
     return gregorianLeadingCells(QDate(m_year, m_month, 1), locale.firstDayOfWeek());
 }
 
@@ -117,7 +117,7 @@ QString DatePickerModel::selectionText() const {
                PickerTexts::monthName(true, j.month) + QLatin1Char(' ') +
                PickerTexts::number(j.year);
     }
-    return QLocale(Localization::instance()->language()).toString(m_selected, QLocale::LongFormat);
+    return QLocale(localizationProvider().language()).toString(m_selected, QLocale::LongFormat);
 }
 
 bool DatePickerModel::canGoBack() const {

@@ -24,7 +24,7 @@ QString persianOf(const QString& latin) {
 
 MoneyInputFormatter::MoneyInputFormatter(QObject *parent) : QObject(parent) {
     useCurrentLanguage();
-    connect(Localization::instance(), &Localization::languageChanged, this, [this] {
+    connect(&localizationProvider(), &Localization::languageChanged, this, [this] {
         if (m_followLanguage) useCurrentLanguage();
     });
 }

@@ -5,13 +5,13 @@
 
 PopupRegistry::PopupRegistry(QObject *parent) : QObject(parent) {}
 
-PopupRegistry *PopupRegistry::instance() {
+PopupRegistry& popupRegistryProvider() {
     static auto *registry = new PopupRegistry;
-    return registry;
+    return *registry;
 }
 
 PopupRegistry *PopupRegistry::create(QQmlEngine *, QJSEngine *) {
-    PopupRegistry *registry = instance();
+    PopupRegistry *registry = &popupRegistryProvider();
     QQmlEngine::setObjectOwnership(registry, QQmlEngine::CppOwnership);
     return registry;
 }

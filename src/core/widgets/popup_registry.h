@@ -20,7 +20,6 @@ class PopupRegistry : public QObject {
     Q_PROPERTY(int openCount READ openCount NOTIFY openCountChanged)
 
   public:
-    static PopupRegistry *instance();
     static PopupRegistry *create(QQmlEngine *, QJSEngine *);
 
     // popupItem is the popup's own visual item (the parent of its contentItem).
@@ -46,6 +45,7 @@ class PopupRegistry : public QObject {
     void openCountChanged();
 
   private:
+    friend PopupRegistry& popupRegistryProvider();
     explicit PopupRegistry(QObject *parent = nullptr);
     void prune();
 
@@ -55,3 +55,5 @@ class PopupRegistry : public QObject {
     };
     QList<Entry> m_open;
 };
+
+PopupRegistry& popupRegistryProvider();

@@ -71,7 +71,7 @@ SnackHandle::SnackHandle(QQuickItem *layer, bool aboveChrome)
 
 void SnackHandle::show(const QString& message, const SnackOptions& options) const {
     if (m_layer.isNull()) return;
-    SnackHost::instance()->showOn(m_layer, m_aboveChrome, message, options);
+    snackHostProvider().showOn(m_layer, m_aboveChrome, message, options);
 }
 
 SnackHost::SnackHost(QObject *parent) : QObject(parent) {
@@ -79,13 +79,13 @@ SnackHost::SnackHost(QObject *parent) : QObject(parent) {
     connect(&m_timer, &QTimer::timeout, this, [this] { dismiss(m_current.id); });
 }
 
-SnackHost *SnackHost::instance() {
+SnackHost& snackHostProvider() {
     static auto *host = new SnackHost;
-    return host;
+    return *host;
 }
 
 SnackHost *SnackHost::create(QQmlEngine *, QJSEngine *) {
-    SnackHost *host = instance();
+    SnackHost *host = &snackHostProvider();
     QQmlEngine::setObjectOwnership(host, QQmlEngine::CppOwnership);
     return host;
 }
@@ -105,7 +105,7 @@ QQuickItem *SnackHost::layerFor(const QQuickItem *item) const {
 
 std::optional<SnackHandle> SnackHost::capture(const QQuickItem *context,
                                               std::optional<bool> aboveChrome) {
-    QQuickItem *layer = instance()->layerFor(context);
+    QQuickItem *layer = snackHostProvider().layerFor(context);
     if (!layer) return std::nullopt;
     const bool lifted = aboveChrome ? *aboveChrome : (context && onFirstPage(context));
     return SnackHandle(layer, lifted);

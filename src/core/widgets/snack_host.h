@@ -62,7 +62,6 @@ class SnackHost : public QObject {
     static constexpr std::chrono::milliseconds kDefaultLifetime{3200};
     static constexpr std::chrono::milliseconds kActionLifetime{5000};
 
-    static SnackHost *instance();
     static SnackHost *create(QQmlEngine *, QJSEngine *);
 
     // Shows a toast on the app's window (not lifted above the bottom chrome);
@@ -109,6 +108,7 @@ class SnackHost : public QObject {
     void chromeHeightChanged();
 
   private:
+    friend SnackHost& snackHostProvider();
     explicit SnackHost(QObject *parent = nullptr);
     friend class SnackHandle;
     void showOn(QQuickItem *layer, bool aboveChrome, const QString& message,
@@ -129,6 +129,8 @@ class SnackHost : public QObject {
     qreal m_chromeHeight = 0;
     qreal m_lastReportedHeight = 0;
 };
+
+SnackHost& snackHostProvider();
 
 // A SnackHandle for QML code that shows its toast after a sheet closed or a
 // call returned.

@@ -7,13 +7,13 @@ ToolkitSnackBar::ToolkitSnackBar(QObject *parent) : QObject(parent) {
     connect(&m_timer, &QTimer::timeout, this, &ToolkitSnackBar::showNext);
 }
 
-ToolkitSnackBar *ToolkitSnackBar::instance() {
+ToolkitSnackBar& toolkitSnackBarProvider() {
     static auto *bar = new ToolkitSnackBar;
-    return bar;
+    return *bar;
 }
 
 ToolkitSnackBar *ToolkitSnackBar::create(QQmlEngine *, QJSEngine *) {
-    ToolkitSnackBar *bar = instance();
+    ToolkitSnackBar *bar = &toolkitSnackBarProvider();
     QQmlEngine::setObjectOwnership(bar, QQmlEngine::CppOwnership);
     return bar;
 }

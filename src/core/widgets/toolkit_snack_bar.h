@@ -27,7 +27,6 @@ class ToolkitSnackBar : public QObject {
   public:
     static constexpr std::chrono::milliseconds kLifetime{4000};
 
-    static ToolkitSnackBar *instance();
     static ToolkitSnackBar *create(QQmlEngine *, QJSEngine *);
 
     // Queues the message behind the one on screen (shows it when none is).
@@ -45,6 +44,7 @@ class ToolkitSnackBar : public QObject {
     void currentChanged();
 
   private:
+    friend ToolkitSnackBar& toolkitSnackBarProvider();
     explicit ToolkitSnackBar(QObject *parent = nullptr);
     void showNext();
 
@@ -58,3 +58,5 @@ class ToolkitSnackBar : public QObject {
     QQueue<Message> m_queue;
     QTimer m_timer;
 };
+
+ToolkitSnackBar& toolkitSnackBarProvider();

@@ -71,7 +71,7 @@ const std::array<Rule, 13>& rules() {
 }
 
 QString translate(const AuthErrorText& text) {
-    return Localization::instance()->t(text.key, text.args);
+    return localizationProvider().t(text.key, text.args);
 }
 
 }  // namespace
@@ -105,7 +105,7 @@ QString authErrorMessage(const ApiException& error) {
 }
 
 QString rateLimitWaitDigits() {
-    const QString wait = Localization::instance()->t(QStringLiteral("auth.resend_wait"));
+    const QString wait = localizationProvider().t(QStringLiteral("auth.resend_wait"));
     const bool arabicScript = std::any_of(wait.begin(), wait.end(), [](QChar c) {
         return c.unicode() >= 0x0600 && c.unicode() <= 0x06FF;
     });
@@ -115,11 +115,11 @@ QString rateLimitWaitDigits() {
 
 QString sessionNoticeMessage(const std::optional<QString>& notice) {
     if (!notice) return {};
-    const QString disabled = Localization::instance()->t(QStringLiteral("auth.account_disabled"));
+    const QString disabled = localizationProvider().t(QStringLiteral("auth.account_disabled"));
     if (notice->isEmpty()) return disabled;
     return disabled + QLatin1Char('\n') +
-           Localization::instance()->t(QStringLiteral("auth.blocked_reason")) +
-           QStringLiteral(": ") + *notice;
+           localizationProvider().t(QStringLiteral("auth.blocked_reason")) + QStringLiteral(": ") +
+           *notice;
 }
 
 QString disabledReason(const ApiException& error) {

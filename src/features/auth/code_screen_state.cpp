@@ -27,7 +27,7 @@ void CodeScreenState::setCode(const QString& code) {
 }
 
 QString CodeScreenState::resendLabel() const {
-    auto *l10n = Localization::instance();
+    auto *l10n = &localizationProvider();
     if (canResend()) return l10n->t(QStringLiteral("auth.resend_code"));
     return l10n->t(QStringLiteral("auth.resend_wait"),
                    {{QStringLiteral("seconds"), Formats::number(cooldown())}});
@@ -47,7 +47,7 @@ QCoro::Task<void> CodeScreenState::submitTask() {
     // Persian and Arabic-Indic digits count as the same digits.
     const QString code = Digits::digitsOnly(m_code);
     if (code.size() != kCodeLength) {
-        setError(Localization::instance()->t(QStringLiteral("auth.invalid_code")));
+        setError(localizationProvider().t(QStringLiteral("auth.invalid_code")));
         co_return;
     }
     setBusy(true);

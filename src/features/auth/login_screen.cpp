@@ -39,7 +39,7 @@ void LoginScreenState::toggleObscure() {
 }
 
 bool LoginScreenState::validate() {
-    auto *l10n = Localization::instance();
+    auto *l10n = &localizationProvider();
     const QString emailError =
         m_email.contains(u'@') ? QString() : l10n->t(QStringLiteral("auth.invalid_email"));
     // Blanks are a password too.

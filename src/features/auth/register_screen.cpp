@@ -11,7 +11,7 @@
 namespace {
 
 QString failsWith(bool failed, const char *key) {
-    return failed ? Localization::instance()->t(QString::fromLatin1(key)) : QString();
+    return failed ? localizationProvider().t(QString::fromLatin1(key)) : QString();
 }
 
 bool sameErrors(const RegisterScreenState::Fields& a, const RegisterScreenState::Fields& b) {
@@ -62,15 +62,14 @@ QCoro::Task<void> RegisterScreenState::submitTask() {
     setBusy(true);
     setError({});
     const QString email = m_email.trimmed();
-    const auto done =
-        co_await ScreenCall::run(this,
-                                 [&] {
-                                     return sessionProvider().registerAccount(
-                                         email, m_firstName.trimmed(), m_lastName.trimmed(),
-                                         Localization::instance()->language(),
-                                         Digits::normalizeMobile(m_mobile), m_password);
-                                 },
-                                 {.what = "registration"});
+    const auto done = co_await ScreenCall::run(
+        this,
+        [&] {
+            return sessionProvider().registerAccount(
+                email, m_firstName.trimmed(), m_lastName.trimmed(),
+                localizationProvider().language(), Digits::normalizeMobile(m_mobile), m_password);
+        },
+        {.what = "registration"});
     if (done.gone()) co_return;
     // Whoever hears the signal may take this screen away.
     QPointer<RegisterScreenState> self(this);

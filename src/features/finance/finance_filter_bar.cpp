@@ -39,7 +39,7 @@ FinanceFilterBarState::FinanceFilterBarState(QObject *parent) : QObject(parent) 
             &FinanceFilterBarState::rebuild);
     connect(&projectsRepoProvider(), &RecordRepoModel::itemsChanged, this,
             &FinanceFilterBarState::rebuild);
-    connect(Localization::instance(), &Localization::languageChanged, this,
+    connect(&localizationProvider(), &Localization::languageChanged, this,
             &FinanceFilterBarState::rebuild);
     rebuild();
 }

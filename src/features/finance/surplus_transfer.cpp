@@ -12,7 +12,7 @@
 SurplusTargetModel::SurplusTargetModel(QObject *parent) : QAbstractListModel(parent) {
     connect(&clientsRepoProvider(), &RecordRepoModel::itemsChanged, this,
             &SurplusTargetModel::refreshSubtitles);
-    connect(Localization::instance(), &Localization::languageChanged, this,
+    connect(&localizationProvider(), &Localization::languageChanged, this,
             &SurplusTargetModel::refreshSubtitles);
 }
 
@@ -79,7 +79,7 @@ void SurplusSheetState::load(const QString& sourceUuid, qint64 surplus) {
     const auto invoices = invoicesRepoProvider().list();
     const auto payments = paymentRecordsRepoProvider().list();
     const auto source = findByUuid(*invoices, sourceUuid);
-    m_headerText = Localization::instance()->t(
+    m_headerText = localizationProvider().t(
         QStringLiteral("finance.transfer_surplus_on"),
         {{QStringLiteral("invoice"), source ? source->number : QString()}});
     m_surplusText = Formats::money(surplus) + u' ' + Localization::text("common.toman");

@@ -246,8 +246,8 @@ void ProjectFormController::applyTemplate(const ProjectTemplate& item) {
     setRevisions(QString::number(item.revisionsIncluded));
     setPrepayment(QString::number(item.prepaymentPercent));
     if (const auto host = SnackHost::capture(m_page)) {
-        host->show(Localization::instance()->t(QStringLiteral("projects.template_applied"),
-                                               {{QStringLiteral("name"), item.name}}));
+        host->show(localizationProvider().t(QStringLiteral("projects.template_applied"),
+                                            {{QStringLiteral("name"), item.name}}));
     }
 }
 
@@ -266,8 +266,8 @@ QStringList ProjectFormController::closeItems() const {
     }
     if (openTasks > 0) {
         items.append(
-            Localization::instance()->t(QStringLiteral("projects.close_open_tasks"),
-                                        {{QStringLiteral("count"), Formats::number(openTasks)}}));
+            localizationProvider().t(QStringLiteral("projects.close_open_tasks"),
+                                     {{QStringLiteral("count"), Formats::number(openTasks)}}));
     }
     qint64 unpaid = 0;
     for (const Invoice& invoice : invoicesRepoProvider().items()) {
@@ -278,8 +278,8 @@ QStringList ProjectFormController::closeItems() const {
     }
     if (unpaid > 0) {
         items.append(
-            Localization::instance()->t(QStringLiteral("projects.close_unpaid"),
-                                        {{QStringLiteral("count"), Formats::number(unpaid)}}));
+            localizationProvider().t(QStringLiteral("projects.close_unpaid"),
+                                     {{QStringLiteral("count"), Formats::number(unpaid)}}));
     }
     return items;
 }
@@ -292,7 +292,7 @@ void ProjectFormController::answerConfirm(bool confirmed) {
 QCoro::Task<bool> ProjectFormController::askToClose(QStringList items) {
     QPointer<ProjectFormController> self(this);
     m_confirmAnswer.reset();
-    emit confirmRequested(Localization::instance()->t(
+    emit confirmRequested(localizationProvider().t(
         QStringLiteral("projects.close_warning"),
         {{QStringLiteral("items"), items.join(QStringLiteral(" \u00B7 "))}}));
     // The view may answer at once (a test) or when its dialog closes.

@@ -110,7 +110,7 @@ void ProfileScreenController::setError(const QString& error) {
 QCoro::Task<ProfileOutcome> ProfileScreenController::saveTask() {
     if (m_busy) co_return ProfileOutcome{};
     if (const auto failed = firstFailedCheck()) {
-        setError(Localization::instance()->t(*failed));
+        setError(localizationProvider().t(*failed));
         co_return ProfileOutcome{};
     }
     const auto host = SnackHost::capture(m_page);

@@ -42,7 +42,7 @@ QCoro::Task<void> tellServerLanguage(QString code) {
 SettingsScreenController::SettingsScreenController(QObject *parent) : QObject(parent) {
     connect(&sessionProvider(), &SessionController::stateChanged, this,
             &SettingsScreenController::profileChanged);
-    connect(Localization::instance(), &Localization::languageChanged, this, [this] {
+    connect(&localizationProvider(), &Localization::languageChanged, this, [this] {
         emit languageChanged();
         emit profileChanged();
         emit reminderTimeChanged();
@@ -50,9 +50,9 @@ SettingsScreenController::SettingsScreenController(QObject *parent) : QObject(pa
     });
     connect(&themeModeProvider(), &ThemeModeController::modeChanged, this,
             &SettingsScreenController::themeChanged);
-    connect(&RemindersEnabled::instance(), &RemindersEnabled::enabledChanged, this,
+    connect(&remindersEnabledProvider(), &RemindersEnabled::enabledChanged, this,
             &SettingsScreenController::remindersChanged);
-    connect(&ReminderTimeController::instance(), &ReminderTimeController::timeChanged, this,
+    connect(&reminderTimeProvider(), &ReminderTimeController::timeChanged, this,
             &SettingsScreenController::reminderTimeChanged);
     connect(&appLockProvider(), &AppLockController::stateChanged, this,
             &SettingsScreenController::appLockChanged);
@@ -81,7 +81,7 @@ QString SettingsScreenController::profileSubtitle() const {
 }
 
 QString SettingsScreenController::language() const {
-    return Localization::instance()->language();
+    return localizationProvider().language();
 }
 
 QString SettingsScreenController::languageName() const {
@@ -106,19 +106,19 @@ int SettingsScreenController::themeIndex() const {
 }
 
 bool SettingsScreenController::remindersOn() const {
-    return RemindersEnabled::instance().enabled();
+    return remindersEnabledProvider().enabled();
 }
 
 int SettingsScreenController::reminderHour() const {
-    return ReminderTimeController::instance().hour();
+    return reminderTimeProvider().hour();
 }
 
 int SettingsScreenController::reminderMinute() const {
-    return ReminderTimeController::instance().minute();
+    return reminderTimeProvider().minute();
 }
 
 QString SettingsScreenController::reminderTimeText() const {
-    return Formats::faDigitsIfFa(ReminderTimeController::instance().time().encode());
+    return Formats::faDigitsIfFa(reminderTimeProvider().time().encode());
 }
 
 QString SettingsScreenController::appLockStatus() const {
@@ -149,7 +149,7 @@ bool SettingsScreenController::chooseLanguage(const QVariant& picked) {
 
 void SettingsScreenController::switchLanguage(const QString& code) {
     // May rebuild this very page: nothing of the page is used after it.
-    Localization::instance()->setLanguage(code);
+    localizationProvider().setLanguage(code);
     fireAndForget(tellServerLanguage(code), "language update");
 }
 
@@ -168,7 +168,7 @@ void SettingsScreenController::setReminders(bool on) {
 
 QCoro::Task<std::optional<SettingsToast>> SettingsScreenController::switchReminders(bool on) {
     if (!on) {
-        co_await RemindersEnabled::instance().set(false);
+        co_await remindersEnabledProvider().set(false);
         co_return std::nullopt;
     }
     // Captured now: the page may be gone when the permission answer comes.
@@ -177,9 +177,9 @@ QCoro::Task<std::optional<SettingsToast>> SettingsScreenController::switchRemind
     const bool granted = co_await Reminders::requestPermission();
     RemindersEnabled::markPrompted();
     // On whatever the answer: the toast below explains a refusal.
-    co_await RemindersEnabled::instance().set(true);
+    co_await remindersEnabledProvider().set(true);
     if (granted) {
-        co_await ReminderScheduler::instance().flush();
+        co_await reminderSchedulerProvider().flush();
         co_return std::nullopt;
     }
     if (!self) co_return std::nullopt;
@@ -196,7 +196,7 @@ void SettingsScreenController::pickedReminderTime(const QVariant& picked) {
     const int hour = time.value(QStringLiteral("hour")).toInt(&hourOk);
     const int minute = time.value(QStringLiteral("minute")).toInt(&minuteOk);
     if (!hourOk || !minuteOk || hour < 0 || hour > 23 || minute < 0 || minute > 59) return;
-    ReminderTimeController::instance().setTime(hour, minute);
+    reminderTimeProvider().setTime(hour, minute);
 }
 
 void SettingsScreenController::sendTestReminder() {
@@ -265,7 +265,7 @@ void SettingsScreenController::logoutAnswered(bool confirmed) {
 
 bool SettingsScreenController::openSupportMail() {
     try {
-        return UrlOpener::current().openUrl(QUrl(QStringLiteral("mailto:") + supportEmail()));
+        return urlOpenerProvider().openUrl(QUrl(QStringLiteral("mailto:") + supportEmail()));
     } catch (const std::exception& e) {
         qCDebug(lcUi).noquote() << "opening the mail app failed:" << e.what();
         return false;

@@ -5,7 +5,7 @@
 
 StorageCardController::StorageCardController(QObject *parent) : QObject(parent) {
     connect(&m_usage, &StorageUsage::changed, this, &StorageCardController::changed);
-    connect(Localization::instance(), &Localization::languageChanged, this,
+    connect(&localizationProvider(), &Localization::languageChanged, this,
             &StorageCardController::changed);
     m_lastTab = homeTabProvider().tab();
     connect(&homeTabProvider(), &HomeTabController::tabChanged, this,
@@ -31,7 +31,7 @@ bool StorageCardController::nearlyFull(const StorageInfo& info) {
 
 QString StorageCardController::usageText() const {
     if (!m_usage.info()) return {};
-    const auto *l10n = Localization::instance();
+    const auto *l10n = &localizationProvider();
     if (m_usage.unlimited()) {
         return l10n->t(QStringLiteral("settings.storage_used_unlimited"),
                        {{QStringLiteral("used"), m_usage.usedText()}});
@@ -43,7 +43,7 @@ QString StorageCardController::usageText() const {
 
 QString StorageCardController::hintText() const {
     if (!m_usage.info()) return {};
-    const auto *l10n = Localization::instance();
+    const auto *l10n = &localizationProvider();
     if (m_usage.unlimited()) return l10n->t(QStringLiteral("settings.storage_unlimited_hint"));
     return l10n->t(QStringLiteral("settings.storage_hint"),
                    {{QStringLiteral("max"), m_usage.maxFileText()}});

@@ -159,9 +159,12 @@ Page {
             color: AppTheme.hairline
         }
         ColumnLayout {
+            id: wideContent
             Layout.fillWidth: true
             Layout.fillHeight: true
             spacing: 0
+            Component.onCompleted: SnackPlacement.contentArea = wideContent
+            Component.onDestruction: SnackPlacement.clearContentArea(wideContent)
             PageFrame {
                 id: wideBody
                 Layout.fillWidth: true

@@ -30,7 +30,7 @@ HomeShellController::HomeShellController(QObject *parent) : QObject(parent) {
         emit shortcutsEnabledChanged();
     };
     connect(&appLockProvider(), &AppLockController::stateChanged, this, recheck);
-    connect(PopupRegistry::instance(), &PopupRegistry::openCountChanged, this, recheck);
+    connect(&popupRegistryProvider(), &PopupRegistry::openCountChanged, this, recheck);
     connect(this, &HomeShellController::dialogOpenChanged, this, recheck);
     m_shortcutsEnabled = shortcutsEnabled();
 }
@@ -46,8 +46,7 @@ void HomeShellController::setTab(int tab) {
 
 bool HomeShellController::shortcutsEnabled() const {
     // The lock covers the shell only while someone is signed in, which the shell implies.
-    return !appLockProvider().locked() && PopupRegistry::instance()->openCount() == 0 &&
-           !m_dialogOpen;
+    return !appLockProvider().locked() && popupRegistryProvider().openCount() == 0 && !m_dialogOpen;
 }
 
 void HomeShellController::setPage(QQuickItem *page) {
@@ -117,9 +116,9 @@ HomeShellController::BackAction HomeShellController::onBack(bool alreadyPopped) 
 }
 
 QString HomeShellController::exitMessage() const {
-    return Localization::instance()->t(timerProvider().hasTimer()
-                                           ? QStringLiteral("common.exit_confirm_timer")
-                                           : QStringLiteral("common.exit_confirm"));
+    return localizationProvider().t(timerProvider().hasTimer()
+                                        ? QStringLiteral("common.exit_confirm_timer")
+                                        : QStringLiteral("common.exit_confirm"));
 }
 
 void HomeShellController::exitAnswered(bool confirmed) {
@@ -137,8 +136,8 @@ void HomeShellController::setDialogOpen(bool open) {
 
 bool HomeShellController::takeReminderQuestion(bool shellOnTop) {
     try {
-        if (!RemindersEnabled::shouldPrompt() || !RemindersEnabled::instance().enabled() ||
-            !shellOnTop || PopupRegistry::instance()->openCount() > 0 || appLockProvider().locked())
+        if (!RemindersEnabled::shouldPrompt() || !remindersEnabledProvider().enabled() ||
+            !shellOnTop || popupRegistryProvider().openCount() > 0 || appLockProvider().locked())
             return false;
         // Counts as asked from here on, even if the app closes while it shows.
         RemindersEnabled::markPrompted();
@@ -155,7 +154,7 @@ void HomeShellController::remindersAnswered(bool yes) {
 
 QCoro::Task<void> HomeShellController::answerReminders(bool yes) {
     if (!yes) {
-        co_await RemindersEnabled::instance().set(false);
+        co_await remindersEnabledProvider().set(false);
         co_return;
     }
     // Captured now: the page may be gone when the permission answer comes.
@@ -164,8 +163,8 @@ QCoro::Task<void> HomeShellController::answerReminders(bool yes) {
     const bool granted = co_await Reminders::requestPermission();
     if (!self) co_return;
     if (granted) {
-        co_await ReminderScheduler::instance().flush();
+        co_await reminderSchedulerProvider().flush();
     } else if (host) {
-        host->show(Localization::instance()->t(QStringLiteral("settings.reminders_denied")));
+        host->show(localizationProvider().t(QStringLiteral("settings.reminders_denied")));
     }
 }

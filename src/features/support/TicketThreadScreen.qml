@@ -118,7 +118,11 @@ Page {
                 }
             }
             TicketComposer {
+                id: composer
                 Layout.fillWidth: true
+                // Toasts float above it, not over what is being typed.
+                Component.onCompleted: SnackPlacement.addBottomBar(composer)
+                Component.onDestruction: SnackPlacement.removeBottomBar(composer)
                 text: controller.reply
                 maxLength: controller.maxReplyLength
                 images: controller.images

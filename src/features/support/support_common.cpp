@@ -34,15 +34,15 @@ QCoro::Task<std::optional<PendingImage>> pickTicketImage(QObject *context) {
 }
 
 QString ticketStatusLabel(const QString& status) {
-    return Localization::instance()->t(QStringLiteral("support.status_") + status);
+    return localizationProvider().t(QStringLiteral("support.status_") + status);
 }
 
 QString ticketPriorityLabel(const QString& priority) {
-    return Localization::instance()->t(QStringLiteral("support.priority_") + priority);
+    return localizationProvider().t(QStringLiteral("support.priority_") + priority);
 }
 
 QString ticketCategoryLabel(const QString& category) {
-    return Localization::instance()->t(QStringLiteral("support.category_") + category);
+    return localizationProvider().t(QStringLiteral("support.category_") + category);
 }
 
 QColor ticketStatusColor(const QString& status, const QColor& onSurface) {
@@ -59,11 +59,11 @@ QColor ticketPriorityColor(const QString& priority, const QColor& primary,
 }
 
 QColor ticketStatusColor(const QString& status) {
-    return ticketStatusColor(status, AppTheme::instance()->onSurface());
+    return ticketStatusColor(status, appThemeProvider().onSurface());
 }
 
 QColor ticketPriorityColor(const QString& priority) {
-    const AppTheme *theme = AppTheme::instance();
+    const AppTheme *theme = &appThemeProvider();
     return ticketPriorityColor(priority, theme->primary(), theme->onSurface());
 }
 

@@ -33,8 +33,8 @@ void TicketListModel::setTickets(const QList<TicketInfo>& tickets) {
 
 QString TicketListModel::unreadText(qint64 unread) {
     if (unread <= 0) return {};
-    return Localization::instance()->t(QStringLiteral("support.unread"),
-                                       {{QStringLiteral("count"), Formats::number(unread)}});
+    return localizationProvider().t(QStringLiteral("support.unread"),
+                                    {{QStringLiteral("count"), Formats::number(unread)}});
 }
 
 QString TicketListModel::dateText(const std::optional<QDateTime>& lastMessageAt) {

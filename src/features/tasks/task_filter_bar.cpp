@@ -47,7 +47,7 @@ TaskFilterBarPresenter::TaskFilterBarPresenter(QObject *parent) : QObject(parent
             &TaskFilterBarPresenter::refresh);
     connect(&projectsRepoProvider(), &RecordRepoModel::itemsChanged, this,
             &TaskFilterBarPresenter::refresh);
-    connect(Localization::instance(), &Localization::languageChanged, this,
+    connect(&localizationProvider(), &Localization::languageChanged, this,
             &TaskFilterBarPresenter::changed);
     refresh();
 }

@@ -47,7 +47,7 @@ TasksScreenController::TasksScreenController(QObject *parent) : QObject(parent) 
         emit viewChanged();
         rebuild(true);
     });
-    connect(Localization::instance(), &Localization::languageChanged, this, [this] {
+    connect(&localizationProvider(), &Localization::languageChanged, this, [this] {
         for (TaskBoardColumn *column : m_columns) column->refreshTexts();
         rebuild(false);
     });
@@ -180,7 +180,7 @@ void TasksScreenController::rebuild(bool reset) {
     if (search.isEmpty()) {
         for (const TaskItem& task : tasks) searched.push_back(&task);
     } else {
-        const QString language = Localization::instance()->language();
+        const QString language = localizationProvider().language();
         if (language != m_searchLanguage) {
             m_search.clear();
             m_searchLanguage = language;

@@ -191,7 +191,7 @@ void TimerController::rearmReminder() {
 
 void TimerController::armForgottenCheck() {
     if (!m_timer || !m_timer->running()) return;
-    if (!RemindersEnabled::instance().enabled()) return;
+    if (!remindersEnabledProvider().enabled()) return;
     auto delay = kForgottenAfter - std::chrono::milliseconds(m_timer->elapsedSeconds() * 1000);
     if (delay.count() < 0) delay = kForgottenFallback;
     fireAndForget(Reminders::scheduleTimerCheck(delay, sessionTitle()),

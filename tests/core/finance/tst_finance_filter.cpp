@@ -118,12 +118,12 @@ class TestFinanceFilter : public QObject {
 };
 
 void TestFinanceFilter::initTestCase() {
-    Localization::instance()->init();
+    localizationProvider().init();
     Formats::setSystemLocale(QLocale(QStringLiteral("en_US")));
 }
 
 void TestFinanceFilter::init() {
-    Localization::instance()->setLanguage(QStringLiteral("en"));
+    localizationProvider().setLanguage(QStringLiteral("en"));
     DeviceClock::setSourceForTesting([] { return kNow; });
     m_store = std::make_unique<StoreFixture>();
     m_store->open();
@@ -403,7 +403,7 @@ void TestFinanceFilter::cachedSearchFollowsNewLists() {
     const FinanceScope again({.query = QStringLiteral("ali")}, world.projects, invoices, renamed);
     QVERIFY(again.invoicesShown().empty());
     // A language switch renames the status labels.
-    Localization::instance()->setLanguage(QStringLiteral("fr"));
+    localizationProvider().setLanguage(QStringLiteral("fr"));
     const FinanceScope french({.query = QStringLiteral("envoyée")}, world.projects, invoices,
                               renamed);
     QCOMPARE(uuidsOf(french.invoicesShown()), QStringList{uuidOf(1)});
@@ -444,7 +444,7 @@ void TestFinanceFilter::describeWritesTheFilter() {
     QFETCH(QString, language);
     QFETCH(FinanceFilter, filter);
     QFETCH(QString, expected);
-    Localization::instance()->setLanguage(language);
+    localizationProvider().setLanguage(language);
     World world;
     const FinanceScope scope(filter, world.projects, listOf<Invoice>({}), world.clients);
     QCOMPARE(scope.describe(), expected);

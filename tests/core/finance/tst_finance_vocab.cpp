@@ -28,16 +28,16 @@ class TestFinanceVocab : public QObject {
 };
 
 void TestFinanceVocab::initTestCase() {
-    Localization::instance()->init();
+    localizationProvider().init();
     Formats::setSystemLocale(QLocale(QStringLiteral("en_US")));
 }
 
 void TestFinanceVocab::init() {
-    Localization::instance()->setLanguage(QStringLiteral("en"));
+    localizationProvider().setLanguage(QStringLiteral("en"));
 }
 
 void TestFinanceVocab::cleanupTestCase() {
-    Localization::instance()->setLanguage(QStringLiteral("fa"));
+    localizationProvider().setLanguage(QStringLiteral("fa"));
 }
 
 void TestFinanceVocab::statusesHaveOneKeyAndColour_data() {
@@ -62,7 +62,7 @@ void TestFinanceVocab::statusesHaveOneKeyAndColour() {
     QFETCH(InvoiceStatus, status);
     QFETCH(QString, key);
     QFETCH(QString, colour);
-    auto *l10n = Localization::instance();
+    auto *l10n = &localizationProvider();
     QVERIFY(l10n->hasKey(QStringLiteral("en"), key));
     QCOMPARE(invoiceStatusLabel(status), l10n->t(key));
     QCOMPARE(invoiceStatusColor(status).name(QColor::HexArgb), colour);
@@ -73,12 +73,12 @@ void TestFinanceVocab::statusesHaveOneKeyAndColour() {
 void TestFinanceVocab::methodsAndCategoriesFollowTheirNames() {
     QCOMPARE(payMethodLabel(PayMethod::gateway), QStringLiteral("Payment gateway"));
     QCOMPARE(expenseCategoryLabel(ExpenseCategory::outsourcing), QStringLiteral("Outsourcing"));
-    Localization::instance()->setLanguage(QStringLiteral("fa"));
+    localizationProvider().setLanguage(QStringLiteral("fa"));
     QCOMPARE(payMethodLabel(PayMethod::cash), QStringLiteral("نقدی"));
 }
 
 void TestFinanceVocab::everyLabelIsTranslatedInEveryLanguage() {
-    auto *l10n = Localization::instance();
+    auto *l10n = &localizationProvider();
     QStringList keys{QStringLiteral("finance.status_void"),
                      QStringLiteral("finance.reminder_message")};
     for (PayMethod m : enumValues<PayMethod>())
@@ -122,7 +122,7 @@ void TestFinanceVocab::reminderFillsFourArguments() {
     QFETCH(QStringList, numbers);
     QFETCH(QString, me);
     QFETCH(QString, expected);
-    auto *l10n = Localization::instance();
+    auto *l10n = &localizationProvider();
     setTranslationForTesting(language, QStringLiteral("finance.reminder_message"), kProbe);
     l10n->setLanguage(language);
     QCOMPARE(paymentReminderText(1250000, client, numbers, me), expected);

@@ -83,8 +83,8 @@ class TestSettlement : public QObject {
 };
 
 void TestSettlement::initTestCase() {
-    Localization::instance()->init();
-    Localization::instance()->setLanguage(QStringLiteral("en"));
+    localizationProvider().init();
+    localizationProvider().setLanguage(QStringLiteral("en"));
 }
 
 void TestSettlement::init() {

@@ -60,7 +60,7 @@ class TestSettlementSync : public QObject {
 };
 
 void TestSettlementSync::initTestCase() {
-    Localization::instance()->init();
+    localizationProvider().init();
     m_server = std::make_unique<TestServer>();
     QVERIFY(m_server->isRunning());
     qputenv("KORVALT_API_URL", m_server->baseUrl().toUtf8());

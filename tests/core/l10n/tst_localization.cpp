@@ -36,10 +36,10 @@ void TestLocalization::initTestCase() {
 
 void TestLocalization::firstStartIsFaWhateverTheSystemSays() {
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    Localization::instance()->init();
-    QCOMPARE(Localization::instance()->language(), QStringLiteral("fa"));
-    QVERIFY(Localization::instance()->isRtl());
-    QCOMPARE(Localization::instance()->fontFamily(), QStringLiteral("Vazirmatn"));
+    localizationProvider().init();
+    QCOMPARE(localizationProvider().language(), QStringLiteral("fa"));
+    QVERIFY(localizationProvider().isRtl());
+    QCOMPARE(localizationProvider().fontFamily(), QStringLiteral("Vazirmatn"));
 }
 
 void TestLocalization::savedLanguageIsRestored_data() {
@@ -59,17 +59,17 @@ void TestLocalization::savedLanguageIsRestored() {
     QFETCH(QString, picked);
     QFETCH(QString, atNextStart);
     QSettings().setValue(QStringLiteral("language"), picked);
-    Localization::instance()->init();
-    QCOMPARE(Localization::instance()->language(), atNextStart);
-    QCOMPARE(Localization::instance()->isRtl(), atNextStart == QLatin1String("fa"));
+    localizationProvider().init();
+    QCOMPARE(localizationProvider().language(), atNextStart);
+    QCOMPARE(localizationProvider().isRtl(), atNextStart == QLatin1String("fa"));
 
-    Localization::instance()->setLanguage(QStringLiteral("fr"));
+    localizationProvider().setLanguage(QStringLiteral("fr"));
     QCOMPARE(QSettings().value(QStringLiteral("language")).toString(), QStringLiteral("fr"));
-    QCOMPARE(Localization::instance()->fontFamily(), QStringLiteral("Poppins"));
+    QCOMPARE(localizationProvider().fontFamily(), QStringLiteral("Poppins"));
 }
 
 void TestLocalization::missingKeysFallBackToFaThenTheKey() {
-    auto *l10n = Localization::instance();
+    auto *l10n = &localizationProvider();
     l10n->setLanguage(QStringLiteral("en"));
     QCOMPARE(l10n->t(QStringLiteral("common.toman")), QStringLiteral("tomans"));
     QCOMPARE(l10n->t(QStringLiteral("no.such.key")), QStringLiteral("no.such.key"));
@@ -78,7 +78,7 @@ void TestLocalization::missingKeysFallBackToFaThenTheKey() {
 }
 
 void TestLocalization::namedArgumentsAreReplaced() {
-    auto *l10n = Localization::instance();
+    auto *l10n = &localizationProvider();
     l10n->setLanguage(QStringLiteral("en"));
     // A key that is missing everywhere comes back as itself, placeholders filled in nowhere.
     QCOMPARE(l10n->t(QStringLiteral("x.{n}"), {{QStringLiteral("n"), QStringLiteral("3")}}),
@@ -148,7 +148,7 @@ void TestLocalization::everyFileHasEveryKey_data() {
 
 void TestLocalization::everyFileHasEveryKey() {
     QFETCH(QString, language);
-    auto *l10n = Localization::instance();
+    auto *l10n = &localizationProvider();
     QStringList all;
     for (const QString& code : Languages::codes()) all += l10n->keys(code);
     all.removeDuplicates();

@@ -195,14 +195,14 @@ class TestDesktopNotifications : public QObject {
             QSKIP("a notification server runs on this bus");
         LocalNotifications::setInstance(std::make_unique<DesktopNotifications>());
         Reminders::resetForTesting();
-        QVERIFY(!LocalNotifications::instance().canShowNow());
+        QVERIFY(!localNotificationsProvider().canShowNow());
         QTest::ignoreMessage(QtDebugMsg, "test reminder: no notification service answers");
         QCOMPARE(waitForTask(Reminders::sendTest()), false);
         QCOMPARE(waitForTask(Reminders::pendingCount()), 0);
 
         NotificationServer server;
         QVERIFY(bus.registerService(service));
-        QVERIFY(LocalNotifications::instance().canShowNow());
+        QVERIFY(localNotificationsProvider().canShowNow());
         bus.unregisterService(service);
         LocalNotifications::setInstance(nullptr);
         Reminders::resetForTesting();
@@ -214,7 +214,7 @@ class TestDesktopNotifications : public QObject {
         if (qEnvironmentVariableIsEmpty("KORVALT_LIVE_NOTIFY"))
             QSKIP("set KORVALT_LIVE_NOTIFY to watch a reminder arrive on the desktop");
         DeviceClock::setSourceForTesting({});
-        Localization::instance()->init();
+        localizationProvider().init();
         LocalNotifications::setInstance(std::make_unique<DesktopNotifications>());
         Reminders::resetForTesting();
         waitForTask(Reminders::scheduleTimerCheck(std::chrono::minutes(1), QStringLiteral("Logo")));

@@ -157,7 +157,7 @@ class TestReminderScheduler : public QObject {
         QFETCH(std::optional<QString>, stored);
         QFETCH(bool, on);
         LocalStore::setSetting(setting(SettingsKeys::remindersEnabled), stored);
-        QCOMPARE(RemindersEnabled::instance().enabled(), on);
+        QCOMPARE(remindersEnabledProvider().enabled(), on);
     }
 
     void theQuestionIsAskedOnce() {
@@ -170,7 +170,7 @@ class TestReminderScheduler : public QObject {
 
     void reminderTimeIsStoredAndNotifiesOnlyOnChange() {
         LocalStore::setSetting(setting(SettingsKeys::remindersTime), QStringLiteral("7:5"));
-        auto& controller = ReminderTimeController::instance();
+        auto& controller = reminderTimeProvider();
         QCOMPARE(controller.time(), (ReminderTime{7, 5}));
         QSignalSpy changed(&controller, &ReminderTimeController::timeChanged);
         controller.setTime(18, 30);
@@ -184,12 +184,12 @@ class TestReminderScheduler : public QObject {
     void switchingOffCancelsEverythingAndOnReplansTheDueDates() {
         givenSignedIn();
         tasksRepoProvider().save(task(1, 2));
-        auto& scheduler = ReminderScheduler::instance();
+        auto& scheduler = reminderSchedulerProvider();
         waitForTask(Reminders::scheduleTimerCheck(std::chrono::hours(1), QStringLiteral("Logo")));
         waitForTask(scheduler.flush());
         QCOMPARE(fake->plan.size(), size_t(2));
 
-        waitForTask(RemindersEnabled::instance().set(false));
+        waitForTask(remindersEnabledProvider().set(false));
         QCOMPARE(fake->plan.size(), size_t(0));
         QCOMPARE(LocalStore::getSetting(setting(SettingsKeys::remindersEnabled)),
                  std::optional<QString>("false"));
@@ -197,7 +197,7 @@ class TestReminderScheduler : public QObject {
         tasksRepoProvider().save(task(2, 3));
         QVERIFY(!scheduler.waiting());
 
-        waitForTask(RemindersEnabled::instance().set(true));
+        waitForTask(remindersEnabledProvider().set(true));
         QVERIFY(scheduler.waiting());
         QTRY_COMPARE_WITH_TIMEOUT(fake->plan.size(), size_t(2), 2500);
         // The forgotten-timer check is the running timer's to plan, not a re-plan's.
@@ -207,7 +207,7 @@ class TestReminderScheduler : public QObject {
 
     void repositoryChangesRestartTheWait() {
         givenSignedIn();
-        auto& scheduler = ReminderScheduler::instance();
+        auto& scheduler = reminderSchedulerProvider();
         const int before = scheduler.runs();
         tasksRepoProvider().save(task(1, 1));
         QCOMPARE(scheduler.runs(), before + 1);
@@ -216,14 +216,14 @@ class TestReminderScheduler : public QObject {
         QTest::qWait(1300);
         QCOMPARE(fake->plan.size(), size_t(0));  // planned from the list without the task
 
-        ReminderTimeController::instance().setTime(8, 15);
+        reminderTimeProvider().setTime(8, 15);
         QCOMPARE(scheduler.runs(), before + 3);
-        ReminderTimeController::instance().setTime(8, 15);
+        reminderTimeProvider().setTime(8, 15);
         QCOMPARE(scheduler.runs(), before + 3);
     }
 
     void signedOutSchedulerLeavesPlannedRemindersAlone() {
-        ReminderScheduler& scheduler = ReminderScheduler::instance();  // guest
+        ReminderScheduler& scheduler = reminderSchedulerProvider();  // guest
         fake->plan[42] = {42, "", "", kNow.addDays(1).toUTC()};
         tasksRepoProvider().save(task(1, 1));
         QVERIFY(!scheduler.waiting());

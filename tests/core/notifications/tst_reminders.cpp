@@ -17,7 +17,7 @@ const QDateTime kNow(QDate(2026, 3, 10), QTime(10, 0));
 const ReminderTime kNine{9, 0};
 
 QString t(const QString& key, std::initializer_list<std::pair<QString, QString>> args = {}) {
-    return Localization::instance()->t(key, args);
+    return localizationProvider().t(key, args);
 }
 
 TaskItem task(int n, const QDateTime& due, TaskStatus status = TaskStatus::todo,
@@ -72,7 +72,7 @@ class TestReminders : public QObject {
     FakeLocalNotifications *fake = nullptr;
 
   private slots:
-    void initTestCase() { Localization::instance()->init(); }
+    void initTestCase() { localizationProvider().init(); }
 
     void init() {
         fake = &FakeLocalNotifications::install();
@@ -247,7 +247,7 @@ class TestReminders : public QObject {
         blank.category = LedgerCategory::rent;
         replan({}, {}, {blank});
         QCOMPARE(fake->find(Reminders::idFor(uuidOf(1)))->body, t("ledger.cat_rent"));
-        QVERIFY(Localization::instance()->hasKey("en", "ledger.cat_rent"));
+        QVERIFY(localizationProvider().hasKey("en", "ledger.cat_rent"));
     }
 
     void replanKeepsTheFixedIdsAndPrunesTheRest() {

@@ -5,6 +5,7 @@
 #include "core/repos/cascade.h"
 #include "core/repos/repos.h"
 #include "core/utils/formats.h"
+#include "core/widgets/delete_with_undo.h"
 #include "core/widgets/snack_host.h"
 #include "features/timer/timer_controller.h"
 #include "support/fake_local_notifications.h"
@@ -20,7 +21,7 @@
 namespace {
 
 QString t(const QString& key) {
-    return Localization::instance()->t(key);
+    return localizationProvider().t(key);
 }
 
 // Two projects of client 1 (100, 101) and one of client 2 (200).
@@ -127,10 +128,10 @@ class TestCascades : public QObject {
     void seed();
     std::optional<SnackHandle> host() { return SnackHandle(m_layer.get(), false); }
     void pressUndo() {
-        QVERIFY(SnackHost::instance()->hasAction());
-        QCOMPARE(SnackHost::instance()->message(), t(QStringLiteral("common.deleted")));
-        QCOMPARE(SnackHost::instance()->actionLabel(), t(QStringLiteral("common.undo")));
-        SnackHost::instance()->activateAction(SnackHost::instance()->toastId());
+        QVERIFY(snackHostProvider().hasAction());
+        QCOMPARE(snackHostProvider().message(), t(QStringLiteral("common.deleted")));
+        QCOMPARE(snackHostProvider().actionLabel(), t(QStringLiteral("common.undo")));
+        snackHostProvider().activateAction(snackHostProvider().toastId());
     }
 
     std::unique_ptr<StoreFixture> m_store;
@@ -138,21 +139,21 @@ class TestCascades : public QObject {
 };
 
 void TestCascades::initTestCase() {
-    Localization::instance()->init();
+    localizationProvider().init();
 }
 
 void TestCascades::init() {
-    Localization::instance()->setLanguage(QStringLiteral("en"));
+    localizationProvider().setLanguage(QStringLiteral("en"));
     m_store = std::make_unique<StoreFixture>();
     m_store->open();
     Reminders::resetForTesting();
     FakeLocalNotifications::install();
     m_layer = std::make_unique<QQuickItem>();
-    SnackHost::instance()->attachLayer(m_layer.get());
+    snackHostProvider().attachLayer(m_layer.get());
 }
 
 void TestCascades::cleanup() {
-    SnackHost::instance()->dismiss(SnackHost::instance()->toastId());
+    snackHostProvider().dismiss(snackHostProvider().toastId());
     m_layer.reset();
     Providers::resetForTesting();
     LocalNotifications::setInstance(nullptr);
@@ -219,11 +220,11 @@ void TestCascades::partsAreJoinedByLanguage() {
     QFETCH(QString, language);
     QFETCH(QString, separator);
     seed();
-    Localization::instance()->setLanguage(language);
+    localizationProvider().setLanguage(language);
     const QString message = cascadeConfirmMessage(clientDeleteImpact(uuidOf(World::kOtherClient)));
     const auto part = [](const char *key, qint64 n) {
-        return Localization::instance()->t(QString::fromLatin1(key),
-                                           {{QStringLiteral("count"), Formats::number(n)}});
+        return localizationProvider().t(QString::fromLatin1(key),
+                                        {{QStringLiteral("count"), Formats::number(n)}});
     };
     const QString items =
         QStringList{part("common.cascade_projects", 1), part("common.cascade_tasks", 1),
@@ -231,8 +232,8 @@ void TestCascades::partsAreJoinedByLanguage() {
                     part("common.cascade_changes", 1),  part("common.cascade_notes", 1)}
             .join(separator);
     QCOMPARE(message, t(QStringLiteral("common.confirm_delete")) + QStringLiteral("\n\n") +
-                          Localization::instance()->t(QStringLiteral("common.cascade_note"),
-                                                      {{QStringLiteral("items"), items}}));
+                          localizationProvider().t(QStringLiteral("common.cascade_note"),
+                                                   {{QStringLiteral("items"), items}}));
     if (language == QLatin1String("fa"))
         QVERIFY(message.contains(QStringLiteral("۴")));  // Persian digits
 }
@@ -387,7 +388,7 @@ void TestCascades::removeWithUndoAsksUnlessConfirmed() {
     QCOMPARE(asks, 1);
     QCOMPARE(askedWith, t(QStringLiteral("common.confirm_delete")));
     QVERIFY(isLive(QStringLiteral("notes"), 4000));
-    QVERIFY(!SnackHost::instance()->isShown());
+    QVERIFY(!snackHostProvider().isShown());
 
     QVERIFY(waitForTask(removeWithUndo(host(), notesRepoProvider(), n, answer(false), true)));
     QCOMPARE(asks, 1);  // confirmed beforehand: no dialog
@@ -412,10 +413,10 @@ void TestCascades::undoAfterTheToastWentIsNotOffered() {
     seed();
     const DeletedBundle bundle = waitForTask(deleteProjectCascade(uuidOf(World::kProjectA)));
     offerUndo(host(), bundle);
-    QCOMPARE(SnackHost::instance()->currentLifetime(), SnackHost::kActionLifetime);
-    const int id = SnackHost::instance()->toastId();
-    SnackHost::instance()->dismiss(id);  // its lifetime ran out
-    SnackHost::instance()->activateAction(id);
+    QCOMPARE(snackHostProvider().currentLifetime(), SnackHost::kActionLifetime);
+    const int id = snackHostProvider().toastId();
+    snackHostProvider().dismiss(id);  // its lifetime ran out
+    snackHostProvider().activateAction(id);
     QTest::qWait(10);
     QVERIFY(isTombstone(QStringLiteral("projects"), World::kProjectA));
 }

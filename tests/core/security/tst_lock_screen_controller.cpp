@@ -18,7 +18,7 @@ class TestLockScreenController : public QObject {
     Q_OBJECT
 
   private slots:
-    void initTestCase() { Localization::instance()->init(); }
+    void initTestCase() { localizationProvider().init(); }
     void init();
     void cleanup();
 
@@ -41,7 +41,7 @@ class TestLockScreenController : public QObject {
 };
 
 void TestLockScreenController::init() {
-    Localization::instance()->setLanguage(QStringLiteral("en"));
+    localizationProvider().setLanguage(QStringLiteral("en"));
     m_env = std::make_unique<ClientEnv>();
     m_env->givenSignedIn();
     appLockProvider().enable(QStringLiteral("2580"));
@@ -72,15 +72,15 @@ void TestLockScreenController::rightPinUnlocksAndFurtherKeysAreIgnored() {
 void TestLockScreenController::wrongPinClearsTheDotsAndTheNextDigitClearsTheError() {
     m_env->dropHolders();
     LockScreenController lock;
-    QCOMPARE(lock.message(), Localization::instance()->t(QStringLiteral("security.enter_pin")));
+    QCOMPARE(lock.message(), localizationProvider().t(QStringLiteral("security.enter_pin")));
     press(lock, QStringLiteral("1111"));
     QVERIFY(lock.error());
     QCOMPARE(lock.typed(), 0);
-    QCOMPARE(lock.message(), Localization::instance()->t(QStringLiteral("security.wrong_pin")));
+    QCOMPARE(lock.message(), localizationProvider().t(QStringLiteral("security.wrong_pin")));
     QVERIFY(appLockProvider().locked());
     lock.press(2);
     QVERIFY(!lock.error());
-    QCOMPARE(lock.message(), Localization::instance()->t(QStringLiteral("security.enter_pin")));
+    QCOMPARE(lock.message(), localizationProvider().t(QStringLiteral("security.enter_pin")));
     lock.backspace();
     // No limit on attempts.
     for (int i = 0; i < 5; ++i) press(lock, QStringLiteral("9999"));
@@ -103,7 +103,7 @@ void TestLockScreenController::backspaceKeepsTheError() {
 }
 
 void TestLockScreenController::persianKeysTypeLatinDigits() {
-    Localization::instance()->setLanguage(QStringLiteral("fa"));
+    localizationProvider().setLanguage(QStringLiteral("fa"));
     m_env->dropHolders();
     LockScreenController lock;
     QCOMPARE(lock.keyLabels(),
@@ -113,7 +113,7 @@ void TestLockScreenController::persianKeysTypeLatinDigits() {
                           QStringLiteral("۹")}));
     press(lock, QStringLiteral("2580"));
     QVERIFY(!appLockProvider().locked());
-    Localization::instance()->setLanguage(QStringLiteral("en"));
+    localizationProvider().setLanguage(QStringLiteral("en"));
     QCOMPARE(lock.keyLabels().at(7), QStringLiteral("7"));
 }
 
@@ -146,7 +146,7 @@ void TestLockScreenController::biometricsOfferedOnlyWhenAllowedAndEnrolled() {
     QCOMPARE(bio.prompts.size(), offered ? 1 : 0);  // the prompt opens at once
     if (offered)
         QCOMPARE(bio.prompts.first(),
-                 Localization::instance()->t(QStringLiteral("security.biometric_reason")));
+                 localizationProvider().t(QStringLiteral("security.biometric_reason")));
     QCOMPARE(appLockProvider().locked(), !unlocked);
     QVERIFY(!lock.bioBusy());
 }

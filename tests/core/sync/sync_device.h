@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/core_wiring.h"
 #include "core/api/api_client.h"
 #include "core/db/local_store.h"
 #include "core/platform/http_transport.h"
@@ -81,6 +82,7 @@ class Device {
             DeviceClock::setSourceForTesting(
                 [offset = clockOffsetMs] { return QDateTime::currentDateTime().addMSecs(offset); });
         }
+        wireCore();
         Providers::resetForTesting();
         LocalStore::shutdownForTesting();
         TrustedClock::resetForTesting();

@@ -19,7 +19,7 @@ class TestUpdateChecker : public QObject {
     QObject window;
     int exits = 0;
 
-    UpdateChecker& checker() { return UpdateChecker::instance(); }
+    UpdateChecker& checker() { return updateCheckerProvider(); }
 
     void givenFreshRun() {
         checker().resetForTesting();
@@ -36,7 +36,7 @@ class TestUpdateChecker : public QObject {
     void check() { waitForTask(checker().check(&window)); }
 
   private slots:
-    void initTestCase() { Localization::instance()->init(); }
+    void initTestCase() { localizationProvider().init(); }
 
     void init() {
         env = std::make_unique<ClientEnv>();
@@ -121,7 +121,7 @@ class TestUpdateChecker : public QObject {
         QVERIFY(checker().hasLink());
         QVERIFY(checker().versionText().contains(QStringLiteral("1.1")));
         QCOMPARE(checker().messageText(),
-                 Localization::instance()->t(QStringLiteral("update.message_default")));
+                 localizationProvider().t(QStringLiteral("update.message_default")));
 
         checker().later();
         QVERIFY(!checker().dialogVisible());

@@ -12,7 +12,7 @@ namespace {
 // Pins the interface language of both Formats and the translations.
 void givenLanguage(const QString& code) {
     Formats::setLanguage(code);
-    Localization::instance()->setLanguage(code);
+    localizationProvider().setLanguage(code);
 }
 
 const QLocale kEnglishSystem(QLocale::English, QLocale::UnitedStates);
@@ -62,7 +62,7 @@ void TestFormats::initTestCase() {
     QCoreApplication::setOrganizationName(QStringLiteral("KorvaltTest"));
     QCoreApplication::setApplicationName(QStringLiteral("KorvaltFormatsTest"));
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settings.path());
-    Localization::instance()->init();
+    localizationProvider().init();
 }
 
 void TestFormats::init() {

@@ -39,9 +39,9 @@ class TestMessaging : public QObject {
     void hapticsNeverFail();
 
   private:
-    [[nodiscard]] QString toast() const { return SnackHost::instance()->message(); }
+    [[nodiscard]] QString toast() const { return snackHostProvider().message(); }
     [[nodiscard]] static QString text(const char *key) {
-        return Localization::instance()->t(QString::fromLatin1(key));
+        return localizationProvider().t(QString::fromLatin1(key));
     }
 
     QTemporaryDir m_settings;
@@ -55,18 +55,18 @@ void TestMessaging::initTestCase() {
     QCoreApplication::setOrganizationName(QStringLiteral("KorvaltTest"));
     QCoreApplication::setApplicationName(QStringLiteral("KorvaltMessagingTest"));
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settings.path());
-    Localization::instance()->init();
-    Localization::instance()->setLanguage(QStringLiteral("en"));
+    localizationProvider().init();
+    localizationProvider().setLanguage(QStringLiteral("en"));
     // A toast layer and a view outside any window: they share the null window.
     m_layer = std::make_unique<QQuickItem>();
     m_view = std::make_unique<QQuickItem>();
-    SnackHost::instance()->attachLayer(m_layer.get());
+    snackHostProvider().attachLayer(m_layer.get());
 }
 
 void TestMessaging::init() {
     m_opener = std::make_unique<FakeUrlOpener>();
     m_clipboard = std::make_unique<FakeClipboard>();
-    SnackHost::instance()->showSnack(QStringLiteral("before"));
+    snackHostProvider().showSnack(QStringLiteral("before"));
 }
 
 void TestMessaging::cleanup() {
@@ -148,7 +148,7 @@ void TestMessaging::openWhatsappHandsTheLinkToTheSystem() {
 void TestMessaging::openWithoutANumberShowsContactFailed() {
     QVERIFY(!Messaging::openWhatsapp(m_view.get(), u"12"_qs, u"hi"_qs));
     QCOMPARE(toast(), text("clients.contact_failed"));
-    SnackHost::instance()->showSnack(QStringLiteral("before"));
+    snackHostProvider().showSnack(QStringLiteral("before"));
     QVERIFY(!Messaging::openTelegram(m_view.get(), QString(), u"hi"_qs));
     QCOMPARE(toast(), text("clients.contact_failed"));
     QVERIFY(m_opener->opened.isEmpty());

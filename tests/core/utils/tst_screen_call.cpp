@@ -59,9 +59,9 @@ class TestScreenCall : public QObject {
     std::unique_ptr<QQuickWindow> window;
     QQuickItem *page = nullptr;
 
-    static int currentToast() { return SnackHost::instance()->toastId(); }
+    static int currentToast() { return snackHostProvider().toastId(); }
     static QString toastSince(int before) {
-        const SnackHost *host = SnackHost::instance();
+        const SnackHost *host = &snackHostProvider();
         return host->isShown() && host->toastId() != before ? host->message() : QString();
     }
     ScreenCallOptions options(bool toSession) const {
@@ -73,10 +73,10 @@ class TestScreenCall : public QObject {
 
   private slots:
     void initTestCase() {
-        Localization::instance()->init();
-        Localization::instance()->setLanguage(QStringLiteral("en"));
+        localizationProvider().init();
+        localizationProvider().setLanguage(QStringLiteral("en"));
         window = std::make_unique<QQuickWindow>();
-        SnackHost::instance()->attachLayer(new QQuickItem(window->contentItem()));
+        snackHostProvider().attachLayer(new QQuickItem(window->contentItem()));
         page = new QQuickItem(window->contentItem());
     }
     void init() {

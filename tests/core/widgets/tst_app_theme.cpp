@@ -88,7 +88,7 @@ class TestAppTheme : public QObject {
     }
 
     void modeChoosesTheVariant() {
-        AppTheme *theme = AppTheme::instance();
+        AppTheme *theme = &appThemeProvider();
         auto fake = std::make_unique<FakeScheme>();
         FakeScheme *scheme = fake.get();
         theme->setSystemScheme(std::move(fake));

@@ -17,12 +17,12 @@ class TestSnackHost : public QObject {
     void initTestCase() {
         m_window = std::make_unique<QQuickWindow>();
         m_layer = new QQuickItem(m_window->contentItem());
-        SnackHost::instance()->attachLayer(m_layer);
+        snackHostProvider().attachLayer(m_layer);
     }
 
     void cleanup() {
-        SnackHost::instance()->dismiss(SnackHost::instance()->toastId());
-        ToolkitSnackBar::instance()->removeAll();
+        snackHostProvider().dismiss(snackHostProvider().toastId());
+        toolkitSnackBarProvider().removeAll();
     }
 
     void lifetimes_data() {
@@ -45,13 +45,13 @@ class TestSnackHost : public QObject {
         options.actionLabel = label;
         if (withAction) options.onAction = [] {};
         if (duration >= 0) options.duration = std::chrono::milliseconds(duration);
-        SnackHost::instance()->showSnack(QStringLiteral("saved"), options);
-        QCOMPARE(SnackHost::instance()->currentLifetime(), std::chrono::milliseconds(expected));
-        QCOMPARE(SnackHost::instance()->hasAction(), withAction);
+        snackHostProvider().showSnack(QStringLiteral("saved"), options);
+        QCOMPARE(snackHostProvider().currentLifetime(), std::chrono::milliseconds(expected));
+        QCOMPARE(snackHostProvider().hasAction(), withAction);
     }
 
     void newToastReplacesAtOnceAndKeepsItsOwnLifetime() {
-        SnackHost *host = SnackHost::instance();
+        SnackHost *host = &snackHostProvider();
         host->showSnack(QStringLiteral("first"), {.duration = 200ms});
         QTest::qWait(120);
         host->showSnack(QStringLiteral("second"), {.duration = 200ms});
@@ -64,7 +64,7 @@ class TestSnackHost : public QObject {
     }
 
     void replacedToastCannotDismissItsSuccessor() {
-        SnackHost *host = SnackHost::instance();
+        SnackHost *host = &snackHostProvider();
         int runs = 0;
         host->showSnack(QStringLiteral("deleted"),
                         {.actionLabel = "Undo", .onAction = [&runs] { ++runs; }});
@@ -78,7 +78,7 @@ class TestSnackHost : public QObject {
     }
 
     void actionDismissesBeforeItRuns() {
-        SnackHost *host = SnackHost::instance();
+        SnackHost *host = &snackHostProvider();
         bool shownDuringAction = true;
         host->showSnack(QStringLiteral("deleted"), {.actionLabel = "Undo", .onAction = [&] {
                                                         shownDuringAction = host->isShown();
@@ -89,7 +89,7 @@ class TestSnackHost : public QObject {
     }
 
     void throwingActionDoesNotEscape() {
-        SnackHost *host = SnackHost::instance();
+        SnackHost *host = &snackHostProvider();
         host->showSnack(QStringLiteral("x"),
                         {.onAction = [] { throw std::runtime_error("boom"); }});
         host->activateAction(host->toastId());
@@ -106,19 +106,19 @@ class TestSnackHost : public QObject {
     void hostOfAGoneWindowShowsNothing() {
         auto window = std::make_unique<QQuickWindow>();
         auto *layer = new QQuickItem(window->contentItem());
-        SnackHost::instance()->attachLayer(layer);
+        snackHostProvider().attachLayer(layer);
         QQuickItem context(window->contentItem());
         const std::optional<SnackHandle> host = SnackHost::capture(layer);
         QVERIFY(host.has_value());
         delete layer;
         QVERIFY(!host->isValid());
-        const int before = SnackHost::instance()->toastId();
+        const int before = snackHostProvider().toastId();
         host->show(QStringLiteral("late"));
-        QCOMPARE(SnackHost::instance()->toastId(), before);
+        QCOMPARE(snackHostProvider().toastId(), before);
     }
 
     void chromeHeightChangesAfterTheFrameAndOnlyWhenNew() {
-        SnackHost *host = SnackHost::instance();
+        SnackHost *host = &snackHostProvider();
         QSignalSpy spy(host, &SnackHost::chromeHeightChanged);
         host->reportChromeHeight(68);
         QCOMPARE(spy.count(), 0);
@@ -131,7 +131,7 @@ class TestSnackHost : public QObject {
     }
 
     void toolkitSnackBarQueuesFourSecondMessages() {
-        ToolkitSnackBar *bar = ToolkitSnackBar::instance();
+        ToolkitSnackBar *bar = &toolkitSnackBarProvider();
         bar->show(QStringLiteral("building PDF"));
         bar->show(QStringLiteral("second"));
         QCOMPARE(bar->message(), QStringLiteral("building PDF"));

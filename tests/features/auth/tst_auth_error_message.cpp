@@ -25,8 +25,8 @@ class TestAuthErrorMessage : public QObject {
   private slots:
     void initTestCase() {
         prepareQmlTestEnvironment();
-        Localization::instance()->init();
-        Localization::instance()->setLanguage(QStringLiteral("en"));
+        localizationProvider().init();
+        localizationProvider().setLanguage(QStringLiteral("en"));
     }
 
     void firstMatchingRuleGivesTheKey_data() {
@@ -83,7 +83,7 @@ class TestAuthErrorMessage : public QObject {
         const auto failure = apiFailure(message, status, body);
         QCOMPARE(authErrorText(failure).key, key);
         QCOMPARE(authErrorMessage(failure),
-                 Localization::instance()->t(key, authErrorText(failure).args));
+                 localizationProvider().t(key, authErrorText(failure).args));
     }
 
     void otherFailuresReadAsNetworkErrors() {
@@ -107,11 +107,11 @@ class TestAuthErrorMessage : public QObject {
     void rateLimitWaitIsNinetyInTheLanguagesDigits() {
         QFETCH(QString, language);
         QFETCH(QString, seconds);
-        Localization::instance()->setLanguage(language);
+        localizationProvider().setLanguage(language);
         const auto failure = apiFailure("too_many_requests", 429, {});
         QCOMPARE(authErrorText(failure).args.value("seconds").toString(), seconds);
         QVERIFY(authErrorMessage(failure).contains(seconds));
-        Localization::instance()->setLanguage(QStringLiteral("en"));
+        localizationProvider().setLanguage(QStringLiteral("en"));
     }
 
     void noticeMessage_data() {

@@ -30,7 +30,7 @@ const QString kEmail = QStringLiteral("ann@example.com");
 const QString kPassword = QStringLiteral("password123");
 
 QString t(const char *key, const QVariantMap& args = {}) {
-    return Localization::instance()->t(QString::fromLatin1(key), args);
+    return localizationProvider().t(QString::fromLatin1(key), args);
 }
 
 QString persian(const QString& digits) {
@@ -84,9 +84,9 @@ class TestAuthScreens : public QObject {
   private slots:
     void initTestCase() {
         prepareQmlTestEnvironment();
-        Localization::instance()->init();
+        localizationProvider().init();
     }
-    void init() { Localization::instance()->setLanguage(QStringLiteral("en")); }
+    void init() { localizationProvider().setLanguage(QStringLiteral("en")); }
     void cleanup() {
         if (env && sessionProvider().signedIn()) QTRY_VERIFY(!syncEngineProvider().syncing());
         env.reset();
@@ -340,7 +340,7 @@ class TestAuthScreens : public QObject {
 
     void resendLabelUsesPersianDigitsUnderFa() {
         givenServer();
-        Localization::instance()->setLanguage(QStringLiteral("fa"));
+        localizationProvider().setLanguage(QStringLiteral("fa"));
         TwoFactorScreenState screen;
         QCOMPARE(screen.resendLabel(), t("auth.resend_wait", {{"seconds", persian("90")}}));
     }
@@ -390,7 +390,7 @@ class TestAuthScreens : public QObject {
 
     void registerThenVerifySignsIn() {
         givenServer();
-        Localization::instance()->setLanguage(QStringLiteral("fr"));
+        localizationProvider().setLanguage(QStringLiteral("fr"));
         RegisterScreenState form;
         form.setFields(
             {" Ann ", " Lee", "+98 912 000 0001", " ann@example.com ", kPassword, kPassword});

@@ -31,9 +31,9 @@ class TestClientForm : public QObject {
     Q_OBJECT
 
   private slots:
-    void initTestCase() { Localization::instance()->init(); }
+    void initTestCase() { localizationProvider().init(); }
     void init() {
-        Localization::instance()->setLanguage(QStringLiteral("en"));
+        localizationProvider().setLanguage(QStringLiteral("en"));
         m_env = std::make_unique<FormEnv>();
     }
     void cleanup() { m_env.reset(); }

@@ -73,9 +73,9 @@ class TestProjectForm : public QObject {
     Q_OBJECT
 
   private slots:
-    void initTestCase() { Localization::instance()->init(); }
+    void initTestCase() { localizationProvider().init(); }
     void init() {
-        Localization::instance()->setLanguage(QStringLiteral("en"));
+        localizationProvider().setLanguage(QStringLiteral("en"));
         m_env = std::make_unique<FormEnv>();
         Reminders::resetForTesting();
         FakeLocalNotifications::install();
@@ -179,7 +179,7 @@ class TestProjectForm : public QObject {
         QFETCH(qint64, amount);
         QFETCH(qint64, revisions);
         QFETCH(qint64, prepayment);
-        Localization::instance()->setLanguage(language);
+        localizationProvider().setLanguage(language);
         Project p = stored(ProjectStatus::active);
         p.budgetAmount = amount;
         p.revisionsIncluded = revisions;
@@ -223,7 +223,7 @@ class TestProjectForm : public QObject {
         ProjectFormController form;
         form.setProjectUuid(kProject);
         form.setStatus(QStringLiteral("done"));
-        const auto l10n = Localization::instance();
+        const auto l10n = &localizationProvider();
         const QStringList expected{
             l10n->t(QStringLiteral("projects.close_timer")),
             l10n->t(QStringLiteral("projects.close_open_tasks"), {{"count", "2"}}),

@@ -3,6 +3,7 @@
 #include "core/repos/repos.h"
 #include "core/utils/device_clock.h"
 #include "core/utils/formats.h"
+#include "core/widgets/delete_with_undo.h"
 #include "core/widgets/snack_host.h"
 #include "features/projects/project_form_controller.h"
 #include "features/projects/project_templates_model.h"
@@ -56,9 +57,9 @@ class TestProjectTemplates : public QObject {
     Q_OBJECT
 
   private slots:
-    void initTestCase() { Localization::instance()->init(); }
+    void initTestCase() { localizationProvider().init(); }
     void init() {
-        Localization::instance()->setLanguage(QStringLiteral("en"));
+        localizationProvider().setLanguage(QStringLiteral("en"));
         m_env = std::make_unique<FormEnv>();
         m_now = kMorning;
         DeviceClock::setSourceForTesting([this] { return m_now; });
@@ -170,12 +171,12 @@ class TestProjectTemplates : public QObject {
         // An amount of 0 leaves its field empty.
         QCOMPARE(form.budgetAmount(), QString());
         QCOMPARE(m_env->toastSinceMark(),
-                 Localization::instance()->t(QStringLiteral("projects.template_applied"),
-                                             {{QStringLiteral("name"), QStringLiteral("Brand")}}));
+                 localizationProvider().t(QStringLiteral("projects.template_applied"),
+                                          {{QStringLiteral("name"), QStringLiteral("Brand")}}));
     }
 
     void appliedNumbersUnderFaSaveAsTheyRead() {
-        Localization::instance()->setLanguage(QStringLiteral("fa"));
+        localizationProvider().setLanguage(QStringLiteral("fa"));
         ProjectTemplate t = storedTemplate(1, QStringLiteral("قالب"));
         t.revisionsIncluded = 3;
         t.prepaymentPercent = 40;
@@ -210,7 +211,7 @@ class TestProjectTemplates : public QObject {
         QCOMPARE(removed.count(), 1);
         QCOMPARE(removed.first().at(1).toInt(), 1);
 
-        SnackHost *host = SnackHost::instance();
+        SnackHost *host = &snackHostProvider();
         QCOMPARE(host->actionLabel(), FormEnv::text("common.undo"));
         host->activateAction(host->toastId());
         QCOMPARE(namesOf(model), QStringList({"A", "B", "C"}));

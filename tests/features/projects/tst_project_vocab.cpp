@@ -46,9 +46,9 @@ class TestProjectVocab : public QObject {
     Q_OBJECT
 
   private slots:
-    void initTestCase() { Localization::instance()->init(); }
+    void initTestCase() { localizationProvider().init(); }
     void init() {
-        Localization::instance()->setLanguage(QStringLiteral("en"));
+        localizationProvider().setLanguage(QStringLiteral("en"));
         m_env = std::make_unique<FormEnv>();
     }
     void cleanup() { m_env.reset(); }
@@ -75,7 +75,7 @@ class TestProjectVocab : public QObject {
         QFETCH(QString, key);
         QFETCH(QString, colour);
         const auto value = static_cast<ProjectStatus>(status);
-        QCOMPARE(projectStatusLabel(value), Localization::instance()->t(key));
+        QCOMPARE(projectStatusLabel(value), localizationProvider().t(key));
         QCOMPARE(projectStatusColor(value).name(), colour);
         QCOMPARE(projectStatusColor(value).alpha(), 255);
         QCOMPARE(ProjectVocab::projectStatusLabel(enumName(value)), projectStatusLabel(value));
@@ -114,7 +114,7 @@ class TestProjectVocab : public QObject {
         QFETCH(QString, label);
         QFETCH(QString, key);
         QFETCH(QString, colour);
-        QCOMPARE(label, Localization::instance()->t(key));
+        QCOMPARE(label, localizationProvider().t(key));
         const QHash<QString, QString> milestoneColours{{"pending", "#64748b"},
                                                        {"inProgress", "#3b82f6"},
                                                        {"delivered", "#f59e0b"},
@@ -130,7 +130,7 @@ class TestProjectVocab : public QObject {
     }
     void pickerListsSixRowsInOrderUnderEveryLanguage() {
         QFETCH(QString, language);
-        Localization::instance()->setLanguage(language);
+        localizationProvider().setLanguage(language);
         storedProject(ProjectStatus::review);
         ProjectStatusPicker picker;
         picker.setProjectUuid(kProject);
@@ -143,9 +143,9 @@ class TestProjectVocab : public QObject {
             const QModelIndex at = rows->index(row);
             QCOMPARE(at.data(ProjectStatusRows::StatusRole).toString(), keys[row]);
             const QString key = QStringLiteral("projects.status_") + keys[row];
-            QVERIFY(Localization::instance()->hasKey(language, key));
+            QVERIFY(localizationProvider().hasKey(language, key));
             QCOMPARE(at.data(ProjectStatusRows::LabelRole).toString(),
-                     Localization::instance()->t(key));
+                     localizationProvider().t(key));
             labels.insert(at.data(ProjectStatusRows::LabelRole).toString());
             QCOMPARE(at.data(ProjectStatusRows::CurrentRole).toBool(), row == 3);
         }

@@ -14,7 +14,7 @@
 namespace {
 
 QString t(const QString& key) {
-    return Localization::instance()->t(key);
+    return localizationProvider().t(key);
 }
 
 // Answers every PIN sheet from a script: a PIN, or an invalid QVariant for a
@@ -75,8 +75,8 @@ class TestAppLockSettings : public QObject {
 };
 
 void TestAppLockSettings::initTestCase() {
-    Localization::instance()->init();
-    Localization::instance()->setLanguage(QStringLiteral("en"));
+    localizationProvider().init();
+    localizationProvider().setLanguage(QStringLiteral("en"));
 }
 
 void TestAppLockSettings::init() {

@@ -52,8 +52,8 @@ class TestProfileScreen : public QObject {
     }
 
   private slots:
-    void initTestCase() { Localization::instance()->init(); }
-    void init() { Localization::instance()->setLanguage(QStringLiteral("en")); }
+    void initTestCase() { localizationProvider().init(); }
+    void init() { localizationProvider().setLanguage(QStringLiteral("en")); }
     void cleanup() {
         if (env && sessionProvider().signedIn()) QTRY_VERIFY(!syncEngineProvider().syncing());
         env.reset();

@@ -22,7 +22,7 @@
 namespace {
 
 QString t(const QString& key, std::initializer_list<std::pair<QString, QString>> args = {}) {
-    return Localization::instance()->t(key, args);
+    return localizationProvider().t(key, args);
 }
 
 Json storageReply(qint64 used, std::optional<qint64> limit) {
@@ -76,11 +76,11 @@ class TestSettingsScreen : public QObject {
 };
 
 void TestSettingsScreen::initTestCase() {
-    Localization::instance()->init();
+    localizationProvider().init();
 }
 
 void TestSettingsScreen::init() {
-    Localization::instance()->setLanguage(QStringLiteral("en"));
+    localizationProvider().setLanguage(QStringLiteral("en"));
     m_env = std::make_unique<ClientEnv>();
     m_env->givenSignedIn();
     Reminders::resetForTesting();
@@ -91,7 +91,7 @@ void TestSettingsScreen::cleanup() {
     m_env.reset();
     LocalNotifications::setInstance(nullptr);
     Reminders::resetForTesting();
-    Localization::instance()->setLanguage(QStringLiteral("en"));
+    localizationProvider().setLanguage(QStringLiteral("en"));
 }
 
 void TestSettingsScreen::profileCardShowsNameAndSubtitle_data() {
@@ -159,7 +159,7 @@ void TestSettingsScreen::sameLanguageOrDismissedSheetSendsNothing() {
     SettingsScreenController screen;
     QVERIFY(!screen.chooseLanguage(picked));
     QTest::qWait(20);
-    QCOMPARE(Localization::instance()->language(), QStringLiteral("en"));
+    QCOMPARE(localizationProvider().language(), QStringLiteral("en"));
     QVERIFY(m_env->fake().requests.isEmpty());
 }
 
@@ -175,7 +175,7 @@ void TestSettingsScreen::newLanguageSwitchesAndTellsTheServer() {
         QCOMPARE(screen.languageName(), SettingsScreenController::languageLabel("tr"));
     }
     // The page is gone at once; the server still hears about the language.
-    QCOMPARE(Localization::instance()->language(), QStringLiteral("tr"));
+    QCOMPARE(localizationProvider().language(), QStringLiteral("tr"));
     QTRY_COMPARE(m_env->fake().requestsTo(QStringLiteral("me")).size(), 1);
     const HttpRequest request = m_env->fake().requestsTo(QStringLiteral("me")).first();
     QCOMPARE(request.method, QByteArray("PUT"));
@@ -188,7 +188,7 @@ void TestSettingsScreen::failedLanguageUpdateKeepsTheChoice() {
     QVERIFY(screen.chooseLanguage(QStringLiteral("fr")));
     QTRY_COMPARE(m_env->fake().requestsTo(QStringLiteral("me")).size(), 1);
     QTest::qWait(20);
-    QCOMPARE(Localization::instance()->language(), QStringLiteral("fr"));
+    QCOMPARE(localizationProvider().language(), QStringLiteral("fr"));
     QVERIFY(sessionProvider().signedIn());
 }
 
@@ -215,7 +215,7 @@ void TestSettingsScreen::themeChoiceSurvivesARestart() {
 }
 
 void TestSettingsScreen::refusedPermissionLeavesRemindersOnAndExplains() {
-    waitForTask(RemindersEnabled::instance().set(false));
+    waitForTask(remindersEnabledProvider().set(false));
     m_notifications->permissionAnswer = false;
     SettingsScreenController screen;
     const auto toast = waitForTask(screen.switchReminders(true));
@@ -228,7 +228,7 @@ void TestSettingsScreen::refusedPermissionLeavesRemindersOnAndExplains() {
     QCOMPARE(toast->duration, std::chrono::milliseconds(8000));
     // The setting is stored, so it holds after a restart.
     m_env->dropHolders();
-    QVERIFY(RemindersEnabled::instance().enabled());
+    QVERIFY(remindersEnabledProvider().enabled());
 }
 
 void TestSettingsScreen::failedNotificationServiceShowsItsError() {
@@ -253,7 +253,7 @@ void TestSettingsScreen::remindersOffCancelsEveryPlan() {
     QCOMPARE(changed.count(), 1);
     QVERIFY(m_notifications->plan.empty());
     m_env->dropHolders();
-    QVERIFY(!RemindersEnabled::instance().enabled());
+    QVERIFY(!remindersEnabledProvider().enabled());
 }
 
 void TestSettingsScreen::testReminderReportsThePlannedCount() {
@@ -293,11 +293,11 @@ void TestSettingsScreen::reminderTimeIsStoredAndShownAsTwoDigits() {
     screen.pickedReminderTime(picked);
     QCOMPARE(screen.reminderTimeText(), shown);
     m_env->dropHolders();
-    QCOMPARE(ReminderTimeController::instance().time().encode(), shown);
+    QCOMPARE(reminderTimeProvider().time().encode(), shown);
 }
 
 void TestSettingsScreen::reminderTimeUnderFaUsesPersianDigits() {
-    Localization::instance()->setLanguage(QStringLiteral("fa"));
+    localizationProvider().setLanguage(QStringLiteral("fa"));
     SettingsScreenController screen;
     screen.pickedReminderTime(QVariantMap{{"hour", 7}, {"minute", 5}});
     QCOMPARE(screen.reminderTimeText(), QStringLiteral("۰۷:۰۵"));

@@ -31,8 +31,8 @@ class TestSupportCommon : public QObject {
 
   private slots:
     void initTestCase() {
-        Localization::instance()->init();
-        Localization::instance()->setLanguage(QStringLiteral("en"));
+        localizationProvider().init();
+        localizationProvider().setLanguage(QStringLiteral("en"));
     }
     void init() { panel = FakeOpenPanel::install(); }
     void cleanup() { OpenPanel::setInstance(nullptr); }
@@ -133,14 +133,14 @@ class TestSupportCommon : public QObject {
     void addingShowsARefusalAsAToastAndStopsAtThree() {
         QQuickWindow window;
         auto *layer = new QQuickItem(window.contentItem());
-        SnackHost::instance()->attachLayer(layer);
+        snackHostProvider().attachLayer(layer);
         auto *page = new QQuickItem(window.contentItem());
         PendingImageList list;
 
         panel->nextPath = fileOf("notes.txt", 3);
         waitForTask(addPendingImage(&list, page));
         QCOMPARE(list.count(), 0);
-        QCOMPARE(SnackHost::instance()->message(), Localization::text("support.only_images"));
+        QCOMPARE(snackHostProvider().message(), Localization::text("support.only_images"));
 
         panel->nextPath = fileOf("a.png", 3);
         for (int i = 0; i < 3; ++i) waitForTask(addPendingImage(&list, page));
@@ -153,7 +153,7 @@ class TestSupportCommon : public QObject {
         panel->fail = true;
         list.remove(0);
         waitForTask(addPendingImage(&list, page));
-        QCOMPARE(SnackHost::instance()->message(), QStringLiteral("no file panel"));
+        QCOMPARE(snackHostProvider().message(), QStringLiteral("no file panel"));
         QCOMPARE(list.count(), 2);
         delete layer;
     }

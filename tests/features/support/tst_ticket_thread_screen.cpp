@@ -124,15 +124,15 @@ class TestTicketThreadScreen : public QObject {
         page.setTicketId(id);
         QTRY_VERIFY(!page.loading());
     }
-    static SnackHost *toasts() { return SnackHost::instance(); }
+    static SnackHost *toasts() { return &snackHostProvider(); }
 
   private slots:
-    void initTestCase() { Localization::instance()->init(); }
+    void initTestCase() { localizationProvider().init(); }
     void init() {
-        Localization::instance()->setLanguage(QStringLiteral("en"));
+        localizationProvider().setLanguage(QStringLiteral("en"));
         layer = std::make_unique<QQuickItem>();
         pageItem = std::make_unique<QQuickItem>();
-        SnackHost::instance()->attachLayer(layer.get());
+        snackHostProvider().attachLayer(layer.get());
     }
     void cleanup() {
         toasts()->dismiss(toasts()->toastId());

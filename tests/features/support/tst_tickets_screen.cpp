@@ -32,8 +32,8 @@ const QString kEmail = QStringLiteral("ann@example.com");
 const QString kPassword = QStringLiteral("password123");
 
 QString unreadPill(qint64 count) {
-    return Localization::instance()->t(QStringLiteral("support.unread"),
-                                       {{QStringLiteral("count"), Formats::number(count)}});
+    return localizationProvider().t(QStringLiteral("support.unread"),
+                                    {{QStringLiteral("count"), Formats::number(count)}});
 }
 
 QVariant role(const TicketListModel& model, int row, TicketListModel::Role role) {
@@ -93,10 +93,10 @@ class TestTicketsScreen : public QObject {
     }
     // The toast shown since `before` (a toast id), or empty when none was.
     static QString toastSince(int before) {
-        const SnackHost *host = SnackHost::instance();
+        const SnackHost *host = &snackHostProvider();
         return host->isShown() && host->toastId() != before ? host->message() : QString();
     }
-    static int currentToast() { return SnackHost::instance()->toastId(); }
+    static int currentToast() { return snackHostProvider().toastId(); }
 
     // A sheet filled in as the user would, with the page as its toast context.
     std::unique_ptr<NewTicketSheetController> filledSheet(const QString& subject,
@@ -114,14 +114,14 @@ class TestTicketsScreen : public QObject {
 
   private slots:
     void initTestCase() {
-        Localization::instance()->init();
+        localizationProvider().init();
         QVERIFY(dir.isValid());
         window = std::make_unique<QQuickWindow>();
-        SnackHost::instance()->attachLayer(new QQuickItem(window->contentItem()));
+        snackHostProvider().attachLayer(new QQuickItem(window->contentItem()));
         page = new QQuickItem(window->contentItem());
     }
     void init() {
-        Localization::instance()->setLanguage(QStringLiteral("en"));
+        localizationProvider().setLanguage(QStringLiteral("en"));
         panel = FakeOpenPanel::install();
     }
     void cleanup() {
@@ -256,7 +256,7 @@ class TestTicketsScreen : public QObject {
         QFETCH(QString, unread);
         QFETCH(bool, hasDate);
         QFETCH(QString, statusLabel);
-        Localization::instance()->setLanguage(language);
+        localizationProvider().setLanguage(language);
         givenSignedInOnFake();
         fake().enqueue(listReply(Json::array({Json::parse(json.toStdString())})));
         TicketsScreenController screen;

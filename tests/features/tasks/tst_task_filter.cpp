@@ -45,7 +45,7 @@ class TestTaskFilter : public QObject {
   private slots:
     // The clock is set before the data tables are made: they hold relative ranges.
     void initTestCase() {
-        Localization::instance()->init();
+        localizationProvider().init();
         DeviceClock::setSourceForTesting([] { return kNow; });
     }
     void cleanupTestCase() { DeviceClock::setSourceForTesting({}); }

@@ -25,7 +25,7 @@ class TestTaskStatusChange : public QObject {
     Q_OBJECT
 
   private slots:
-    void initTestCase() { Localization::instance()->init(); }
+    void initTestCase() { localizationProvider().init(); }
     void init();
     void cleanup();
 

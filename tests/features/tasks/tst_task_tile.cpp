@@ -47,8 +47,8 @@ class TestTaskTile : public QObject {
 
   private slots:
     void initTestCase() {
-        Localization::instance()->init();
-        Localization::instance()->setLanguage(QStringLiteral("en"));
+        localizationProvider().init();
+        localizationProvider().setLanguage(QStringLiteral("en"));
     }
     void init() {
         DeviceClock::setSourceForTesting([this] { return m_now; });
@@ -61,7 +61,7 @@ class TestTaskTile : public QObject {
         Reminders::resetForTesting();
         m_store.reset();
         DeviceClock::setSourceForTesting({});
-        Localization::instance()->setLanguage(QStringLiteral("en"));
+        localizationProvider().setLanguage(QStringLiteral("en"));
     }
 
     void estimateShowsTimeToneAndBar_data();
@@ -159,7 +159,7 @@ void TestTaskTile::checklistProgressUsesPersianDigitsUnderFa() {
         {QStringLiteral("a"), true}, {QStringLiteral("b"), false}, {QStringLiteral("c"), false}};
     QCOMPARE(deriveTaskCard(task, std::nullopt, 0, std::nullopt).checklistText,
              QStringLiteral("1/3 \u2713"));
-    Localization::instance()->setLanguage(QStringLiteral("fa"));
+    localizationProvider().setLanguage(QStringLiteral("fa"));
     QCOMPARE(deriveTaskCard(task, std::nullopt, 0, std::nullopt).checklistText,
              QStringLiteral("\u06F1/\u06F3 \u2713"));
     task.checklist.clear();

@@ -64,8 +64,8 @@ class TestTasksPipeline : public QObject {
 
   private slots:
     void initTestCase() {
-        Localization::instance()->init();
-        Localization::instance()->setLanguage(QStringLiteral("en"));
+        localizationProvider().init();
+        localizationProvider().setLanguage(QStringLiteral("en"));
     }
     void init() {
         DeviceClock::setSourceForTesting([] { return kNow; });

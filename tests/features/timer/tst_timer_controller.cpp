@@ -30,7 +30,7 @@ class TestTimerController : public QObject {
     Q_OBJECT
 
   private slots:
-    void initTestCase() { Localization::instance()->init(); }
+    void initTestCase() { localizationProvider().init(); }
     void init();
     void cleanup();
 
@@ -288,7 +288,7 @@ void TestTimerController::forgottenTimerReminderIsPlanned() {
 }
 
 void TestTimerController::remindersOffPlanNothingButPauseStillCancels() {
-    waitForTask(RemindersEnabled::instance().set(false));
+    waitForTask(remindersEnabledProvider().set(false));
     const int cancelsBefore = m_notifications->cancelCalls;
     waitForTask(timer().start(kProject, std::nullopt));
     timer().rearmReminder();

@@ -97,7 +97,7 @@ void AppLockController::onResume() {
 
 QCoro::Task<bool> AppLockController::authenticate(QString reason) {
     try {
-        co_return co_await Biometrics::current().authenticate(std::move(reason));
+        co_return co_await biometricsProvider().authenticate(std::move(reason));
     } catch (...) {
         co_return false;
     }
@@ -105,7 +105,7 @@ QCoro::Task<bool> AppLockController::authenticate(QString reason) {
 
 QCoro::Task<bool> AppLockController::biometricsAvailable() {
     try {
-        auto& platform = Biometrics::current();
+        auto& platform = biometricsProvider();
         if (!co_await platform.isDeviceSupported()) co_return false;
         if (!co_await platform.canCheckBiometrics()) co_return false;
         co_return co_await platform.enrolledCount() > 0;

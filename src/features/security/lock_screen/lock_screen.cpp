@@ -26,7 +26,7 @@ void detached(Work work, const char *what) {
 }  // namespace
 
 LockScreenController::LockScreenController(QObject *parent) : QObject(parent) {
-    connect(Localization::instance(), &Localization::languageChanged, this,
+    connect(&localizationProvider(), &Localization::languageChanged, this,
             &LockScreenController::keyLabelsChanged);
 }
 
@@ -38,8 +38,8 @@ QStringList LockScreenController::keyLabels() const {
 }
 
 QString LockScreenController::message() const {
-    return Localization::instance()->t(m_error ? QStringLiteral("security.wrong_pin")
-                                               : QStringLiteral("security.enter_pin"));
+    return localizationProvider().t(m_error ? QStringLiteral("security.wrong_pin")
+                                            : QStringLiteral("security.enter_pin"));
 }
 
 void LockScreenController::prepare() {
@@ -77,7 +77,7 @@ QCoro::Task<void> LockScreenController::runBiometricPrompt() {
     emit bioChanged();
     QPointer<LockScreenController> self(this);
     const bool passed = co_await AppLockController::authenticate(
-        Localization::instance()->t(QStringLiteral("security.biometric_reason")));
+        localizationProvider().t(QStringLiteral("security.biometric_reason")));
     if (!self) co_return;
     m_bioBusy = false;
     emit bioChanged();

@@ -52,11 +52,11 @@ class TestExportViews : public QObject {
         prepareQmlTestEnvironment();
         QQuickStyle::setStyle(QStringLiteral("Material"));
         m_engine.addImportPath(QStringLiteral("qrc:/"));
-        Localization::instance()->init();
+        localizationProvider().init();
     }
 
     void init() {
-        Localization::instance()->setLanguage(QStringLiteral("en"));
+        localizationProvider().setLanguage(QStringLiteral("en"));
         QString error;
         m_window.reset(showQmlWindow(&m_engine, kWindowQml,
                                      QUrl(QStringLiteral("qrc:/tst_export_views/Window.qml")),
@@ -65,7 +65,7 @@ class TestExportViews : public QObject {
     }
 
     void cleanup() {
-        PopupRegistry::instance()->closeAll();
+        popupRegistryProvider().closeAll();
         QTest::qWait(50);
         m_window.reset();
     }
@@ -84,15 +84,15 @@ class TestExportViews : public QObject {
         QQuickItem *hint = nullptr;
         QTRY_VERIFY((hint = findVisible(overlay(), "exportHint")));
         QCOMPARE(hint->property("text").toString(),
-                 Localization::instance()->t("reports.export_format_hint"));
+                 localizationProvider().t("reports.export_format_hint"));
         QQuickItem *target = nullptr;
         QTRY_VERIFY((target = findVisible(overlay(), button)) && target->height() > 0);
-        QTRY_VERIFY(PopupRegistry::instance()->openCount() == 1);
+        QTRY_VERIFY(popupRegistryProvider().openCount() == 1);
         QTest::qWait(400);  // the sheet's opening slide
         tap(target);
         QTRY_COMPARE(m_window->property("answers").toInt(), 1);
         QCOMPARE(m_window->property("answer").toInt(), format);
-        QTRY_COMPARE(PopupRegistry::instance()->openCount(), 0);
+        QTRY_COMPARE(popupRegistryProvider().openCount(), 0);
     }
 
     void dismissedSheetAnswersNothing() {
@@ -100,7 +100,7 @@ class TestExportViews : public QObject {
         QQuickItem *hint = nullptr;
         QTRY_VERIFY((hint = findVisible(overlay(), "exportHint")));
         QCOMPARE(hint->property("text").toString(), QStringLiteral("Tasks of this week"));
-        QTRY_COMPARE(PopupRegistry::instance()->openCount(), 1);
+        QTRY_COMPARE(popupRegistryProvider().openCount(), 1);
         QTest::qWait(400);  // the sheet's opening slide
         // A tap above the sheet dismisses it.
         QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, QPoint(400, 10));
