@@ -1,4 +1,5 @@
 #include "core/l10n/localization.h"
+#include "core/l10n/localization_provider.h"
 #include "core/l10n/localization_testing.h"
 
 #include "core/utils/formats.h"
@@ -23,6 +24,10 @@ Localization::Localization(QObject *parent) : QObject(parent) {}
 Localization *Localization::instance() {
     static Localization *self = new Localization;
     return self;
+}
+
+Localization& localizationProvider() {
+    return *Localization::instance();
 }
 
 Localization *Localization::create(QQmlEngine *, QJSEngine *) {
@@ -123,7 +128,8 @@ QString Localization::t(const QString& key, const QVariantMap& args) const {
     if (auto test = s_testTexts.constFind(m_language);
         test != s_testTexts.constEnd() && test->contains(key)) {
         text = test->value(key);
-    } else if (auto it = m_texts.constFind(m_language); it != m_texts.constEnd() && it->contains(key)) {
+    } else if (auto it = m_texts.constFind(m_language);
+               it != m_texts.constEnd() && it->contains(key)) {
         text = it->value(key);
     } else if (auto fa = m_texts.constFind(QString::fromLatin1(kFallback));
                fa != m_texts.constEnd() && fa->contains(key)) {
