@@ -33,7 +33,7 @@ AppSheet {
                 border.color: AppTheme.hairline
                 activeFocusOnTab: true
                 Keys.onSpacePressed: sheet.screenController.exportChoice = index
-                FocusRing { target: chip }
+                FocusRing { radius: 19; shown: chip.activeFocus }
                 Text {
                     id: chipText
                     anchors.centerIn: parent

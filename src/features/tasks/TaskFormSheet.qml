@@ -101,7 +101,7 @@ AppSheet {
         activeFocusOnTab: true
         Keys.onSpacePressed: chip.tapped()
         Keys.onReturnPressed: chip.tapped()
-        FocusRing { target: chip }
+        FocusRing { radius: 19; shown: chip.activeFocus }
         Text {
             id: chipText
             anchors.centerIn: parent
@@ -180,7 +180,10 @@ AppSheet {
                 maximumLines: 2
                 showCounter: false
                 text: form.note
-                area.onTextChanged: if (area.text !== form.note) form.note = area.text
+                Connections {
+                    target: noteArea.area
+                    function onTextChanged() { if (noteArea.area.text !== form.note) form.note = noteArea.area.text }
+                }
             }
             Text {
                 objectName: "noteCounter"

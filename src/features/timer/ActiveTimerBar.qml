@@ -20,7 +20,7 @@ Rectangle {
     activeFocusOnTab: visible
     Keys.onReturnPressed: TaskSheets.showStopTimerSheet(bar)
     Keys.onSpacePressed: TaskSheets.showStopTimerSheet(bar)
-    FocusRing { target: bar }
+    FocusRing { anchors.margins: 2; shown: bar.activeFocus }
 
     TimerFlows { id: flows }
     TimerTickWatch { id: tick }

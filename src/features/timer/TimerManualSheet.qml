@@ -57,8 +57,12 @@ AppSheet {
         minimumLines: 1
         maximumLines: 2
         showCounter: false
+        id: manualNote
         text: manual.note
-        area.onTextChanged: if (area.text !== manual.note) manual.note = area.text
+        Connections {
+            target: manualNote.area
+            function onTextChanged() { if (manualNote.area.text !== manual.note) manual.note = manualNote.area.text }
+        }
     }
     RowLayout {
         Layout.fillWidth: true
