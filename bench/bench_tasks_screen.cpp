@@ -200,7 +200,7 @@ void BM_TimerBeatWithFiftyCards(benchmark::State& state) {
     waitForTask(timerProvider().start(uuid(1, 0), uuid(3, 0)));
     int before = 0;
     for (const auto& t : tiles) before += t->derivations();
-    for (auto _ : state) TimerTick::instance().beatForTesting();
+    for (auto _ : state) timerTickProvider().beatForTesting();
     int after = 0;
     for (const auto& t : tiles) after += t->derivations();
     waitForTask(timerProvider().discard());

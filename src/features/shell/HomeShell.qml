@@ -33,8 +33,6 @@ Page {
     }
 
     Component { id: reminderPrompt; ReminderPromptSheet {} }
-    Component { id: taskForm; TaskFormSheet {} }
-    Component { id: startTimerSheet; StartTimerSheet {} }
 
     // Runs after the first frame so the shell shows before the work starts.
     Timer {
@@ -44,8 +42,8 @@ Page {
     }
     Component.onCompleted: forceActiveFocus()
 
-    function newTask() { Ui.showAppSheet(shell, taskForm, {}) }
-    function toggleTimer() { if (home.toggleTimer()) Ui.showAppSheet(shell, startTimerSheet, {}) }
+    function newTask() { TaskSheets.showTaskForm(shell, {}) }
+    function toggleTimer() { if (home.toggleTimer()) TaskSheets.showStartTimerSheet(shell, {}) }
     function back() {
         if (home.onBack() === HomeShellController.AskExit)
             Ui.confirm(shell, home.exitMessage(), {}, ok => home.exitAnswered(ok))

@@ -1,16 +1,410 @@
 import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
 import Korvalt.Core
 import Korvalt
 
-// A new task, until the task form arrives.
+// One task, new or saved, in three tabs (task, time, extras); a saved task
+// also has a read-only overview. Closes with the saved task's uuid.
 AppSheet {
+    id: sheet
     objectName: "taskFormSheet"
-    title: Localization.t("nav.tasks")
 
-    PlaceholderBody {
-        implicitWidth: 320
-        implicitHeight: 160
-        title: ""
-        iconName: "add_task"
+    property string existingUuid
+    property string presetProjectUuid
+    property var presetDueAt: null
+
+    readonly property real bodyHeight: (sheet.Window.height > 0 ? sheet.Window.height : 800) * 0.56
+
+    title: form.sheetTitle
+    scrollable: false
+
+    actions: [
+        IconButton {
+            objectName: "overviewToggle"
+            visible: !form.isNew
+            iconName: form.overview ? "edit" : "visibility"
+            tip: Localization.t(form.overview ? "tasks.overview_exit" : "tasks.overview")
+            onClicked: form.overview = !form.overview
+        }
+    ]
+
+    TaskFormController {
+        id: form
+        page: sheet
+        onCloseRequested: Ui.closeSheet(sheet, form.taskUuid)
+    }
+
+    Component.onCompleted: {
+        form.open(existingUuid, presetProjectUuid, presetDueAt)
+        if (form.isNew) Qt.callLater(() => { if (!form.tabSwitched && titleField) titleField.forceActiveFocus() })
+    }
+    // Called by the opener once the sheet has closed.
+    function sheetClosed() { form.sheetClosed() }
+
+    property Item titleField: null
+
+    SheetTabs {
+        objectName: "taskFormTabs"
+        Layout.fillWidth: true
+        visible: !form.overview
+        index: form.selectedTab
+        labels: [Localization.t("tasks.tab_task"), Localization.t("tasks.tab_time"), Localization.t("tasks.tab_extras")]
+        onChanged: index => form.selectedTab = index
+    }
+
+    Flickable {
+        id: body
+        objectName: "taskFormBody"
+        Layout.fillWidth: true
+        Layout.preferredHeight: sheet.bodyHeight
+        Layout.maximumHeight: sheet.bodyHeight
+        clip: true
+        contentWidth: width
+        contentHeight: loader.item ? loader.item.implicitHeight : 0
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+
+        // Keyed by the tab: each tab and the overview start at the top.
+        Loader {
+            id: loader
+            width: body.width
+            sourceComponent: form.overview ? overviewTab
+                             : form.selectedTab === 0 ? taskTab
+                             : form.selectedTab === 1 ? timeTab : extrasTab
+            onLoaded: body.contentY = 0
+        }
+    }
+
+    FilledButton {
+        objectName: "taskSaveButton"
+        Layout.fillWidth: true
+        text: Localization.t("common.save")
+        enabled: !form.busy
+        busy: form.busy
+        onClicked: form.save()
+    }
+
+    component ChoiceChip: Rectangle {
+        id: chip
+        property string label
+        property color tone: AppTheme.primary
+        property bool selected: false
+        property bool coloured: true
+        signal tapped
+        implicitWidth: chipText.implicitWidth + 24
+        implicitHeight: 34
+        radius: 17
+        color: selected ? AppTheme.alpha(coloured ? tone : AppTheme.primary, 16) : "transparent"
+        border.width: selected ? 0 : 1
+        border.color: AppTheme.hairline
+        activeFocusOnTab: true
+        Keys.onSpacePressed: chip.tapped()
+        Keys.onReturnPressed: chip.tapped()
+        FocusRing { radius: 19; shown: chip.activeFocus }
+        Text {
+            id: chipText
+            anchors.centerIn: parent
+            text: chip.label
+            font: AppTheme.labelMedium
+            color: chip.selected ? (chip.coloured ? chip.tone : AppTheme.primary) : AppTheme.alpha(AppTheme.onSurface, 55)
+        }
+        TapHandler { onTapped: chip.tapped() }
+    }
+
+    Component {
+        id: taskTab
+        ColumnLayout {
+            spacing: 8
+            FieldLabel { text: Localization.t("tasks.name") }
+            AppTextField {
+                id: titleInput
+                objectName: "taskTitleField"
+                Layout.fillWidth: true
+                text: form.title
+                onTextEdited: form.title = text
+                Component.onCompleted: sheet.titleField = titleInput
+            }
+            FieldLabel { text: Localization.t("tasks.project") }
+            SearchablePicker {
+                objectName: "taskProjectPicker"
+                Layout.fillWidth: true
+                title: Localization.t("tasks.project")
+                value: form.projectUuid === "" ? null : form.projectUuid
+                options: [{value: null, label: Localization.t("tasks.no_project")}].concat(form.projectOptions)
+                onPicked: value => form.projectUuid = value === null ? "" : value
+            }
+            FieldLabel { text: Localization.t("tasks.priority") }
+            Flow {
+                Layout.fillWidth: true
+                spacing: 8
+                Repeater {
+                    model: 4
+                    ChoiceChip {
+                        required property int index
+                        objectName: "priorityChip" + index
+                        label: TaskLabels.priorityLabel(index)
+                        tone: TaskLabels.priorityColor(index)
+                        selected: form.priority === index
+                        onTapped: form.priority = index
+                    }
+                }
+            }
+            FieldLabel { text: Localization.t("tasks.status") }
+            Flow {
+                Layout.fillWidth: true
+                spacing: 8
+                Repeater {
+                    model: 4
+                    ChoiceChip {
+                        required property int index
+                        objectName: "statusChip" + index
+                        label: TaskLabels.statusLabel(index)
+                        tone: TaskLabels.statusColor(index)
+                        selected: form.status === index
+                        onTapped: form.status = index
+                    }
+                }
+            }
+            CopyableFieldLabel {
+                Layout.fillWidth: true
+                text: Localization.t("tasks.note")
+                copyText: function () { return form.note }
+            }
+            LimitedTextArea {
+                id: noteArea
+                objectName: "taskNoteField"
+                Layout.fillWidth: true
+                maxLength: 2000
+                minimumLines: 1
+                maximumLines: 2
+                showCounter: false
+                text: form.note
+                Connections {
+                    target: noteArea.area
+                    function onTextChanged() { if (noteArea.area.text !== form.note) form.note = noteArea.area.text }
+                }
+            }
+            Text {
+                objectName: "noteCounter"
+                Layout.alignment: Qt.AlignRight
+                text: TaskForms.quietCounter(noteArea.area.length, 2000)
+                visible: text !== ""
+                font: AppTheme.bodySmall
+                color: AppTheme.alpha(AppTheme.onSurface, 45)
+            }
+        }
+    }
+
+    Component {
+        id: timeTab
+        ColumnLayout {
+            spacing: 10
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: 12
+                ColumnLayout {
+                    Layout.fillWidth: true
+                    Layout.preferredWidth: 1
+                    spacing: 6
+                    FieldLabel { text: Localization.t("tasks.due") }
+                    RowLayout {
+                        OutlinedButton {
+                            objectName: "taskDueButton"
+                            Layout.fillWidth: true
+                            iconName: "calendar_today"
+                            text: form.dueText !== "" ? form.dueText : Localization.t("common.select")
+                            onClicked: Ui.pickDate(sheet, form.dueAt, day => { if (day) form.dueAt = day })
+                        }
+                        IconButton {
+                            objectName: "taskDueClear"
+                            visible: form.dueText !== ""
+                            iconName: "close"
+                            iconSize: 18
+                            tip: Localization.t("common.clear")
+                            onClicked: form.dueAt = null
+                        }
+                    }
+                }
+                ColumnLayout {
+                    Layout.fillWidth: true
+                    Layout.preferredWidth: 1
+                    spacing: 6
+                    FieldLabel { text: Localization.t("tasks.estimate") }
+                    IntField {
+                        objectName: "taskEstimateField"
+                        Layout.fillWidth: true
+                        maxDigits: 6
+                        LayoutMirroring.enabled: false
+                        horizontalAlignment: TextInput.AlignLeft
+                        text: form.estimateText
+                        onTextChanged: form.estimateText = text
+                    }
+                }
+            }
+            FieldLabel { text: Localization.t("tasks.repeat") }
+            Flow {
+                Layout.fillWidth: true
+                spacing: 8
+                Repeater {
+                    model: 4
+                    ChoiceChip {
+                        required property int index
+                        objectName: "repeatChip" + index
+                        coloured: false
+                        label: TaskForms.repeatLabel(index)
+                        selected: form.repeat === index
+                        onTapped: form.repeat = index
+                    }
+                }
+            }
+            Text {
+                visible: form.repeat !== 0
+                Layout.fillWidth: true
+                text: Localization.t("tasks.repeat_hint")
+                wrapMode: Text.Wrap
+                font: AppTheme.bodySmall
+                color: AppTheme.alpha(AppTheme.onSurface, 50)
+            }
+            AppCard {
+                objectName: "trackedTimeCard"
+                visible: form.hasTimeCard
+                Layout.fillWidth: true
+                implicitHeight: cardRow.implicitHeight + 24
+                RowLayout {
+                    id: cardRow
+                    anchors.fill: parent
+                    anchors.margins: 12
+                    spacing: 10
+                    AppIcon {
+                        name: form.timerState === 2 ? "play_circle" : form.timerState === 1 ? "pause_circle" : "timer"
+                        color: AppTheme.primary
+                    }
+                    ColumnLayout {
+                        Layout.fillWidth: true
+                        spacing: 2
+                        Text { text: Localization.t("tasks.tracked_time"); font: AppTheme.titleSmall; color: AppTheme.onSurface }
+                        Text { text: form.sessionsText; font: AppTheme.bodySmall; color: AppTheme.onSurfaceVariant }
+                    }
+                    Text {
+                        objectName: "trackedTotal"
+                        visible: form.totalSeconds > 0
+                        text: form.totalText
+                        font.family: AppTheme.fontFamily
+                        font.pixelSize: 15
+                        font.bold: true
+                        color: form.timerState !== 0 ? AppTheme.primary : AppTheme.onSurface
+                    }
+                    IconButton {
+                        objectName: "addTimeButton"
+                        visible: form.canAddTime
+                        iconName: "more_time"
+                        tip: Localization.t("timer.manual_entry")
+                        onClicked: TaskSheets.showManualTimeSheet(sheet, form.savedProjectUuid, {presetTaskUuid: form.taskUuid})
+                    }
+                }
+            }
+            Repeater {
+                model: form.entries
+                ItemDelegate {
+                    id: entryRow
+                    required property string uuid
+                    required property string note
+                    required property string shortDateText
+                    required property string durationText
+                    Layout.fillWidth: true
+                    onClicked: TaskSheets.showManualTimeSheet(sheet, form.savedProjectUuid, {existing: uuid})
+                    contentItem: RowLayout {
+                        spacing: 8
+                        ColumnLayout {
+                            Layout.fillWidth: true
+                            spacing: 2
+                            Text {
+                                Layout.fillWidth: true
+                                text: entryRow.note !== "" ? entryRow.note : Localization.t("timer.no_note")
+                                font.family: AppTheme.fontFamily
+                                font.pixelSize: 14
+                                font.italic: entryRow.note === ""
+                                color: entryRow.note !== "" ? AppTheme.onSurface : AppTheme.alpha(AppTheme.onSurface, 45)
+                                elide: Text.ElideRight
+                                maximumLineCount: 1
+                                horizontalAlignment: Text.AlignLeft
+                            }
+                            Text { text: entryRow.shortDateText; font: AppTheme.bodySmall; color: AppTheme.onSurfaceVariant }
+                        }
+                        Text { text: entryRow.durationText; font: AppTheme.bodyMedium; color: AppTheme.onSurface }
+                        AppIcon { name: "edit"; size: 16; color: AppTheme.onSurfaceVariant }
+                    }
+                }
+            }
+        }
+    }
+
+    Component {
+        id: extrasTab
+        ColumnLayout {
+            spacing: 8
+            CopyableFieldLabel {
+                Layout.fillWidth: true
+                text: Localization.t("tasks.checklist")
+                copyText: function () { return form.checklistCopyText() }
+            }
+            Repeater {
+                model: form.checklist
+                RowLayout {
+                    id: itemRow
+                    required property int index
+                    required property var modelData
+                    Layout.fillWidth: true
+                    CheckBox {
+                        objectName: "checklistBox" + itemRow.index
+                        checked: itemRow.modelData.done
+                        onToggled: form.setChecklistDone(itemRow.index, checked)
+                    }
+                    Text {
+                        Layout.fillWidth: true
+                        text: itemRow.modelData.text
+                        wrapMode: Text.Wrap
+                        font: AppTheme.bodyMedium
+                        color: AppTheme.onSurface
+                        horizontalAlignment: Text.AlignLeft
+                    }
+                    IconButton {
+                        iconName: "close"
+                        iconSize: 18
+                        tip: Localization.t("common.delete")
+                        onClicked: form.removeChecklistItem(itemRow.index)
+                    }
+                }
+            }
+            RowLayout {
+                Layout.fillWidth: true
+                AppTextField {
+                    id: checklistInput
+                    objectName: "checklistInput"
+                    Layout.fillWidth: true
+                    placeholderText: Localization.t("tasks.checklist_add")
+                    onAccepted: if (form.addChecklistItem(text) || text.trim() === "") text = ""
+                }
+                IconButton {
+                    objectName: "checklistAdd"
+                    iconName: "add"
+                    tip: Localization.t("common.add")
+                    onClicked: if (form.addChecklistItem(checklistInput.text) || checklistInput.text.trim() === "") checklistInput.text = ""
+                }
+            }
+            TaskAttachmentsSection {
+                Layout.fillWidth: true
+                Layout.topMargin: 8
+                uuid: form.taskUuid
+                attachments: form.attachments
+                onChanged: list => form.setAttachmentsValue(list)
+            }
+        }
+    }
+
+    Component {
+        id: overviewTab
+        TaskOverview { form: form }
     }
 }

@@ -79,7 +79,9 @@ Item {
             }
             PdfExportButton {
                 objectName: "tasksExport"
-                onPressed: tasks.exportListed(screen)
+                onPressed: Ui.showAppSheet(screen, exportSheet, {screenController: tasks}, format => {
+                    if (format === ExportFormat.Pdf || format === ExportFormat.Csv) tasks.exportListed(screen, format)
+                })
             }
         }
 
@@ -188,4 +190,6 @@ Item {
         text: Localization.t("tasks.new")
         onClicked: TaskSheets.showTaskForm(screen, {})
     }
+
+    Component { id: exportSheet; TaskExportSheet {} }
 }

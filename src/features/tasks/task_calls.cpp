@@ -1,42 +1,34 @@
 #include "features/tasks/task_calls.h"
 
-#include "core/l10n/localization.h"
-
-#include <QDebug>
+#include <QPointer>
 
 namespace {
 
-void failed(const std::optional<SnackHandle>& host, const char *what, const char *error) {
-    qDebug().noquote() << what << "failed:" << error;
-    if (host) host->show(Localization::text("common.error_failed"));
-}
+constexpr const char *kFailedToast = "common.error_failed";
 
-QCoro::Task<void> guarded(std::optional<SnackHandle> host, std::function<QCoro::Task<void>()> call,
-                          const char *what) {
-    try {
-        co_await call();
-    } catch (const std::exception& e) {
-        failed(host, what, e.what());
-    } catch (...) {
-        failed(host, what, "unknown error");
-    }
+QCoro::Task<void> guarded(QObject *screen, const QQuickItem *context,
+                          std::function<QCoro::Task<void>()> call, const char *what) {
+    const ScreenCallOptions options{
+        .what = what, .toastContext = context, .toastKey = kFailedToast};
+    co_await ScreenCall::run(screen, std::move(call), options);
 }
 
 }  // namespace
 
-void runTaskCall(std::optional<SnackHandle> host, std::function<QCoro::Task<void>()> call,
-                 const char *what) {
-    // The coroutine starts at once and owns its frame until it ends.
-    guarded(std::move(host), std::move(call), what);
+void runTaskCall(QObject *screen, const QQuickItem *context,
+                 std::function<QCoro::Task<void>()> call, const char *what) {
+    ScreenCall::start(screen, guarded(screen, context, std::move(call), what), what);
 }
 
-void runTaskCallNow(std::optional<SnackHandle> host, const std::function<void()>& call,
+void runTaskCallNow(const QQuickItem *context, const std::function<void()>& call,
                     const char *what) {
+    const ScreenCallOptions options{
+        .what = what, .toastContext = context, .toastKey = kFailedToast};
+    const auto host = ScreenCall::hostFor(options);
     try {
         call();
-    } catch (const std::exception& e) {
-        failed(host, what, e.what());
     } catch (...) {
-        failed(host, what, "unknown error");
+        ScreenCall::logFailure(what, std::current_exception());
+        ScreenCall::showToast(host, kFailedToast);
     }
 }

@@ -1,6 +1,7 @@
 #include "features/tasks/task_filter_bar.h"
 
 #include "core/l10n/localization.h"
+#include "core/l10n/localization_provider.h"
 #include "core/repos/repos.h"
 #include "core/utils/formats.h"
 #include "features/tasks/task_calls.h"
@@ -76,7 +77,7 @@ void TaskFilterBarPresenter::refresh() {
     QTimer::singleShot(0, this, [this] {
         m_cleanupPending = false;
         runTaskCallNow(
-            std::nullopt,
+            nullptr,
             [this] {
                 auto& controller = taskFilterProvider();
                 const auto client = effectiveClient();
@@ -154,7 +155,7 @@ int TaskFilterBarPresenter::activeCount() const {
 
 void TaskFilterBarPresenter::choosePeriod(QQuickItem *context, int period) {
     runTaskCallNow(
-        SnackHost::capture(context),
+        context,
         [period] {
             if (period < 0 || period > int(TaskPeriod::custom))
                 throw std::invalid_argument("no such period");
@@ -165,31 +166,29 @@ void TaskFilterBarPresenter::choosePeriod(QQuickItem *context, int period) {
 
 void TaskFilterBarPresenter::chooseCustomStart(QQuickItem *context, const QVariant& date) {
     runTaskCallNow(
-        SnackHost::capture(context), [date] { taskFilterProvider().setCustomStart(dateOf(date)); },
+        context, [date] { taskFilterProvider().setCustomStart(dateOf(date)); },
         "choosing a start date");
 }
 
 void TaskFilterBarPresenter::chooseCustomEnd(QQuickItem *context, const QVariant& date) {
     runTaskCallNow(
-        SnackHost::capture(context), [date] { taskFilterProvider().setCustomEnd(dateOf(date)); },
+        context, [date] { taskFilterProvider().setCustomEnd(dateOf(date)); },
         "choosing an end date");
 }
 
 void TaskFilterBarPresenter::chooseClient(QQuickItem *context, const QVariant& uuid) {
     runTaskCallNow(
-        SnackHost::capture(context),
+        context,
         [uuid] { taskFilterProvider().setClient(uuidOf(uuid), projectsRepoProvider().items()); },
         "choosing a client");
 }
 
 void TaskFilterBarPresenter::chooseProject(QQuickItem *context, const QVariant& uuid) {
     runTaskCallNow(
-        SnackHost::capture(context), [uuid] { taskFilterProvider().setProject(uuidOf(uuid)); },
-        "choosing a project");
+        context, [uuid] { taskFilterProvider().setProject(uuidOf(uuid)); }, "choosing a project");
 }
 
 void TaskFilterBarPresenter::clear(QQuickItem *context) {
     runTaskCallNow(
-        SnackHost::capture(context), [] { taskFilterProvider().clear(); },
-        "clearing the task filter");
+        context, [] { taskFilterProvider().clear(); }, "clearing the task filter");
 }

@@ -1,59 +1,56 @@
 #pragma once
 
 #include "core/models/models.h"
+#include "core/models/row_list_model.h"
 
 #include <QtQml/qqmlregistration.h>
-#include <QAbstractListModel>
-#include <QList>
 #include <QString>
 
 #include <vector>
 
 // The rows of one task list of the tasks screen: a task per row, with the
-// key of its section and that section's title (for ListView.section). A new
-// list of rows is applied by key, as inserts, removes, moves and dataChanged
-// for the rows that changed; only a new query, filter or view resets.
-class TaskRowModel : public QAbstractListModel {
+// key of its section and that section's title (for ListView.section). The
+// card reads the record itself by uuid; the title role is there so a rename
+// reaches the row as a dataChanged.
+class TaskRowModel : public RowListModel {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by the tasks screen")
-    Q_PROPERTY(int count READ count NOTIFY countChanged)
 
   public:
-    enum Role { UuidRole = Qt::UserRole + 1, SectionRole, SectionTitleRole };
+    enum Role { UuidRole = Qt::UserRole + 1, SectionRole, SectionTitleRole, TitleRole };
 
     struct Row {
         QString uuid;
         QString section;
         QString sectionTitle;
-        TaskItem task;
-        bool operator==(const Row&) const = default;
+        QString title;
     };
 
-    // Beyond this many moves a new list is applied as a reset: moving row by
-    // row would cost more than the views rebuilding.
-    static constexpr int kMaxMoves = 256;
+    explicit TaskRowModel(QObject *parent = nullptr)
+        : RowListModel({{UuidRole, "uuid"},
+                        {SectionRole, "section"},
+                        {SectionTitleRole, "sectionTitle"},
+                        {TitleRole, "title"}},
+                       parent) {}
 
-    explicit TaskRowModel(QObject *parent = nullptr) : QAbstractListModel(parent) {}
+    // A uuid kept twice (in two sections) is told apart by its section.
+    void reset(const std::vector<Row>& rows) { RowListModel::reset(rows, toRow); }
+    void update(const std::vector<Row>& rows) { RowListModel::update(rows, toRow); }
 
-    [[nodiscard]] int count() const { return int(m_rows.size()); }
-    [[nodiscard]] const std::vector<Row>& rows() const { return m_rows; }
-    [[nodiscard]] int rowCount(const QModelIndex& parent = {}) const override {
-        return parent.isValid() ? 0 : count();
+    [[nodiscard]] QString uuidAt(int row) const {
+        return value(row, QStringLiteral("uuid")).toString();
     }
-    [[nodiscard]] QVariant data(const QModelIndex& index, int role) const override;
-    [[nodiscard]] QHash<int, QByteArray> roleNames() const override;
-
-    void reset(std::vector<Row> rows);
-    void update(std::vector<Row> rows);
-
-  signals:
-    void countChanged();
+    [[nodiscard]] QString sectionAt(int row) const {
+        return value(row, QStringLiteral("section")).toString();
+    }
+    [[nodiscard]] QString sectionTitleAt(int row) const {
+        return value(row, QStringLiteral("sectionTitle")).toString();
+    }
 
   private:
-    void resetFrom(std::vector<Row> rows, int before);
-
-    std::vector<Row> m_rows;
-    // section/uuid of each row, in step with m_rows
-    std::vector<QString> m_keys;
+    static RowListModel::Row toRow(const Row& row) {
+        return {row.section + u'/' + row.uuid,
+                {row.uuid, row.section, row.sectionTitle, row.title}};
+    }
 };

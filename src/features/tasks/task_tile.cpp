@@ -112,7 +112,7 @@ void TaskTile::derive() {
 void TaskTile::watchTick(bool on) {
     if (on == m_watchingTick) return;
     m_watchingTick = on;
-    auto& tick = TimerTick::instance();
+    auto& tick = timerTickProvider();
     if (on) {
         tick.acquire();
         m_tick = connect(&tick, &TimerTick::ticked, this, &TaskTile::derive);
@@ -151,8 +151,8 @@ void TaskTile::setDone(QQuickItem *context, bool done) {
 }
 
 void TaskTile::chooseStatus(QQuickItem *context, int status) {
-    const auto host = SnackHost::capture(context);
     const QString uuid = m_uuid;
     runTaskCall(
-        host, [uuid, status] { return setTaskStatusOf(uuid, status); }, "changing a task's status");
+        this, context, [uuid, status] { return setTaskStatusOf(uuid, status); },
+        "changing a task's status");
 }

@@ -1,11 +1,14 @@
 #include "features/tasks/tasks_screen.h"
 
 #include "core/l10n/localization.h"
+#include "core/l10n/localization_provider.h"
 #include "core/repos/repos.h"
 #include "core/utils/device_clock.h"
 #include "core/utils/formats.h"
+#include "core/utils/screen_call.h"
 #include "core/utils/search_query.h"
 #include "features/tasks/task_calls.h"
+#include "features/tasks/task_exporter.h"
 #include "features/tasks/task_filter_controller.h"
 #include "features/tasks/task_labels.h"
 #include "features/tasks/task_status_change.h"
@@ -13,6 +16,7 @@
 #include <QQuickItem>
 #include <QVariantMap>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -108,15 +112,22 @@ void TasksScreenController::clearFilter() {
     taskFilterProvider().clear();
 }
 
-void TasksScreenController::exportListed(QQuickItem *context) {
-    if (const auto host = SnackHost::capture(context))
-        host->show(Localization::text("common.coming_soon"));
+void TasksScreenController::exportListed(QQuickItem *context, int format) {
+    if (format != int(ExportFormat::Pdf) && format != int(ExportFormat::Csv)) return;
+    const int choice = std::clamp(m_exportChoice, 0, int(DoneChoice::done));
+    ScreenCall::start(this,
+                      exportTasks(context, listedTasks(), DoneChoice(choice), ExportFormat(format)),
+                      "tasks export");
+}
+
+QString TasksScreenController::exportChoiceLabel(int choice) {
+    if (choice < 0 || choice > int(DoneChoice::done)) return {};
+    return doneChoiceLabel(DoneChoice(choice));
 }
 
 void TasksScreenController::dropTask(QQuickItem *context, const QString& uuid, int status) {
-    const auto host = SnackHost::capture(context);
     runTaskCall(
-        host, [uuid, status] { return setTaskStatusOf(uuid, status); }, "moving a task");
+        this, context, [uuid, status] { return setTaskStatusOf(uuid, status); }, "moving a task");
 }
 
 qreal TasksScreenController::autoScrollX(qreal x, qreal width, qreal contentX, qreal originX,
@@ -242,14 +253,15 @@ namespace {
 
 void appendRows(std::vector<TaskRowModel::Row>& rows, const std::vector<TaskRef>& refs,
                 const QString& section, const QString& title) {
-    for (const TaskRef& ref : refs) rows.push_back({ref.task->uuid, section, title, *ref.task});
+    for (const TaskRef& ref : refs)
+        rows.push_back({ref.task->uuid, section, title, ref.task->title});
 }
 
-void apply(TaskRowModel& model, std::vector<TaskRowModel::Row> rows, bool reset) {
+void apply(TaskRowModel& model, const std::vector<TaskRowModel::Row>& rows, bool reset) {
     if (reset)
-        model.reset(std::move(rows));
+        model.reset(rows);
     else
-        model.update(std::move(rows));
+        model.update(rows);
 }
 
 }  // namespace
@@ -269,7 +281,7 @@ void TasksScreenController::fillToday(const std::vector<TaskRef>& refs, bool res
         appendRows(rows, groups.doneToday, QStringLiteral("done"),
                    Localization::text("tasks.done_section"));
     }
-    apply(m_today, std::move(rows), reset);
+    apply(m_today, rows, reset);
 }
 
 void TasksScreenController::fillAll(const std::vector<TaskRef>& refs, bool reset) {
@@ -282,7 +294,7 @@ void TasksScreenController::fillAll(const std::vector<TaskRef>& refs, bool reset
                    Localization::text("tasks.done_section"));
         counters = taskCounters(refs, m_primary, DeviceClock::now());
     }
-    apply(m_all, std::move(rows), reset);
+    apply(m_all, rows, reset);
     if (counters != m_counters) {
         m_counters = std::move(counters);
         emit countersChanged();
@@ -295,6 +307,6 @@ void TasksScreenController::fillBoard(const std::vector<TaskRef>& refs, bool res
         const auto i = std::size_t(status);
         std::vector<TaskRowModel::Row> rows;
         appendRows(rows, columns[i], enumName(status), QString());
-        apply(*m_columns[i]->model(), std::move(rows), reset);
+        apply(*m_columns[i]->model(), rows, reset);
     }
 }

@@ -94,7 +94,9 @@ class TasksScreenController : public QObject {
     Q_INVOKABLE void clearQuery() { setQuery({}); }
     Q_INVOKABLE void clearFilter();
     // Until the export arrives it says so.
-    Q_INVOKABLE void exportListed(QQuickItem *context);
+    // The listed tasks by the kept choice, as ExportFormat.Pdf or .Csv.
+    Q_INVOKABLE void exportListed(QQuickItem *context, int format);
+    Q_INVOKABLE [[nodiscard]] static QString exportChoiceLabel(int choice);
     // A card dropped on a column: the task is saved with that status, also
     // on its own column.
     Q_INVOKABLE void dropTask(QQuickItem *context, const QString& uuid, int status);

@@ -5,6 +5,7 @@
 #include <QSet>
 #include <QVariantMap>
 
+#include <algorithm>
 #include <limits>
 #include <memory>
 #include <utility>
@@ -100,12 +101,17 @@ void TimeEntrySums::rebuild() {
     m_sums.clear();
     const auto& items = m_repo.items();
     m_entries.reserve(qsizetype(items.size()));
+    m_sums.reserve(std::max(old.size(), qsizetype(items.size() / 4)));
     for (const TimeEntry& entry : items) {
-        // A uuid kept twice counts once, as its removal takes it once.
-        if (!entry.taskUuid || m_entries.contains(entry.uuid)) continue;
-        qint64& total = m_sums[*entry.taskUuid];
+        if (!entry.taskUuid) continue;
+        // One lookup per entry: a uuid kept twice counts once, as its removal
+        // takes it once.
+        const qsizetype before = m_entries.size();
+        Entry& slot = m_entries[entry.uuid];
+        if (m_entries.size() == before) continue;
+        slot = {*entry.taskUuid, entry.durationSeconds};
+        qint64& total = m_sums[slot.task];
         total = saturatingAdd(total, entry.durationSeconds);
-        m_entries.insert(entry.uuid, {*entry.taskUuid, entry.durationSeconds});
     }
     QStringList changed;
     for (auto it = m_sums.cbegin(); it != m_sums.cend(); ++it) {

@@ -4,37 +4,65 @@ import QtQuick.Layouts
 import Korvalt.Core
 import Korvalt
 
-// The running timer above the navigation, until the timer widgets arrive:
-// its clock and a pause/resume button; nothing while there is no timer.
+// The running or paused timer as a strip: title, clock, pause or resume; a
+// tap elsewhere opens the stop sheet. Without a timer it takes no space.
 Rectangle {
     id: bar
     objectName: "activeTimerBar"
+
+    readonly property bool paused: !TimerController.running
+
     visible: TimerController.hasTimer
     implicitHeight: visible ? 52 : 0
-    color: AppTheme.primaryContainer
+    color: paused ? (AppTheme.dark ? "#4A4E63" : "#8D99AE") : AppTheme.primary
+    readonly property color ink: paused ? "#FFFFFF" : AppTheme.onPrimary
 
+    activeFocusOnTab: visible
+    Keys.onReturnPressed: TaskSheets.showStopTimerSheet(bar)
+    Keys.onSpacePressed: TaskSheets.showStopTimerSheet(bar)
+    FocusRing { anchors.margins: 2; shown: bar.activeFocus }
+
+    TimerFlows { id: flows }
     TimerTickWatch { id: tick }
+
+    TapHandler { onTapped: TaskSheets.showStopTimerSheet(bar) }
 
     RowLayout {
         anchors.fill: parent
         anchors.leftMargin: 16
-        anchors.rightMargin: 8
+        anchors.rightMargin: 12
+        spacing: 10
         AppIcon {
-            name: TimerController.running ? "timer" : "pause_circle"
-            color: AppTheme.onPrimaryContainer
+            name: bar.paused ? "pause_circle_outline" : "timer"
+            color: bar.ink
         }
         Text {
-            objectName: "timerClock"
+            objectName: "timerTitle"
             Layout.fillWidth: true
+            text: flows.barTitle
+            elide: Text.ElideRight
+            maximumLineCount: 1
+            font: AppTheme.titleSmall
+            color: bar.ink
+            horizontalAlignment: Text.AlignLeft
+        }
+        TimerClock {
+            objectName: "timerClock"
             text: { tick.value; return TimerController.clockText() }
-            font: AppTheme.titleMedium
-            color: AppTheme.onPrimaryContainer
+            pixelSize: 16
+            color: bar.ink
         }
         IconButton {
             objectName: "timerToggle"
-            iconName: TimerController.running ? "pause" : "play_arrow"
-            iconColor: AppTheme.onPrimaryContainer
-            onClicked: TimerController.running ? TimerController.pauseNow() : TimerController.resumeNow()
+            iconName: bar.paused ? "play_arrow" : "pause"
+            iconColor: bar.ink
+            tip: Localization.t(bar.paused ? "timer.resume" : "timer.pause")
+            onClicked: bar.paused ? flows.resume(bar) : flows.pause(bar)
+        }
+        AppIcon {
+            name: "stop_circle"
+            color: bar.ink
+            Accessible.name: Localization.t("timer.stop")
         }
     }
 }

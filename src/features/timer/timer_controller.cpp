@@ -6,6 +6,7 @@
 #include "core/models/date_text.h"
 #include "core/notifications/reminders.h"
 #include "core/notifications/reminders_enabled.h"
+#include "core/notifications/reminders_enabled_provider.h"
 #include "core/providers/provider_registry.h"
 #include "core/repos/repos.h"
 #include "core/session/session.h"
@@ -231,6 +232,10 @@ TimerTick& TimerTick::instance() {
     return tick;
 }
 
+TimerTick& timerTickProvider() {
+    return TimerTick::instance();
+}
+
 void TimerTick::acquire() {
     if (m_watchers++ == 0) {
         m_value = 0;
@@ -256,7 +261,7 @@ void TimerTick::beat() {
 }
 
 TimerTickWatch::TimerTickWatch(QObject *parent) : QObject(parent) {
-    auto& tick = TimerTick::instance();
+    auto& tick = timerTickProvider();
     tick.acquire();
     connect(&tick, &TimerTick::ticked, this, [this](int value) {
         m_value = value;
@@ -265,5 +270,5 @@ TimerTickWatch::TimerTickWatch(QObject *parent) : QObject(parent) {
 }
 
 TimerTickWatch::~TimerTickWatch() {
-    TimerTick::instance().release();
+    timerTickProvider().release();
 }

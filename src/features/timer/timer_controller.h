@@ -129,6 +129,9 @@ class TimerTick : public QObject {
     int m_value = 0;
 };
 
+// The run-long 1-second beat.
+TimerTick& timerTickProvider();
+
 // A view that shows a running clock holds one: `value` changes once a second.
 class TimerTickWatch : public QObject {
     Q_OBJECT

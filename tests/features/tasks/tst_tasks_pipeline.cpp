@@ -335,8 +335,7 @@ void TestTasksPipeline::todayWithOnlyOldDoneTasksSaysTheFilterLeftNothing() {
     QCOMPARE(screen.body(), TasksScreenController::Body::NoFilterMatch);
     screen.setView(int(TasksView::All));
     QCOMPARE(screen.body(), TasksScreenController::Body::Content);
-    QCOMPARE(screen.allRows()->rows().front().sectionTitle,
-             Localization::text("tasks.done_section"));
+    QCOMPARE(screen.allRows()->sectionTitleAt(0), Localization::text("tasks.done_section"));
 }
 
 void TestTasksPipeline::tickingOneOfManyTasksResetsNothing() {
@@ -372,7 +371,7 @@ void TestTasksPipeline::tickingOneOfManyTasksResetsNothing() {
     QCOMPARE(removed.count(), 1);
     QCOMPARE(inserted.count(), 1);
     QCOMPARE(todo->count(), 9'999);
-    QCOMPARE(done->rows().front().uuid, ticked.uuid);
+    QCOMPARE(done->uuidAt(0), ticked.uuid);
 
     // A title change keeps the row where it is: one dataChanged.
     QSignalSpy changed(todo, &QAbstractItemModel::dataChanged);
@@ -389,7 +388,7 @@ void TestTasksPipeline::tickingOneOfManyTasksResetsNothing() {
     raised.priority = TaskPriority::urgent;
     tasksRepoProvider().save(raised);
     QCOMPARE(moved.count(), 1);
-    QCOMPARE(todo->rows().front().uuid, raised.uuid);
+    QCOMPARE(todo->uuidAt(0), raised.uuid);
     QCOMPARE(resets.count(), 0);
 }
 
@@ -410,7 +409,7 @@ void TestTasksPipeline::viewSwitchAndQueryResetTheRows() {
     screen.setView(int(TasksView::Today));
     QCOMPARE(screen.allRows()->count(), 0);
     QCOMPARE(screen.todayRows()->count(), 1);
-    QCOMPARE(screen.todayRows()->rows().front().section, QStringLiteral("noDate"));
+    QCOMPARE(screen.todayRows()->sectionAt(0), QStringLiteral("noDate"));
 }
 
 QTEST_MAIN(TestTasksPipeline)

@@ -1,0 +1,6 @@
+#pragma once
+
+class Localization;
+
+// The run-long interface language.
+Localization& localizationProvider();

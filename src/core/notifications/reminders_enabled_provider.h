@@ -1,0 +1,6 @@
+#pragma once
+
+class RemindersEnabled;
+
+// The run-long reminder switch.
+RemindersEnabled& remindersEnabledProvider();

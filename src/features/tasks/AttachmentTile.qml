@@ -1,0 +1,154 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Korvalt.Core
+import Korvalt
+
+// One file row: a thumbnail or its kind's icon, name and size, an optional
+// caption, save and (when deletable) delete. A tap previews a picture and
+// saves any other file.
+ItemDelegate {
+    id: tile
+    objectName: "attachmentTile"
+
+    property var attachment: ({})
+    property string caption
+    property bool deletable: false
+    signal deleteRequested()
+
+    padding: 6
+    onClicked: tileState.isImage ? preview.open() : tileState.save(tile)
+
+    AttachmentTileController {
+        id: tileState
+        attachment: tile.attachment
+    }
+
+    contentItem: RowLayout {
+        spacing: 10
+        Rectangle {
+            implicitWidth: 44
+            implicitHeight: 44
+            radius: 10
+            color: tileState.isImage ? AppTheme.alpha(AppTheme.onSurface, 6) : AppTheme.alpha(AppTheme.primary, 14)
+            clip: true
+            BytesImage {
+                anchors.fill: parent
+                visible: tileState.imageState === 2
+                bytes: tileState.imageBytes
+                crop: true
+                radius: 10
+            }
+            BusyIndicator {
+                anchors.centerIn: parent
+                width: 20
+                height: 20
+                running: tileState.imageState === 1
+                visible: running
+            }
+            AppIcon {
+                anchors.centerIn: parent
+                visible: !tileState.isImage || tileState.imageState === 3
+                name: tileState.imageState === 3 ? "broken_image" : tileState.icon
+                color: tileState.imageState === 3 ? AppTheme.onSurfaceVariant : AppTheme.primary
+            }
+        }
+        ColumnLayout {
+            Layout.fillWidth: true
+            spacing: 1
+            Text {
+                objectName: "attachmentName"
+                Layout.fillWidth: true
+                text: tileState.name
+                elide: Text.ElideRight
+                maximumLineCount: 1
+                font: AppTheme.bodyMedium
+                color: AppTheme.onSurface
+                horizontalAlignment: Text.AlignLeft
+            }
+            Text {
+                text: tileState.sizeText
+                font: AppTheme.bodySmall
+                color: AppTheme.onSurfaceVariant
+                horizontalAlignment: Text.AlignLeft
+            }
+            RowLayout {
+                visible: tile.caption !== ""
+                spacing: 4
+                AppIcon { name: "checklist"; size: 14; color: AppTheme.onSurfaceVariant }
+                Text {
+                    Layout.fillWidth: true
+                    text: tile.caption
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                    font: AppTheme.bodySmall
+                    color: AppTheme.onSurfaceVariant
+                }
+            }
+        }
+        IconButton {
+            objectName: "attachmentSave"
+            enabled: !tileState.saving
+            iconName: "download"
+            tip: Localization.t("tasks.attachment_save")
+            onClicked: tileState.save(tile)
+        }
+        IconButton {
+            objectName: "attachmentDelete"
+            visible: tile.deletable
+            iconName: "delete_outline"
+            tip: Localization.t("common.delete")
+            onClicked: tile.deleteRequested()
+        }
+    }
+
+    Dialog {
+        id: preview
+        parent: Overlay.overlay
+        modal: true
+        anchors.centerIn: parent
+        width: parent ? parent.width * 0.9 : 400
+        height: parent ? parent.height * 0.9 : 400
+        padding: 12
+        header: RowLayout {
+            Text {
+                Layout.fillWidth: true
+                Layout.leftMargin: 16
+                text: tileState.name
+                font.bold: true
+                elide: Text.ElideRight
+                maximumLineCount: 1
+                color: AppTheme.onSurface
+            }
+            IconButton { iconName: "close"; tip: Localization.t("common.close"); onClicked: preview.close() }
+        }
+        contentItem: Item {
+            BusyIndicator { anchors.centerIn: parent; running: tileState.imageState === 1; visible: running }
+            Text {
+                anchors.centerIn: parent
+                visible: tileState.imageState === 3
+                text: Localization.t("tasks.attachment_failed")
+                color: AppTheme.onSurface
+            }
+            Flickable {
+                id: zoom
+                anchors.fill: parent
+                visible: tileState.imageState === 2
+                clip: true
+                contentWidth: Math.max(width, image.width * image.scale)
+                contentHeight: Math.max(height, image.height * image.scale)
+                BytesImage {
+                    id: image
+                    width: zoom.width
+                    height: zoom.height
+                    bytes: tileState.imageBytes
+                    transformOrigin: Item.TopLeft
+                }
+                PinchHandler { target: image; minimumScale: 1; maximumScale: 6 }
+                WheelHandler {
+                    onWheel: event => image.scale = Math.max(1, Math.min(6, image.scale * (event.angleDelta.y > 0 ? 1.15 : 1 / 1.15)))
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,61 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Korvalt.Core
+import Korvalt
+
+// The task's files: one tile each, the add button, the size hint. The
+// list goes back through changed(); the form saves it with the task.
+ColumnLayout {
+    id: section
+    objectName: "taskAttachmentsSection"
+
+    property string uuid
+    property var attachments: []
+    signal changed(var list)
+
+    spacing: 6
+
+    TaskAttachmentsPresenter {
+        id: presenter
+        uuid: section.uuid
+        attachments: section.attachments
+        onChanged: list => section.changed(list)
+    }
+
+    FieldLabel { text: Localization.t("tasks.attachments") }
+    Repeater {
+        model: section.attachments
+        AttachmentTile {
+            required property var modelData
+            Layout.fillWidth: true
+            attachment: modelData
+            deletable: true
+            onDeleteRequested: Ui.confirmDelete(section, "", yes => { if (yes) presenter.remove(modelData.uuid) })
+        }
+    }
+    OutlinedButton {
+        objectName: "addFileButton"
+        Layout.fillWidth: true
+        enabled: !presenter.busy
+        iconName: presenter.busy ? "" : "attach_file"
+        text: Localization.t(presenter.busy ? "tasks.attachment_uploading" : "tasks.add_file")
+        onClicked: presenter.pick(section)
+        BusyIndicator {
+            anchors.verticalCenter: parent.verticalCenter
+            x: 14
+            width: 18
+            height: 18
+            running: presenter.busy
+            visible: running
+        }
+    }
+    Text {
+        Layout.fillWidth: true
+        text: Localization.t("tasks.attachment_hint", {mb: "10"})
+        wrapMode: Text.Wrap
+        font: AppTheme.bodySmall
+        color: AppTheme.alpha(AppTheme.onSurface, 50)
+        horizontalAlignment: Text.AlignLeft
+    }
+}

@@ -1,0 +1,53 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Korvalt.Core
+import Korvalt
+
+// Which of the listed tasks to export, and as PDF or CSV. The choice lives
+// in the screen, so the sheet opens with the last one.
+AppSheet {
+    id: sheet
+    objectName: "taskExportSheet"
+
+    required property var screenController
+
+    title: Localization.t("tasks.export_title")
+
+    FieldLabel { text: Localization.t("tasks.export_done_filter") }
+    Flow {
+        Layout.fillWidth: true
+        spacing: 8
+        Repeater {
+            model: 3
+            Rectangle {
+                id: chip
+                required property int index
+                readonly property bool selected: sheet.screenController.exportChoice === index
+                objectName: "exportChoice" + index
+                implicitWidth: chipText.implicitWidth + 28
+                implicitHeight: 34
+                radius: 17
+                color: selected ? AppTheme.alpha(AppTheme.primary, 16) : "transparent"
+                border.width: selected ? 0 : 1
+                border.color: AppTheme.hairline
+                activeFocusOnTab: true
+                Keys.onSpacePressed: sheet.screenController.exportChoice = index
+                FocusRing { radius: 19; shown: chip.activeFocus }
+                Text {
+                    id: chipText
+                    anchors.centerIn: parent
+                    text: sheet.screenController.exportChoiceLabel(chip.index)
+                    font: AppTheme.labelMedium
+                    color: chip.selected ? AppTheme.primary : AppTheme.alpha(AppTheme.onSurface, 60)
+                }
+                TapHandler { onTapped: sheet.screenController.exportChoice = chip.index }
+            }
+        }
+    }
+    ExportFormatButtons {
+        Layout.fillWidth: true
+        Layout.topMargin: 8
+        onPick: format => Ui.closeSheet(sheet, format)
+    }
+}

@@ -1,0 +1,134 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Korvalt.Core
+import Korvalt
+
+// The task as the form now stands, read only.
+ColumnLayout {
+    id: overview
+    objectName: "taskOverview"
+
+    required property var form
+
+    spacing: 12
+
+    Text {
+        Layout.fillWidth: true
+        text: overview.form.title.trim() !== "" ? overview.form.title.trim() : Localization.t("tasks.untitled")
+        wrapMode: Text.Wrap
+        font: AppTheme.titleLarge
+        color: AppTheme.onSurface
+        horizontalAlignment: Text.AlignLeft
+    }
+    Flow {
+        Layout.fillWidth: true
+        spacing: 6
+        StatusChip { label: TaskLabels.statusLabel(overview.form.status); chipColor: TaskLabels.statusColor(overview.form.status) }
+        StatusChip { label: TaskLabels.priorityLabel(overview.form.priority); chipColor: TaskLabels.priorityColor(overview.form.priority) }
+        StatusChip { visible: overview.form.repeat !== 0; label: TaskForms.repeatLabel(overview.form.repeat); chipColor: AppTheme.primary }
+    }
+    AppCard {
+        Layout.fillWidth: true
+        implicitHeight: facts.implicitHeight + 24
+        ColumnLayout {
+            id: facts
+            anchors.fill: parent
+            anchors.margins: 12
+            spacing: 8
+            Fact { icon: "folder"; label: Localization.t("tasks.project"); value: overview.form.projectTitle !== "" ? overview.form.projectTitle : Localization.t("tasks.no_project") }
+            Fact {
+                objectName: "overviewDue"
+                icon: "event"
+                label: Localization.t("tasks.due")
+                value: overview.form.dueText !== "" ? overview.form.dueText : Localization.t("common.none")
+                valueColor: overview.form.overdue ? (AppTheme.dark ? "#FF8A65" : "#C2410C") : AppTheme.onSurface
+            }
+            Fact { visible: overview.form.estimateDuration !== ""; icon: "hourglass_empty"; label: Localization.t("tasks.estimate"); value: overview.form.estimateDuration }
+            Fact { visible: overview.form.totalSeconds > 0; icon: "timer"; label: Localization.t("tasks.tracked_time"); value: overview.form.totalText }
+        }
+    }
+    FieldLabel { visible: overview.form.note.trim() !== ""; text: Localization.t("tasks.note") }
+    Text {
+        visible: overview.form.note.trim() !== ""
+        Layout.fillWidth: true
+        text: overview.form.note.trim()
+        wrapMode: Text.Wrap
+        font: AppTheme.bodyMedium
+        color: AppTheme.onSurface
+        horizontalAlignment: Text.AlignLeft
+    }
+    FieldLabel {
+        visible: overview.form.checklist.length > 0
+        text: Localization.t("tasks.checklist") + "  ·  " + overview.form.checklistSummary
+    }
+    Repeater {
+        model: overview.form.checklist
+        RowLayout {
+            required property var modelData
+            Layout.fillWidth: true
+            spacing: 8
+            AppIcon {
+                name: modelData.done ? "check_circle" : "radio_button_unchecked"
+                size: 18
+                color: modelData.done ? (AppTheme.dark ? "#1DB954" : "#15803D") : AppTheme.alpha(AppTheme.onSurface, 35)
+            }
+            Text {
+                Layout.fillWidth: true
+                text: modelData.text
+                wrapMode: Text.Wrap
+                font.family: AppTheme.fontFamily
+                font.pixelSize: 14
+                font.strikeout: modelData.done
+                color: modelData.done ? AppTheme.alpha(AppTheme.onSurface, 50) : AppTheme.onSurface
+                horizontalAlignment: Text.AlignLeft
+            }
+        }
+    }
+    FieldLabel {
+        visible: overview.form.entryCount > 0
+        text: overview.form.sessionsText
+    }
+    Repeater {
+        model: overview.form.recentEntries
+        RowLayout {
+            required property string note
+            required property string dateText
+            required property string durationText
+            Layout.fillWidth: true
+            spacing: 8
+            Text { text: dateText; font: AppTheme.bodySmall; color: AppTheme.onSurfaceVariant }
+            Text {
+                Layout.fillWidth: true
+                text: note !== "" ? note : Localization.t("timer.no_note")
+                elide: Text.ElideRight
+                maximumLineCount: 1
+                font: AppTheme.bodyMedium
+                color: AppTheme.onSurface
+                horizontalAlignment: Text.AlignLeft
+            }
+            Text { text: durationText; font: AppTheme.bodyMedium; color: AppTheme.onSurface }
+        }
+    }
+    FieldLabel { visible: overview.form.attachments.length > 0; text: Localization.t("tasks.attachments") }
+    Repeater {
+        model: overview.form.attachments
+        AttachmentTile {
+            required property var modelData
+            Layout.fillWidth: true
+            attachment: modelData
+        }
+    }
+
+    component Fact: RowLayout {
+        property string icon
+        property string label
+        property string value
+        property color valueColor: AppTheme.onSurface
+        Layout.fillWidth: true
+        spacing: 8
+        AppIcon { name: parent.icon; size: 18; color: AppTheme.onSurfaceVariant }
+        Text { Layout.fillWidth: true; text: parent.label; font: AppTheme.bodyMedium; color: AppTheme.onSurfaceVariant; horizontalAlignment: Text.AlignLeft }
+        Text { objectName: "factValue"; text: parent.value; font: AppTheme.bodyMedium; color: parent.valueColor }
+    }
+}

@@ -1,0 +1,248 @@
+#include "features/tasks/task_attachments.h"
+
+#include "core/attachments/attachment_picker.h"
+#include "core/l10n/localization.h"
+#include "core/providers/provider_registry.h"
+#include "core/utils/formats.h"
+#include "core/utils/logging.h"
+#include "core/utils/property_update.h"
+#include "core/utils/screen_call.h"
+
+#include <QCoroSignal>
+#include <QVariantMap>
+
+#include <memory>
+
+QString attachmentErrorMessage(AttachmentError error) {
+    switch (error) {
+        case AttachmentError::tooLarge:
+            return Localization::text("tasks.attachment_too_large",
+                                      {{QStringLiteral("mb"), QStringLiteral("10")}});
+        case AttachmentError::storageFull:
+            return Localization::text("tasks.attachment_storage_full");
+        case AttachmentError::blockedType:
+            return Localization::text("tasks.attachment_type_blocked");
+        case AttachmentError::pickFailed:
+            return Localization::text("tasks.attachment_pick_failed");
+        case AttachmentError::serverUnavailable:
+            return Localization::text("tasks.attachment_server_unavailable");
+        case AttachmentError::network:
+            return Localization::text("tasks.attachment_failed");
+    }
+    return Localization::text("tasks.attachment_failed");
+}
+
+QString attachmentKind(const TaskAttachment& a) {
+    const QString& mime = a.mime;
+    if (a.isImage()) return QStringLiteral("image");
+    if (mime == u"application/pdf") return QStringLiteral("pdf");
+    if (mime.contains(u"zip") || mime.contains(u"rar")) return QStringLiteral("archive");
+    if (mime.startsWith(u"audio/")) return QStringLiteral("audio");
+    if (mime.startsWith(u"video/")) return QStringLiteral("video");
+    if (mime.startsWith(u"text/") || mime.contains(u"word") || mime.contains(u"sheet") ||
+        mime.contains(u"excel"))
+        return QStringLiteral("document");
+    return QStringLiteral("file");
+}
+
+QString attachmentIcon(const TaskAttachment& a) {
+    const QString kind = attachmentKind(a);
+    if (kind == u"image") return QStringLiteral("image");
+    if (kind == u"pdf") return QStringLiteral("picture_as_pdf");
+    if (kind == u"archive") return QStringLiteral("folder_zip");
+    if (kind == u"audio") return QStringLiteral("music_note");
+    if (kind == u"video") return QStringLiteral("movie");
+    if (kind == u"document") return QStringLiteral("description");
+    return QStringLiteral("insert_drive_file");
+}
+
+QVariantMap attachmentToMap(const TaskAttachment& a) {
+    return {{QStringLiteral("uuid"), a.uuid},
+            {QStringLiteral("name"), a.name},
+            {QStringLiteral("mime"), a.mime},
+            {QStringLiteral("size"), a.size}};
+}
+
+TaskAttachment attachmentFromMap(const QVariantMap& map) {
+    TaskAttachment a;
+    a.uuid = map.value(QStringLiteral("uuid")).toString();
+    a.name = map.value(QStringLiteral("name")).toString();
+    if (const QVariant mime = map.value(QStringLiteral("mime"));
+        mime.typeId() == QMetaType::QString)
+        a.mime = mime.toString();
+    a.size = map.value(QStringLiteral("size")).toLongLong();
+    return a;
+}
+
+void AttachmentUploads::track(const QString& owner) {
+    if (!m_finished.contains(owner)) m_finished.insert(owner, {});
+}
+
+void AttachmentUploads::forget(const QString& owner) {
+    if (pending(owner) == 0) m_pending.remove(owner);
+    m_finished.remove(owner);
+}
+
+void AttachmentUploads::begin(const QString& owner) {
+    ++m_pending[owner];
+}
+
+void AttachmentUploads::end(const QString& owner, const std::optional<TaskAttachment>& uploaded) {
+    auto it = m_pending.find(owner);
+    if (it != m_pending.end() && --*it <= 0) m_pending.erase(it);
+    if (uploaded) {
+        auto finished = m_finished.find(owner);
+        if (finished != m_finished.end()) finished->append(*uploaded);
+    }
+    emit ended(owner);
+}
+
+QCoro::Task<void> AttachmentUploads::settled(QString owner) {
+    while (pending(owner) > 0) co_await qCoro(this, &AttachmentUploads::ended);
+}
+
+AttachmentUploads& attachmentUploadsProvider() {
+    static std::unique_ptr<AttachmentUploads> slot;
+    return Providers::instance(slot, [] { return std::make_unique<AttachmentUploads>(); });
+}
+
+TaskAttachmentsPresenter::TaskAttachmentsPresenter(QObject *parent) : QObject(parent) {}
+
+void TaskAttachmentsPresenter::setUuid(const QString& uuid) {
+    updateProperty(m_uuid, uuid, this, &TaskAttachmentsPresenter::uuidChanged);
+}
+
+void TaskAttachmentsPresenter::setAttachments(const QVariantList& list) {
+    if (list == m_attachments) return;
+    m_attachments = list;
+    emit attachmentsChanged();
+}
+
+void TaskAttachmentsPresenter::setBusy(bool busy) {
+    updateProperty(m_busy, busy, this, &TaskAttachmentsPresenter::busyChanged);
+}
+
+void TaskAttachmentsPresenter::pick(QQuickItem *context) {
+    if (m_busy) return;
+    QPointer<QQuickItem> at(context);
+    auto uploading = upload(context, [at]() -> QCoro::Task<std::optional<AttachmentFile>> {
+        auto picking = pickAttachment(at.data());
+        co_return co_await std::move(picking);
+    });
+    ScreenCall::start(this, std::move(uploading), "task attachment upload");
+}
+
+QCoro::Task<void> TaskAttachmentsPresenter::upload(const QQuickItem *context,
+                                                   AttachmentService::Pick pick) {
+    const auto host = SnackHost::capture(context);
+    QPointer<TaskAttachmentsPresenter> self(this);
+    const QString owner = m_uuid;
+    auto& uploads = attachmentUploadsProvider();
+    bool began = false;
+    std::optional<TaskAttachment> uploaded;
+    std::optional<QString> failure;
+    try {
+        // Built before the await: this compiler mishandles temporaries inside co_await.
+        std::function<void()> onUploading = [self, owner, &uploads, &began] {
+            began = true;
+            uploads.begin(owner);
+            if (self) self->setBusy(true);
+        };
+        auto uploading = attachmentServiceProvider().pickAndUpload(std::move(pick), owner,
+                                                                   std::move(onUploading));
+        uploaded = co_await std::move(uploading);
+    } catch (const AttachmentException& e) {
+        failure = attachmentErrorMessage(e.error());
+        qCDebug(lcAttachments).noquote() << "task attachment upload failed:" << e.what();
+    } catch (const std::exception& e) {
+        failure = Localization::text("tasks.attachment_failed");
+        qCDebug(lcAttachments).noquote() << "task attachment upload failed:" << e.what();
+    } catch (...) {
+        failure = Localization::text("tasks.attachment_failed");
+        qCDebug(lcAttachments).noquote() << "task attachment upload failed: unknown error";
+    }
+    if (began) uploads.end(owner, uploaded);
+    if (!self) co_return;
+    setBusy(false);
+    if (failure && host) host->show(*failure);
+    if (uploaded) {
+        QVariantList next = m_attachments;
+        next.append(attachmentToMap(*uploaded));
+        emit changed(next);
+    }
+}
+
+void TaskAttachmentsPresenter::remove(const QString& uuid) {
+    QVariantList next;
+    for (const QVariant& v : std::as_const(m_attachments))
+        if (v.toMap().value(QStringLiteral("uuid")).toString() != uuid) next.append(v);
+    if (next.size() != m_attachments.size()) emit changed(next);
+}
+
+AttachmentTileController::AttachmentTileController(QObject *parent) : QObject(parent) {}
+
+void AttachmentTileController::setAttachment(const QVariant& value) {
+    const TaskAttachment next = attachmentFromMap(value.toMap());
+    if (next == m_attachment) return;
+    m_attachment = next;
+    emit attachmentChanged();
+    // One download per tile, for pictures only.
+    if (m_attachment.isImage() && !m_started) {
+        m_started = true;
+        m_imageState = 1;
+        emit imageChanged();
+        ScreenCall::start(this, loadImage(), "attachment thumbnail");
+    }
+}
+
+QString AttachmentTileController::name() const {
+    return AttachmentService::safeFileName(m_attachment.name);
+}
+
+QString AttachmentTileController::sizeText() const {
+    return Formats::faDigitsIfFa(AttachmentService::humanSize(m_attachment.size));
+}
+
+QCoro::Task<void> AttachmentTileController::loadImage() {
+    QPointer<AttachmentTileController> self(this);
+    QByteArray bytes;
+    bool ok = false;
+    try {
+        auto loading = attachmentServiceProvider().bytes(m_attachment);
+        bytes = co_await std::move(loading);
+        ok = !AttachmentService::decodeImage(bytes).isNull();
+    } catch (...) {
+        ScreenCall::logFailure("attachment thumbnail", std::current_exception());
+    }
+    if (!self) co_return;
+    m_bytes = ok ? bytes : QByteArray();
+    m_imageState = ok ? 2 : 3;
+    emit imageChanged();
+}
+
+void AttachmentTileController::save(QQuickItem *context) {
+    if (m_saving) return;
+    ScreenCall::start(this, saveTask(context), "attachment save");
+}
+
+QCoro::Task<void> AttachmentTileController::saveTask(const QQuickItem *context) {
+    const auto host = SnackHost::capture(context);
+    QPointer<AttachmentTileController> self(this);
+    m_saving = true;
+    emit savingChanged();
+    const TaskAttachment attachment = m_attachment;
+    std::optional<QString> message;
+    try {
+        auto saving = attachmentServiceProvider().saveToDevice(attachment);
+        if (co_await std::move(saving)) message = Localization::text("tasks.attachment_saved");
+    } catch (const AttachmentException& e) {
+        message = attachmentErrorMessage(e.error());
+    } catch (...) {
+        ScreenCall::logFailure("attachment save", std::current_exception());
+        message = Localization::text("tasks.attachment_failed");
+    }
+    if (!self) co_return;
+    m_saving = false;
+    emit savingChanged();
+    if (message && host) host->show(*message);
+}

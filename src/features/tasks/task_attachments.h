@@ -1,0 +1,144 @@
+#pragma once
+
+#include "core/attachments/attachment_service.h"
+#include "core/models/models.h"
+
+#include <QtQml/qqmlregistration.h>
+#include <QCoroTask>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QQuickItem>
+#include <QString>
+#include <QVariant>
+
+class QQmlEngine;
+class QJSEngine;
+
+[[nodiscard]] QString attachmentErrorMessage(AttachmentError error);
+// The icon name of a file kind: image, pdf, archive, audio, video,
+// document or file.
+[[nodiscard]] QString attachmentKind(const TaskAttachment& attachment);
+// Its Material icon.
+[[nodiscard]] QString attachmentIcon(const TaskAttachment& attachment);
+
+[[nodiscard]] QVariantMap attachmentToMap(const TaskAttachment& attachment);
+// Fields missing or of the wrong type give the record's defaults.
+[[nodiscard]] TaskAttachment attachmentFromMap(const QVariantMap& map);
+
+// The uploads under way for each owner record, and those that ended while
+// its form was open, so that the form's clean-up also reaches a file whose
+// upload ended after the sheet had gone.
+class AttachmentUploads : public QObject {
+    Q_OBJECT
+
+  public:
+    using QObject::QObject;
+
+    void track(const QString& owner);
+    void forget(const QString& owner);
+    void begin(const QString& owner);
+    void end(const QString& owner, const std::optional<TaskAttachment>& uploaded);
+    [[nodiscard]] int pending(const QString& owner) const { return m_pending.value(owner, 0); }
+    [[nodiscard]] QList<TaskAttachment> finished(const QString& owner) const {
+        return m_finished.value(owner);
+    }
+    // Completes once no upload of owner is under way.
+    QCoro::Task<void> settled(QString owner);
+
+  signals:
+    void ended(const QString& owner);
+
+  private:
+    QHash<QString, int> m_pending;
+    QHash<QString, QList<TaskAttachment>> m_finished;
+};
+
+AttachmentUploads& attachmentUploadsProvider();
+
+// The task form's files block: uploads into the owner's list and removes
+// from it; the form keeps the list (changed) and saves it with the task.
+class TaskAttachmentsPresenter : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QString uuid READ uuid WRITE setUuid NOTIFY uuidChanged)
+    Q_PROPERTY(
+        QVariantList attachments READ attachments WRITE setAttachments NOTIFY attachmentsChanged)
+    Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
+
+  public:
+    explicit TaskAttachmentsPresenter(QObject *parent = nullptr);
+
+    [[nodiscard]] QString uuid() const { return m_uuid; }
+    void setUuid(const QString& uuid);
+    [[nodiscard]] QVariantList attachments() const { return m_attachments; }
+    void setAttachments(const QVariantList& list);
+    [[nodiscard]] bool busy() const { return m_busy; }
+
+    Q_INVOKABLE void pick(QQuickItem *context);
+    // After the user confirmed: the list without every attachment of uuid.
+    Q_INVOKABLE void remove(const QString& uuid);
+
+    // Tests run the upload with their own picker.
+    QCoro::Task<void> upload(const QQuickItem *context, AttachmentService::Pick pick);
+
+  signals:
+    void uuidChanged();
+    void attachmentsChanged();
+    void busyChanged();
+    // A new list for the form.
+    void changed(const QVariantList& list);
+
+  private:
+    void setBusy(bool busy);
+
+    QString m_uuid;
+    QVariantList m_attachments;
+    bool m_busy = false;
+};
+
+// One file row: its kind, size, thumbnail bytes and saving.
+class AttachmentTileController : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QVariant attachment READ attachment WRITE setAttachment NOTIFY attachmentChanged)
+    Q_PROPERTY(QString name READ name NOTIFY attachmentChanged)
+    Q_PROPERTY(QString sizeText READ sizeText NOTIFY attachmentChanged)
+    Q_PROPERTY(QString icon READ icon NOTIFY attachmentChanged)
+    Q_PROPERTY(bool isImage READ isImage NOTIFY attachmentChanged)
+    // 0 none (not an image), 1 loading, 2 loaded, 3 failed
+    Q_PROPERTY(int imageState READ imageState NOTIFY imageChanged)
+    Q_PROPERTY(QByteArray imageBytes READ imageBytes NOTIFY imageChanged)
+    Q_PROPERTY(bool saving READ saving NOTIFY savingChanged)
+
+  public:
+    explicit AttachmentTileController(QObject *parent = nullptr);
+
+    [[nodiscard]] QVariant attachment() const { return attachmentToMap(m_attachment); }
+    void setAttachment(const QVariant& value);
+    [[nodiscard]] QString name() const;
+    [[nodiscard]] QString sizeText() const;
+    [[nodiscard]] QString icon() const { return attachmentIcon(m_attachment); }
+    [[nodiscard]] bool isImage() const { return m_attachment.isImage(); }
+    [[nodiscard]] int imageState() const { return m_imageState; }
+    [[nodiscard]] QByteArray imageBytes() const { return m_bytes; }
+    [[nodiscard]] bool saving() const { return m_saving; }
+
+    Q_INVOKABLE void save(QQuickItem *context);
+
+  signals:
+    void attachmentChanged();
+    void imageChanged();
+    void savingChanged();
+
+  private:
+    QCoro::Task<void> loadImage();
+    QCoro::Task<void> saveTask(const QQuickItem *context);
+
+    TaskAttachment m_attachment;
+    int m_imageState = 0;
+    QByteArray m_bytes;
+    bool m_saving = false;
+    bool m_started = false;
+};

@@ -1,0 +1,236 @@
+#include "features/tasks/task_exporter.h"
+
+#include "core/export/csv_kit.h"
+#include "core/l10n/localization.h"
+#include "core/l10n/localization_provider.h"
+#include "core/pdf/pdf_kit.h"
+#include "core/repos/repos.h"
+#include "core/utils/formats.h"
+#include "core/utils/logging.h"
+#include "core/widgets/toolkit_snack_bar.h"
+#include "features/tasks/task_filter_controller.h"
+#include "features/tasks/task_labels.h"
+#include "features/tasks/tasks_pipeline.h"
+#include "features/tasks/time_entry_sums.h"
+
+#include <exception>
+
+namespace {
+
+const QString kPartJoin = QStringLiteral("   \u00B7   ");
+constexpr int kCaptionLimit = 200;
+
+QString labelled(const char *key, const QString& value) {
+    return Localization::text(key) + QStringLiteral(": ") + value;
+}
+
+QString clipped(const QString& text, int limit) {
+    if (text.size() <= limit) return text;
+    int cut = limit - 1;
+    // Never between the halves of a surrogate pair.
+    if (cut > 0 && text.at(cut - 1).isHighSurrogate()) --cut;
+    return text.left(cut) + QChar(0x2026);
+}
+
+}  // namespace
+
+QString doneChoiceLabel(DoneChoice choice) {
+    switch (choice) {
+        case DoneChoice::all:
+            return Localization::text("common.all");
+        case DoneChoice::open:
+            return Localization::text("tasks.export_open");
+        case DoneChoice::done:
+            return Localization::text("tasks.status_done");
+    }
+    return {};
+}
+
+TaskExporter::TaskExporter(std::vector<TaskItem> listed, DoneChoice choice, TaskFilter filter)
+    : m_selected(select(listed, choice)), m_choice(choice), m_filter(std::move(filter)) {
+    for (const Project& p : projectsRepoProvider().items()) m_projects.insert(p.uuid, p);
+    for (const Client& c : clientsRepoProvider().items()) m_clients.insert(c.uuid, c.name);
+    QSet<QString> wanted;
+    for (const TaskItem& t : m_selected) wanted.insert(t.uuid);
+    for (const TimeEntry& e : timeEntriesRepoProvider().items()) {
+        if (!e.taskUuid || !wanted.contains(*e.taskUuid)) continue;
+        qint64& sum = m_tracked[*e.taskUuid];
+        sum = saturatingAdd(sum, e.durationSeconds);
+    }
+}
+
+std::vector<TaskItem> TaskExporter::select(const std::vector<TaskItem>& listed, DoneChoice choice) {
+    std::vector<TaskItem> open;
+    std::vector<TaskItem> done;
+    for (const TaskItem& t : listed) (t.status == TaskStatus::done ? done : open).push_back(t);
+    switch (choice) {
+        case DoneChoice::done:
+            return TaskSort::sortedByFinish(done);
+        case DoneChoice::open:
+            return TaskSort::sorted(open);
+        case DoneChoice::all:
+            break;
+    }
+    std::vector<TaskItem> out = TaskSort::sorted(open);
+    out.insert(out.end(), done.begin(), done.end());
+    return out;
+}
+
+QString TaskExporter::baseName() {
+    return Formats::isFa() ? QStringLiteral("\u062A\u0633\u06A9\u200C\u0647\u0627")
+                           : QStringLiteral("tasks");
+}
+
+QString TaskExporter::title() const {
+    return Localization::text("tasks.pdf_title");
+}
+
+QString TaskExporter::projectTitle(const std::optional<QString>& uuid) const {
+    if (!uuid) return {};
+    const auto it = m_projects.constFind(*uuid);
+    return it == m_projects.cend() ? QString() : it->title;
+}
+
+QString TaskExporter::clientNameOfProject(const std::optional<QString>& uuid) const {
+    if (!uuid) return {};
+    const auto it = m_projects.constFind(*uuid);
+    if (it == m_projects.cend() || !it->clientUuid) return {};
+    return m_clients.value(*it->clientUuid);
+}
+
+QStringList TaskExporter::subLines() const {
+    const QString client = !m_filter.clientUuid ? Localization::text("reports.all_clients")
+                                                : m_clients.value(*m_filter.clientUuid);
+    QString project = Localization::text("reports.all_projects");
+    if (m_filter.projectUuid) {
+        const auto it = m_projects.constFind(*m_filter.projectUuid);
+        project = it == m_projects.cend() ? QString() : it->title;
+    }
+    const QString first =
+        QStringList{taskPeriodLabel(m_filter.period), labelled("reports.client", client),
+                    labelled("reports.project", project), doneChoiceLabel(m_choice)}
+            .join(kPartJoin);
+    const QString second = labelled("tasks.pdf_count", Formats::number(qint64(m_selected.size())));
+    return {first, second};
+}
+
+QString TaskExporter::checklistText(const QList<ChecklistItem>& checklist) {
+    QStringList lines;
+    for (const ChecklistItem& item : checklist)
+        lines.append((item.done ? QStringLiteral("[\u00D7] ") : QStringLiteral("[  ] ")) +
+                     item.text);
+    return lines.join(u'\n');
+}
+
+QList<TaskPdfEntry> TaskExporter::entries() const {
+    QList<TaskPdfEntry> out;
+    out.reserve(qsizetype(m_selected.size()));
+    int number = 0;
+    for (const TaskItem& t : m_selected) {
+        ++number;
+        TaskPdfEntry entry;
+        entry.heading = Formats::faDigitsIfFa(QString::number(number)) + QStringLiteral(". ") +
+                        t.title + QStringLiteral(" \u2014 ") + taskStatusLabel(t.status) +
+                        QStringLiteral(" \u00B7 ") + taskPriorityLabel(t.priority);
+        QStringList meta;
+        const QString project = projectTitle(t.projectUuid);
+        if (t.projectUuid && m_projects.contains(*t.projectUuid))
+            meta.append(labelled("tasks.project", project));
+        const QString client = clientNameOfProject(t.projectUuid);
+        const auto p = t.projectUuid ? m_projects.constFind(*t.projectUuid) : m_projects.cend();
+        if (p != m_projects.cend() && p->clientUuid && m_clients.contains(*p->clientUuid))
+            meta.append(labelled("reports.client", client));
+        if (t.dueAt) meta.append(labelled("tasks.due", Formats::date(*t.dueAt)));
+        if (t.doneAt) meta.append(labelled("tasks.status_done", Formats::date(*t.doneAt)));
+        entry.meta = meta.join(kPartJoin);
+        entry.note = t.note.trimmed();
+        entry.checklist = checklistText(t.checklist);
+        out.append(entry);
+    }
+    return out;
+}
+
+CsvSection TaskExporter::csvSection() const {
+    CsvSection section;
+    section.title =
+        title() + QStringLiteral(" \u2014 ") + subLines().join(QStringLiteral(" \u00B7 "));
+    for (const char *key : {"tasks.name", "tasks.status", "tasks.priority", "tasks.project",
+                            "reports.client", "tasks.due", "tasks.status_done", "tasks.estimate",
+                            "tasks.tracked_time", "tasks.checklist", "tasks.note"})
+        section.headers.append(Localization::text(key));
+    for (const TaskItem& t : m_selected) {
+        const qint64 tracked = m_tracked.value(t.uuid, 0);
+        section.rows.append(
+            {t.title, taskStatusLabel(t.status), taskPriorityLabel(t.priority),
+             projectTitle(t.projectUuid), clientNameOfProject(t.projectUuid),
+             t.dueAt ? Formats::date(*t.dueAt) : QString(),
+             t.doneAt ? Formats::date(*t.doneAt) : QString(),
+             t.estimateMinutes >= 1 ? QString::number(t.estimateMinutes) : QString(),
+             tracked >= 1 ? QString::number(tracked / 60) : QString(), checklistText(t.checklist),
+             t.note.trimmed()});
+    }
+    section.emptyNote = Localization::text("reports.pdf_empty");
+    return section;
+}
+
+PdfDocument TaskExporter::pdf(const PdfKit& kit) const {
+    const QString heading = title();
+    const QStringList lines = subLines();
+    const QList<TaskPdfEntry> all = entries();
+    const QString empty = Localization::text("reports.pdf_empty");
+    const QString noteLabel = clipped(Localization::text("tasks.note"), kCaptionLimit);
+    const QString checklistLabel = clipped(Localization::text("tasks.checklist"), kCaptionLimit);
+    return kit.document(
+        [kit, heading, lines, all, empty, noteLabel, checklistLabel](const PdfPageContext&) {
+            QList<PdfBlock> body{kit.header(heading, lines)};
+            if (all.isEmpty()) {
+                body.append(kit.spacer(14));
+                body.append(kit.paragraph(empty));
+            }
+            const auto captioned = [&](const QString& label, const QString& text) {
+                body.append(kit.spacer(6));
+                body.append(kit.caption(label));
+                body.append(kit.spacer(3));
+                body.append(kit.paragraph(text));
+            };
+            for (const TaskPdfEntry& e : all) {
+                body.append(kit.subsectionTitle(e.heading));
+                if (!e.meta.isEmpty()) body.append(kit.paragraph(e.meta));
+                if (!e.note.isEmpty()) captioned(noteLabel, e.note);
+                if (!e.checklist.isEmpty()) captioned(checklistLabel, e.checklist);
+            }
+            return body;
+        });
+}
+
+QCoro::Task<void> exportTasks(const QQuickItem *context, std::vector<TaskItem> listed,
+                              DoneChoice choice, ExportFormat format) {
+    const bool fa = localizationProvider().language() == u"fa";
+    auto *bar = ToolkitSnackBar::instance();
+    if (format == ExportFormat::Pdf) {
+        bar->removeAll();
+        bar->show(Localization::text("reports.pdf_building"), ToolkitSnackBar::kLifetime);
+    }
+    try {
+        const TaskExporter exporter(std::move(listed), choice, taskFilterProvider().filter());
+        if (format == ExportFormat::Csv) {
+            QList<CsvSection> sections{exporter.csvSection()};
+            const QString name = TaskExporter::baseName() + QStringLiteral(".csv");
+            auto saving = exportCsv(context, name, std::move(sections));
+            co_await std::move(saving);
+            co_return;
+        }
+        auto loading = PdfKit::load(fa);
+        const PdfKit kit = co_await std::move(loading);
+        PdfDocument document = exporter.pdf(kit);
+        const QString name = TaskExporter::baseName() + QStringLiteral(".pdf");
+        auto sharing = PdfKit::share(std::move(document), name);
+        co_await std::move(sharing);
+    } catch (const std::exception& e) {
+        qCDebug(lcExport).noquote() << "tasks PDF export failed: " + QString::fromUtf8(e.what());
+        bar->show(Localization::text("reports.pdf_failed"), ToolkitSnackBar::kLifetime);
+    } catch (...) {
+        qCDebug(lcExport).noquote() << "tasks PDF export failed: unknown error";
+        bar->show(Localization::text("reports.pdf_failed"), ToolkitSnackBar::kLifetime);
+    }
+}

@@ -1,0 +1,53 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Korvalt.Core
+import Korvalt
+
+// Picks the project of a new timer; closes with its uuid.
+AppSheet {
+    id: sheet
+    objectName: "timerProjectSheet"
+    title: Localization.t("timer.select_project")
+    scrollable: false
+
+    TimerFlows { id: flows }
+
+    Text {
+        objectName: "timerNoProjects"
+        visible: flows.openProjects.length === 0
+        Layout.fillWidth: true
+        Layout.topMargin: 24
+        Layout.bottomMargin: 24
+        horizontalAlignment: Text.AlignHCenter
+        text: Localization.t("projects.empty")
+        font: AppTheme.bodyLarge
+        color: AppTheme.onSurfaceVariant
+    }
+    ListView {
+        visible: flows.openProjects.length > 0
+        Layout.fillWidth: true
+        Layout.preferredHeight: Math.min(contentHeight, 420)
+        clip: true
+        model: flows.openProjects
+        delegate: ItemDelegate {
+            required property var modelData
+            required property int index
+            objectName: "timerProject" + index
+            width: ListView.view.width
+            onClicked: Ui.closeSheet(sheet, modelData.value)
+            contentItem: RowLayout {
+                spacing: 12
+                AppIcon { name: "folder"; color: AppTheme.primary }
+                Text {
+                    Layout.fillWidth: true
+                    text: modelData.label
+                    elide: Text.ElideRight
+                    font: AppTheme.bodyLarge
+                    color: AppTheme.onSurface
+                    horizontalAlignment: Text.AlignLeft
+                }
+            }
+        }
+    }
+}

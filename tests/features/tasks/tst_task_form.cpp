@@ -1,0 +1,284 @@
+// The task form's working state and save: defaults, checks, the next
+// occurrence of a repeating task, presets, offered projects, a second tap,
+// and the estimate that must not overflow.
+#include "core/l10n/localization.h"
+#include "core/providers/provider_registry.h"
+#include "core/repos/repos.h"
+#include "core/utils/device_clock.h"
+#include "features/tasks/task_form_controller.h"
+#include "support/store_fixture.h"
+
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+const QDateTime kNow(QDate(2024, 5, 10), QTime(10, 0));
+const QString kTask = QStringLiteral("33333333-3333-4333-8333-333333333333");
+const QString kOpen = QStringLiteral("44444444-4444-4444-8444-444444444444");
+const QString kClosed = QStringLiteral("55555555-5555-4555-8555-555555555555");
+
+Project project(const QString& uuid, const QString& title, ProjectStatus status) {
+    Project p;
+    p.uuid = uuid;
+    p.title = title;
+    p.status = status;
+    return p;
+}
+
+}  // namespace
+
+class TestTaskForm : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void initTestCase() { Localization::instance()->init(); }
+    void init();
+    void cleanup();
+
+    void newTaskWithOnlyATitleHasTheDefaults();
+    void blankTitleSavesNothingAndShowsTheTaskTab();
+    void saveCases_data();
+    void saveCases();
+    void presetsFillOnlyWhatTheTaskLacks_data();
+    void presetsFillOnlyWhatTheTaskLacks();
+    void closedProjectIsOfferedAndMissingOneCleared();
+    void aSecondTapMakesOneOccurrence();
+    void estimateIsCappedAndChecked_data();
+    void estimateIsCappedAndChecked();
+    void quietCounterShowsFromEightyPercent_data();
+    void quietCounterShowsFromEightyPercent();
+    void checklistAddsTrimmedAndCopiesAsLines();
+
+  private:
+    TaskItem given(TaskStatus status, TaskRepeat repeat = TaskRepeat::none) {
+        TaskItem t;
+        t.uuid = kTask;
+        t.title = QStringLiteral("Weekly report");
+        t.status = status;
+        t.repeat = repeat;
+        t.dueAt = kNow.addDays(1);
+        t.createdAt = kNow.addDays(-10);
+        if (status == TaskStatus::done) t.doneAt = kNow.addDays(-2);
+        tasksRepoProvider().save(t);
+        return t;
+    }
+    std::unique_ptr<StoreFixture> m_store;
+};
+
+void TestTaskForm::init() {
+    m_store = std::make_unique<StoreFixture>();
+    m_store->open();
+    DeviceClock::setSourceForTesting([] { return kNow; });
+    projectsRepoProvider().save(project(kOpen, QStringLiteral("Site"), ProjectStatus::active));
+    projectsRepoProvider().save(project(kClosed, QStringLiteral("Old site"), ProjectStatus::done));
+}
+
+void TestTaskForm::cleanup() {
+    Providers::resetForTesting();
+    DeviceClock::setSourceForTesting({});
+    m_store.reset();
+}
+
+void TestTaskForm::newTaskWithOnlyATitleHasTheDefaults() {
+    TaskFormController form;
+    form.open({}, {}, {});
+    QVERIFY(form.isNew());
+    QVERIFY(!form.taskUuid().isEmpty());
+    form.setTitle(QStringLiteral("  Call the client  "));
+    QVERIFY(form.save());
+    const auto saved = tasksRepoProvider().byUuid(form.taskUuid());
+    QVERIFY(saved);
+    QCOMPARE(saved->title, QStringLiteral("Call the client"));
+    QCOMPARE(saved->status, TaskStatus::todo);
+    QCOMPARE(saved->priority, TaskPriority::medium);
+    QCOMPARE(saved->projectUuid, std::nullopt);
+    QCOMPARE(saved->dueAt, std::nullopt);
+    QCOMPARE(saved->estimateMinutes, 0);
+    QCOMPARE(saved->repeat, TaskRepeat::none);
+    QVERIFY(saved->checklist.isEmpty());
+    QVERIFY(saved->attachments.isEmpty());
+    QCOMPARE(saved->createdAt, kNow);
+    QCOMPARE(saved->doneAt, std::nullopt);
+}
+
+void TestTaskForm::blankTitleSavesNothingAndShowsTheTaskTab() {
+    TaskFormController form;
+    form.open({}, {}, {});
+    form.setSelectedTab(2);
+    form.setTitle(QStringLiteral("   "));
+    QVERIFY(!form.save());
+    QCOMPARE(form.selectedTab(), 0);
+    QVERIFY(tasksRepoProvider().items().empty());
+    QVERIFY(!form.busy());
+}
+
+void TestTaskForm::saveCases_data() {
+    QTest::addColumn<int>("from");  // -1: a new task
+    QTest::addColumn<int>("repeat");
+    QTest::addColumn<int>("to");
+    QTest::addColumn<int>("records");
+    QTest::addColumn<bool>("doneAtKept");
+
+    QTest::newRow("new, done and weekly: two records")
+        << -1 << int(TaskRepeat::weekly) << int(TaskStatus::done) << 2 << false;
+    QTest::newRow("open, done and daily: two records")
+        << int(TaskStatus::doing) << int(TaskRepeat::daily) << int(TaskStatus::done) << 2 << false;
+    QTest::newRow("done without repeat: one")
+        << int(TaskStatus::todo) << int(TaskRepeat::none) << int(TaskStatus::done) << 1 << false;
+    QTest::newRow("already done and weekly: one, doneAt kept")
+        << int(TaskStatus::done) << int(TaskRepeat::weekly) << int(TaskStatus::done) << 1 << true;
+    QTest::newRow("done to doing: doneAt cleared")
+        << int(TaskStatus::done) << int(TaskRepeat::weekly) << int(TaskStatus::doing) << 1 << false;
+}
+
+void TestTaskForm::saveCases() {
+    QFETCH(int, from);
+    QFETCH(int, repeat);
+    QFETCH(int, to);
+    QFETCH(int, records);
+    QFETCH(bool, doneAtKept);
+
+    std::optional<TaskItem> before;
+    if (from >= 0) before = given(TaskStatus(from), TaskRepeat(repeat));
+    TaskFormController form;
+    form.open(before ? before->uuid : QString(), {}, {});
+    form.setTitle(QStringLiteral("Weekly report"));
+    form.setRepeat(repeat);
+    form.setStatus(to);
+    QVERIFY(form.save());
+    QCOMPARE(int(tasksRepoProvider().items().size()), records);
+    const auto saved = *tasksRepoProvider().byUuid(form.taskUuid());
+    if (TaskStatus(to) != TaskStatus::done)
+        QCOMPARE(saved.doneAt, std::nullopt);
+    else if (doneAtKept)
+        QCOMPARE(saved.doneAt, before->doneAt);
+    else
+        QCOMPARE(saved.doneAt, std::optional(kNow));
+    if (records == 2) {
+        const auto& items = tasksRepoProvider().items();
+        const auto next = std::find_if(items.begin(), items.end(),
+                                       [&](const TaskItem& t) { return t.uuid != saved.uuid; });
+        QCOMPARE(next->status, TaskStatus::todo);
+        QCOMPARE(next->title, saved.title);
+    }
+}
+
+void TestTaskForm::presetsFillOnlyWhatTheTaskLacks_data() {
+    QTest::addColumn<bool>("existing");
+    QTest::addColumn<bool>("taskHasFields");
+    QTest::addColumn<bool>("presetUsed");
+    QTest::newRow("new task") << false << false << true;
+    QTest::newRow("saved task lacking both") << true << false << true;
+    QTest::newRow("saved task with both") << true << true << false;
+}
+
+void TestTaskForm::presetsFillOnlyWhatTheTaskLacks() {
+    QFETCH(bool, existing);
+    QFETCH(bool, taskHasFields);
+    QFETCH(bool, presetUsed);
+    const QDateTime presetDue(QDate(2024, 6, 1), QTime(0, 0));
+    const QString other = QStringLiteral("66666666-6666-4666-8666-666666666666");
+    projectsRepoProvider().save(project(other, QStringLiteral("Other"), ProjectStatus::active));
+    if (existing) {
+        TaskItem t = given(TaskStatus::todo);
+        t.dueAt = taskHasFields ? std::optional(kNow.addDays(3)) : std::nullopt;
+        t.projectUuid = taskHasFields ? std::optional(other) : std::nullopt;
+        tasksRepoProvider().save(t);
+    }
+    TaskFormController form;
+    form.open(existing ? kTask : QString(), kOpen, QVariant(presetDue));
+    QCOMPARE(form.projectUuid(), presetUsed ? kOpen : other);
+    QCOMPARE(*form.dueAt(), presetUsed ? presetDue : kNow.addDays(3));
+}
+
+void TestTaskForm::closedProjectIsOfferedAndMissingOneCleared() {
+    TaskItem t = given(TaskStatus::todo);
+    t.projectUuid = kClosed;
+    tasksRepoProvider().save(t);
+    TaskFormController form;
+    form.open(kTask, {}, {});
+    QCOMPARE(form.projectUuid(), kClosed);
+    const QVariantList options = form.projectOptions();
+    QCOMPARE(options.size(), 2);
+    QCOMPARE(options[0].toMap().value("value").toString(), kOpen);
+    QCOMPARE(options[1].toMap().value("value").toString(), kClosed);
+
+    t.projectUuid = QStringLiteral("77777777-7777-4777-8777-777777777777");
+    tasksRepoProvider().save(t);
+    TaskFormController gone;
+    gone.open(kTask, {}, {});
+    QCOMPARE(gone.projectUuid(), QString());
+    QCOMPARE(gone.projectOptions().size(), 1);
+}
+
+void TestTaskForm::aSecondTapMakesOneOccurrence() {
+    given(TaskStatus::todo, TaskRepeat::weekly);
+    TaskFormController form;
+    form.open(kTask, {}, {});
+    form.setStatus(int(TaskStatus::done));
+    QVERIFY(form.save());
+    QVERIFY(!form.save());
+    QCOMPARE(int(tasksRepoProvider().items().size()), 2);
+}
+
+void TestTaskForm::estimateIsCappedAndChecked_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("saves");
+    QTest::addColumn<qint64>("minutes");
+    QTest::newRow("empty") << "" << true << qint64(0);
+    QTest::newRow("blanks") << "  " << true << qint64(0);
+    QTest::newRow("six digits") << "999999" << true << qint64(999999);
+    QTest::newRow("seven digits") << "1000000" << false << qint64(0);
+    QTest::newRow("a long digit string") << "99999999999999999999" << false << qint64(0);
+    QTest::newRow("not digits") << "12a" << false << qint64(0);
+}
+
+void TestTaskForm::estimateIsCappedAndChecked() {
+    QFETCH(QString, text);
+    QFETCH(bool, saves);
+    QFETCH(qint64, minutes);
+    TaskFormController form;
+    form.open({}, {}, {});
+    form.setTitle(QStringLiteral("Estimate"));
+    form.setEstimateText(text);
+    QCOMPARE(form.save(), saves);
+    if (saves)
+        QCOMPARE(tasksRepoProvider().byUuid(form.taskUuid())->estimateMinutes, minutes);
+    else
+        QVERIFY(tasksRepoProvider().items().empty());
+}
+
+void TestTaskForm::quietCounterShowsFromEightyPercent_data() {
+    QTest::addColumn<int>("length");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("1599") << 1599 << "";
+    QTest::newRow("1600") << 1600 << "1600/2000";
+    QTest::newRow("2000") << 2000 << "2000/2000";
+}
+
+void TestTaskForm::quietCounterShowsFromEightyPercent() {
+    QFETCH(int, length);
+    QFETCH(QString, text);
+    QCOMPARE(quietCounterText(length, kTaskNoteLimit), text);
+    QCOMPARE(quietCounterText(length, 0), QString());
+}
+
+void TestTaskForm::checklistAddsTrimmedAndCopiesAsLines() {
+    TaskFormController form;
+    form.open({}, {}, {});
+    QVERIFY(!form.addChecklistItem(QStringLiteral("   ")));
+    QVERIFY(form.addChecklistItem(QStringLiteral("  a ")));
+    QVERIFY(form.addChecklistItem(QStringLiteral("b")));
+    form.setChecklistDone(0, true);
+    QCOMPARE(form.checklistCopyText(), QStringLiteral("\u2611 a\n\u2610 b"));
+    form.removeChecklistItem(1);
+    form.setTitle(QStringLiteral("List"));
+    QVERIFY(form.save());
+    const auto saved = tasksRepoProvider().byUuid(form.taskUuid());
+    QCOMPARE(saved->checklist, (QList<ChecklistItem>{{QStringLiteral("a"), true}}));
+}
+
+QTEST_MAIN(TestTaskForm)
+#include "tst_task_form.moc"

@@ -1,0 +1,256 @@
+// Time entries added and edited by hand: where the entry starts, the
+// minutes it opens with and accepts, the day a task suggests, one entry for
+// a double save, and delete with undo.
+#include "core/l10n/localization.h"
+#include "core/providers/provider_registry.h"
+#include "core/repos/repos.h"
+#include "core/utils/device_clock.h"
+#include "core/widgets/snack_host.h"
+#include "features/timer/manual_time_controller.h"
+#include "support/store_fixture.h"
+#include "support/wait_for.h"
+
+#include <QQuickItem>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+const QDate kToday(2024, 5, 10);  // a Friday
+const QString kProject = QStringLiteral("44444444-4444-4444-8444-444444444444");
+const QString kEntry = QStringLiteral("88888888-8888-4888-8888-888888888888");
+const QString kTask = QStringLiteral("33333333-3333-4333-8333-333333333333");
+
+}  // namespace
+
+class TestManualTime : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void initTestCase() { Localization::instance()->init(); }
+    void init();
+    void cleanup();
+
+    void newEntryStart_data();
+    void newEntryStart();
+    void existingEntryStart_data();
+    void existingEntryStart();
+    void opensWithRoundedMinutes_data();
+    void opensWithRoundedMinutes();
+    void minutesOutsideTheDayAreRefused_data();
+    void minutesOutsideTheDayAreRefused();
+    void dayForFollowsTheTask();
+    void futureDayIsRefused();
+    void presetTaskOfAnotherProjectIsNotChosen();
+    void aDoubleSaveWritesOneEntry();
+    void deleteThenUndoRestores();
+
+  private:
+    void at(QTime time) { m_now = QDateTime(kToday, time); }
+    void givenEntry(QDateTime start, qint64 seconds) {
+        TimeEntry e;
+        e.uuid = kEntry;
+        e.projectUuid = kProject;
+        e.startedAt = start;
+        e.durationSeconds = seconds;
+        timeEntriesRepoProvider().save(e);
+    }
+    std::unique_ptr<StoreFixture> m_store;
+    QDateTime m_now;
+};
+
+void TestManualTime::init() {
+    m_store = std::make_unique<StoreFixture>();
+    m_store->open();
+    at(QTime(14, 30, 10));
+    DeviceClock::setSourceForTesting([this] { return m_now; });
+}
+
+void TestManualTime::cleanup() {
+    Providers::resetForTesting();
+    DeviceClock::setSourceForTesting({});
+    m_store.reset();
+}
+
+void TestManualTime::newEntryStart_data() {
+    QTest::addColumn<QTime>("now");
+    QTest::addColumn<int>("daysBack");
+    QTest::addColumn<qint64>("minutes");
+    QTest::addColumn<QDateTime>("start");
+    QTest::newRow("60 min at 14:30:10")
+        << QTime(14, 30, 10) << 0 << qint64(60) << QDateTime(kToday, QTime(13, 30, 10));
+    QTest::newRow("60 min at 00:20 ends at 23:59:59")
+        << QTime(0, 20) << 0 << qint64(60) << QDateTime(kToday, QTime(22, 59, 59));
+    QTest::newRow("1440 min") << QTime(14, 30, 10) << 0 << qint64(1440)
+                              << QDateTime(kToday.addDays(-1), QTime(23, 59, 59));
+    QTest::newRow("90 min last Tuesday at 10:00")
+        << QTime(10, 0) << 3 << qint64(90) << QDateTime(kToday.addDays(-3), QTime(8, 30));
+}
+
+void TestManualTime::newEntryStart() {
+    QFETCH(QTime, now);
+    QFETCH(int, daysBack);
+    QFETCH(qint64, minutes);
+    QFETCH(QDateTime, start);
+    at(now);
+    ManualTimeController sheet;
+    sheet.open(kProject, {}, {});
+    QCOMPARE(sheet.date(), kToday);
+    QVERIFY(sheet.chooseDate(QDateTime(kToday.addDays(-daysBack).startOfDay())));
+    sheet.setMinutesText(QString::number(minutes));
+    QVERIFY(sheet.save());
+    const auto saved = timeEntriesRepoProvider().byUuid(sheet.entryUuid());
+    QCOMPARE(saved->startedAt, start);
+    QCOMPARE(saved->durationSeconds, minutes * 60);
+    QCOMPARE(saved->projectUuid, kProject);
+    QVERIFY(saved->billable);
+}
+
+void TestManualTime::existingEntryStart_data() {
+    QTest::addColumn<qint64>("minutes");
+    QTest::addColumn<int>("moveDays");
+    QTest::addColumn<QDateTime>("start");
+    const QDate day = kToday.addDays(-1);
+    QTest::newRow("180 min moves back to end at 23:59:59")
+        << qint64(180) << 0 << QDateTime(day, QTime(20, 59, 59));
+    QTest::newRow("1440 min starts at midnight")
+        << qint64(1440) << 0 << QDateTime(day, QTime(0, 0));
+    QTest::newRow("another day keeps the time")
+        << qint64(60) << -2 << QDateTime(day.addDays(-2), QTime(22, 0));
+}
+
+void TestManualTime::existingEntryStart() {
+    QFETCH(qint64, minutes);
+    QFETCH(int, moveDays);
+    QFETCH(QDateTime, start);
+    givenEntry(QDateTime(kToday.addDays(-1), QTime(22, 0)), 1800);
+    ManualTimeController sheet;
+    sheet.open(kProject, kEntry, {});
+    QVERIFY(!sheet.isNew());
+    if (moveDays) QVERIFY(sheet.chooseDate(QDateTime(sheet.date().addDays(moveDays).startOfDay())));
+    sheet.setMinutesText(QString::number(minutes));
+    QVERIFY(sheet.save());
+    QCOMPARE(timeEntriesRepoProvider().items().size(), std::size_t(1));
+    QCOMPARE(timeEntriesRepoProvider().byUuid(kEntry)->startedAt, start);
+}
+
+void TestManualTime::opensWithRoundedMinutes_data() {
+    QTest::addColumn<qint64>("seconds");
+    QTest::addColumn<QString>("minutes");
+    QTest::newRow("90 s") << qint64(90) << "2";
+    QTest::newRow("150 s") << qint64(150) << "3";
+    QTest::newRow("89 s") << qint64(89) << "1";
+}
+
+void TestManualTime::opensWithRoundedMinutes() {
+    QFETCH(qint64, seconds);
+    QFETCH(QString, minutes);
+    givenEntry(QDateTime(kToday, QTime(9, 0)), seconds);
+    ManualTimeController sheet;
+    sheet.open(kProject, kEntry, {});
+    QCOMPARE(sheet.minutesText(), minutes);
+}
+
+void TestManualTime::minutesOutsideTheDayAreRefused_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("saves");
+    QTest::newRow("0") << "0" << false;
+    QTest::newRow("empty") << "" << false;
+    QTest::newRow("1441") << "1441" << false;
+    QTest::newRow("a huge number") << "99999999999999999999999" << false;
+    QTest::newRow("1") << "1" << true;
+    QTest::newRow("1440") << "1440" << true;
+}
+
+void TestManualTime::minutesOutsideTheDayAreRefused() {
+    QFETCH(QString, text);
+    QFETCH(bool, saves);
+    ManualTimeController sheet;
+    sheet.open(kProject, {}, {});
+    sheet.setMinutesText(text);
+    QCOMPARE(sheet.save(), saves);
+    QCOMPARE(timeEntriesRepoProvider().items().size(), std::size_t(saves ? 1 : 0));
+}
+
+void TestManualTime::dayForFollowsTheTask() {
+    TaskItem done;
+    done.uuid = kTask;
+    done.title = QStringLiteral("b done");
+    done.projectUuid = kProject;
+    done.status = TaskStatus::done;
+    done.doneAt = QDateTime(kToday.addDays(-3), QTime(16, 0));
+    tasksRepoProvider().save(done);
+    TaskItem open;
+    open.uuid = QStringLiteral("99999999-9999-4999-8999-999999999999");
+    open.title = QStringLiteral("z open");
+    open.projectUuid = kProject;
+    tasksRepoProvider().save(open);
+
+    ManualTimeController sheet;
+    sheet.open(kProject, {}, {});
+    // Open tasks first, then done ones.
+    QCOMPARE(sheet.tasks().front().uuid, open.uuid);
+    sheet.chooseTask(kTask);
+    QCOMPARE(sheet.date(), kToday.addDays(-3));
+    sheet.chooseTask(open.uuid);
+    QCOMPARE(sheet.date(), kToday);
+    sheet.chooseTask(kTask);
+    sheet.chooseTask({});
+    QCOMPARE(sheet.date(), kToday);
+
+    // An existing entry keeps its day whatever task is chosen.
+    givenEntry(QDateTime(kToday.addDays(-1), QTime(9, 0)), 600);
+    ManualTimeController edit;
+    edit.open(kProject, kEntry, {});
+    edit.chooseTask(kTask);
+    QCOMPARE(edit.date(), kToday.addDays(-1));
+}
+
+void TestManualTime::futureDayIsRefused() {
+    ManualTimeController sheet;
+    sheet.open(kProject, {}, {});
+    QVERIFY(!sheet.chooseDate(QDateTime(kToday.addDays(1).startOfDay())));
+    QCOMPARE(sheet.date(), kToday);
+    QVERIFY(sheet.chooseDate(QDateTime(kToday.startOfDay())));
+}
+
+void TestManualTime::presetTaskOfAnotherProjectIsNotChosen() {
+    TaskItem t;
+    t.uuid = kTask;
+    t.title = QStringLiteral("elsewhere");
+    t.projectUuid = QStringLiteral("66666666-6666-4666-8666-666666666666");
+    tasksRepoProvider().save(t);
+    ManualTimeController sheet;
+    sheet.open(kProject, {}, kTask);
+    QCOMPARE(sheet.taskUuid(), QString());
+}
+
+void TestManualTime::aDoubleSaveWritesOneEntry() {
+    ManualTimeController sheet;
+    sheet.open(kProject, {}, {});
+    QVERIFY(sheet.save());
+    QVERIFY(!sheet.save());
+    QCOMPARE(timeEntriesRepoProvider().items().size(), std::size_t(1));
+}
+
+void TestManualTime::deleteThenUndoRestores() {
+    QQuickItem layer;
+    SnackHost::instance()->attachLayer(&layer);
+    givenEntry(QDateTime(kToday, QTime(9, 0)), 600);
+    ManualTimeController sheet;
+    sheet.open(kProject, kEntry, {});
+    QSignalSpy closed(&sheet, &ManualTimeController::closeRequested);
+    sheet.remove(nullptr);
+    QTRY_COMPARE(closed.count(), 1);
+    QVERIFY(!timeEntriesRepoProvider().byUuid(kEntry));
+    auto *host = SnackHost::instance();
+    QVERIFY(host->hasAction());
+    host->activateAction(host->toastId());
+    QVERIFY(timeEntriesRepoProvider().byUuid(kEntry));
+    host->dismiss(host->toastId());
+}
+
+QTEST_MAIN(TestManualTime)
+#include "tst_manual_time.moc"

@@ -1,0 +1,137 @@
+// The task form, the timer bar and the file row in the running app: the
+// form's tabs and body height, the note's counter, the bar without, with a
+// running and with a paused timer, and a file row without its delete button.
+#include "core/l10n/localization.h"
+#include "core/providers/state_handles.h"
+#include "core/repos/repos.h"
+#include "features/timer/timer_controller.h"
+#include "support/app_view_env.h"
+#include "support/qml_test_env.h"
+#include "support/qml_ui.h"
+#include "support/wait_for.h"
+
+#include <QtQml/qqmlextensionplugin.h>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QTest>
+
+#include <memory>
+
+Q_IMPORT_QML_PLUGIN(Korvalt_CorePlugin)
+Q_IMPORT_QML_PLUGIN(KorvaltPlugin)
+
+namespace {
+
+const QString kProject = QStringLiteral("11111111-1111-4111-8111-111111111111");
+
+}  // namespace
+
+class TestTaskSheets : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void initTestCase() {
+        prepareQmlTestEnvironment();
+        QQuickStyle::setStyle(QStringLiteral("Material"));
+        Localization::instance()->init();
+    }
+    void cleanup() {
+        if (timerProvider().hasTimer()) waitForTask(timerProvider().discard());
+        m_window = nullptr;
+        m_view.reset();
+        Localization::instance()->setLanguage(QStringLiteral("en"));
+    }
+
+    void theFormShowsThreeTabsInAFixedBody();
+    void theTimerBarFollowsTheTimer();
+    void aFileRowHasNoDeleteUnlessDeletable();
+
+  private:
+    void mount() {
+        Localization::instance()->setLanguage(QStringLiteral("en"));
+        m_view = std::make_unique<AppViewEnv>();
+        m_view->client().givenSignedIn();
+        QString error;
+        m_window = m_view->mount(QSize(900, 800), &error);
+        QVERIFY2(m_window, qPrintable(error));
+    }
+    QQuickItem *item(const QString& name) const { return findVisible(m_window->contentItem(), name); }
+
+    std::unique_ptr<AppViewEnv> m_view;
+    QQuickWindow *m_window = nullptr;
+};
+
+void TestTaskSheets::theFormShowsThreeTabsInAFixedBody() {
+    mount();
+    homeTabProvider().setTab(2);
+    QTRY_VERIFY(item("tasksFab"));
+    clickItem(m_window, item("tasksFab"));
+    QTRY_VERIFY(item("taskFormSheet"));
+    QTRY_VERIFY(item("taskTitleField"));
+    QVERIFY(!item("overviewToggle"));  // a new task has no overview
+    QQuickItem *body = item("taskFormBody");
+    QVERIFY(body);
+    QCOMPARE(body->height(), 800 * 0.56);
+
+    // The note's counter shows from 1,600 characters on.
+    QQuickItem *note = findAny(item("taskFormSheet"), "limitedArea");
+    QVERIFY(note);
+    note->setProperty("text", QString(1599, u'a'));
+    QVERIFY(!item("noteCounter"));
+    note->setProperty("text", QString(1600, u'a'));
+    QTRY_VERIFY(item("noteCounter"));
+    QCOMPARE(item("noteCounter")->property("text").toString(), QStringLiteral("1600/2000"));
+
+    QQuickItem *tabs = item("taskFormTabs");
+    QMetaObject::invokeMethod(tabs, "changed", Q_ARG(int, 1));
+    QTRY_VERIFY(item("taskEstimateField"));
+    QVERIFY(!item("taskTitleField"));
+    QCOMPARE(item("taskFormBody")->height(), 800 * 0.56);
+    QMetaObject::invokeMethod(tabs, "changed", Q_ARG(int, 2));
+    QTRY_VERIFY(item("checklistInput"));
+    QVERIFY(item("taskAttachmentsSection"));
+}
+
+void TestTaskSheets::theTimerBarFollowsTheTimer() {
+    mount();
+    QVERIFY(!item("activeTimerBar"));
+    Project p;
+    p.uuid = kProject;
+    p.title = QStringLiteral("Website");
+    projectsRepoProvider().save(p);
+    waitForTask(timerProvider().start(kProject, std::nullopt));
+    QTRY_VERIFY(item("activeTimerBar"));
+    QTRY_COMPARE(item("timerTitle")->property("text").toString(), QStringLiteral("Website"));
+    waitForTask(timerProvider().pause());
+    QTRY_COMPARE(item("timerTitle")->property("text").toString(),
+                 QStringLiteral("Website · ") + Localization::text("timer.paused"));
+    QCOMPARE(item("activeTimerBar")->property("color").value<QColor>(), QColor("#8D99AE"));
+    waitForTask(timerProvider().discard());
+    QTRY_VERIFY(!item("activeTimerBar"));
+}
+
+void TestTaskSheets::aFileRowHasNoDeleteUnlessDeletable() {
+    mount();
+    QQmlComponent component(qmlEngine(m_window->contentItem()));
+    component.setData("import QtQuick\nimport Korvalt\nItem { width: 400; height: 120\n"
+                      "  AttachmentTile { objectName: \"plain\"; width: 400; attachment: ({uuid: \"a\", name: \"a.txt\", mime: \"text/plain\", size: 12}) }\n"
+                      "  AttachmentTile { objectName: \"removable\"; y: 60; width: 400; deletable: true;"
+                      " attachment: ({uuid: \"b\", name: \"b.txt\", mime: \"text/plain\", size: 12}) }\n}",
+                      QUrl(QStringLiteral("qrc:/test/tiles.qml")));
+    std::unique_ptr<QObject> made(component.create());
+    QVERIFY2(made, qPrintable(component.errorString()));
+    auto *root = qobject_cast<QQuickItem *>(made.get());
+    root->setParentItem(m_window->contentItem());
+    QQuickItem *plain = findVisible(root, "plain");
+    QQuickItem *removable = findVisible(root, "removable");
+    QVERIFY(plain && removable);
+    QVERIFY(findVisible(plain, "attachmentSave"));
+    QVERIFY(!findVisible(plain, "attachmentDelete"));
+    QVERIFY(findVisible(removable, "attachmentDelete"));
+}
+
+QTEST_MAIN(TestTaskSheets)
+#include "tst_task_sheets.moc"
