@@ -4,6 +4,55 @@ import Korvalt.Core
 
 // The finance sheets other screens open.
 QtObject {
+    // options: {existing (record or uuid), presetInvoiceUuid, presetProjectUuid};
+    // callback(saved) once the sheet has closed. Nothing opens for a view
+    // that is no longer shown.
+    function showIncomeForm(context, options, callback) {
+        if (!context || !context.visible) return null
+        const o = options || {}
+        return ui().showAppSheet(context, component("IncomeFormSheet.qml"),
+                                 {existing: o.existing ? o.existing : null,
+                                  presetInvoiceUuid: o.presetInvoiceUuid ? o.presetInvoiceUuid : "",
+                                  presetProjectUuid: o.presetProjectUuid ? o.presetProjectUuid : ""},
+                                 result => { if (callback) callback(result === true) })
+    }
+    // A transfer record asks to undo its whole transfer; any other income
+    // asks the delete question and goes without undo.
+    function confirmAndRemoveIncome(context, record, callback) {
+        const done = ok => {
+            const removed = ok === true && IncomeRemoval.remove(context, record)
+            if (callback) callback(removed)
+        }
+        if (IncomeRemoval.isTransfer(record))
+            return ui().confirm(context, Localization.t("finance.transfer_undo_confirm"), {}, done)
+        return ui().confirmDelete(context, "", done)
+    }
+    // options: {existing (record or uuid)}; callback(saved) once closed.
+    function showExpenseForm(context, options, callback) {
+        if (!context || !context.visible) return null
+        const o = options || {}
+        return ui().showAppSheet(context, component("ExpenseFormSheet.qml"),
+                                 {existing: o.existing ? o.existing : null},
+                                 result => { if (callback) callback(result === true) })
+    }
+    // The delete question, then the removal with its undo toast.
+    function removeExpense(context, expenseUuid) {
+        return ui().confirmDelete(context, "", ok => {
+            if (ok === true) Cascades.removeRecord(context, "expenses", expenseUuid)
+        })
+    }
+    // options: {presetProjectUuid} for a new invoice, or {invoice: uuid} to
+    // edit a stored one. Pushes the page.
+    function openInvoiceForm(context, options) {
+        const o = options || {}
+        return context.ApplicationWindow.window.pushPage(component("InvoiceFormScreen.qml"),
+                                                         {invoice: o.invoice ? o.invoice : "",
+                                                          presetProjectUuid: o.presetProjectUuid ? o.presetProjectUuid : ""})
+    }
+    function editInvoice(context, invoice) {
+        return openInvoiceForm(context, {invoice: invoice})
+    }
+
     // Offers the surplus of an overpaid invoice to the invoices that need it;
     // the chosen one gets all of it once the sheet has closed, and the outcome
     // is toasted only while the opener is still shown.
@@ -24,6 +73,10 @@ QtObject {
     function surplusSheet() {
         if (!surplusComponent) surplusComponent = Qt.createComponent("SurplusTransferSheet.qml")
         return surplusComponent
+    }
+
+    function component(file) {
+        return Qt.createComponent(Qt.resolvedUrl(file))
     }
 
     // The Ui singleton, reached at run time (see UiLink).

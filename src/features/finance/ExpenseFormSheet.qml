@@ -1,0 +1,109 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Korvalt.Core
+import Korvalt
+
+// One expense, new or edited. Closes with true once saved; nothing is stored
+// before that.
+AppSheet {
+    id: sheet
+    objectName: "expenseFormSheet"
+
+    // The edited expense (uuid or record map); empty for a new one.
+    property var existing: null
+
+    title: form.title
+
+    ExpenseFormModel {
+        id: form
+        onSaved: Ui.closeSheet(sheet, true)
+    }
+    Component.onCompleted: {
+        form.open(sheet.existing)
+        amountField.setAmount(MoneyInputFormatter.parse(form.amountText))
+        if (form.isNew) Qt.callLater(() => amountField.forceActiveFocus())
+    }
+
+    ColumnLayout {
+        Layout.fillWidth: true
+        spacing: 6
+        FieldLabel { text: Localization.t("finance.amount") + " (" + Localization.t("common.toman") + ")" }
+        MoneyField {
+            id: amountField
+            objectName: "expenseAmountField"
+            Layout.fillWidth: true
+            LayoutMirroring.enabled: false
+            LayoutMirroring.childrenInherit: true
+            horizontalAlignment: TextInput.AlignLeft
+            onTextChanged: form.amountText = text
+            onAccepted: form.save(sheet)
+        }
+    }
+    RowLayout {
+        Layout.fillWidth: true
+        spacing: 12
+        ColumnLayout {
+            Layout.fillWidth: true
+            Layout.preferredWidth: 1
+            spacing: 6
+            FieldLabel { text: Localization.t("finance.date") }
+            OutlinedButton {
+                objectName: "expenseDateButton"
+                Layout.fillWidth: true
+                iconName: "event"
+                text: form.dateText
+                onClicked: Ui.pickDate(sheet, form.date, picked => { if (picked) form.date = picked })
+            }
+        }
+        ColumnLayout {
+            Layout.fillWidth: true
+            Layout.preferredWidth: 1
+            spacing: 6
+            FieldLabel { text: Localization.t("finance.category") }
+            OptionPicker {
+                objectName: "expenseCategoryPicker"
+                Layout.fillWidth: true
+                title: Localization.t("finance.category")
+                options: form.categoryOptions
+                value: form.category
+                labelOf: v => FinanceVocab.categoryLabel(v)
+                onPicked: v => form.category = v
+            }
+        }
+    }
+    ColumnLayout {
+        Layout.fillWidth: true
+        spacing: 6
+        FieldLabel { text: Localization.t("tasks.project") }
+        SearchablePicker {
+            objectName: "expenseProjectPicker"
+            Layout.fillWidth: true
+            title: Localization.t("tasks.project")
+            options: form.projectOptions
+            value: form.projectValue
+            onPicked: v => form.projectValue = v
+        }
+    }
+    ColumnLayout {
+        Layout.fillWidth: true
+        spacing: 6
+        FieldLabel { text: Localization.t("timer.note") }
+        LimitedTextArea {
+            objectName: "expenseNoteField"
+            Layout.fillWidth: true
+            minimumLines: 2
+            maximumLines: 2
+            showCounter: false
+            text: form.noteText
+            onTextChanged: form.noteText = text
+        }
+    }
+    FilledButton {
+        objectName: "expenseSaveButton"
+        Layout.fillWidth: true
+        text: Localization.t("common.save")
+        busy: form.busy
+        onClicked: form.save(sheet)
+    }
+}

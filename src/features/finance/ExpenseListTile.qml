@@ -1,0 +1,83 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Korvalt.Core
+import Korvalt
+
+// One expense in a list. A tap edits it; a long press deletes it with undo.
+AppCard {
+    id: tile
+    objectName: "expenseListTile"
+
+    // The expense's uuid or its map (a repository's "record" role).
+    property var record
+
+    padding: 0
+    implicitWidth: 360
+    activeFocusOnTab: true
+
+    ExpenseTileState {
+        id: state
+        record: tile.record
+    }
+
+    function edit() { FinanceSheets.showExpenseForm(tile, {existing: state.uuid}) }
+    function remove() { FinanceSheets.removeExpense(tile, state.uuid) }
+    Keys.onReturnPressed: edit()
+    Keys.onSpacePressed: edit()
+    Keys.onDeletePressed: remove()
+
+    MouseArea {
+        anchors.fill: parent
+        onClicked: tile.edit()
+        onPressAndHold: tile.remove()
+    }
+    FocusRing { radius: 20; shown: tile.activeFocus }
+
+    RowLayout {
+        x: 14
+        width: tile.width - 28
+        height: 68
+        spacing: 12
+        Rectangle {
+            implicitWidth: 42
+            implicitHeight: 42
+            radius: 13
+            color: AppTheme.alpha(state.color, 11)
+            AppIcon { anchors.centerIn: parent; name: "north_east"; size: 20; color: state.color }
+        }
+        ColumnLayout {
+            Layout.fillWidth: true
+            spacing: 2
+            Text {
+                objectName: "expenseTileTitle"
+                Layout.fillWidth: true
+                text: state.title
+                font.family: AppTheme.fontFamily
+                font.pixelSize: 14.5
+                font.weight: Font.Bold
+                color: AppTheme.onSurface
+                horizontalAlignment: Text.AlignLeft
+                elide: Text.ElideRight
+            }
+            Text {
+                objectName: "expenseTileSubtitle"
+                Layout.fillWidth: true
+                text: state.subtitle
+                font.family: AppTheme.fontFamily
+                font.pixelSize: 12
+                color: AppTheme.alpha(AppTheme.onSurface, 55)
+                horizontalAlignment: Text.AlignLeft
+                elide: Text.ElideRight
+                maximumLineCount: 1
+            }
+        }
+        Text {
+            text: state.dateText
+            font.family: AppTheme.fontFamily
+            font.pixelSize: 12
+            font.weight: Font.DemiBold
+            color: AppTheme.alpha(AppTheme.onSurface, 50)
+        }
+    }
+}

@@ -1,0 +1,123 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Korvalt.Core
+import Korvalt
+
+// One income, new or edited. Closes with true once saved; nothing is stored
+// before that.
+AppSheet {
+    id: sheet
+    objectName: "incomeFormSheet"
+
+    // The edited record (uuid or record map); empty for a new one.
+    property var existing: null
+    property string presetInvoiceUuid
+    property string presetProjectUuid
+
+    title: form.title
+
+    IncomeFormModel {
+        id: form
+        onSaved: Ui.closeSheet(sheet, true)
+    }
+    Component.onCompleted: {
+        form.open(sheet.existing, sheet.presetInvoiceUuid, sheet.presetProjectUuid)
+        amountField.setAmount(MoneyInputFormatter.parse(form.amountText))
+        if (form.isNew) Qt.callLater(() => amountField.forceActiveFocus())
+    }
+
+    ColumnLayout {
+        Layout.fillWidth: true
+        spacing: 6
+        FieldLabel { text: Localization.t("finance.amount") + " (" + Localization.t("common.toman") + ")" }
+        MoneyField {
+            id: amountField
+            objectName: "incomeAmountField"
+            Layout.fillWidth: true
+            LayoutMirroring.enabled: false
+            LayoutMirroring.childrenInherit: true
+            horizontalAlignment: TextInput.AlignLeft
+            onTextChanged: form.amountText = text
+            onAccepted: form.save(sheet)
+        }
+    }
+    RowLayout {
+        Layout.fillWidth: true
+        spacing: 12
+        ColumnLayout {
+            Layout.fillWidth: true
+            Layout.preferredWidth: 1
+            spacing: 6
+            FieldLabel { text: Localization.t("finance.date") }
+            OutlinedButton {
+                objectName: "incomeDateButton"
+                Layout.fillWidth: true
+                iconName: "event"
+                text: form.dateText
+                onClicked: Ui.pickDate(sheet, form.date, picked => { if (picked) form.date = picked })
+            }
+        }
+        ColumnLayout {
+            Layout.fillWidth: true
+            Layout.preferredWidth: 1
+            spacing: 6
+            FieldLabel { text: Localization.t("finance.method") }
+            OptionPicker {
+                objectName: "incomeMethodPicker"
+                Layout.fillWidth: true
+                title: Localization.t("finance.method")
+                options: form.methodOptions
+                value: form.method
+                labelOf: v => FinanceVocab.methodLabel(v)
+                onPicked: v => form.method = v
+            }
+        }
+    }
+    ColumnLayout {
+        Layout.fillWidth: true
+        spacing: 6
+        FieldLabel { text: Localization.t("tasks.project") }
+        SearchablePicker {
+            objectName: "incomeProjectPicker"
+            Layout.fillWidth: true
+            title: Localization.t("tasks.project")
+            options: form.projectOptions
+            value: form.projectValue
+            onPicked: v => form.projectValue = v
+        }
+    }
+    ColumnLayout {
+        Layout.fillWidth: true
+        spacing: 6
+        FieldLabel { text: Localization.t("finance.for_invoice") }
+        SearchablePicker {
+            objectName: "incomeInvoicePicker"
+            Layout.fillWidth: true
+            title: Localization.t("finance.for_invoice")
+            options: form.invoiceOptions
+            value: form.invoiceValue
+            onPicked: v => form.invoiceValue = v
+        }
+    }
+    ColumnLayout {
+        Layout.fillWidth: true
+        spacing: 6
+        FieldLabel { text: Localization.t("timer.note") }
+        LimitedTextArea {
+            objectName: "incomeNoteField"
+            Layout.fillWidth: true
+            minimumLines: 2
+            maximumLines: 2
+            showCounter: false
+            text: form.noteText
+            onTextChanged: form.noteText = text
+        }
+    }
+    FilledButton {
+        objectName: "incomeSaveButton"
+        Layout.fillWidth: true
+        text: Localization.t("common.save")
+        onClicked: form.save(sheet)
+    }
+}

@@ -1,0 +1,130 @@
+#pragma once
+
+#include "core/models/models.h"
+
+#include <QtQml/qqmlregistration.h>
+#include <QColor>
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+
+#include <optional>
+#include <vector>
+
+class QQuickItem;
+
+// The colour of each expense category.
+[[nodiscard]] QColor expenseCategoryColor(ExpenseCategory category);
+
+// One expense sheet: the working values of a new or edited expense and its
+// save. The project list is read once, when it opens.
+class ExpenseFormModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(bool isNew READ isNew NOTIFY opened)
+    Q_PROPERTY(QString title READ title NOTIFY opened)
+    Q_PROPERTY(QString amountText READ amountText WRITE setAmountText NOTIFY amountTextChanged)
+    Q_PROPERTY(QString noteText READ noteText WRITE setNoteText NOTIFY noteTextChanged)
+    Q_PROPERTY(QDateTime date READ date WRITE setDate NOTIFY dateChanged)
+    Q_PROPERTY(QString dateText READ dateText NOTIFY dateChanged)
+    Q_PROPERTY(int category READ category WRITE setCategory NOTIFY categoryChanged)
+    Q_PROPERTY(QVariantList categoryOptions READ categoryOptions CONSTANT)
+    Q_PROPERTY(QVariantList projectOptions READ projectOptions NOTIFY opened)
+    Q_PROPERTY(QVariant projectValue READ projectValue WRITE setProjectValue NOTIFY projectChanged)
+    Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
+
+  public:
+    explicit ExpenseFormModel(QObject *parent = nullptr);
+
+    // existing: the edited expense's uuid or map; an unknown one opens a new expense.
+    Q_INVOKABLE void open(const QVariant& existing);
+    void openWith(const std::optional<Expense>& existing);
+
+    // True once saved; a refusal or failure toasts on context's window and
+    // keeps every value. Ignored while busy.
+    Q_INVOKABLE bool save(QQuickItem *context = nullptr);
+
+    [[nodiscard]] bool isNew() const { return !m_existing.has_value(); }
+    [[nodiscard]] QString title() const;
+    [[nodiscard]] QString amountText() const { return m_amountText; }
+    void setAmountText(const QString& text);
+    [[nodiscard]] QString noteText() const { return m_noteText; }
+    void setNoteText(const QString& text);
+    [[nodiscard]] QDateTime date() const { return m_date; }
+    void setDate(const QDateTime& date);
+    [[nodiscard]] QString dateText() const;
+    [[nodiscard]] int category() const { return int(m_category); }
+    void setCategory(int category);
+    [[nodiscard]] QVariantList categoryOptions() const;
+    [[nodiscard]] QVariantList projectOptions() const { return m_projectOptions; }
+    [[nodiscard]] QVariant projectValue() const;
+    void setProjectValue(const QVariant& value);
+    [[nodiscard]] bool busy() const { return m_busy; }
+    void setBusy(bool busy);
+
+  signals:
+    void opened();
+    void amountTextChanged();
+    void noteTextChanged();
+    void dateChanged();
+    void categoryChanged();
+    void projectChanged();
+    void busyChanged();
+    void saved();
+
+  private:
+    std::optional<Expense> m_existing;
+    QString m_uuid;
+    QVariantList m_projectOptions;
+    QString m_amountText;
+    QString m_noteText;
+    QDateTime m_date;
+    ExpenseCategory m_category = ExpenseCategory::other;
+    std::optional<QString> m_projectUuid;
+    bool m_busy = false;
+};
+
+struct ExpenseTileTexts {
+    QString title;
+    QString subtitle;
+    QString dateText;
+    QColor color;
+};
+[[nodiscard]] ExpenseTileTexts expenseTileTexts(const Expense& expense,
+                                                const std::vector<Project>& projects);
+
+// One expense tile's texts, following the expense and its project's title.
+class ExpenseTileState : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QVariant record READ record WRITE setRecord NOTIFY recordChanged)
+    Q_PROPERTY(QString uuid READ uuid NOTIFY recordChanged)
+    Q_PROPERTY(QString title READ title NOTIFY textsChanged)
+    Q_PROPERTY(QString subtitle READ subtitle NOTIFY textsChanged)
+    Q_PROPERTY(QString dateText READ dateText NOTIFY textsChanged)
+    Q_PROPERTY(QColor color READ color NOTIFY textsChanged)
+
+  public:
+    explicit ExpenseTileState(QObject *parent = nullptr);
+
+    [[nodiscard]] QVariant record() const { return m_record; }
+    void setRecord(const QVariant& record);
+    [[nodiscard]] QString uuid() const { return m_uuid; }
+    [[nodiscard]] QString title() const { return m_texts.title; }
+    [[nodiscard]] QString subtitle() const { return m_texts.subtitle; }
+    [[nodiscard]] QString dateText() const { return m_texts.dateText; }
+    [[nodiscard]] QColor color() const { return m_texts.color; }
+
+  signals:
+    void recordChanged();
+    void textsChanged();
+
+  private:
+    void refresh();
+
+    QVariant m_record;
+    QString m_uuid;
+    ExpenseTileTexts m_texts;
+};

@@ -1,0 +1,78 @@
+#include "features/finance/finance_form_common.h"
+
+#include "core/l10n/localization.h"
+#include "core/repos/repos.h"
+#include "core/utils/formats.h"
+
+#include <QVariantMap>
+
+namespace FinanceForm {
+
+namespace {
+
+QVariantMap option(const QVariant& value, const QString& label) {
+    return {{QStringLiteral("value"), value}, {QStringLiteral("label"), label}};
+}
+
+template <class T, class Label>
+QVariantList optionsOf(const std::vector<T>& list, const char *noneKey, Label&& label) {
+    QVariantList options;
+    options.reserve(qsizetype(list.size()) + 1);
+    options.append(option(QVariant(), Localization::text(noneKey)));
+    for (const T& item : list) options.append(option(item.uuid, label(item)));
+    return options;
+}
+
+}  // namespace
+
+QVariantList projectOptions(const std::vector<Project>& projects) {
+    return optionsOf(projects, "tasks.no_project", [](const Project& p) { return p.title; });
+}
+
+QVariantList invoiceOptions(const std::vector<Invoice>& invoices) {
+    return optionsOf(invoices, "finance.no_invoice", [](const Invoice& i) { return i.number; });
+}
+
+QVariantList clientOptions(const std::vector<Client>& clients) {
+    return optionsOf(clients, "projects.no_client", [](const Client& c) { return c.name; });
+}
+
+QVariant uuidValue(const std::optional<QString>& uuid) {
+    return uuid ? QVariant(*uuid) : QVariant();
+}
+
+std::optional<QString> uuidFrom(const QVariant& value) {
+    if (!value.isValid() || value.isNull()) return std::nullopt;
+    const QString text = value.toString();
+    if (text.isEmpty()) return std::nullopt;
+    return text;
+}
+
+QString recordUuid(const QVariant& record) {
+    if (record.metaType().id() == QMetaType::QVariantMap)
+        return record.toMap().value(QStringLiteral("uuid")).toString();
+    if (record.canConvert<QString>()) return record.toString();
+    return {};
+}
+
+std::optional<QDateTime> dateFrom(const QVariant& value) {
+    if (!value.isValid() || value.isNull()) return std::nullopt;
+    const QDateTime date = value.toDateTime();
+    if (!date.isValid()) return std::nullopt;
+    return date;
+}
+
+QString moneyText(qint64 amount) {
+    return Formats::money(amount) + u' ' + Localization::text("common.toman");
+}
+
+QString signedMoneyText(qint64 amount) {
+    // The absolute value of the most negative amount does not fit.
+    const qint64 magnitude = amount < 0 ? (amount == std::numeric_limits<qint64>::min()
+                                               ? std::numeric_limits<qint64>::max()
+                                               : -amount)
+                                        : amount;
+    return (amount < 0 ? QStringLiteral("\u2212") : QStringLiteral("+")) + moneyText(magnitude);
+}
+
+}  // namespace FinanceForm

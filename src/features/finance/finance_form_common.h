@@ -1,0 +1,52 @@
+#pragma once
+
+#include "core/models/models.h"
+
+#include <QColor>
+#include <QDateTime>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+
+#include <optional>
+#include <vector>
+
+class QQuickItem;
+
+// What the finance sheets and the invoice page share: their option lists,
+// their colours and how a picked value crosses the QML boundary.
+namespace FinanceForm {
+
+inline const QColor kIncomeColor{0x1D, 0xB9, 0x54};
+inline const QColor kRemainingColor{0xF5, 0x9E, 0x0B};
+
+// {value, label} maps: "tasks.no_project" (null), then every project by title.
+[[nodiscard]] QVariantList projectOptions(const std::vector<Project>& projects);
+// "finance.no_invoice" (null), then every invoice by number, whatever its status.
+[[nodiscard]] QVariantList invoiceOptions(const std::vector<Invoice>& invoices);
+// "projects.no_client" (null), then every client by name.
+[[nodiscard]] QVariantList clientOptions(const std::vector<Client>& clients);
+
+// A picker's value: null for none, else the uuid.
+[[nodiscard]] QVariant uuidValue(const std::optional<QString>& uuid);
+// None for null, undefined or an empty text.
+[[nodiscard]] std::optional<QString> uuidFrom(const QVariant& value);
+// The uuid a view hands over as a record: the text itself or a map's "uuid".
+[[nodiscard]] QString recordUuid(const QVariant& record);
+// A picked date, or none.
+[[nodiscard]] std::optional<QDateTime> dateFrom(const QVariant& value);
+
+// The uuid when a record with it is in the list, else none.
+template <class T>
+[[nodiscard]] std::optional<QString> keepIfListed(const std::vector<T>& list,
+                                                  const std::optional<QString>& uuid) {
+    if (!uuid || uuid->isEmpty() || !findByUuid(list, uuid)) return std::nullopt;
+    return uuid;
+}
+
+// Amount then a blank and "common.toman".
+[[nodiscard]] QString moneyText(qint64 amount);
+// "+" or "−" (U+2212) directly before the grouped absolute amount, then the unit.
+[[nodiscard]] QString signedMoneyText(qint64 amount);
+
+}  // namespace FinanceForm

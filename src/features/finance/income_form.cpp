@@ -1,0 +1,248 @@
+#include "features/finance/income_form.h"
+
+#include "core/finance/finance_vocab.h"
+#include "core/finance/settlement.h"
+#include "core/l10n/localization.h"
+#include "core/repos/repos.h"
+#include "core/utils/device_clock.h"
+#include "core/utils/formats.h"
+#include "core/utils/logging.h"
+#include "core/utils/property_update.h"
+#include "core/widgets/money_input_formatter.h"
+#include "core/widgets/snack_host.h"
+#include "features/finance/finance_form_common.h"
+#include "features/projects/form_failure.h"
+
+#include <QQuickItem>
+
+IncomeFormModel::IncomeFormModel(QObject *parent) : QObject(parent) {
+    openWith(std::nullopt, std::nullopt, std::nullopt);
+}
+
+void IncomeFormModel::open(const QVariant& existing, const QString& presetInvoiceUuid,
+                           const QString& presetProjectUuid) {
+    const QString uuid = FinanceForm::recordUuid(existing);
+    const auto record = uuid.isEmpty() ? std::nullopt : paymentRecordsRepoProvider().byUuid(uuid);
+    openWith(record, FinanceForm::uuidFrom(presetInvoiceUuid),
+             FinanceForm::uuidFrom(presetProjectUuid));
+}
+
+void IncomeFormModel::openWith(const std::optional<PaymentRecord>& existing,
+                               const std::optional<QString>& presetInvoiceUuid,
+                               const std::optional<QString>& presetProjectUuid) {
+    m_existing = existing;
+    m_uuid = existing ? existing->uuid : newUuid();
+    // Read once: the sheet offers what there was when it opened.
+    const auto projects = projectsRepoProvider().list();
+    const auto invoices = invoicesRepoProvider().list();
+    m_projectOptions = FinanceForm::projectOptions(*projects);
+    m_invoiceOptions = FinanceForm::invoiceOptions(*invoices);
+    m_projectUuids.clear();
+    m_invoiceUuids.clear();
+    for (const Project& p : *projects) m_projectUuids.push_back(p.uuid);
+    for (const Invoice& i : *invoices) m_invoiceUuids.push_back(i.uuid);
+
+    std::optional<QString> project = presetProjectUuid;
+    std::optional<QString> invoice = presetInvoiceUuid;
+    if (existing) {
+        if (existing->projectUuid) project = existing->projectUuid;
+        if (existing->invoiceUuid) invoice = existing->invoiceUuid;
+    }
+    m_projectUuid = FinanceForm::keepIfListed(*projects, project);
+    m_invoiceUuid = FinanceForm::keepIfListed(*invoices, invoice);
+    m_amountText = existing ? MoneyInputFormatter::initialFor(existing->amount) : QString();
+    m_noteText = existing ? existing->note : QString();
+    m_date = existing ? existing->date : DeviceClock::now();
+    m_method = existing ? existing->method : PayMethod::card;
+    m_busy = false;
+    emit opened();
+    emit amountTextChanged();
+    emit noteTextChanged();
+    emit dateChanged();
+    emit methodChanged();
+    emit projectChanged();
+    emit invoiceChanged();
+    emit busyChanged();
+}
+
+QString IncomeFormModel::title() const {
+    return Localization::text(isNew() ? "finance.income_new" : "finance.income_edit");
+}
+
+void IncomeFormModel::setAmountText(const QString& text) {
+    updateProperty(m_amountText, text, this, &IncomeFormModel::amountTextChanged);
+}
+
+void IncomeFormModel::setNoteText(const QString& text) {
+    updateProperty(m_noteText, text, this, &IncomeFormModel::noteTextChanged);
+}
+
+void IncomeFormModel::setDate(const QDateTime& date) {
+    if (!date.isValid()) return;
+    updateProperty(m_date, date, this, &IncomeFormModel::dateChanged);
+}
+
+QString IncomeFormModel::dateText() const {
+    return Formats::shortDate(m_date);
+}
+
+void IncomeFormModel::setMethod(int method) {
+    if (method < 0 || method >= int(EnumInfo<PayMethod>::names.size())) return;
+    updateProperty(m_method, PayMethod(method), this, &IncomeFormModel::methodChanged);
+}
+
+QVariantList IncomeFormModel::methodOptions() const {
+    QVariantList options;
+    for (const PayMethod method : enumValues<PayMethod>()) options.append(int(method));
+    return options;
+}
+
+QVariant IncomeFormModel::projectValue() const {
+    return FinanceForm::uuidValue(m_projectUuid);
+}
+
+void IncomeFormModel::setProjectValue(const QVariant& value) {
+    updateProperty(m_projectUuid, FinanceForm::uuidFrom(value), this,
+                   &IncomeFormModel::projectChanged);
+}
+
+QVariant IncomeFormModel::invoiceValue() const {
+    return FinanceForm::uuidValue(m_invoiceUuid);
+}
+
+void IncomeFormModel::setInvoiceValue(const QVariant& value) {
+    updateProperty(m_invoiceUuid, FinanceForm::uuidFrom(value), this,
+                   &IncomeFormModel::invoiceChanged);
+}
+
+void IncomeFormModel::setBusy(bool busy) {
+    updateProperty(m_busy, busy, this, &IncomeFormModel::busyChanged);
+}
+
+PaymentRecord IncomeFormModel::buildRecord(qint64 amount) const {
+    PaymentRecord record;
+    record.uuid = m_uuid;
+    record.amount = amount;
+    record.date = m_date;
+    record.method = m_method;
+    record.invoiceUuid = m_invoiceUuid;
+    record.projectUuid = m_projectUuid;
+    // The sheet offers no client: an edit keeps the record's own.
+    if (m_existing) {
+        record.clientUuid = m_existing->clientUuid;
+        record.transferInvoiceUuid = m_existing->transferInvoiceUuid;
+        record.transferGroupUuid = m_existing->transferGroupUuid;
+    }
+    record.note = m_noteText.trimmed();
+    return record;
+}
+
+bool IncomeFormModel::save(QQuickItem *context) {
+    if (m_busy) return false;
+    const auto host = SnackHost::capture(context);
+    const qint64 amount = MoneyInputFormatter::parse(m_amountText);
+    if (amount <= 0) {
+        if (host) host->show(Localization::text("validation.amount_invalid"));
+        return false;
+    }
+    const PaymentRecord record = buildRecord(amount);
+    setBusy(true);
+    try {
+        auto& payments = paymentRecordsRepoProvider();
+        auto& invoices = invoicesRepoProvider();
+        payments.save(record);
+        if (record.invoiceUuid) Settlement::resettle(payments, invoices, *record.invoiceUuid);
+        const auto former = m_existing ? m_existing->invoiceUuid : std::nullopt;
+        // The invoice the payment left has one payment less.
+        if (former && former != record.invoiceUuid)
+            Settlement::resettle(payments, invoices, *former, true);
+    } catch (...) {
+        setBusy(false);
+        reportFormFailure("income save", host);
+        return false;
+    }
+    emit saved();
+    return true;
+}
+
+IncomeTileTexts incomeTileTexts(const PaymentRecord& record, const std::vector<Invoice>& invoices,
+                                const std::vector<Project>& projects) {
+    IncomeTileTexts t;
+    t.transfer = record.transferGroupUuid.has_value();
+    const bool outgoing = t.transfer && record.amount < 0;
+    t.color = outgoing ? FinanceForm::kRemainingColor : FinanceForm::kIncomeColor;
+    t.titleTinted = outgoing;
+    t.iconName = !t.transfer ? QStringLiteral("south_west")
+                 : outgoing  ? QStringLiteral("call_made")
+                             : QStringLiteral("call_received");
+    t.title = t.transfer ? FinanceForm::signedMoneyText(record.amount)
+                         : FinanceForm::moneyText(record.amount);
+    QStringList parts;
+    if (t.transfer) {
+        parts.append(Settlement::transferLabel(invoices, record));
+    } else {
+        parts.append(payMethodLabel(record.method));
+    }
+    if (const auto project = findByUuid(projects, record.projectUuid)) parts.append(project->title);
+    if (!t.transfer && !record.note.isEmpty()) parts.append(record.note);
+    t.subtitle = parts.join(QStringLiteral(" \u00B7 "));
+    t.dateText = Formats::shortDate(record.date);
+    return t;
+}
+
+IncomeTileState::IncomeTileState(QObject *parent) : QObject(parent) {
+    const auto refreshNow = [this] { refresh(); };
+    connect(&paymentRecordsRepoProvider(), &RecordRepoModel::itemsChanged, this, refreshNow);
+    connect(&projectsRepoProvider(), &RecordRepoModel::itemsChanged, this, refreshNow);
+    connect(&invoicesRepoProvider(), &RecordRepoModel::itemsChanged, this, refreshNow);
+    connect(Localization::instance(), &Localization::languageChanged, this, refreshNow);
+}
+
+void IncomeTileState::setRecord(const QVariant& record) {
+    m_record = record;
+    m_uuid = FinanceForm::recordUuid(record);
+    emit recordChanged();
+    refresh();
+}
+
+void IncomeTileState::refresh() {
+    const auto record = paymentRecordsRepoProvider().byUuid(m_uuid);
+    if (!record) return;
+    IncomeTileTexts texts =
+        incomeTileTexts(*record, invoicesRepoProvider().items(), projectsRepoProvider().items());
+    if (texts.title == m_texts.title && texts.subtitle == m_texts.subtitle &&
+        texts.dateText == m_texts.dateText && texts.color == m_texts.color &&
+        texts.iconName == m_texts.iconName)
+        return;
+    m_texts = std::move(texts);
+    emit textsChanged();
+}
+
+bool IncomeRemoval::isTransfer(const QVariant& record) const {
+    const auto found = paymentRecordsRepoProvider().byUuid(FinanceForm::recordUuid(record));
+    return found && found->transferGroupUuid.has_value();
+}
+
+bool IncomeRemoval::removeIncome(const PaymentRecord& record) {
+    auto& payments = paymentRecordsRepoProvider();
+    auto& invoices = invoicesRepoProvider();
+    // A transfer record never goes alone.
+    if (record.transferGroupUuid) return Settlement::undoTransfer(payments, invoices, record);
+    payments.remove(record.uuid);
+    if (record.invoiceUuid) Settlement::resettle(payments, invoices, *record.invoiceUuid, true);
+    return true;
+}
+
+bool IncomeRemoval::remove(QQuickItem *context, const QVariant& record) {
+    const auto host = SnackHost::capture(context);
+    const auto found = paymentRecordsRepoProvider().byUuid(FinanceForm::recordUuid(record));
+    if (!found) return false;
+    try {
+        if (removeIncome(*found)) return true;
+        if (host) host->show(Localization::text("finance.transfer_failed"));
+        return false;
+    } catch (...) {
+        reportFormFailure("income removal", host);
+        return false;
+    }
+}

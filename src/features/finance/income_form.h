@@ -1,0 +1,185 @@
+#pragma once
+
+#include "core/models/models.h"
+
+#include <QtQml/qqmlregistration.h>
+#include <QColor>
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+
+#include <optional>
+#include <vector>
+
+class QQuickItem;
+
+// One income sheet: the working values of a new or edited payment and its
+// save. The project and invoice lists are read once, when it opens; links
+// to records not in them become none.
+class IncomeFormModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(bool isNew READ isNew NOTIFY opened)
+    Q_PROPERTY(QString title READ title NOTIFY opened)
+    Q_PROPERTY(QString amountText READ amountText WRITE setAmountText NOTIFY amountTextChanged)
+    Q_PROPERTY(QString noteText READ noteText WRITE setNoteText NOTIFY noteTextChanged)
+    Q_PROPERTY(QDateTime date READ date WRITE setDate NOTIFY dateChanged)
+    Q_PROPERTY(QString dateText READ dateText NOTIFY dateChanged)
+    Q_PROPERTY(int method READ method WRITE setMethod NOTIFY methodChanged)
+    Q_PROPERTY(QVariantList methodOptions READ methodOptions CONSTANT)
+    Q_PROPERTY(QVariantList projectOptions READ projectOptions NOTIFY opened)
+    Q_PROPERTY(QVariant projectValue READ projectValue WRITE setProjectValue NOTIFY projectChanged)
+    Q_PROPERTY(QVariantList invoiceOptions READ invoiceOptions NOTIFY opened)
+    Q_PROPERTY(QVariant invoiceValue READ invoiceValue WRITE setInvoiceValue NOTIFY invoiceChanged)
+    Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
+
+  public:
+    explicit IncomeFormModel(QObject *parent = nullptr);
+
+    // existing: the edited record, its uuid or a map with its uuid; an
+    // unknown one opens a new record.
+    Q_INVOKABLE void open(const QVariant& existing, const QString& presetInvoiceUuid,
+                          const QString& presetProjectUuid);
+    void openWith(const std::optional<PaymentRecord>& existing,
+                  const std::optional<QString>& presetInvoiceUuid,
+                  const std::optional<QString>& presetProjectUuid);
+
+    // Checks the amount, writes the record and re-settles the invoices it
+    // touches: the new one, then the one it left. True once saved; a refusal
+    // or failure toasts on context's window and keeps every value. Ignored
+    // while busy, which stays set after a success: the sheet then closes.
+    Q_INVOKABLE bool save(QQuickItem *context = nullptr);
+
+    [[nodiscard]] bool isNew() const { return !m_existing.has_value(); }
+    [[nodiscard]] QString title() const;
+    [[nodiscard]] QString amountText() const { return m_amountText; }
+    void setAmountText(const QString& text);
+    [[nodiscard]] QString noteText() const { return m_noteText; }
+    void setNoteText(const QString& text);
+    [[nodiscard]] QDateTime date() const { return m_date; }
+    void setDate(const QDateTime& date);
+    [[nodiscard]] QString dateText() const;
+    [[nodiscard]] int method() const { return int(m_method); }
+    void setMethod(int method);
+    [[nodiscard]] QVariantList methodOptions() const;
+    [[nodiscard]] QVariantList projectOptions() const { return m_projectOptions; }
+    [[nodiscard]] QVariant projectValue() const;
+    void setProjectValue(const QVariant& value);
+    [[nodiscard]] QVariantList invoiceOptions() const { return m_invoiceOptions; }
+    [[nodiscard]] QVariant invoiceValue() const;
+    void setInvoiceValue(const QVariant& value);
+    [[nodiscard]] bool busy() const { return m_busy; }
+
+    [[nodiscard]] std::optional<QString> projectUuid() const { return m_projectUuid; }
+    [[nodiscard]] std::optional<QString> invoiceUuid() const { return m_invoiceUuid; }
+    // The record a save would write now.
+    [[nodiscard]] PaymentRecord buildRecord(qint64 amount) const;
+
+  signals:
+    void opened();
+    void amountTextChanged();
+    void noteTextChanged();
+    void dateChanged();
+    void methodChanged();
+    void projectChanged();
+    void invoiceChanged();
+    void busyChanged();
+    void saved();
+
+  private:
+    void setBusy(bool busy);
+
+    std::optional<PaymentRecord> m_existing;
+    // Made once per open sheet, so that a repeated save rewrites one record.
+    QString m_uuid;
+    std::vector<QString> m_projectUuids;
+    std::vector<QString> m_invoiceUuids;
+    QVariantList m_projectOptions;
+    QVariantList m_invoiceOptions;
+    QString m_amountText;
+    QString m_noteText;
+    QDateTime m_date;
+    PayMethod m_method = PayMethod::card;
+    std::optional<QString> m_projectUuid;
+    std::optional<QString> m_invoiceUuid;
+    bool m_busy = false;
+};
+
+// What an income tile shows, made once per record and list state.
+struct IncomeTileTexts {
+    QString title;
+    QString subtitle;
+    QString dateText;
+    // The tile's colour; the title takes it only when tinted.
+    QColor color;
+    bool titleTinted = false;
+    QString iconName;
+    bool transfer = false;
+};
+[[nodiscard]] IncomeTileTexts incomeTileTexts(const PaymentRecord& record,
+                                              const std::vector<Invoice>& invoices,
+                                              const std::vector<Project>& projects);
+
+// One income tile's texts, following the record, its project's title and,
+// for a transfer record, the invoice numbers.
+class IncomeTileState : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QVariant record READ record WRITE setRecord NOTIFY recordChanged)
+    Q_PROPERTY(QString uuid READ uuid NOTIFY recordChanged)
+    Q_PROPERTY(QString title READ title NOTIFY textsChanged)
+    Q_PROPERTY(QString subtitle READ subtitle NOTIFY textsChanged)
+    Q_PROPERTY(QString dateText READ dateText NOTIFY textsChanged)
+    Q_PROPERTY(QColor color READ color NOTIFY textsChanged)
+    Q_PROPERTY(bool titleTinted READ titleTinted NOTIFY textsChanged)
+    Q_PROPERTY(QString iconName READ iconName NOTIFY textsChanged)
+    Q_PROPERTY(bool transfer READ transfer NOTIFY textsChanged)
+
+  public:
+    explicit IncomeTileState(QObject *parent = nullptr);
+
+    [[nodiscard]] QVariant record() const { return m_record; }
+    void setRecord(const QVariant& record);
+    [[nodiscard]] QString uuid() const { return m_uuid; }
+    [[nodiscard]] QString title() const { return m_texts.title; }
+    [[nodiscard]] QString subtitle() const { return m_texts.subtitle; }
+    [[nodiscard]] QString dateText() const { return m_texts.dateText; }
+    [[nodiscard]] QColor color() const { return m_texts.color; }
+    [[nodiscard]] bool titleTinted() const { return m_texts.titleTinted; }
+    [[nodiscard]] QString iconName() const { return m_texts.iconName; }
+    [[nodiscard]] bool transfer() const { return m_texts.transfer; }
+
+  signals:
+    void recordChanged();
+    void textsChanged();
+
+  private:
+    void refresh();
+
+    QVariant m_record;
+    QString m_uuid;
+    IncomeTileTexts m_texts;
+};
+
+// Deleting an income: a transfer record undoes its whole transfer; a plain
+// one goes without undo and re-settles its invoice.
+class IncomeRemoval : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+
+  public:
+    using QObject::QObject;
+
+    // Whether the record (uuid or map) is a transfer record; asks which question to show.
+    Q_INVOKABLE [[nodiscard]] bool isTransfer(const QVariant& record) const;
+    // After the view's confirmation. False (with a toast on context's window)
+    // when the record is gone or a step failed.
+    Q_INVOKABLE bool remove(QQuickItem *context, const QVariant& record);
+
+    // The same without a view; throws what the repositories throw, except
+    // that a failed undo of a transfer answers false.
+    static bool removeIncome(const PaymentRecord& record);
+};

@@ -1,0 +1,169 @@
+#include "core/db/store_write_failure.h"
+#include "core/l10n/localization.h"
+#include "core/repos/cascade.h"
+#include "core/repos/repos.h"
+#include "core/utils/formats.h"
+#include "core/widgets/snack_host.h"
+#include "features/finance/expense_form.h"
+#include "support/form_env.h"
+#include "support/test_uuid.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+Expense storedExpense() {
+    Expense e;
+    e.uuid = uuidOf(30);
+    e.amount = 2500;
+    e.date = QDateTime(QDate(2026, 2, 3), QTime(14, 5));
+    e.category = ExpenseCategory::software;
+    e.projectUuid = uuidOf(5);
+    e.note = QStringLiteral("licence");
+    expensesRepoProvider().save(e);
+    return e;
+}
+
+void saveProject(int n, const QString& title) {
+    Project p;
+    p.uuid = uuidOf(n);
+    p.title = title;
+    projectsRepoProvider().save(p);
+}
+
+}  // namespace
+
+class TestExpenseForm : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void initTestCase() { Localization::instance()->init(); }
+    void init() {
+        Localization::instance()->setLanguage(QStringLiteral("en"));
+        Formats::setLanguage(QStringLiteral("en"));
+        Formats::setSystemLocale(QLocale(QLocale::English, QLocale::UnitedStates));
+        m_env = std::make_unique<FormEnv>();
+    }
+    void cleanup() {
+        failStoreWriteForTesting(0);
+        m_env.reset();
+    }
+
+    void aNewExpenseStartsAsOtherWithoutProject() {
+        ExpenseFormModel form;
+        form.open(QVariant());
+        QVERIFY(form.isNew());
+        QCOMPARE(form.category(), int(ExpenseCategory::other));
+        QVERIFY(!form.projectValue().isValid());
+    }
+
+    void aTapWhileSavingSavesNothing() {
+        ExpenseFormModel form;
+        form.open(QVariant());
+        form.setAmountText(QStringLiteral("500"));
+        form.setBusy(true);
+        QVERIFY(!form.save(m_env->page));
+        QVERIFY(expensesRepoProvider().items().empty());
+    }
+
+    void aBlankNoteIsStoredEmptyAndTheTileShowsNoNote() {
+        ExpenseFormModel form;
+        form.open(QVariant());
+        form.setAmountText(QStringLiteral("۷۵۰"));
+        form.setNoteText(QStringLiteral("   "));
+        form.setCategory(int(ExpenseCategory::transport));
+        QVERIFY(form.save(m_env->page));
+        QVERIFY(form.busy());
+        QVERIFY(!form.save(m_env->page));
+        QCOMPARE(expensesRepoProvider().items().size(), std::size_t(1));
+        const Expense saved = expensesRepoProvider().items().front();
+        QCOMPARE(saved.amount, 750);
+        QCOMPARE(saved.note, QString());
+        const auto texts = expenseTileTexts(saved, {});
+        QCOMPARE(texts.subtitle, QStringLiteral("Transport"));
+        QCOMPARE(texts.color.name(), QStringLiteral("#f59e0b"));
+    }
+
+    void zeroOrEmptyAmountsAreRefused_data() {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("zero") << "0";
+        QTest::newRow("empty") << "";
+        QTest::newRow("letters") << "abc";
+    }
+    void zeroOrEmptyAmountsAreRefused() {
+        QFETCH(QString, text);
+        ExpenseFormModel form;
+        form.open(QVariant());
+        form.setAmountText(text);
+        m_env->mark();
+        QVERIFY(!form.save(m_env->page));
+        QCOMPARE(m_env->toastSinceMark(), FormEnv::text("validation.amount_invalid"));
+        QVERIFY(!form.busy());
+        QVERIFY(expensesRepoProvider().items().empty());
+    }
+
+    void editingAnExpenseOfADeletedProjectStoresNoProject() {
+        const Expense e = storedExpense();
+        ExpenseFormModel form;
+        form.open(e.uuid);
+        QVERIFY(!form.isNew());
+        QCOMPARE(form.amountText(), QStringLiteral("2,500"));
+        QVERIFY(!form.projectValue().isValid());
+        QVERIFY(form.save(m_env->page));
+        const Expense saved = *expensesRepoProvider().byUuid(e.uuid);
+        QCOMPARE(saved.projectUuid, std::nullopt);
+        QCOMPARE(saved.category, ExpenseCategory::software);
+        QCOMPARE(expensesRepoProvider().items().size(), std::size_t(1));
+    }
+
+    void aFailedSaveKeepsTheSheetReady() {
+        ExpenseFormModel form;
+        form.open(QVariant());
+        form.setAmountText(QStringLiteral("900"));
+        failStoreWriteForTesting(1);
+        m_env->mark();
+        QVERIFY(!form.save(m_env->page));
+        QCOMPARE(m_env->toastSinceMark(), FormEnv::text("common.error_failed"));
+        QVERIFY(!form.busy());
+        QVERIFY(form.save(m_env->page));
+        QCOMPARE(expensesRepoProvider().items().size(), std::size_t(1));
+    }
+
+    void undoAfterDeletionRestoresEveryField() {
+        saveProject(5, QStringLiteral("Site"));
+        const Expense e = storedExpense();
+        QCOMPARE(expenseTileTexts(e, projectsRepoProvider().items()).subtitle,
+                 QStringLiteral("Software \u00B7 Site \u00B7 licence"));
+        Cascades cascades;
+        cascades.removeRecord(m_env->page, QStringLiteral("expenses"), e.uuid);
+        QVERIFY(!expensesRepoProvider().byUuid(e.uuid));
+        QVERIFY(SnackHost::instance()->hasAction());
+        SnackHost::instance()->activateAction(SnackHost::instance()->toastId());
+        QCOMPARE(*expensesRepoProvider().byUuid(e.uuid), e);
+    }
+
+    void categoriesHaveTheirColours_data() {
+        QTest::addColumn<int>("category");
+        QTest::addColumn<QString>("color");
+        QTest::newRow("software") << int(ExpenseCategory::software) << "#3b82f6";
+        QTest::newRow("hardware") << int(ExpenseCategory::hardware) << "#8b5cf6";
+        QTest::newRow("office") << int(ExpenseCategory::office) << "#64748b";
+        QTest::newRow("outsourcing") << int(ExpenseCategory::outsourcing) << "#0ea5e9";
+        QTest::newRow("tax") << int(ExpenseCategory::tax) << "#c2410c";
+        QTest::newRow("other") << int(ExpenseCategory::other) << "#94a3b8";
+    }
+    void categoriesHaveTheirColours() {
+        QFETCH(int, category);
+        QFETCH(QString, color);
+        QCOMPARE(expenseCategoryColor(ExpenseCategory(category)).name(), color);
+    }
+
+  private:
+    std::unique_ptr<FormEnv> m_env;
+};
+
+QTEST_MAIN(TestExpenseForm)
+#include "tst_expense_form.moc"
