@@ -90,7 +90,8 @@ std::optional<LedgerProgress> LedgerProgress::of(const LedgerRule& rule, const Q
     progress.current = std::min(sofar, total);
     progress.remaining = total - progress.current;
     // Saturates: a wrapped product would show an absurd amount as negative.
-    if (__builtin_mul_overflow(rule.amount, qint64(progress.remaining), &progress.remainingAmount)) {
+    if (__builtin_mul_overflow(rule.amount, qint64(progress.remaining),
+                               &progress.remainingAmount)) {
         progress.remainingAmount = rule.amount < 0 ? std::numeric_limits<qint64>::min()
                                                    : std::numeric_limits<qint64>::max();
     }

@@ -12,10 +12,7 @@
 #include "features/ledger/ledger_scheduling.h"
 
 LedgerEntryFormController::LedgerEntryFormController(QObject *parent)
-    : QObject(parent)
-    , m_date(DeviceClock::now())
-    , m_newUuid(newUuid())
-    , m_newRuleUuid(newUuid()) {}
+    : QObject(parent), m_date(DeviceClock::now()), m_newUuid(newUuid()), m_newRuleUuid(newUuid()) {}
 
 void LedgerEntryFormController::setExisting(const QString& uuid) {
     if (uuid == m_existing) return;

@@ -25,7 +25,8 @@ class LedgerEntryFormController : public QObject {
     Q_PROPERTY(QString dateText READ dateText NOTIFY dateChanged)
     Q_PROPERTY(int category READ category WRITE setCategory NOTIFY categoryChanged)
     Q_PROPERTY(bool paid READ paid WRITE setPaid NOTIFY paidChanged)
-    Q_PROPERTY(bool repeatMonthly READ repeatMonthly WRITE setRepeatMonthly NOTIFY repeatMonthlyChanged)
+    Q_PROPERTY(
+        bool repeatMonthly READ repeatMonthly WRITE setRepeatMonthly NOTIFY repeatMonthlyChanged)
     Q_PROPERTY(QString repeatText READ repeatText NOTIFY dateChanged)
     Q_PROPERTY(QString note READ note WRITE setNote NOTIFY noteChanged)
     // The stored rule the entry was made by; empty when none or gone.

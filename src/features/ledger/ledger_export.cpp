@@ -43,7 +43,8 @@ QList<PdfPair> LedgerExport::summary(const LedgerExportInput& in) {
         {Localization::text("ledger.balance"), withUnit(balanceText)},
     };
     if (in.committed > 0) {
-        pairs.append({Localization::text("ledger.committed"), withUnit(Formats::money(in.committed))});
+        pairs.append(
+            {Localization::text("ledger.committed"), withUnit(Formats::money(in.committed))});
         pairs.append({Localization::text("ledger.earned"), withUnit(Formats::money(in.earned))});
     }
     return pairs;
@@ -72,16 +73,17 @@ LedgerExportTable LedgerExport::entries(const LedgerExportInput& in) {
             QString description = e.title.trimmed().isEmpty() ? category : e.title;
             if (const auto rule = findByUuid(in.rules, e.ruleUuid)) {
                 if (const auto progress = LedgerProgress::of(*rule, e.date)) {
-                    description += QStringLiteral(" (") +
-                                   Localization::text("ledger.instalment",
-                                                      {{"current", Formats::number(progress->current)},
-                                                       {"total", Formats::number(progress->total)}}) +
-                                   u')';
+                    description +=
+                        QStringLiteral(" (") +
+                        Localization::text("ledger.instalment",
+                                           {{"current", Formats::number(progress->current)},
+                                            {"total", Formats::number(progress->total)}}) +
+                        u')';
                 }
             }
-            const char *state = e.paid                 ? "ledger.status_paid"
+            const char *state = e.paid                ? "ledger.status_paid"
                                 : e.isOverdue(in.now) ? "ledger.overdue"
-                                                       : "ledger.unpaid";
+                                                      : "ledger.unpaid";
             t.rows.append({description, category, Formats::date(e.date), Localization::text(state),
                            ledgerSignedMoney(e.kind, e.amount)});
             t.incomeRows.append(e.kind == LedgerKind::income);
@@ -97,19 +99,18 @@ bool LedgerExport::hasActiveRules(const LedgerExportInput& in) {
 
 LedgerExportTable LedgerExport::rules(const LedgerExportInput& in) {
     LedgerExportTable t;
-    t.headers = {Localization::text("ledger.entry_title"), Localization::text("finance.category"),
-                 Localization::text("ledger.day_of_month"), amountHeader(),
-                 Localization::text("ledger.col_instalments"),
-                 Localization::text("ledger.col_remaining")};
+    t.headers = {
+        Localization::text("ledger.entry_title"),     Localization::text("finance.category"),
+        Localization::text("ledger.day_of_month"),    amountHeader(),
+        Localization::text("ledger.col_instalments"), Localization::text("ledger.col_remaining")};
     for (const LedgerRule& r : in.rules) {
         if (!r.active) continue;
         QString instalments;
         QString remaining;
         if (const auto progress = LedgerProgress::of(r, in.now)) {
-            instalments = Localization::text(
-                "ledger.instalment_short",
-                {{"current", Formats::number(progress->current)},
-                 {"total", Formats::number(progress->total)}});
+            instalments = Localization::text("ledger.instalment_short",
+                                             {{"current", Formats::number(progress->current)},
+                                              {"total", Formats::number(progress->total)}});
             remaining = Formats::money(progress->remainingAmount);
         }
         t.rows.append({r.title, ledgerCategoryLabel(r.category), Formats::number(r.dayOfMonth),
@@ -122,7 +123,8 @@ LedgerExportTable LedgerExport::rules(const LedgerExportInput& in) {
 QList<CsvSection> LedgerExport::csvSections(const LedgerExportInput& in) {
     QList<CsvSection> sections;
     CsvSection head;
-    head.title = Localization::text("ledger.export_title") + QStringLiteral(" \u2014 ") + in.monthLabel;
+    head.title =
+        Localization::text("ledger.export_title") + QStringLiteral(" \u2014 ") + in.monthLabel;
     QStringList values;
     for (const auto& [label, value] : summary(in)) {
         head.headers.append(label);
@@ -151,13 +153,13 @@ PdfDocument LedgerExport::pdfDocument(const PdfKit& kit, const LedgerExportInput
     const auto table = [&kit](const LedgerExportTable& t, const QMap<int, PdfColumnWidth>& widths) {
         const int amountColumn = t.headers.indexOf(amountHeader());
         const QList<bool> income = t.incomeRows;
-        return kit.table(emptyNote(), t.headers, t.rows, widths,
-                         [income, amountColumn](int row, int column) -> std::optional<QColor> {
-                             if (column == amountColumn && row >= 0 && row < income.size() &&
-                                 income[row])
-                                 return PdfKit::success;
-                             return std::nullopt;
-                         });
+        return kit.table(
+            emptyNote(), t.headers, t.rows, widths,
+            [income, amountColumn](int row, int column) -> std::optional<QColor> {
+                if (column == amountColumn && row >= 0 && row < income.size() && income[row])
+                    return PdfKit::success;
+                return std::nullopt;
+            });
     };
     using W = PdfColumnWidth;
     body.append(kit.sectionTitle(Localization::text("ledger.export_by_category")));
@@ -181,8 +183,8 @@ PdfDocument LedgerExport::pdfDocument(const PdfKit& kit, const LedgerExportInput
 }
 
 QString LedgerExport::fileName(ExportFormat format) {
-    const QString base = Formats::isFa() ? QStringLiteral("دخل-و-خرج")
-                                         : QStringLiteral("personal-ledger");
+    const QString base =
+        Formats::isFa() ? QStringLiteral("دخل-و-خرج") : QStringLiteral("personal-ledger");
     return base + (format == ExportFormat::Pdf ? QStringLiteral(".pdf") : QStringLiteral(".csv"));
 }
 

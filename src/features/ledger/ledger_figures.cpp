@@ -1,7 +1,6 @@
 #include "features/ledger/ledger_figures.h"
 
-std::optional<qint64> LedgerFigures::previousTotal(LedgerKind kind,
-                                                   LedgerCategory category) const {
+std::optional<qint64> LedgerFigures::previousTotal(LedgerKind kind, LedgerCategory category) const {
     const auto it = previous.constFind(pairKey(kind, category));
     if (it == previous.cend()) return std::nullopt;
     return *it;

@@ -64,18 +64,30 @@ QString ledgerCategoryLabel(LedgerCategory category) {
 
 QString ledgerCategoryIcon(LedgerCategory category) {
     switch (category) {
-    case LedgerCategory::rent: return QStringLiteral("home");
-    case LedgerCategory::bills: return QStringLiteral("receipt_long");
-    case LedgerCategory::loan: return QStringLiteral("account_balance");
-    case LedgerCategory::food: return QStringLiteral("restaurant");
-    case LedgerCategory::transport: return QStringLiteral("directions_car");
-    case LedgerCategory::health: return QStringLiteral("local_hospital");
-    case LedgerCategory::education: return QStringLiteral("school");
-    case LedgerCategory::family: return QStringLiteral("diversity_3");
-    case LedgerCategory::subscription: return QStringLiteral("autorenew");
-    case LedgerCategory::shopping: return QStringLiteral("shopping_bag");
-    case LedgerCategory::salary: return QStringLiteral("payments");
-    case LedgerCategory::other: return QStringLiteral("more_horiz");
+        case LedgerCategory::rent:
+            return QStringLiteral("home");
+        case LedgerCategory::bills:
+            return QStringLiteral("receipt_long");
+        case LedgerCategory::loan:
+            return QStringLiteral("account_balance");
+        case LedgerCategory::food:
+            return QStringLiteral("restaurant");
+        case LedgerCategory::transport:
+            return QStringLiteral("directions_car");
+        case LedgerCategory::health:
+            return QStringLiteral("local_hospital");
+        case LedgerCategory::education:
+            return QStringLiteral("school");
+        case LedgerCategory::family:
+            return QStringLiteral("diversity_3");
+        case LedgerCategory::subscription:
+            return QStringLiteral("autorenew");
+        case LedgerCategory::shopping:
+            return QStringLiteral("shopping_bag");
+        case LedgerCategory::salary:
+            return QStringLiteral("payments");
+        case LedgerCategory::other:
+            return QStringLiteral("more_horiz");
     }
     return QStringLiteral("more_horiz");
 }

@@ -39,19 +39,19 @@ RowListModel::Row LedgerRowModel::headerRow(LedgerKind kind, LedgerCategory cate
     return Row{headerKey(kind, category),
                {QStringLiteral("header"), QString(), ledgerCategoryIcon(category),
                 ledgerCategoryIconFamily(category), ledgerCategoryLabel(category),
-                Formats::number(count), ledgerSignedMoney(kind, total),
-                income ? Positive : Default, ledgerChangeLabel(total, previous), first, QString(),
-                QString(), Default, QString(), QString(), false, QString()}};
+                Formats::number(count), ledgerSignedMoney(kind, total), income ? Positive : Default,
+                ledgerChangeLabel(total, previous), first, QString(), QString(), Default, QString(),
+                QString(), false, QString()}};
 }
 
 QString LedgerRowModel::instalmentLine(const LedgerRule& rule, const QDateTime& at) {
     const auto progress = LedgerProgress::of(rule, at);
     if (!progress) return {};
-    return Localization::text("ledger.instalment",
-                              {{"current", Formats::number(progress->current)},
-                               {"total", Formats::number(progress->total)}}) +
+    return Localization::text("ledger.instalment", {{"current", Formats::number(progress->current)},
+                                                    {"total", Formats::number(progress->total)}}) +
            kDot +
-           Localization::text("ledger.months_left", {{"count", Formats::number(progress->remaining)}});
+           Localization::text("ledger.months_left",
+                              {{"count", Formats::number(progress->remaining)}});
 }
 
 RowListModel::Row LedgerRowModel::entryRow(const LedgerEntry& entry,
@@ -89,15 +89,13 @@ RowListModel::Row LedgerRowModel::ruleRow(const LedgerRule& rule, const QDateTim
     }
     int tone = Muted;
     if (rule.active) tone = rule.kind == LedgerKind::income ? Positive : Default;
-    return Row{rule.uuid,
-               {QStringLiteral("tile"), rule.uuid, ledgerCategoryIcon(rule.category),
-                ledgerCategoryIconFamily(rule.category), rule.title, QString(), QString(), tone,
-                QString(), false,
-                Localization::text("ledger.day_of", {{"day", Formats::number(rule.dayOfMonth)}}) +
-                    kDot,
-                QString(), Default, instalment,
-                ledgerSignedMoney(rule.kind, rule.amount) + u' ' +
-                    Localization::text("common.toman"),
-                rule.active,
-                rule.active ? QString() : kDot + Localization::text("ledger.paused")}};
+    return Row{
+        rule.uuid,
+        {QStringLiteral("tile"), rule.uuid, ledgerCategoryIcon(rule.category),
+         ledgerCategoryIconFamily(rule.category), rule.title, QString(), QString(), tone, QString(),
+         false,
+         Localization::text("ledger.day_of", {{"day", Formats::number(rule.dayOfMonth)}}) + kDot,
+         QString(), Default, instalment,
+         ledgerSignedMoney(rule.kind, rule.amount) + u' ' + Localization::text("common.toman"),
+         rule.active, rule.active ? QString() : kDot + Localization::text("ledger.paused")}};
 }

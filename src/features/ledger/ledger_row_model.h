@@ -42,8 +42,7 @@ class LedgerRowModel : public RowListModel {
     [[nodiscard]] static Row headerRow(LedgerKind kind, LedgerCategory category, int count,
                                        qint64 total, bool first, std::optional<qint64> previous);
     [[nodiscard]] static Row entryRow(const LedgerEntry& entry,
-                                      const std::vector<LedgerRule>& rules,
-                                      const QDateTime& now);
+                                      const std::vector<LedgerRule>& rules, const QDateTime& now);
     [[nodiscard]] static Row ruleRow(const LedgerRule& rule, const QDateTime& now);
     // The instalment note of an entry, "Instalment 3 of 12 · 9 months left",
     // or empty when its rule is gone or has no end.

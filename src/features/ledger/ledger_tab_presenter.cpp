@@ -66,8 +66,9 @@ void LedgerTabPresenter::rebuild(bool newQuery) {
     t.expense = Formats::money(f.expense);
     const qint64 balance = f.balance();
     t.balanceNegative = balance < 0;
-    t.balance = t.balanceNegative ? kLedgerMinus + Formats::money(ledgerSubtract(f.expense, f.income))
-                                  : Formats::money(balance);
+    t.balance = t.balanceNegative
+                    ? kLedgerMinus + Formats::money(ledgerSubtract(f.expense, f.income))
+                    : Formats::money(balance);
     if (f.unpaidCount > 0) {
         t.unpaid = Localization::text("ledger.unpaid_summary",
                                       {{"count", Formats::number(f.unpaidCount)},
@@ -79,11 +80,10 @@ void LedgerTabPresenter::rebuild(bool newQuery) {
     const qint64 gap = ledgerSubtract(f.committed, f.earned);
     t.covered = gap <= 0;
     t.gap = Formats::money(t.covered ? ledgerSubtract(f.earned, f.committed) : gap);
-    t.rules = f.rulesCount > 0
-                  ? Localization::text("ledger.rules_action",
-                                       {{"count", Formats::number(f.rulesCount)},
-                                        {"amount", Formats::money(f.rulesAmount)}})
-                  : Localization::text("ledger.rules_empty_action");
+    t.rules = f.rulesCount > 0 ? Localization::text("ledger.rules_action",
+                                                    {{"count", Formats::number(f.rulesCount)},
+                                                     {"amount", Formats::money(f.rulesAmount)}})
+                               : Localization::text("ledger.rules_empty_action");
     t.hasEntries = !f.entries.empty();
 
     const QDateTime now = DeviceClock::now();
@@ -95,7 +95,8 @@ void LedgerTabPresenter::rebuild(bool newQuery) {
                                               group.total, first,
                                               f.previousTotal(group.kind, group.category)));
         first = false;
-        for (const LedgerEntry& e : group.items) rows.append(LedgerRowModel::entryRow(e, *rules, now));
+        for (const LedgerEntry& e : group.items)
+            rows.append(LedgerRowModel::entryRow(e, *rules, now));
     }
     if (newQuery)
         m_rows.reset(std::move(rows));

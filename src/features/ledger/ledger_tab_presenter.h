@@ -73,13 +73,13 @@ class LedgerTabPresenter : public QObject {
     QCoro::Task<void> generateTask();
     [[nodiscard]] bool generationRequested() const { return m_generationRequested; }
 
-  signals:
-    void monthChanged();
-    void figuresChanged();
-
     // The repositories' change handler: figures, groups and rows anew; a
     // new query (another month) resets the list, a change updates it.
     void rebuild(bool newQuery);
+
+  signals:
+    void monthChanged();
+    void figuresChanged();
 
   private:
     struct Texts {

@@ -102,15 +102,20 @@ class TestLedgerExport : public QObject {
     void initTestCase() {
         Localization::instance()->init();
         // Texts that a wording change cannot move: the fixture pins the layout.
-        for (const char *key :
-             {"common.toman", "ledger.income", "ledger.expense", "ledger.balance", "ledger.committed",
-              "ledger.earned", "ledger.export_title", "ledger.export_by_category",
-              "ledger.export_entries", "ledger.rules_title", "finance.category", "finance.count",
-              "reports.col_amount", "reports.col_desc", "reports.col_date", "ledger.col_status",
-              "ledger.entry_title", "ledger.day_of_month", "ledger.col_instalments",
-              "ledger.col_remaining", "ledger.status_paid", "ledger.overdue", "ledger.unpaid",
-              "reports.pdf_empty", "ledger.cat_rent", "ledger.cat_bills", "ledger.cat_salary",
-              "ledger.cat_subscription"}) {
+        for (const char *key : {"common.toman",           "ledger.income",
+                                "ledger.expense",         "ledger.balance",
+                                "ledger.committed",       "ledger.earned",
+                                "ledger.export_title",    "ledger.export_by_category",
+                                "ledger.export_entries",  "ledger.rules_title",
+                                "finance.category",       "finance.count",
+                                "reports.col_amount",     "reports.col_desc",
+                                "reports.col_date",       "ledger.col_status",
+                                "ledger.entry_title",     "ledger.day_of_month",
+                                "ledger.col_instalments", "ledger.col_remaining",
+                                "ledger.status_paid",     "ledger.overdue",
+                                "ledger.unpaid",          "reports.pdf_empty",
+                                "ledger.cat_rent",        "ledger.cat_bills",
+                                "ledger.cat_salary",      "ledger.cat_subscription"}) {
             const QString k = QString::fromLatin1(key);
             setTranslationForTesting(QStringLiteral("tr"), k, QStringLiteral("T(%1)").arg(k));
         }
@@ -136,7 +141,8 @@ class TestLedgerExport : public QObject {
     void summaryHasThreePairsWithoutCommitted() {
         LedgerExportInput in = fixtureMonth();
         QCOMPARE(LedgerExport::summary(in).size(), 5);
-        QCOMPARE(LedgerExport::summary(in)[2].second, QStringLiteral("\u2212500,000 toman"));
+        QCOMPARE(LedgerExport::summary(in)[2].second,
+                 QStringLiteral("\u2212500,000 ") + Localization::text("common.toman"));
         QCOMPARE(LedgerExport::summary(in)[3].first, Localization::text("ledger.committed"));
         in.committed = 0;
         QCOMPARE(LedgerExport::summary(in).size(), 3);
@@ -157,7 +163,8 @@ class TestLedgerExport : public QObject {
         QCOMPARE(LedgerExport::csvSections(in).size(), 3);
         QCOMPARE(LedgerExport::csvSections(fixtureMonth()).size(), 4);
         // A paused rule still names the instalment of its entries.
-        QVERIFY(LedgerExport::entries(in).rows[1][0].endsWith(QStringLiteral(" (Instalment 7 of 12)")));
+        QVERIFY(
+            LedgerExport::entries(in).rows[1][0].endsWith(QStringLiteral(" (Instalment 7 of 12)")));
     }
 
     void statesFollowTheTimeOfTheExport() {
@@ -211,7 +218,9 @@ class TestLedgerExport : public QObject {
         const auto old = qInstallMessageHandler(collect);
         waitForTask(LedgerExport::run(m_env->page, ExportFormat::Pdf, fixtureMonth()));
         qInstallMessageHandler(old);
-        QCOMPARE(s_debugLines.filter(QStringLiteral("ledger PDF export failed: font missing")).size(), 1);
+        QCOMPARE(
+            s_debugLines.filter(QStringLiteral("ledger PDF export failed: font missing")).size(),
+            1);
         QCOMPARE(ToolkitSnackBar::instance()->message(), Localization::text("reports.pdf_failed"));
         QVERIFY(m_panel->suggestedNames.isEmpty());
     }

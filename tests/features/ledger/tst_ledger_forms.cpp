@@ -11,6 +11,7 @@
 #include "support/form_env.h"
 #include "support/wait_for.h"
 
+#include <QCoroSignal>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -48,7 +49,8 @@ LedgerRule storedRule(const QDateTime& start, bool active = true, qint64 remind 
     return r;
 }
 
-void fillNewExpense(LedgerEntryFormController& form, const QString& amount = QStringLiteral("1500")) {
+void fillNewExpense(LedgerEntryFormController& form,
+                    const QString& amount = QStringLiteral("1500")) {
     form.setTitle(QStringLiteral("Internet"));
     form.setAmountText(amount);
 }
@@ -75,10 +77,18 @@ class TestLedgerForms : public QObject {
         QTest::addColumn<QString>("amount");
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("toast");
-        QTest::newRow("zero") << "0" << "" << "validation.amount_invalid";
-        QTest::newRow("empty amount before blank title") << "" << "  " << "validation.amount_invalid";
-        QTest::newRow("no digits") << "abc" << "Rent" << "validation.amount_invalid";
-        QTest::newRow("blank title") << "1,000" << "   " << "validation.title_required";
+        QTest::newRow("zero") << "0"
+                              << ""
+                              << "validation.amount_invalid";
+        QTest::newRow("empty amount before blank title") << ""
+                                                         << "  "
+                                                         << "validation.amount_invalid";
+        QTest::newRow("no digits") << "abc"
+                                   << "Rent"
+                                   << "validation.amount_invalid";
+        QTest::newRow("blank title") << "1,000"
+                                     << "   "
+                                     << "validation.title_required";
     }
     void badInputIsRefusedAndNothingStored() {
         QFETCH(QString, amount);

@@ -103,9 +103,11 @@ class TestLedgerMonth : public QObject {
         QTest::newRow("half up") << qint64(300'000) << prev << QStringLiteral("+50%");
         QTest::newRow("half down") << qint64(100'000) << prev << QStringLiteral("\u221250%");
         QTest::newRow("exactly half a percent") << qint64(201'000) << prev << QStringLiteral("+1%");
-        QTest::newRow("minus half a percent") << qint64(199'000) << prev << QStringLiteral("\u22121%");
+        QTest::newRow("minus half a percent")
+            << qint64(199'000) << prev << QStringLiteral("\u22121%");
         QTest::newRow("rounds to nothing") << qint64(200'999) << prev << QString();
-        QTest::newRow("no previous entries") << qint64(300'000) << std::optional<qint64>() << QString();
+        QTest::newRow("no previous entries")
+            << qint64(300'000) << std::optional<qint64>() << QString();
         QTest::newRow("previous zero") << qint64(300'000) << std::optional<qint64>(0) << QString();
     }
     void changeLabels() {
@@ -139,10 +141,10 @@ class TestLedgerMonth : public QObject {
 
     void equalTotalsKeepTheirFirstAppearance() {
         const QDateTime d = jalali(1403, 7, 3);
-        const auto groups = groupByCategory(std::vector<LedgerEntry>{
-            entry(kExpense, LedgerCategory::rent, 500, d),
-            entry(kIncome, LedgerCategory::salary, 100, d),
-            entry(kExpense, LedgerCategory::bills, 500, d)});
+        const auto groups = groupByCategory(
+            std::vector<LedgerEntry>{entry(kExpense, LedgerCategory::rent, 500, d),
+                                     entry(kIncome, LedgerCategory::salary, 100, d),
+                                     entry(kExpense, LedgerCategory::bills, 500, d)});
         QCOMPARE(groups[0].category, LedgerCategory::salary);
         QCOMPARE(groups[1].category, LedgerCategory::rent);
         QCOMPARE(groups[2].category, LedgerCategory::bills);
@@ -151,29 +153,30 @@ class TestLedgerMonth : public QObject {
     void figures_data() {
         QTest::addColumn<std::vector<LedgerEntry>>("entries");
         QTest::addColumn<std::vector<PaymentRecord>>("payments");
-        QTest::addColumn<QList<qint64>>("expected");  // income, expense, unpaid count, unpaid, committed, earned
+        QTest::addColumn<QList<qint64>>(
+            "expected");  // income, expense, unpaid count, unpaid, committed, earned
 
         const QDateTime in = jalali(1403, 7, 10);
         const QDateTime before = jalali(1403, 6, 31);
         QTest::newRow("rule-made expenses are committed, paid or not, rule gone or not")
             << std::vector<LedgerEntry>{entry(kExpense, LedgerCategory::rent, 1000, in, true, "r1"),
-                                        entry(kExpense, LedgerCategory::loan, 300, in, false, "deleted-rule"),
+                                        entry(kExpense, LedgerCategory::loan, 300, in, false,
+                                              "deleted-rule"),
                                         entry(kExpense, LedgerCategory::food, 50, in)}
-            << std::vector<PaymentRecord>{}
-            << QList<qint64>{0, 1350, 1, 300, 1300, 0};
+            << std::vector<PaymentRecord>{} << QList<qint64>{0, 1350, 1, 300, 1300, 0};
         QTest::newRow("a rule-made income is not committed; unpaid incomes are not counted")
-            << std::vector<LedgerEntry>{entry(kIncome, LedgerCategory::salary, 700, in, false, "r2")}
-            << std::vector<PaymentRecord>{}
-            << QList<qint64>{700, 0, 0, 0, 0, 0};
+            << std::vector<LedgerEntry>{entry(kIncome, LedgerCategory::salary, 700, in, false,
+                                              "r2")}
+            << std::vector<PaymentRecord>{} << QList<qint64>{700, 0, 0, 0, 0, 0};
         QTest::newRow("every payment of the month is earned; a transfer pair adds nothing")
             << std::vector<LedgerEntry>{}
             << std::vector<PaymentRecord>{payment(400, in), payment(250, in), payment(-250, in),
                                           payment(9000, before)}
             << QList<qint64>{0, 0, 0, 0, 0, 400};
         QTest::newRow("entries of other months stay out")
-            << std::vector<LedgerEntry>{entry(kExpense, LedgerCategory::rent, 1000, before, false, "r1")}
-            << std::vector<PaymentRecord>{}
-            << QList<qint64>{0, 0, 0, 0, 0, 0};
+            << std::vector<LedgerEntry>{entry(kExpense, LedgerCategory::rent, 1000, before, false,
+                                              "r1")}
+            << std::vector<PaymentRecord>{} << QList<qint64>{0, 0, 0, 0, 0, 0};
     }
     void figures() {
         QFETCH(std::vector<LedgerEntry>, entries);
@@ -200,10 +203,11 @@ class TestLedgerMonth : public QObject {
     }
 
     void activeRulesCountBothKindsAndSumExpenses() {
-        const auto f = LedgerFigures::compute(
-            {}, {rule("a", kExpense, 100, true), rule("b", kIncome, 1000, true),
-                 rule("c", kExpense, 50, false)},
-            {}, kMehr1403);
+        const auto f =
+            LedgerFigures::compute({},
+                                   {rule("a", kExpense, 100, true), rule("b", kIncome, 1000, true),
+                                    rule("c", kExpense, 50, false)},
+                                   {}, kMehr1403);
         QCOMPARE(f.rulesCount, 2);
         QCOMPARE(f.rulesAmount, qint64(100));
     }
@@ -211,9 +215,9 @@ class TestLedgerMonth : public QObject {
     void sumsSaturateInsteadOfWrapping() {
         const qint64 max = std::numeric_limits<qint64>::max();
         const QDateTime in = jalali(1403, 7, 10);
-        const auto f = LedgerFigures::compute(
-            {entry(kExpense, LedgerCategory::rent, max, in), entry(kExpense, LedgerCategory::rent, max, in)},
-            {}, {}, kMehr1403);
+        const auto f = LedgerFigures::compute({entry(kExpense, LedgerCategory::rent, max, in),
+                                               entry(kExpense, LedgerCategory::rent, max, in)},
+                                              {}, {}, kMehr1403);
         QCOMPARE(f.expense, max);
         QVERIFY(f.balance() < 0);
     }

@@ -99,7 +99,8 @@ class TestLedgerTab : public QObject {
         QCOMPARE(tab.rows()->value(row, QStringLiteral("chipText")).toString(),
                  Localization::text("ledger.overdue"));
         // Against 200 the month before.
-        QCOMPARE(tab.rows()->value(2, QStringLiteral("changeText")).toString(), QStringLiteral("+150%"));
+        QCOMPARE(tab.rows()->value(2, QStringLiteral("changeText")).toString(),
+                 QStringLiteral("+150%"));
 
         QSignalSpy resets(tab.rows(), &QAbstractItemModel::modelReset);
         QSignalSpy changed(tab.rows(), &QAbstractItemModel::dataChanged);
