@@ -7,6 +7,7 @@
 #include <QUuid>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 int yearOf(int index) {
@@ -88,6 +89,11 @@ std::optional<LedgerProgress> LedgerProgress::of(const LedgerRule& rule, const Q
     progress.total = total;
     progress.current = std::min(sofar, total);
     progress.remaining = total - progress.current;
-    progress.remainingAmount = rule.amount * progress.remaining;
+    // Saturates: a wrapped product would show an absurd amount as negative.
+    if (__builtin_mul_overflow(rule.amount, qint64(progress.remaining),
+                               &progress.remainingAmount)) {
+        progress.remainingAmount = rule.amount < 0 ? std::numeric_limits<qint64>::min()
+                                                   : std::numeric_limits<qint64>::max();
+    }
     return progress;
 }

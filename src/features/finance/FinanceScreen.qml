@@ -23,7 +23,14 @@ Item {
 
     PlaceholderBody {
         anchors.fill: parent
+        visible: root.subTab !== FinanceTab.Ledger
         title: Localization.t("nav.finance")
         iconName: "account_balance_wallet"
+    }
+    Loader {
+        anchors.fill: parent
+        active: root.subTab === FinanceTab.Ledger || item !== null
+        visible: root.subTab === FinanceTab.Ledger
+        sourceComponent: Component { LedgerTab {} }
     }
 }

@@ -1,0 +1,64 @@
+import QtQuick
+import QtQuick.Layouts
+import Korvalt.Core
+import Korvalt
+
+// The month's fixed household costs against its business receipts.
+AppCard {
+    id: card
+    objectName: "ledgerBreakEven"
+
+    property var presenter
+    property var toneOf
+
+    implicitHeight: column.implicitHeight + 2 * padding
+
+    ColumnLayout {
+        id: column
+        width: parent.width
+        spacing: 10
+
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 8
+            AppIcon { name: "savings"; size: 20; font.family: "Material Icons Outlined" }
+            Text {
+                Layout.fillWidth: true
+                text: Localization.t("ledger.breakeven_title")
+                font.family: AppTheme.fontFamily
+                font.pixelSize: 14
+                font.weight: Font.DemiBold
+                color: AppTheme.onSurface
+                elide: Text.ElideRight
+                maximumLineCount: 1
+                horizontalAlignment: Text.AlignLeft
+            }
+        }
+        Text {
+            Layout.fillWidth: true
+            text: Localization.t("common.amounts_in", {unit: Localization.t("common.toman")})
+            font.family: AppTheme.fontFamily
+            font.pixelSize: 12
+            color: AppTheme.alpha(AppTheme.onSurface, 55)
+            horizontalAlignment: Text.AlignLeft
+        }
+        FigureRow {
+            Layout.fillWidth: true
+            figures: [
+                Figure {
+                    label: Localization.t("ledger.committed")
+                    value: card.presenter.committedText
+                },
+                Figure {
+                    label: Localization.t("ledger.earned")
+                    value: card.presenter.earnedText
+                },
+                Figure {
+                    label: Localization.t(card.presenter.covered ? "ledger.covered" : "ledger.shortfall")
+                    value: card.presenter.gapText
+                    valueColor: card.toneOf(card.presenter.covered ? LedgerRowModel.Positive : LedgerRowModel.Warning)
+                }
+            ]
+        }
+    }
+}

@@ -1,0 +1,54 @@
+import QtQuick
+import QtQuick.Layouts
+import Korvalt.Core
+import Korvalt
+
+// Previous, the month's name, next, and back to this month when another shows.
+// The chevrons point the way the reading direction goes.
+RowLayout {
+    id: bar
+    objectName: "ledgerMonthBar"
+
+    property string label
+    property bool current: true
+    readonly property bool rtl: Localization.rtl
+
+    signal previous()
+    signal next()
+    signal thisMonth()
+
+    spacing: 4
+
+    Item { implicitWidth: 8 }
+    IconButton {
+        objectName: "ledgerPreviousMonth"
+        iconName: bar.rtl ? "chevron_right" : "chevron_left"
+        tip: Localization.t("ledger.previous_month")
+        onClicked: bar.previous()
+    }
+    Text {
+        objectName: "ledgerMonthLabel"
+        Layout.fillWidth: true
+        text: bar.label
+        font.family: AppTheme.fontFamily
+        font.pixelSize: 17
+        font.weight: Font.Bold
+        color: AppTheme.onSurface
+        horizontalAlignment: Text.AlignHCenter
+        elide: Text.ElideRight
+    }
+    IconButton {
+        objectName: "ledgerNextMonth"
+        iconName: bar.rtl ? "chevron_left" : "chevron_right"
+        tip: Localization.t("ledger.next_month")
+        onClicked: bar.next()
+    }
+    IconButton {
+        objectName: "ledgerThisMonth"
+        visible: !bar.current
+        iconName: "today"
+        tip: Localization.t("ledger.this_month")
+        onClicked: bar.thisMonth()
+    }
+    Item { implicitWidth: 8 }
+}

@@ -1,0 +1,157 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Korvalt.Core
+import Korvalt
+
+// One row of the ledger's list: a group header or an entry's tile.
+Item {
+    id: row
+
+    required property string rowType
+    required property string uuid
+    required property string icon
+    required property string iconFamily
+    required property string title
+    required property string countText
+    required property string totalText
+    required property int tone
+    required property string changeText
+    required property bool first
+    required property string subtitle
+    required property string chipText
+    required property int chipTone
+    required property string instalmentText
+    required property string amountText
+    required property bool paid
+
+    property var toneOf
+
+    signal toggled(string uuid)
+    signal opened(string uuid)
+    signal removeAsked(string uuid)
+
+    readonly property bool isHeader: rowType === "header"
+
+    implicitHeight: isHeader ? header.implicitHeight : tile.implicitHeight + 8
+
+    LedgerGroupHeader {
+        id: header
+        visible: row.isHeader
+        width: parent.width
+        icon: row.icon
+        iconFamily: row.iconFamily
+        title: row.title
+        countText: row.countText
+        totalText: row.totalText
+        totalColor: row.toneOf(row.tone)
+        changeText: row.changeText
+        first: row.first
+    }
+
+    AppCard {
+        id: tile
+        objectName: "ledgerTile"
+        visible: !row.isHeader
+        x: 16
+        width: parent.width - 32
+        padding: 10
+        implicitHeight: tileRow.implicitHeight + 2 * padding
+        activeFocusOnTab: true
+        border.color: activeFocus ? AppTheme.primary : AppTheme.hairline
+        border.width: activeFocus ? 2 : 1
+        Keys.onReturnPressed: row.opened(row.uuid)
+        Keys.onDeletePressed: row.removeAsked(row.uuid)
+
+        TapHandler {
+            onTapped: row.opened(row.uuid)
+            onLongPressed: row.removeAsked(row.uuid)
+        }
+
+        RowLayout {
+            id: tileRow
+            width: parent.width
+            spacing: 8
+
+            IconButton {
+                objectName: "ledgerPaidToggle"
+                implicitWidth: 44
+                implicitHeight: 44
+                iconName: row.paid ? "check_circle" : "radio_button_unchecked"
+                iconColor: row.paid ? LedgerColors.paidMark() : row.toneOf(LedgerRowModel.Muted)
+                tip: Localization.t(row.paid ? "ledger.mark_unpaid" : "ledger.mark_paid")
+                onClicked: row.toggled(row.uuid)
+            }
+            ColumnLayout {
+                Layout.fillWidth: true
+                spacing: 3
+                Text {
+                    Layout.fillWidth: true
+                    text: row.title
+                    font.family: AppTheme.fontFamily
+                    font.pixelSize: 14
+                    font.weight: Font.DemiBold
+                    color: AppTheme.onSurface
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                    horizontalAlignment: Text.AlignLeft
+                }
+                RowLayout {
+                    Layout.fillWidth: true
+                    spacing: 6
+                    AppIcon {
+                        name: row.icon
+                        font.family: row.iconFamily
+                        size: 14
+                        color: row.toneOf(LedgerRowModel.Muted)
+                    }
+                    Text {
+                        Layout.fillWidth: true
+                        text: row.subtitle
+                        font.family: AppTheme.fontFamily
+                        font.pixelSize: 12
+                        color: row.toneOf(LedgerRowModel.Muted)
+                        elide: Text.ElideRight
+                        maximumLineCount: 1
+                        horizontalAlignment: Text.AlignLeft
+                    }
+                    Rectangle {
+                        objectName: "ledgerStateChip"
+                        visible: row.chipText !== ""
+                        radius: 8
+                        implicitWidth: chip.implicitWidth + 12
+                        implicitHeight: chip.implicitHeight + 4
+                        color: AppTheme.alpha(row.toneOf(row.chipTone), 13)
+                        Text {
+                            id: chip
+                            anchors.centerIn: parent
+                            text: row.chipText
+                            font.family: AppTheme.fontFamily
+                            font.pixelSize: 11
+                            font.weight: Font.DemiBold
+                            color: row.toneOf(row.chipTone)
+                        }
+                    }
+                }
+                Text {
+                    Layout.fillWidth: true
+                    visible: row.instalmentText !== ""
+                    text: row.instalmentText
+                    font.family: AppTheme.fontFamily
+                    font.pixelSize: 12
+                    color: row.toneOf(LedgerRowModel.Muted)
+                    elide: Text.ElideRight
+                    horizontalAlignment: Text.AlignLeft
+                }
+            }
+            Text {
+                objectName: "ledgerTileAmount"
+                text: row.amountText
+                font.family: AppTheme.fontFamily
+                font.pixelSize: 14
+                font.weight: Font.Bold
+                color: row.toneOf(row.tone)
+            }
+        }
+    }
+}

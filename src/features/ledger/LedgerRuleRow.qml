@@ -1,0 +1,127 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Korvalt.Core
+import Korvalt
+
+// One row of the rules sheet: a group header or a rule's tile.
+Item {
+    id: row
+
+    required property string rowType
+    required property string uuid
+    required property string icon
+    required property string iconFamily
+    required property string title
+    required property string countText
+    required property string totalText
+    required property int tone
+    required property bool first
+    required property string subtitle
+    required property string instalmentText
+    required property string amountText
+    required property bool paid
+    required property string extraText
+
+    property var toneOf
+
+    signal switched(string uuid, bool wanted)
+    signal opened(string uuid)
+    signal removeAsked(string uuid)
+
+    readonly property bool isHeader: rowType === "header"
+    readonly property color muted: row.toneOf(LedgerRowModel.Muted)
+
+    implicitHeight: isHeader ? header.implicitHeight : tile.implicitHeight + 8
+
+    LedgerGroupHeader {
+        id: header
+        visible: row.isHeader
+        width: parent.width
+        icon: row.icon
+        iconFamily: row.iconFamily
+        title: row.title
+        countText: row.countText
+        totalText: row.totalText
+        totalColor: row.toneOf(row.tone)
+        first: row.first
+    }
+
+    AppCard {
+        id: tile
+        objectName: "ledgerRuleTile"
+        visible: !row.isHeader
+        x: 16
+        width: parent.width - 32
+        padding: 12
+        implicitHeight: tileRow.implicitHeight + 2 * padding
+        activeFocusOnTab: true
+        border.color: activeFocus ? AppTheme.primary : AppTheme.hairline
+        border.width: activeFocus ? 2 : 1
+        Keys.onReturnPressed: row.opened(row.uuid)
+        Keys.onDeletePressed: row.removeAsked(row.uuid)
+
+        TapHandler {
+            onTapped: row.opened(row.uuid)
+            onLongPressed: row.removeAsked(row.uuid)
+        }
+
+        RowLayout {
+            id: tileRow
+            width: parent.width
+            spacing: 10
+
+            AppIcon {
+                name: row.icon
+                font.family: row.iconFamily
+                size: 22
+                color: row.toneOf(row.tone)
+            }
+            ColumnLayout {
+                Layout.fillWidth: true
+                spacing: 3
+                Text {
+                    Layout.fillWidth: true
+                    text: row.title
+                    font.family: AppTheme.fontFamily
+                    font.pixelSize: 14
+                    font.weight: Font.Bold
+                    color: row.paid ? AppTheme.onSurface : row.muted
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                    horizontalAlignment: Text.AlignLeft
+                }
+                Text {
+                    objectName: "ledgerRuleSubtitle"
+                    Layout.fillWidth: true
+                    textFormat: Text.StyledText
+                    text: row.subtitle + "<b><font color=\"" + row.toneOf(row.tone) + "\">"
+                          + row.amountText + "</font></b>" + row.extraText
+                    font.family: AppTheme.fontFamily
+                    font.pixelSize: 12
+                    color: row.muted
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                    horizontalAlignment: Text.AlignLeft
+                }
+                Text {
+                    Layout.fillWidth: true
+                    visible: row.instalmentText !== ""
+                    text: row.instalmentText
+                    font.family: AppTheme.fontFamily
+                    font.pixelSize: 12
+                    color: row.muted
+                    elide: Text.ElideRight
+                    horizontalAlignment: Text.AlignLeft
+                }
+            }
+            Switch {
+                objectName: "ledgerRuleSwitch"
+                checkable: false
+                checked: row.paid
+                onClicked: row.switched(row.uuid, !row.paid)
+                Keys.onSpacePressed: row.switched(row.uuid, !row.paid)
+            }
+        }
+    }
+}

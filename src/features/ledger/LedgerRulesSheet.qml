@@ -1,0 +1,53 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Korvalt.Core
+import Korvalt
+
+// Every monthly rule with its instalments; pause, resume, edit, add, delete.
+AppSheet {
+    id: sheet
+    objectName: "ledgerRulesSheet"
+
+    title: Localization.t("ledger.rules_title")
+    readonly property color textColor: AppTheme.onSurface
+    function toneColor(tone) { return LedgerColors.tone(tone, AppTheme.dark, sheet.textColor) }
+
+    actions: [
+        IconButton {
+            objectName: "ledgerRulesAdd"
+            iconName: "add"
+            tip: Localization.t("ledger.new_rule")
+            onClicked: FinanceSheets.showLedgerRuleForm(sheet, "")
+        }
+    ]
+
+    LedgerRulesSheetPresenter { id: presenter }
+
+    EmptyState {
+        objectName: "ledgerRulesEmpty"
+        Layout.fillWidth: true
+        visible: !presenter.hasRules
+        icon: "autorenew"
+        title: Localization.t("ledger.rules_empty_title")
+        subtitle: Localization.t("ledger.rules_empty_sub")
+        actionLabel: Localization.t("ledger.new_rule")
+        actionIcon: "add"
+        onAction: FinanceSheets.showLedgerRuleForm(sheet, "")
+    }
+
+    Repeater {
+        model: presenter.rows
+        delegate: LedgerRuleRow {
+            Layout.fillWidth: true
+            Layout.leftMargin: -20
+            Layout.rightMargin: -20
+            toneOf: sheet.toneColor
+            onSwitched: (uuid, wanted) => presenter.setActive(sheet, uuid, wanted)
+            onOpened: uuid => FinanceSheets.showLedgerRuleForm(sheet, uuid)
+            onRemoveAsked: uuid => Ui.confirmDelete(sheet, Localization.t("ledger.rule_delete_confirm"), confirmed => {
+                if (confirmed) Cascades.removeRecord(sheet, "ledger_rules", uuid)
+            })
+        }
+    }
+}

@@ -1,0 +1,71 @@
+import QtQuick
+import QtQuick.Layouts
+import Korvalt.Core
+import Korvalt
+
+// Income, expense and balance of the month, and what is still to pay.
+AppCard {
+    id: card
+    objectName: "ledgerSummary"
+
+    property var presenter
+    property var toneOf
+
+    implicitHeight: column.implicitHeight + 2 * padding
+
+    ColumnLayout {
+        id: column
+        width: parent.width
+        spacing: 10
+
+        Text {
+            Layout.fillWidth: true
+            text: Localization.t("common.amounts_in", {unit: Localization.t("common.toman")})
+            font.family: AppTheme.fontFamily
+            font.pixelSize: 12
+            color: AppTheme.alpha(AppTheme.onSurface, 55)
+            horizontalAlignment: Text.AlignLeft
+        }
+        FigureRow {
+            Layout.fillWidth: true
+            figures: [
+                Figure {
+                    label: Localization.t("ledger.income")
+                    value: card.presenter.incomeText
+                    valueColor: card.toneOf(LedgerRowModel.Positive)
+                },
+                Figure {
+                    label: Localization.t("ledger.expense")
+                    value: card.presenter.expenseText
+                },
+                Figure {
+                    label: Localization.t("ledger.balance")
+                    value: card.presenter.balanceText
+                    valueColor: card.toneOf(card.presenter.balanceNegative ? LedgerRowModel.Warning : LedgerRowModel.Positive)
+                }
+            ]
+        }
+        Rectangle {
+            Layout.fillWidth: true
+            implicitHeight: 1
+            color: AppTheme.hairline
+            visible: card.presenter.unpaidText !== ""
+        }
+        RowLayout {
+            Layout.fillWidth: true
+            visible: card.presenter.unpaidText !== ""
+            spacing: 6
+            AppIcon { name: "schedule"; size: 18; color: card.toneOf(LedgerRowModel.Attention) }
+            Text {
+                objectName: "ledgerUnpaidLine"
+                Layout.fillWidth: true
+                text: card.presenter.unpaidText
+                font.family: AppTheme.fontFamily
+                font.pixelSize: 13
+                color: card.toneOf(LedgerRowModel.Attention)
+                elide: Text.ElideRight
+                horizontalAlignment: Text.AlignLeft
+            }
+        }
+    }
+}

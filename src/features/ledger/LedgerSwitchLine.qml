@@ -1,0 +1,47 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Korvalt.Core
+import Korvalt
+
+// A titled switch with a line under the title; it only shows `isOn` and
+// reports switched(wanted).
+RowLayout {
+    id: line
+
+    property string title
+    property string subtitle
+    property bool isOn: false
+    signal switched(bool wanted)
+
+    spacing: 10
+    ColumnLayout {
+        Layout.fillWidth: true
+        spacing: 2
+        Text {
+            Layout.fillWidth: true
+            text: line.title
+            font.family: AppTheme.fontFamily
+            font.pixelSize: 14
+            font.weight: Font.DemiBold
+            color: AppTheme.onSurface
+            horizontalAlignment: Text.AlignLeft
+        }
+        Text {
+            Layout.fillWidth: true
+            text: line.subtitle
+            font.family: AppTheme.fontFamily
+            font.pixelSize: 12
+            color: AppTheme.alpha(AppTheme.onSurface, 55)
+            wrapMode: Text.Wrap
+            horizontalAlignment: Text.AlignLeft
+        }
+    }
+    Switch {
+        objectName: line.objectName + "Switch"
+        checkable: false
+        checked: line.isOn
+        onClicked: line.switched(!line.isOn)
+        Keys.onSpacePressed: line.switched(!line.isOn)
+    }
+}

@@ -1,0 +1,127 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Korvalt.Core
+import Korvalt
+
+// The personal ledger: one Jalali month with its sums, the break-even of
+// fixed costs against business income, and the entries by category.
+Item {
+    id: tab
+    objectName: "ledgerTab"
+
+    readonly property alias presenter: presenter
+    readonly property color textColor: AppTheme.onSurface
+    function toneColor(tone) { return LedgerColors.tone(tone, AppTheme.dark, tab.textColor) }
+    function openNewEntry() { FinanceSheets.showLedgerEntryForm(tab, {presetDate: presenter.monthAnchor()}) }
+
+    LedgerTabPresenter { id: presenter }
+    ExportChoice { id: exportChoice }
+
+    // The first time the tab shows, after the frame.
+    onVisibleChanged: if (visible) Qt.callLater(presenter.generateOnce)
+    Component.onCompleted: if (visible) Qt.callLater(presenter.generateOnce)
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        LedgerMonthBar {
+            Layout.fillWidth: true
+            label: presenter.monthLabel
+            current: presenter.currentMonth
+            onPrevious: presenter.step(-1)
+            onNext: presenter.step(1)
+            onThisMonth: presenter.showThisMonth()
+        }
+
+        ListView {
+            id: list
+            objectName: "ledgerList"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            clip: true
+            model: presenter.rows
+            boundsBehavior: Flickable.StopAtBounds
+            ScrollBar.vertical: ScrollBar {}
+
+            header: ColumnLayout {
+                width: list.width
+                spacing: 12
+
+                Item { implicitHeight: 4 }
+                LedgerSummaryCard {
+                    Layout.fillWidth: true
+                    Layout.leftMargin: 16
+                    Layout.rightMargin: 16
+                    presenter: presenter
+                    toneOf: tab.toneColor
+                }
+                LedgerBreakEvenCard {
+                    Layout.fillWidth: true
+                    Layout.leftMargin: 16
+                    Layout.rightMargin: 16
+                    visible: presenter.breakEvenShown
+                    presenter: presenter
+                    toneOf: tab.toneColor
+                }
+                RowLayout {
+                    Layout.fillWidth: true
+                    Layout.leftMargin: 16
+                    Layout.rightMargin: 16
+                    spacing: 10
+                    OutlinedButton {
+                        id: rulesButton
+                        objectName: "ledgerRulesButton"
+                        Layout.fillWidth: true
+                        iconName: "autorenew"
+                        contentItem: RowLayout {
+                            spacing: 8
+                            AppIcon { name: "autorenew"; size: 20; color: AppTheme.primary }
+                            FitLine {
+                                Layout.fillWidth: true
+                                text: presenter.rulesText
+                                baseSize: 14
+                                font.weight: Font.DemiBold
+                                color: AppTheme.primary
+                            }
+                        }
+                        onClicked: FinanceSheets.showLedgerRulesSheet(tab)
+                    }
+                    PdfExportButton {
+                        objectName: "ledgerExportButton"
+                        enabled: presenter.hasEntries
+                        onPressed: exportChoice.pickExportFormat(tab, Localization.t("ledger.export_hint"), format => {
+                            if (format !== undefined && tab.visible) presenter.exportMonth(tab, format)
+                        })
+                    }
+                }
+                EmptyState {
+                    objectName: "ledgerEmptyState"
+                    Layout.fillWidth: true
+                    visible: !presenter.hasEntries
+                    icon: "account_balance_wallet"
+                    title: Localization.t("ledger.empty_title")
+                    subtitle: Localization.t("ledger.empty_sub")
+                    actionLabel: Localization.t("ledger.new_entry")
+                    actionIcon: "add"
+                    onAction: tab.openNewEntry()
+                }
+                Item { implicitHeight: 2 }
+            }
+
+            delegate: LedgerRowDelegate {
+                width: list.width
+                toneOf: tab.toneColor
+                onToggled: uuid => presenter.togglePaid(tab, uuid)
+                onOpened: uuid => FinanceSheets.showLedgerEntryForm(tab, {existing: uuid})
+                onRemoveAsked: uuid => Ui.confirmDelete(tab, "", confirmed => {
+                    if (confirmed) Cascades.removeRecord(tab, "ledger_entries", uuid)
+                })
+            }
+
+            // The screen's add button covers nothing.
+            footer: Item { width: list.width; height: 96 }
+        }
+    }
+}

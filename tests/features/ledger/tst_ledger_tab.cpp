@@ -1,0 +1,141 @@
+#include "core/l10n/localization.h"
+#include "core/repos/repos.h"
+#include "core/utils/device_clock.h"
+#include "core/utils/jalali.h"
+#include "features/ledger/ledger_tab_presenter.h"
+
+#include "support/form_env.h"
+#include "support/wait_for.h"
+
+#include <QAbstractItemModelTester>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+QDateTime jalali(int y, int m, int d, int hour = 0) {
+    return QDateTime(Jalali::toGregorian(y, m, d), QTime(hour, 0));
+}
+
+const QDateTime kNow = jalali(1403, 7, 14, 10);
+
+LedgerEntry stored(LedgerKind kind, LedgerCategory category, qint64 amount, const QDateTime& date,
+                   bool paid = true, std::optional<QString> rule = std::nullopt) {
+    LedgerEntry e;
+    e.uuid = newUuid();
+    e.kind = kind;
+    e.category = category;
+    e.amount = amount;
+    e.date = date;
+    e.paid = paid;
+    e.ruleUuid = std::move(rule);
+    ledgerEntriesRepoProvider().save(e);
+    return e;
+}
+
+}  // namespace
+
+class TestLedgerTab : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void initTestCase() { Localization::instance()->init(); }
+    void init() {
+        Localization::instance()->setLanguage(QStringLiteral("en"));
+        DeviceClock::setSourceForTesting([] { return kNow; });
+        m_env = std::make_unique<FormEnv>();
+    }
+    void cleanup() {
+        m_env.reset();
+        DeviceClock::setSourceForTesting({});
+    }
+
+    void anEmptyMonthShowsZerosAndAnchorsNewEntries() {
+        LedgerTabPresenter tab;
+        QCOMPARE(tab.rows()->count(), 0);
+        QVERIFY(!tab.hasEntries());
+        QCOMPARE(tab.balanceText(), QStringLiteral("0"));
+        QVERIFY(!tab.balanceNegative());
+        QVERIFY(!tab.breakEvenShown());
+        QCOMPARE(tab.monthAnchor(), kNow);
+        tab.step(-1);
+        QCOMPARE(tab.monthLabel(), QStringLiteral("Shahrivar 1403"));
+        QCOMPARE(tab.monthAnchor(), jalali(1403, 6, 1));
+        QVERIFY(!tab.isCurrentMonth());
+        tab.showThisMonth();
+        QVERIFY(tab.isCurrentMonth());
+    }
+
+    void breakEvenAndBalanceCarryTheirSigns() {
+        stored(LedgerKind::expense, LedgerCategory::rent, 1'000'000, jalali(1403, 7, 5), true, "r");
+        PaymentRecord p;
+        p.uuid = newUuid();
+        p.amount = 400'000;
+        p.date = jalali(1403, 7, 2);
+        paymentRecordsRepoProvider().save(p);
+        LedgerTabPresenter tab;
+        QVERIFY(tab.breakEvenShown());
+        QVERIFY(!tab.covered());
+        QCOMPARE(tab.gapText(), QStringLiteral("600,000"));
+        QVERIFY(tab.balanceNegative());
+        QCOMPARE(tab.balanceText(), QStringLiteral("\u22121,000,000"));
+        p.amount = 1'000'000;
+        paymentRecordsRepoProvider().save(p);
+        QVERIFY(tab.covered());
+        QCOMPARE(tab.gapText(), QStringLiteral("0"));
+    }
+
+    void aPaidToggleChangesOneRowAndNeverResets() {
+        stored(LedgerKind::income, LedgerCategory::salary, 5'000, jalali(1403, 7, 1));
+        const LedgerEntry bill =
+            stored(LedgerKind::expense, LedgerCategory::bills, 300, jalali(1403, 7, 3), false);
+        stored(LedgerKind::expense, LedgerCategory::bills, 200, jalali(1403, 7, 9), false);
+        stored(LedgerKind::expense, LedgerCategory::bills, 200, jalali(1403, 6, 9));
+
+        LedgerTabPresenter tab;
+        QAbstractItemModelTester tester(tab.rows());
+        QCOMPARE(tab.rows()->count(), 5);
+        const int row = tab.rows()->rowOf(bill.uuid);
+        QCOMPARE(tab.rows()->value(row, QStringLiteral("chipText")).toString(),
+                 Localization::text("ledger.overdue"));
+        // Against 200 the month before.
+        QCOMPARE(tab.rows()->value(2, QStringLiteral("changeText")).toString(),
+                 QStringLiteral("+150%"));
+
+        QSignalSpy resets(tab.rows(), &QAbstractItemModel::modelReset);
+        QSignalSpy changed(tab.rows(), &QAbstractItemModel::dataChanged);
+        QSignalSpy figures(&tab, &LedgerTabPresenter::figuresChanged);
+        waitForTask(tab.togglePaidTask(m_env->page, bill.uuid));
+        QVERIFY(ledgerEntriesRepoProvider().byUuid(bill.uuid)->paid);
+        QCOMPARE(resets.count(), 0);
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(changed.first().at(0).toModelIndex().row(), row);
+        QVERIFY(tab.rows()->value(row, QStringLiteral("chipText")).toString().isEmpty());
+        QCOMPARE(figures.count(), 1);
+    }
+
+    void schedulingRunsOnce() {
+        LedgerRule r;
+        r.uuid = newUuid();
+        r.amount = 100;
+        r.dayOfMonth = 1;
+        r.startDate = jalali(1403, 6, 1);
+        ledgerRulesRepoProvider().save(r);
+        LedgerTabPresenter tab;
+        tab.generateOnce();
+        QTRY_COMPARE(ledgerEntriesRepoProvider().items().size(), std::size_t(2));
+        QCOMPARE(tab.rows()->count(), 2);
+        LedgerRule later = r;
+        later.uuid = newUuid();
+        ledgerRulesRepoProvider().save(later);
+        tab.generateOnce();
+        QTest::qWait(20);
+        QCOMPARE(ledgerEntriesRepoProvider().items().size(), std::size_t(2));
+    }
+
+  private:
+    std::unique_ptr<FormEnv> m_env;
+};
+
+QTEST_MAIN(TestLedgerTab)
+#include "tst_ledger_tab.moc"

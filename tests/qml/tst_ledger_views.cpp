@@ -1,0 +1,124 @@
+#include "core/l10n/localization.h"
+#include "core/providers/provider_registry.h"
+#include "core/utils/device_clock.h"
+#include "core/utils/formats.h"
+#include "core/utils/jalali.h"
+#include "core/widgets/popup_registry.h"
+#include "core/widgets/snack_host.h"
+#include "features/ledger/ledger_month.h"
+#include "support/qml_test_env.h"
+#include "support/qml_ui.h"
+#include "support/store_fixture.h"
+
+#include <QtQml/qqmlextensionplugin.h>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QTest>
+
+#include <memory>
+
+Q_IMPORT_QML_PLUGIN(Korvalt_CorePlugin)
+Q_IMPORT_QML_PLUGIN(KorvaltPlugin)
+
+namespace {
+
+const char *kWindowQml = R"(
+import QtQuick
+import QtQuick.Controls
+import Korvalt
+import Korvalt.Core
+
+ApplicationWindow {
+    width: 480
+    height: 800
+    visible: true
+    LayoutMirroring.enabled: Localization.rtl
+    LayoutMirroring.childrenInherit: true
+    SnackLayer {}
+    LedgerTab { anchors.fill: parent }
+}
+)";
+
+QDateTime jalali(int y, int m, int d, int hour = 0) {
+    return QDateTime(Jalali::toGregorian(y, m, d), QTime(hour, 0));
+}
+
+}  // namespace
+
+class TestLedgerViews : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void initTestCase() {
+        prepareQmlTestEnvironment();
+        QQuickStyle::setStyle(QStringLiteral("Material"));
+        m_engine.addImportPath(QStringLiteral("qrc:/"));
+        Localization::instance()->init();
+    }
+    void init() {
+        DeviceClock::setSourceForTesting([] { return jalali(1404, 1, 10, 9); });
+        m_store = std::make_unique<StoreFixture>();
+        m_store->open();
+    }
+    void cleanup() {
+        PopupRegistry::instance()->closeAll();
+        SnackHost::instance()->dismiss(SnackHost::instance()->toastId());
+        QTest::qWait(20);
+        m_window.reset();
+        Providers::resetForTesting();
+        m_store.reset();
+        DeviceClock::setSourceForTesting({});
+    }
+
+    void monthsStepUnderRightToLeft() {
+        showIn(QStringLiteral("fa"));
+        QQuickItem *label = findVisible(root(), QStringLiteral("ledgerMonthLabel"));
+        QVERIFY(label);
+        QCOMPARE(label->property("text").toString(), QStringLiteral("فروردین ۱۴۰۴"));
+        QVERIFY(!findVisible(root(), QStringLiteral("ledgerThisMonth")));
+
+        QQuickItem *previous = findVisible(root(), QStringLiteral("ledgerPreviousMonth"));
+        QVERIFY(previous);
+        QCOMPARE(previous->property("iconName").toString(), QStringLiteral("chevron_right"));
+        // Previous sits at the start of the line, on the right.
+        QVERIFY(previous->mapToScene({0, 0}).x() > m_window->width() / 2);
+        clickItem(m_window.get(), previous);
+        QTRY_COMPARE(label->property("text").toString(), QStringLiteral("اسفند ۱۴۰۳"));
+        QVERIFY(findVisible(root(), QStringLiteral("ledgerThisMonth")));
+
+        clickItem(m_window.get(), findVisible(root(), QStringLiteral("ledgerNextMonth")));
+        QTRY_COMPARE(label->property("text").toString(), QStringLiteral("فروردین ۱۴۰۴"));
+    }
+
+    void aPastMonthsEmptyStateOpensTheFormDatedItsFirst() {
+        showIn(QStringLiteral("en"));
+        clickItem(m_window.get(), findVisible(root(), QStringLiteral("ledgerPreviousMonth")));
+        QQuickItem *empty = findVisible(root(), QStringLiteral("ledgerEmptyState"));
+        QVERIFY(empty);
+        QVERIFY(!findVisible(root(), QStringLiteral("ledgerExportButton"))->isEnabled());
+        QVERIFY(QMetaObject::invokeMethod(empty, "action"));
+        QTRY_VERIFY(findVisible(root(), QStringLiteral("ledgerEntryDate")));
+        QQuickItem *date = findVisible(root(), QStringLiteral("ledgerEntryDate"));
+        QCOMPARE(date->property("text").toString(), Formats::shortDate(jalali(1403, 12, 1)));
+    }
+
+  private:
+    void showIn(const QString& language) {
+        Localization::instance()->setLanguage(language);
+        QString error;
+        m_window.reset(showQmlWindow(&m_engine, kWindowQml,
+                                     QUrl(QStringLiteral("qrc:/tst_ledger_views/Window.qml")),
+                                     &error));
+        QVERIFY2(m_window, qPrintable(error));
+    }
+    QQuickItem *root() { return m_window->contentItem(); }
+
+    std::unique_ptr<StoreFixture> m_store;
+    QQmlEngine m_engine;
+    std::unique_ptr<QQuickWindow> m_window;
+};
+
+QTEST_MAIN(TestLedgerViews)
+#include "tst_ledger_views.moc"
