@@ -158,7 +158,7 @@ Item {
                 trailing: parent.parent.trailing
                 titleColor: parent.parent.titleColor
                 tileColor: parent.parent.tileColor
-                icon: parent.parent.icon
+                iconName: parent.parent.icon
                 onOpened: FinanceSheets.showIncomeForm(view, {existing: parent.parent.uuid})
             }
         }
@@ -175,7 +175,7 @@ Item {
                 subtitle: parent.parent.subtitle
                 trailing: parent.parent.trailing
                 tileColor: parent.parent.tileColor
-                icon: parent.parent.icon
+                iconName: parent.parent.icon
                 onOpened: FinanceSheets.showExpenseForm(view, {existing: parent.parent.uuid})
             }
         }

@@ -122,7 +122,7 @@ Rectangle {
             Layout.fillWidth: true
             Layout.leftMargin: -5
             Layout.rightMargin: -5
-            implicitHeight: 156
+            Layout.preferredHeight: 156
             spacing: 0
             Repeater {
                 model: chart.summary ? chart.summary.months : []
@@ -139,7 +139,7 @@ Rectangle {
                     spacing: 0
                     Text {
                         Layout.fillWidth: true
-                        implicitHeight: 14
+                        Layout.preferredHeight: 14
                         text: month.modelData.compact
                         font.family: AppTheme.fontFamily
                         font.pixelSize: 10

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Korvalt.Core
+import Korvalt
 
 // An income or expense row of the finance lists: a tinted icon, the amount,
 // a one-line description and the short date. A tap opens its form.
@@ -14,7 +15,7 @@ AbstractButton {
     property string trailing
     property string titleColor
     property string tileColor: "#1DB954"
-    property string icon
+    property string iconName
 
     signal opened
 
@@ -45,7 +46,7 @@ AbstractButton {
                 color: Qt.rgba(Qt.color(tile.tileColor).r, Qt.color(tile.tileColor).g, Qt.color(tile.tileColor).b, 0.11)
                 AppIcon {
                     anchors.centerIn: parent
-                    name: tile.icon
+                    name: tile.iconName
                     size: 20
                     color: tile.tileColor
                 }

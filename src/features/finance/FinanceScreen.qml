@@ -87,8 +87,8 @@ Item {
     ExtendedFab {
         objectName: "financeFab"
         visible: controller.addVisible
-        anchors.right: Localization.rtl ? undefined : parent.right
-        anchors.left: Localization.rtl ? parent.left : undefined
+        // Mirrored with the layout: at the end in either direction.
+        anchors.right: parent.right
         anchors.bottom: parent.bottom
         anchors.margins: 16
         iconName: "add"

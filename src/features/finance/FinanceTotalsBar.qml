@@ -28,7 +28,9 @@ Rectangle {
         anchors.margins: 14
         spacing: 12
         Flow {
+            // Takes what the button leaves, and wraps in it.
             Layout.fillWidth: true
+            Layout.preferredWidth: 0
             spacing: 18
             Repeater {
                 model: bar.items
