@@ -11,6 +11,7 @@ QCoro::Task<std::optional<QString>> FakeSavePanel::choosePath(QString suggestedN
                                                               QString mimeType) {
     suggestedNames.append(suggestedName);
     mimeTypes.append(mimeType);
+    if (whileOpen) whileOpen();
     if (answer == Answer::Fail) throw SavePanelError("the panel could not be shown");
     if (answer == Answer::Cancel) co_return std::nullopt;
     lastPath = pathToChoose.isEmpty() ? m_dir.filePath(suggestedName) : pathToChoose;

@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <functional>
+
 // A save panel that answers at once. By default it chooses a file named as
 // suggested in a temporary folder of its own.
 class FakeSavePanel final : public SavePanel {
@@ -23,6 +25,9 @@ class FakeSavePanel final : public SavePanel {
     QStringList suggestedNames;
     QStringList mimeTypes;
     QString lastPath;
+    // Runs while the panel is "open", before it answers: what a user does
+    // meanwhile.
+    std::function<void()> whileOpen;
 
   private:
     QTemporaryDir m_dir;

@@ -27,6 +27,13 @@ qint64 subtractSaturating(qint64 a, qint64 b) {
     return b < 0 ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
 }
 
+qint64 multiplySaturating(qint64 a, qint64 b) {
+    qint64 product = 0;
+    if (!__builtin_mul_overflow(a, b, &product)) return product;
+    return (a < 0) == (b < 0) ? std::numeric_limits<qint64>::max()
+                              : std::numeric_limits<qint64>::min();
+}
+
 qint64 receivedOf(const QString& invoiceUuid, const std::vector<PaymentRecord>& payments) {
     qint64 received = 0;
     for (const PaymentRecord& payment : payments) {

@@ -16,6 +16,7 @@ namespace InvoiceMoney {
 
 [[nodiscard]] qint64 addSaturating(qint64 a, qint64 b);
 [[nodiscard]] qint64 subtractSaturating(qint64 a, qint64 b);
+[[nodiscard]] qint64 multiplySaturating(qint64 a, qint64 b);
 
 // The sum of the payments whose invoice is this one, transfer records included.
 [[nodiscard]] qint64 receivedOf(const QString& invoiceUuid,

@@ -208,11 +208,14 @@ PdfBlock PdfKit::paragraph(const QString& text) const {
 }
 
 PdfBlock PdfKit::caption(const QString& text) const {
-    const QString t = safe(text);
+    const QString t = safe(captionText(text));
     return PdfBlock([t](const PdfLayoutContext& c, qreal width) {
+        const qreal above = c.u(6), below = c.u(3);
         PdfTextBox box(c, t, {9, false, PdfKit::gray});
         box.fit(width, c.startAlignment());
-        return single(box.height(), [box](QPainter& p, QPointF at) { box.paint(p, at); });
+        return single(above + box.height() + below, [box, above](QPainter& p, QPointF at) {
+            box.paint(p, at + QPointF(0, above));
+        });
     });
 }
 

@@ -67,7 +67,8 @@ class PdfKit {
     [[nodiscard]] PdfBlock sectionTitle(const QString& title) const;
     [[nodiscard]] PdfBlock subsectionTitle(const QString& title) const;
     [[nodiscard]] PdfBlock paragraph(const QString& text) const;
-    // A small grey note (9 points), aligned like paragraphs.
+    // A small grey note (9 points) of at most 200 characters, aligned like
+    // paragraphs, with 6 points above and 3 below.
     [[nodiscard]] PdfBlock caption(const QString& text) const;
     [[nodiscard]] PdfBlock spacer(qreal points) const;
     [[nodiscard]] PdfBlock summaryCards(const QList<PdfPair>& cards) const;
@@ -94,6 +95,7 @@ class PdfKit {
     // The text rules of paragraphs and table cells, exposed for their tests.
     [[nodiscard]] static QString paragraphText(const QString& text);
     [[nodiscard]] static QString cellText(const QString& text);
+    [[nodiscard]] static QString captionText(const QString& text);
 
   private:
     PdfKit(QString family, bool rtl) : m_family(std::move(family)), m_rtl(rtl) {}

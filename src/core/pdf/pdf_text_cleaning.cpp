@@ -217,6 +217,10 @@ QString PdfKit::cellText(const QString& text) {
     return clip(capLines(kept, 8).join(QLatin1Char('\n')), 600);
 }
 
+QString PdfKit::captionText(const QString& text) {
+    return clip(text, 200);
+}
+
 QString PdfKit::fileNamePart(const QString& text, const QString& fallback) {
     static const QRegularExpression reserved(QStringLiteral(R"([\\/:*?"<>|])"));
     static const QRegularExpression controls(QStringLiteral("[\\x{0000}-\\x{001f}]"));

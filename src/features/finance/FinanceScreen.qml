@@ -4,33 +4,97 @@ import QtQuick.Layouts
 import Korvalt.Core
 import Korvalt
 
-// The finance tab, until the finance screen arrives. It already answers
-// sub-tab requests (FinanceTab values) and clears them.
+// Home tab 3: invoices, incomes, expenses, summary and ledger side by side.
+// Built with the shell, so a sub-tab request moves it while it is hidden.
 Item {
-    id: root
+    id: screen
     objectName: "financeScreen"
-    property int subTab: FinanceTab.Invoices
 
-    function takeRequest() {
-        const tab = FinanceTabRequest.take()
-        if (tab >= 0) root.subTab = tab
+    readonly property alias subTab: controller.index
+
+    FinanceScreenController {
+        id: controller
+        onOpenInvoiceForm: FinanceSheets.openInvoiceForm(screen, {})
+        onOpenIncomeForm: FinanceSheets.showIncomeForm(screen, {})
+        onOpenExpenseForm: FinanceSheets.showExpenseForm(screen, {})
+        onOpenLedgerEntryForm: FinanceSheets.showLedgerEntryForm(screen, {})
     }
-    Component.onCompleted: Qt.callLater(takeRequest)
-    Connections {
-        target: FinanceTabRequest
-        function onRequestChanged() { root.takeRequest() }
+    Component.onCompleted: Qt.callLater(controller.start)
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        Text {
+            Layout.fillWidth: true
+            Layout.topMargin: 16
+            Layout.leftMargin: 16
+            Layout.rightMargin: 16
+            text: Localization.t("finance.title")
+            font: AppTheme.titleLarge
+            color: AppTheme.onSurface
+            elide: Text.ElideRight
+            horizontalAlignment: Text.AlignLeft
+        }
+
+        TabBar {
+            id: strip
+            objectName: "financeTabs"
+            Layout.fillWidth: true
+            Layout.topMargin: 8
+            currentIndex: controller.index
+            onCurrentIndexChanged: controller.index = currentIndex
+            background: Rectangle { color: "transparent" }
+            Repeater {
+                model: ["finance.tab_invoices", "finance.tab_incomes", "finance.tab_expenses",
+                        "finance.tab_summary", "finance.tab_ledger"]
+                TabButton {
+                    required property string modelData
+                    text: Localization.t(modelData)
+                    width: implicitWidth
+                    font.family: AppTheme.fontFamily
+                    font.pixelSize: 14
+                    font.weight: Font.DemiBold
+                }
+            }
+        }
+        Rectangle {
+            Layout.fillWidth: true
+            implicitHeight: 1
+            color: AppTheme.hairline
+        }
+
+        SwipeView {
+            id: pages
+            objectName: "financePages"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            clip: true
+            currentIndex: controller.index
+            onCurrentIndexChanged: controller.index = currentIndex
+
+            FinanceListView { tab: FinanceTab.Invoices; screen: controller }
+            FinanceListView { tab: FinanceTab.Incomes; screen: controller }
+            FinanceListView { tab: FinanceTab.Expenses; screen: controller }
+            FinanceSummaryTab {}
+            // Built when first shown: the ledger reads every entry and rule.
+            Loader {
+                active: SwipeView.isCurrentItem || item !== null
+                sourceComponent: Component { LedgerTab {} }
+            }
+        }
     }
 
-    PlaceholderBody {
-        anchors.fill: parent
-        visible: root.subTab !== FinanceTab.Ledger
-        title: Localization.t("nav.finance")
-        iconName: "account_balance_wallet"
-    }
-    Loader {
-        anchors.fill: parent
-        active: root.subTab === FinanceTab.Ledger || item !== null
-        visible: root.subTab === FinanceTab.Ledger
-        sourceComponent: Component { LedgerTab {} }
+    ExtendedFab {
+        objectName: "financeFab"
+        visible: controller.addVisible
+        // Mirrored with the layout: at the end in either direction.
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.margins: 16
+        iconName: "add"
+        text: ""
+        rightPadding: 18
+        onClicked: controller.add()
     }
 }

@@ -12,7 +12,7 @@
 SurplusTargetModel::SurplusTargetModel(QObject *parent) : QAbstractListModel(parent) {
     connect(&clientsRepoProvider(), &RecordRepoModel::itemsChanged, this,
             &SurplusTargetModel::refreshSubtitles);
-    connect(&localizationProvider(), &Localization::languageChanged, this,
+    connect(Localization::instance(), &Localization::languageChanged, this,
             &SurplusTargetModel::refreshSubtitles);
 }
 
@@ -79,9 +79,9 @@ void SurplusSheetState::load(const QString& sourceUuid, qint64 surplus) {
     const auto invoices = invoicesRepoProvider().list();
     const auto payments = paymentRecordsRepoProvider().list();
     const auto source = findByUuid(*invoices, sourceUuid);
-    m_headerText = localizationProvider().t(
-        QStringLiteral("finance.transfer_surplus_on"),
-        {{QStringLiteral("invoice"), source ? source->number : QString()}});
+    m_headerText =
+        Localization::text("finance.transfer_surplus_on",
+                           {{QStringLiteral("invoice"), source ? source->number : QString()}});
     m_surplusText = Formats::money(surplus) + u' ' + Localization::text("common.toman");
     m_targets.setTargets(Settlement::surplusTargets(*invoices, *payments, sourceUuid, surplus));
     m_chosen = false;

@@ -1,0 +1,102 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Korvalt.Core
+import Korvalt
+
+// An invoice in the list: number and effective status, client and date, the
+// total, and what was received and is still owed. Long press deletes.
+AbstractButton {
+    id: card
+    objectName: "financeInvoiceCard"
+
+    property string number
+    property string subtitle
+    property string amountText
+    property string receivedText
+    property string remainingText
+    property string remainingColor
+    property string statusLabel
+    property string statusColor
+
+    signal opened
+    signal deleteAsked
+
+    focusPolicy: Qt.StrongFocus
+    hoverEnabled: true
+    implicitHeight: column.implicitHeight + 28
+    onClicked: card.opened()
+    onPressAndHold: card.deleteAsked()
+    Keys.onDeletePressed: card.deleteAsked()
+
+    background: Rectangle {
+        radius: 16
+        color: card.down ? AppTheme.alpha(AppTheme.onSurface, 8)
+             : card.hovered ? AppTheme.alpha(AppTheme.onSurface, 4) : AppTheme.card
+        border.width: card.visualFocus ? 2 : 1
+        border.color: card.visualFocus ? AppTheme.primary : AppTheme.hairline
+    }
+    contentItem: Item {
+        implicitHeight: column.implicitHeight
+        ColumnLayout {
+            id: column
+            anchors.fill: parent
+            anchors.leftMargin: 14
+            anchors.rightMargin: 14
+            spacing: 4
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: 8
+                Text {
+                    Layout.fillWidth: true
+                    text: card.number
+                    font.family: AppTheme.fontFamily
+                    font.pixelSize: 15
+                    font.weight: Font.Bold
+                    color: AppTheme.onSurface
+                    elide: Text.ElideRight
+                    horizontalAlignment: Text.AlignLeft
+                }
+                StatusChip {
+                    objectName: "invoiceStatus"
+                    label: card.statusLabel
+                    chipColor: card.statusColor
+                }
+            }
+            Text {
+                Layout.fillWidth: true
+                visible: text !== ""
+                text: card.subtitle
+                font.family: AppTheme.fontFamily
+                font.pixelSize: 12
+                color: AppTheme.alpha(AppTheme.onSurface, 50)
+                elide: Text.ElideRight
+                horizontalAlignment: Text.AlignLeft
+            }
+            Text {
+                text: card.amountText
+                font.family: AppTheme.fontFamily
+                font.pixelSize: 15
+                font.weight: Font.Bold
+                color: AppTheme.onSurface
+            }
+            Flow {
+                Layout.fillWidth: true
+                spacing: 16
+                Text {
+                    text: card.receivedText
+                    font.family: AppTheme.fontFamily
+                    font.pixelSize: 12
+                    color: "#1DB954"
+                }
+                Text {
+                    objectName: "invoiceRemaining"
+                    text: card.remainingText
+                    font.family: AppTheme.fontFamily
+                    font.pixelSize: 12
+                    color: card.remainingColor
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,44 @@
+import QtQuick
+import QtQuick.Layouts
+import Korvalt.Core
+import Korvalt
+
+// One figure of the summary: its label over the amount, shrunk to one line.
+AppCard {
+    id: card
+    objectName: "financeMetric"
+
+    property string label
+    property string value
+    property string valueColor
+
+    implicitHeight: column.implicitHeight + 2 * padding
+
+    ColumnLayout {
+        id: column
+        width: parent.width
+        spacing: 6
+        Text {
+            Layout.fillWidth: true
+            text: card.label
+            font.family: AppTheme.fontFamily
+            font.pixelSize: 13
+            font.weight: Font.DemiBold
+            color: AppTheme.alpha(AppTheme.onSurface, 50)
+            elide: Text.ElideRight
+            horizontalAlignment: Text.AlignLeft
+        }
+        Text {
+            objectName: "metricValue"
+            Layout.fillWidth: true
+            text: card.value
+            font.family: AppTheme.fontFamily
+            font.pixelSize: 17
+            font.weight: Font.Bold
+            fontSizeMode: Text.HorizontalFit
+            minimumPixelSize: 9
+            color: card.valueColor !== "" ? card.valueColor : AppTheme.onSurface
+            horizontalAlignment: Text.AlignLeft
+        }
+    }
+}

@@ -1,0 +1,327 @@
+#include "features/finance/finance_list_tab.h"
+
+#include "core/finance/finance_vocab.h"
+#include "core/finance/settlement.h"
+#include "core/l10n/localization.h"
+#include "core/providers/state_handles.h"
+#include "core/repos/repos.h"
+#include "core/utils/formats.h"
+#include "core/utils/logging.h"
+#include "core/utils/screen_call.h"
+#include "core/widgets/snack_host.h"
+#include "features/finance/finance_exports.h"
+
+#include <QQuickItem>
+
+namespace {
+
+const QString kReceived = QStringLiteral("#1DB954");
+const QString kRemaining = QStringLiteral("#F59E0B");
+const QString kExpense = QStringLiteral("#C2410C");
+const QString kDot = QStringLiteral(" \u00B7 ");
+
+QString t(const char *key) {
+    return Localization::text(key);
+}
+
+QString withUnit(qint64 amount) {
+    return Formats::money(amount) + u' ' + t("common.toman");
+}
+
+QVariantMap totalsItem(const char *label, qint64 value, const QString& color, bool isCount) {
+    return {{QStringLiteral("label"), t(label)},
+            {QStringLiteral("value"), formatTotalsItem(value, isCount)},
+            {QStringLiteral("color"), color}};
+}
+
+RowListModel::Row filterRow() {
+    return FinanceListModel::row(QStringLiteral("filter"), {.kind = QStringLiteral("filter")});
+}
+
+RowListModel::Row emptyRow(const char *icon, const char *title, const QString& subtitle,
+                           const char *action) {
+    return FinanceListModel::row(QStringLiteral("empty"), {.kind = QStringLiteral("empty"),
+                                                           .title = t(title),
+                                                           .subtitle = subtitle,
+                                                           .icon = QString::fromLatin1(icon),
+                                                           .actionLabel = t(action)});
+}
+
+QString projectTitleOf(const std::vector<Project>& projects, const std::optional<QString>& uuid) {
+    const auto project = findByUuid(projects, uuid);
+    return project ? project->title : QString();
+}
+
+qint64 magnitude(qint64 amount) {
+    if (amount >= 0) return amount;
+    return amount == std::numeric_limits<qint64>::min() ? std::numeric_limits<qint64>::max()
+                                                        : -amount;
+}
+
+}  // namespace
+
+FinanceListModel::FinanceListModel(QObject *parent)
+    : RowListModel({{KindRole, "kind"},
+                    {UuidRole, "uuid"},
+                    {TitleRole, "title"},
+                    {SubtitleRole, "subtitle"},
+                    {AmountTextRole, "amountText"},
+                    {ReceivedTextRole, "receivedText"},
+                    {RemainingTextRole, "remainingText"},
+                    {RemainingColorRole, "remainingColor"},
+                    {StatusLabelRole, "statusLabel"},
+                    {StatusColorRole, "statusColor"},
+                    {TrailingRole, "trailing"},
+                    {TitleColorRole, "titleColor"},
+                    {TileColorRole, "tileColor"},
+                    {IconRole, "icon"},
+                    {CountTextRole, "countText"},
+                    {IsFirstRole, "isFirst"},
+                    {ItemsRole, "items"},
+                    {ActionLabelRole, "actionLabel"}},
+                   parent) {}
+
+RowListModel::Row FinanceListModel::row(QString key, const Values& v) {
+    return Row{std::move(key),
+               {v.kind, v.uuid, v.title, v.subtitle, v.amountText, v.receivedText, v.remainingText,
+                v.remainingColor, v.statusLabel, v.statusColor, v.trailing, v.titleColor,
+                v.tileColor, v.icon, v.countText, v.isFirst, v.items, v.actionLabel}};
+}
+
+FinanceListTab::FinanceListTab(QObject *parent) : QObject(parent) {
+    const auto changed = [this] { rebuild(false); };
+    connect(&invoicesRepoProvider(), &RecordRepoModel::itemsChanged, this, changed);
+    connect(&paymentRecordsRepoProvider(), &RecordRepoModel::itemsChanged, this, changed);
+    connect(&expensesRepoProvider(), &RecordRepoModel::itemsChanged, this, changed);
+    connect(&clientsRepoProvider(), &RecordRepoModel::itemsChanged, this, changed);
+    connect(&projectsRepoProvider(), &RecordRepoModel::itemsChanged, this, changed);
+    connect(&financeFilterProvider(), &FinanceFilterController::changed, this, [this] {
+        emit queryChanged();
+        rebuild(true);
+    });
+    connect(Localization::instance(), &Localization::languageChanged, this,
+            [this] { rebuild(true); });
+    rebuild(true);
+}
+
+void FinanceListTab::setTab(int tab) {
+    if (tab == m_tab || tab < FinanceTab::Invoices || tab > FinanceTab::Expenses) return;
+    m_tab = tab;
+    emit tabChanged();
+    rebuild(true);
+}
+
+QString FinanceListTab::query() const {
+    return financeFilterProvider().query();
+}
+
+int FinanceListTab::shownCount() const {
+    switch (m_tab) {
+        case FinanceTab::Invoices:
+            return int(m_invoices.shown.size());
+        case FinanceTab::Incomes:
+            return int(m_incomes.shown.size());
+        default:
+            return int(m_expenses.shown.size());
+    }
+}
+
+void FinanceListTab::setQuery(const QString& text) {
+    financeFilterProvider().setQuery(text);
+}
+
+void FinanceListTab::rebuild(bool reset) {
+    m_scope.emplace(FinanceScope::current());
+    QList<RowListModel::Row> rows;
+    switch (m_tab) {
+        case FinanceTab::Invoices:
+            rows = invoiceRows(*m_scope);
+            break;
+        case FinanceTab::Incomes:
+            rows = incomeRows(*m_scope);
+            break;
+        default:
+            rows = expenseRows(*m_scope);
+            break;
+    }
+    if (reset)
+        m_rows.reset(std::move(rows));
+    else
+        m_rows.update(std::move(rows));
+    emit rebuilt();
+}
+
+QList<RowListModel::Row> FinanceListTab::invoiceRows(const FinanceScope& scope) {
+    m_invoices = InvoicesTabData::build(scope, paymentRecordsRepoProvider().items());
+    const auto& clients = clientsRepoProvider().items();
+    QList<RowListModel::Row> rows{filterRow()};
+    rows.reserve(qsizetype(m_invoices.shown.size()) + 2);
+    if (m_invoices.shown.empty()) {
+        rows.append(emptyRow(
+            "receipt_long", "finance.empty_invoices",
+            t(scope.filter().isActive() ? "finance.filter_no_match" : "finance.empty_invoices_sub"),
+            "finance.invoice_new"));
+        return rows;
+    }
+    rows.append(FinanceListModel::row(
+        QStringLiteral("totals"),
+        {.kind = QStringLiteral("totals"),
+         .items = {totalsItem("finance.total", m_invoices.total, {}, false),
+                   totalsItem("projects.received", m_invoices.receivedSum, kReceived, false),
+                   totalsItem("finance.remaining", m_invoices.remaining, kRemaining, false)}}));
+    const QString receivedLabel = t("projects.received") + QStringLiteral(": ");
+    const QString remainingLabel = t("finance.remaining") + QStringLiteral(": ");
+    for (const Invoice& invoice : m_invoices.shown) {
+        QStringList line;
+        if (const auto client = findByUuid(clients, invoice.clientUuid))
+            line.append(client->name);
+        else if (!invoice.clientName.isEmpty())
+            line.append(invoice.clientName);
+        line.append(Formats::date(invoice.issueDate));
+        const InvoiceStatus status = scope.effectiveStatus(invoice);
+        const qint64 left = m_invoices.remainingFor(invoice);
+        rows.append(FinanceListModel::row(
+            invoice.uuid,
+            {.kind = QStringLiteral("invoice"),
+             .uuid = invoice.uuid,
+             .title = invoice.number,
+             .subtitle = line.join(kDot),
+             .amountText = withUnit(invoice.total()),
+             .receivedText = receivedLabel + Formats::money(m_invoices.receivedFor(invoice)),
+             .remainingText = remainingLabel + Formats::money(left),
+             .remainingColor = left < 1 ? kReceived : kRemaining,
+             .statusLabel = invoiceStatusLabel(status),
+             .statusColor = invoiceStatusColor(status).name()}));
+    }
+    return rows;
+}
+
+QList<RowListModel::Row> FinanceListTab::incomeRows(const FinanceScope& scope) {
+    m_incomes = IncomesTabData::build(scope, paymentRecordsRepoProvider().list());
+    const auto& projects = projectsRepoProvider().items();
+    const auto& invoices = invoicesRepoProvider().items();
+    QList<RowListModel::Row> rows{filterRow()};
+    rows.reserve(qsizetype(m_incomes.shown.size() + m_incomes.groups.size()) + 2);
+    if (m_incomes.shown.empty()) {
+        rows.append(emptyRow("payments", "finance.empty_incomes",
+                             scope.filter().isActive() ? t("finance.filter_no_match") : QString(),
+                             "finance.income_new"));
+        return rows;
+    }
+    rows.append(FinanceListModel::row(
+        QStringLiteral("totals"),
+        {.kind = QStringLiteral("totals"),
+         .items = {totalsItem("finance.total_income", m_incomes.total, kReceived, false),
+                   totalsItem("finance.count", qint64(m_incomes.shown.size()), {}, true)}}));
+    const QString unit = u' ' + t("common.toman");
+    for (std::size_t g = 0; g < m_incomes.groups.size(); ++g) {
+        const IncomeMonthGroup& group = m_incomes.groups[g];
+        rows.append(
+            FinanceListModel::row(QStringLiteral("month-%1-%2").arg(group.year).arg(group.month),
+                                  {.kind = QStringLiteral("header"),
+                                   .title = jalaliMonthTitle(group.year, group.month),
+                                   .amountText = Formats::money(group.sum) + unit,
+                                   .countText = Formats::number(group.count),
+                                   .isFirst = g == 0}));
+        for (int i = group.first; i < group.first + group.count; ++i) {
+            const PaymentRecord& p = m_incomes.shown[std::size_t(i)];
+            const bool transfer = p.transferGroupUuid.has_value();
+            const bool outgoing = transfer && p.amount < 0;
+            QStringList parts;
+            if (transfer)
+                parts.append(Settlement::transferLabel(invoices, p));
+            else
+                parts.append(payMethodLabel(p.method));
+            if (const QString title = projectTitleOf(projects, p.projectUuid); !title.isEmpty())
+                parts.append(title);
+            if (!transfer && !p.note.isEmpty()) parts.append(p.note);
+            const QString sign = !transfer      ? QString()
+                                 : p.amount < 0 ? QStringLiteral("\u2212")
+                                                : QStringLiteral("+");
+            rows.append(FinanceListModel::row(
+                p.uuid,
+                {.kind = QStringLiteral("income"),
+                 .uuid = p.uuid,
+                 .title = sign + Formats::money(transfer ? magnitude(p.amount) : p.amount) + unit,
+                 .subtitle = parts.join(kDot),
+                 .trailing = Formats::shortDate(p.date),
+                 .titleColor = outgoing ? kRemaining : QString(),
+                 .tileColor = outgoing ? kRemaining : kReceived,
+                 .icon = !transfer      ? QStringLiteral("south_west")
+                         : p.amount < 0 ? QStringLiteral("call_made")
+                                        : QStringLiteral("call_received")}));
+        }
+    }
+    return rows;
+}
+
+QList<RowListModel::Row> FinanceListTab::expenseRows(const FinanceScope& scope) {
+    m_expenses = ExpensesTabData::build(scope, expensesRepoProvider().list());
+    const auto& projects = projectsRepoProvider().items();
+    QList<RowListModel::Row> rows{filterRow()};
+    rows.reserve(qsizetype(m_expenses.shown.size()) + 2);
+    if (m_expenses.shown.empty()) {
+        rows.append(emptyRow(
+            "shopping_bag", "finance.empty_expenses",
+            t(scope.filter().isActive() ? "finance.filter_no_match" : "finance.empty_expenses_sub"),
+            "finance.expense_new"));
+        return rows;
+    }
+    rows.append(FinanceListModel::row(
+        QStringLiteral("totals"),
+        {.kind = QStringLiteral("totals"),
+         .items = {totalsItem("finance.total_expenses", m_expenses.total, kExpense, false),
+                   totalsItem("finance.count", qint64(m_expenses.shown.size()), {}, true)}}));
+    for (const Expense& e : m_expenses.shown) {
+        QStringList parts{expenseCategoryLabel(e.category)};
+        if (const QString title = projectTitleOf(projects, e.projectUuid); !title.isEmpty())
+            parts.append(title);
+        if (!e.note.isEmpty()) parts.append(e.note);
+        rows.append(FinanceListModel::row(e.uuid, {.kind = QStringLiteral("expense"),
+                                                   .uuid = e.uuid,
+                                                   .title = withUnit(e.amount),
+                                                   .subtitle = parts.join(kDot),
+                                                   .trailing = Formats::shortDate(e.date),
+                                                   .tileColor = kExpense,
+                                                   .icon = QStringLiteral("north_east")}));
+    }
+    return rows;
+}
+
+void FinanceListTab::exportAs(QQuickItem *context, int format) {
+    if (!m_scope) return;
+    const auto& clients = clientsRepoProvider().items();
+    const auto& invoices = invoicesRepoProvider().items();
+    const auto& projects = projectsRepoProvider().items();
+    FinanceExportDoc doc;
+    switch (m_tab) {
+        case FinanceTab::Invoices:
+            doc = FinanceExports::invoices(m_invoices.shown, paymentRecordsRepoProvider().items(),
+                                           m_invoices.received, clients, invoices, *m_scope);
+            break;
+        case FinanceTab::Incomes:
+            doc = FinanceExports::incomes(m_incomes.shown, clients, invoices, projects, *m_scope,
+                                          m_incomes.total);
+            break;
+        default:
+            doc = FinanceExports::expenses(m_expenses.shown, projects, *m_scope, m_expenses.total);
+            break;
+    }
+    const auto chosen = format == int(ExportFormat::Csv) ? ExportFormat::Csv : ExportFormat::Pdf;
+    ScreenCall::start(this, FinanceExports::run(context, chosen, std::move(doc)),
+                      "finance list export");
+}
+
+void FinanceListTab::deleteInvoice(QQuickItem *context, const QString& uuid) {
+    const std::optional<SnackHandle> host = SnackHost::capture(context);
+    try {
+        Settlement::deleteInvoiceCascade(paymentRecordsRepoProvider(), invoicesRepoProvider(),
+                                         uuid);
+    } catch (const std::exception& e) {
+        qCDebug(lcUi).noquote() << "invoice delete failed:" << e.what();
+        if (host) host->show(t("common.delete_failed"));
+    } catch (...) {
+        qCDebug(lcUi).noquote() << "invoice delete failed";
+        if (host) host->show(t("common.delete_failed"));
+    }
+}

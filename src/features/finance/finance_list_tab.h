@@ -1,0 +1,120 @@
+#pragma once
+
+#include "core/models/row_list_model.h"
+#include "features/finance/finance_lists.h"
+
+#include <QtQml/qqmlregistration.h>
+#include <QObject>
+#include <QString>
+
+#include <optional>
+
+class QQuickItem;
+
+// One list tab flattened into rows of finished text: the filter bar, the
+// totals bar or the empty state, then month headers and records. The view
+// picks a delegate by the row's kind.
+class FinanceListModel : public RowListModel {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Owned by a finance list tab")
+
+  public:
+    enum Role {
+        KindRole = Qt::UserRole + 1,
+        UuidRole,
+        TitleRole,
+        SubtitleRole,
+        AmountTextRole,
+        ReceivedTextRole,
+        RemainingTextRole,
+        RemainingColorRole,
+        StatusLabelRole,
+        StatusColorRole,
+        TrailingRole,
+        TitleColorRole,
+        TileColorRole,
+        IconRole,
+        CountTextRole,
+        IsFirstRole,
+        ItemsRole,
+        ActionLabelRole,
+    };
+    // The values of one row, in role order; unset ones are empty.
+    struct Values {
+        QString kind;
+        QString uuid;
+        QString title;
+        QString subtitle;
+        QString amountText;
+        QString receivedText;
+        QString remainingText;
+        QString remainingColor;
+        QString statusLabel;
+        QString statusColor;
+        QString trailing;
+        QString titleColor;
+        QString tileColor;
+        QString icon;
+        QString countText;
+        bool isFirst = false;
+        QVariantList items;
+        QString actionLabel;
+    };
+    [[nodiscard]] static Row row(QString key, const Values& v);
+
+    explicit FinanceListModel(QObject *parent = nullptr);
+};
+
+// The state of one list tab (invoices, incomes or expenses, a FinanceTab
+// value): it follows the repositories, the shared filter and the language,
+// and keeps what the last rebuild showed for the exports.
+class FinanceListTab : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(int tab READ tab WRITE setTab NOTIFY tabChanged)
+    Q_PROPERTY(FinanceListModel *rows READ rows CONSTANT)
+    Q_PROPERTY(QString query READ query NOTIFY queryChanged)
+    Q_PROPERTY(int shownCount READ shownCount NOTIFY rebuilt)
+
+  public:
+    explicit FinanceListTab(QObject *parent = nullptr);
+
+    [[nodiscard]] int tab() const { return m_tab; }
+    void setTab(int tab);
+    [[nodiscard]] FinanceListModel *rows() { return &m_rows; }
+    [[nodiscard]] QString query() const;
+    [[nodiscard]] int shownCount() const;
+
+    [[nodiscard]] const InvoicesTabData& invoices() const { return m_invoices; }
+    [[nodiscard]] const IncomesTabData& incomes() const { return m_incomes; }
+    [[nodiscard]] const ExpensesTabData& expenses() const { return m_expenses; }
+
+    // One query for all three tabs.
+    Q_INVOKABLE void setQuery(const QString& text);
+    // The shown records as the chosen ExportFormat; the rows are fixed now.
+    Q_INVOKABLE void exportAs(QQuickItem *context, int format);
+    // After the delete confirmation: the invoice's transfers are undone and
+    // its other payments kept; a failure is toasted.
+    Q_INVOKABLE void deleteInvoice(QQuickItem *context, const QString& uuid);
+
+    // reset: a new filter or language, where the list is a new one.
+    void rebuild(bool reset);
+
+  signals:
+    void tabChanged();
+    void queryChanged();
+    void rebuilt();
+
+  private:
+    [[nodiscard]] QList<RowListModel::Row> invoiceRows(const FinanceScope& scope);
+    [[nodiscard]] QList<RowListModel::Row> incomeRows(const FinanceScope& scope);
+    [[nodiscard]] QList<RowListModel::Row> expenseRows(const FinanceScope& scope);
+
+    int m_tab = 0;
+    FinanceListModel m_rows;
+    InvoicesTabData m_invoices;
+    IncomesTabData m_incomes;
+    ExpensesTabData m_expenses;
+    std::optional<FinanceScope> m_scope;
+};

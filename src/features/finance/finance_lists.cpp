@@ -1,0 +1,83 @@
+#include "features/finance/finance_lists.h"
+
+#include "core/finance/invoice_money.h"
+#include "core/utils/formats.h"
+#include "core/utils/jalali.h"
+
+#include <algorithm>
+
+using InvoiceMoney::addSaturating;
+using InvoiceMoney::subtractSaturating;
+
+namespace {
+
+// Newest first; equal dates keep no promised order.
+template <class T, class DateOf>
+void sortNewestFirst(std::vector<T>& items, DateOf dateOf) {
+    std::stable_sort(items.begin(), items.end(), [&](const T& a, const T& b) {
+        return dateOf(a).toMSecsSinceEpoch() > dateOf(b).toMSecsSinceEpoch();
+    });
+}
+
+}  // namespace
+
+qint64 InvoicesTabData::remainingFor(const Invoice& invoice) const {
+    const qint64 left = subtractSaturating(invoice.total(), receivedFor(invoice));
+    return left < 1 ? 0 : left;
+}
+
+InvoicesTabData InvoicesTabData::build(const FinanceScope& scope,
+                                       const std::vector<PaymentRecord>& payments) {
+    InvoicesTabData data;
+    data.shown = scope.invoicesShown();
+    sortNewestFirst(data.shown, [](const Invoice& i) { return i.issueDate; });
+    data.received = InvoiceMoney::receivedByInvoice(payments);
+    for (const Invoice& invoice : data.shown) {
+        data.total = addSaturating(data.total, invoice.total());
+        data.receivedSum = addSaturating(data.receivedSum, data.receivedFor(invoice));
+        data.remaining = addSaturating(data.remaining, data.remainingFor(invoice));
+    }
+    return data;
+}
+
+IncomesTabData IncomesTabData::build(const FinanceScope& scope,
+                                     const FinanceScope::List<PaymentRecord>& payments) {
+    IncomesTabData data;
+    data.shown = scope.incomesShown(payments);
+    sortNewestFirst(data.shown, [](const PaymentRecord& p) { return p.date; });
+    // Sorted by date, so one month's records lie together; the groups come in
+    // the order of their first record.
+    QHash<int, std::size_t> groupOf;
+    for (int row = 0; row < int(data.shown.size()); ++row) {
+        const PaymentRecord& p = data.shown[std::size_t(row)];
+        data.total = addSaturating(data.total, p.amount);
+        const JalaliDate day = Jalali::fromGregorian(p.date.date());
+        const int key = day.year * 16 + day.month;
+        auto it = groupOf.find(key);
+        if (it == groupOf.end()) {
+            it = groupOf.insert(key, data.groups.size());
+            data.groups.push_back({day.year, day.month, row, 0, 0});
+        }
+        IncomeMonthGroup& group = data.groups[*it];
+        ++group.count;
+        group.sum = addSaturating(group.sum, p.amount);
+    }
+    return data;
+}
+
+ExpensesTabData ExpensesTabData::build(const FinanceScope& scope,
+                                       const FinanceScope::List<Expense>& expenses) {
+    ExpensesTabData data;
+    data.shown = scope.expensesShown(expenses);
+    sortNewestFirst(data.shown, [](const Expense& e) { return e.date; });
+    for (const Expense& e : data.shown) data.total = addSaturating(data.total, e.amount);
+    return data;
+}
+
+QString formatTotalsItem(qint64 value, bool isCount) {
+    return isCount ? Formats::number(value) : Formats::money(value);
+}
+
+QString jalaliMonthTitle(int year, int month) {
+    return Formats::monthName(month) + u' ' + Formats::faDigitsIfFa(QString::number(year));
+}

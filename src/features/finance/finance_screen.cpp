@@ -1,0 +1,50 @@
+#include "features/finance/finance_screen.h"
+
+#include "core/providers/state_handles.h"
+
+FinanceScreenController::FinanceScreenController(QObject *parent) : QObject(parent) {}
+
+void FinanceScreenController::setIndex(int index) {
+    if (index == m_index || index < FinanceTab::Invoices || index >= FinanceTab::kCount) return;
+    m_index = index;
+    emit indexChanged();
+}
+
+bool FinanceScreenController::addVisible() const {
+    return m_index != FinanceTab::Summary;
+}
+
+void FinanceScreenController::start() {
+    if (m_started) return;
+    m_started = true;
+    connect(&financeTabRequestProvider(), &FinanceTabRequest::requestChanged, this,
+            &FinanceScreenController::takeRequest);
+    takeRequest();
+}
+
+void FinanceScreenController::takeRequest() {
+    auto& request = financeTabRequestProvider();
+    // Clearing the request comes back here with none, which does nothing.
+    if (!request.hasRequest()) return;
+    const int tab = request.take();
+    if (tab >= 0) setIndex(tab);
+}
+
+void FinanceScreenController::addFor(int tab) {
+    switch (tab) {
+        case FinanceTab::Invoices:
+            emit openInvoiceForm();
+            break;
+        case FinanceTab::Incomes:
+            emit openIncomeForm();
+            break;
+        case FinanceTab::Expenses:
+            emit openExpenseForm();
+            break;
+        case FinanceTab::Ledger:
+            emit openLedgerEntryForm();
+            break;
+        default:
+            break;
+    }
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QtQml/qqmlregistration.h>
+#include <QObject>
+
+// The finance tab's sub-tab and add button. Sub-tab requests are taken once
+// the screen has shown its first frame and on every change after, while the
+// screen may be hidden; a request outside the five tabs is cleared without
+// moving.
+class FinanceScreenController : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(int index READ index WRITE setIndex NOTIFY indexChanged)
+    Q_PROPERTY(bool addVisible READ addVisible NOTIFY indexChanged)
+
+  public:
+    explicit FinanceScreenController(QObject *parent = nullptr);
+
+    [[nodiscard]] int index() const { return m_index; }
+    void setIndex(int index);
+    // None on the summary.
+    [[nodiscard]] bool addVisible() const;
+
+    // After the first frame: takes the pending request and listens for more.
+    Q_INVOKABLE void start();
+    // The add button (and the empty states) of a tab.
+    Q_INVOKABLE void add() { addFor(m_index); }
+    Q_INVOKABLE void addFor(int tab);
+
+  signals:
+    void indexChanged();
+    void openInvoiceForm();
+    void openIncomeForm();
+    void openExpenseForm();
+    // A new entry without a preset date: the form starts at today.
+    void openLedgerEntryForm();
+
+  private:
+    void takeRequest();
+
+    int m_index = 0;
+    bool m_started = false;
+};

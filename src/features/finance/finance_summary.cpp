@@ -1,0 +1,258 @@
+#include "features/finance/finance_summary.h"
+
+#include "core/finance/finance_vocab.h"
+#include "core/finance/invoice_money.h"
+#include "core/l10n/localization.h"
+#include "core/repos/repos.h"
+#include "core/session/session.h"
+#include "core/utils/date_ranges.h"
+#include "core/utils/formats.h"
+#include "core/utils/messaging.h"
+
+#include <algorithm>
+#include <cmath>
+
+using InvoiceMoney::addSaturating;
+using InvoiceMoney::subtractSaturating;
+
+namespace {
+
+const QString kIncome = QStringLiteral("#1DB954");
+const QString kOwed = QStringLiteral("#F59E0B");
+const QString kNegative = QStringLiteral("#C2410C");
+const QString kPositive = QStringLiteral("#15803D");
+
+template <class T>
+qint64 sumIn(const std::vector<T>& items, const QDateTime& start, const QDateTime& end) {
+    qint64 sum = 0;
+    for (const T& item : items)
+        if (DateRanges::inRange(item.date, start, end)) sum = addSaturating(sum, item.amount);
+    return sum;
+}
+
+QString withUnit(qint64 amount) {
+    return Formats::money(amount) + u' ' + Localization::text("common.toman");
+}
+
+QVariantMap card(const char *label, qint64 amount, const QString& color) {
+    return {{QStringLiteral("label"), Localization::text(label)},
+            {QStringLiteral("value"), withUnit(amount)},
+            {QStringLiteral("color"), color}};
+}
+
+QString netColor(qint64 net) {
+    return net < 0 ? kNegative : kPositive;
+}
+
+}  // namespace
+
+namespace FinanceSummary {
+
+std::vector<Receivable> receivables(const std::vector<Invoice>& invoices,
+                                    const std::vector<PaymentRecord>& payments,
+                                    const std::vector<Client>& clients, const QDate& today) {
+    const QHash<QString, qint64> received = InvoiceMoney::receivedByInvoice(payments);
+    std::vector<Receivable> out;
+    QHash<QString, std::size_t> byKey;
+    for (const Invoice& invoice : invoices) {
+        if (invoice.status == InvoiceStatus::paid || invoice.status == InvoiceStatus::voided ||
+            invoice.status == InvoiceStatus::draft)
+            continue;
+        const qint64 remaining =
+            subtractSaturating(invoice.total(), received.value(invoice.uuid, 0));
+        if (remaining < 1) continue;
+        const auto client = findByUuid(clients, invoice.clientUuid);
+        const QString name = client                          ? client->name
+                             : !invoice.clientName.isEmpty() ? invoice.clientName
+                                                             : QStringLiteral("\u2014");
+        const QString key =
+            invoice.clientUuid ? *invoice.clientUuid : QStringLiteral("name:") + name;
+        // Calendar days, so a daylight-saving change inside the span counts
+        // no day short.
+        const qint64 days = invoice.dueDate ? invoice.dueDate->date().daysTo(today) : 0;
+        auto it = byKey.find(key);
+        if (it == byKey.end()) {
+            it = byKey.insert(key, out.size());
+            out.push_back({key, name, client ? client->phone : QString(), 0, 0, {}});
+        }
+        Receivable& r = out[*it];
+        r.amount = addSaturating(r.amount, remaining);
+        r.invoiceNumbers.append(invoice.number);
+        r.daysLate = std::max(r.daysLate, days);
+    }
+    std::stable_sort(out.begin(), out.end(), [](const Receivable& a, const Receivable& b) {
+        if (a.daysLate != b.daysLate) return a.daysLate > b.daysLate;
+        return a.amount > b.amount;
+    });
+    return out;
+}
+
+std::vector<MonthStat> monthStats(const std::vector<PaymentRecord>& payments,
+                                  const std::vector<Expense>& expenses) {
+    std::vector<MonthStat> months;
+    for (int n = 5; n >= 0; --n) {
+        const MonthRange range = DateRanges::monthsAgo(n);
+        MonthStat stat{Formats::monthName(range.month), 0, 0, 0};
+        for (const PaymentRecord& p : payments) {
+            if (!DateRanges::inRange(p.date, range.start, range.end)) continue;
+            stat.income = addSaturating(stat.income, p.amount);
+            if (!p.transferGroupUuid) ++stat.receipts;
+        }
+        stat.expenses = sumIn(expenses, range.start, range.end);
+        months.push_back(stat);
+    }
+    return months;
+}
+
+SummaryFigures compute(const std::vector<PaymentRecord>& payments,
+                       const std::vector<Invoice>& invoices, const std::vector<Expense>& expenses,
+                       const std::vector<Client>& clients) {
+    SummaryFigures f;
+    const MonthRange thisMonth = DateRanges::monthsAgo(0);
+    const MonthRange lastMonth = DateRanges::monthsAgo(1);
+    const DateRange thisYear = DateRanges::thisYear();
+    f.incomeThisMonth = sumIn(payments, thisMonth.start, thisMonth.end);
+    f.incomeLastMonth = sumIn(payments, lastMonth.start, lastMonth.end);
+    f.incomeThisYear = sumIn(payments, thisYear.start, thisYear.end);
+    for (const PaymentRecord& p : payments) f.totalIncome = addSaturating(f.totalIncome, p.amount);
+    f.expensesThisMonth = sumIn(expenses, thisMonth.start, thisMonth.end);
+    f.expensesThisYear = sumIn(expenses, thisYear.start, thisYear.end);
+    f.netThisMonth = subtractSaturating(f.incomeThisMonth, f.expensesThisMonth);
+    f.netThisYear = subtractSaturating(f.incomeThisYear, f.expensesThisYear);
+    f.receivables = receivables(invoices, payments, clients, startOfToday().date());
+    for (const Receivable& r : f.receivables)
+        f.outstanding = addSaturating(f.outstanding, r.amount);
+    f.months = monthStats(payments, expenses);
+    return f;
+}
+
+QString compact(qint64 amount, bool fa) {
+    const auto digits = [fa](const QString& text) { return fa ? Formats::faDigits(text) : text; };
+    const auto scaled = [&](double value, const char *faSuffix, const char *suffix) {
+        QString text;
+        if (value >= 10 || value == std::round(value))
+            text = QString::number(qint64(std::round(value)));
+        else
+            text = QString::number(value, 'f', 1);
+        if (fa) text.replace(u'.', QChar(0x066B));
+        return digits(text) + (fa ? QString::fromUtf8(faSuffix) : QString::fromLatin1(suffix));
+    };
+    if (amount >= 1'000'000) return scaled(double(amount) / 1'000'000, "م", "M");
+    if (amount < 1000) return digits(QString::number(amount));
+    return scaled(double(amount) / 1000, "ه", "K");
+}
+
+int chartIndexAt(qreal x, qreal width, bool rtl) {
+    const qreal usable = width - 36;
+    if (usable <= 0) return 0;
+    qreal at = std::clamp(x - 18, qreal(0), usable);
+    if (rtl) at = usable - at;
+    return std::clamp(int(std::floor(at / (usable / 6))), 0, 5);
+}
+
+qreal barFactor(qint64 income, qint64 max) {
+    if (income == 0) return 0.02;
+    return std::clamp(qreal(income) / qreal(std::max<qint64>(max, 1)), 0.04, 1.0);
+}
+
+}  // namespace FinanceSummary
+
+ReceivableListModel::ReceivableListModel(QObject *parent)
+    : RowListModel({{NameRole, "name"},
+                    {PhoneRole, "phone"},
+                    {AmountTextRole, "amountText"},
+                    {LateRole, "late"},
+                    {SubtitleRole, "subtitle"},
+                    {CanMessageRole, "canMessage"}},
+                   parent) {}
+
+SummaryTabState::SummaryTabState(QObject *parent) : QObject(parent) {
+    const auto changed = [this] { rebuild(); };
+    connect(&paymentRecordsRepoProvider(), &RecordRepoModel::itemsChanged, this, changed);
+    connect(&invoicesRepoProvider(), &RecordRepoModel::itemsChanged, this, changed);
+    connect(&expensesRepoProvider(), &RecordRepoModel::itemsChanged, this, changed);
+    connect(&clientsRepoProvider(), &RecordRepoModel::itemsChanged, this, changed);
+    connect(Localization::instance(), &Localization::languageChanged, this, changed);
+    rebuild();
+}
+
+void SummaryTabState::rebuild() {
+    m_figures = FinanceSummary::compute(
+        paymentRecordsRepoProvider().items(), invoicesRepoProvider().items(),
+        expensesRepoProvider().items(), clientsRepoProvider().items());
+    const SummaryFigures& f = m_figures;
+    m_metrics = {card("finance.this_month", f.incomeThisMonth, kIncome),
+                 card("finance.last_month", f.incomeLastMonth, {}),
+                 card("finance.total_income", f.totalIncome, {}),
+                 card("finance.outstanding", f.outstanding, kOwed),
+                 card("finance.expenses_this_month", f.expensesThisMonth, kNegative),
+                 card("finance.net_this_month", f.netThisMonth, netColor(f.netThisMonth)),
+                 card("finance.net_this_year", f.netThisYear, netColor(f.netThisYear))};
+
+    QList<RowListModel::Row> rows;
+    for (const Receivable& r : f.receivables) {
+        const bool late = r.daysLate >= 1;
+        const QString subtitle =
+            late ? Localization::text("finance.days_late",
+                                      {{QStringLiteral("count"), Formats::number(r.daysLate)}})
+                 : Localization::text("finance.not_due_yet");
+        rows.append({r.key,
+                     {r.name, r.phone, withUnit(r.amount), late, subtitle,
+                      Messaging::canMessage(r.phone)}});
+    }
+    m_receivableRows.update(std::move(rows));
+
+    qint64 max = 1;
+    for (const MonthStat& m : f.months) max = std::max(max, m.income);
+    m_months.clear();
+    for (const MonthStat& m : f.months) {
+        m_months.append(QVariantMap{
+            {QStringLiteral("label"), m.label},
+            {QStringLiteral("compact"),
+             m.income != 0 ? FinanceSummary::compact(m.income, Formats::isFa()) : QString()},
+            {QStringLiteral("factor"), FinanceSummary::barFactor(m.income, max)}});
+    }
+    emit rebuilt();
+    emit selectedChanged();
+}
+
+QString SummaryTabState::reminderText(int row) const {
+    if (row < 0 || row >= int(m_figures.receivables.size())) return {};
+    const Receivable& r = m_figures.receivables[std::size_t(row)];
+    const auto& user = sessionProvider().state().user;
+    return paymentReminderText(r.amount, r.name, r.invoiceNumbers,
+                               user ? user->fullName() : QString());
+}
+
+void SummaryTabState::select(int index) {
+    if (index < -1 || index > 5) index = -1;
+    if (index == m_selected) return;
+    m_selected = index;
+    emit selectedChanged();
+}
+
+void SummaryTabState::tap(int index) {
+    select(index == m_selected ? -1 : index);
+}
+
+QString SummaryTabState::selectedLabel() const {
+    if (m_selected < 0 || m_selected >= int(m_figures.months.size())) return {};
+    return m_figures.months[std::size_t(m_selected)].label;
+}
+
+QVariantList SummaryTabState::selectedStats() const {
+    if (m_selected < 0 || m_selected >= int(m_figures.months.size())) return {};
+    const MonthStat& m = m_figures.months[std::size_t(m_selected)];
+    const auto stat = [](const char *label, const QString& value, const QString& color) {
+        return QVariantMap{{QStringLiteral("label"), Localization::text(label)},
+                           {QStringLiteral("value"), value},
+                           {QStringLiteral("color"), color}};
+    };
+    QVariantList stats{stat("finance.total_income", withUnit(m.income), kPositive)};
+    if (m.expenses > 0) {
+        stats.append(stat("finance.tab_expenses", withUnit(m.expenses), kNegative));
+        stats.append(stat("reports.net", withUnit(subtractSaturating(m.income, m.expenses)), {}));
+    }
+    stats.append(stat("finance.receipts_count", Formats::number(m.receipts), {}));
+    return stats;
+}

@@ -1,0 +1,183 @@
+#include "core/l10n/localization.h"
+#include "core/providers/provider_registry.h"
+#include "core/utils/formats.h"
+#include "features/finance/invoice_document.h"
+#include "support/finance_records.h"
+#include "support/test_uuid.h"
+#include "support/wait_for.h"
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+Client ali() {
+    Client c;
+    c.uuid = uuidOf(1);
+    c.name = QStringLiteral("Ali");
+    return c;
+}
+
+// Two items, a discount and 9 % tax: subtotal 3,250,000, total 3,270,000.
+Invoice fixture() {
+    Invoice i = testInvoice(7, 0, InvoiceStatus::partial, 1);
+    i.items = {InvoiceItem{QStringLiteral("Logo design"), 2, 1'500'000},
+               InvoiceItem{QStringLiteral("Revisions"), 1, 250'000}};
+    i.discount = 250'000;
+    i.taxPercent = 9;
+    i.dueDate = QDateTime(QDate(2026, 1, 20), QTime(0, 0));
+    return i;
+}
+
+const InvoiceDocument::PayRows kPayTo{
+    {QStringLiteral("Card"), QStringLiteral("6037-9911-0000-1234")}};
+
+QString pdfText(const QList<PdfBlock>& blocks, bool rtl) {
+    const PdfKit kit = waitForTask(PdfKit::load(rtl));
+    const QByteArray bytes =
+        kit.document([blocks](const PdfPageContext&) { return blocks; }).toBytes();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("invoice.pdf"));
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly)) return {};
+    f.write(bytes);
+    f.close();
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
+    p.waitForFinished(30000);
+    QString text = QString::fromUtf8(p.readAllStandardOutput());
+    // pdftotext marks runs of right-to-left text with embedding controls.
+    static const QRegularExpression bidi(QStringLiteral("[\\x{200E}\\x{200F}\\x{202A}-\\x{202E}]"));
+    return text.remove(bidi);
+}
+
+}  // namespace
+
+class TestInvoiceDocument : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void initTestCase();
+    void init() { Localization::instance()->setLanguage(QStringLiteral("en")); }
+    void cleanup() { Providers::resetForTesting(); }
+
+    void copiedTextListsEveryLine_data();
+    void copiedTextListsEveryLine();
+    void textWithoutDiscountOrPaymentDetailsEndsAtTheTotal();
+    void pdfShowsTaxPaymentsAndTransfers_data();
+    void pdfShowsTaxPaymentsAndTransfers();
+    void unnumberedInvoiceWithoutPayments();
+};
+
+void TestInvoiceDocument::initTestCase() {
+    Localization::instance()->init();
+    Formats::setSystemLocale(QLocale(QStringLiteral("en_US")));
+}
+
+void TestInvoiceDocument::copiedTextListsEveryLine_data() {
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QStringList>("lines");
+    const QString rule(10, QChar(0x2500));
+    QTest::newRow("en") << "en"
+                        << QStringList{"Invoice number: 1404-0007",
+                                       "Issue date: Jan 5, 2026",
+                                       "Name: Ali",
+                                       rule,
+                                       "Logo design ×2 — 3,000,000 tomans",
+                                       "Revisions ×1 — 250,000 tomans",
+                                       rule,
+                                       "Discount: 250,000",
+                                       "Total: 3,270,000 tomans",
+                                       rule,
+                                       "Pay to:",
+                                       "Card: 6037-9911-0000-1234",
+                                       ""};
+    // The quantity stays in Latin digits under fa.
+    QTest::newRow("fa") << "fa"
+                        << QStringList{"شمارهٔ فاکتور: 1404-0007",
+                                       "تاریخ صدور: ۱۵ دی ۱۴۰۴",
+                                       "نام: Ali",
+                                       rule,
+                                       "Logo design ×2 — ۳,۰۰۰,۰۰۰ تومان",
+                                       "Revisions ×1 — ۲۵۰,۰۰۰ تومان",
+                                       rule,
+                                       "تخفیف: ۲۵۰,۰۰۰",
+                                       "جمع کل: ۳,۲۷۰,۰۰۰ تومان",
+                                       rule,
+                                       "اطلاعات پرداخت:",
+                                       "Card: 6037-9911-0000-1234",
+                                       ""};
+}
+
+void TestInvoiceDocument::copiedTextListsEveryLine() {
+    QFETCH(QString, language);
+    QFETCH(QStringList, lines);
+    Localization::instance()->setLanguage(language);
+    QCOMPARE(InvoiceDocument::text(fixture(), {ali()}, kPayTo).split(u'\n'), lines);
+}
+
+void TestInvoiceDocument::textWithoutDiscountOrPaymentDetailsEndsAtTheTotal() {
+    Invoice plain = fixture();
+    plain.discount = 0;
+    plain.taxPercent = 0;
+    // The client record is gone: no name line.
+    const QStringList lines = InvoiceDocument::text(plain, {}, {}).split(u'\n');
+    QCOMPARE(lines.size(), 8);
+    QVERIFY(lines.at(1).startsWith(QStringLiteral("Issue date")));
+    QCOMPARE(lines.at(6), QStringLiteral("Total: 3,250,000 tomans"));
+}
+
+void TestInvoiceDocument::pdfShowsTaxPaymentsAndTransfers_data() {
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("tax");
+    QTest::addColumn<QString>("transfer");
+    QTest::newRow("en") << "en"
+                        << "9%" << QStringLiteral("\u2212200");
+    // pdftotext gives the line in visual order: the sign stands to the right
+    // of the digits, where a right-to-left reader starts.
+    QTest::newRow("fa") << "fa"
+                        << "۹%" << QStringLiteral("۲۰۰\u2212");
+}
+
+void TestInvoiceDocument::pdfShowsTaxPaymentsAndTransfers() {
+    QFETCH(QString, language);
+    QFETCH(QString, tax);
+    QFETCH(QString, transfer);
+    Localization::instance()->setLanguage(language);
+    const Invoice invoice = fixture();
+    Invoice other = testInvoice(8, 300, InvoiceStatus::sent);
+    PaymentRecord paid = testPayment(20, 7, 700);
+    paid.note = QStringLiteral("First part");
+    PaymentRecord out = testPayment(21, 7, -200);
+    out.transferGroupUuid = uuidOf(90);
+    out.transferInvoiceUuid = other.uuid;
+    const PdfKit kit = waitForTask(PdfKit::load(language == QLatin1String("fa")));
+    const QString text = pdfText(
+        InvoiceDocument::build(kit, invoice, {ali()}, {}, {paid, out}, {invoice, other}, kPayTo),
+        language == QLatin1String("fa"));
+    QVERIFY2(text.contains(tax), qPrintable(text));
+    QVERIFY2(text.contains(transfer), qPrintable(text.right(1500)));
+    QVERIFY(text.contains(QStringLiteral("6037-9911-0000-1234")));
+    QVERIFY(!text.contains(Localization::text("finance.no_payments")));
+}
+
+void TestInvoiceDocument::unnumberedInvoiceWithoutPayments() {
+    Invoice fresh = fixture();
+    fresh.number.clear();
+    QCOMPARE(InvoiceDocument::fileName(fresh), QStringLiteral("invoice.pdf"));
+    const PdfKit kit = waitForTask(PdfKit::load(false));
+    const QString text = pdfText(InvoiceDocument::build(kit, fresh, {}, {}, {}, {}, {}), false);
+    QVERIFY2(text.contains(QStringLiteral("No payments yet")), qPrintable(text));
+    // Without discount line in the totals when there is none.
+    Invoice plain = fixture();
+    plain.discount = 0;
+    plain.number = QStringLiteral("A/B:7");
+    QCOMPARE(InvoiceDocument::fileName(plain), QStringLiteral("A-B-7.pdf"));
+}
+
+QTEST_MAIN(TestInvoiceDocument)
+#include "tst_invoice_document.moc"

@@ -1,0 +1,227 @@
+#include "core/finance/finance_filter.h"
+#include "core/l10n/localization.h"
+#include "core/providers/provider_registry.h"
+#include "core/providers/state_handles.h"
+#include "core/repos/repos.h"
+#include "core/utils/device_clock.h"
+#include "core/utils/formats.h"
+#include "core/widgets/popup_registry.h"
+#include "core/widgets/snack_host.h"
+#include "features/finance/finance_summary.h"
+#include "support/finance_records.h"
+#include "support/qml_test_env.h"
+#include "support/qml_ui.h"
+#include "support/store_fixture.h"
+#include "support/test_uuid.h"
+
+#include <QtQml/qqmlextensionplugin.h>
+#include <QDir>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QTest>
+
+#include <memory>
+
+Q_IMPORT_QML_PLUGIN(Korvalt_CorePlugin)
+Q_IMPORT_QML_PLUGIN(KorvaltPlugin)
+
+namespace {
+
+const char *kWindowQml = R"(
+import QtQuick
+import QtQuick.Controls
+import Korvalt
+import Korvalt.Core
+
+ApplicationWindow {
+    width: 720
+    height: 1000
+    visible: true
+    LayoutMirroring.enabled: Localization.rtl
+    LayoutMirroring.childrenInherit: true
+    FinanceScreen { anchors.fill: parent }
+    SnackLayer {}
+}
+)";
+
+const QDateTime kNow(QDate(2026, 3, 11), QTime(12, 0));
+
+Client client(int n, const QString& name, const QString& phone = {}) {
+    Client c;
+    c.uuid = uuidOf(n);
+    c.name = name;
+    c.phone = phone;
+    return c;
+}
+
+// Invoices, incomes over four months and expenses, as a working month looks.
+void seed() {
+    clientsRepoProvider().save(
+        client(1, QStringLiteral("Ali Rezaei"), QStringLiteral("09121234567")));
+    clientsRepoProvider().save(client(2, QStringLiteral("Sara Studio")));
+    Invoice a = testInvoice(10, 12'500'000, InvoiceStatus::partial, 1);
+    a.dueDate = kNow.addDays(-6);
+    Invoice b = testInvoice(11, 4'800'000, InvoiceStatus::sent, 2);
+    b.issueDate = kNow.addDays(-2);
+    b.dueDate = kNow.addDays(12);
+    Invoice c = testInvoice(12, 2'000'000, InvoiceStatus::paid, 2);
+    c.issueDate = kNow.addDays(-40);
+    for (const Invoice& i : {a, b, c}) invoicesRepoProvider().save(i);
+    paymentRecordsRepoProvider().save(testPayment(20, 10, 5'000'000, kNow.addDays(-3)));
+    paymentRecordsRepoProvider().save(testPayment(21, 12, 2'000'000, kNow.addDays(-35)));
+    paymentRecordsRepoProvider().save(testPayment(22, 0, 900'000, kNow.addDays(-70)));
+    paymentRecordsRepoProvider().save(testPayment(23, 0, 3'200'000, kNow.addDays(-100)));
+    Expense e;
+    e.uuid = uuidOf(30);
+    e.amount = 450'000;
+    e.date = kNow.addDays(-1);
+    e.category = ExpenseCategory::software;
+    e.note = QStringLiteral("Design tools");
+    expensesRepoProvider().save(e);
+}
+
+}  // namespace
+
+class TestFinanceScreen : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void stripAndPagesFollowEachOther();
+    void addButtonIsAbsentOnlyOnTheSummary();
+    void heldDragOnTheChartMovesTheSelectionNotThePage();
+    void looksRightInBothDirections_data();
+    void looksRightInBothDirections();
+
+  private:
+    void showWindow();
+    QQuickItem *root() { return m_window->contentItem(); }
+    QQuickItem *pages() { return findAny(root(), QStringLiteral("financePages")); }
+    int pageIndex() { return pages()->property("currentIndex").toInt(); }
+    void grab(const QString& name);
+
+    std::unique_ptr<StoreFixture> m_store;
+    QQmlEngine m_engine;
+    std::unique_ptr<QQuickWindow> m_window;
+};
+
+void TestFinanceScreen::initTestCase() {
+    prepareQmlTestEnvironment();
+    QQuickStyle::setStyle(QStringLiteral("Material"));
+    m_engine.addImportPath(QStringLiteral("qrc:/"));
+    Localization::instance()->init();
+    Formats::setSystemLocale(QLocale(QStringLiteral("en_US")));
+}
+
+void TestFinanceScreen::init() {
+    Localization::instance()->setLanguage(QStringLiteral("en"));
+    DeviceClock::setSourceForTesting([] { return kNow; });
+    m_store = std::make_unique<StoreFixture>();
+    m_store->open();
+    seed();
+    showWindow();
+}
+
+void TestFinanceScreen::showWindow() {
+    m_window.reset();
+    QString error;
+    m_window.reset(showQmlWindow(
+        &m_engine, kWindowQml, QUrl(QStringLiteral("qrc:/tst_finance_screen/Window.qml")), &error));
+    QVERIFY2(m_window, qPrintable(error));
+}
+
+void TestFinanceScreen::cleanup() {
+    PopupRegistry::instance()->closeAll();
+    SnackHost::instance()->dismiss(SnackHost::instance()->toastId());
+    QTest::qWait(20);
+    m_window.reset();
+    DeviceClock::setSourceForTesting({});
+    Providers::resetForTesting();
+    m_store.reset();
+}
+
+void TestFinanceScreen::grab(const QString& name) {
+    const QString dir = qEnvironmentVariable("KORVALT_GRAB_DIR");
+    if (dir.isEmpty()) return;
+    QTest::qWait(1200);
+    m_window->grabWindow().save(QDir(dir).filePath(name + QStringLiteral(".png")));
+}
+
+void TestFinanceScreen::stripAndPagesFollowEachOther() {
+    QQuickItem *strip = findVisible(root(), QStringLiteral("financeTabs"));
+    QVERIFY(strip && pages());
+    strip->setProperty("currentIndex", 2);
+    QTRY_COMPARE(pageIndex(), 2);
+    pages()->setProperty("currentIndex", 1);
+    QTRY_COMPARE(strip->property("currentIndex").toInt(), 1);
+
+    // A request while the tab strip shows another sub-tab.
+    HomeNav::toFinance(FinanceTab::Summary);
+    QTRY_COMPARE(pageIndex(), 3);
+    QCOMPARE(strip->property("currentIndex").toInt(), 3);
+    QVERIFY(!financeTabRequestProvider().hasRequest());
+}
+
+void TestFinanceScreen::addButtonIsAbsentOnlyOnTheSummary() {
+    for (int tab = 0; tab < FinanceTab::kCount; ++tab) {
+        pages()->setProperty("currentIndex", tab);
+        QTRY_COMPARE(bool(findVisible(root(), QStringLiteral("financeFab"))),
+                     tab != FinanceTab::Summary);
+    }
+}
+
+void TestFinanceScreen::heldDragOnTheChartMovesTheSelectionNotThePage() {
+    pages()->setProperty("currentIndex", int(FinanceTab::Summary));
+    QTRY_VERIFY(findVisible(root(), QStringLiteral("chartTouch")));
+    QQuickItem *touch = findVisible(root(), QStringLiteral("chartTouch"));
+    QQuickItem *chart = findVisible(root(), QStringLiteral("financeChart"));
+    auto *summary = chart->property("summary").value<SummaryTabState *>();
+    QVERIFY(summary);
+    // Once the pages have slid into place.
+    QTRY_COMPARE(qRound(chart->mapToScene({0, 0}).x()), 16);
+    const QPointF start = touch->mapToScene({touch->width() * 0.1, touch->height() / 2});
+    QVERIFY(start.y() < m_window->height());
+
+    QTest::mousePress(m_window.get(), Qt::LeftButton, {}, start.toPoint());
+    QTest::qWait(1000);
+    QCOMPARE(summary->selected(), 0);
+    for (int step = 1; step <= 10; ++step) {
+        const QPointF at = start + QPointF(touch->width() * 0.07 * step, 0);
+        QTest::mouseMove(m_window.get(), at.toPoint(), 16);
+    }
+    QTest::mouseRelease(m_window.get(), Qt::LeftButton, {},
+                        (start + QPointF(touch->width() * 0.75, 0)).toPoint());
+    QTRY_COMPARE(summary->selected(), 5);
+    QCOMPARE(pageIndex(), int(FinanceTab::Summary));
+}
+
+void TestFinanceScreen::looksRightInBothDirections_data() {
+    QTest::addColumn<QString>("language");
+    QTest::newRow("fa") << "fa";
+    QTest::newRow("en") << "en";
+}
+
+void TestFinanceScreen::looksRightInBothDirections() {
+    QFETCH(QString, language);
+    Localization::instance()->setLanguage(language);
+    showWindow();
+    QQuickItem *strip = findVisible(root(), QStringLiteral("financeTabs"));
+    QVERIFY(strip);
+    for (int tab = 0; tab < FinanceTab::kCount; ++tab) {
+        pages()->setProperty("currentIndex", tab);
+        QTRY_COMPARE(pageIndex(), tab);
+        if (tab == FinanceTab::Invoices) {
+            QTRY_VERIFY(findVisible(root(), QStringLiteral("financeInvoiceCard")));
+            QTRY_VERIFY(findVisible(root(), QStringLiteral("financeTotalsBar")));
+        }
+        grab(QStringLiteral("finance-%1-%2").arg(language).arg(tab));
+    }
+}
+
+QTEST_MAIN(TestFinanceScreen)
+#include "tst_finance_screen.moc"
