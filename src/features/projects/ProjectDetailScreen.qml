@@ -33,13 +33,13 @@ Page {
     function close() { if (page.StackView.view) page.StackView.view.pop() }
 
     background: Rectangle { color: AppTheme.surface }
-    header: ToolBar {
-        background: Rectangle { color: AppTheme.surface }
-        ColumnLayout {
-            anchors.fill: parent
-            spacing: 0
+    header: ColumnLayout {
+        spacing: 0
+        ToolBar {
+            Layout.fillWidth: true
+            background: Rectangle { color: AppTheme.surface }
             RowLayout {
-                Layout.fillWidth: true
+                anchors.fill: parent
                 spacing: 4
                 IconButton {
                     objectName: "backButton"
@@ -78,25 +78,25 @@ Page {
                     }
                 }
             }
-            TabBar {
-                id: tabs
-                objectName: "projectTabs"
-                visible: detail.found
-                Layout.fillWidth: true
-                currentIndex: page.currentTab
-                onCurrentIndexChanged: page.currentTab = currentIndex
-                background: Rectangle { color: AppTheme.surface }
-                Repeater {
-                    model: ["projects.tab_overview", "projects.tab_milestones", "projects.tab_tasks",
-                            "projects.tab_money", "projects.tab_time"]
-                    TabButton {
-                        required property string modelData
-                        required property int index
-                        objectName: "tab" + index
-                        width: implicitWidth
-                        text: Localization.t(modelData)
-                        font.family: AppTheme.fontFamily
-                    }
+        }
+        TabBar {
+            id: tabs
+            objectName: "projectTabs"
+            visible: detail.found
+            Layout.fillWidth: true
+            currentIndex: page.currentTab
+            onCurrentIndexChanged: page.currentTab = currentIndex
+            background: Rectangle { color: AppTheme.surface }
+            Repeater {
+                model: ["projects.tab_overview", "projects.tab_milestones", "projects.tab_tasks",
+                        "projects.tab_money", "projects.tab_time"]
+                TabButton {
+                    required property string modelData
+                    required property int index
+                    objectName: "tab" + index
+                    width: implicitWidth
+                    text: Localization.t(modelData)
+                    font.family: AppTheme.fontFamily
                 }
             }
         }

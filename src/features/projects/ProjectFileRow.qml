@@ -33,7 +33,7 @@ Rectangle {
                 Layout.fillWidth: true
                 text: row.name
                 font.family: AppTheme.fontFamily
-                font.pixelSize: 13.5
+                font.pixelSize: 14
                 font.weight: Font.DemiBold
                 color: AppTheme.onSurface
                 elide: Text.ElideMiddle

@@ -78,7 +78,7 @@ Item {
                     Layout.fillWidth: true
                     text: milestones.sumText
                     font.family: AppTheme.fontFamily
-                    font.pixelSize: 12.5
+                    font.pixelSize: 13
                     font.weight: Font.DemiBold
                     lineHeight: 1.7
                     wrapMode: Text.Wrap
@@ -145,7 +145,7 @@ Item {
                         Layout.fillWidth: true
                         text: card.title
                         font.family: AppTheme.fontFamily
-                        font.pixelSize: 14.5
+                        font.pixelSize: 15
                         font.weight: Font.Bold
                         color: AppTheme.onSurface
                         elide: Text.ElideRight
@@ -193,7 +193,7 @@ Item {
                         visible: card.amountText !== ""
                         text: card.amountText
                         font.family: AppTheme.fontFamily
-                        font.pixelSize: 13.5
+                        font.pixelSize: 14
                         font.weight: Font.Bold
                         color: AppTheme.onSurface
                     }
@@ -202,7 +202,7 @@ Item {
                         visible: card.dueText !== ""
                         text: card.dueText
                         font.family: AppTheme.fontFamily
-                        font.pixelSize: 12.5
+                        font.pixelSize: 13
                         color: AppTheme.alpha(AppTheme.onSurface, 50)
                     }
                     Button {
@@ -211,7 +211,7 @@ Item {
                         implicitHeight: 36
                         text: Localization.t("milestones.mark_next")
                         font.family: AppTheme.fontFamily
-                        font.pixelSize: 12.5
+                        font.pixelSize: 13
                         flat: false
                         onClicked: milestones.advance(card.uuid)
                     }

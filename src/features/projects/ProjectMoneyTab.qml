@@ -81,7 +81,7 @@ Item {
                 Text {
                     text: tile.amountText
                     font.family: AppTheme.fontFamily
-                    font.pixelSize: 13.5
+                    font.pixelSize: 14
                     font.weight: Font.Bold
                     color: tile.negative ? "#C2410C" : "#1DB954"
                 }

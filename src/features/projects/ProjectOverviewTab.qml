@@ -38,7 +38,7 @@ Flickable {
         Text {
             text: parent.value
             font.family: AppTheme.fontFamily
-            font.pixelSize: 13.5
+            font.pixelSize: 14
             font.weight: Font.Bold
             color: parent.valueColor
         }
@@ -75,7 +75,7 @@ Flickable {
                 Layout.fillWidth: true
                 text: action.text
                 font.family: AppTheme.fontFamily
-                font.pixelSize: 11.5
+                font.pixelSize: 12
                 font.weight: Font.Bold
                 color: action.primary ? AppTheme.primary : AppTheme.alpha(AppTheme.onSurface, 70)
                 horizontalAlignment: Text.AlignHCenter
@@ -157,7 +157,7 @@ Flickable {
                         visible: text !== ""
                         text: root.detail.dueText
                         font.family: AppTheme.fontFamily
-                        font.pixelSize: 12.5
+                        font.pixelSize: 13
                         font.weight: Font.DemiBold
                         color: AppTheme.alpha(AppTheme.onSurface, 55)
                     }
@@ -171,7 +171,7 @@ Flickable {
                         objectName: "clientName"
                         text: root.detail.clientName
                         font.family: AppTheme.fontFamily
-                        font.pixelSize: 13.5
+                        font.pixelSize: 14
                         font.weight: Font.DemiBold
                         color: AppTheme.onSurface
                     }
@@ -182,7 +182,7 @@ Flickable {
                     Layout.topMargin: 12
                     text: root.detail.description
                     font.family: AppTheme.fontFamily
-                    font.pixelSize: 13.5
+                    font.pixelSize: 14
                     lineHeight: 1.9
                     wrapMode: Text.Wrap
                     color: AppTheme.alpha(AppTheme.onSurface, 75)
@@ -195,7 +195,7 @@ Flickable {
                         Layout.fillWidth: true
                         text: Localization.t("projects.progress")
                         font.family: AppTheme.fontFamily
-                        font.pixelSize: 12.5
+                        font.pixelSize: 13
                         font.weight: Font.Bold
                         color: AppTheme.onSurface
                         horizontalAlignment: Text.AlignLeft
@@ -204,7 +204,7 @@ Flickable {
                         objectName: "progressText"
                         text: root.detail.progressText
                         font.family: AppTheme.fontFamily
-                        font.pixelSize: 12.5
+                        font.pixelSize: 13
                         font.weight: Font.Bold
                         color: AppTheme.primary
                     }
@@ -267,7 +267,7 @@ Flickable {
                     Layout.topMargin: 10
                     text: root.detail.scopeText
                     font.family: AppTheme.fontFamily
-                    font.pixelSize: 13.5
+                    font.pixelSize: 14
                     lineHeight: 2.0
                     wrapMode: Text.Wrap
                     color: AppTheme.alpha(AppTheme.onSurface, 75)

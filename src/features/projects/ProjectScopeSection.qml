@@ -50,7 +50,7 @@ ColumnLayout {
         Layout.fillWidth: true
         text: Localization.t("scope.empty_sub")
         font.family: AppTheme.fontFamily
-        font.pixelSize: 12.5
+        font.pixelSize: 13
         lineHeight: 1.8
         wrapMode: Text.Wrap
         color: AppTheme.alpha(AppTheme.onSurface, 55)
@@ -73,7 +73,7 @@ ColumnLayout {
                 Layout.fillWidth: true
                 text: Localization.t("scope.free_worked_warning")
                 font.family: AppTheme.fontFamily
-                font.pixelSize: 12.5
+                font.pixelSize: 13
                 font.weight: Font.DemiBold
                 lineHeight: 1.7
                 wrapMode: Text.Wrap
@@ -114,7 +114,7 @@ ColumnLayout {
                         Layout.fillWidth: true
                         text: card.title
                         font.family: AppTheme.fontFamily
-                        font.pixelSize: 14.5
+                        font.pixelSize: 15
                         font.weight: Font.Bold
                         color: AppTheme.onSurface
                         elide: Text.ElideRight

@@ -56,7 +56,7 @@ Item {
                 Layout.fillWidth: true
                 text: files.count === 0 ? Localization.t("projects.files_empty_sub") : files.summary
                 font.family: AppTheme.fontFamily
-                font.pixelSize: 12.5
+                font.pixelSize: 13
                 font.weight: files.count === 0 ? Font.Normal : Font.DemiBold
                 lineHeight: files.count === 0 ? 1.8 : 1.0
                 wrapMode: Text.Wrap

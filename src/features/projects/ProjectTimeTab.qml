@@ -119,7 +119,7 @@ Item {
                 Text {
                     text: tile.durationText
                     font.family: AppTheme.fontFamily
-                    font.pixelSize: 13.5
+                    font.pixelSize: 14
                     font.weight: Font.Bold
                     color: AppTheme.onSurface
                 }

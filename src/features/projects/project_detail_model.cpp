@@ -8,6 +8,7 @@
 #include "core/utils/property_update.h"
 #include "core/utils/screen_call.h"
 #include "features/projects/project_common.h"
+#include "features/projects/project_dossier.h"
 
 #include <QPointer>
 
@@ -182,4 +183,10 @@ QCoro::Task<bool> ProjectDetailModel::deleteTask(std::optional<SnackHandle> host
         ScreenCall::showToast(host, "common.delete_failed");
         co_return false;
     }
+}
+
+void ProjectDetailModel::exportDossier(QQuickItem *context) {
+    if (!m_project) return;
+    ScreenCall::start(this, exportProjectDossier(QPointer<QObject>(context), *m_project),
+                      "project dossier PDF export");
 }

@@ -94,6 +94,8 @@ class ProjectDetailModel : public QObject {
     // with everything that goes with it, closes the page, offers undo.
     Q_INVOKABLE void deleteProject(QQuickItem *context);
     QCoro::Task<bool> deleteTask(std::optional<SnackHandle> host);
+    // The dossier PDF of the project as it is now.
+    Q_INVOKABLE void exportDossier(QQuickItem *context);
 
     // Rebuilds now (the lists' signals do this by themselves).
     void rebuild();
