@@ -9,6 +9,8 @@
 #include "support/qml_ui.h"
 
 #include <QtQml/qqmlextensionplugin.h>
+#include <QQmlContext>
+#include <QQmlExpression>
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
@@ -104,6 +106,80 @@ class TestProjectViews : public QObject {
         click(item(QStringLiteral("statusRow_done")));
         QTRY_COMPARE(projectsRepoProvider().byUuid(p.uuid)->status, ProjectStatus::done);
         QTRY_COMPARE(popupRegistryProvider().openCount(), 0);
+    }
+
+    void theDetailPageShowsAndAMilestoneIsDragged_data() {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("fa") << "fa";
+        QTest::newRow("en") << "en";
+    }
+    void theDetailPageShowsAndAMilestoneIsDragged() {
+        QFETCH(QString, language);
+        Localization::instance()->setLanguage(language);
+        Project p;
+        p.uuid = QStringLiteral("00000000-0000-4000-8000-000000000001");
+        p.title = QStringLiteral("Shop");
+        p.budgetAmount = 3'000'000;
+        projectsRepoProvider().save(p);
+        for (int i = 0; i < 3; ++i) {
+            Milestone m;
+            m.uuid = QStringLiteral("00000000-0000-4000-8000-00000000001%1").arg(i);
+            m.projectUuid = p.uuid;
+            m.title = QStringLiteral("M%1").arg(i);
+            m.amount = 1'000'000;
+            m.sort = i;
+            milestonesRepoProvider().save(m);
+        }
+        mountProjectsTab();
+        QQmlExpression open(
+            qmlContext(m_window), m_window,
+            QStringLiteral("ProjectSheets.openProjectDetail(navigator, \"%1\")").arg(p.uuid));
+        open.evaluate();
+        QVERIFY2(!open.hasError(), qPrintable(open.error().toString()));
+        QTRY_COMPARE(currentPageName(), QStringLiteral("projectDetailScreen"));
+        waitForNavigator();
+        QCOMPARE(item(QStringLiteral("projectTitle"))->property("text").toString(), p.title);
+        QVERIFY(item(QStringLiteral("startTimerAction")));
+        QVERIFY(item(QStringLiteral("termsCard")) == nullptr);
+
+        currentPage()->setProperty("currentTab", 1);
+        QTRY_VERIFY(item(QStringLiteral("sumText")));
+        QCOMPARE(item(QStringLiteral("sumText"))->property("text").toString(),
+                 Localization::text("milestones.sum_ok"));
+        // The first card's handle, dragged below the last card.
+        auto *first = item(QStringLiteral("milestone-") +
+                           QStringLiteral("00000000-0000-4000-8000-000000000010"));
+        auto *last = item(QStringLiteral("milestone-") +
+                          QStringLiteral("00000000-0000-4000-8000-000000000012"));
+        QVERIFY(first && last);
+        auto *handle = findVisible(first, QStringLiteral("dragHandle"));
+        QVERIFY(handle);
+        const QPoint from =
+            handle->mapToScene(QPointF(handle->width() / 2, handle->height() / 2)).toPoint();
+        const int to = int(last->mapToScene(QPointF(0, last->height() * 0.75)).y());
+        QTest::mousePress(m_window, Qt::LeftButton, {}, from);
+        for (int y = from.y(); y <= to; y += 8) {
+            QTest::mouseMove(m_window, QPoint(from.x(), y));
+            QTest::qWait(5);
+        }
+        QTest::mouseRelease(m_window, Qt::LeftButton, {}, QPoint(from.x(), to));
+        QTRY_COMPARE(milestonesRepoProvider()
+                         .byUuid(QStringLiteral("00000000-0000-4000-8000-000000000010"))
+                         ->sort,
+                     qint64(2));
+        QCOMPARE(milestonesRepoProvider()
+                     .byUuid(QStringLiteral("00000000-0000-4000-8000-000000000011"))
+                     ->sort,
+                 qint64(0));
+
+        // A synced edit keeps the tab shown.
+        Project edited = p;
+        edited.title = QStringLiteral("Shop 2");
+        projectsRepoProvider().save(edited);
+        QTRY_COMPARE(item(QStringLiteral("projectTitle"))->property("text").toString(),
+                     edited.title);
+        QCOMPARE(currentPage()->property("currentTab").toInt(), 1);
+        QVERIFY2(ourWarnings().isEmpty(), qPrintable(ourWarnings().join(u'\n')));
     }
 
   private:

@@ -17,7 +17,6 @@ AppSheet {
 
     ClientFormController {
         id: form
-        page: sheet
         existing: sheet.existing
         onSaved: uuid => Ui.closeSheet(sheet, uuid)
         onCloseRequested: Ui.closeSheet(sheet, undefined)
@@ -36,7 +35,7 @@ AppSheet {
             Layout.fillWidth: true
             text: form.name
             onTextEdited: form.name = text
-            onAccepted: form.save()
+            onAccepted: form.save(sheet)
         }
     }
     ColumnLayout {
@@ -104,6 +103,6 @@ AppSheet {
         objectName: "clientSaveButton"
         Layout.fillWidth: true
         text: Localization.t("common.save")
-        onClicked: form.save()
+        onClicked: form.save(sheet)
     }
 }

@@ -9,10 +9,6 @@
 
 ClientFormController::ClientFormController(QObject *parent) : QObject(parent) {}
 
-void ClientFormController::setPage(QQuickItem *page) {
-    updateProperty(m_page, page, this, &ClientFormController::pageChanged);
-}
-
 void ClientFormController::setExisting(const QString& uuid) {
     if (!updateProperty(m_existing, uuid, this, &ClientFormController::existingChanged)) return;
     const auto client = clientsRepoProvider().byUuid(uuid);
@@ -56,9 +52,9 @@ bool ClientFormController::isValidEmail(const QString& email) {
     return pattern.match(email).hasMatch();
 }
 
-QString ClientFormController::save() {
+QString ClientFormController::save(QQuickItem *context) {
     if (m_busy) return {};
-    const auto host = SnackHost::capture(m_page);
+    const auto host = SnackHost::capture(context);
     const QString name = m_name.trimmed();
     if (name.isEmpty()) {
         if (host) host->show(Localization::text("validation.name_required"));

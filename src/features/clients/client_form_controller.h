@@ -11,7 +11,6 @@
 class ClientFormController : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QQuickItem *page READ page WRITE setPage NOTIFY pageChanged)
     Q_PROPERTY(QString existing READ existing WRITE setExisting NOTIFY existingChanged)
     Q_PROPERTY(bool isNew READ isNew NOTIFY existingChanged)
     Q_PROPERTY(QString name READ name WRITE setName NOTIFY nameChanged)
@@ -24,8 +23,6 @@ class ClientFormController : public QObject {
   public:
     explicit ClientFormController(QObject *parent = nullptr);
 
-    [[nodiscard]] QQuickItem *page() const { return m_page; }
-    void setPage(QQuickItem *page);
     [[nodiscard]] QString existing() const { return m_existing; }
     // Fills the five texts from the stored client (empty when there is none).
     void setExisting(const QString& uuid);
@@ -51,10 +48,9 @@ class ClientFormController : public QObject {
     // refused it, the client was deleted meanwhile or the write failed (each
     // with its toast). Ignored while busy; busy stays set after a success,
     // since the sheet then closes.
-    Q_INVOKABLE QString save();
+    Q_INVOKABLE QString save(QQuickItem *context);
 
   signals:
-    void pageChanged();
     void existingChanged();
     void nameChanged();
     void companyChanged();
@@ -69,7 +65,6 @@ class ClientFormController : public QObject {
   private:
     void setBusy(bool busy);
 
-    QPointer<QQuickItem> m_page;
     QString m_existing;
     QString m_name;
     QString m_company;

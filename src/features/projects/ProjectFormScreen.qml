@@ -17,7 +17,6 @@ Page {
 
     ProjectFormController {
         id: form
-        page: page
         projectUuid: page.projectUuid
         onSaved: page.close()
         onCloseRequested: page.close()
@@ -25,7 +24,7 @@ Page {
     }
 
     function close() { if (page.StackView.view) page.StackView.view.pop() }
-    function pickTemplate() { ProjectSheets.pickProjectTemplate(page, uuid => form.applyTemplate(uuid)) }
+    function pickTemplate() { ProjectSheets.pickProjectTemplate(page, uuid => form.applyTemplate(page, uuid)) }
     function newClient() { ProjectSheets.showClientForm(page, {}, uuid => form.clientCreated(uuid)) }
 
     // Money fields group as they are typed; whole-number fields keep digits.
@@ -122,7 +121,7 @@ Page {
             TextButton {
                 objectName: "appBarSaveButton"
                 text: Localization.t("common.save")
-                onClicked: form.save()
+                onClicked: form.save(page)
             }
         }
     }
@@ -344,7 +343,7 @@ Page {
                     Layout.fillWidth: true
                     Layout.topMargin: 8
                     text: Localization.t("common.save")
-                    onClicked: form.save()
+                    onClicked: form.save(page)
                 }
             }
         }

@@ -30,7 +30,7 @@ QtObject {
         return context.ApplicationWindow.window.pushPage(component("ProjectFormScreen.qml"), {projectUuid: projectUuid ? projectUuid : ""})
     }
     function openProjectDetail(context, projectUuid) {
-        return context.ApplicationWindow.window.pushPage(component("ProjectDetailPlaceholder.qml"), {projectUuid: projectUuid})
+        return context.ApplicationWindow.window.pushPage(component("ProjectDetailScreen.qml"), {projectUuid: projectUuid})
     }
 
     // Made when first asked for: a singleton that named these types would

@@ -16,7 +16,6 @@ AppSheet {
 
     ProjectStatusPicker {
         id: picker
-        page: sheet
         projectUuid: sheet.projectUuid
     }
 
@@ -32,7 +31,7 @@ AppSheet {
             Layout.fillWidth: true
             padding: 12
             onClicked: {
-                picker.choose(status)
+                picker.choose(sheet, status)
                 Ui.closeSheet(sheet, status)
             }
             background: Rectangle {

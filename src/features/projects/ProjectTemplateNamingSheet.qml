@@ -15,7 +15,6 @@ AppSheet {
 
     TemplateNamingController {
         id: naming
-        page: sheet
         projectUuid: sheet.projectUuid
         onSaved: Ui.closeSheet(sheet, true)
         onCloseRequested: Ui.closeSheet(sheet, undefined)
@@ -39,7 +38,7 @@ AppSheet {
             Layout.fillWidth: true
             text: naming.name
             onTextEdited: naming.name = text
-            onAccepted: naming.save()
+            onAccepted: naming.save(sheet)
             Component.onCompleted: Qt.callLater(() => forceActiveFocus())
         }
     }
@@ -47,6 +46,6 @@ AppSheet {
         objectName: "templateSaveButton"
         Layout.fillWidth: true
         text: Localization.t("common.save")
-        onClicked: naming.save()
+        onClicked: naming.save(sheet)
     }
 }

@@ -62,7 +62,7 @@ Item {
                 objectName: "projectRow"
                 width: ListView.view.width
                 padding: 14
-                onClicked: ProjectSheets.openProjectForm(root, uuid)
+                onClicked: ProjectSheets.openProjectDetail(root, uuid)
                 background: Rectangle {
                     radius: 16
                     color: row.down ? AppTheme.alpha(AppTheme.onSurface, 8) : AppTheme.card

@@ -1,20 +1,10 @@
 #include "features/projects/form_failure.h"
 
-#include "core/l10n/localization.h"
-
-#include <QDebug>
+#include "core/utils/screen_call.h"
 
 #include <exception>
 
 void reportFormFailure(const char *what, const std::optional<SnackHandle>& host) {
-    QString error;
-    try {
-        throw;
-    } catch (const std::exception& e) {
-        error = QString::fromUtf8(e.what());
-    } catch (...) {
-        error = QStringLiteral("unknown error");
-    }
-    qDebug().noquote() << what << "failed:" << error;
-    if (host) host->show(Localization::text("common.error_failed"));
+    ScreenCall::logFailure(what, std::current_exception());
+    ScreenCall::showToast(host, "common.error_failed");
 }

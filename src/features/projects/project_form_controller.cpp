@@ -4,9 +4,9 @@
 #include "core/repos/project_templates.h"
 #include "core/repos/repos.h"
 #include "core/utils/digits.h"
-#include "core/utils/fire_and_forget.h"
 #include "core/utils/formats.h"
 #include "core/utils/property_update.h"
+#include "core/utils/screen_call.h"
 #include "core/widgets/money_input_formatter.h"
 #include "features/projects/form_failure.h"
 #include "features/timer/timer_controller.h"
@@ -54,10 +54,6 @@ ProjectFormController::ProjectFormController(QObject *parent)
         emit clientOptionsChanged();
         emit clientChanged();
     });
-}
-
-void ProjectFormController::setPage(QQuickItem *page) {
-    updateProperty(m_page, page, this, &ProjectFormController::pageChanged);
 }
 
 void ProjectFormController::setProjectUuid(const QString& uuid) {
@@ -230,12 +226,13 @@ qint64 ProjectFormController::wholeNumber(const QString& text) {
     return ok ? value : 0;
 }
 
-void ProjectFormController::applyTemplate(const QString& templateUuid) {
+void ProjectFormController::applyTemplate(QQuickItem *context, const QString& templateUuid) {
     const auto item = projectTemplatesRepoProvider().byUuid(templateUuid);
-    if (item) applyTemplate(*item);
+    if (item) applyTemplate(*item, SnackHost::capture(context));
 }
 
-void ProjectFormController::applyTemplate(const ProjectTemplate& item) {
+void ProjectFormController::applyTemplate(const ProjectTemplate& item,
+                                          const std::optional<SnackHandle>& host) {
     setBudgetTypeIndex(int(item.budgetType));
     if (m_description.trimmed().isEmpty()) setDescription(item.description);
     setBudgetAmount(moneyText(item.budgetAmount));
@@ -245,10 +242,7 @@ void ProjectFormController::applyTemplate(const ProjectTemplate& item) {
     setScope(item.scope);
     setRevisions(QString::number(item.revisionsIncluded));
     setPrepayment(QString::number(item.prepaymentPercent));
-    if (const auto host = SnackHost::capture(m_page)) {
-        host->show(localizationProvider().t(QStringLiteral("projects.template_applied"),
-                                            {{QStringLiteral("name"), item.name}}));
-    }
+    if (host) host->show(Localization::text("projects.template_applied", {{"name", item.name}}));
 }
 
 bool ProjectFormController::closesOpenProject() const {
@@ -265,9 +259,8 @@ QStringList ProjectFormController::closeItems() const {
         if (task.projectUuid == m_projectUuid && task.status != TaskStatus::done) ++openTasks;
     }
     if (openTasks > 0) {
-        items.append(
-            localizationProvider().t(QStringLiteral("projects.close_open_tasks"),
-                                     {{QStringLiteral("count"), Formats::number(openTasks)}}));
+        items.append(Localization::text("projects.close_open_tasks",
+                                        {{"count", Formats::number(openTasks)}}));
     }
     qint64 unpaid = 0;
     for (const Invoice& invoice : invoicesRepoProvider().items()) {
@@ -278,8 +271,7 @@ QStringList ProjectFormController::closeItems() const {
     }
     if (unpaid > 0) {
         items.append(
-            localizationProvider().t(QStringLiteral("projects.close_unpaid"),
-                                     {{QStringLiteral("count"), Formats::number(unpaid)}}));
+            Localization::text("projects.close_unpaid", {{"count", Formats::number(unpaid)}}));
     }
     return items;
 }
@@ -292,9 +284,8 @@ void ProjectFormController::answerConfirm(bool confirmed) {
 QCoro::Task<bool> ProjectFormController::askToClose(QStringList items) {
     QPointer<ProjectFormController> self(this);
     m_confirmAnswer.reset();
-    emit confirmRequested(localizationProvider().t(
-        QStringLiteral("projects.close_warning"),
-        {{QStringLiteral("items"), items.join(QStringLiteral(" \u00B7 "))}}));
+    emit confirmRequested(Localization::text("projects.close_warning",
+                                             {{"items", items.join(QStringLiteral(" \u00B7 "))}}));
     // The view may answer at once (a test) or when its dialog closes.
     if (self && !m_confirmAnswer) co_await qCoro(this, &ProjectFormController::confirmAnswered);
     if (!self) co_return false;
@@ -329,10 +320,9 @@ Project ProjectFormController::recordFrom(const Project& base) const {
     });
 }
 
-QCoro::Task<bool> ProjectFormController::saveTask() {
+QCoro::Task<bool> ProjectFormController::saveTask(std::optional<SnackHandle> host) {
     if (m_busy) co_return false;
     QPointer<ProjectFormController> self(this);
-    const auto host = SnackHost::capture(m_page);
     setBusy(true);
     try {
         if (m_title.trimmed().isEmpty()) {
@@ -387,8 +377,6 @@ QCoro::Task<bool> ProjectFormController::saveTask() {
     }
 }
 
-void ProjectFormController::save() {
-    fireAndForget(
-        [](ProjectFormController *self) -> QCoro::Task<void> { co_await self->saveTask(); }(this),
-        "project save");
+void ProjectFormController::save(QQuickItem *context) {
+    ScreenCall::start(this, saveTask(SnackHost::capture(context)), "project save");
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/models/models.h"
+#include "core/widgets/snack_host.h"
 #include "features/projects/project_common.h"
 
 #include <QtQml/qqmlregistration.h>
@@ -23,7 +24,6 @@ struct ProjectTemplate;
 class ProjectFormController : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QQuickItem *page READ page WRITE setPage NOTIFY pageChanged)
     Q_PROPERTY(QString projectUuid READ projectUuid WRITE setProjectUuid NOTIFY projectUuidChanged)
     Q_PROPERTY(bool isNew READ isNew NOTIFY projectUuidChanged)
     Q_PROPERTY(QString title READ title WRITE setTitle NOTIFY titleChanged)
@@ -59,8 +59,6 @@ class ProjectFormController : public QObject {
 
     explicit ProjectFormController(QObject *parent = nullptr);
 
-    [[nodiscard]] QQuickItem *page() const { return m_page; }
-    void setPage(QQuickItem *page);
     [[nodiscard]] QString projectUuid() const { return m_projectUuid; }
     // Fills the form from the stored project; set once, as the page opens.
     void setProjectUuid(const QString& uuid);
@@ -118,8 +116,9 @@ class ProjectFormController : public QObject {
 
     // Fills the budget terms from the template and says so; a template
     // deleted meanwhile changes nothing.
-    Q_INVOKABLE void applyTemplate(const QString& templateUuid);
-    void applyTemplate(const ProjectTemplate& item);
+    // Says so on context's window.
+    Q_INVOKABLE void applyTemplate(QQuickItem *context, const QString& templateUuid);
+    void applyTemplate(const ProjectTemplate& item, const std::optional<SnackHandle>& host = {});
 
     // What is still pending on the project, in the order the question
     // lists it: a timer, open tasks, unpaid invoices.
@@ -130,8 +129,9 @@ class ProjectFormController : public QObject {
     // Checks, asks about what is pending when it closes the project, then
     // writes it; true when it was written (saved() closes the page). Busy
     // for the whole of it, question included; it stays set after a success.
-    Q_INVOKABLE void save();
-    QCoro::Task<bool> saveTask();
+    // Toasts go to context's window, captured as the save starts.
+    Q_INVOKABLE void save(QQuickItem *context);
+    QCoro::Task<bool> saveTask(std::optional<SnackHandle> host);
     // The close question's answer; true only for a confirmation.
     Q_INVOKABLE void answerConfirm(bool confirmed);
 
@@ -140,7 +140,6 @@ class ProjectFormController : public QObject {
     [[nodiscard]] static qint64 wholeNumber(const QString& text);
 
   signals:
-    void pageChanged();
     void projectUuidChanged();
     void titleChanged();
     void titleErrorChanged();
@@ -171,7 +170,6 @@ class ProjectFormController : public QObject {
     [[nodiscard]] QCoro::Task<bool> askToClose(QStringList items);
     [[nodiscard]] Project recordFrom(const Project& base) const;
 
-    QPointer<QQuickItem> m_page;
     QString m_projectUuid;
     std::optional<Project> m_opened;
     QString m_title;

@@ -8,10 +8,6 @@
 ProjectStatusPicker::ProjectStatusPicker(QObject *parent)
     : QObject(parent), m_rows(new ProjectStatusRows(this)) {}
 
-void ProjectStatusPicker::setPage(QQuickItem *page) {
-    updateProperty(m_page, page, this, &ProjectStatusPicker::pageChanged);
-}
-
 void ProjectStatusPicker::setProjectUuid(const QString& uuid) {
     if (!updateProperty(m_projectUuid, uuid, this, &ProjectStatusPicker::projectUuidChanged))
         return;
@@ -20,15 +16,15 @@ void ProjectStatusPicker::setProjectUuid(const QString& uuid) {
     m_rows->setCurrent(m_openedWith);
 }
 
-bool ProjectStatusPicker::choose(const QVariant& status) {
+bool ProjectStatusPicker::choose(QQuickItem *context, const QVariant& status) {
     if (!status.isValid() || status.isNull() || status.toString().isEmpty())
-        return choose(std::optional<ProjectStatus>());
-    return choose(std::optional(enumFromName<ProjectStatus>(status.toString())));
+        return choose(context, std::optional<ProjectStatus>());
+    return choose(context, std::optional(enumFromName<ProjectStatus>(status.toString())));
 }
 
-bool ProjectStatusPicker::choose(std::optional<ProjectStatus> status) {
+bool ProjectStatusPicker::choose(QQuickItem *context, std::optional<ProjectStatus> status) {
     if (!status || status == m_openedWith) return false;
-    const auto host = SnackHost::capture(m_page);
+    const auto host = SnackHost::capture(context);
     try {
         auto& repo = projectsRepoProvider();
         // A copy taken when the sheet opened may be stale: saving it would

@@ -16,15 +16,12 @@
 class ProjectStatusPicker : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QQuickItem *page READ page WRITE setPage NOTIFY pageChanged)
     Q_PROPERTY(QString projectUuid READ projectUuid WRITE setProjectUuid NOTIFY projectUuidChanged)
     Q_PROPERTY(ProjectStatusRows *rows READ rows CONSTANT)
 
   public:
     explicit ProjectStatusPicker(QObject *parent = nullptr);
 
-    [[nodiscard]] QQuickItem *page() const { return m_page; }
-    void setPage(QQuickItem *page);
     [[nodiscard]] QString projectUuid() const { return m_projectUuid; }
     // Reads the project as it is now; its status is the one marked.
     void setProjectUuid(const QString& uuid);
@@ -34,15 +31,14 @@ class ProjectStatusPicker : public QObject {
     // it was dismissed. The status it opened with saves nothing; another
     // one is saved on the project as it is stored now, only its status
     // changed. True when something was written.
-    Q_INVOKABLE bool choose(const QVariant& status);
-    bool choose(std::optional<ProjectStatus> status);
+    // Toasts go to context's window.
+    Q_INVOKABLE bool choose(QQuickItem *context, const QVariant& status);
+    bool choose(QQuickItem *context, std::optional<ProjectStatus> status);
 
   signals:
-    void pageChanged();
     void projectUuidChanged();
 
   private:
-    QPointer<QQuickItem> m_page;
     QString m_projectUuid;
     std::optional<ProjectStatus> m_openedWith;
     ProjectStatusRows *m_rows;

@@ -7,10 +7,6 @@
 
 TemplateNamingController::TemplateNamingController(QObject *parent) : QObject(parent) {}
 
-void TemplateNamingController::setPage(QQuickItem *page) {
-    updateProperty(m_page, page, this, &TemplateNamingController::pageChanged);
-}
-
 void TemplateNamingController::setProjectUuid(const QString& uuid) {
     if (!updateProperty(m_projectUuid, uuid, this, &TemplateNamingController::projectUuidChanged))
         return;
@@ -25,9 +21,9 @@ void TemplateNamingController::setBusy(bool busy) {
     updateProperty(m_busy, busy, this, &TemplateNamingController::busyChanged);
 }
 
-QString TemplateNamingController::save() {
+QString TemplateNamingController::save(QQuickItem *context) {
     if (m_busy) return {};
-    const auto host = SnackHost::capture(m_page);
+    const auto host = SnackHost::capture(context);
     const QString name = m_name.trimmed();
     if (name.isEmpty()) {
         if (host) host->show(Localization::text("validation.name_required"));

@@ -11,7 +11,6 @@
 class TemplateNamingController : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QQuickItem *page READ page WRITE setPage NOTIFY pageChanged)
     Q_PROPERTY(QString projectUuid READ projectUuid WRITE setProjectUuid NOTIFY projectUuidChanged)
     Q_PROPERTY(QString name READ name WRITE setName NOTIFY nameChanged)
     Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
@@ -19,8 +18,6 @@ class TemplateNamingController : public QObject {
   public:
     explicit TemplateNamingController(QObject *parent = nullptr);
 
-    [[nodiscard]] QQuickItem *page() const { return m_page; }
-    void setPage(QQuickItem *page);
     [[nodiscard]] QString projectUuid() const { return m_projectUuid; }
     // The name starts as the project's title.
     void setProjectUuid(const QString& uuid);
@@ -32,10 +29,9 @@ class TemplateNamingController : public QObject {
     // uuid, or empty when nothing was written (each case with its toast).
     // A second tap while busy is ignored; busy stays set after a success,
     // since the sheet then closes.
-    Q_INVOKABLE QString save();
+    Q_INVOKABLE QString save(QQuickItem *context);
 
   signals:
-    void pageChanged();
     void projectUuidChanged();
     void nameChanged();
     void busyChanged();
@@ -46,7 +42,6 @@ class TemplateNamingController : public QObject {
   private:
     void setBusy(bool busy);
 
-    QPointer<QQuickItem> m_page;
     QString m_projectUuid;
     QString m_name;
     bool m_busy = false;

@@ -107,13 +107,12 @@ class TestClientForm : public QObject {
         QFETCH(QString, storedEmail);
         QFETCH(QString, storedPhone);
         ClientFormController form;
-        form.setPage(m_env->page);
         form.setName(name);
         form.setEmail(email);
         form.setPhone(phone);
         QSignalSpy saved(&form, &ClientFormController::saved);
 
-        const QString uuid = form.save();
+        const QString uuid = form.save(m_env->page);
 
         if (!toast.isEmpty()) {
             QVERIFY(uuid.isEmpty());
@@ -144,7 +143,7 @@ class TestClientForm : public QObject {
         QCOMPARE(form.notes(), before.notes);
         form.setCompany(QStringLiteral("  "));
 
-        QCOMPARE(form.save(), before.uuid);
+        QCOMPARE(form.save(nullptr), before.uuid);
 
         QCOMPARE(clientsRepoProvider().count(), 1);
         const auto after = clientsRepoProvider().byUuid(before.uuid);
@@ -157,9 +156,9 @@ class TestClientForm : public QObject {
         ClientFormController form;
         form.setName(QStringLiteral("Ali"));
         QSignalSpy saved(&form, &ClientFormController::saved);
-        form.save();
+        form.save(nullptr);
         QVERIFY(form.busy());
-        QTimer::singleShot(50, &form, [&form] { form.save(); });
+        QTimer::singleShot(50, &form, [&form] { form.save(nullptr); });
         QTest::qWait(80);
         QCOMPARE(saved.count(), 1);
         QCOMPARE(clientsRepoProvider().count(), 1);
@@ -168,12 +167,11 @@ class TestClientForm : public QObject {
     void aClientDeletedWhileTheSheetIsOpenIsNotBroughtBack() {
         const Client before = storedClient();
         ClientFormController form;
-        form.setPage(m_env->page);
         form.setExisting(before.uuid);
         QSignalSpy closed(&form, &ClientFormController::closeRequested);
         clientsRepoProvider().remove(before.uuid);
 
-        QVERIFY(form.save().isEmpty());
+        QVERIFY(form.save(m_env->page).isEmpty());
 
         QVERIFY(LocalStore::record(QStringLiteral("clients"), before.uuid)->deleted);
         QCOMPARE(clientsRepoProvider().count(), 0);
@@ -183,11 +181,10 @@ class TestClientForm : public QObject {
 
     void aFailedWriteToastsAndLetsTheUserTryAgain() {
         ClientFormController form;
-        form.setPage(m_env->page);
         form.setName(QStringLiteral("Ali"));
         m_env->store.close();
 
-        QVERIFY(form.save().isEmpty());
+        QVERIFY(form.save(m_env->page).isEmpty());
 
         QCOMPARE(m_env->toastSinceMark(), FormEnv::text("common.error_failed"));
         QVERIFY(!form.busy());

@@ -114,7 +114,6 @@ class TestProjectForm : public QObject {
         QFETCH(QString, toast);
         QFETCH(qint64, storedPrepayment);
         ProjectFormController form;
-        form.setPage(m_env->page);
         QVERIFY(form.isNew());
         form.setTitle(title);
         form.setBudgetTypeIndex(type);
@@ -124,7 +123,7 @@ class TestProjectForm : public QObject {
         form.setRevisionFee(QStringLiteral("50,000"));
         QSignalSpy saved(&form, &ProjectFormController::saved);
 
-        const bool written = waitForTask(form.saveTask());
+        const bool written = waitForTask(form.saveTask(SnackHost::capture(m_env->page)));
 
         if (!toast.isEmpty()) {
             QVERIFY(!written);
@@ -159,7 +158,7 @@ class TestProjectForm : public QObject {
         form.setBudgetTypeIndex(int(BudgetType::hourly));
         form.setHourlyRate(QStringLiteral("350,000"));
 
-        QVERIFY(waitForTask(form.saveTask()));
+        QVERIFY(waitForTask(form.saveTask(std::nullopt)));
 
         QCOMPARE(only().budgetAmount, 0);
         QCOMPARE(only().hourlyRate, 350000);
@@ -192,7 +191,7 @@ class TestProjectForm : public QObject {
         QCOMPARE(form.prepayment(), QString::number(prepayment));
 
         // Saved untouched, the numbers come back as they were.
-        QVERIFY(waitForTask(form.saveTask()));
+        QVERIFY(waitForTask(form.saveTask(std::nullopt)));
         QCOMPARE(only().budgetAmount, amount);
         QCOMPARE(only().revisionsIncluded, revisions);
         QCOMPARE(only().prepaymentPercent, prepayment);
@@ -236,7 +235,7 @@ class TestProjectForm : public QObject {
                     asked.append(message);
                     form.answerConfirm(true);
                 });
-        QVERIFY(waitForTask(form.saveTask()));
+        QVERIFY(waitForTask(form.saveTask(std::nullopt)));
         QCOMPARE(asked, QStringList({l10n->t(QStringLiteral("projects.close_warning"),
                                              {{"items", expected.join(" · ")}})}));
         QCOMPARE(only().status, ProjectStatus::done);
@@ -255,7 +254,7 @@ class TestProjectForm : public QObject {
         connect(&form, &ProjectFormController::confirmRequested, &form,
                 [&form] { form.answerConfirm(false); });
 
-        QVERIFY(!waitForTask(form.saveTask()));
+        QVERIFY(!waitForTask(form.saveTask(std::nullopt)));
 
         QCOMPARE(LocalStore::record(QStringLiteral("projects"), kProject)->updatedMs, before);
         QCOMPARE(only().status, ProjectStatus::review);
@@ -287,7 +286,7 @@ class TestProjectForm : public QObject {
         form.setStatus(to);
         QSignalSpy asked(&form, &ProjectFormController::confirmRequested);
 
-        QVERIFY(waitForTask(form.saveTask()));
+        QVERIFY(waitForTask(form.saveTask(std::nullopt)));
 
         QCOMPARE(asked.count(), 0);
         QCOMPARE(only().status, enumFromName<ProjectStatus>(to));
@@ -309,7 +308,7 @@ class TestProjectForm : public QObject {
         QVERIFY(options.first().toMap().value("value").isNull());
         QCOMPARE(options.last().toMap().value("label").toString(), QStringLiteral("Made here"));
 
-        QVERIFY(waitForTask(form.saveTask()));
+        QVERIFY(waitForTask(form.saveTask(std::nullopt)));
         QCOMPARE(only().clientUuid, std::optional(made));
     }
 
@@ -323,19 +322,18 @@ class TestProjectForm : public QObject {
         QVERIFY(changed.count() > 0);
         QVERIFY(form.clientValue().isNull());
 
-        QVERIFY(waitForTask(form.saveTask()));
+        QVERIFY(waitForTask(form.saveTask(std::nullopt)));
         QVERIFY(!only().clientUuid);
     }
 
     void aProjectDeletedMeanwhileIsNotBroughtBack() {
         stored(ProjectStatus::active);
         ProjectFormController form;
-        form.setPage(m_env->page);
         form.setProjectUuid(kProject);
         QSignalSpy closed(&form, &ProjectFormController::closeRequested);
         projectsRepoProvider().remove(kProject);
 
-        QVERIFY(!waitForTask(form.saveTask()));
+        QVERIFY(!waitForTask(form.saveTask(SnackHost::capture(m_env->page))));
 
         QVERIFY(LocalStore::record(QStringLiteral("projects"), kProject)->deleted);
         QCOMPARE(m_env->toastSinceMark(), FormEnv::text("common.deleted_meanwhile"));
@@ -350,14 +348,14 @@ class TestProjectForm : public QObject {
         form.setStatus(QStringLiteral("done"));
         QSignalSpy asked(&form, &ProjectFormController::confirmRequested);
         QSignalSpy saved(&form, &ProjectFormController::saved);
-        form.save();
+        form.save(nullptr);
         QCOMPARE(asked.count(), 1);
-        form.save();
+        form.save(nullptr);
         QCOMPARE(asked.count(), 1);
         form.answerConfirm(true);
         QTRY_COMPARE(saved.count(), 1);
         QVERIFY(form.busy());
-        form.save();
+        form.save(nullptr);
         QTest::qWait(20);
         QCOMPARE(saved.count(), 1);
         QCOMPARE(asked.count(), 1);
@@ -365,11 +363,10 @@ class TestProjectForm : public QObject {
 
     void aFailedWriteToastsAndKeepsTheInput() {
         ProjectFormController form;
-        form.setPage(m_env->page);
         form.setTitle(QStringLiteral("Shop"));
         m_env->store.close();
 
-        QVERIFY(!waitForTask(form.saveTask()));
+        QVERIFY(!waitForTask(form.saveTask(SnackHost::capture(m_env->page))));
 
         QCOMPARE(m_env->toastSinceMark(), FormEnv::text("common.error_failed"));
         QVERIFY(!form.busy());

@@ -73,11 +73,10 @@ class TestProjectTemplates : public QObject {
         const Project first = project(1);
         Project second = project(2, BudgetType::retainer);
         TemplateNamingController naming;
-        naming.setPage(m_env->page);
         naming.setProjectUuid(first.uuid);
         QCOMPARE(naming.name(), first.title);
         naming.setName(QStringLiteral("  Web  "));
-        const QString uuid = naming.save();
+        const QString uuid = naming.save(m_env->page);
         QVERIFY(!uuid.isEmpty());
         QCOMPARE(m_env->toastSinceMark(), FormEnv::text("projects.template_saved"));
 
@@ -85,7 +84,7 @@ class TestProjectTemplates : public QObject {
         TemplateNamingController again;
         again.setProjectUuid(second.uuid);
         again.setName(QStringLiteral("Web"));
-        QCOMPARE(again.save(), uuid);
+        QCOMPARE(again.save(nullptr), uuid);
         QCOMPARE(projectTemplatesRepoProvider().count(), 1);
         const auto replaced = projectTemplatesRepoProvider().byUuid(uuid);
         QCOMPARE(replaced->createdAt, kMorning.addSecs(3600));
@@ -95,24 +94,23 @@ class TestProjectTemplates : public QObject {
         TemplateNamingController lower;
         lower.setProjectUuid(first.uuid);
         lower.setName(QStringLiteral("web"));
-        QVERIFY(lower.save() != uuid);
+        QVERIFY(lower.save(nullptr) != uuid);
         QCOMPARE(projectTemplatesRepoProvider().count(), 2);
     }
 
     void aBlankNameOrADoubleTapWritesNoSecondTemplate() {
         const Project first = project(1);
         TemplateNamingController naming;
-        naming.setPage(m_env->page);
         naming.setProjectUuid(first.uuid);
         naming.setName(QStringLiteral("   "));
-        QVERIFY(naming.save().isEmpty());
+        QVERIFY(naming.save(m_env->page).isEmpty());
         QCOMPARE(m_env->toastSinceMark(), FormEnv::text("validation.name_required"));
         QVERIFY(!naming.busy());
 
         naming.setName(QStringLiteral("Logo"));
         QSignalSpy saved(&naming, &TemplateNamingController::saved);
-        naming.save();
-        naming.save();
+        naming.save(m_env->page);
+        naming.save(m_env->page);
         QCOMPARE(saved.count(), 1);
         QCOMPARE(projectTemplatesRepoProvider().count(), 1);
     }
@@ -153,13 +151,12 @@ class TestProjectTemplates : public QObject {
         t.prepaymentPercent = 50;
         projectTemplatesRepoProvider().save(t);
         ProjectFormController form;
-        form.setPage(m_env->page);
         form.setTitle(QStringLiteral("Kept"));
         form.setDescription(QStringLiteral("Typed"));
         form.setScope(QStringLiteral("Typed scope"));
         form.setBudgetAmount(QStringLiteral("900,000"));
 
-        form.applyTemplate(t.uuid);
+        form.applyTemplate(m_env->page, t.uuid);
 
         QCOMPARE(form.title(), QStringLiteral("Kept"));
         QCOMPARE(form.description(), QStringLiteral("Typed"));
@@ -184,10 +181,10 @@ class TestProjectTemplates : public QObject {
         projectTemplatesRepoProvider().save(t);
         ProjectFormController form;
         form.setTitle(QStringLiteral("پروژه"));
-        form.applyTemplate(t.uuid);
+        form.applyTemplate(nullptr, t.uuid);
         QCOMPARE(form.budgetAmount(), Formats::money(1200000));
 
-        QVERIFY(waitForTask(form.saveTask()));
+        QVERIFY(waitForTask(form.saveTask(std::nullopt)));
 
         const Project saved = projectsRepoProvider().items().front();
         QCOMPARE(saved.revisionsIncluded, 3);

@@ -164,9 +164,8 @@ class TestProjectVocab : public QObject {
         const StoredRecord before = stored();
         const int waiting = LocalStore::syncCounts();
         ProjectStatusPicker picker;
-        picker.setPage(m_env->page);
         picker.setProjectUuid(kProject);
-        QVERIFY(!picker.choose(answer));
+        QVERIFY(!picker.choose(m_env->page, answer));
         QCOMPARE(stored().updatedMs, before.updatedMs);
         QVERIFY(!stored().dirty);
         QCOMPARE(LocalStore::syncCounts(), waiting);
@@ -175,7 +174,6 @@ class TestProjectVocab : public QObject {
     void anotherStatusChangesOnlyTheStatusOfTheStoredProject() {
         storedProject(ProjectStatus::done);
         ProjectStatusPicker picker;
-        picker.setPage(m_env->page);
         picker.setProjectUuid(kProject);
         // A sync renames the project while the sheet is open.
         Project synced = *projectsRepoProvider().byUuid(kProject);
@@ -183,7 +181,7 @@ class TestProjectVocab : public QObject {
         projectsRepoProvider().save(synced);
         const Json before = stored().payload;
 
-        QVERIFY(picker.choose(QVariant(QStringLiteral("lead"))));
+        QVERIFY(picker.choose(m_env->page, QVariant(QStringLiteral("lead"))));
 
         const StoredRecord after = stored();
         QVERIFY(after.dirty);
@@ -200,12 +198,11 @@ class TestProjectVocab : public QObject {
     void aProjectDeletedWhileTheSheetIsOpenStaysDeleted() {
         storedProject(ProjectStatus::lead);
         ProjectStatusPicker picker;
-        picker.setPage(m_env->page);
         picker.setProjectUuid(kProject);
         projectsRepoProvider().remove(kProject);
         m_env->mark();
 
-        QVERIFY(!picker.choose(QVariant(QStringLiteral("canceled"))));
+        QVERIFY(!picker.choose(m_env->page, QVariant(QStringLiteral("canceled"))));
 
         QVERIFY(stored().deleted);
         QVERIFY(!projectsRepoProvider().byUuid(kProject));

@@ -1,0 +1,233 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Korvalt.Core
+import Korvalt
+
+// A project's milestones, dragged into order by their handles, checked
+// against a fixed budget, moved one status on by their buttons.
+Item {
+    id: root
+    objectName: "projectMilestonesTab"
+
+    property string projectUuid
+    required property Item page
+
+    MilestonesModel {
+        id: milestones
+        projectUuid: root.projectUuid
+        onIncomeFormRequested: projectUuid => FinanceSheets.showIncomeForm(root.page, {presetProjectUuid: projectUuid})
+    }
+    Connections {
+        target: milestones.question
+        function onAsked(message, destructive) {
+            Ui.confirm(root.page, message, {}, yes => milestones.question.answer(yes === true))
+        }
+    }
+
+    function showForm(existing) {
+        Ui.showAppSheet(root.page, sheetComponent, {projectUuid: root.projectUuid, existing: existing || ""})
+    }
+    function askDelete(uuid) {
+        Ui.confirmDelete(root.page, "", yes => { if (yes) Cascades.removeRecord(root.page, "milestones", uuid) })
+    }
+
+    Component {
+        id: sheetComponent
+        ProjectMilestoneSheet {}
+    }
+
+    EmptyState {
+        objectName: "milestonesEmpty"
+        anchors.centerIn: parent
+        visible: milestones.count === 0
+        icon: "flag"
+        title: Localization.t("milestones.empty")
+        subtitle: Localization.t("milestones.empty_sub")
+        actionLabel: Localization.t("milestones.new")
+        onAction: root.showForm("")
+    }
+
+    ListView {
+        id: list
+        objectName: "milestoneList"
+        anchors.fill: parent
+        anchors.margins: 16
+        visible: milestones.count > 0
+        clip: true
+        spacing: 12
+        model: milestones
+        // Room under the last card for the add button.
+        footer: Item { width: 1; height: 88 }
+        header: Item {
+            width: list.width
+            height: milestones.showSumCheck ? sumRow.implicitHeight + 12 : 0
+            visible: milestones.showSumCheck
+            RowLayout {
+                id: sumRow
+                objectName: "sumCheck"
+                width: parent.width
+                spacing: 8
+                AppIcon {
+                    name: milestones.sumOk ? "check_circle" : "warning"
+                    size: 18
+                    color: milestones.sumOk ? "#15803D" : "#B45309"
+                }
+                Text {
+                    objectName: "sumText"
+                    Layout.fillWidth: true
+                    text: milestones.sumText
+                    font.family: AppTheme.fontFamily
+                    font.pixelSize: 13
+                    font.weight: Font.DemiBold
+                    lineHeight: 1.7
+                    wrapMode: Text.Wrap
+                    color: milestones.sumOk ? "#15803D" : "#B45309"
+                    horizontalAlignment: Text.AlignLeft
+                }
+            }
+        }
+        moveDisplaced: Transition { NumberAnimation { properties: "y"; duration: 120 } }
+        move: Transition { NumberAnimation { properties: "y"; duration: 120 } }
+
+        delegate: AbstractButton {
+            id: card
+            required property int index
+            required property string uuid
+            required property string title
+            required property string number
+            required property string statusLabel
+            required property color statusColor
+            required property string amountText
+            required property string dueText
+            required property bool canAdvance
+            property int dragFrom: -1
+
+            objectName: "milestone-" + uuid
+            width: list.width
+            focusPolicy: Qt.StrongFocus
+            padding: 16
+            z: handleDrag.active ? 10 : 0
+            onClicked: root.showForm(uuid)
+            onPressAndHold: root.askDelete(uuid)
+            Keys.onDeletePressed: root.askDelete(uuid)
+            // The keyboard's way to reorder.
+            Keys.onPressed: event => {
+                if (!(event.modifiers & Qt.AltModifier)) return
+                if (event.key === Qt.Key_Up && index > 0) { milestones.reorder(index, index - 1); event.accepted = true }
+                if (event.key === Qt.Key_Down && index < milestones.count - 1) { milestones.reorder(index, index + 1); event.accepted = true }
+            }
+            background: Rectangle {
+                radius: 16
+                color: handleDrag.active ? AppTheme.surfaceContainerHigh : AppTheme.surfaceContainer
+                FocusRing { shown: card.visualFocus }
+            }
+            contentItem: ColumnLayout {
+                spacing: 0
+                RowLayout {
+                    Layout.fillWidth: true
+                    spacing: 10
+                    Rectangle {
+                        implicitWidth: 30
+                        implicitHeight: 30
+                        radius: 15
+                        color: Qt.rgba(card.statusColor.r, card.statusColor.g, card.statusColor.b, 0.12)
+                        Text {
+                            anchors.centerIn: parent
+                            text: card.number
+                            font.family: AppTheme.fontFamily
+                            font.pixelSize: 13
+                            font.weight: Font.Bold
+                            color: card.statusColor
+                        }
+                    }
+                    Text {
+                        Layout.fillWidth: true
+                        text: card.title
+                        font.family: AppTheme.fontFamily
+                        font.pixelSize: 15
+                        font.weight: Font.Bold
+                        color: AppTheme.onSurface
+                        elide: Text.ElideRight
+                        horizontalAlignment: Text.AlignLeft
+                    }
+                    StatusChip { label: card.statusLabel; chipColor: card.statusColor }
+                    Item {
+                        id: handle
+                        objectName: "dragHandle"
+                        implicitWidth: 28
+                        implicitHeight: 28
+                        AppIcon {
+                            anchors.centerIn: parent
+                            name: "drag_indicator"
+                            size: 20
+                            color: AppTheme.alpha(AppTheme.onSurface, 40)
+                        }
+                        DragHandler {
+                            id: handleDrag
+                            target: null
+                            yAxis.enabled: true
+                            xAxis.enabled: false
+                            onActiveChanged: {
+                                if (active) card.dragFrom = card.index
+                                else if (card.dragFrom >= 0) {
+                                    const from = card.dragFrom
+                                    card.dragFrom = -1
+                                    milestones.reorder(from, card.index)
+                                }
+                            }
+                            onCentroidChanged: {
+                                if (!active) return
+                                const p = list.contentItem.mapFromItem(null, centroid.scenePosition.x, centroid.scenePosition.y)
+                                const to = list.indexAt(list.width / 2, p.y)
+                                if (to >= 0 && to !== card.index) milestones.previewMove(card.index, to)
+                            }
+                        }
+                    }
+                }
+                RowLayout {
+                    Layout.fillWidth: true
+                    Layout.topMargin: 12
+                    spacing: 8
+                    Text {
+                        visible: card.amountText !== ""
+                        text: card.amountText
+                        font.family: AppTheme.fontFamily
+                        font.pixelSize: 14
+                        font.weight: Font.Bold
+                        color: AppTheme.onSurface
+                    }
+                    Item { Layout.fillWidth: true; implicitHeight: 1 }
+                    Text {
+                        visible: card.dueText !== ""
+                        text: card.dueText
+                        font.family: AppTheme.fontFamily
+                        font.pixelSize: 13
+                        color: AppTheme.alpha(AppTheme.onSurface, 50)
+                    }
+                    Button {
+                        objectName: "advanceButton"
+                        visible: card.canAdvance
+                        implicitHeight: 36
+                        text: Localization.t("milestones.mark_next")
+                        font.family: AppTheme.fontFamily
+                        font.pixelSize: 13
+                        flat: false
+                        onClicked: milestones.advance(card.uuid)
+                    }
+                }
+            }
+        }
+    }
+
+    ExtendedFab {
+        objectName: "milestoneFab"
+        visible: milestones.count > 0
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.margins: 20
+        iconName: "add"
+        text: Localization.t("milestones.new")
+        onClicked: root.showForm("")
+    }
+}

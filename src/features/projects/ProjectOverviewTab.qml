@@ -1,0 +1,294 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Korvalt.Core
+import Korvalt
+
+// The overview: actions, the header with status and progress, the money
+// summary, the scope changes and the terms.
+Flickable {
+    id: root
+    objectName: "projectOverviewTab"
+
+    required property ProjectDetailModel detail
+    required property Item page
+
+    clip: true
+    contentWidth: width
+    contentHeight: body.implicitHeight + 40
+    boundsBehavior: Flickable.StopAtBounds
+    ScrollBar.vertical: ScrollBar {}
+
+    component Line: RowLayout {
+        property string label
+        property string value
+        property color valueColor: AppTheme.onSurface
+        Layout.fillWidth: true
+        Layout.bottomMargin: 10
+        spacing: 8
+        Text {
+            Layout.fillWidth: true
+            text: parent.label
+            font.family: AppTheme.fontFamily
+            font.pixelSize: 13
+            color: AppTheme.alpha(AppTheme.onSurface, 55)
+            elide: Text.ElideRight
+            horizontalAlignment: Text.AlignLeft
+        }
+        Text {
+            text: parent.value
+            font.family: AppTheme.fontFamily
+            font.pixelSize: 14
+            font.weight: Font.Bold
+            color: parent.valueColor
+        }
+    }
+    component Action: AbstractButton {
+        id: action
+        property string iconName
+        property bool primary: false
+        Layout.fillWidth: true
+        Layout.preferredWidth: 1
+        focusPolicy: Qt.StrongFocus
+        padding: 8
+        background: Rectangle {
+            radius: 12
+            color: action.hovered ? AppTheme.alpha(AppTheme.onSurface, 5) : "transparent"
+            FocusRing { shown: action.visualFocus }
+        }
+        contentItem: ColumnLayout {
+            spacing: 6
+            Rectangle {
+                Layout.alignment: Qt.AlignHCenter
+                implicitWidth: 44
+                implicitHeight: 44
+                radius: 14
+                color: action.primary ? AppTheme.primary : AppTheme.alpha(AppTheme.onSurface, 6)
+                AppIcon {
+                    anchors.centerIn: parent
+                    name: action.iconName
+                    size: 22
+                    color: action.primary ? AppTheme.onPrimary : AppTheme.alpha(AppTheme.onSurface, 75)
+                }
+            }
+            Text {
+                Layout.fillWidth: true
+                text: action.text
+                font.family: AppTheme.fontFamily
+                font.pixelSize: 12
+                font.weight: Font.Bold
+                color: action.primary ? AppTheme.primary : AppTheme.alpha(AppTheme.onSurface, 70)
+                horizontalAlignment: Text.AlignHCenter
+                elide: Text.ElideRight
+                maximumLineCount: 1
+            }
+        }
+    }
+    component Title: Text {
+        Layout.fillWidth: true
+        font.family: AppTheme.fontFamily
+        font.pixelSize: 15
+        font.weight: Font.Bold
+        color: AppTheme.onSurface
+        horizontalAlignment: Text.AlignLeft
+    }
+
+    ColumnLayout {
+        id: body
+        x: 20
+        y: 20
+        width: root.width - 40
+        spacing: 16
+
+        AppCard {
+            Layout.fillWidth: true
+            RowLayout {
+                width: parent.width
+                spacing: 8
+                Action {
+                    objectName: "startTimerAction"
+                    primary: true
+                    iconName: "play_arrow"
+                    text: Localization.t("timer.start")
+                    onClicked: TaskSheets.showStartTimerSheet(root.page, {presetProjectUuid: root.detail.projectUuid})
+                }
+                Action {
+                    objectName: "dossierAction"
+                    iconName: "picture_as_pdf"
+                    text: Localization.t("reports.pdf")
+                    onClicked: root.detail.exportDossier(root.page)
+                }
+                Action {
+                    objectName: "editAction"
+                    iconName: "edit"
+                    text: Localization.t("common.edit")
+                    onClicked: ProjectSheets.openProjectForm(root.page, root.detail.projectUuid)
+                }
+            }
+        }
+
+        AppCard {
+            Layout.fillWidth: true
+            ColumnLayout {
+                width: parent.width
+                spacing: 0
+                RowLayout {
+                    Layout.fillWidth: true
+                    AbstractButton {
+                        id: statusTap
+                        objectName: "statusButton"
+                        focusPolicy: Qt.StrongFocus
+                        padding: 2
+                        background: Rectangle {
+                            radius: 9
+                            color: "transparent"
+                            FocusRing { shown: statusTap.visualFocus }
+                        }
+                        contentItem: RowLayout {
+                            spacing: 2
+                            StatusChip { label: root.detail.statusLabel; chipColor: root.detail.statusColor }
+                            AppIcon { name: "arrow_drop_down"; size: 20; color: root.detail.statusColor }
+                        }
+                        onClicked: ProjectSheets.showProjectStatusPicker(root.page, root.detail.projectUuid)
+                    }
+                    Item { Layout.fillWidth: true }
+                    Text {
+                        objectName: "dueText"
+                        visible: text !== ""
+                        text: root.detail.dueText
+                        font.family: AppTheme.fontFamily
+                        font.pixelSize: 13
+                        font.weight: Font.DemiBold
+                        color: AppTheme.alpha(AppTheme.onSurface, 55)
+                    }
+                }
+                RowLayout {
+                    visible: root.detail.clientName !== ""
+                    Layout.topMargin: 12
+                    spacing: 6
+                    AppIcon { name: "person"; size: 18; color: AppTheme.alpha(AppTheme.onSurface, 50) }
+                    Text {
+                        objectName: "clientName"
+                        text: root.detail.clientName
+                        font.family: AppTheme.fontFamily
+                        font.pixelSize: 14
+                        font.weight: Font.DemiBold
+                        color: AppTheme.onSurface
+                    }
+                }
+                Text {
+                    visible: text !== ""
+                    Layout.fillWidth: true
+                    Layout.topMargin: 12
+                    text: root.detail.description
+                    font.family: AppTheme.fontFamily
+                    font.pixelSize: 14
+                    lineHeight: 1.9
+                    wrapMode: Text.Wrap
+                    color: AppTheme.alpha(AppTheme.onSurface, 75)
+                    horizontalAlignment: Text.AlignLeft
+                }
+                RowLayout {
+                    Layout.fillWidth: true
+                    Layout.topMargin: 16
+                    Text {
+                        Layout.fillWidth: true
+                        text: Localization.t("projects.progress")
+                        font.family: AppTheme.fontFamily
+                        font.pixelSize: 13
+                        font.weight: Font.Bold
+                        color: AppTheme.onSurface
+                        horizontalAlignment: Text.AlignLeft
+                    }
+                    Text {
+                        objectName: "progressText"
+                        text: root.detail.progressText
+                        font.family: AppTheme.fontFamily
+                        font.pixelSize: 13
+                        font.weight: Font.Bold
+                        color: AppTheme.primary
+                    }
+                }
+                Rectangle {
+                    Layout.fillWidth: true
+                    Layout.topMargin: 8
+                    implicitHeight: 8
+                    radius: 6
+                    color: AppTheme.alpha(AppTheme.onSurface, 7)
+                    Rectangle {
+                        x: Localization.rtl ? parent.width - width : 0
+                        width: parent.width * root.detail.progress
+                        height: parent.height
+                        radius: 6
+                        color: AppTheme.primary
+                    }
+                }
+            }
+        }
+
+        AppCard {
+            Layout.fillWidth: true
+            ColumnLayout {
+                width: parent.width
+                spacing: 0
+                Title {
+                    Layout.bottomMargin: 12
+                    text: Localization.t("projects.financial_summary")
+                }
+                Repeater {
+                    model: root.detail.moneyLines
+                    Line {
+                        objectName: "moneyLine"
+                        label: model.label
+                        value: model.value
+                        valueColor: model.lineColor === undefined || model.lineColor === null ? AppTheme.onSurface : model.lineColor
+                    }
+                }
+            }
+        }
+
+        ProjectScopeSection {
+            Layout.fillWidth: true
+            projectUuid: root.detail.projectUuid
+            page: root.page
+        }
+
+        AppCard {
+            objectName: "termsCard"
+            Layout.fillWidth: true
+            visible: root.detail.showTerms
+            ColumnLayout {
+                width: parent.width
+                spacing: 0
+                Title { text: Localization.t("projects.scope") }
+                Text {
+                    visible: text !== ""
+                    Layout.fillWidth: true
+                    Layout.topMargin: 10
+                    text: root.detail.scopeText
+                    font.family: AppTheme.fontFamily
+                    font.pixelSize: 14
+                    lineHeight: 2.0
+                    wrapMode: Text.Wrap
+                    color: AppTheme.alpha(AppTheme.onSurface, 75)
+                    horizontalAlignment: Text.AlignLeft
+                }
+                Flow {
+                    visible: chipRepeater.count > 0
+                    Layout.fillWidth: true
+                    Layout.topMargin: 12
+                    spacing: 8
+                    Repeater {
+                        id: chipRepeater
+                        model: root.detail.termChips
+                        StatusChip {
+                            objectName: "termChip"
+                            label: model.label
+                            chipColor: model.lineColor
+                        }
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,88 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Korvalt.Core
+import Korvalt
+
+// Adds or edits a scope change; the status is left to the section's buttons.
+AppSheet {
+    id: sheet
+    objectName: "scopeSheet"
+
+    property string projectUuid
+    property string existing
+
+    title: form.isNew ? Localization.t("scope.new") : Localization.t("scope.edit")
+
+    ScopeFormController {
+        id: form
+        projectUuid: sheet.projectUuid
+        existing: sheet.existing
+        onSaved: Ui.closeSheet(sheet, true)
+        onCloseRequested: Ui.closeSheet(sheet, undefined)
+    }
+
+    ColumnLayout {
+        Layout.fillWidth: true
+        spacing: 6
+        FieldLabel { text: Localization.t("scope.name") }
+        AppTextField {
+            objectName: "scopeNameField"
+            Layout.fillWidth: true
+            text: form.name
+            onTextEdited: form.name = text
+            Component.onCompleted: if (form.isNew) Qt.callLater(() => forceActiveFocus())
+        }
+    }
+    ColumnLayout {
+        Layout.fillWidth: true
+        spacing: 6
+        FieldLabel { text: Localization.t("scope.description") }
+        LimitedTextArea {
+            objectName: "scopeDescriptionField"
+            Layout.fillWidth: true
+            text: form.description
+            onTextChanged: form.description = text
+        }
+    }
+    RowLayout {
+        Layout.fillWidth: true
+        spacing: 12
+        ColumnLayout {
+            Layout.fillWidth: true
+            Layout.preferredWidth: 1
+            spacing: 6
+            FieldLabel { text: Localization.t("scope.extra_cost") + " (" + Localization.t("common.toman") + ")" }
+            MoneyField {
+                objectName: "scopeCostField"
+                Layout.fillWidth: true
+                LayoutMirroring.enabled: false
+                horizontalAlignment: TextInput.AlignLeft
+                text: form.extraCost
+                Component.onCompleted: lastText = text
+                onTextChanged: form.extraCost = text
+            }
+        }
+        ColumnLayout {
+            Layout.fillWidth: true
+            Layout.preferredWidth: 1
+            spacing: 6
+            FieldLabel { text: Localization.t("scope.extra_days") }
+            IntField {
+                objectName: "scopeDaysField"
+                Layout.fillWidth: true
+                maxDigits: 4
+                LayoutMirroring.enabled: false
+                horizontalAlignment: TextInput.AlignLeft
+                text: form.extraDays
+                onTextChanged: form.extraDays = text
+            }
+        }
+    }
+    FilledButton {
+        objectName: "scopeSaveButton"
+        Layout.fillWidth: true
+        text: Localization.t("common.save")
+        onClicked: form.save(sheet)
+    }
+}

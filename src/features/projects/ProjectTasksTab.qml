@@ -1,0 +1,90 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Korvalt.Core
+import Korvalt
+
+// The project's tasks, open ones first, and under them every file of them.
+Item {
+    id: root
+    objectName: "projectTasksTab"
+
+    property string projectUuid
+    required property Item page
+
+    ProjectTasksModel { id: tasks; projectUuid: root.projectUuid }
+    ProjectFilesModel { id: files; projectUuid: root.projectUuid }
+
+    function newTask() { TaskSheets.showTaskForm(root.page, {presetProjectUuid: root.projectUuid}) }
+
+    EmptyState {
+        objectName: "tasksEmpty"
+        anchors.centerIn: parent
+        visible: tasks.count === 0
+        icon: "check_circle"
+        title: Localization.t("tasks.empty")
+        subtitle: Localization.t("tasks.empty_sub")
+        actionLabel: Localization.t("tasks.new")
+        onAction: root.newTask()
+    }
+
+    ListView {
+        id: list
+        objectName: "projectTaskList"
+        anchors.fill: parent
+        anchors.margins: 16
+        visible: tasks.count > 0
+        clip: true
+        spacing: 8
+        model: tasks
+        delegate: TaskListTile {
+            required property string uuid
+            width: list.width
+            raised: false
+            swipeToDelete: true
+        }
+        footer: ColumnLayout {
+            width: list.width
+            spacing: 8
+            Item { implicitHeight: 4 }
+            SectionHeader {
+                Layout.fillWidth: true
+                title: Localization.t("projects.tab_files")
+            }
+            Text {
+                objectName: "filesHint"
+                Layout.fillWidth: true
+                text: files.count === 0 ? Localization.t("projects.files_empty_sub") : files.summary
+                font.family: AppTheme.fontFamily
+                font.pixelSize: 13
+                font.weight: files.count === 0 ? Font.Normal : Font.DemiBold
+                lineHeight: files.count === 0 ? 1.8 : 1.0
+                wrapMode: Text.Wrap
+                color: AppTheme.alpha(AppTheme.onSurface, 55)
+                horizontalAlignment: Text.AlignLeft
+            }
+            Repeater {
+                model: files
+                ProjectFileRow {
+                    Layout.fillWidth: true
+                    onDeleteRequested: Ui.confirmDelete(root.page, "", yes => {
+                        if (yes) files.removeFile(root.page, taskUuid, uuid)
+                    })
+                }
+            }
+            // Room for the add button.
+            Item { implicitHeight: 80 }
+        }
+    }
+
+    ExtendedFab {
+        objectName: "taskFab"
+        visible: tasks.count > 0
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.margins: 20
+        iconName: "add"
+        text: Localization.t("tasks.new")
+        onClicked: root.newTask()
+    }
+}

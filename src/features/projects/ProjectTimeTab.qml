@@ -1,0 +1,139 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Korvalt.Core
+import Korvalt
+
+// The project's time entries, newest first, under their total.
+Item {
+    id: root
+    objectName: "projectTimeTab"
+
+    property string projectUuid
+    required property Item page
+
+    ProjectTimeModel { id: entries; projectUuid: root.projectUuid }
+
+    function addEntry() { TaskSheets.showManualTimeSheet(root.page, root.projectUuid, {}) }
+    function askDelete(uuid) {
+        Ui.confirmDelete(root.page, "", yes => { if (yes) Cascades.removeRecord(root.page, "time_entries", uuid) })
+    }
+
+    EmptyState {
+        objectName: "timeEmpty"
+        anchors.centerIn: parent
+        visible: entries.count === 0
+        icon: "timer"
+        title: Localization.t("timer.no_entries")
+        actionLabel: Localization.t("timer.manual_entry")
+        onAction: root.addEntry()
+    }
+
+    ListView {
+        id: list
+        objectName: "projectTimeList"
+        anchors.fill: parent
+        anchors.margins: 16
+        visible: entries.count > 0
+        clip: true
+        spacing: 8
+        model: entries
+        header: Column {
+            width: list.width
+            bottomPadding: 12
+            AppCard {
+                width: parent.width
+                RowLayout {
+                    width: parent.width
+                    Text {
+                        Layout.fillWidth: true
+                        text: Localization.t("projects.tracked_time")
+                        font.family: AppTheme.fontFamily
+                        font.pixelSize: 14
+                        font.weight: Font.Bold
+                        color: AppTheme.onSurface
+                        horizontalAlignment: Text.AlignLeft
+                    }
+                    Text {
+                        objectName: "timeTotal"
+                        text: entries.totalText
+                        font.family: AppTheme.fontFamily
+                        font.pixelSize: 16
+                        font.weight: Font.Bold
+                        color: AppTheme.primary
+                    }
+                }
+            }
+        }
+        footer: Item { width: 1; height: 88 }
+        delegate: ItemDelegate {
+            id: tile
+            required property string uuid
+            required property string title
+            required property string subtitle
+            required property string durationText
+            required property bool billable
+            objectName: "entry-" + uuid
+            width: list.width
+            focusPolicy: Qt.StrongFocus
+            onClicked: TaskSheets.showManualTimeSheet(root.page, root.projectUuid, {existing: uuid})
+            onPressAndHold: root.askDelete(uuid)
+            Keys.onDeletePressed: root.askDelete(uuid)
+            background: Rectangle {
+                radius: 12
+                color: AppTheme.surfaceContainer
+                FocusRing { shown: tile.visualFocus }
+            }
+            contentItem: RowLayout {
+                spacing: 10
+                AppIcon {
+                    name: tile.billable ? "attach_money" : "timer"
+                    size: 22
+                    color: tile.billable ? "#1DB954" : AppTheme.alpha(AppTheme.onSurface, 40)
+                }
+                ColumnLayout {
+                    Layout.fillWidth: true
+                    spacing: 2
+                    Text {
+                        Layout.fillWidth: true
+                        text: tile.title
+                        font.family: AppTheme.fontFamily
+                        font.pixelSize: 14
+                        font.weight: Font.DemiBold
+                        color: AppTheme.onSurface
+                        elide: Text.ElideRight
+                        maximumLineCount: 1
+                        horizontalAlignment: Text.AlignLeft
+                    }
+                    Text {
+                        Layout.fillWidth: true
+                        text: tile.subtitle
+                        font.family: AppTheme.fontFamily
+                        font.pixelSize: 12
+                        color: AppTheme.alpha(AppTheme.onSurface, 55)
+                        elide: Text.ElideRight
+                        maximumLineCount: 1
+                        horizontalAlignment: Text.AlignLeft
+                    }
+                }
+                Text {
+                    text: tile.durationText
+                    font.family: AppTheme.fontFamily
+                    font.pixelSize: 14
+                    font.weight: Font.Bold
+                    color: AppTheme.onSurface
+                }
+            }
+        }
+    }
+
+    ExtendedFab {
+        objectName: "timeFab"
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.margins: 20
+        iconName: "more_time"
+        text: Localization.t("timer.manual_entry")
+        onClicked: root.addEntry()
+    }
+}

@@ -1,0 +1,148 @@
+#pragma once
+
+#include "core/models/models.h"
+#include "core/models/row_list_model.h"
+#include "features/projects/view_question.h"
+
+#include <QtQml/qqmlregistration.h>
+#include <QCoroTask>
+#include <QObject>
+#include <QQuickItem>
+#include <QSet>
+#include <QString>
+
+#include <vector>
+
+// Milestones in ascending sort order; equal sorts by uuid, so the order holds
+// still across rebuilds.
+[[nodiscard]] std::vector<Milestone> sortedMilestones(const QString& projectUuid,
+                                                      const std::vector<Milestone>& all);
+// The next sort for a new milestone of the project: the largest plus 1, or 0.
+[[nodiscard]] qint64 nextMilestoneSort(const QString& projectUuid,
+                                       const std::vector<Milestone>& all);
+
+// The milestones tab of a project: its rows, the sum check of a fixed budget,
+// the drag order and the one-step advance.
+class MilestonesModel : public RowListModel {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QString projectUuid READ projectUuid WRITE setProjectUuid NOTIFY projectUuidChanged)
+    Q_PROPERTY(bool showSumCheck READ showSumCheck NOTIFY sumChanged)
+    Q_PROPERTY(bool sumOk READ sumOk NOTIFY sumChanged)
+    Q_PROPERTY(QString sumText READ sumText NOTIFY sumChanged)
+    Q_PROPERTY(ViewQuestion *question READ question CONSTANT)
+
+  public:
+    enum Role {
+        UuidRole = Qt::UserRole + 1,
+        TitleRole,
+        NumberRole,
+        StatusRole,
+        StatusLabelRole,
+        StatusColorRole,
+        AmountTextRole,
+        DueTextRole,
+        CanAdvanceRole,
+    };
+
+    explicit MilestonesModel(QObject *parent = nullptr);
+
+    [[nodiscard]] QString projectUuid() const { return m_projectUuid; }
+    void setProjectUuid(const QString& uuid);
+    [[nodiscard]] bool showSumCheck() const { return m_showSum; }
+    [[nodiscard]] bool sumOk() const { return m_sum == m_total; }
+    [[nodiscard]] QString sumText() const;
+    [[nodiscard]] ViewQuestion *question() const { return m_question; }
+    [[nodiscard]] const std::vector<Milestone>& shown() const { return m_shown; }
+
+    // While dragging: the rows show the card at to; nothing is written.
+    Q_INVOKABLE void previewMove(int from, int to);
+    // A cancelled drag: the stored order again.
+    Q_INVOKABLE void cancelMove();
+    // A drop: from is the index before the drag, to the final one. Writes the
+    // new sorts 0, 1, 2, ... of only the milestones whose sort changes.
+    Q_INVOKABLE void reorder(int from, int to);
+    // One status further; becoming paid with an amount offers the income form.
+    Q_INVOKABLE void advance(const QString& uuid);
+    QCoro::Task<void> advanceTask(QString uuid);
+
+    void rebuild();
+
+  signals:
+    void projectUuidChanged();
+    void sumChanged();
+    // The user asked to record the payment of a milestone just paid.
+    void incomeFormRequested(const QString& projectUuid);
+
+  private:
+    [[nodiscard]] QList<Row> rowsFor(const std::vector<Milestone>& list) const;
+
+    QString m_projectUuid;
+    std::vector<Milestone> m_shown;
+    bool m_showSum = false;
+    qint64 m_sum = 0;
+    qint64 m_total = 0;
+    ViewQuestion *m_question;
+    QSet<QString> m_advancing;
+};
+
+// The add and edit sheet of a milestone. A new one's uuid is made when the
+// sheet opens, so a repeated save writes the same record.
+class MilestoneFormController : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QString projectUuid READ projectUuid WRITE setProjectUuid NOTIFY projectUuidChanged)
+    Q_PROPERTY(QString existing READ existing WRITE setExisting NOTIFY existingChanged)
+    Q_PROPERTY(bool isNew READ isNew NOTIFY existingChanged)
+    Q_PROPERTY(QString name READ name WRITE setName NOTIFY nameChanged)
+    Q_PROPERTY(QString amount READ amount WRITE setAmount NOTIFY amountChanged)
+    Q_PROPERTY(QVariant dueDate READ dueDate WRITE setDueDate NOTIFY dueDateChanged)
+    Q_PROPERTY(QString dueText READ dueText NOTIFY dueDateChanged)
+    Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
+
+  public:
+    explicit MilestoneFormController(QObject *parent = nullptr);
+
+    [[nodiscard]] QString projectUuid() const { return m_projectUuid; }
+    void setProjectUuid(const QString& uuid);
+    [[nodiscard]] QString existing() const { return m_existing; }
+    // Fills the fields from the stored milestone; set once, as the sheet opens.
+    void setExisting(const QString& uuid);
+    [[nodiscard]] bool isNew() const { return m_existing.isEmpty(); }
+    [[nodiscard]] QString name() const { return m_name; }
+    void setName(const QString& value);
+    [[nodiscard]] QString amount() const { return m_amount; }
+    void setAmount(const QString& value);
+    [[nodiscard]] QVariant dueDate() const;
+    // A date, or null / undefined for none.
+    void setDueDate(const QVariant& date);
+    [[nodiscard]] QString dueText() const;
+    [[nodiscard]] bool busy() const { return m_busy; }
+    [[nodiscard]] QString newUuid() const { return m_newUuid; }
+
+    // Validates and writes; saved() closes the sheet. A second tap while busy
+    // is ignored; busy stays set after a success.
+    Q_INVOKABLE bool save(QQuickItem *context);
+
+  signals:
+    void projectUuidChanged();
+    void existingChanged();
+    void nameChanged();
+    void amountChanged();
+    void dueDateChanged();
+    void busyChanged();
+    void saved();
+    // The edited milestone is gone: the sheet closes without writing.
+    void closeRequested();
+
+  private:
+    void setBusy(bool busy);
+
+    QString m_projectUuid;
+    QString m_existing;
+    QString m_newUuid;
+    QString m_name;
+    QString m_amount;
+    std::optional<QDateTime> m_dueDate;
+    bool m_busy = false;
+};

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "core/models/models.h"
+#include "core/utils/date_ranges.h"
+
+#include <QString>
+
+#include <vector>
+
+// The payments the project page and its money tab count: their own project
+// only, whatever the project of their invoice.
+[[nodiscard]] std::vector<PaymentRecord> paymentsOwnProject(
+    const QString& projectUuid, const std::vector<PaymentRecord>& payments);
+// The dossier's wider rule: their own project, or an invoice of the project.
+[[nodiscard]] std::vector<PaymentRecord> paymentsForDossier(
+    const QString& projectUuid, const std::vector<PaymentRecord>& payments,
+    const std::vector<Invoice>& invoices);
+
+// What the overview shows of a project's money, time and progress, all whole
+// tomans and seconds; sums saturate (synced records may hold anything).
+struct ProjectFigures {
+    int taskCount = 0;
+    int doneCount = 0;
+    qint64 received = 0;
+    qint64 receivedThisMonth = 0;
+    qint64 tracked = 0;
+    qint64 billable = 0;
+    qint64 billableValue = 0;
+    qint64 approvedExtras = 0;
+    // Fixed and hourly: base + approved extras; the remaining never below 0.
+    qint64 contractTotal = 0;
+    qint64 remaining = 0;
+    // Retainer: the month's fee less this month's payments, never below 0.
+    qint64 remainingThisMonth = 0;
+
+    // Whole percent of done tasks, halves up; 0 without tasks.
+    [[nodiscard]] qint64 progressPercent() const;
+    [[nodiscard]] double progress() const {
+        return taskCount > 0 ? double(doneCount) / taskCount : 0.0;
+    }
+    bool operator==(const ProjectFigures&) const = default;
+};
+
+struct ProjectRecords {
+    const std::vector<TaskItem>& tasks;
+    const std::vector<PaymentRecord>& payments;
+    const std::vector<TimeEntry>& entries;
+    const std::vector<ScopeChange>& changes;
+};
+
+[[nodiscard]] ProjectFigures projectFigures(const Project& project, const ProjectRecords& records,
+                                            const DateRange& month);
+
+// The total extra cost of the project's approved scope changes.
+[[nodiscard]] qint64 approvedExtrasOf(const QString& projectUuid,
+                                      const std::vector<ScopeChange>& changes);

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QtQml/qqmlregistration.h>
+#include <QCoroTask>
+#include <QObject>
+#include <QString>
+
+#include <optional>
+
+// A yes/no question a controller puts to its view: the view opens its dialog
+// on asked() and calls answer(). Deciding stays in C++; the dialog is QML.
+class ViewQuestion : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("owned by a controller")
+
+  public:
+    using QObject::QObject;
+
+    // destructive: the view asks with its delete wording. False when the
+    // question's owner went away first.
+    QCoro::Task<bool> ask(QString message, bool destructive = false);
+    Q_INVOKABLE void answer(bool yes);
+    [[nodiscard]] bool pending() const { return m_pending; }
+
+  signals:
+    void asked(const QString& message, bool destructive);
+    void answered();
+
+  private:
+    std::optional<bool> m_answer;
+    bool m_pending = false;
+};
