@@ -101,10 +101,10 @@ Item {
                     columns: root.wide ? 4 : 2
                     columnSpacing: 12
                     rowSpacing: 12
-                    uniformCellWidths: true
+                    readonly property real cell: (width - (columns - 1) * columnSpacing) / columns
                     DashboardStatCard {
                         objectName: "statDueToday"
-                        Layout.fillWidth: true
+                        Layout.preferredWidth: parent.cell
                         value: dash.dueTodayText
                         label: Localization.t("dashboard.tasks_due_today")
                         iconName: "today"
@@ -113,7 +113,7 @@ Item {
                     }
                     DashboardStatCard {
                         objectName: "statOverdue"
-                        Layout.fillWidth: true
+                        Layout.preferredWidth: parent.cell
                         value: dash.overdueText
                         label: Localization.t("dashboard.overdue_tasks")
                         iconName: "local_fire_department"
@@ -122,7 +122,7 @@ Item {
                     }
                     DashboardStatCard {
                         objectName: "statActive"
-                        Layout.fillWidth: true
+                        Layout.preferredWidth: parent.cell
                         value: dash.activeText
                         label: Localization.t("dashboard.active_projects")
                         iconName: "rocket_launch"
@@ -131,7 +131,7 @@ Item {
                     }
                     DashboardStatCard {
                         objectName: "statUnpaid"
-                        Layout.fillWidth: true
+                        Layout.preferredWidth: parent.cell
                         value: dash.unpaidText
                         label: Localization.t("dashboard.unpaid_amount")
                         iconName: "hourglass_empty"
@@ -149,11 +149,11 @@ Item {
                     columns: root.wide ? 4 : 2
                     columnSpacing: 12
                     rowSpacing: 12
-                    uniformCellWidths: true
+                    readonly property real cell: (width - (columns - 1) * columnSpacing) / columns
                     AppCard {
                         id: timerCard
                         objectName: "dashboardTimerCard"
-                        Layout.fillWidth: true
+                        Layout.preferredWidth: parent.cell * 2 + parent.columnSpacing
                         Layout.fillHeight: true
                         Layout.columnSpan: 2
                         implicitHeight: 76
@@ -194,7 +194,7 @@ Item {
                     }
                     DashboardMiniMetric {
                         objectName: "metricIncome"
-                        Layout.fillWidth: true
+                        Layout.preferredWidth: parent.cell
                         Layout.fillHeight: true
                         label: Localization.t("dashboard.income_this_month")
                         value: dash.incomeText
@@ -202,7 +202,7 @@ Item {
                     }
                     DashboardMiniMetric {
                         objectName: "metricHours"
-                        Layout.fillWidth: true
+                        Layout.preferredWidth: parent.cell
                         Layout.fillHeight: true
                         label: Localization.t("dashboard.hours_this_week")
                         value: dash.weekText

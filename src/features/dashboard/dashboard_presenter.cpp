@@ -183,7 +183,7 @@ void DashboardPresenter::sync(QQuickItem *context) {
     ScreenCall::start(this, syncTask(context), "dashboard sync");
 }
 
-QCoro::Task<void> DashboardPresenter::syncTask(QQuickItem *context) {
+QCoro::Task<bool> DashboardPresenter::syncTask(QQuickItem *context) {
     QPointer<DashboardPresenter> self(this);
     std::optional<SnackHandle> host = SnackHost::capture(context);
     SyncEngine& engine = syncEngineProvider();

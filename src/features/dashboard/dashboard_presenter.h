@@ -91,7 +91,8 @@ class DashboardPresenter : public QObject {
 
     // The sync button and pull to refresh; the toast goes to context's window.
     Q_INVOKABLE void sync(QQuickItem *context);
-    QCoro::Task<void> syncTask(QQuickItem *context);
+    // The sync action; gives whether it reported success.
+    QCoro::Task<bool> syncTask(QQuickItem *context);
 
     // What a deadline row opens, looked up now: {kind: "invoice"|"project",
     // uuid}, or an empty map when its record is gone.

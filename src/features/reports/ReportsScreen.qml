@@ -148,22 +148,22 @@ Page {
                     columns: 2
                     columnSpacing: 12
                     rowSpacing: 12
-                    uniformCellWidths: true
+                    readonly property real cell: (width - (columns - 1) * columnSpacing) / columns
                     ReportsSummaryCard {
-                        Layout.fillWidth: true
+                        Layout.preferredWidth: parent.cell
                         iconName: "task_alt"
                         label: Localization.t("reports.tasks_done")
                         value: report.tasksDoneText
                     }
                     ReportsSummaryCard {
-                        Layout.fillWidth: true
+                        Layout.preferredWidth: parent.cell
                         iconName: "timer"
                         label: Localization.t("reports.tracked_time")
                         value: report.trackedText
                     }
                     ReportsSummaryCard {
                         objectName: "reportsIncome"
-                        Layout.fillWidth: true
+                        Layout.preferredWidth: parent.cell * 2 + parent.columnSpacing
                         Layout.columnSpan: 2
                         iconName: "account_balance_wallet"
                         label: Localization.t("reports.income")
@@ -171,7 +171,7 @@ Page {
                     }
                     ReportsSummaryCard {
                         visible: report.showExpenses
-                        Layout.fillWidth: true
+                        Layout.preferredWidth: parent.cell
                         iconName: "shopping_bag"
                         label: Localization.t("finance.total_expenses")
                         value: report.expensesText
@@ -179,7 +179,7 @@ Page {
                     ReportsSummaryCard {
                         objectName: "reportsNet"
                         visible: report.showExpenses
-                        Layout.fillWidth: true
+                        Layout.preferredWidth: parent.cell
                         iconName: "savings"
                         label: Localization.t("reports.net")
                         value: report.netText
@@ -187,7 +187,7 @@ Page {
                     ReportsSummaryCard {
                         objectName: "reportsHourly"
                         visible: report.showHourly
-                        Layout.fillWidth: true
+                        Layout.preferredWidth: parent.cell * 2 + parent.columnSpacing
                         Layout.columnSpan: 2
                         iconName: "speed"
                         label: Localization.t("reports.hourly_value")

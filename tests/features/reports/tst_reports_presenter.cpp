@@ -8,10 +8,15 @@
 #include "support/finance_records.h"
 #include "support/store_fixture.h"
 #include "support/test_uuid.h"
+#include "support/wait_for.h"
 
 #include <QAbstractItemModelTester>
+#include <QFile>
 #include <QGuiApplication>
+#include <QProcess>
 #include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <ctime>
@@ -79,6 +84,9 @@ class TestReportsPresenter : public QObject {
     void taskDetailsSkipBlankNotes();
     void csvAlwaysHasSummaryAndAttachments();
     void fileNamesFollowTheLanguage();
+    void pdfWithoutTimeColumns();
+    void csvBytesMatchTheCommittedFiles_data();
+    void csvBytesMatchTheCommittedFiles();
 
   private:
     std::unique_ptr<StoreFixture> m_store;
@@ -296,6 +304,95 @@ void TestReportsPresenter::fileNamesFollowTheLanguage() {
         WorkReportExporter::tables(WorkReportExporter::contentOf(report), true);
     QCOMPARE(tables.attachments.rows.size(), 1);
     QCOMPARE(tables.attachments.rows[0].last(), QStringLiteral("۲ KB"));
+}
+
+// What pdftotext reads from the document; empty when the tool is missing.
+QString pdfText(const QByteArray& pdf) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("report.pdf"));
+    QFile out(file);
+    if (!out.open(QIODevice::WriteOnly) || out.write(pdf) != pdf.size()) return {};
+    out.close();
+    QProcess tool;
+    tool.start(QStringLiteral("pdftotext"), {file, QStringLiteral("-")});
+    if (!tool.waitForFinished(20'000)) return {};
+    return QString::fromUtf8(tool.readAllStandardOutput());
+}
+
+void TestReportsPresenter::pdfWithoutTimeColumns() {
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        QSKIP("pdftotext is not installed");
+    givenClientsAndProjects();
+    TaskItem task = doneTask(41, QStringLiteral("Logo"), 11, 3);
+    task.note = QStringLiteral("Three drafts");
+    tasksRepoProvider().save(task);
+    timeEntriesRepoProvider().save({uuidOf(51), uuidOf(11), uuidOf(41), at(10, 2), 3000, {}, true});
+    ReportsPresenter report;
+    report.setIncludeTaskTime(false);
+    report.setIncludeTotalTime(false);
+    report.setIncludeIncome(false);
+    const WorkReportContent content = WorkReportExporter::contentOf(report);
+    const PdfKit kit = waitForTask(PdfKit::load(false));
+    const QList<PdfBlock> blocks = WorkReportExporter::pdfBlocks(kit, content, false);
+    const QByteArray pdf =
+        kit.document([blocks](const PdfPageContext&) { return blocks; }).toBytes();
+    const QString text = pdfText(pdf);
+    QVERIFY2(text.contains(QStringLiteral("Work log")), qPrintable(text));
+    QVERIFY(text.contains(QStringLiteral("Three drafts")));
+    QVERIFY(text.contains(QStringLiteral("Task details")));
+    QVERIFY(!text.contains(Localization::text("reports.col_duration")));
+    QVERIFY(!text.contains(QStringLiteral("50m")));
+
+    report.setIncludeTaskTime(true);
+    const WorkReportContent timed = WorkReportExporter::contentOf(report);
+    const QList<PdfBlock> more = WorkReportExporter::pdfBlocks(kit, timed, false);
+    const QString withTime =
+        pdfText(kit.document([more](const PdfPageContext&) { return more; }).toBytes());
+    QVERIFY(withTime.contains(QStringLiteral("50m")));
+}
+
+void TestReportsPresenter::csvBytesMatchTheCommittedFiles_data() {
+    QTest::addColumn<QString>("language");
+    QTest::newRow("en") << "en";
+    QTest::newRow("fa") << "fa";
+}
+
+// The committed files were checked by eye; KORVALT_UPDATE_FIXTURES=1 writes
+// them anew after an intended change.
+void TestReportsPresenter::csvBytesMatchTheCommittedFiles() {
+    QFETCH(QString, language);
+    Localization::instance()->setLanguage(language);
+    givenClientsAndProjects();
+    TaskItem logo = doneTask(41, QStringLiteral("Logo, \"final\""), 11, 3);
+    logo.attachments = {
+        {uuidOf(71), QStringLiteral("logo.svg"), QStringLiteral("image/svg+xml"), 3500}};
+    tasksRepoProvider().save(logo);
+    timeEntriesRepoProvider().save(
+        {uuidOf(51), uuidOf(11), uuidOf(41), at(10, 2), 5400, QStringLiteral("sketches"), true});
+    Invoice giving = testInvoice(21, 1000, InvoiceStatus::paid);
+    Invoice taking = testInvoice(22, 1000, InvoiceStatus::partial);
+    invoicesRepoProvider().save(giving);
+    invoicesRepoProvider().save(taking);
+    PaymentRecord plain = testPayment(30, 21, 1'250'000, at(10, 1));
+    plain.note = QStringLiteral("deposit");
+    PaymentRecord out = testPayment(31, 21, -250'000, at(10, 2));
+    out.transferGroupUuid = uuidOf(99);
+    out.transferInvoiceUuid = taking.uuid;
+    for (const PaymentRecord& p : {plain, out}) paymentRecordsRepoProvider().save(p);
+    ReportsPresenter report;
+    const bool fa = language == QLatin1String("fa");
+    const QByteArray bytes = CsvKit::fileBytes(
+        CsvKit::encode(WorkReportExporter::csvSections(WorkReportExporter::contentOf(report), fa)));
+    const QString path = QStringLiteral(KORVALT_TEST_DATA_DIR "/reports/work-report-") + language +
+                         QStringLiteral(".csv");
+    if (qEnvironmentVariableIsSet("KORVALT_UPDATE_FIXTURES")) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    QFile file(path);
+    QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(path));
+    QCOMPARE(bytes, file.readAll());
 }
 
 int main(int argc, char *argv[]) {
