@@ -2,6 +2,7 @@
 #include "core/providers/state_handles.h"
 #include "core/repos/repos.h"
 #include "core/sync/sync_engine.h"
+#include "core/utils/device_clock.h"
 #include "core/utils/formats.h"
 #include "support/app_view_env.h"
 #include "support/finance_records.h"
@@ -19,7 +20,7 @@
 namespace {
 
 void givenADay() {
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = DeviceClock::now();
     Project site;
     site.uuid = uuidOf(1);
     site.title = QStringLiteral("Website");
@@ -34,6 +35,19 @@ void givenADay() {
     Invoice invoice = testInvoice(3, 1'200'000, InvoiceStatus::sent, 0, 1);
     invoice.dueDate = now.addDays(-1);
     invoicesRepoProvider().save(invoice);
+    TaskItem done;
+    done.uuid = uuidOf(4);
+    done.title = QStringLiteral("Home page layout");
+    done.projectUuid = site.uuid;
+    done.status = TaskStatus::done;
+    done.createdAt = now.addDays(-3);
+    done.doneAt = now.addSecs(-3600);
+    tasksRepoProvider().save(done);
+    timeEntriesRepoProvider().save(
+        {uuidOf(5), site.uuid, done.uuid, now.addSecs(-7200), 5400, QString(), true});
+    PaymentRecord paid = testPayment(6, 3, 600'000, now.addSecs(-600));
+    paid.note = QStringLiteral("First half");
+    paymentRecordsRepoProvider().save(paid);
 }
 
 }  // namespace
@@ -112,6 +126,7 @@ void TestDashboardViews::dashboardAndReports() {
     clickItem(m_window, findVisible(root, QStringLiteral("metricHours")));
     QTRY_VERIFY(findVisible(root, QStringLiteral("reportsScreen")));
     QTRY_VERIFY(findVisible(root, QStringLiteral("reportsFilterCard")));
+    QTRY_VERIFY(showsText(root, QStringLiteral("Home page layout")));
     shot(QStringLiteral("reports-") + language);
 }
 

@@ -13,6 +13,7 @@ AppCard {
     signal tapped
 
     padding: 14
+    implicitWidth: 120
     implicitHeight: column.implicitHeight + 28
     activeFocusOnTab: true
     Keys.onReturnPressed: tapped()

@@ -101,10 +101,10 @@ Item {
                     columns: root.wide ? 4 : 2
                     columnSpacing: 12
                     rowSpacing: 12
-                    readonly property real cell: (width - (columns - 1) * columnSpacing) / columns
                     DashboardStatCard {
                         objectName: "statDueToday"
-                        Layout.preferredWidth: parent.cell
+                        Layout.fillWidth: true
+                        Layout.preferredWidth: 1
                         value: dash.dueTodayText
                         label: Localization.t("dashboard.tasks_due_today")
                         iconName: "today"
@@ -113,7 +113,8 @@ Item {
                     }
                     DashboardStatCard {
                         objectName: "statOverdue"
-                        Layout.preferredWidth: parent.cell
+                        Layout.fillWidth: true
+                        Layout.preferredWidth: 1
                         value: dash.overdueText
                         label: Localization.t("dashboard.overdue_tasks")
                         iconName: "local_fire_department"
@@ -122,7 +123,8 @@ Item {
                     }
                     DashboardStatCard {
                         objectName: "statActive"
-                        Layout.preferredWidth: parent.cell
+                        Layout.fillWidth: true
+                        Layout.preferredWidth: 1
                         value: dash.activeText
                         label: Localization.t("dashboard.active_projects")
                         iconName: "rocket_launch"
@@ -131,7 +133,8 @@ Item {
                     }
                     DashboardStatCard {
                         objectName: "statUnpaid"
-                        Layout.preferredWidth: parent.cell
+                        Layout.fillWidth: true
+                        Layout.preferredWidth: 1
                         value: dash.unpaidText
                         label: Localization.t("dashboard.unpaid_amount")
                         iconName: "hourglass_empty"
@@ -149,14 +152,15 @@ Item {
                     columns: root.wide ? 4 : 2
                     columnSpacing: 12
                     rowSpacing: 12
-                    readonly property real cell: (width - (columns - 1) * columnSpacing) / columns
                     AppCard {
                         id: timerCard
                         objectName: "dashboardTimerCard"
-                        Layout.preferredWidth: parent.cell * 2 + parent.columnSpacing
+                        Layout.fillWidth: true
+                        Layout.preferredWidth: 2
                         Layout.fillHeight: true
                         Layout.columnSpan: 2
                         implicitHeight: 76
+                        implicitWidth: 200
                         padding: 14
                         Loader {
                             width: parent.width
@@ -194,7 +198,8 @@ Item {
                     }
                     DashboardMiniMetric {
                         objectName: "metricIncome"
-                        Layout.preferredWidth: parent.cell
+                        Layout.fillWidth: true
+                        Layout.preferredWidth: 1
                         Layout.fillHeight: true
                         label: Localization.t("dashboard.income_this_month")
                         value: dash.incomeText
@@ -202,7 +207,8 @@ Item {
                     }
                     DashboardMiniMetric {
                         objectName: "metricHours"
-                        Layout.preferredWidth: parent.cell
+                        Layout.fillWidth: true
+                        Layout.preferredWidth: 1
                         Layout.fillHeight: true
                         label: Localization.t("dashboard.hours_this_week")
                         value: dash.weekText
@@ -226,6 +232,7 @@ Item {
                     Layout.leftMargin: 16
                     Layout.rightMargin: 16
                     padding: 0
+                    implicitWidth: 200
                     implicitHeight: retainerColumn.implicitHeight
                     Column {
                         id: retainerColumn
@@ -305,6 +312,7 @@ Item {
                     Layout.leftMargin: 16
                     Layout.rightMargin: 16
                     padding: 0
+                    implicitWidth: 200
                     implicitHeight: dash.hasDeadlines ? deadlineColumn.implicitHeight : 64
                     Column {
                         id: deadlineColumn

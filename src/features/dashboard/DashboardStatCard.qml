@@ -14,6 +14,7 @@ AppCard {
     signal tapped
 
     padding: 14
+    implicitWidth: 120
     implicitHeight: 76
     activeFocusOnTab: true
     Keys.onReturnPressed: tapped()

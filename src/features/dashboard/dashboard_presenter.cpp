@@ -196,9 +196,10 @@ QCoro::Task<bool> DashboardPresenter::syncTask(QQuickItem *context) {
         while (engine.syncing()) co_await qCoro(&engine, &SyncEngine::infoChanged);
         ok = !engine.lastFailed();
     }
-    if (!self) co_return;
+    if (!self) co_return ok;
     setRefreshing(false);
     if (host) host->show(Localization::text(ok ? "dashboard.sync_done" : "dashboard.sync_failed"));
+    co_return ok;
 }
 
 QVariantMap DashboardPresenter::deadlineTarget(int row) const {

@@ -85,6 +85,7 @@ Page {
                     Layout.leftMargin: 16
                     Layout.rightMargin: 16
                     implicitHeight: filters.implicitHeight + 32
+                    implicitWidth: 200
                     ColumnLayout {
                         id: filters
                         width: parent.width
@@ -148,22 +149,24 @@ Page {
                     columns: 2
                     columnSpacing: 12
                     rowSpacing: 12
-                    readonly property real cell: (width - (columns - 1) * columnSpacing) / columns
                     ReportsSummaryCard {
-                        Layout.preferredWidth: parent.cell
+                        Layout.fillWidth: true
+                        Layout.preferredWidth: 1
                         iconName: "task_alt"
                         label: Localization.t("reports.tasks_done")
                         value: report.tasksDoneText
                     }
                     ReportsSummaryCard {
-                        Layout.preferredWidth: parent.cell
+                        Layout.fillWidth: true
+                        Layout.preferredWidth: 1
                         iconName: "timer"
                         label: Localization.t("reports.tracked_time")
                         value: report.trackedText
                     }
                     ReportsSummaryCard {
                         objectName: "reportsIncome"
-                        Layout.preferredWidth: parent.cell * 2 + parent.columnSpacing
+                        Layout.fillWidth: true
+                        Layout.preferredWidth: 2
                         Layout.columnSpan: 2
                         iconName: "account_balance_wallet"
                         label: Localization.t("reports.income")
@@ -171,7 +174,8 @@ Page {
                     }
                     ReportsSummaryCard {
                         visible: report.showExpenses
-                        Layout.preferredWidth: parent.cell
+                        Layout.fillWidth: true
+                        Layout.preferredWidth: 1
                         iconName: "shopping_bag"
                         label: Localization.t("finance.total_expenses")
                         value: report.expensesText
@@ -179,7 +183,8 @@ Page {
                     ReportsSummaryCard {
                         objectName: "reportsNet"
                         visible: report.showExpenses
-                        Layout.preferredWidth: parent.cell
+                        Layout.fillWidth: true
+                        Layout.preferredWidth: 1
                         iconName: "savings"
                         label: Localization.t("reports.net")
                         value: report.netText
@@ -187,7 +192,8 @@ Page {
                     ReportsSummaryCard {
                         objectName: "reportsHourly"
                         visible: report.showHourly
-                        Layout.preferredWidth: parent.cell * 2 + parent.columnSpacing
+                        Layout.fillWidth: true
+                        Layout.preferredWidth: 2
                         Layout.columnSpan: 2
                         iconName: "speed"
                         label: Localization.t("reports.hourly_value")

@@ -13,6 +13,7 @@ AppCard {
     property color valueColor: AppTheme.onSurface
 
     padding: 14
+    implicitWidth: 120
     implicitHeight: 72
 
     RowLayout {
