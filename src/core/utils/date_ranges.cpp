@@ -40,12 +40,22 @@ QDateTime jalaliMidnight(int jy, int jm, int jd) {
 }  // namespace
 
 DateRange DateRanges::today() {
-    const QDate day = currentDate();
+    return today(currentDate());
+}
+
+DateRange DateRanges::today(const QDate& day) {
     return {midnight(day), midnight(day.addDays(1))};
 }
 
+QDateTime DateRanges::startOfDay(const QDate& day) {
+    return midnight(day);
+}
+
 DateRange DateRanges::thisWeek() {
-    const QDate day = currentDate();
+    return thisWeek(currentDate());
+}
+
+DateRange DateRanges::thisWeek(const QDate& day) {
     // Julian day 0 was a Monday, so (J + 2) mod 7 counts the days since Saturday.
     const qint64 sinceSaturday = (day.toJulianDay() + 2) % 7;
     const QDate saturday = day.addDays(-sinceSaturday);
@@ -59,12 +69,20 @@ DateRange DateRanges::jalaliMonth(int jy, int jm) {
 }
 
 DateRange DateRanges::thisMonth() {
-    const JalaliDate j = Jalali::fromGregorian(currentDate());
+    return thisMonth(currentDate());
+}
+
+DateRange DateRanges::thisMonth(const QDate& day) {
+    const JalaliDate j = Jalali::fromGregorian(day);
     return jalaliMonth(j.year, j.month);
 }
 
 DateRange DateRanges::thisYear() {
-    const int jy = Jalali::fromGregorian(currentDate()).year;
+    return thisYear(currentDate());
+}
+
+DateRange DateRanges::thisYear(const QDate& day) {
+    const int jy = Jalali::fromGregorian(day).year;
     return {jalaliMidnight(jy, 1, 1), jalaliMidnight(jy + 1, 1, 1)};
 }
 

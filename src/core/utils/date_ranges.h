@@ -36,6 +36,15 @@ class DateRanges {
     [[nodiscard]] static DateRange thisYear();
     // The Jalali month n months back (0 = this month), across year ends.
     [[nodiscard]] static MonthRange monthsAgo(int n);
+    // The same ranges around a given day, so that one computation reads the
+    // clock once.
+    [[nodiscard]] static DateRange today(const QDate& day);
+    [[nodiscard]] static DateRange thisWeek(const QDate& day);
+    [[nodiscard]] static DateRange thisMonth(const QDate& day);
+    [[nodiscard]] static DateRange thisYear(const QDate& day);
+    // The first instant of day in local time (an ambiguous midnight settled
+    // the same way every time).
+    [[nodiscard]] static QDateTime startOfDay(const QDate& day);
 
     // The date is present (valid), not before start and before end.
     [[nodiscard]] static bool inRange(const QDateTime& date, const QDateTime& start,

@@ -13,6 +13,8 @@ ListView {
     // How far the list is pulled down past its resting top.
     readonly property real pulled: Math.max(0, -verticalOvershoot)
     readonly property bool armed: pulled > pullThreshold
+    // Holds the indicator in place, turning, while the owner refreshes.
+    property bool refreshing: false
 
     signal refreshRequested
 
@@ -28,10 +30,11 @@ ListView {
     Item {
         parent: list
         anchors.horizontalCenter: parent.horizontalCenter
-        y: Math.min(list.pulled, list.pullThreshold) - height + 4
+        objectName: "refreshIndicator"
+        y: list.refreshing ? 8 : Math.min(list.pulled, list.pullThreshold) - height + 4
         width: 36
         height: 36
-        visible: list.pulled > 4
+        visible: list.pulled > 4 || list.refreshing
         Rectangle {
             anchors.fill: parent
             radius: width / 2
@@ -44,7 +47,14 @@ ListView {
             name: "refresh"
             size: 22
             rotation: 360 * Math.min(1, list.pulled / list.pullThreshold)
-            color: list.armed ? AppTheme.primary : AppTheme.alpha(AppTheme.onSurface, 55)
+            color: list.armed || list.refreshing ? AppTheme.primary : AppTheme.alpha(AppTheme.onSurface, 55)
+            RotationAnimation on rotation {
+                running: list.refreshing
+                from: 0
+                to: 360
+                duration: 900
+                loops: Animation.Infinite
+            }
         }
     }
 }

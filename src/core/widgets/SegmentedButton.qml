@@ -10,6 +10,8 @@ Rectangle {
     property var labels: []
     property var icons: []
     property int index: 0
+    // A check mark on the chosen segment (in place of its icon).
+    property bool showCheck: true
 
     signal selected(int index)
 
@@ -60,8 +62,9 @@ Rectangle {
                     anchors.centerIn: parent
                     spacing: 6
                     AppIcon {
-                        visible: segment.chosen || (root.icons[segment.index] || "") !== ""
-                        name: segment.chosen ? "check" : (root.icons[segment.index] || "circle")
+                        readonly property bool checked: segment.chosen && root.showCheck
+                        visible: checked || (root.icons[segment.index] || "") !== ""
+                        name: checked ? "check" : (root.icons[segment.index] || "circle")
                         size: 18
                         color: segment.chosen ? AppTheme.onSecondaryContainer : AppTheme.onSurfaceVariant
                         anchors.verticalCenter: parent.verticalCenter

@@ -1,9 +1,209 @@
 import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
 import Korvalt.Core
 import Korvalt
 
-// A full page opened from the settings screen, until the real one arrives.
-PlaceholderPage {
+// A period's work: what was done, tracked and received, for all, one client
+// or one project; copied as text or exported as a work report.
+Page {
+    id: page
     objectName: "reportsScreen"
-    title: Localization.t("reports.title")
+
+    ReportsPresenter { id: report }
+    Component { id: optionsSheet; WorkReportOptionsSheet {} }
+
+    function showExportOptions() {
+        Ui.showAppSheet(page, optionsSheet, {report: report}, format => {
+            if (format !== undefined && format !== null) report.exportReport(page, format)
+        })
+    }
+
+    background: Rectangle { color: AppTheme.surface }
+    header: ToolBar {
+        implicitHeight: 64
+        background: Rectangle { color: AppTheme.surface }
+        RowLayout {
+            anchors.fill: parent
+            anchors.rightMargin: 8
+            anchors.leftMargin: 0
+            IconButton {
+                objectName: "backButton"
+                iconName: Localization.rtl ? "arrow_forward" : "arrow_back"
+                onClicked: page.StackView.view && page.StackView.view.pop()
+            }
+            Text {
+                Layout.fillWidth: true
+                text: Localization.t("reports.title")
+                font: AppTheme.titleLarge
+                color: AppTheme.onSurface
+                elide: Text.ElideRight
+                horizontalAlignment: Text.AlignLeft
+            }
+            CopyIconButton {
+                objectName: "reportsCopy"
+                tooltip: Localization.t("reports.copy")
+                size: 22
+                copyText: function () { return report.reportText() }
+            }
+            PdfExportButton {
+                objectName: "reportsPdf"
+                enabled: !report.exporting
+                onPressed: page.showExportOptions()
+            }
+        }
+    }
+
+    PageFrame {
+        anchors.fill: parent
+
+        ListView {
+            id: list
+            objectName: "reportsList"
+            anchors.fill: parent
+            boundsBehavior: Flickable.DragOverBounds
+            ScrollBar.vertical: ScrollBar {}
+            model: report.rows
+            section.property: "section"
+            section.delegate: SectionHeader {
+                required property string section
+                width: list.width - 32
+                x: 16
+                height: 44
+                title: section
+            }
+            delegate: ReportsRow { width: list.width }
+            header: ColumnLayout {
+                width: list.width
+                spacing: 14
+
+                Item { Layout.preferredHeight: 2 }
+
+                AppCard {
+                    objectName: "reportsFilterCard"
+                    Layout.fillWidth: true
+                    Layout.leftMargin: 16
+                    Layout.rightMargin: 16
+                    implicitHeight: filters.implicitHeight + 32
+                    implicitWidth: 200
+                    ColumnLayout {
+                        id: filters
+                        width: parent.width
+                        spacing: 8
+                        FieldLabel { text: Localization.t("reports.period") }
+                        SegmentedButton {
+                            objectName: "reportsPeriod"
+                            Layout.fillWidth: true
+                            showCheck: false
+                            labels: report.periodLabels
+                            index: report.period
+                            onSelected: i => report.period = i
+                        }
+                        RowLayout {
+                            visible: report.custom
+                            Layout.fillWidth: true
+                            spacing: 10
+                            OutlinedButton {
+                                objectName: "reportsFrom"
+                                Layout.fillWidth: true
+                                Layout.preferredWidth: 1
+                                iconName: "calendar_today"
+                                text: report.fromText
+                                onClicked: Ui.pickDate(page, report.fromDate, d => { if (d) report.setFrom(d) })
+                            }
+                            OutlinedButton {
+                                objectName: "reportsTo"
+                                Layout.fillWidth: true
+                                Layout.preferredWidth: 1
+                                iconName: "calendar_today"
+                                text: report.toText
+                                onClicked: Ui.pickDate(page, report.toDate, d => { if (d) report.setTo(d) })
+                            }
+                        }
+                        FieldLabel { text: Localization.t("reports.client") }
+                        SearchablePicker {
+                            objectName: "reportsClientPicker"
+                            Layout.fillWidth: true
+                            title: Localization.t("reports.client")
+                            options: report.clientOptions
+                            value: report.client
+                            onPicked: value => report.chooseClient(value)
+                        }
+                        FieldLabel { text: Localization.t("reports.project") }
+                        SearchablePicker {
+                            objectName: "reportsProjectPicker"
+                            Layout.fillWidth: true
+                            title: Localization.t("reports.project")
+                            options: report.projectOptions
+                            value: report.project
+                            onPicked: value => report.chooseProject(value)
+                        }
+                    }
+                }
+
+                GridLayout {
+                    objectName: "reportsFigures"
+                    Layout.fillWidth: true
+                    Layout.leftMargin: 16
+                    Layout.rightMargin: 16
+                    columns: 2
+                    columnSpacing: 12
+                    rowSpacing: 12
+                    ReportsSummaryCard {
+                        Layout.fillWidth: true
+                        Layout.preferredWidth: 1
+                        iconName: "task_alt"
+                        label: Localization.t("reports.tasks_done")
+                        value: report.tasksDoneText
+                    }
+                    ReportsSummaryCard {
+                        Layout.fillWidth: true
+                        Layout.preferredWidth: 1
+                        iconName: "timer"
+                        label: Localization.t("reports.tracked_time")
+                        value: report.trackedText
+                    }
+                    ReportsSummaryCard {
+                        objectName: "reportsIncome"
+                        Layout.fillWidth: true
+                        Layout.preferredWidth: 2
+                        Layout.columnSpan: 2
+                        iconName: "account_balance_wallet"
+                        label: Localization.t("reports.income")
+                        value: report.incomeText
+                    }
+                    ReportsSummaryCard {
+                        visible: report.showExpenses
+                        Layout.fillWidth: true
+                        Layout.preferredWidth: 1
+                        iconName: "shopping_bag"
+                        label: Localization.t("finance.total_expenses")
+                        value: report.expensesText
+                    }
+                    ReportsSummaryCard {
+                        objectName: "reportsNet"
+                        visible: report.showExpenses
+                        Layout.fillWidth: true
+                        Layout.preferredWidth: 1
+                        iconName: "savings"
+                        label: Localization.t("reports.net")
+                        value: report.netText
+                    }
+                    ReportsSummaryCard {
+                        objectName: "reportsHourly"
+                        visible: report.showHourly
+                        Layout.fillWidth: true
+                        Layout.preferredWidth: 2
+                        Layout.columnSpan: 2
+                        iconName: "speed"
+                        label: Localization.t("reports.hourly_value")
+                        value: report.hourlyText
+                    }
+                }
+
+                Item { Layout.preferredHeight: 4 }
+            }
+            footer: Item { width: 1; height: 24 }
+        }
+    }
 }

@@ -1,0 +1,24 @@
+import QtQuick
+import Korvalt.Core
+
+// A small count bubble over the top end corner of its parent.
+Rectangle {
+    id: root
+
+    property string text
+
+    implicitWidth: Math.max(height, label.implicitWidth + 8)
+    implicitHeight: 16
+    radius: height / 2
+    color: AppTheme.error
+
+    Text {
+        id: label
+        anchors.centerIn: parent
+        text: root.text
+        color: AppTheme.onError
+        font.family: AppTheme.fontFamily
+        font.pixelSize: 10
+        font.weight: Font.Bold
+    }
+}

@@ -1,0 +1,55 @@
+import QtQuick
+import QtQuick.Layouts
+import Korvalt.Core
+import Korvalt
+
+// One coming deadline: red while overdue, blue otherwise.
+Item {
+    id: root
+
+    required property int index
+    required property string title
+    required property string dateText
+    required property bool overdue
+    required property string iconName
+    signal tapped(int index)
+
+    readonly property color accent: overdue ? AppTheme.error : "#3B82F6"
+
+    implicitHeight: 56
+    activeFocusOnTab: true
+    Keys.onReturnPressed: tapped(index)
+    Keys.onSpacePressed: tapped(index)
+    FocusRing { shown: root.activeFocus; radius: 12 }
+
+    RowLayout {
+        anchors.fill: parent
+        anchors.leftMargin: 12
+        anchors.rightMargin: 12
+        spacing: 12
+        Rectangle {
+            Layout.preferredWidth: 36
+            Layout.preferredHeight: 36
+            radius: 10
+            color: AppTheme.alpha(root.accent, 10)
+            AppIcon { anchors.centerIn: parent; name: root.iconName; size: 20; color: root.accent }
+        }
+        Text {
+            Layout.fillWidth: true
+            text: root.title
+            elide: Text.ElideRight
+            maximumLineCount: 1
+            font: AppTheme.bodyMedium
+            color: AppTheme.onSurface
+            horizontalAlignment: Text.AlignLeft
+        }
+        Text {
+            text: root.dateText
+            font.family: AppTheme.fontFamily
+            font.pixelSize: 13
+            font.weight: Font.Bold
+            color: root.overdue ? AppTheme.error : AppTheme.alpha(AppTheme.onSurface, 55)
+        }
+    }
+    TapHandler { onTapped: root.tapped(root.index) }
+}

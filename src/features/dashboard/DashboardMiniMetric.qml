@@ -1,0 +1,52 @@
+import QtQuick
+import QtQuick.Layouts
+import Korvalt.Core
+import Korvalt
+
+// A small figure card: caption, value, an optional line under it.
+AppCard {
+    id: root
+
+    property string label
+    property string value
+    property string sub
+    signal tapped
+
+    padding: 14
+    implicitWidth: 120
+    implicitHeight: column.implicitHeight + 28
+    activeFocusOnTab: true
+    Keys.onReturnPressed: tapped()
+    Keys.onSpacePressed: tapped()
+    FocusRing { shown: root.activeFocus; radius: 20 }
+
+    ColumnLayout {
+        id: column
+        width: parent.width
+        spacing: 4
+        Text {
+            Layout.fillWidth: true
+            text: root.label
+            elide: Text.ElideRight
+            font: AppTheme.bodySmall
+            color: AppTheme.alpha(AppTheme.onSurface, 50)
+        }
+        FitLine {
+            Layout.fillWidth: true
+            text: root.value
+            baseSize: 18
+            minFontSize: 11
+            font.weight: Font.Bold
+        }
+        Text {
+            Layout.fillWidth: true
+            visible: root.sub !== ""
+            text: root.sub
+            elide: Text.ElideRight
+            maximumLineCount: 1
+            font: AppTheme.bodySmall
+            color: AppTheme.alpha(AppTheme.onSurface, 50)
+        }
+    }
+    TapHandler { onTapped: root.tapped() }
+}

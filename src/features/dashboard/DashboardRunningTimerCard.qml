@@ -1,0 +1,68 @@
+import QtQuick
+import QtQuick.Layouts
+import Korvalt.Core
+import Korvalt
+
+// The running or paused timer: the only part of the dashboard that ticks.
+RowLayout {
+    id: root
+
+    signal stopRequested
+
+    spacing: 12
+
+    RunningTimerCardModel { id: card }
+
+    Rectangle {
+        Layout.preferredWidth: 44
+        Layout.preferredHeight: 44
+        radius: 12
+        color: AppTheme.primary
+        AppIcon { anchors.centerIn: parent; name: card.running ? "timer" : "pause"; color: "white" }
+    }
+    ColumnLayout {
+        Layout.fillWidth: true
+        spacing: 2
+        // Equal-width digit cells, so the clock does not jitter as it counts.
+        Row {
+            objectName: "dashboardClock"
+            LayoutMirroring.enabled: false
+            Repeater {
+                model: card.clockText.split("")
+                delegate: Text {
+                    required property string modelData
+                    width: modelData === ":" ? 10 : 17
+                    horizontalAlignment: Text.AlignHCenter
+                    text: modelData
+                    font.family: AppTheme.fontFamily
+                    font.pixelSize: 28
+                    font.weight: Font.Bold
+                    color: card.running ? AppTheme.primary : AppTheme.alpha(AppTheme.onSurface, 45)
+                }
+            }
+        }
+        Text {
+            objectName: "dashboardTimerSub"
+            Layout.fillWidth: true
+            text: card.subLine
+            elide: Text.ElideRight
+            maximumLineCount: 1
+            font: AppTheme.bodySmall
+            color: AppTheme.alpha(AppTheme.onSurface, 50)
+            horizontalAlignment: Text.AlignLeft
+        }
+    }
+    IconButton {
+        objectName: "dashboardTimerToggle"
+        iconName: card.running ? "pause" : "play_arrow"
+        tip: Localization.t(card.running ? "timer.pause" : "timer.resume")
+        onClicked: card.running ? card.pause() : card.resume()
+    }
+    FilledButton {
+        objectName: "dashboardTimerStop"
+        text: Localization.t("timer.stop")
+        fillColor: AppTheme.alpha(AppTheme.primary, 12)
+        textColor: AppTheme.primary
+        onClicked: root.stopRequested()
+    }
+}

@@ -1,0 +1,56 @@
+import QtQuick
+import QtQuick.Layouts
+import Korvalt.Core
+import Korvalt
+
+// One figure of the day; the whole card leads to its place.
+AppCard {
+    id: root
+
+    property string value
+    property string label
+    property string iconName
+    property color accent: AppTheme.primary
+    signal tapped
+
+    padding: 14
+    implicitWidth: 120
+    implicitHeight: 76
+    activeFocusOnTab: true
+    Keys.onReturnPressed: tapped()
+    Keys.onSpacePressed: tapped()
+    FocusRing { shown: root.activeFocus; radius: 20 }
+
+    RowLayout {
+        width: parent.width
+        height: parent.height
+        spacing: 12
+        Rectangle {
+            Layout.preferredWidth: 44
+            Layout.preferredHeight: 44
+            radius: 12
+            color: AppTheme.alpha(root.accent, 11)
+            AppIcon { anchors.centerIn: parent; name: root.iconName; color: root.accent }
+        }
+        ColumnLayout {
+            Layout.fillWidth: true
+            spacing: 2
+            FitLine {
+                Layout.fillWidth: true
+                text: root.value
+                baseSize: 20
+                minFontSize: 12
+                font.weight: Font.Bold
+            }
+            Text {
+                Layout.fillWidth: true
+                text: root.label
+                elide: Text.ElideRight
+                maximumLineCount: 1
+                font: AppTheme.bodySmall
+                color: AppTheme.alpha(AppTheme.onSurface, 50)
+            }
+        }
+    }
+    TapHandler { onTapped: root.tapped() }
+}

@@ -1,0 +1,57 @@
+#include "features/dashboard/running_timer_card_model.h"
+
+#include "core/l10n/localization.h"
+#include "core/repos/repos.h"
+#include "core/utils/formats.h"
+#include "features/timer/timer_controller.h"
+
+RunningTimerCardModel::RunningTimerCardModel(QObject *parent)
+    : QObject(parent), m_tick(new TimerTickWatch(this)) {
+    connect(m_tick, &TimerTickWatch::valueChanged, this, &RunningTimerCardModel::refreshClock);
+    connect(&timerProvider(), &TimerController::timerChanged, this, [this] {
+        refreshState();
+        refreshClock();
+    });
+    connect(&projectsRepoProvider(), &RecordRepoModel::itemsChanged, this,
+            &RunningTimerCardModel::refreshState);
+    connect(Localization::instance(), &Localization::languageChanged, this, [this] {
+        refreshState();
+        refreshClock();
+    });
+    refreshState();
+    refreshClock();
+}
+
+void RunningTimerCardModel::refreshClock() {
+    const QString clock = Formats::clock(timerProvider().elapsedSeconds());
+    if (clock == m_clock) return;
+    m_clock = clock;
+    emit clockTextChanged();
+}
+
+void RunningTimerCardModel::refreshState() {
+    const auto& timer = timerProvider().timer();
+    const bool running = timer && timer->running();
+    QString title;
+    if (timer) {
+        if (const auto project = projectsRepoProvider().byUuid(timer->projectUuid))
+            title = project->title;
+    }
+    QString sub = title;
+    if (timer && !running) {
+        const QString paused = Localization::text("timer.paused");
+        sub = title.isEmpty() ? paused : title + QStringLiteral(" · ") + paused;
+    }
+    if (running == m_running && sub == m_subLine) return;
+    m_running = running;
+    m_subLine = sub;
+    emit stateChanged();
+}
+
+void RunningTimerCardModel::pause() {
+    timerProvider().pauseNow();
+}
+
+void RunningTimerCardModel::resume() {
+    timerProvider().resumeNow();
+}

@@ -1,0 +1,85 @@
+import QtQuick
+import QtQuick.Layouts
+import Korvalt.Core
+import Korvalt
+
+// One row of a report section on the card surface, or the section's hint
+// when it has no rows. Rows do nothing when tapped.
+Item {
+    id: row
+
+    required property string title
+    required property string sub
+    required property string trailing
+    required property string iconName
+    required property string accent
+    required property bool hint
+    required property bool first
+
+    readonly property color tone: accent === "primary" ? AppTheme.primary
+                                : accent === "faded" ? AppTheme.alpha(AppTheme.onSurface, 55)
+                                : accent
+
+    implicitHeight: hint ? 40 : 56
+
+    Text {
+        visible: row.hint
+        anchors.fill: parent
+        anchors.leftMargin: 16
+        anchors.rightMargin: 16
+        verticalAlignment: Text.AlignVCenter
+        text: row.title
+        font: AppTheme.bodyMedium
+        color: AppTheme.alpha(AppTheme.onSurface, 50)
+        horizontalAlignment: Text.AlignLeft
+    }
+    Rectangle {
+        visible: !row.hint
+        anchors.fill: parent
+        anchors.leftMargin: 16
+        anchors.rightMargin: 16
+        color: AppTheme.card
+        Rectangle {
+            visible: !row.first
+            width: parent.width
+            height: 1
+            color: AppTheme.hairline
+        }
+        RowLayout {
+            anchors.fill: parent
+            anchors.leftMargin: 14
+            anchors.rightMargin: 14
+            spacing: 12
+            AppIcon { name: row.iconName; size: 20; color: row.tone }
+            ColumnLayout {
+                Layout.fillWidth: true
+                spacing: 0
+                Text {
+                    Layout.fillWidth: true
+                    text: row.title
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                    font.family: AppTheme.fontFamily
+                    font.pixelSize: 14
+                    font.weight: Font.Bold
+                    color: AppTheme.onSurface
+                    horizontalAlignment: Text.AlignLeft
+                }
+                Text {
+                    visible: row.sub !== ""
+                    Layout.fillWidth: true
+                    text: row.sub
+                    elide: Text.ElideRight
+                    font: AppTheme.bodySmall
+                    color: AppTheme.alpha(AppTheme.onSurface, 55)
+                    horizontalAlignment: Text.AlignLeft
+                }
+            }
+            Text {
+                text: row.trailing
+                font: AppTheme.labelLarge
+                color: row.tone
+            }
+        }
+    }
+}

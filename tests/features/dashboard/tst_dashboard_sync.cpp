@@ -1,0 +1,83 @@
+#include "core/l10n/localization.h"
+#include "core/sync/sync_engine.h"
+#include "features/dashboard/dashboard_presenter.h"
+#include "support/fake_http_transport.h"
+#include "support/wait_for.h"
+
+#include <QGuiApplication>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+Json reply(qint64 cursor) {
+    return Json{{"pull", Json::object()},
+                {"next_cursor_ms", cursor},
+                {"server_ms", 1'000},
+                {"has_more", false},
+                {"size_rejected", Json::array()}};
+}
+
+}  // namespace
+
+class TestDashboardSync : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void initTestCase() { Localization::instance()->init(); }
+
+    void aPullDuringARunningSyncWaitsForIt_data();
+    void aPullDuringARunningSyncWaitsForIt();
+    void aPullAloneReportsItsOwnSync();
+};
+
+void TestDashboardSync::aPullDuringARunningSyncWaitsForIt_data() {
+    QTest::addColumn<int>("status");
+    QTest::addColumn<bool>("ok");
+    QTest::newRow("the running sync succeeds") << 200 << true;
+    QTest::newRow("the running sync fails") << 500 << false;
+}
+
+void TestDashboardSync::aPullDuringARunningSyncWaitsForIt() {
+    QFETCH(int, status);
+    QFETCH(bool, ok);
+    ClientEnv env;
+    env.givenSignedIn();
+    if (status == 200)
+        env.fake().enqueueJson(200, reply(10));
+    else
+        env.fake().enqueueJson(status, Json{{"error", "down"}});
+    env.fake().enqueueJson(200, reply(11));
+    env.fake().hold();
+    auto running = syncEngineProvider().sync();
+    QTRY_COMPARE(env.fake().waiting(), 1);
+    QVERIFY(syncEngineProvider().syncing());
+
+    DashboardPresenter dash;
+    auto pull = dash.syncTask(nullptr);
+    // It waits for the running sync instead of calling it a failure.
+    QTest::qWait(50);
+    QVERIFY(dash.refreshing());
+    env.fake().release();
+    QCOMPARE(waitForTask(std::move(pull)), ok);
+    QVERIFY(!dash.refreshing());
+    waitForTask(std::move(running));
+}
+
+void TestDashboardSync::aPullAloneReportsItsOwnSync() {
+    ClientEnv env;
+    env.givenSignedIn();
+    env.fake().enqueueJson(200, reply(10));
+    DashboardPresenter dash;
+    QSignalSpy refreshing(&dash, &DashboardPresenter::refreshingChanged);
+    QVERIFY(waitForTask(dash.syncTask(nullptr)));
+    QCOMPARE(refreshing.count(), 2);
+}
+
+int main(int argc, char *argv[]) {
+    QGuiApplication app(argc, argv);
+    TestDashboardSync test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_dashboard_sync.moc"
