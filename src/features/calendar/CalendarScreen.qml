@@ -1,9 +1,209 @@
 import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
 import Korvalt.Core
 import Korvalt
 
-// A full page opened from the settings screen, until the real one arrives.
-PlaceholderPage {
+// One month of worked time and everything due, with the selected day's
+// rows; the add button writes a task due that day.
+Page {
+    id: page
     objectName: "calendarScreen"
     title: Localization.t("calendar.title")
+
+    CalendarPresenter { id: calendar }
+
+    background: Rectangle { color: AppTheme.surface }
+    header: ToolBar {
+        implicitHeight: 64
+        background: Rectangle { color: AppTheme.surface }
+        RowLayout {
+            anchors.fill: parent
+            IconButton {
+                objectName: "backButton"
+                iconName: Localization.rtl ? "arrow_forward" : "arrow_back"
+                onClicked: page.StackView.view && page.StackView.view.pop()
+            }
+            Text {
+                Layout.fillWidth: true
+                text: page.title
+                font: AppTheme.titleLarge
+                color: AppTheme.onSurface
+                elide: Text.ElideRight
+            }
+        }
+    }
+
+    Component {
+        id: monthView
+        CalendarMonthView {
+            presenter: calendar
+            width: parent ? parent.width : 480
+        }
+    }
+    Component {
+        id: emptyNote
+        Text {
+            objectName: "calendarEmpty"
+            text: Localization.t("calendar.no_events")
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            font: AppTheme.bodyMedium
+            color: AppTheme.alpha(AppTheme.onSurface, 50)
+            topPadding: 24
+            bottomPadding: 24
+        }
+    }
+
+    PageFrame {
+        id: frame
+        anchors.fill: parent
+
+        Item {
+            id: body
+            anchors.fill: parent
+            readonly property int mode: CalendarPresenter.layoutMode(width, height)
+
+            // Wide: the month on one side, the day on the other.
+            RowLayout {
+                objectName: "calendarSideBySide"
+                anchors.fill: parent
+                visible: body.mode === CalendarPresenter.SideBySide
+                spacing: 0
+                Flickable {
+                    Layout.preferredWidth: 440
+                    Layout.fillHeight: true
+                    contentWidth: width
+                    contentHeight: sideMonth.height
+                    clip: true
+                    boundsBehavior: Flickable.StopAtBounds
+                    Loader {
+                        id: sideMonth
+                        width: parent.width
+                        active: body.mode === CalendarPresenter.SideBySide
+                        sourceComponent: monthView
+                    }
+                }
+                Rectangle { Layout.fillHeight: true; implicitWidth: 1; color: AppTheme.hairline }
+                ColumnLayout {
+                    Layout.fillWidth: true
+                    Layout.fillHeight: true
+                    spacing: 8
+                    Text {
+                        objectName: "calendarDayHeading"
+                        Layout.fillWidth: true
+                        Layout.topMargin: 16
+                        Layout.leftMargin: 16
+                        Layout.rightMargin: 16
+                        text: calendar.selectedTitle
+                        font.family: AppTheme.fontFamily
+                        font.pixelSize: 16
+                        font.weight: Font.Bold
+                        color: AppTheme.onSurface
+                    }
+                    Loader {
+                        Layout.fillWidth: true
+                        Layout.fillHeight: true
+                        active: body.mode === CalendarPresenter.SideBySide
+                        sourceComponent: panelList
+                    }
+                }
+            }
+
+            // Tall: the month above, the day's rows filling the rest.
+            ColumnLayout {
+                objectName: "calendarPanelFills"
+                anchors.fill: parent
+                visible: body.mode === CalendarPresenter.PanelFills
+                spacing: 0
+                Loader {
+                    Layout.fillWidth: true
+                    active: body.mode === CalendarPresenter.PanelFills
+                    sourceComponent: monthView
+                }
+                Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: AppTheme.hairline }
+                Loader {
+                    Layout.fillWidth: true
+                    Layout.fillHeight: true
+                    active: body.mode === CalendarPresenter.PanelFills
+                    sourceComponent: panelList
+                }
+            }
+
+            // Short: one scroll, the month as the list's header.
+            Loader {
+                objectName: "calendarOneScroll"
+                anchors.fill: parent
+                active: body.mode === CalendarPresenter.OneScroll
+                sourceComponent: ListView {
+                    objectName: "calendarPanel"
+                    clip: true
+                    spacing: 8
+                    leftMargin: 16
+                    rightMargin: 16
+                    bottomMargin: 96
+                    model: calendar.panel
+                    header: Column {
+                        width: ListView.view.width - 32
+                        Loader { width: parent.width; sourceComponent: monthView }
+                        Rectangle { width: parent.width; height: 1; color: AppTheme.hairline }
+                        Item { width: 1; height: 8 }
+                    }
+                    delegate: CalendarEventRow { width: ListView.view.width - 32 }
+                    footer: Loader {
+                        width: ListView.view.width - 32
+                        active: calendar.panel.count === 0
+                        sourceComponent: emptyNote
+                    }
+                }
+            }
+        }
+    }
+
+    Component {
+        id: panelList
+        Item {
+            ListView {
+                objectName: "calendarPanel"
+                anchors.fill: parent
+                clip: true
+                spacing: 8
+                topMargin: 12
+                leftMargin: 16
+                rightMargin: 16
+                // Room for the floating button under the last row.
+                bottomMargin: 96
+                model: calendar.panel
+                delegate: CalendarEventRow { width: ListView.view.width - 32 }
+                ScrollBar.vertical: ScrollBar {}
+            }
+            Loader {
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.margins: 16
+                y: 12
+                active: calendar.panel.count === 0
+                sourceComponent: emptyNote
+            }
+        }
+    }
+
+    RoundButton {
+        id: fab
+        objectName: "calendarFab"
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.margins: 16
+        width: 56
+        height: 56
+        focusPolicy: Qt.StrongFocus
+        Accessible.name: Localization.t("tasks.new")
+        contentItem: AppIcon { name: "add"; color: "#FFFFFF"; size: 26 }
+        background: Rectangle {
+            radius: width / 2
+            color: AppTheme.primary
+            FocusRing { radius: parent.radius + 3; shown: fab.visualFocus }
+        }
+        onClicked: TaskSheets.showTaskForm(page, {presetDueAt: calendar.presetDueAt})
+    }
 }

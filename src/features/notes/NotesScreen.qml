@@ -1,9 +1,136 @@
 import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
 import Korvalt.Core
 import Korvalt
 
-// A full page opened from the settings screen, until the real one arrives.
-PlaceholderPage {
+// The user's free notes, pinned first and then the latest changed, searched
+// by title and body. A tap edits a note; a swipe or long press deletes it
+// after a question, with undo.
+Page {
+    id: page
     objectName: "notesScreen"
     title: Localization.t("notes.title")
+
+    NotesPresenter { id: notes }
+
+    Component { id: editorComponent; NoteEditorSheet {} }
+
+    function openEditor(uuid) {
+        Ui.showAppSheet(page, editorComponent, {existing: uuid || ""})
+    }
+    function askDelete(card, uuid, swiped) {
+        Ui.confirmDelete(page, "", ok => {
+            if (ok) Cascades.removeRecord(page, "notes", uuid)
+            else if (swiped && card) card.swipe.close()
+        })
+    }
+
+    background: Rectangle { color: AppTheme.surface }
+    header: ToolBar {
+        implicitHeight: 64
+        background: Rectangle { color: AppTheme.surface }
+        RowLayout {
+            anchors.fill: parent
+            IconButton {
+                objectName: "backButton"
+                iconName: Localization.rtl ? "arrow_forward" : "arrow_back"
+                onClicked: page.StackView.view && page.StackView.view.pop()
+            }
+            Text {
+                Layout.fillWidth: true
+                text: page.title
+                font: AppTheme.titleLarge
+                color: AppTheme.onSurface
+                elide: Text.ElideRight
+            }
+        }
+    }
+
+    PageFrame {
+        anchors.fill: parent
+
+        EmptyState {
+            objectName: "notesEmpty"
+            anchors.fill: parent
+            visible: notes.state === NotesPresenter.Empty
+            icon: "sticky_note_2"
+            title: Localization.t("notes.empty")
+            subtitle: Localization.t("notes.empty_sub")
+            actionLabel: Localization.t("notes.new")
+            actionIcon: "add"
+            onAction: page.openEditor("")
+        }
+
+        ColumnLayout {
+            anchors.fill: parent
+            visible: notes.state !== NotesPresenter.Empty
+            spacing: 12
+
+            SearchField {
+                id: search
+                objectName: "notesSearch"
+                Layout.fillWidth: true
+                Layout.topMargin: 12
+                Layout.leftMargin: 16
+                Layout.rightMargin: 16
+                value: notes.query
+                hint: Localization.t("notes.search_hint")
+                onChanged: text => notes.query = text
+            }
+            EmptyState {
+                objectName: "notesNoMatch"
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                visible: notes.state === NotesPresenter.NoMatch
+                icon: "search_off"
+                title: Localization.t("common.search_no_match")
+                subtitle: Localization.t("common.search_no_match_sub")
+                actionLabel: Localization.t("common.filter_clear")
+                actionIcon: "filter_alt_off"
+                onAction: notes.clearQuery()
+            }
+            ListView {
+                id: list
+                objectName: "notesList"
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                visible: notes.state === NotesPresenter.List
+                clip: true
+                leftMargin: 16
+                rightMargin: 16
+                // Room for the floating button under the last card.
+                bottomMargin: 96
+                spacing: 10
+                reuseItems: false
+                model: notes.notes
+                delegate: NoteCard {
+                    id: card
+                    width: ListView.view.width - ListView.view.leftMargin - ListView.view.rightMargin
+                    onOpened: page.openEditor(uuid)
+                    onDeleteAsked: swiped => page.askDelete(card, uuid, swiped)
+                }
+                ScrollBar.vertical: ScrollBar {}
+            }
+        }
+    }
+
+    RoundButton {
+        id: fab
+        objectName: "notesFab"
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.margins: 16
+        width: 56
+        height: 56
+        focusPolicy: Qt.StrongFocus
+        Accessible.name: Localization.t("notes.new")
+        contentItem: AppIcon { name: "add"; color: "#FFFFFF"; size: 26 }
+        background: Rectangle {
+            radius: width / 2
+            color: AppTheme.primary
+            FocusRing { radius: parent.radius + 3; shown: fab.visualFocus }
+        }
+        onClicked: page.openEditor("")
+    }
 }

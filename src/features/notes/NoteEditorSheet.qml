@@ -1,0 +1,88 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Korvalt.Core
+import Korvalt
+
+// One note, new or edited. The pin and the project reach the store only
+// through the save button; closing the sheet otherwise writes nothing.
+AppSheet {
+    id: sheet
+    objectName: "noteEditorSheet"
+
+    // The edited note's uuid; empty for a new one.
+    property string existing
+
+    title: editor.isNew ? Localization.t("notes.new") : Localization.t("notes.edit")
+
+    NoteEditor {
+        id: editor
+        existing: sheet.existing
+        onSaved: Ui.closeSheet(sheet, editor.uuid)
+    }
+
+    // After the sheet has opened: focus set before that does not stay.
+    Component.onCompleted: if (editor.isNew) Qt.callLater(() => titleField.forceActiveFocus())
+
+    actions: [
+        IconButton {
+            objectName: "notePinButton"
+            tip: Localization.t("notes.pin")
+            iconName: "push_pin"
+            iconColor: editor.pinned ? AppTheme.primary : AppTheme.onSurfaceVariant
+            contentItem: AppIcon {
+                name: "push_pin"
+                size: 22
+                font.family: editor.pinned ? "Material Icons Round" : "Material Icons Outlined"
+                color: editor.pinned ? AppTheme.primary : AppTheme.onSurfaceVariant
+            }
+            checkable: true
+            checked: editor.pinned
+            Accessible.name: Localization.t("notes.pin")
+            onClicked: editor.pinned = !editor.pinned
+        }
+    ]
+
+    ColumnLayout {
+        Layout.fillWidth: true
+        spacing: 6
+        FieldLabel { text: Localization.t("notes.note_title") }
+        AppTextField {
+            id: titleField
+            objectName: "noteTitleField"
+            Layout.fillWidth: true
+            text: editor.title
+            onTextEdited: editor.title = text
+        }
+    }
+    ColumnLayout {
+        Layout.fillWidth: true
+        spacing: 6
+        FieldLabel { text: Localization.t("tasks.project") }
+        SearchablePicker {
+            objectName: "noteProjectPicker"
+            Layout.fillWidth: true
+            title: Localization.t("tasks.project")
+            options: editor.projectOptions
+            value: editor.projectUuid
+            onPicked: value => editor.projectUuid = value
+        }
+    }
+    LimitedTextArea {
+        objectName: "noteBodyField"
+        Layout.fillWidth: true
+        placeholderText: Localization.t("notes.body")
+        maxLength: editor.bodyLimit
+        minimumLines: 4
+        maximumLines: 12
+        showCounter: false
+        text: editor.body
+        onTextChanged: editor.body = text
+    }
+    FilledButton {
+        objectName: "noteSaveButton"
+        Layout.fillWidth: true
+        text: Localization.t("common.save")
+        onClicked: editor.save(sheet)
+    }
+}

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <QtQml/qqmlregistration.h>
+#include <QObject>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+
+class QQuickItem;
+
+// One opening of the note sheet: the texts, the pin and the project as
+// edited, and the save. The uuid is fixed when the editor is made (a new
+// note's comes from newUuid then), so saving twice rewrites one record.
+class NoteEditor : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QString existing READ existing WRITE setExisting NOTIFY existingChanged)
+    Q_PROPERTY(bool isNew READ isNew NOTIFY existingChanged)
+    Q_PROPERTY(QString uuid READ uuid NOTIFY existingChanged)
+    Q_PROPERTY(QString title READ title WRITE setTitle NOTIFY titleChanged)
+    Q_PROPERTY(QString body READ body WRITE setBody NOTIFY bodyChanged)
+    Q_PROPERTY(bool pinned READ pinned WRITE setPinned NOTIFY pinnedChanged)
+    // A project's uuid, or null for none.
+    Q_PROPERTY(QVariant projectUuid READ projectUuid WRITE setProjectUuid NOTIFY projectUuidChanged)
+    // {value, label} maps for the picker: none first, then the projects.
+    Q_PROPERTY(QVariantList projectOptions READ projectOptions NOTIFY existingChanged)
+    Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
+    Q_PROPERTY(int bodyLimit READ bodyLimit CONSTANT)
+
+  public:
+    static constexpr int kBodyLimit = 10000;
+
+    explicit NoteEditor(QObject *parent = nullptr);
+
+    [[nodiscard]] QString existing() const { return m_existing; }
+    // Fills the editor from the stored note once; later calls are ignored.
+    void setExisting(const QString& uuid);
+    [[nodiscard]] bool isNew() const { return m_existing.isEmpty(); }
+    [[nodiscard]] QString uuid() const { return m_uuid; }
+
+    [[nodiscard]] QString title() const { return m_title; }
+    void setTitle(const QString& title);
+    [[nodiscard]] QString body() const { return m_body; }
+    void setBody(const QString& body);
+    [[nodiscard]] bool pinned() const { return m_pinned; }
+    void setPinned(bool pinned);
+    [[nodiscard]] QVariant projectUuid() const;
+    void setProjectUuid(const QVariant& uuid);
+    [[nodiscard]] QVariantList projectOptions() const { return m_options; }
+    [[nodiscard]] bool busy() const { return m_busy; }
+    [[nodiscard]] int bodyLimit() const { return kBodyLimit; }
+
+    // Writes the note and emits saved(); context's window shows the toasts.
+    // Blank texts write nothing ("validation.note_empty"); a failed write
+    // toasts and leaves the editor as it was. Ignored while busy: busy stays
+    // set after a success, as the sheet then closes.
+    Q_INVOKABLE bool save(QQuickItem *context);
+
+  signals:
+    void existingChanged();
+    void titleChanged();
+    void bodyChanged();
+    void pinnedChanged();
+    void projectUuidChanged();
+    void busyChanged();
+    void saved();
+
+  private:
+    void readProjects();
+    void setBusy(bool busy);
+
+    QString m_existing;
+    bool m_filled = false;
+    QString m_uuid;
+    QString m_title;
+    QString m_body;
+    bool m_pinned = false;
+    QString m_projectUuid;
+    QVariantList m_options;
+    bool m_busy = false;
+};

@@ -1,0 +1,110 @@
+#include "features/notes/notes_list_model.h"
+
+#include "core/utils/formats.h"
+#include "core/widgets/text_limit.h"
+
+#include <QSet>
+
+#include <algorithm>
+
+namespace {
+
+// Repository lists share their texts with the cache, so most checks end at
+// the pointer.
+bool sameText(const QString& a, const QString& b) {
+    return (a.constData() == b.constData() && a.size() == b.size()) || a == b;
+}
+
+}  // namespace
+
+NotesListModel::NotesListModel(QObject *parent)
+    : RowListModel({{UuidRole, "uuid"},
+                    {TitleRole, "title"},
+                    {PreviewRole, "preview"},
+                    {DateTextRole, "dateText"},
+                    {PinnedRole, "pinned"}},
+                   parent) {}
+
+std::vector<const NoteItem *> NotesListModel::ordered(const std::vector<NoteItem>& notes) {
+    std::vector<const NoteItem *> out;
+    out.reserve(notes.size());
+    for (const NoteItem& note : notes) out.push_back(&note);
+    std::stable_sort(out.begin(), out.end(), [](const NoteItem *a, const NoteItem *b) {
+        if (a->pinned != b->pinned) return a->pinned;
+        return a->updatedAt > b->updatedAt;
+    });
+    return out;
+}
+
+QString NotesListModel::preview(const QString& body) {
+    qsizetype end = body.size();
+    qsizetype from = 0;
+    for (int line = 0; line < kPreviewLines; ++line) {
+        const qsizetype newline = body.indexOf(u'\n', from);
+        if (newline < 0) break;
+        if (line == kPreviewLines - 1) end = newline;
+        from = newline + 1;
+    }
+    return TextLimit::limited(body.left(end), kPreviewLength);
+}
+
+QString NotesListModel::cardTitle(const NoteItem& note) {
+    return note.title.isEmpty() ? Formats::date(note.updatedAt) : note.title;
+}
+
+NotesListModel::Cached& NotesListModel::cachedFor(const NoteItem& note) {
+    auto it = m_cache.find(note.uuid);
+    if (it != m_cache.end() && it->pinned == note.pinned && it->updatedAt == note.updatedAt &&
+        sameText(it->title, note.title) && sameText(it->body, note.body))
+        return *it;
+    Cached c;
+    c.title = note.title;
+    c.body = note.body;
+    c.updatedAt = note.updatedAt;
+    c.pinned = note.pinned;
+    c.row = Row{note.uuid,
+                {note.uuid, cardTitle(note), preview(note.body), Formats::shortDate(note.updatedAt),
+                 note.pinned}};
+    return *m_cache.insert(note.uuid, std::move(c));
+}
+
+void NotesListModel::show(const std::vector<NoteItem>& notes, const QString& query) {
+    const QString language = Formats::language();
+    if (language != m_language) {
+        m_cache.clear();
+        m_language = language;
+        m_shown = false;
+    }
+    const bool sameQuery = m_shown && query == m_query;
+    m_query = query;
+
+    const SearchQuery search(query);
+    QList<Row> rows;
+    rows.reserve(qsizetype(notes.size()));
+    QSet<QString> live;
+    live.reserve(qsizetype(notes.size()));
+    for (const NoteItem *note : ordered(notes)) {
+        live.insert(note->uuid);
+        Cached& c = cachedFor(*note);
+        if (!search.isEmpty()) {
+            if (!c.hasHaystack) {
+                c.haystack = SearchQuery::haystack({note->title, note->body});
+                c.hasHaystack = true;
+            }
+            if (!search.matchesNormalized(c.haystack)) continue;
+        }
+        rows.append(c.row);
+    }
+    // Deleted notes leave the cache too.
+    if (m_cache.size() > live.size()) {
+        for (auto it = m_cache.begin(); it != m_cache.end();) {
+            it = live.contains(it.key()) ? std::next(it) : m_cache.erase(it);
+        }
+    }
+    m_shown = true;
+    if (sameQuery) {
+        update(std::move(rows));
+    } else {
+        reset(std::move(rows));
+    }
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "core/models/models.h"
+#include "core/models/row_list_model.h"
+#include "core/utils/search_query.h"
+
+#include <QtQml/qqmlregistration.h>
+#include <QHash>
+#include <QString>
+
+#include <vector>
+
+// The note cards: pinned notes first, then the latest changed, kept to those
+// the query finds in title and body. Each note's finished row and search text
+// are kept until the note itself changes, so one saved note costs one row.
+class NotesListModel : public RowListModel {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Owned by the notes screen")
+
+  public:
+    enum Role { UuidRole = Qt::UserRole + 1, TitleRole, PreviewRole, DateTextRole, PinnedRole };
+
+    // A card never lays out more of the body than this.
+    static constexpr int kPreviewLines = 4;
+    static constexpr int kPreviewLength = 600;
+
+    explicit NotesListModel(QObject *parent = nullptr);
+
+    // Pinned before unpinned, then the later updatedAt first; ties keep the
+    // repository's order.
+    [[nodiscard]] static std::vector<const NoteItem *> ordered(const std::vector<NoteItem>& notes);
+    // The body's first lines, cut to the preview's length.
+    [[nodiscard]] static QString preview(const QString& body);
+    // The title, or the long date of the last change when it has none.
+    [[nodiscard]] static QString cardTitle(const NoteItem& note);
+
+    // The list for these notes and query: a keyed update when only the notes
+    // changed, a reset when the query or the language did.
+    void show(const std::vector<NoteItem>& notes, const QString& query);
+
+  private:
+    struct Cached {
+        QString title;
+        QString body;
+        QDateTime updatedAt;
+        bool pinned = false;
+        Row row;
+        // Made on the first search that needs it.
+        QString haystack;
+        bool hasHaystack = false;
+    };
+    Cached& cachedFor(const NoteItem& note);
+
+    QHash<QString, Cached> m_cache;
+    QString m_language;
+    QString m_query;
+    bool m_shown = false;
+};

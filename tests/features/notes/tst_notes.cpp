@@ -1,0 +1,397 @@
+#include "core/db/local_store.h"
+#include "core/l10n/localization.h"
+#include "core/repos/cascade.h"
+#include "core/repos/repos.h"
+#include "core/utils/device_clock.h"
+#include "core/utils/formats.h"
+#include "core/widgets/snack_host.h"
+#include "features/notes/note_editor.h"
+#include "features/notes/notes_list_model.h"
+#include "features/notes/notes_presenter.h"
+#include "support/form_env.h"
+#include "support/test_uuid.h"
+
+#include <QAbstractItemModelTester>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+const QDateTime kNow(QDate(2024, 10, 5), QTime(10, 0));
+
+NoteItem note(int n, const QString& title, bool pinned, int daysAgo, const QString& body = {}) {
+    NoteItem item;
+    item.uuid = uuidOf(n);
+    item.title = title;
+    item.body = body;
+    item.pinned = pinned;
+    item.updatedAt = kNow.addDays(-daysAgo);
+    return item;
+}
+
+Project project(int n, const QString& title, ProjectStatus status) {
+    Project p;
+    p.uuid = uuidOf(n);
+    p.title = title;
+    p.status = status;
+    projectsRepoProvider().save(p);
+    return p;
+}
+
+QStringList titlesOf(const RowListModel& model) {
+    QStringList out;
+    for (int row = 0; row < model.count(); ++row)
+        out.append(model.value(row, QStringLiteral("title")).toString());
+    return out;
+}
+
+QStringList optionLabels(const NoteEditor& editor) {
+    QStringList out;
+    for (const QVariant& o : editor.projectOptions())
+        out.append(o.toMap().value(QStringLiteral("label")).toString());
+    return out;
+}
+
+}  // namespace
+
+class TestNotes : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void initTestCase() {
+        Localization::instance()->init();
+        DeviceClock::setSourceForTesting([] { return kNow; });
+    }
+    void cleanupTestCase() { DeviceClock::setSourceForTesting({}); }
+    void init() {
+        Localization::instance()->setLanguage(QStringLiteral("en"));
+        m_env = std::make_unique<FormEnv>();
+    }
+    void cleanup() { m_env.reset(); }
+
+    void pinnedNotesComeFirstThenTheLatestChanged() {
+        const std::vector<NoteItem> notes{
+            note(1, QStringLiteral("today"), false, 0),
+            note(2, QStringLiteral("pinned long ago"), true, 400),
+            note(3, QStringLiteral("pinned yesterday"), true, 1),
+            note(4, QStringLiteral("same time A"), false, 3),
+            note(5, QStringLiteral("same time B"), false, 3),
+        };
+        QStringList order;
+        for (const NoteItem *n : NotesListModel::ordered(notes)) order.append(n->title);
+        QCOMPARE(order, (QStringList{"pinned yesterday", "pinned long ago", "today", "same time A",
+                                     "same time B"}));
+    }
+
+    void thePreviewIsTheBodysStart_data() {
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<QString>("preview");
+        QTest::newRow("short") << "one line"
+                               << "one line";
+        QTest::newRow("four lines stay") << "a\nb\nc\nd"
+                                         << "a\nb\nc\nd";
+        QTest::newRow("the fifth goes") << "a\nb\nc\nd\ne\nf"
+                                        << "a\nb\nc\nd";
+        QTest::newRow("long line cut") << QString(700, u'x') << QString(600, u'x');
+        // A pair is never split: the cut falls before it.
+        QTest::newRow("pair at the cut")
+            << QString(599, u'x') + QString::fromUtf8("😀") + "tail" << QString(599, u'x');
+    }
+    void thePreviewIsTheBodysStart() {
+        QFETCH(QString, body);
+        QFETCH(QString, preview);
+        QCOMPARE(NotesListModel::preview(body), preview);
+    }
+
+    void theSearchReadsTitleAndBodyButNotTheProject() {
+        project(90, QStringLiteral("Bakery"), ProjectStatus::active);
+        NoteItem a =
+            note(1, QStringLiteral("Call"), false, 0, QStringLiteral("ask about the logo"));
+        a.projectUuid = uuidOf(90);
+        notesRepoProvider().save(a);
+        notesRepoProvider().save(note(2, QStringLiteral("Ideas"), false, 1, QStringLiteral("")));
+        NotesPresenter presenter;
+
+        presenter.setQuery(QStringLiteral("LOGO ask"));
+        QCOMPARE(titlesOf(*presenter.notes()), QStringList{"Call"});
+        QCOMPARE(presenter.state(), NotesPresenter::List);
+
+        presenter.setQuery(QStringLiteral("bakery"));
+        QCOMPARE(presenter.notes()->count(), 0);
+        QCOMPARE(presenter.state(), NotesPresenter::NoMatch);
+
+        presenter.clearQuery();
+        QCOMPARE(presenter.notes()->count(), 2);
+    }
+
+    void persianTextIsFoundWhateverItsLetterForms() {
+        notesRepoProvider().save(
+            note(1, QStringLiteral("جلسه"), false, 0, QStringLiteral("قيمت نهايي ۱۲۰")));
+        NotesPresenter presenter;
+        presenter.setQuery(QStringLiteral("قیمت 120"));
+        QCOMPARE(presenter.notes()->count(), 1);
+    }
+
+    void aSavedNoteIsOneRowsChange() {
+        for (int n = 1; n <= 5; ++n)
+            notesRepoProvider().save(note(n, QStringLiteral("n%1").arg(n), false, n));
+        NotesPresenter presenter;
+        QAbstractItemModelTester tester(presenter.notes(),
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QSignalSpy resets(presenter.notes(), &QAbstractItemModel::modelReset);
+        QSignalSpy moves(presenter.notes(), &QAbstractItemModel::rowsMoved);
+        QSignalSpy changes(presenter.notes(), &QAbstractItemModel::dataChanged);
+        QSignalSpy inserts(presenter.notes(), &QAbstractItemModel::rowsInserted);
+        QSignalSpy removes(presenter.notes(), &QAbstractItemModel::rowsRemoved);
+
+        // The oldest note saved now moves to the top.
+        NoteItem changed = note(5, QStringLiteral("n5 again"), false, 0);
+        notesRepoProvider().save(changed);
+        QCOMPARE(titlesOf(*presenter.notes()), (QStringList{"n5 again", "n1", "n2", "n3", "n4"}));
+        QCOMPARE(moves.count(), 1);
+        QCOMPARE(changes.count(), 1);
+
+        notesRepoProvider().remove(uuidOf(2));
+        QCOMPARE(removes.count(), 1);
+        notesRepoProvider().save(note(9, QStringLiteral("new"), true, 10));
+        QCOMPARE(inserts.count(), 1);
+        QCOMPARE(presenter.notes()->value(0, QStringLiteral("title")).toString(),
+                 QStringLiteral("new"));
+        QCOMPARE(resets.count(), 0);
+    }
+
+    void theCardShowsTheDateWhenTheTitleIsEmpty() {
+        NoteItem n = note(1, QString(), true, 0, QStringLiteral("body only"));
+        notesRepoProvider().save(n);
+        NotesPresenter presenter;
+        QCOMPARE(presenter.notes()->value(0, QStringLiteral("title")).toString(),
+                 Formats::date(n.updatedAt));
+        QCOMPARE(presenter.notes()->value(0, QStringLiteral("dateText")).toString(),
+                 Formats::shortDate(n.updatedAt));
+        QCOMPARE(presenter.notes()->value(0, QStringLiteral("pinned")).toBool(), true);
+    }
+
+    void theStateFollowsTheList() {
+        NotesPresenter presenter;
+        QSignalSpy state(&presenter, &NotesPresenter::stateChanged);
+        QCOMPARE(presenter.state(), NotesPresenter::Empty);
+        notesRepoProvider().save(note(1, QStringLiteral("a"), false, 0));
+        QCOMPARE(presenter.state(), NotesPresenter::List);
+        notesRepoProvider().save(note(2, QStringLiteral("b"), false, 0));
+        QCOMPARE(state.count(), 1);
+        presenter.setQuery(QStringLiteral("zzz"));
+        QCOMPARE(presenter.state(), NotesPresenter::NoMatch);
+        presenter.clearQuery();
+        notesRepoProvider().remove(uuidOf(1));
+        notesRepoProvider().remove(uuidOf(2));
+        QCOMPARE(presenter.state(), NotesPresenter::Empty);
+    }
+
+    void theEditorSavesWhatItAccepts_data() {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<bool>("stored");
+        QTest::addColumn<QString>("storedTitle");
+        QTest::addColumn<QString>("storedBody");
+        QTest::newRow("both empty") << ""
+                                    << "" << false << ""
+                                    << "";
+        QTest::newRow("blanks only") << "  \t"
+                                     << " \n " << false << ""
+                                     << "";
+        QTest::newRow("body without title") << ""
+                                            << "just text" << true << ""
+                                            << "just text";
+        QTest::newRow("title without body") << "Idea"
+                                            << "" << true << "Idea"
+                                            << "";
+        QTest::newRow("trimmed") << "  Idea \n"
+                                 << "\n  line one\nline two  \n"
+                                 << true << "Idea"
+                                 << "line one\nline two";
+    }
+    void theEditorSavesWhatItAccepts() {
+        QFETCH(QString, title);
+        QFETCH(QString, body);
+        QFETCH(bool, stored);
+        QFETCH(QString, storedTitle);
+        QFETCH(QString, storedBody);
+        NoteEditor editor;
+        QSignalSpy saved(&editor, &NoteEditor::saved);
+        editor.setTitle(title);
+        editor.setBody(body);
+
+        QCOMPARE(editor.save(m_env->page), stored);
+
+        if (!stored) {
+            QCOMPARE(m_env->toastSinceMark(), FormEnv::text("validation.note_empty"));
+            QCOMPARE(notesRepoProvider().count(), 0);
+            QCOMPARE(saved.count(), 0);
+            QVERIFY(!editor.busy());
+            return;
+        }
+        QCOMPARE(saved.count(), 1);
+        const auto n = notesRepoProvider().byUuid(editor.uuid());
+        QVERIFY(n);
+        QCOMPARE(n->title, storedTitle);
+        QCOMPARE(n->body, storedBody);
+        QCOMPARE(n->updatedAt, kNow);
+        QCOMPARE(n->pinned, false);
+        QCOMPARE(n->projectUuid, std::nullopt);
+        QVERIFY(LocalStore::isSyncableUuid(n->uuid));
+    }
+
+    void aSecondSaveOfANewNoteRewritesTheSameNote() {
+        NoteEditor editor;
+        QVERIFY(editor.isNew());
+        editor.setTitle(QStringLiteral("Once"));
+        QVERIFY(editor.save(m_env->page));
+        QVERIFY(editor.busy());
+        // The second tap while the sheet closes is ignored.
+        QVERIFY(!editor.save(m_env->page));
+        QCOMPARE(notesRepoProvider().count(), 1);
+
+        // Even past the busy flag, the uuid fixed at opening keeps it one note.
+        NoteEditor again;
+        again.setTitle(QStringLiteral("Twice"));
+        const QString uuid = again.uuid();
+        QVERIFY(again.save(m_env->page));
+        QCOMPARE(again.uuid(), uuid);
+        QCOMPARE(notesRepoProvider().count(), 2);
+    }
+
+    void aFailingWriteKeepsTheSheetWithItsTexts() {
+        NoteEditor editor;
+        QSignalSpy saved(&editor, &NoteEditor::saved);
+        editor.setTitle(QStringLiteral("Keep me"));
+        editor.setBody(QStringLiteral("and me"));
+        m_env->store.close();
+        QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^note save failed: ")));
+
+        QVERIFY(!editor.save(m_env->page));
+
+        QCOMPARE(m_env->toastSinceMark(), FormEnv::text("common.error_failed"));
+        QCOMPARE(saved.count(), 0);
+        QVERIFY(!editor.busy());
+        QCOMPARE(editor.title(), QStringLiteral("Keep me"));
+        QCOMPARE(editor.body(), QStringLiteral("and me"));
+        m_env->store.open();
+        QVERIFY(editor.save(m_env->page));
+        QCOMPARE(notesRepoProvider().count(), 1);
+    }
+
+    void anEditedNoteKeepsItsUuidAndMovesToTheTop() {
+        notesRepoProvider().save(note(1, QStringLiteral("old"), false, 30, QStringLiteral("b")));
+        notesRepoProvider().save(note(2, QStringLiteral("newer"), false, 2));
+        NoteEditor editor;
+        editor.setExisting(uuidOf(1));
+        QVERIFY(!editor.isNew());
+        QCOMPARE(editor.title(), QStringLiteral("old"));
+        QCOMPARE(editor.body(), QStringLiteral("b"));
+        // A second setExisting does not refill what the user typed.
+        editor.setTitle(QStringLiteral("typed"));
+        editor.setExisting(uuidOf(2));
+        QCOMPARE(editor.uuid(), uuidOf(1));
+
+        editor.setTitle(QStringLiteral("old"));
+        QVERIFY(editor.save(m_env->page));
+        NotesPresenter presenter;
+        QCOMPARE(titlesOf(*presenter.notes()), (QStringList{"old", "newer"}));
+        QCOMPARE(notesRepoProvider().count(), 2);
+    }
+
+    void theProjectOptionsKeepALinkedFinishedProject() {
+        project(1, QStringLiteral("Lead"), ProjectStatus::lead);
+        project(2, QStringLiteral("Done"), ProjectStatus::done);
+        project(3, QStringLiteral("Active"), ProjectStatus::active);
+        project(4, QStringLiteral("Canceled"), ProjectStatus::canceled);
+        project(5, QStringLiteral("Review"), ProjectStatus::review);
+        NoteItem linked = note(10, QStringLiteral("n"), false, 0);
+        linked.projectUuid = uuidOf(4);
+        notesRepoProvider().save(linked);
+
+        NoteEditor fresh;
+        QCOMPARE(optionLabels(fresh),
+                 (QStringList{FormEnv::text("tasks.no_project"), "Lead", "Active", "Review"}));
+        QVERIFY(fresh.projectUuid().isNull());
+
+        NoteEditor editor;
+        editor.setExisting(linked.uuid);
+        QCOMPARE(optionLabels(editor), (QStringList{FormEnv::text("tasks.no_project"), "Lead",
+                                                    "Active", "Review", "Canceled"}));
+        QCOMPARE(editor.projectUuid().toString(), uuidOf(4));
+
+        // Choosing none and saving removes the link.
+        editor.setProjectUuid(QVariant::fromValue(nullptr));
+        QVERIFY(editor.save(m_env->page));
+        QCOMPARE(notesRepoProvider().byUuid(linked.uuid)->projectUuid, std::nullopt);
+    }
+
+    void aNoteOfAGoneProjectOpensWithNoProject() {
+        NoteItem linked = note(10, QStringLiteral("n"), true, 0);
+        linked.projectUuid = uuidOf(77);
+        notesRepoProvider().save(linked);
+        NoteEditor editor;
+        QSignalSpy project(&editor, &NoteEditor::projectUuidChanged);
+        editor.setExisting(linked.uuid);
+        QVERIFY(editor.projectUuid().isNull());
+        QCOMPARE(editor.projectOptions().size(), 1);
+        QVERIFY(editor.pinned());
+        QVERIFY(editor.save(m_env->page));
+        QCOMPARE(notesRepoProvider().byUuid(linked.uuid)->projectUuid, std::nullopt);
+        QCOMPARE(notesRepoProvider().byUuid(linked.uuid)->pinned, true);
+    }
+
+    void theBodyHoldsAtMostTenThousandUnits() {
+        NoteEditor editor;
+        editor.setBody(QString(10050, u'a'));
+        QCOMPARE(editor.body().size(), 10000);
+    }
+
+    void undoBringsBackTheSameNote() {
+        NoteItem n = note(3, QStringLiteral("keep"), true, 12, QStringLiteral("body"));
+        n.projectUuid = uuidOf(40);
+        notesRepoProvider().save(n);
+        NotesPresenter presenter;
+        QAbstractItemModelTester tester(presenter.notes(),
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QSignalSpy resets(presenter.notes(), &QAbstractItemModel::modelReset);
+
+        Cascades cascades;
+        cascades.removeRecord(m_env->page, QStringLiteral("notes"), n.uuid);
+        QCOMPARE(notesRepoProvider().count(), 0);
+        QCOMPARE(presenter.state(), NotesPresenter::Empty);
+        QCOMPARE(m_env->toastSinceMark(), FormEnv::text("common.deleted"));
+
+        SnackHost::instance()->activateAction(SnackHost::instance()->toastId());
+        const auto back = notesRepoProvider().byUuid(n.uuid);
+        QVERIFY(back);
+        QCOMPARE(*back, n);
+        QCOMPARE(presenter.notes()->count(), 1);
+        QCOMPARE(resets.count(), 0);
+    }
+
+    void deletingAProjectTakesItsNotesAndUndoReturnsThem() {
+        project(1, QStringLiteral("Site"), ProjectStatus::active);
+        NoteItem n = note(3, QStringLiteral("spec"), false, 4);
+        n.projectUuid = uuidOf(1);
+        notesRepoProvider().save(n);
+        notesRepoProvider().save(note(4, QStringLiteral("free"), false, 1));
+        NotesPresenter presenter;
+
+        Cascades cascades;
+        cascades.deleteProject(m_env->page, uuidOf(1));
+        QTRY_COMPARE(titlesOf(*presenter.notes()), QStringList{"free"});
+        SnackHost::instance()->activateAction(SnackHost::instance()->toastId());
+        QTRY_COMPARE(titlesOf(*presenter.notes()), (QStringList{"free", "spec"}));
+        QCOMPARE(notesRepoProvider().byUuid(n.uuid)->updatedAt, n.updatedAt);
+    }
+
+  private:
+    std::unique_ptr<FormEnv> m_env;
+};
+
+QTEST_MAIN(TestNotes)
+#include "tst_notes.moc"

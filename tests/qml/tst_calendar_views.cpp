@@ -1,0 +1,157 @@
+// The calendar page in the running app, in fa and en: the month switcher's
+// chevrons, a tap on a day, and today's ring while another day is chosen.
+#include "core/l10n/localization.h"
+#include "core/providers/state_handles.h"
+#include "core/repos/repos.h"
+#include "core/utils/device_clock.h"
+#include "support/app_view_env.h"
+#include "support/qml_test_env.h"
+#include "support/qml_ui.h"
+
+#include <QtQml/qqmlextensionplugin.h>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QTest>
+
+#include <memory>
+
+Q_IMPORT_QML_PLUGIN(Korvalt_CorePlugin)
+Q_IMPORT_QML_PLUGIN(KorvaltPlugin)
+
+namespace {
+
+const QDateTime kNow(QDate(2024, 10, 5), QTime(10, 0));
+
+}  // namespace
+
+class TestCalendarViews : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void initTestCase() {
+        prepareQmlTestEnvironment();
+        QQuickStyle::setStyle(QStringLiteral("Material"));
+        Localization::instance()->init();
+        DeviceClock::setSourceForTesting([] { return kNow; });
+    }
+    void cleanupTestCase() { DeviceClock::setSourceForTesting({}); }
+    void cleanup() {
+        m_window = nullptr;
+        m_view.reset();
+        m_warnings.reset();
+        Localization::instance()->setLanguage(QStringLiteral("en"));
+    }
+
+    void theMonthSwitchesAndADayIsChosen_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("previousIcon");
+        QTest::addColumn<QString>("previousTitle");
+        QTest::addColumn<int>("today");
+        QTest::newRow("fa") << "fa"
+                            << "مهر ۱۴۰۳"
+                            << "chevron_right"
+                            << "شهریور ۱۴۰۳" << 14;
+        QTest::newRow("en") << "en"
+                            << "Oct 2024"
+                            << "chevron_left"
+                            << "Sep 2024" << 5;
+    }
+    void theMonthSwitchesAndADayIsChosen() {
+        QFETCH(QString, language);
+        QFETCH(QString, title);
+        QFETCH(QString, previousIcon);
+        QFETCH(QString, previousTitle);
+        QFETCH(int, today);
+        openCalendar(language);
+
+        QCOMPARE(item("calendarTitleText")->property("text").toString(), title);
+        QCOMPARE(item("calendarPrevious")->property("iconName").toString(), previousIcon);
+        // At first today is selected: filled, without the ring.
+        QQuickItem *todayCell = item(QStringLiteral("calendarDay-%1").arg(today));
+        QVERIFY(todayCell);
+        QCOMPARE(todayCell->property("selected").toBool(), true);
+        QCOMPARE(
+            fillOf(todayCell)->property("border").value<QObject *>()->property("width").toReal(),
+            0.0);
+        QVERIFY(item("calendarEmpty"));
+
+        QQuickItem *other = item(QStringLiteral("calendarDay-%1").arg(today + 2));
+        clickItem(m_window, other);
+        QTRY_COMPARE(other->property("selected").toBool(), true);
+        QCOMPARE(todayCell->property("selected").toBool(), false);
+        QCOMPARE(
+            fillOf(todayCell)->property("border").value<QObject *>()->property("width").toReal(),
+            1.4);
+
+        clickItem(m_window, item("calendarPrevious"));
+        QTRY_COMPARE(item("calendarTitleText")->property("text").toString(), previousTitle);
+        QTRY_COMPARE(item("calendarDay-1")->property("selected").toBool(), true);
+        clickItem(m_window, item("calendarNext"));
+        QTRY_COMPARE(item("calendarTitleText")->property("text").toString(), title);
+        QVERIFY2(ourWarnings().isEmpty(), qPrintable(ourWarnings().join(u'\n')));
+    }
+
+    void aDaysTasksAndWorkedTimeAreListed() {
+        TaskItem t;
+        t.uuid = QStringLiteral("44444444-4444-4444-8444-000000000001");
+        t.title = QStringLiteral("Banner");
+        t.dueAt = kNow.addDays(1);
+        t.createdAt = kNow.addDays(-1);
+        tasksRepoProvider().save(t);
+        TimeEntry e;
+        e.uuid = QStringLiteral("44444444-4444-4444-8444-000000000002");
+        e.projectUuid = QStringLiteral("44444444-4444-4444-8444-000000000003");
+        e.startedAt = kNow.addDays(1);
+        e.durationSeconds = 5400;
+        timeEntriesRepoProvider().save(e);
+        openCalendar(QStringLiteral("en"));
+
+        clickItem(m_window, item("calendarDay-6"));
+        QTRY_VERIFY(item("task-" + t.uuid));
+        QVERIFY(item("calendarRow-worked"));
+        QVERIFY(!item("calendarEmpty"));
+        QVERIFY(findVisible(item("calendarDay-6"), QStringLiteral("calendarDot"))->opacity() > 0);
+    }
+
+  private:
+    void openCalendar(const QString& language) {
+        Localization::instance()->setLanguage(language);
+        if (!m_view) {
+            m_view = std::make_unique<AppViewEnv>();
+            m_view->client().givenSignedIn();
+        }
+        m_warnings = std::make_unique<WarningCollector>();
+        QString error;
+        m_window = m_view->mount(QSize(1000, 800), &error);
+        QVERIFY2(m_window, qPrintable(error));
+        homeTabProvider().setTab(4);
+        QTRY_VERIFY(item("openCalendar"));
+        clickItem(m_window, item("openCalendar"));
+        QTRY_VERIFY(item("calendarScreen"));
+        auto *navigator = m_window->findChild<QQuickItem *>(QStringLiteral("navigator"));
+        QTRY_VERIFY(!navigator->property("busy").toBool());
+        QTRY_VERIFY(item("calendarGrid"));
+    }
+    QQuickItem *fillOf(QQuickItem *cell) const {
+        return findAny(cell, QStringLiteral("calendarDayFill"));
+    }
+    QQuickItem *item(const QString& name) const {
+        return findVisible(m_window->contentItem(), name);
+    }
+    QStringList ourWarnings() {
+        QStringList ours;
+        for (const QString& line : m_warnings->takeAll()) {
+            if (line.contains(QLatin1String("Calendar"))) ours.append(line);
+        }
+        return ours;
+    }
+
+    std::unique_ptr<AppViewEnv> m_view;
+    std::unique_ptr<WarningCollector> m_warnings;
+    QQuickWindow *m_window = nullptr;
+};
+
+QTEST_MAIN(TestCalendarViews)
+#include "tst_calendar_views.moc"

@@ -1,0 +1,180 @@
+// The notes page in the running app, in fa and en: writing a note in the
+// sheet, and a card swiped away (kept on "no", deleted on "yes", undone).
+#include "core/l10n/localization.h"
+#include "core/providers/state_handles.h"
+#include "core/repos/repos.h"
+#include "core/widgets/popup_registry.h"
+#include "support/app_view_env.h"
+#include "support/qml_test_env.h"
+#include "support/qml_ui.h"
+
+#include <QtQml/qqmlextensionplugin.h>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QTest>
+
+#include <memory>
+
+Q_IMPORT_QML_PLUGIN(Korvalt_CorePlugin)
+Q_IMPORT_QML_PLUGIN(KorvaltPlugin)
+
+namespace {
+
+const QString kNote = QStringLiteral("33333333-3333-4333-8333-000000000001");
+
+void givenNote(const QString& title) {
+    NoteItem n;
+    n.uuid = kNote;
+    n.title = title;
+    n.body = QStringLiteral("first line\nsecond line");
+    n.updatedAt = QDateTime::currentDateTime().addDays(-3);
+    notesRepoProvider().save(n);
+}
+
+}  // namespace
+
+class TestNotesViews : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void initTestCase() {
+        prepareQmlTestEnvironment();
+        QQuickStyle::setStyle(QStringLiteral("Material"));
+        Localization::instance()->init();
+    }
+    void cleanup() {
+        m_window = nullptr;
+        m_view.reset();
+        m_warnings.reset();
+        Localization::instance()->setLanguage(QStringLiteral("en"));
+    }
+
+    void languages_data() {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("fa") << "fa";
+        QTest::newRow("en") << "en";
+    }
+
+    void aNewNoteIsWrittenInTheSheet_data() { languages_data(); }
+    void aNewNoteIsWrittenInTheSheet() {
+        QFETCH(QString, language);
+        openNotes(language);
+        QTRY_VERIFY(item("notesEmpty"));
+        QVERIFY(!item("notesSearch"));
+
+        clickItem(m_window, item("notesFab"));
+        QTRY_VERIFY(item("noteEditorSheet"));
+        QQuickItem *title = item("noteTitleField");
+        QTRY_VERIFY(title->hasActiveFocus());
+        typeText(m_window, QStringLiteral("Call Sara"));
+        clickItem(m_window, item("notePinButton"));
+        clickItem(m_window, item("noteSaveButton"));
+        QTRY_COMPARE(PopupRegistry::instance()->openCount(), 0);
+
+        QCOMPARE(notesRepoProvider().count(), 1);
+        const NoteItem saved = notesRepoProvider().items().front();
+        QCOMPARE(saved.title, QStringLiteral("Call Sara"));
+        QVERIFY(saved.pinned);
+        QTRY_VERIFY(item("note-" + saved.uuid));
+        QVERIFY(item("notesSearch"));
+        QVERIFY(item("notePin"));
+        QVERIFY2(ourWarnings().isEmpty(), qPrintable(ourWarnings().join(u'\n')));
+    }
+
+    void aSwipedCardAsksAndDeletesWithUndo_data() { languages_data(); }
+    void aSwipedCardAsksAndDeletesWithUndo() {
+        QFETCH(QString, language);
+        givenNoteBeforeMount = true;
+        openNotes(language);
+        QTRY_VERIFY(item("note-" + kNote));
+
+        swipeEndToStart();
+        QTRY_VERIFY(item("confirmCancel"));
+        clickItem(m_window, item("confirmCancel"));
+        QTRY_COMPARE(PopupRegistry::instance()->openCount(), 0);
+        QVERIFY(notesRepoProvider().byUuid(kNote));
+        QObject *swipe = item("note-" + kNote)->property("swipe").value<QObject *>();
+        QTRY_COMPARE(swipe->property("position").toReal(), 0.0);
+        QTest::qWait(300);
+
+        swipeEndToStart();
+        QTRY_VERIFY(item("confirmAccept"));
+        clickItem(m_window, item("confirmAccept"));
+        QTRY_VERIFY(!notesRepoProvider().byUuid(kNote));
+        // The last note gone: the empty state, and no search box.
+        QTRY_VERIFY(item("notesEmpty"));
+        QVERIFY(showsText(m_window->contentItem(), Localization::text("notes.empty")));
+        QVERIFY(!item("notesSearch"));
+
+        QTRY_VERIFY(item("snackAction"));
+        clickItem(m_window, item("snackAction"));
+        QTRY_VERIFY(item("note-" + kNote));
+        QCOMPARE(notesRepoProvider().byUuid(kNote)->title, QStringLiteral("Plan"));
+        QVERIFY2(ourWarnings().isEmpty(), qPrintable(ourWarnings().join(u'\n')));
+    }
+
+    void aSearchWithoutMatchOffersToClear() {
+        givenNoteBeforeMount = true;
+        openNotes(QStringLiteral("en"));
+        QTRY_VERIFY(item("note-" + kNote));
+        clickItem(m_window, item("searchInput"));
+        typeText(m_window, QStringLiteral("zebra"));
+        QTRY_VERIFY(item("notesNoMatch"));
+        clickItem(m_window, findVisible(item("notesNoMatch"), QStringLiteral("emptyAction")));
+        QTRY_VERIFY(item("note-" + kNote));
+        QCOMPARE(item("searchInput")->property("text").toString(), QString());
+    }
+
+  private:
+    void openNotes(const QString& language) {
+        Localization::instance()->setLanguage(language);
+        m_view = std::make_unique<AppViewEnv>();
+        m_view->client().givenSignedIn();
+        if (givenNoteBeforeMount) givenNote(QStringLiteral("Plan"));
+        givenNoteBeforeMount = false;
+        m_warnings = std::make_unique<WarningCollector>();
+        QString error;
+        m_window = m_view->mount(QSize(900, 800), &error);
+        QVERIFY2(m_window, qPrintable(error));
+        homeTabProvider().setTab(4);
+        QTRY_VERIFY(item("openNotes"));
+        clickItem(m_window, item("openNotes"));
+        QTRY_VERIFY(item("notesScreen"));
+        auto *navigator = m_window->findChild<QQuickItem *>(QStringLiteral("navigator"));
+        QTRY_VERIFY(!navigator->property("busy").toBool());
+    }
+    // Leftwards under en, rightwards under fa.
+    void swipeEndToStart() {
+        QQuickItem *card = item("note-" + kNote);
+        const bool rtl = Localization::instance()->isRtl();
+        const qreal w = card->width();
+        const QPoint from =
+            card->mapToScene(QPointF(rtl ? 30 : w - 30, card->height() / 2)).toPoint();
+        const QPoint to = from + QPoint(int(rtl ? w * 0.9 : -w * 0.9), 0);
+        QTest::mousePress(m_window, Qt::LeftButton, {}, from);
+        for (int step = 1; step <= 12; ++step) {
+            QTest::mouseMove(m_window, from + (to - from) * step / 12);
+            QTest::qWait(16);
+        }
+        QTest::mouseRelease(m_window, Qt::LeftButton, {}, to);
+    }
+    QQuickItem *item(const QString& name) const {
+        return findVisible(m_window->contentItem(), name);
+    }
+    QStringList ourWarnings() {
+        QStringList ours;
+        for (const QString& line : m_warnings->takeAll()) {
+            if (line.contains(QLatin1String("Note"))) ours.append(line);
+        }
+        return ours;
+    }
+
+    bool givenNoteBeforeMount = false;
+    std::unique_ptr<AppViewEnv> m_view;
+    std::unique_ptr<WarningCollector> m_warnings;
+    QQuickWindow *m_window = nullptr;
+};
+
+QTEST_MAIN(TestNotesViews)
+#include "tst_notes_views.moc"
