@@ -144,8 +144,8 @@ BENCHMARK(BM_TapADay)->Unit(benchmark::kMicrosecond);
 int main(int argc, char **argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    Localization::instance()->init();
-    Localization::instance()->setLanguage(u"fa"_qs);
+    localizationProvider().init();
+    localizationProvider().setLanguage(u"fa"_qs);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     world().calendar.reset();

@@ -187,8 +187,8 @@ int main(int argc, char **argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     QQuickStyle::setStyle(QStringLiteral("Material"));
-    Localization::instance()->init();
-    Localization::instance()->setLanguage(u"fa"_qs);
+    localizationProvider().init();
+    localizationProvider().setLanguage(u"fa"_qs);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     world().notes.reset();

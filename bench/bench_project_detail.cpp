@@ -30,8 +30,8 @@ QString projectUuid(int i) {
 struct World {
     StoreFixture store;
     World() {
-        Localization::instance()->init();
-        Localization::instance()->setLanguage(QStringLiteral("fa"));
+        localizationProvider().init();
+        localizationProvider().setLanguage(QStringLiteral("fa"));
         store.open();
         const auto put = [](const char *collection, const QString& uuid, const Json& map) {
             LocalStore::put(QString::fromLatin1(collection), uuid, map);

@@ -170,8 +170,8 @@ BENCHMARK(BM_WorkReportCsv)->Unit(benchmark::kMillisecond);
 int main(int argc, char **argv) {
     qputenv("TZ", "Asia/Tehran");
     QCoreApplication app(argc, argv);
-    Localization::instance()->init();
-    Localization::instance()->setLanguage(QStringLiteral("fa"));
+    localizationProvider().init();
+    localizationProvider().setLanguage(QStringLiteral("fa"));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -128,8 +128,8 @@ BENCHMARK(BM_FormTimeCardRebuild)->Unit(benchmark::kMillisecond);
 int main(int argc, char **argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    Localization::instance()->init();
-    Localization::instance()->setLanguage(u"fa"_qs);
+    localizationProvider().init();
+    localizationProvider().setLanguage(u"fa"_qs);
     Formats::setLanguage(u"fa"_qs);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -32,7 +32,7 @@ class TestCalendarViews : public QObject {
     void initTestCase() {
         prepareQmlTestEnvironment();
         QQuickStyle::setStyle(QStringLiteral("Material"));
-        Localization::instance()->init();
+        localizationProvider().init();
         DeviceClock::setSourceForTesting([] { return kNow; });
     }
     void cleanupTestCase() { DeviceClock::setSourceForTesting({}); }
@@ -40,7 +40,7 @@ class TestCalendarViews : public QObject {
         m_window = nullptr;
         m_view.reset();
         m_warnings.reset();
-        Localization::instance()->setLanguage(QStringLiteral("en"));
+        localizationProvider().setLanguage(QStringLiteral("en"));
     }
 
     void theMonthSwitchesAndADayIsChosen_data() {
@@ -117,7 +117,7 @@ class TestCalendarViews : public QObject {
 
   private:
     void openCalendar(const QString& language) {
-        Localization::instance()->setLanguage(language);
+        localizationProvider().setLanguage(language);
         if (!m_view) {
             m_view = std::make_unique<AppViewEnv>();
             m_view->client().givenSignedIn();

@@ -59,7 +59,7 @@ class TestDashboardViews : public QObject {
     void initTestCase() {
         prepareQmlTestEnvironment();
         QQuickStyle::setStyle(QStringLiteral("Material"));
-        Localization::instance()->init();
+        localizationProvider().init();
     }
     void init() {
         m_view = std::make_unique<AppViewEnv>();
@@ -68,7 +68,7 @@ class TestDashboardViews : public QObject {
     void cleanup() {
         m_window = nullptr;
         m_view.reset();
-        Localization::instance()->setLanguage(QStringLiteral("en"));
+        localizationProvider().setLanguage(QStringLiteral("en"));
     }
 
     void dashboardAndReports_data();
@@ -85,7 +85,7 @@ class TestDashboardViews : public QObject {
 };
 
 void TestDashboardViews::mount(const QString& language, int width) {
-    Localization::instance()->setLanguage(language);
+    localizationProvider().setLanguage(language);
     QString error;
     m_window = m_view->mount(QSize(width, 800), &error);
     QVERIFY2(m_window, qPrintable(error));

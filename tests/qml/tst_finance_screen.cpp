@@ -114,12 +114,12 @@ void TestFinanceScreen::initTestCase() {
     prepareQmlTestEnvironment();
     QQuickStyle::setStyle(QStringLiteral("Material"));
     m_engine.addImportPath(QStringLiteral("qrc:/"));
-    Localization::instance()->init();
+    localizationProvider().init();
     Formats::setSystemLocale(QLocale(QStringLiteral("en_US")));
 }
 
 void TestFinanceScreen::init() {
-    Localization::instance()->setLanguage(QStringLiteral("en"));
+    localizationProvider().setLanguage(QStringLiteral("en"));
     DeviceClock::setSourceForTesting([] { return kNow; });
     m_store = std::make_unique<StoreFixture>();
     m_store->open();
@@ -136,8 +136,8 @@ void TestFinanceScreen::showWindow() {
 }
 
 void TestFinanceScreen::cleanup() {
-    PopupRegistry::instance()->closeAll();
-    SnackHost::instance()->dismiss(SnackHost::instance()->toastId());
+    popupRegistryProvider().closeAll();
+    snackHostProvider().dismiss(snackHostProvider().toastId());
     QTest::qWait(20);
     m_window.reset();
     DeviceClock::setSourceForTesting({});
@@ -208,7 +208,7 @@ void TestFinanceScreen::looksRightInBothDirections_data() {
 
 void TestFinanceScreen::looksRightInBothDirections() {
     QFETCH(QString, language);
-    Localization::instance()->setLanguage(language);
+    localizationProvider().setLanguage(language);
     showWindow();
     QQuickItem *strip = findVisible(root(), QStringLiteral("financeTabs"));
     QVERIFY(strip);

@@ -55,7 +55,7 @@ class TestLedgerViews : public QObject {
         prepareQmlTestEnvironment();
         QQuickStyle::setStyle(QStringLiteral("Material"));
         m_engine.addImportPath(QStringLiteral("qrc:/"));
-        Localization::instance()->init();
+        localizationProvider().init();
     }
     void init() {
         DeviceClock::setSourceForTesting([] { return jalali(1404, 1, 10, 9); });
@@ -63,8 +63,8 @@ class TestLedgerViews : public QObject {
         m_store->open();
     }
     void cleanup() {
-        PopupRegistry::instance()->closeAll();
-        SnackHost::instance()->dismiss(SnackHost::instance()->toastId());
+        popupRegistryProvider().closeAll();
+        snackHostProvider().dismiss(snackHostProvider().toastId());
         QTest::qWait(20);
         m_window.reset();
         Providers::resetForTesting();
@@ -106,7 +106,7 @@ class TestLedgerViews : public QObject {
 
   private:
     void showIn(const QString& language) {
-        Localization::instance()->setLanguage(language);
+        localizationProvider().setLanguage(language);
         QString error;
         m_window.reset(showQmlWindow(&m_engine, kWindowQml,
                                      QUrl(QStringLiteral("qrc:/tst_ledger_views/Window.qml")),

@@ -41,13 +41,13 @@ class TestNotesViews : public QObject {
     void initTestCase() {
         prepareQmlTestEnvironment();
         QQuickStyle::setStyle(QStringLiteral("Material"));
-        Localization::instance()->init();
+        localizationProvider().init();
     }
     void cleanup() {
         m_window = nullptr;
         m_view.reset();
         m_warnings.reset();
-        Localization::instance()->setLanguage(QStringLiteral("en"));
+        localizationProvider().setLanguage(QStringLiteral("en"));
     }
 
     void languages_data() {
@@ -70,7 +70,7 @@ class TestNotesViews : public QObject {
         typeText(m_window, QStringLiteral("Call Sara"));
         clickItem(m_window, item("notePinButton"));
         clickItem(m_window, item("noteSaveButton"));
-        QTRY_COMPARE(PopupRegistry::instance()->openCount(), 0);
+        QTRY_COMPARE(popupRegistryProvider().openCount(), 0);
 
         QCOMPARE(notesRepoProvider().count(), 1);
         const NoteItem saved = notesRepoProvider().items().front();
@@ -92,7 +92,7 @@ class TestNotesViews : public QObject {
         swipeEndToStart();
         QTRY_VERIFY(item("confirmCancel"));
         clickItem(m_window, item("confirmCancel"));
-        QTRY_COMPARE(PopupRegistry::instance()->openCount(), 0);
+        QTRY_COMPARE(popupRegistryProvider().openCount(), 0);
         QVERIFY(notesRepoProvider().byUuid(kNote));
         QObject *swipe = item("note-" + kNote)->property("swipe").value<QObject *>();
         QTRY_COMPARE(swipe->property("position").toReal(), 0.0);
@@ -128,7 +128,7 @@ class TestNotesViews : public QObject {
 
   private:
     void openNotes(const QString& language) {
-        Localization::instance()->setLanguage(language);
+        localizationProvider().setLanguage(language);
         m_view = std::make_unique<AppViewEnv>();
         m_view->client().givenSignedIn();
         if (givenNoteBeforeMount) givenNote(QStringLiteral("Plan"));
@@ -147,7 +147,7 @@ class TestNotesViews : public QObject {
     // Leftwards under en, rightwards under fa.
     void swipeEndToStart() {
         QQuickItem *card = item("note-" + kNote);
-        const bool rtl = Localization::instance()->isRtl();
+        const bool rtl = localizationProvider().isRtl();
         const qreal w = card->width();
         const QPoint from =
             card->mapToScene(QPointF(rtl ? 30 : w - 30, card->height() / 2)).toPoint();

@@ -115,7 +115,7 @@ class TestProjectViews : public QObject {
     }
     void theDetailPageShowsAndAMilestoneIsDragged() {
         QFETCH(QString, language);
-        Localization::instance()->setLanguage(language);
+        localizationProvider().setLanguage(language);
         Project p;
         p.uuid = QStringLiteral("00000000-0000-4000-8000-000000000001");
         p.title = QStringLiteral("Shop");

@@ -36,13 +36,13 @@ class TestTaskSheets : public QObject {
     void initTestCase() {
         prepareQmlTestEnvironment();
         QQuickStyle::setStyle(QStringLiteral("Material"));
-        Localization::instance()->init();
+        localizationProvider().init();
     }
     void cleanup() {
         if (timerProvider().hasTimer()) waitForTask(timerProvider().discard());
         m_window = nullptr;
         m_view.reset();
-        Localization::instance()->setLanguage(QStringLiteral("en"));
+        localizationProvider().setLanguage(QStringLiteral("en"));
     }
 
     void theFormShowsThreeTabsInAFixedBody();
@@ -51,7 +51,7 @@ class TestTaskSheets : public QObject {
 
   private:
     void mount() {
-        Localization::instance()->setLanguage(QStringLiteral("en"));
+        localizationProvider().setLanguage(QStringLiteral("en"));
         m_view = std::make_unique<AppViewEnv>();
         m_view->client().givenSignedIn();
         QString error;

@@ -1,5 +1,4 @@
 #include "core/l10n/localization.h"
-#include "core/l10n/localization_provider.h"
 #include "core/l10n/localization_testing.h"
 
 #include "core/providers/provider_registry.h"
@@ -25,10 +24,6 @@ Localization::Localization(QObject *parent) : QObject(parent) {}
 Localization& localizationProvider() {
     static Localization *self = new Localization;
     return *self;
-}
-
-Localization& localizationProvider() {
-    return *Localization::instance();
 }
 
 Localization *Localization::create(QQmlEngine *, QJSEngine *) {

@@ -1,5 +1,4 @@
 #include "core/notifications/reminders_enabled.h"
-#include "core/notifications/reminders_enabled_provider.h"
 
 #include "core/db/local_store.h"
 #include "core/db/settings_keys.h"
@@ -19,10 +18,6 @@ RemindersEnabled::RemindersEnabled(QObject *parent) : QObject(parent) {
 RemindersEnabled& remindersEnabledProvider() {
     return Providers::instance(
         s_instance, [] { return std::unique_ptr<RemindersEnabled>(new RemindersEnabled); });
-}
-
-RemindersEnabled& remindersEnabledProvider() {
-    return RemindersEnabled::instance();
 }
 
 RemindersEnabled *RemindersEnabled::create(QQmlEngine *, QJSEngine *) {

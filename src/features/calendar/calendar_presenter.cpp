@@ -47,7 +47,7 @@ CalendarPresenter::CalendarPresenter(QObject *parent)
     watch(&projects, [this, &projects] { m_buckets.setProjects(projects.items()); });
     watch(&milestones, [this, &milestones] { m_buckets.setMilestones(milestones.items()); });
     watch(&invoices, [this, &invoices] { m_buckets.setInvoices(invoices.items()); });
-    connect(Localization::instance(), &Localization::languageChanged, this,
+    connect(&localizationProvider(), &Localization::languageChanged, this,
             &CalendarPresenter::checkLanguage);
     checkLanguage();
 }
@@ -146,7 +146,7 @@ void CalendarPresenter::select(int day) {
 }
 
 void CalendarPresenter::checkLanguage() {
-    const QString language = Localization::instance()->language();
+    const QString language = localizationProvider().language();
     if (language == m_language) return;
     m_language = language;
     const QDate today = DeviceClock::now().date();

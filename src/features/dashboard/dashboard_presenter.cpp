@@ -85,11 +85,11 @@ DashboardPresenter::DashboardPresenter(QObject *parent) : QObject(parent) {
     watch(milestonesRepoProvider());
     connect(&sessionProvider(), &SessionController::stateChanged, this,
             &DashboardPresenter::schedule);
-    connect(Localization::instance(), &Localization::languageChanged, this,
+    connect(&localizationProvider(), &Localization::languageChanged, this,
             &DashboardPresenter::schedule);
     connect(&syncEngineProvider(), &SyncEngine::infoChanged, this,
             &DashboardPresenter::syncChanged);
-    connect(Localization::instance(), &Localization::languageChanged, this,
+    connect(&localizationProvider(), &Localization::languageChanged, this,
             &DashboardPresenter::syncChanged);
     m_turn.setSingleShot(true);
     connect(&m_turn, &QTimer::timeout, this, &DashboardPresenter::recompute);

@@ -14,7 +14,7 @@ RunningTimerCardModel::RunningTimerCardModel(QObject *parent)
     });
     connect(&projectsRepoProvider(), &RecordRepoModel::itemsChanged, this,
             &RunningTimerCardModel::refreshState);
-    connect(Localization::instance(), &Localization::languageChanged, this, [this] {
+    connect(&localizationProvider(), &Localization::languageChanged, this, [this] {
         refreshState();
         refreshClock();
     });

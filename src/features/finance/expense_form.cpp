@@ -152,7 +152,7 @@ ExpenseTileState::ExpenseTileState(QObject *parent) : QObject(parent) {
     const auto refreshNow = [this] { refresh(); };
     connect(&expensesRepoProvider(), &RecordRepoModel::itemsChanged, this, refreshNow);
     connect(&projectsRepoProvider(), &RecordRepoModel::itemsChanged, this, refreshNow);
-    connect(Localization::instance(), &Localization::languageChanged, this, refreshNow);
+    connect(&localizationProvider(), &Localization::languageChanged, this, refreshNow);
 }
 
 void ExpenseTileState::setRecord(const QVariant& record) {

@@ -282,6 +282,6 @@ void reportPdfFailure(const char *what, const std::exception_ptr& failure) {
     } catch (...) {
     }
     qCDebug(lcUi).noquote() << what << "PDF export failed:" << error;
-    ToolkitSnackBar::instance()->show(Localization::text("reports.pdf_failed"),
+    toolkitSnackBarProvider().show(Localization::text("reports.pdf_failed"),
                                       ToolkitSnackBar::kLifetime);
 }

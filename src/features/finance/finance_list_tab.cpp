@@ -99,7 +99,7 @@ FinanceListTab::FinanceListTab(QObject *parent) : QObject(parent) {
         emit queryChanged();
         rebuild(true);
     });
-    connect(Localization::instance(), &Localization::languageChanged, this,
+    connect(&localizationProvider(), &Localization::languageChanged, this,
             [this] { rebuild(true); });
     rebuild(true);
 }
@@ -131,7 +131,7 @@ void FinanceListTab::setQuery(const QString& text) {
 }
 
 void FinanceListTab::rebuild(bool reset) {
-    m_scope.emplace(FinanceScope::current());
+    m_scope.emplace(financeScopeProvider());
     QList<RowListModel::Row> rows;
     switch (m_tab) {
         case FinanceTab::Invoices:

@@ -172,7 +172,7 @@ SummaryTabState::SummaryTabState(QObject *parent) : QObject(parent) {
     connect(&invoicesRepoProvider(), &RecordRepoModel::itemsChanged, this, changed);
     connect(&expensesRepoProvider(), &RecordRepoModel::itemsChanged, this, changed);
     connect(&clientsRepoProvider(), &RecordRepoModel::itemsChanged, this, changed);
-    connect(Localization::instance(), &Localization::languageChanged, this, changed);
+    connect(&localizationProvider(), &Localization::languageChanged, this, changed);
     rebuild();
 }
 

@@ -195,7 +195,7 @@ IncomeTileState::IncomeTileState(QObject *parent) : QObject(parent) {
     connect(&paymentRecordsRepoProvider(), &RecordRepoModel::itemsChanged, this, refreshNow);
     connect(&projectsRepoProvider(), &RecordRepoModel::itemsChanged, this, refreshNow);
     connect(&invoicesRepoProvider(), &RecordRepoModel::itemsChanged, this, refreshNow);
-    connect(Localization::instance(), &Localization::languageChanged, this, refreshNow);
+    connect(&localizationProvider(), &Localization::languageChanged, this, refreshNow);
 }
 
 void IncomeTileState::setRecord(const QVariant& record) {

@@ -179,7 +179,7 @@ InvoiceFormModel::InvoiceFormModel(QObject *parent) : QObject(parent) {
             &InvoiceFormModel::refreshChipSources);
     connect(&milestonesRepoProvider(), &RecordRepoModel::itemsChanged, this,
             &InvoiceFormModel::refreshChipSources);
-    connect(Localization::instance(), &Localization::languageChanged, this, [this] {
+    connect(&localizationProvider(), &Localization::languageChanged, this, [this] {
         emit opened();
         emit datesChanged();
         itemsEdited();

@@ -12,7 +12,7 @@
 SurplusTargetModel::SurplusTargetModel(QObject *parent) : QAbstractListModel(parent) {
     connect(&clientsRepoProvider(), &RecordRepoModel::itemsChanged, this,
             &SurplusTargetModel::refreshSubtitles);
-    connect(Localization::instance(), &Localization::languageChanged, this,
+    connect(&localizationProvider(), &Localization::languageChanged, this,
             &SurplusTargetModel::refreshSubtitles);
 }
 

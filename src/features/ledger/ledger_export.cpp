@@ -225,5 +225,5 @@ QCoro::Task<void> LedgerExport::run(QPointer<QQuickItem> context, ExportFormat f
     }
     if (failure.isNull()) co_return;
     qCDebug(lcExport).noquote() << "ledger PDF export failed:" << failure;
-    ToolkitSnackBar::instance()->show(Localization::text("reports.pdf_failed"));
+    toolkitSnackBarProvider().show(Localization::text("reports.pdf_failed"));
 }

@@ -7,7 +7,7 @@
 NotesPresenter::NotesPresenter(QObject *parent)
     : QObject(parent), m_model(new NotesListModel(this)) {
     connect(&notesRepoProvider(), &RecordRepoModel::itemsChanged, this, &NotesPresenter::rebuild);
-    connect(Localization::instance(), &Localization::languageChanged, this,
+    connect(&localizationProvider(), &Localization::languageChanged, this,
             &NotesPresenter::rebuild);
     rebuild();
 }

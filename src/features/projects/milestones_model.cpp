@@ -51,7 +51,7 @@ MilestonesModel::MilestonesModel(QObject *parent)
                                   static_cast<RecordRepoModel *>(&projectsRepoProvider()),
                                   static_cast<RecordRepoModel *>(&scopeChangesRepoProvider())})
         connect(repo, &RecordRepoModel::itemsChanged, this, &MilestonesModel::rebuild);
-    connect(Localization::instance(), &Localization::languageChanged, this, [this] {
+    connect(&localizationProvider(), &Localization::languageChanged, this, [this] {
         rebuild();
         emit sumChanged();
     });

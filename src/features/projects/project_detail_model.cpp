@@ -1,5 +1,6 @@
 #include "features/projects/project_detail_model.h"
 
+#include "core/widgets/delete_with_undo.h"
 #include "core/l10n/localization.h"
 #include "core/repos/cascade.h"
 #include "core/repos/repos.h"
@@ -45,7 +46,7 @@ ProjectDetailModel::ProjectDetailModel(QObject *parent)
     watch(paymentRecordsRepoProvider());
     watch(timeEntriesRepoProvider());
     watch(scopeChangesRepoProvider());
-    connect(Localization::instance(), &Localization::languageChanged, this, [this] {
+    connect(&localizationProvider(), &Localization::languageChanged, this, [this] {
         emit changed();
         rebuildLines();
     });

@@ -362,8 +362,8 @@ QCoro::Task<void> exportProjectDossier(QPointer<QObject> view, Project project) 
     struct Clear {
         ~Clear() { s_exporting = false; }
     } clear;
-    const bool fa = Localization::instance()->language() == QStringLiteral("fa");
-    auto *snack = ToolkitSnackBar::instance();
+    const bool fa = localizationProvider().language() == QStringLiteral("fa");
+    auto *snack = &toolkitSnackBarProvider();
     snack->removeAll();
     snack->show(t("reports.pdf_building"));
     try {

@@ -76,7 +76,7 @@ ProjectFilesModel::ProjectFilesModel(QObject *parent)
                     {CaptionRole, "caption"}},
                    parent) {
     watchRebuild(tasksRepoProvider(), this, [this] { rebuild(); });
-    connect(Localization::instance(), &Localization::languageChanged, this,
+    connect(&localizationProvider(), &Localization::languageChanged, this,
             &ProjectFilesModel::rebuild);
 }
 
@@ -173,7 +173,7 @@ ProjectPaymentsModel::ProjectPaymentsModel(QObject *parent)
                     {NegativeRole, "negative"}},
                    parent) {
     watchRebuild(paymentRecordsRepoProvider(), this, [this] { rebuild(); });
-    connect(Localization::instance(), &Localization::languageChanged, this,
+    connect(&localizationProvider(), &Localization::languageChanged, this,
             &ProjectPaymentsModel::rebuild);
 }
 
@@ -215,7 +215,7 @@ ProjectTimeModel::ProjectTimeModel(QObject *parent)
                    parent) {
     watchRebuild(timeEntriesRepoProvider(), this, [this] { rebuild(); });
     watchRebuild(tasksRepoProvider(), this, [this] { rebuild(); });
-    connect(Localization::instance(), &Localization::languageChanged, this,
+    connect(&localizationProvider(), &Localization::languageChanged, this,
             &ProjectTimeModel::rebuild);
 }
 

@@ -50,7 +50,7 @@ ScopeChangesModel::ScopeChangesModel(QObject *parent)
             &ScopeChangesModel::rebuild);
     connect(&projectsRepoProvider(), &RecordRepoModel::itemsChanged, this,
             &ScopeChangesModel::rebuild);
-    connect(Localization::instance(), &Localization::languageChanged, this,
+    connect(&localizationProvider(), &Localization::languageChanged, this,
             &ScopeChangesModel::rebuild);
 }
 

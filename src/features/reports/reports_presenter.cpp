@@ -139,7 +139,7 @@ ReportsPresenter::ReportsPresenter(QObject *parent) : QObject(parent) {
     watch(paymentRecordsRepoProvider());
     watch(invoicesRepoProvider());
     watch(expensesRepoProvider());
-    connect(Localization::instance(), &Localization::languageChanged, this, [this] {
+    connect(&localizationProvider(), &Localization::languageChanged, this, [this] {
         emit filterChanged();
         schedule();
     });

@@ -223,7 +223,7 @@ QCoro::Task<void> WorkReportExporter::exportPdf(const QQuickItem *context,
     Q_UNUSED(context);
     // The toolkit's snack bar belongs to the app, so it shows even when the
     // page has closed meanwhile.
-    ToolkitSnackBar *snacks = ToolkitSnackBar::instance();
+    ToolkitSnackBar *snacks = &toolkitSnackBarProvider();
     try {
         const PdfKit kit = co_await PdfKit::load(fa);
         const QList<PdfBlock> blocks = pdfBlocks(kit, content, fa);

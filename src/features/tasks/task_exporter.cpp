@@ -2,7 +2,6 @@
 
 #include "core/export/csv_kit.h"
 #include "core/l10n/localization.h"
-#include "core/l10n/localization_provider.h"
 #include "core/pdf/pdf_kit.h"
 #include "core/repos/repos.h"
 #include "core/utils/formats.h"
@@ -206,7 +205,7 @@ PdfDocument TaskExporter::pdf(const PdfKit& kit) const {
 QCoro::Task<void> exportTasks(const QQuickItem *context, std::vector<TaskItem> listed,
                               DoneChoice choice, ExportFormat format) {
     const bool fa = localizationProvider().language() == u"fa";
-    auto *bar = ToolkitSnackBar::instance();
+    auto *bar = &toolkitSnackBarProvider();
     if (format == ExportFormat::Pdf) {
         bar->removeAll();
         bar->show(Localization::text("reports.pdf_building"), ToolkitSnackBar::kLifetime);

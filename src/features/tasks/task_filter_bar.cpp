@@ -1,7 +1,6 @@
 #include "features/tasks/task_filter_bar.h"
 
 #include "core/l10n/localization.h"
-#include "core/l10n/localization_provider.h"
 #include "core/repos/repos.h"
 #include "core/utils/formats.h"
 #include "features/tasks/task_calls.h"

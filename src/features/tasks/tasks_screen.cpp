@@ -1,7 +1,6 @@
 #include "features/tasks/tasks_screen.h"
 
 #include "core/l10n/localization.h"
-#include "core/l10n/localization_provider.h"
 #include "core/repos/repos.h"
 #include "core/utils/device_clock.h"
 #include "core/utils/formats.h"

@@ -1,5 +1,6 @@
 #include "features/timer/manual_time_controller.h"
 
+#include "core/widgets/delete_with_undo.h"
 #include "core/l10n/localization.h"
 #include "core/repos/cascade.h"
 #include "core/repos/repos.h"

@@ -6,7 +6,6 @@
 #include "core/models/date_text.h"
 #include "core/notifications/reminders.h"
 #include "core/notifications/reminders_enabled.h"
-#include "core/notifications/reminders_enabled_provider.h"
 #include "core/providers/provider_registry.h"
 #include "core/repos/repos.h"
 #include "core/session/session.h"

@@ -136,7 +136,7 @@ QCoro::Task<void> TimerFlows::stopTask(bool billable, QString note) {
     const auto entry = co_await std::move(stopping);
     // Only a real entry is announced.
     if (!entry) co_return;
-    auto *bar = ToolkitSnackBar::instance();
+    auto *bar = &toolkitSnackBarProvider();
     bar->removeAll();
     bar->show(Localization::text("timer.entry_saved"), ToolkitSnackBar::kLifetime);
 }

@@ -98,12 +98,12 @@ class TestCalendar : public QObject {
     void initTestCase() {
         qputenv("TZ", "Asia/Tehran");
         tzset();
-        Localization::instance()->init();
+        localizationProvider().init();
         DeviceClock::setSourceForTesting([] { return at(2024, 10, 5, 10); });
     }
     void cleanupTestCase() { DeviceClock::setSourceForTesting({}); }
     void init() {
-        Localization::instance()->setLanguage(QStringLiteral("en"));
+        localizationProvider().setLanguage(QStringLiteral("en"));
         m_env = std::make_unique<FormEnv>();
     }
     void cleanup() { m_env.reset(); }
@@ -131,7 +131,7 @@ class TestCalendar : public QObject {
         QFETCH(int, month);
         QFETCH(int, blanks);
         QFETCH(int, days);
-        Localization::instance()->setLanguage(language);
+        localizationProvider().setLanguage(language);
         CalendarPresenter c;
         showMonth(c, year, month);
 
@@ -156,7 +156,7 @@ class TestCalendar : public QObject {
 
         c.select(12);
         QSignalSpy selected(&c, &CalendarPresenter::selectedChanged);
-        Localization::instance()->setLanguage(QStringLiteral("fa"));
+        localizationProvider().setLanguage(QStringLiteral("fa"));
         QCOMPARE(c.year(), 1403);
         QCOMPARE(c.month(), 7);
         QCOMPARE(c.title(), QStringLiteral("مهر ۱۴۰۳"));
@@ -190,7 +190,7 @@ class TestCalendar : public QObject {
         QFETCH(int, delta);
         QFETCH(QString, title);
         QFETCH(QDate, selected);
-        Localization::instance()->setLanguage(language);
+        localizationProvider().setLanguage(language);
         CalendarPresenter c;
         showMonth(c, year, month);
 
@@ -202,7 +202,7 @@ class TestCalendar : public QObject {
     }
 
     void monthsStayWithinTheConvertersYears() {
-        Localization::instance()->setLanguage(QStringLiteral("fa"));
+        localizationProvider().setLanguage(QStringLiteral("fa"));
         CalendarPresenter c;
         showMonth(c, 3177, 12);
         c.shift(1);
@@ -320,7 +320,7 @@ class TestCalendar : public QObject {
         QVERIFY(due);
         QCOMPARE(due->timeSpec(), Qt::UTC);
         task(10, due);
-        Localization::instance()->setLanguage(QStringLiteral("fa"));
+        localizationProvider().setLanguage(QStringLiteral("fa"));
         CalendarPresenter c;
         // 00:30 on 6 October in Tehran: Mehr 15.
         QCOMPARE(cell(c, 14, "hasEvents").toBool(), false);

@@ -85,12 +85,12 @@ class TestDashboardCalculator : public QObject {
 };
 
 void TestDashboardCalculator::initTestCase() {
-    Localization::instance()->init();
+    localizationProvider().init();
     Formats::setSystemLocale(QLocale(QStringLiteral("en_US")));
 }
 
 void TestDashboardCalculator::init() {
-    Localization::instance()->setLanguage(QStringLiteral("en"));
+    localizationProvider().setLanguage(QStringLiteral("en"));
 }
 
 void TestDashboardCalculator::unpaidAddsWhatOpenInvoicesStillNeed_data() {
@@ -336,7 +336,7 @@ void TestDashboardCalculator::greeting() {
     QFETCH(QString, name);
     QFETCH(bool, signedIn);
     QFETCH(QString, expected);
-    Localization::instance()->setLanguage(language);
+    localizationProvider().setLanguage(language);
     const std::optional<QString> first = signedIn ? std::optional<QString>(name) : std::nullopt;
     QCOMPARE(DashboardCalculator::greeting(first, hour), expected);
     Lists lists;

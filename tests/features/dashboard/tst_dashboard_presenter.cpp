@@ -35,11 +35,11 @@ class TestDashboardPresenter : public QObject {
 
   private slots:
     void initTestCase() {
-        Localization::instance()->init();
+        localizationProvider().init();
         Formats::setSystemLocale(QLocale(QStringLiteral("en_US")));
     }
     void init() {
-        Localization::instance()->setLanguage(QStringLiteral("en"));
+        localizationProvider().setLanguage(QStringLiteral("en"));
         m_store = std::make_unique<StoreFixture>();
         m_store->open();
         DeviceClock::setSourceForTesting([] { return kNow; });

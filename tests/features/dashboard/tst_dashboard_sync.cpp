@@ -24,7 +24,7 @@ class TestDashboardSync : public QObject {
     Q_OBJECT
 
   private slots:
-    void initTestCase() { Localization::instance()->init(); }
+    void initTestCase() { localizationProvider().init(); }
 
     void aPullDuringARunningSyncWaitsForIt_data();
     void aPullDuringARunningSyncWaitsForIt();

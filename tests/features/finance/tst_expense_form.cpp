@@ -40,9 +40,9 @@ class TestExpenseForm : public QObject {
     Q_OBJECT
 
   private slots:
-    void initTestCase() { Localization::instance()->init(); }
+    void initTestCase() { localizationProvider().init(); }
     void init() {
-        Localization::instance()->setLanguage(QStringLiteral("en"));
+        localizationProvider().setLanguage(QStringLiteral("en"));
         Formats::setLanguage(QStringLiteral("en"));
         Formats::setSystemLocale(QLocale(QLocale::English, QLocale::UnitedStates));
         m_env = std::make_unique<FormEnv>();
@@ -140,8 +140,8 @@ class TestExpenseForm : public QObject {
         Cascades cascades;
         cascades.removeRecord(m_env->page, QStringLiteral("expenses"), e.uuid);
         QVERIFY(!expensesRepoProvider().byUuid(e.uuid));
-        QVERIFY(SnackHost::instance()->hasAction());
-        SnackHost::instance()->activateAction(SnackHost::instance()->toastId());
+        QVERIFY(snackHostProvider().hasAction());
+        snackHostProvider().activateAction(snackHostProvider().toastId());
         QCOMPARE(*expensesRepoProvider().byUuid(e.uuid), e);
     }
 

@@ -100,12 +100,12 @@ class TestFinanceExports : public QObject {
 };
 
 void TestFinanceExports::initTestCase() {
-    Localization::instance()->init();
+    localizationProvider().init();
     Formats::setSystemLocale(QLocale(QStringLiteral("en_US")));
 }
 
 void TestFinanceExports::init() {
-    Localization::instance()->setLanguage(QStringLiteral("en"));
+    localizationProvider().setLanguage(QStringLiteral("en"));
     DeviceClock::setSourceForTesting([] { return kNow; });
     m_store = std::make_unique<StoreFixture>();
     m_store->open();
@@ -181,7 +181,7 @@ void TestFinanceExports::fileNamesFollowTheLanguage_data() {
 void TestFinanceExports::fileNamesFollowTheLanguage() {
     QFETCH(QString, language);
     QFETCH(QStringList, names);
-    Localization::instance()->setLanguage(language);
+    localizationProvider().setLanguage(language);
     const FinanceScope scope(FinanceFilter{}, listOf<Project>({}), listOf<Invoice>({}),
                              listOf<Client>({}));
     QCOMPARE(FinanceExports::fileName(FinanceExports::invoices({}, {}, {}, {}, {}, scope),

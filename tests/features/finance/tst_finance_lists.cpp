@@ -89,12 +89,12 @@ class TestFinanceLists : public QObject {
 };
 
 void TestFinanceLists::initTestCase() {
-    Localization::instance()->init();
+    localizationProvider().init();
     Formats::setSystemLocale(QLocale(QStringLiteral("en_US")));
 }
 
 void TestFinanceLists::init() {
-    Localization::instance()->setLanguage(QStringLiteral("en"));
+    localizationProvider().setLanguage(QStringLiteral("en"));
     DeviceClock::setSourceForTesting([] { return kNow; });
     m_store = std::make_unique<StoreFixture>();
     m_store->open();
@@ -264,7 +264,7 @@ void TestFinanceLists::totalsWriteCountsPlainAndAmountsGrouped() {
     QFETCH(QString, language);
     QFETCH(bool, isCount);
     QFETCH(QString, expected);
-    Localization::instance()->setLanguage(language);
+    localizationProvider().setLanguage(language);
     QCOMPARE(formatTotalsItem(1234, isCount), expected);
 }
 

@@ -78,12 +78,12 @@ class TestFinanceSummary : public QObject {
 };
 
 void TestFinanceSummary::initTestCase() {
-    Localization::instance()->init();
+    localizationProvider().init();
     Formats::setSystemLocale(QLocale(QStringLiteral("en_US")));
 }
 
 void TestFinanceSummary::init() {
-    Localization::instance()->setLanguage(QStringLiteral("en"));
+    localizationProvider().setLanguage(QStringLiteral("en"));
     DeviceClock::setSourceForTesting([] { return kNow; });
     m_store = std::make_unique<StoreFixture>();
     m_store->open();

@@ -38,9 +38,9 @@ class TestIncomeForm : public QObject {
     Q_OBJECT
 
   private slots:
-    void initTestCase() { Localization::instance()->init(); }
+    void initTestCase() { localizationProvider().init(); }
     void init() {
-        Localization::instance()->setLanguage(QStringLiteral("en"));
+        localizationProvider().setLanguage(QStringLiteral("en"));
         Formats::setLanguage(QStringLiteral("en"));
         Formats::setSystemLocale(QLocale(QLocale::English, QLocale::UnitedStates));
         m_env = std::make_unique<FormEnv>();
@@ -131,7 +131,7 @@ class TestIncomeForm : public QObject {
         QVERIFY(IncomeRemoval::removeIncome(*payments().byUuid(uuidOf(101))));
         QCOMPARE(invoices().byUuid(uuidOf(1))->status, InvoiceStatus::partial);
         QCOMPARE(payments().items().size(), std::size_t(1));
-        QVERIFY(!SnackHost::instance()->hasAction());
+        QVERIFY(!snackHostProvider().hasAction());
     }
 
     void removingATransferRecordUndoesTheWholeTransfer() {

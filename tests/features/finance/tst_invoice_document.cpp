@@ -62,7 +62,7 @@ class TestInvoiceDocument : public QObject {
 
   private slots:
     void initTestCase();
-    void init() { Localization::instance()->setLanguage(QStringLiteral("en")); }
+    void init() { localizationProvider().setLanguage(QStringLiteral("en")); }
     void cleanup() { Providers::resetForTesting(); }
 
     void copiedTextListsEveryLine_data();
@@ -74,7 +74,7 @@ class TestInvoiceDocument : public QObject {
 };
 
 void TestInvoiceDocument::initTestCase() {
-    Localization::instance()->init();
+    localizationProvider().init();
     Formats::setSystemLocale(QLocale(QStringLiteral("en_US")));
 }
 
@@ -116,7 +116,7 @@ void TestInvoiceDocument::copiedTextListsEveryLine_data() {
 void TestInvoiceDocument::copiedTextListsEveryLine() {
     QFETCH(QString, language);
     QFETCH(QStringList, lines);
-    Localization::instance()->setLanguage(language);
+    localizationProvider().setLanguage(language);
     QCOMPARE(InvoiceDocument::text(fixture(), {ali()}, kPayTo).split(u'\n'), lines);
 }
 
@@ -147,7 +147,7 @@ void TestInvoiceDocument::pdfShowsTaxPaymentsAndTransfers() {
     QFETCH(QString, language);
     QFETCH(QString, tax);
     QFETCH(QString, transfer);
-    Localization::instance()->setLanguage(language);
+    localizationProvider().setLanguage(language);
     const Invoice invoice = fixture();
     Invoice other = testInvoice(8, 300, InvoiceStatus::sent);
     PaymentRecord paid = testPayment(20, 7, 700);

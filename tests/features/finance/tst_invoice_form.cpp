@@ -54,9 +54,9 @@ class TestInvoiceForm : public QObject {
     Q_OBJECT
 
   private slots:
-    void initTestCase() { Localization::instance()->init(); }
+    void initTestCase() { localizationProvider().init(); }
     void init() {
-        Localization::instance()->setLanguage(QStringLiteral("en"));
+        localizationProvider().setLanguage(QStringLiteral("en"));
         Formats::setLanguage(QStringLiteral("en"));
         Formats::setSystemLocale(QLocale(QLocale::English, QLocale::UnitedStates));
         // 20 Dey 1404.

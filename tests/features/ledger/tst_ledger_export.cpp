@@ -100,7 +100,7 @@ class TestLedgerExport : public QObject {
 
   private slots:
     void initTestCase() {
-        Localization::instance()->init();
+        localizationProvider().init();
         // Texts that a wording change cannot move: the fixture pins the layout.
         for (const char *key : {"common.toman",           "ledger.income",
                                 "ledger.expense",         "ledger.balance",
@@ -130,7 +130,7 @@ class TestLedgerExport : public QObject {
         DeviceClock::setSourceForTesting([] { return kNow; });
         m_env = std::make_unique<FormEnv>();
         m_panel = FakeSavePanel::install();
-        ToolkitSnackBar::instance()->removeAll();
+        toolkitSnackBarProvider().removeAll();
     }
     void cleanup() {
         LedgerExport::setKitLoaderForTesting({});
@@ -221,14 +221,14 @@ class TestLedgerExport : public QObject {
         QCOMPARE(
             s_debugLines.filter(QStringLiteral("ledger PDF export failed: font missing")).size(),
             1);
-        QCOMPARE(ToolkitSnackBar::instance()->message(), Localization::text("reports.pdf_failed"));
+        QCOMPARE(toolkitSnackBarProvider().message(), Localization::text("reports.pdf_failed"));
         QVERIFY(m_panel->suggestedNames.isEmpty());
     }
 
   private:
     static void givenLanguage(const QString& code) {
         Formats::setLanguage(code);
-        Localization::instance()->setLanguage(code);
+        localizationProvider().setLanguage(code);
     }
 
     std::unique_ptr<FormEnv> m_env;

@@ -13,7 +13,7 @@ namespace {
 
 void givenLanguage(const QString& code) {
     Formats::setLanguage(code);
-    Localization::instance()->setLanguage(code);
+    localizationProvider().setLanguage(code);
 }
 
 QDateTime jalali(int y, int m, int d, int hour = 0) {
@@ -69,7 +69,7 @@ class TestLedgerMonth : public QObject {
   private slots:
     void initTestCase() {
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settings.path());
-        Localization::instance()->init();
+        localizationProvider().init();
         Formats::setSystemLocale(QLocale(QLocale::English, QLocale::UnitedStates));
     }
     void init() { givenLanguage(QStringLiteral("en")); }

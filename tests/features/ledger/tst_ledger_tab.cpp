@@ -39,9 +39,9 @@ class TestLedgerTab : public QObject {
     Q_OBJECT
 
   private slots:
-    void initTestCase() { Localization::instance()->init(); }
+    void initTestCase() { localizationProvider().init(); }
     void init() {
-        Localization::instance()->setLanguage(QStringLiteral("en"));
+        localizationProvider().setLanguage(QStringLiteral("en"));
         DeviceClock::setSourceForTesting([] { return kNow; });
         m_env = std::make_unique<FormEnv>();
     }

@@ -61,12 +61,12 @@ class TestNotes : public QObject {
 
   private slots:
     void initTestCase() {
-        Localization::instance()->init();
+        localizationProvider().init();
         DeviceClock::setSourceForTesting([] { return kNow; });
     }
     void cleanupTestCase() { DeviceClock::setSourceForTesting({}); }
     void init() {
-        Localization::instance()->setLanguage(QStringLiteral("en"));
+        localizationProvider().setLanguage(QStringLiteral("en"));
         m_env = std::make_unique<FormEnv>();
     }
     void cleanup() { m_env.reset(); }
@@ -365,7 +365,7 @@ class TestNotes : public QObject {
         QCOMPARE(presenter.state(), NotesPresenter::Empty);
         QCOMPARE(m_env->toastSinceMark(), FormEnv::text("common.deleted"));
 
-        SnackHost::instance()->activateAction(SnackHost::instance()->toastId());
+        snackHostProvider().activateAction(snackHostProvider().toastId());
         const auto back = notesRepoProvider().byUuid(n.uuid);
         QVERIFY(back);
         QCOMPARE(*back, n);
@@ -384,7 +384,7 @@ class TestNotes : public QObject {
         Cascades cascades;
         cascades.deleteProject(m_env->page, uuidOf(1));
         QTRY_COMPARE(titlesOf(*presenter.notes()), QStringList{"free"});
-        SnackHost::instance()->activateAction(SnackHost::instance()->toastId());
+        snackHostProvider().activateAction(snackHostProvider().toastId());
         QTRY_COMPARE(titlesOf(*presenter.notes()), (QStringList{"free", "spec"}));
         QCOMPARE(notesRepoProvider().byUuid(n.uuid)->updatedAt, n.updatedAt);
     }

@@ -117,9 +117,9 @@ class TestProjectDetail : public QObject {
     Q_OBJECT
 
   private slots:
-    void initTestCase() { Localization::instance()->init(); }
+    void initTestCase() { localizationProvider().init(); }
     void init() {
-        Localization::instance()->setLanguage(QStringLiteral("en"));
+        localizationProvider().setLanguage(QStringLiteral("en"));
         DeviceClock::setSourceForTesting([] { return kNow; });
         m_env = std::make_unique<FormEnv>();
     }
@@ -306,7 +306,7 @@ class TestProjectDetail : public QObject {
         p.revisionsIncluded = 0;
         p.prepaymentPercent = 30;
         projectsRepoProvider().save(p);
-        Localization::instance()->setLanguage(QStringLiteral("fa"));
+        localizationProvider().setLanguage(QStringLiteral("fa"));
         ProjectDetailModel detail;
         detail.setProjectUuid(kProject);
         const auto *chips = detail.termChips();
@@ -361,8 +361,8 @@ class TestProjectDetail : public QObject {
         QCOMPARE(closed.count(), 1);
         QVERIFY(!projectsRepoProvider().byUuid(kProject));
         QCOMPARE(tasksRepoProvider().count(), 0);
-        QCOMPARE(SnackHost::instance()->message(), Localization::text("common.deleted"));
-        SnackHost::instance()->activateAction(SnackHost::instance()->toastId());
+        QCOMPARE(snackHostProvider().message(), Localization::text("common.deleted"));
+        snackHostProvider().activateAction(snackHostProvider().toastId());
         QTRY_VERIFY(projectsRepoProvider().byUuid(kProject).has_value());
         QTRY_COMPARE(tasksRepoProvider().count(), 1);
         QCOMPARE(milestonesRepoProvider().count(), 1);
@@ -758,7 +758,7 @@ class TestProjectDetail : public QObject {
     void filesListOpenTasksFirstWithTheirSize() {
         QFETCH(QString, language);
         QFETCH(QString, size);
-        Localization::instance()->setLanguage(language);
+        localizationProvider().setLanguage(language);
         const auto file = [](int n, qint64 bytes) {
             TaskAttachment a;
             a.uuid = uuidOf(n);

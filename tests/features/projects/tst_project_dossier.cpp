@@ -62,8 +62,8 @@ class TestProjectDossier : public QObject {
     Q_OBJECT
 
   private slots:
-    void initTestCase() { Localization::instance()->init(); }
-    void init() { Localization::instance()->setLanguage(QStringLiteral("en")); }
+    void initTestCase() { localizationProvider().init(); }
+    void init() { localizationProvider().setLanguage(QStringLiteral("en")); }
 
     void hourlySummaryAddsApprovedExtras_data() {
         QTest::addColumn<qint64>("received");
@@ -202,7 +202,7 @@ class TestProjectDossier : public QObject {
     }
 
     void anEmptyProjectUnderFa() {
-        Localization::instance()->setLanguage(QStringLiteral("fa"));
+        localizationProvider().setLanguage(QStringLiteral("fa"));
         DossierData d = data(BudgetType::fixed);
         d.project.prepaymentPercent = 30;
         const DossierTexts x = DossierBuilder::build(d, true);
@@ -263,7 +263,7 @@ class TestProjectDossier : public QObject {
         panel->answer = FakeSavePanel::Answer::Fail;
         waitForTask(exportProjectDossier(&view, p));
         QVERIFY(!ProjectDossier::exporting());
-        auto *snack = ToolkitSnackBar::instance();
+        auto *snack = &toolkitSnackBarProvider();
         QCOMPARE(snack->queuedCount(), 1);
         snack->removeAll();
 

@@ -72,7 +72,7 @@ class TestReportCalculator : public QObject {
 
   private slots:
     void initTestCase() {
-        Localization::instance()->init();
+        localizationProvider().init();
         Formats::setSystemLocale(QLocale(QStringLiteral("en_US")));
     }
 
@@ -144,7 +144,7 @@ void TestReportCalculator::lastDayOfAClockChangeDay() {
     const auto restore = qScopeGuard([] { useZone("Asia/Tehran"); });
     const auto r = ReportCalculator::range(ReportPeriod(period), day, day, day);
     QCOMPARE(r.lastDay, day);
-    Localization::instance()->setLanguage(QStringLiteral("en"));
+    localizationProvider().setLanguage(QStringLiteral("en"));
     QCOMPARE(Formats::date(r.lastDay), Formats::date(r.start));
 }
 

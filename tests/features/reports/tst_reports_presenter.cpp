@@ -65,7 +65,7 @@ class TestReportsPresenter : public QObject {
 
   private slots:
     void initTestCase() {
-        Localization::instance()->init();
+        localizationProvider().init();
         Formats::setSystemLocale(QLocale(QStringLiteral("en_US")));
     }
     void init();
@@ -93,7 +93,7 @@ class TestReportsPresenter : public QObject {
 };
 
 void TestReportsPresenter::init() {
-    Localization::instance()->setLanguage(QStringLiteral("en"));
+    localizationProvider().setLanguage(QStringLiteral("en"));
     m_store = std::make_unique<StoreFixture>();
     m_store->open();
     DeviceClock::setSourceForTesting([] { return kNow; });
@@ -117,7 +117,7 @@ void TestReportsPresenter::rangeLine_data() {
 void TestReportsPresenter::rangeLine() {
     QFETCH(QString, language);
     QFETCH(QString, line);
-    Localization::instance()->setLanguage(language);
+    localizationProvider().setLanguage(language);
     ReportsPresenter report;
     QCOMPARE(report.rangeLine(), line);
 }
@@ -298,7 +298,7 @@ void TestReportsPresenter::fileNamesFollowTheLanguage() {
     task.attachments = {
         {uuidOf(71), QStringLiteral("logo.png"), QStringLiteral("image/png"), 2048}};
     tasksRepoProvider().save(task);
-    Localization::instance()->setLanguage(QStringLiteral("fa"));
+    localizationProvider().setLanguage(QStringLiteral("fa"));
     ReportsPresenter report;
     const WorkReportTables tables =
         WorkReportExporter::tables(WorkReportExporter::contentOf(report), true);
@@ -361,7 +361,7 @@ void TestReportsPresenter::csvBytesMatchTheCommittedFiles_data() {
 // them anew after an intended change.
 void TestReportsPresenter::csvBytesMatchTheCommittedFiles() {
     QFETCH(QString, language);
-    Localization::instance()->setLanguage(language);
+    localizationProvider().setLanguage(language);
     givenClientsAndProjects();
     TaskItem logo = doneTask(41, QStringLiteral("Logo, \"final\""), 11, 3);
     logo.attachments = {

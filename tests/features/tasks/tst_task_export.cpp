@@ -47,7 +47,7 @@ class TestTaskExport : public QObject {
     Q_OBJECT
 
   private slots:
-    void initTestCase() { Localization::instance()->init(); }
+    void initTestCase() { localizationProvider().init(); }
     void init();
     void cleanup();
 
@@ -61,7 +61,7 @@ class TestTaskExport : public QObject {
 
   private:
     void language(const QString& code) {
-        Localization::instance()->setLanguage(code);
+        localizationProvider().setLanguage(code);
         Formats::setLanguage(code);
     }
     std::unique_ptr<StoreFixture> m_store;

@@ -94,7 +94,7 @@ class TestTaskFormFiles : public QObject {
     }
 
   private slots:
-    void initTestCase() { Localization::instance()->init(); }
+    void initTestCase() { localizationProvider().init(); }
     void cleanup() {
         env.reset();
         server.reset();
@@ -175,7 +175,7 @@ class TestTaskFormFiles : public QObject {
         QFETCH(QString, key);
         givenServer(flags);
         QQuickItem layer;
-        SnackHost::instance()->attachLayer(&layer);
+        snackHostProvider().attachLayer(&layer);
         TaskAttachmentsPresenter section;
         section.setUuid(QStringLiteral("33333333-3333-4333-8333-333333333333"));
         QSignalSpy busy(&section, &TaskAttachmentsPresenter::busyChanged);
@@ -187,8 +187,8 @@ class TestTaskFormFiles : public QObject {
         const QString expected = key == u"tasks.attachment_too_large"
                                      ? Localization::text("tasks.attachment_too_large", {{"mb", "10"}})
                                      : Localization::text(key.toUtf8().constData());
-        QCOMPARE(SnackHost::instance()->message(), expected);
-        SnackHost::instance()->dismiss(SnackHost::instance()->toastId());
+        QCOMPARE(snackHostProvider().message(), expected);
+        snackHostProvider().dismiss(snackHostProvider().toastId());
     }
 
     void noConnectionIsTheNetworkMessage() {
@@ -196,14 +196,14 @@ class TestTaskFormFiles : public QObject {
         env = std::make_unique<ClientEnv>(std::make_shared<NetworkHttpTransport>());
         LocalStore::setSetting(QStringLiteral("token"), QStringLiteral("tok"));
         QQuickItem layer;
-        SnackHost::instance()->attachLayer(&layer);
+        snackHostProvider().attachLayer(&layer);
         TaskAttachmentsPresenter section;
         section.setUuid(QStringLiteral("33333333-3333-4333-8333-333333333333"));
         waitForTask(section.upload(nullptr, picking(QByteArray("x"), "a.txt")));
         QVERIFY(!section.busy());
-        QVERIFY(SnackHost::instance()->message() == Localization::text("tasks.attachment_failed") ||
-                SnackHost::instance()->message() == Localization::text("tasks.attachment_server_unavailable"));
-        SnackHost::instance()->dismiss(SnackHost::instance()->toastId());
+        QVERIFY(snackHostProvider().message() == Localization::text("tasks.attachment_failed") ||
+                snackHostProvider().message() == Localization::text("tasks.attachment_server_unavailable"));
+        snackHostProvider().dismiss(snackHostProvider().toastId());
     }
 
     void iconByKind_data() {

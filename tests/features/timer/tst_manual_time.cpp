@@ -29,7 +29,7 @@ class TestManualTime : public QObject {
     Q_OBJECT
 
   private slots:
-    void initTestCase() { Localization::instance()->init(); }
+    void initTestCase() { localizationProvider().init(); }
     void init();
     void cleanup();
 
@@ -237,7 +237,7 @@ void TestManualTime::aDoubleSaveWritesOneEntry() {
 
 void TestManualTime::deleteThenUndoRestores() {
     QQuickItem layer;
-    SnackHost::instance()->attachLayer(&layer);
+    snackHostProvider().attachLayer(&layer);
     givenEntry(QDateTime(kToday, QTime(9, 0)), 600);
     ManualTimeController sheet;
     sheet.open(kProject, kEntry, {});
@@ -245,7 +245,7 @@ void TestManualTime::deleteThenUndoRestores() {
     sheet.remove(nullptr);
     QTRY_COMPARE(closed.count(), 1);
     QVERIFY(!timeEntriesRepoProvider().byUuid(kEntry));
-    auto *host = SnackHost::instance();
+    auto *host = &snackHostProvider();
     QVERIFY(host->hasAction());
     host->activateAction(host->toastId());
     QVERIFY(timeEntriesRepoProvider().byUuid(kEntry));

@@ -30,7 +30,7 @@ class TestTimerFlows : public QObject {
     Q_OBJECT
 
   private slots:
-    void initTestCase() { Localization::instance()->init(); }
+    void initTestCase() { localizationProvider().init(); }
     void init();
     void cleanup();
 
@@ -57,11 +57,11 @@ void TestTimerFlows::init() {
     FakeLocalNotifications::install();
     m_now = kStart;
     DeviceClock::setSourceForTesting([this] { return m_now; });
-    ToolkitSnackBar::instance()->removeAll();
+    toolkitSnackBarProvider().removeAll();
 }
 
 void TestTimerFlows::cleanup() {
-    ToolkitSnackBar::instance()->removeAll();
+    toolkitSnackBarProvider().removeAll();
     Providers::resetForTesting();
     DeviceClock::setSourceForTesting({});
     LocalNotifications::setInstance(nullptr);
@@ -131,17 +131,17 @@ void TestTimerFlows::stopStoresTheTrimmedNoteAndTheSwitch() {
     QCOMPARE(entry.note, QString());
     QVERIFY(!entry.billable);
     QCOMPARE(entry.durationSeconds, 600);
-    QCOMPARE(ToolkitSnackBar::instance()->message(), Localization::text("timer.entry_saved"));
+    QCOMPARE(toolkitSnackBarProvider().message(), Localization::text("timer.entry_saved"));
 }
 
 void TestTimerFlows::stopWithoutTimerAnnouncesNothing() {
     waitForTask(TimerFlows::stopTask(true, QStringLiteral("note")));
-    QVERIFY(!ToolkitSnackBar::instance()->isShown());
+    QVERIFY(!toolkitSnackBarProvider().isShown());
     QVERIFY(timeEntriesRepoProvider().items().empty());
 }
 
 void TestTimerFlows::barTitleFallsBackAndShowsPaused() {
-    Localization::instance()->setLanguage(QStringLiteral("en"));
+    localizationProvider().setLanguage(QStringLiteral("en"));
     TimerFlows flows;
     waitForTask(timerProvider().start(kOld, kTask));
     QCOMPARE(flows.barTitle(), Localization::text("timer.title"));

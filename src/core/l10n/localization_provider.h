@@ -1,6 +1,0 @@
-#pragma once
-
-class Localization;
-
-// The run-long interface language.
-Localization& localizationProvider();

@@ -1,6 +1,0 @@
-#pragma once
-
-class RemindersEnabled;
-
-// The run-long reminder switch.
-RemindersEnabled& remindersEnabledProvider();
