@@ -99,21 +99,30 @@ void TestQmlImports::theFallbackFileDialogOpensAndCancels() {
     QVERIFY2(window, qPrintable(error));
     QQuickWindow *shown = window.get();
     bool listShown = false;
+    QSizeF dialogSize;
     // Cancels the dialog as a user would, once it shows its file list.
-    auto cancel = [](QQuickWindow *w, bool *seen) -> QCoro::Task<void> {
+    auto cancel = [](QQuickWindow *w, bool *seen, QSizeF *size) -> QCoro::Task<void> {
         for (int i = 0; i < 200; ++i) {
             co_await QCoro::sleepFor(std::chrono::milliseconds(20));
-            if (findVisible(w->contentItem(), QStringLiteral("fileDialogListView"))) {
+            if (QQuickItem *list =
+                    findVisible(w->contentItem(), QStringLiteral("fileDialogListView"))) {
                 *seen = true;
+                // The dialog's own item: the one the window's overlay holds.
+                QQuickItem *item = list;
+                while (item->parentItem() && !item->parentItem()->inherits("QQuickOverlay"))
+                    item = item->parentItem();
+                *size = item->size();
                 break;
             }
         }
         QTest::keyClick(w, Qt::Key_Escape);
     };
-    QCoro::Task<void> canceller = cancel(shown, &listShown);
+    QCoro::Task<void> canceller = cancel(shown, &listShown, &dialogSize);
     const std::optional<QString> path = waitForTask(runFileDialog(FileDialogMode::Open, {}));
     QVERIFY2(listShown, "the dialog never showed its files");
     QVERIFY(!path);
+    // Most of the window, not a small box over whatever sheet asked for it.
+    QCOMPARE(dialogSize, QSizeF(852, 652));
     waitForTask(std::move(canceller));
 }
 

@@ -15,6 +15,7 @@
 
 #include <QtQml/qqmlextensionplugin.h>
 #include <QImage>
+#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
@@ -48,6 +49,7 @@ class TestShell : public QObject {
     void sheetsCloseWithTheirButtonAndEscape();
     void searchShortcutFocusesTheShownTabsField_data();
     void searchShortcutFocusesTheShownTabsField();
+    void viewsShareTheAppsStateHolders();
     void toastsStayBesideTheRail_data();
     void toastsStayBesideTheRail();
     void tabReachesEverySettingsRowInOrderAndInSight_data();
@@ -354,6 +356,24 @@ void TestShell::searchShortcutFocusesTheShownTabsField() {
     QCOMPARE(other->property("text").toString(), QString());
 }
 
+// A view that reads its own copy of a holder never sees what C++ changes.
+void TestShell::viewsShareTheAppsStateHolders() {
+    mount();
+    const std::pair<const char *, QObject *> holders[] = {
+        {"HomeTabController", &homeTabProvider()},
+        {"SearchFocusRequest", &searchFocusRequestProvider()},
+        {"SessionNoticeController", &sessionNoticeProvider()},
+        {"FinanceTabRequest", &financeTabRequestProvider()},
+        {"TasksViewController", &tasksViewProvider()},
+        {"TimerController", &timerProvider()},
+    };
+    for (const auto& [name, holder] : holders) {
+        const int id = qmlTypeId("Korvalt.Core", 1, 0, name);
+        QVERIFY2(id >= 0, name);
+        QCOMPARE(m_view->engine()->singletonInstance<QObject *>(id), holder);
+    }
+}
+
 void TestShell::toastsStayBesideTheRail_data() {
     QTest::addColumn<QString>("language");
     QTest::newRow("en") << "en";
@@ -378,6 +398,7 @@ void TestShell::toastsStayBesideTheRail() {
                                                              .arg(railRect.left())
                                                              .arg(railRect.right())));
     QVERIFY(toastRect.width() > 600);
+    snackHostProvider().dismiss(snackHostProvider().toastId());
 }
 
 void TestShell::tabReachesEverySettingsRowInOrderAndInSight_data() {

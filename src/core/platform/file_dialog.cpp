@@ -7,10 +7,12 @@
 #include <QPointer>
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QStandardPaths>
 #include <QUrl>
 
+#include <memory>
 #include <stdexcept>
 
 // Turns the dialog's accepted/rejected (or its destruction) into one signal;
@@ -37,6 +39,51 @@ class FileDialogAnswer : public QObject {
         emit done();
     }
 };
+
+namespace {
+
+// Qt's own dialog opens small over the sheet that asked for it, as if it
+// were part of it. Give it most of the window, above every sheet and below
+// the toasts, with a scrim of its own.
+const QByteArray kFitting = QByteArrayLiteral(
+    "import QtQuick\n"
+    "QtObject {\n"
+    "  function fit(popup, window) {\n"
+    "    popup.z = 900\n"
+    "    popup.modal = true\n"
+    "    popup.width = Math.min(900, window.width - 48)\n"
+    "    popup.height = Math.min(700, window.height - 48)\n"
+    "    popup.x = (popup.parent.width - popup.width) / 2\n"
+    "    popup.y = (popup.parent.height - popup.height) / 2\n"
+    "  }\n"
+    "}\n");
+
+// The popup Qt made for the dialog: a child of the window's overlay.
+QObject *implementationIn(QQuickWindow *window) {
+    QQuickItem *root = window->contentItem();
+    if (!root) return nullptr;
+    for (QQuickItem *layer : root->childItems()) {
+        if (!layer->inherits("QQuickOverlay")) continue;
+        for (QQuickItem *item : layer->childItems()) {
+            if (item->parent() && item->parent()->inherits("QQuickFileDialogImpl"))
+                return item->parent();
+        }
+    }
+    return nullptr;
+}
+
+void fitImplementation(QQmlEngine *engine, QQuickWindow *window) {
+    QObject *popup = implementationIn(window);
+    if (!popup) return;
+    QQmlComponent component(engine);
+    component.setData(kFitting, QUrl());
+    std::unique_ptr<QObject> fitter(component.create());
+    if (!fitter) return;
+    QMetaObject::invokeMethod(fitter.get(), "fit", Q_ARG(QVariant, QVariant::fromValue(popup)),
+                              Q_ARG(QVariant, QVariant::fromValue<QObject *>(window)));
+}
+
+}  // namespace
 
 QCoro::Task<std::optional<QString>> runFileDialog(FileDialogMode mode, QVariantMap properties) {
     QQuickWindow *window = nullptr;
@@ -75,6 +122,7 @@ QCoro::Task<std::optional<QString>> runFileDialog(FileDialogMode mode, QVariantM
     QObject::connect(dialog, SIGNAL(rejected()), &answer, SLOT(onRejected()));
     QObject::connect(dialog, &QObject::destroyed, &answer, &FileDialogAnswer::onRejected);
     QMetaObject::invokeMethod(dialog, "open");
+    fitImplementation(engine, window);
     // Qt's own dialog is built from QML modules of its own; when one is missing
     // it stays hidden and must not be asked for its file.
     if (!answer.answered && dialog && !dialog->property("visible").toBool()) {

@@ -6,7 +6,7 @@ namespace {
 template <class T>
 T& provided() {
     static std::unique_ptr<T> slot;
-    return Providers::instance(slot, [] { return std::make_unique<T>(); });
+    return Providers::instance(slot, [] { return std::make_unique<T>(nullptr); });
 }
 }  // namespace
 

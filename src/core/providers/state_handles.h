@@ -27,6 +27,10 @@ Q_ENUM_NS(Tab)
 inline constexpr int kCount = 5;
 }  // namespace FinanceTab
 
+// The holders below take a parent, with no default: this Qt's QML engine
+// prefers a default constructor to create() and would make a copy of its
+// own that C++ never sees.
+
 // The home shell's tab, a HomeTab value.
 class HomeTabController : public QObject {
     Q_OBJECT
@@ -35,7 +39,7 @@ class HomeTabController : public QObject {
     Q_PROPERTY(int tab READ tab WRITE setTab NOTIFY tabChanged)
 
   public:
-    using QObject::QObject;
+    explicit HomeTabController(QObject *parent) : QObject(parent) {}
     static HomeTabController *create(QQmlEngine *, QJSEngine *);
     [[nodiscard]] int tab() const { return m_tab; }
     void setTab(int tab);
@@ -55,7 +59,7 @@ class SearchFocusRequest : public QObject {
     Q_PROPERTY(int value READ value NOTIFY valueChanged)
 
   public:
-    using QObject::QObject;
+    explicit SearchFocusRequest(QObject *parent) : QObject(parent) {}
     static SearchFocusRequest *create(QQmlEngine *, QJSEngine *);
     [[nodiscard]] int value() const { return m_value; }
     // Gives the new value.
@@ -78,7 +82,7 @@ class SessionNoticeController : public QObject {
     Q_PROPERTY(QString notice READ noticeText NOTIFY noticeChanged)
 
   public:
-    using QObject::QObject;
+    explicit SessionNoticeController(QObject *parent) : QObject(parent) {}
     static SessionNoticeController *create(QQmlEngine *, QJSEngine *);
     [[nodiscard]] const std::optional<QString>& notice() const { return m_notice; }
     [[nodiscard]] bool hasNotice() const { return m_notice.has_value(); }
@@ -102,7 +106,7 @@ class FinanceTabRequest : public QObject {
     Q_PROPERTY(int tab READ tabOrNone NOTIFY requestChanged)
 
   public:
-    using QObject::QObject;
+    explicit FinanceTabRequest(QObject *parent) : QObject(parent) {}
     static FinanceTabRequest *create(QQmlEngine *, QJSEngine *);
     [[nodiscard]] std::optional<int> request() const { return m_request; }
     [[nodiscard]] bool hasRequest() const { return m_request.has_value(); }
@@ -132,7 +136,7 @@ class TasksViewController : public QObject {
     enum class TasksView { Today, Board, All };
     Q_ENUM(TasksView)
 
-    using QObject::QObject;
+    explicit TasksViewController(QObject *parent) : QObject(parent) {}
     static TasksViewController *create(QQmlEngine *, QJSEngine *);
     [[nodiscard]] TasksView view() const { return m_view; }
     void setView(TasksView view);

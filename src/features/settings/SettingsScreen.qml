@@ -247,8 +247,9 @@ Item {
                     }
                 }
 
+                // A layout of texts is never wider than they are: centre it whole.
                 ColumnLayout {
-                    Layout.fillWidth: true
+                    Layout.alignment: Qt.AlignHCenter
                     Layout.topMargin: 8
                     spacing: 2
                     Text {

@@ -216,7 +216,7 @@ void TimerController::resumeNow() {
 
 TimerController& timerProvider() {
     static std::unique_ptr<TimerController> slot;
-    return Providers::instance(slot, [] { return std::make_unique<TimerController>(); });
+    return Providers::instance(slot, [] { return std::make_unique<TimerController>(nullptr); });
 }
 
 // ---------------------------------------------------------------------------

@@ -57,7 +57,7 @@ class TimerController : public QObject {
     // Shorter stops are recorded as this much.
     static constexpr qint64 kMinEntrySeconds = 60;
 
-    explicit TimerController(QObject *parent = nullptr);
+    explicit TimerController(QObject *parent);
     static TimerController *create(QQmlEngine *, QJSEngine *);
 
     [[nodiscard]] const std::optional<ActiveTimer>& timer() const { return m_timer; }
