@@ -23,7 +23,7 @@ Page {
     }
     Component.onCompleted: {
         form.open(page.invoice, page.presetProjectUuid)
-        discountField.setAmount(MoneyInputFormatter.parse(form.discountText))
+        discountField.setAmount(form.discount)
     }
 
     function close() { if (page.StackView.view) page.StackView.view.pop() }
