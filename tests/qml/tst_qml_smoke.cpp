@@ -22,6 +22,8 @@ QVariantMap requiredProperties(const QString& file) {
     static const QHash<QString, QVariantMap> table = {
         {QStringLiteral("StartupError.qml"),
          {{QStringLiteral("errorText"), QStringLiteral("error")}}},
+        {QStringLiteral("IncomeListTile.qml"), {{QStringLiteral("record"), QString()}}},
+        {QStringLiteral("ExpenseListTile.qml"), {{QStringLiteral("record"), QString()}}},
     };
     return table.value(file);
 }

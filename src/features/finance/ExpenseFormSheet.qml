@@ -21,7 +21,7 @@ AppSheet {
     }
     Component.onCompleted: {
         form.open(sheet.existing)
-        amountField.setAmount(MoneyInputFormatter.parse(form.amountText))
+        amountField.setAmount(form.amount)
         if (form.isNew) Qt.callLater(() => amountField.forceActiveFocus())
     }
 

@@ -9,20 +9,22 @@ AppCard {
     id: tile
     objectName: "expenseListTile"
 
-    // The expense's uuid or its map (a repository's "record" role).
-    property var record
+    // The expense's uuid or its map (a repository's "record" role, which a
+    // delegate receives by this name).
+    required property var record
 
     padding: 0
     implicitWidth: 360
+    implicitHeight: 68
     activeFocusOnTab: true
 
     ExpenseTileState {
-        id: state
+        id: tileState
         record: tile.record
     }
 
-    function edit() { FinanceSheets.showExpenseForm(tile, {existing: state.uuid}) }
-    function remove() { FinanceSheets.removeExpense(tile, state.uuid) }
+    function edit() { FinanceSheets.showExpenseForm(tile, {existing: tileState.uuid}) }
+    function remove() { FinanceSheets.removeExpense(tile, tileState.uuid) }
     Keys.onReturnPressed: edit()
     Keys.onSpacePressed: edit()
     Keys.onDeletePressed: remove()
@@ -43,8 +45,8 @@ AppCard {
             implicitWidth: 42
             implicitHeight: 42
             radius: 13
-            color: AppTheme.alpha(state.color, 11)
-            AppIcon { anchors.centerIn: parent; name: "north_east"; size: 20; color: state.color }
+            color: AppTheme.alpha(tileState.color, 11)
+            AppIcon { anchors.centerIn: parent; name: "north_east"; size: 20; color: tileState.color }
         }
         ColumnLayout {
             Layout.fillWidth: true
@@ -52,9 +54,9 @@ AppCard {
             Text {
                 objectName: "expenseTileTitle"
                 Layout.fillWidth: true
-                text: state.title
+                text: tileState.title
                 font.family: AppTheme.fontFamily
-                font.pixelSize: 14.5
+                font.pixelSize: 15
                 font.weight: Font.Bold
                 color: AppTheme.onSurface
                 horizontalAlignment: Text.AlignLeft
@@ -63,7 +65,7 @@ AppCard {
             Text {
                 objectName: "expenseTileSubtitle"
                 Layout.fillWidth: true
-                text: state.subtitle
+                text: tileState.subtitle
                 font.family: AppTheme.fontFamily
                 font.pixelSize: 12
                 color: AppTheme.alpha(AppTheme.onSurface, 55)
@@ -73,7 +75,7 @@ AppCard {
             }
         }
         Text {
-            text: state.dateText
+            text: tileState.dateText
             font.family: AppTheme.fontFamily
             font.pixelSize: 12
             font.weight: Font.DemiBold

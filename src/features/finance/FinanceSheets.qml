@@ -1,5 +1,6 @@
 pragma Singleton
 import QtQuick
+import QtQuick.Controls
 import Korvalt.Core
 
 // The finance sheets other screens open.

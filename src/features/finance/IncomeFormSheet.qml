@@ -23,7 +23,7 @@ AppSheet {
     }
     Component.onCompleted: {
         form.open(sheet.existing, sheet.presetInvoiceUuid, sheet.presetProjectUuid)
-        amountField.setAmount(MoneyInputFormatter.parse(form.amountText))
+        amountField.setAmount(form.amount)
         if (form.isNew) Qt.callLater(() => amountField.forceActiveFocus())
     }
 

@@ -10,30 +10,32 @@ AppCard {
     id: tile
     objectName: "incomeListTile"
 
-    // The record's uuid or its map (a repository's "record" role).
-    property var record
+    // The record's uuid or its map (a repository's "record" role, which a
+    // delegate receives by this name).
+    required property var record
 
     padding: 0
     implicitWidth: 360
+    implicitHeight: 68
     activeFocusOnTab: true
 
     IncomeTileState {
-        id: state
+        id: tileState
         record: tile.record
     }
 
     function activate() {
-        if (state.transfer) FinanceSheets.confirmAndRemoveIncome(tile, state.uuid)
-        else FinanceSheets.showIncomeForm(tile, {existing: state.uuid})
+        if (tileState.transfer) FinanceSheets.confirmAndRemoveIncome(tile, tileState.uuid)
+        else FinanceSheets.showIncomeForm(tile, {existing: tileState.uuid})
     }
     Keys.onReturnPressed: activate()
     Keys.onSpacePressed: activate()
-    Keys.onDeletePressed: FinanceSheets.confirmAndRemoveIncome(tile, state.uuid)
+    Keys.onDeletePressed: FinanceSheets.confirmAndRemoveIncome(tile, tileState.uuid)
 
     MouseArea {
         anchors.fill: parent
         onClicked: tile.activate()
-        onPressAndHold: FinanceSheets.confirmAndRemoveIncome(tile, state.uuid)
+        onPressAndHold: FinanceSheets.confirmAndRemoveIncome(tile, tileState.uuid)
     }
     FocusRing { radius: 20; shown: tile.activeFocus }
 
@@ -46,8 +48,8 @@ AppCard {
             implicitWidth: 42
             implicitHeight: 42
             radius: 13
-            color: AppTheme.alpha(state.color, 11)
-            AppIcon { anchors.centerIn: parent; name: state.iconName; size: 20; color: state.color }
+            color: AppTheme.alpha(tileState.color, 11)
+            AppIcon { anchors.centerIn: parent; name: tileState.iconName; size: 20; color: tileState.color }
         }
         ColumnLayout {
             Layout.fillWidth: true
@@ -55,18 +57,18 @@ AppCard {
             Text {
                 objectName: "incomeTileTitle"
                 Layout.fillWidth: true
-                text: state.title
+                text: tileState.title
                 font.family: AppTheme.fontFamily
-                font.pixelSize: 14.5
+                font.pixelSize: 15
                 font.weight: Font.Bold
-                color: state.titleTinted ? state.color : AppTheme.onSurface
+                color: tileState.titleTinted ? tileState.color : AppTheme.onSurface
                 horizontalAlignment: Text.AlignLeft
                 elide: Text.ElideRight
             }
             Text {
                 objectName: "incomeTileSubtitle"
                 Layout.fillWidth: true
-                text: state.subtitle
+                text: tileState.subtitle
                 font.family: AppTheme.fontFamily
                 font.pixelSize: 12
                 color: AppTheme.alpha(AppTheme.onSurface, 55)
@@ -76,7 +78,7 @@ AppCard {
             }
         }
         Text {
-            text: state.dateText
+            text: tileState.dateText
             font.family: AppTheme.fontFamily
             font.pixelSize: 12
             font.weight: Font.DemiBold

@@ -23,7 +23,7 @@ Page {
     }
     Component.onCompleted: {
         form.open(page.invoice, page.presetProjectUuid)
-        discountField.setAmount(MoneyInputFormatter.parse(form.discountText))
+        discountField.setAmount(form.discount)
     }
 
     function close() { if (page.StackView.view) page.StackView.view.pop() }
@@ -237,13 +237,14 @@ Page {
                         Repeater {
                             model: form.chips
                             delegate: OutlinedButton {
+                                id: chip
                                 required property var modelData
                                 required property int index
                                 objectName: "quickChip_" + index
-                                enabled: modelData.enabled
-                                iconName: modelData.iconName
-                                text: modelData.label
-                                onClicked: form.addChip(index, page)
+                                enabled: chip.modelData.enabled
+                                iconName: chip.modelData.iconName
+                                text: chip.modelData.label
+                                onClicked: form.addChip(chip.index, page)
                             }
                         }
                     }

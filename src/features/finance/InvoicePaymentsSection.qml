@@ -116,23 +116,24 @@ ColumnLayout {
                     {caption: Localization.t("finance.remaining"), amount: section.form.remainingText, color: section.form.remainingColor, bold: true}
                 ] : []
                 delegate: RowLayout {
+                    id: totalLine
                     required property var modelData
                     Layout.fillWidth: true
                     Text {
                         Layout.fillWidth: true
-                        text: modelData.caption
+                        text: totalLine.modelData.caption
                         font.family: AppTheme.fontFamily
                         font.pixelSize: 14
-                        font.weight: modelData.bold ? Font.Bold : Font.Normal
+                        font.weight: totalLine.modelData.bold ? Font.Bold : Font.Normal
                         color: AppTheme.onSurface
                         horizontalAlignment: Text.AlignLeft
                     }
                     Text {
-                        text: modelData.amount
+                        text: totalLine.modelData.amount
                         font.family: AppTheme.fontFamily
                         font.pixelSize: 14
-                        font.weight: modelData.bold ? Font.Bold : Font.Normal
-                        color: modelData.color
+                        font.weight: totalLine.modelData.bold ? Font.Bold : Font.Normal
+                        color: totalLine.modelData.color
                     }
                 }
             }

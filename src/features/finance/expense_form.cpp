@@ -80,6 +80,10 @@ void ExpenseFormModel::setDate(const QDateTime& date) {
     updateProperty(m_date, date, this, &ExpenseFormModel::dateChanged);
 }
 
+qint64 ExpenseFormModel::amount() const {
+    return MoneyInputFormatter::parse(m_amountText);
+}
+
 QString ExpenseFormModel::dateText() const {
     return Formats::shortDate(m_date);
 }

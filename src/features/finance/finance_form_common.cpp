@@ -4,6 +4,7 @@
 #include "core/repos/repos.h"
 #include "core/utils/formats.h"
 
+#include <QJSValue>
 #include <QVariantMap>
 
 namespace FinanceForm {
@@ -49,6 +50,11 @@ std::optional<QString> uuidFrom(const QVariant& value) {
 }
 
 QString recordUuid(const QVariant& record) {
+    if (record.metaType() == QMetaType::fromType<QJSValue>()) {
+        const QJSValue value = record.value<QJSValue>();
+        return value.isObject() ? value.property(QStringLiteral("uuid")).toString()
+                                : value.toString();
+    }
     if (record.metaType().id() == QMetaType::QVariantMap)
         return record.toMap().value(QStringLiteral("uuid")).toString();
     if (record.canConvert<QString>()) return record.toString();

@@ -82,6 +82,10 @@ void IncomeFormModel::setDate(const QDateTime& date) {
     updateProperty(m_date, date, this, &IncomeFormModel::dateChanged);
 }
 
+qint64 IncomeFormModel::amount() const {
+    return MoneyInputFormatter::parse(m_amountText);
+}
+
 QString IncomeFormModel::dateText() const {
     return Formats::shortDate(m_date);
 }

@@ -24,6 +24,7 @@ class IncomeFormModel : public QObject {
     Q_PROPERTY(bool isNew READ isNew NOTIFY opened)
     Q_PROPERTY(QString title READ title NOTIFY opened)
     Q_PROPERTY(QString amountText READ amountText WRITE setAmountText NOTIFY amountTextChanged)
+    Q_PROPERTY(qint64 amount READ amount NOTIFY amountTextChanged)
     Q_PROPERTY(QString noteText READ noteText WRITE setNoteText NOTIFY noteTextChanged)
     Q_PROPERTY(QDateTime date READ date WRITE setDate NOTIFY dateChanged)
     Q_PROPERTY(QString dateText READ dateText NOTIFY dateChanged)
@@ -56,6 +57,8 @@ class IncomeFormModel : public QObject {
     [[nodiscard]] QString title() const;
     [[nodiscard]] QString amountText() const { return m_amountText; }
     void setAmountText(const QString& text);
+    // The typed amount in whole tomans (0 without digits).
+    [[nodiscard]] qint64 amount() const;
     [[nodiscard]] QString noteText() const { return m_noteText; }
     void setNoteText(const QString& text);
     [[nodiscard]] QDateTime date() const { return m_date; }

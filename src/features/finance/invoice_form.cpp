@@ -282,6 +282,10 @@ void InvoiceFormModel::setDiscountText(const QString& text) {
         refreshTotals();
 }
 
+qint64 InvoiceFormModel::discount() const {
+    return MoneyInputFormatter::parse(m_discountText);
+}
+
 void InvoiceFormModel::setTaxText(const QString& text) {
     if (updateProperty(m_taxText, text, this, &InvoiceFormModel::taxTextChanged)) refreshTotals();
 }

@@ -97,6 +97,7 @@ class InvoiceFormModel : public QObject {
     Q_PROPERTY(QString number READ number WRITE setNumber NOTIFY numberChanged)
     Q_PROPERTY(
         QString discountText READ discountText WRITE setDiscountText NOTIFY discountTextChanged)
+    Q_PROPERTY(qint64 discount READ discount NOTIFY discountTextChanged)
     Q_PROPERTY(QString taxText READ taxText WRITE setTaxText NOTIFY taxTextChanged)
     Q_PROPERTY(QString notes READ notes WRITE setNotes NOTIFY notesChanged)
     Q_PROPERTY(int status READ status WRITE setStatus NOTIFY statusChanged)
@@ -157,6 +158,7 @@ class InvoiceFormModel : public QObject {
     void setNumber(const QString& text);
     [[nodiscard]] QString discountText() const { return m_discountText; }
     void setDiscountText(const QString& text);
+    [[nodiscard]] qint64 discount() const;
     [[nodiscard]] QString taxText() const { return m_taxText; }
     void setTaxText(const QString& text);
     [[nodiscard]] QString notes() const { return m_notes; }
