@@ -81,8 +81,8 @@ AppSheet {
                 objectName: "ledgerEntryCategory"
                 Layout.fillWidth: true
                 title: Localization.t("finance.category")
-                options: LedgerEntryFormController.categoryOptions()
-                labelOf: v => LedgerEntryFormController.categoryLabel(v)
+                options: LedgerLabels.categoryOptions()
+                labelOf: v => LedgerLabels.categoryLabel(v)
                 value: form.category
                 onPicked: v => form.category = v
             }

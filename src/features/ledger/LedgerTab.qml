@@ -10,7 +10,7 @@ Item {
     id: tab
     objectName: "ledgerTab"
 
-    readonly property alias presenter: presenter
+    readonly property alias figures: presenter
     readonly property color textColor: AppTheme.onSurface
     function toneColor(tone) { return LedgerColors.tone(tone, AppTheme.dark, tab.textColor) }
     function openNewEntry() { FinanceSheets.showLedgerEntryForm(tab, {presetDate: presenter.monthAnchor()}) }
@@ -42,6 +42,14 @@ Item {
             Layout.fillHeight: true
             clip: true
             model: presenter.rows
+            // No current row: a row made above the view must not scroll it.
+            currentIndex: -1
+            // The cards above the rows grow after the first build (break-even,
+            // unpaid line); a list the user has not scrolled stays at its top.
+            property bool pinnedTop: true
+            onMovementStarted: pinnedTop = false
+            onAtYBeginningChanged: if (atYBeginning) pinnedTop = true
+            onOriginYChanged: if (pinnedTop) positionViewAtBeginning()
             boundsBehavior: Flickable.StopAtBounds
             ScrollBar.vertical: ScrollBar {}
 
@@ -54,7 +62,7 @@ Item {
                     Layout.fillWidth: true
                     Layout.leftMargin: 16
                     Layout.rightMargin: 16
-                    presenter: presenter
+                    figures: presenter
                     toneOf: tab.toneColor
                 }
                 LedgerBreakEvenCard {
@@ -62,7 +70,7 @@ Item {
                     Layout.leftMargin: 16
                     Layout.rightMargin: 16
                     visible: presenter.breakEvenShown
-                    presenter: presenter
+                    figures: presenter
                     toneOf: tab.toneColor
                 }
                 RowLayout {
