@@ -9,7 +9,7 @@ AppCard {
     objectName: "ledgerBreakEven"
 
     property var figures
-    property var toneOf
+    function toneOf(tone) { return LedgerColors.tone(tone, AppTheme.dark, AppTheme.onSurface) }
 
     implicitHeight: column.implicitHeight + 2 * padding
 

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import QtQuick.Layouts
 import Korvalt.Core
 import Korvalt
@@ -25,7 +24,7 @@ Item {
     required property string amountText
     required property bool paid
 
-    property var toneOf
+    function toneOf(tone) { return LedgerColors.tone(tone, AppTheme.dark, AppTheme.onSurface) }
 
     signal toggled(string uuid)
     signal opened(string uuid)

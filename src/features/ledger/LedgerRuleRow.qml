@@ -23,7 +23,7 @@ Item {
     required property bool paid
     required property string extraText
 
-    property var toneOf
+    function toneOf(tone) { return LedgerColors.tone(tone, AppTheme.dark, AppTheme.onSurface) }
 
     signal switched(string uuid, bool wanted)
     signal opened(string uuid)

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import QtQuick.Layouts
 import Korvalt.Core
 import Korvalt
@@ -10,8 +9,6 @@ AppSheet {
     objectName: "ledgerRulesSheet"
 
     title: Localization.t("ledger.rules_title")
-    readonly property color textColor: AppTheme.onSurface
-    function toneColor(tone) { return LedgerColors.tone(tone, AppTheme.dark, sheet.textColor) }
 
     actions: [
         IconButton {
@@ -42,7 +39,6 @@ AppSheet {
             Layout.fillWidth: true
             Layout.leftMargin: -20
             Layout.rightMargin: -20
-            toneOf: sheet.toneColor
             onSwitched: (uuid, wanted) => presenter.setActive(sheet, uuid, wanted)
             onOpened: uuid => FinanceSheets.showLedgerRuleForm(sheet, uuid)
             onRemoveAsked: uuid => Ui.confirmDelete(sheet, Localization.t("ledger.rule_delete_confirm"), confirmed => {

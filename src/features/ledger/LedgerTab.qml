@@ -11,8 +11,6 @@ Item {
     objectName: "ledgerTab"
 
     readonly property alias figures: presenter
-    readonly property color textColor: AppTheme.onSurface
-    function toneColor(tone) { return LedgerColors.tone(tone, AppTheme.dark, tab.textColor) }
     function openNewEntry() { FinanceSheets.showLedgerEntryForm(tab, {presetDate: presenter.monthAnchor()}) }
 
     LedgerTabPresenter { id: presenter }
@@ -63,7 +61,6 @@ Item {
                     Layout.leftMargin: 16
                     Layout.rightMargin: 16
                     figures: presenter
-                    toneOf: tab.toneColor
                 }
                 LedgerBreakEvenCard {
                     Layout.fillWidth: true
@@ -71,7 +68,6 @@ Item {
                     Layout.rightMargin: 16
                     visible: presenter.breakEvenShown
                     figures: presenter
-                    toneOf: tab.toneColor
                 }
                 RowLayout {
                     Layout.fillWidth: true
@@ -120,7 +116,6 @@ Item {
 
             delegate: LedgerRowDelegate {
                 width: list.width
-                toneOf: tab.toneColor
                 onToggled: uuid => presenter.togglePaid(tab, uuid)
                 onOpened: uuid => FinanceSheets.showLedgerEntryForm(tab, {existing: uuid})
                 onRemoveAsked: uuid => Ui.confirmDelete(tab, "", confirmed => {
