@@ -8,7 +8,8 @@ AppCard {
     id: card
     objectName: "ledgerBreakEven"
 
-    property var figures
+    // The tab's presenter; the default shows an empty card.
+    property var figures: ({committedText: "", earnedText: "", gapText: "", covered: true})
     function toneOf(tone) { return LedgerColors.tone(tone, AppTheme.dark, AppTheme.onSurface) }
 
     implicitHeight: column.implicitHeight + 2 * padding

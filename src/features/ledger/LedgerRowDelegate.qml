@@ -7,22 +7,22 @@ import Korvalt
 Item {
     id: row
 
-    required property string rowType
-    required property string uuid
-    required property string icon
-    required property string iconFamily
-    required property string title
-    required property string countText
-    required property string totalText
-    required property int tone
-    required property string changeText
-    required property bool first
-    required property string subtitle
-    required property string chipText
-    required property int chipTone
-    required property string instalmentText
-    required property string amountText
-    required property bool paid
+    property string rowType: ""
+    property string uuid: ""
+    property string icon: ""
+    property string iconFamily: ""
+    property string title: ""
+    property string countText: ""
+    property string totalText: ""
+    property int tone: 0
+    property string changeText: ""
+    property bool first: false
+    property string subtitle: ""
+    property string chipText: ""
+    property int chipTone: 0
+    property string instalmentText: ""
+    property string amountText: ""
+    property bool paid: false
 
     function toneOf(tone) { return LedgerColors.tone(tone, AppTheme.dark, AppTheme.onSurface) }
 

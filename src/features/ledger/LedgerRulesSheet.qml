@@ -36,6 +36,21 @@ AppSheet {
     Repeater {
         model: presenter.rows
         delegate: LedgerRuleRow {
+            required property var model
+            rowType: model.rowType
+            uuid: model.uuid
+            icon: model.icon
+            iconFamily: model.iconFamily
+            title: model.title
+            countText: model.countText
+            totalText: model.totalText
+            tone: model.tone
+            first: model.first
+            subtitle: model.subtitle
+            instalmentText: model.instalmentText
+            amountText: model.amountText
+            paid: model.paid
+            extraText: model.extraText
             Layout.fillWidth: true
             Layout.leftMargin: -20
             Layout.rightMargin: -20

@@ -8,7 +8,8 @@ AppCard {
     id: card
     objectName: "ledgerSummary"
 
-    property var figures
+    // The tab's presenter; the default shows an empty card.
+    property var figures: ({incomeText: "", expenseText: "", balanceText: "", unpaidText: "", balanceNegative: false})
     function toneOf(tone) { return LedgerColors.tone(tone, AppTheme.dark, AppTheme.onSurface) }
 
     implicitHeight: column.implicitHeight + 2 * padding

@@ -115,6 +115,23 @@ Item {
             }
 
             delegate: LedgerRowDelegate {
+                required property var model
+                rowType: model.rowType
+                uuid: model.uuid
+                icon: model.icon
+                iconFamily: model.iconFamily
+                title: model.title
+                countText: model.countText
+                totalText: model.totalText
+                tone: model.tone
+                changeText: model.changeText
+                first: model.first
+                subtitle: model.subtitle
+                chipText: model.chipText
+                chipTone: model.chipTone
+                instalmentText: model.instalmentText
+                amountText: model.amountText
+                paid: model.paid
                 width: list.width
                 onToggled: uuid => presenter.togglePaid(tab, uuid)
                 onOpened: uuid => FinanceSheets.showLedgerEntryForm(tab, {existing: uuid})
