@@ -1,5 +1,6 @@
 #include "core/l10n/localization.h"
 #include "core/providers/provider_registry.h"
+#include "core/repos/repos.h"
 #include "core/utils/device_clock.h"
 #include "core/utils/formats.h"
 #include "core/utils/jalali.h"
@@ -102,6 +103,25 @@ class TestLedgerViews : public QObject {
         QTRY_VERIFY(findVisible(root(), QStringLiteral("ledgerEntryDate")));
         QQuickItem *date = findVisible(root(), QStringLiteral("ledgerEntryDate"));
         QCOMPARE(date->property("text").toString(), Formats::shortDate(jalali(1403, 12, 1)));
+    }
+
+    void rowsShowTheirEntriesAndTicks() {
+        LedgerEntry e;
+        e.uuid = newUuid();
+        e.kind = LedgerKind::income;
+        e.category = LedgerCategory::salary;
+        e.title = QStringLiteral("Salary");
+        e.amount = 40'000'000;
+        e.date = jalali(1404, 1, 1);
+        e.paid = false;
+        ledgerEntriesRepoProvider().save(e);
+        showIn(QStringLiteral("en"));
+        QTRY_VERIFY(showsText(root(), QStringLiteral("Salary")));
+        QVERIFY(showsText(root(), QStringLiteral("+40,000,000")));
+        QVERIFY(showsText(root(), Localization::text("ledger.overdue")));
+        clickItem(m_window.get(), findVisible(root(), QStringLiteral("ledgerPaidToggle")));
+        QTRY_VERIFY(ledgerEntriesRepoProvider().byUuid(e.uuid)->paid);
+        QTRY_VERIFY(!showsText(root(), Localization::text("ledger.overdue")));
     }
 
   private:

@@ -8,8 +8,9 @@ AppCard {
     id: card
     objectName: "ledgerBreakEven"
 
-    property var presenter
-    property var toneOf
+    // The tab's presenter; the default shows an empty card.
+    property var figures: ({committedText: "", earnedText: "", gapText: "", covered: true})
+    function toneOf(tone) { return LedgerColors.tone(tone, AppTheme.dark, AppTheme.onSurface) }
 
     implicitHeight: column.implicitHeight + 2 * padding
 
@@ -47,16 +48,16 @@ AppCard {
             figures: [
                 Figure {
                     label: Localization.t("ledger.committed")
-                    value: card.presenter.committedText
+                    value: card.figures.committedText
                 },
                 Figure {
                     label: Localization.t("ledger.earned")
-                    value: card.presenter.earnedText
+                    value: card.figures.earnedText
                 },
                 Figure {
-                    label: Localization.t(card.presenter.covered ? "ledger.covered" : "ledger.shortfall")
-                    value: card.presenter.gapText
-                    valueColor: card.toneOf(card.presenter.covered ? LedgerRowModel.Positive : LedgerRowModel.Warning)
+                    label: Localization.t(card.figures.covered ? "ledger.covered" : "ledger.shortfall")
+                    value: card.figures.gapText
+                    valueColor: card.toneOf(card.figures.covered ? LedgerRowModel.Positive : LedgerRowModel.Warning)
                 }
             ]
         }

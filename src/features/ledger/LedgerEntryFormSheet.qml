@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import QtQuick.Layouts
 import Korvalt.Core
 import Korvalt
@@ -81,8 +80,8 @@ AppSheet {
                 objectName: "ledgerEntryCategory"
                 Layout.fillWidth: true
                 title: Localization.t("finance.category")
-                options: LedgerEntryFormController.categoryOptions()
-                labelOf: v => LedgerEntryFormController.categoryLabel(v)
+                options: LedgerLabels.categoryOptions()
+                labelOf: v => LedgerLabels.categoryLabel(v)
                 value: form.category
                 onPicked: v => form.category = v
             }

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import QtQuick.Layouts
 import Korvalt.Core
 import Korvalt
@@ -8,24 +7,24 @@ import Korvalt
 Item {
     id: row
 
-    required property string rowType
-    required property string uuid
-    required property string icon
-    required property string iconFamily
-    required property string title
-    required property string countText
-    required property string totalText
-    required property int tone
-    required property string changeText
-    required property bool first
-    required property string subtitle
-    required property string chipText
-    required property int chipTone
-    required property string instalmentText
-    required property string amountText
-    required property bool paid
+    property string rowType: ""
+    property string uuid: ""
+    property string icon: ""
+    property string iconFamily: ""
+    property string title: ""
+    property string countText: ""
+    property string totalText: ""
+    property int tone: 0
+    property string changeText: ""
+    property bool first: false
+    property string subtitle: ""
+    property string chipText: ""
+    property int chipTone: 0
+    property string instalmentText: ""
+    property string amountText: ""
+    property bool paid: false
 
-    property var toneOf
+    function toneOf(tone) { return LedgerColors.tone(tone, AppTheme.dark, AppTheme.onSurface) }
 
     signal toggled(string uuid)
     signal opened(string uuid)

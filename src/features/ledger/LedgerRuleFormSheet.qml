@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import QtQuick.Layouts
 import Korvalt.Core
 import Korvalt
@@ -75,8 +74,8 @@ AppSheet {
                 objectName: "ledgerRuleDay"
                 Layout.fillWidth: true
                 title: Localization.t("ledger.day_of_month")
-                options: LedgerRuleFormController.dayOptions()
-                labelOf: v => LedgerRuleFormController.dayLabel(v)
+                options: LedgerLabels.dayOptions()
+                labelOf: v => LedgerLabels.dayLabel(v)
                 value: form.dayOfMonth
                 onPicked: v => form.dayOfMonth = v
             }
@@ -90,8 +89,8 @@ AppSheet {
                 objectName: "ledgerRuleCategory"
                 Layout.fillWidth: true
                 title: Localization.t("finance.category")
-                options: LedgerEntryFormController.categoryOptions()
-                labelOf: v => LedgerEntryFormController.categoryLabel(v)
+                options: LedgerLabels.categoryOptions()
+                labelOf: v => LedgerLabels.categoryLabel(v)
                 value: form.category
                 onPicked: v => form.category = v
             }
@@ -155,8 +154,8 @@ AppSheet {
             objectName: "ledgerRuleRemind"
             Layout.fillWidth: true
             title: Localization.t("ledger.remind_label")
-            options: LedgerRuleFormController.remindOptions()
-            labelOf: v => LedgerRuleFormController.remindLabel(v)
+            options: LedgerLabels.remindOptions()
+            labelOf: v => LedgerLabels.remindLabel(v)
             value: form.remindShown
             onPicked: v => form.pickRemind(v)
         }

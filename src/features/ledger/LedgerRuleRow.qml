@@ -8,22 +8,22 @@ import Korvalt
 Item {
     id: row
 
-    required property string rowType
-    required property string uuid
-    required property string icon
-    required property string iconFamily
-    required property string title
-    required property string countText
-    required property string totalText
-    required property int tone
-    required property bool first
-    required property string subtitle
-    required property string instalmentText
-    required property string amountText
-    required property bool paid
-    required property string extraText
+    property string rowType: ""
+    property string uuid: ""
+    property string icon: ""
+    property string iconFamily: ""
+    property string title: ""
+    property string countText: ""
+    property string totalText: ""
+    property int tone: 0
+    property bool first: false
+    property string subtitle: ""
+    property string instalmentText: ""
+    property string amountText: ""
+    property bool paid: false
+    property string extraText: ""
 
-    property var toneOf
+    function toneOf(tone) { return LedgerColors.tone(tone, AppTheme.dark, AppTheme.onSurface) }
 
     signal switched(string uuid, bool wanted)
     signal opened(string uuid)

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import QtQuick.Layouts
 import Korvalt.Core
 import Korvalt
@@ -10,8 +9,6 @@ AppSheet {
     objectName: "ledgerRulesSheet"
 
     title: Localization.t("ledger.rules_title")
-    readonly property color textColor: AppTheme.onSurface
-    function toneColor(tone) { return LedgerColors.tone(tone, AppTheme.dark, sheet.textColor) }
 
     actions: [
         IconButton {
@@ -39,10 +36,24 @@ AppSheet {
     Repeater {
         model: presenter.rows
         delegate: LedgerRuleRow {
+            required property var model
+            rowType: model.rowType
+            uuid: model.uuid
+            icon: model.icon
+            iconFamily: model.iconFamily
+            title: model.title
+            countText: model.countText
+            totalText: model.totalText
+            tone: model.tone
+            first: model.first
+            subtitle: model.subtitle
+            instalmentText: model.instalmentText
+            amountText: model.amountText
+            paid: model.paid
+            extraText: model.extraText
             Layout.fillWidth: true
             Layout.leftMargin: -20
             Layout.rightMargin: -20
-            toneOf: sheet.toneColor
             onSwitched: (uuid, wanted) => presenter.setActive(sheet, uuid, wanted)
             onOpened: uuid => FinanceSheets.showLedgerRuleForm(sheet, uuid)
             onRemoveAsked: uuid => Ui.confirmDelete(sheet, Localization.t("ledger.rule_delete_confirm"), confirmed => {

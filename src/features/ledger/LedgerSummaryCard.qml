@@ -8,8 +8,9 @@ AppCard {
     id: card
     objectName: "ledgerSummary"
 
-    property var presenter
-    property var toneOf
+    // The tab's presenter; the default shows an empty card.
+    property var figures: ({incomeText: "", expenseText: "", balanceText: "", unpaidText: "", balanceNegative: false})
+    function toneOf(tone) { return LedgerColors.tone(tone, AppTheme.dark, AppTheme.onSurface) }
 
     implicitHeight: column.implicitHeight + 2 * padding
 
@@ -31,17 +32,17 @@ AppCard {
             figures: [
                 Figure {
                     label: Localization.t("ledger.income")
-                    value: card.presenter.incomeText
+                    value: card.figures.incomeText
                     valueColor: card.toneOf(LedgerRowModel.Positive)
                 },
                 Figure {
                     label: Localization.t("ledger.expense")
-                    value: card.presenter.expenseText
+                    value: card.figures.expenseText
                 },
                 Figure {
                     label: Localization.t("ledger.balance")
-                    value: card.presenter.balanceText
-                    valueColor: card.toneOf(card.presenter.balanceNegative ? LedgerRowModel.Warning : LedgerRowModel.Positive)
+                    value: card.figures.balanceText
+                    valueColor: card.toneOf(card.figures.balanceNegative ? LedgerRowModel.Warning : LedgerRowModel.Positive)
                 }
             ]
         }
@@ -49,17 +50,17 @@ AppCard {
             Layout.fillWidth: true
             implicitHeight: 1
             color: AppTheme.hairline
-            visible: card.presenter.unpaidText !== ""
+            visible: card.figures.unpaidText !== ""
         }
         RowLayout {
             Layout.fillWidth: true
-            visible: card.presenter.unpaidText !== ""
+            visible: card.figures.unpaidText !== ""
             spacing: 6
             AppIcon { name: "schedule"; size: 18; color: card.toneOf(LedgerRowModel.Attention) }
             Text {
                 objectName: "ledgerUnpaidLine"
                 Layout.fillWidth: true
-                text: card.presenter.unpaidText
+                text: card.figures.unpaidText
                 font.family: AppTheme.fontFamily
                 font.pixelSize: 13
                 color: card.toneOf(LedgerRowModel.Attention)

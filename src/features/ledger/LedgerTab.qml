@@ -10,9 +10,7 @@ Item {
     id: tab
     objectName: "ledgerTab"
 
-    readonly property alias presenter: presenter
-    readonly property color textColor: AppTheme.onSurface
-    function toneColor(tone) { return LedgerColors.tone(tone, AppTheme.dark, tab.textColor) }
+    readonly property alias figures: presenter
     function openNewEntry() { FinanceSheets.showLedgerEntryForm(tab, {presetDate: presenter.monthAnchor()}) }
 
     LedgerTabPresenter { id: presenter }
@@ -42,6 +40,14 @@ Item {
             Layout.fillHeight: true
             clip: true
             model: presenter.rows
+            // No current row: a row made above the view must not scroll it.
+            currentIndex: -1
+            // The cards above the rows grow after the first build (break-even,
+            // unpaid line); a list the user has not scrolled stays at its top.
+            property bool pinnedTop: true
+            onMovementStarted: pinnedTop = false
+            onAtYBeginningChanged: if (atYBeginning) pinnedTop = true
+            onOriginYChanged: if (pinnedTop) positionViewAtBeginning()
             boundsBehavior: Flickable.StopAtBounds
             ScrollBar.vertical: ScrollBar {}
 
@@ -54,16 +60,14 @@ Item {
                     Layout.fillWidth: true
                     Layout.leftMargin: 16
                     Layout.rightMargin: 16
-                    presenter: presenter
-                    toneOf: tab.toneColor
+                    figures: presenter
                 }
                 LedgerBreakEvenCard {
                     Layout.fillWidth: true
                     Layout.leftMargin: 16
                     Layout.rightMargin: 16
                     visible: presenter.breakEvenShown
-                    presenter: presenter
-                    toneOf: tab.toneColor
+                    figures: presenter
                 }
                 RowLayout {
                     Layout.fillWidth: true
@@ -111,8 +115,24 @@ Item {
             }
 
             delegate: LedgerRowDelegate {
+                required property var model
+                rowType: model.rowType
+                uuid: model.uuid
+                icon: model.icon
+                iconFamily: model.iconFamily
+                title: model.title
+                countText: model.countText
+                totalText: model.totalText
+                tone: model.tone
+                changeText: model.changeText
+                first: model.first
+                subtitle: model.subtitle
+                chipText: model.chipText
+                chipTone: model.chipTone
+                instalmentText: model.instalmentText
+                amountText: model.amountText
+                paid: model.paid
                 width: list.width
-                toneOf: tab.toneColor
                 onToggled: uuid => presenter.togglePaid(tab, uuid)
                 onOpened: uuid => FinanceSheets.showLedgerEntryForm(tab, {existing: uuid})
                 onRemoveAsked: uuid => Ui.confirmDelete(tab, "", confirmed => {

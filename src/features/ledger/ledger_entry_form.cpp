@@ -87,17 +87,6 @@ void LedgerEntryFormController::setBusy(bool busy) {
     updateProperty(m_busy, busy, this, &LedgerEntryFormController::busyChanged);
 }
 
-QVariantList LedgerEntryFormController::categoryOptions() {
-    QVariantList out;
-    for (int c = 0; c <= int(LedgerCategory::other); ++c) out.append(c);
-    return out;
-}
-
-QString LedgerEntryFormController::categoryLabel(int category) {
-    if (category < 0 || category > int(LedgerCategory::other)) return {};
-    return ledgerCategoryLabel(LedgerCategory(category));
-}
-
 void LedgerEntryFormController::save(QQuickItem *context) {
     ScreenCall::start(this, saveTask(context), "ledger entry save");
 }

@@ -7,7 +7,6 @@
 #include <QDateTime>
 #include <QObject>
 #include <QQuickItem>
-#include <QVariantList>
 
 // The ledger entry sheet: a new entry (which may become a monthly rule) or a
 // stored one. Holds the values while the sheet is open.
@@ -68,10 +67,6 @@ class LedgerEntryFormController : public QObject {
     // Checks, then stores; toasts go to context's window. Ignored while busy.
     Q_INVOKABLE void save(QQuickItem *context);
     QCoro::Task<bool> saveTask(QQuickItem *context);
-
-    // Every category in order, and their labels.
-    Q_INVOKABLE [[nodiscard]] static QVariantList categoryOptions();
-    Q_INVOKABLE [[nodiscard]] static QString categoryLabel(int category);
 
   signals:
     void existingChanged();

@@ -116,26 +116,6 @@ void LedgerRuleFormController::setBusy(bool busy) {
     updateProperty(m_busy, busy, this, &LedgerRuleFormController::busyChanged);
 }
 
-QVariantList LedgerRuleFormController::dayOptions() {
-    QVariantList out;
-    for (int d = 1; d <= 31; ++d) out.append(d);
-    return out;
-}
-
-QString LedgerRuleFormController::dayLabel(int day) {
-    return Formats::number(day);
-}
-
-QVariantList LedgerRuleFormController::remindOptions() {
-    QVariantList out;
-    for (int d : kLedgerLeadDays) out.append(d);
-    return out;
-}
-
-QString LedgerRuleFormController::remindLabel(int days) {
-    return ledgerLeadLabel(days);
-}
-
 void LedgerRuleFormController::save(QQuickItem *context) {
     ScreenCall::start(this, saveTask(context), "ledger rule save");
 }

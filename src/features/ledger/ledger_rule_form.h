@@ -7,7 +7,6 @@
 #include <QDateTime>
 #include <QObject>
 #include <QQuickItem>
-#include <QVariantList>
 
 // The monthly rule sheet: a new rule or a stored one. Saving runs the
 // scheduler, so the rule's entries exist when the sheet has closed.
@@ -67,11 +66,6 @@ class LedgerRuleFormController : public QObject {
 
     Q_INVOKABLE void save(QQuickItem *context);
     QCoro::Task<bool> saveTask(QQuickItem *context);
-
-    Q_INVOKABLE [[nodiscard]] static QVariantList dayOptions();
-    Q_INVOKABLE [[nodiscard]] static QString dayLabel(int day);
-    Q_INVOKABLE [[nodiscard]] static QVariantList remindOptions();
-    Q_INVOKABLE [[nodiscard]] static QString remindLabel(int days);
 
   signals:
     void existingChanged();

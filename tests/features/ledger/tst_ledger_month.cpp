@@ -1,3 +1,4 @@
+#include "core/finance/ledger.h"
 #include "core/l10n/localization.h"
 #include "core/utils/formats.h"
 #include "core/utils/jalali.h"
@@ -210,6 +211,16 @@ class TestLedgerMonth : public QObject {
                                    {}, kMehr1403);
         QCOMPARE(f.rulesCount, 2);
         QCOMPARE(f.rulesAmount, qint64(100));
+    }
+
+    void remainingInstalmentsSaturateInsteadOfWrapping() {
+        LedgerRule r = rule("a", kExpense, std::numeric_limits<qint64>::max() / 2, true);
+        r.startDate = jalali(1403, 1, 1);
+        r.endDate = jalali(1403, 12, 1);
+        const auto progress = LedgerProgress::of(r, jalali(1403, 2, 1));
+        QVERIFY(progress);
+        QCOMPARE(progress->remaining, 10);
+        QCOMPARE(progress->remainingAmount, std::numeric_limits<qint64>::max());
     }
 
     void sumsSaturateInsteadOfWrapping() {
