@@ -128,7 +128,8 @@ ReportData ReportCalculator::compute(const ReportInputs& in, ReportPeriod period
     if (filtered) {
         invoiceOf.reserve(qsizetype(in.invoices.size()));
         // The first of repeated uuids, as findByUuid would.
-        for (const Invoice& invoice : in.invoices) invoiceOf.try_emplace(invoice.uuid, &invoice);
+        for (const Invoice& invoice : in.invoices)
+            if (!invoiceOf.contains(invoice.uuid)) invoiceOf.insert(invoice.uuid, &invoice);
     }
     for (const PaymentRecord& payment : in.payments) {
         if (!inRange(payment.date)) continue;

@@ -45,7 +45,8 @@ QString reportProjectName(const std::vector<Project>& projects,
 
 ReportProjectNames::ReportProjectNames(const std::vector<Project>& projects) {
     m_titles.reserve(qsizetype(projects.size()));
-    for (const Project& project : projects) m_titles.try_emplace(project.uuid, project.title);
+    for (const Project& project : projects)
+        if (!m_titles.contains(project.uuid)) m_titles.insert(project.uuid, project.title);
 }
 
 QString ReportProjectNames::of(const std::optional<QString>& uuid) const {

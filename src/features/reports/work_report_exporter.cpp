@@ -73,7 +73,8 @@ WorkReportTables WorkReportExporter::tables(const WorkReportContent& c, bool fa)
     const auto name = [&names](const std::optional<QString>& uuid) { return names.of(uuid); };
     QHash<QString, QString> taskTitles;
     taskTitles.reserve(qsizetype(c.tasks.size()));
-    for (const TaskItem& task : c.tasks) taskTitles.try_emplace(task.uuid, task.title);
+    for (const TaskItem& task : c.tasks)
+        if (!taskTitles.contains(task.uuid)) taskTitles.insert(task.uuid, task.title);
     WorkReportTables t;
     t.summary.append({tr("reports.tasks_done"), Formats::number(qint64(d.doneTasks.size()))});
     if (c.switches.totalTime)
