@@ -22,6 +22,20 @@ QVariantMap requiredProperties(const QString& file) {
     static const QHash<QString, QVariantMap> table = {
         {QStringLiteral("StartupError.qml"),
          {{QStringLiteral("errorText"), QStringLiteral("error")}}},
+        {QStringLiteral("DashboardDeadlineTile.qml"),
+         {{QStringLiteral("index"), 0},
+          {QStringLiteral("title"), QStringLiteral("Website")},
+          {QStringLiteral("dateText"), QStringLiteral("Oct 5")},
+          {QStringLiteral("overdue"), false},
+          {QStringLiteral("iconName"), QStringLiteral("folder_open")}}},
+        {QStringLiteral("ReportsRow.qml"),
+         {{QStringLiteral("title"), QStringLiteral("Logo")},
+          {QStringLiteral("sub"), QString()},
+          {QStringLiteral("trailing"), QStringLiteral("Oct 5")},
+          {QStringLiteral("iconName"), QStringLiteral("check_circle")},
+          {QStringLiteral("accent"), QStringLiteral("primary")},
+          {QStringLiteral("hint"), false},
+          {QStringLiteral("first"), true}}},
     };
     return table.value(file);
 }
