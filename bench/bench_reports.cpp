@@ -7,8 +7,9 @@
 #include "features/reports/reports_presenter.h"
 #include "features/reports/work_report_exporter.h"
 #include "support/test_uuid.h"
+#include "support/wait_for.h"
 
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QRandomGenerator>
 
 #include <benchmark/benchmark.h>
@@ -165,11 +166,35 @@ void BM_WorkReportCsv(benchmark::State& state) {
 }
 BENCHMARK(BM_WorkReportCsv)->Unit(benchmark::kMillisecond);
 
+// About forty pages under fa: 300 done tasks and 1,100 entries.
+void BM_WorkReportPdfFa(benchmark::State& state) {
+    const Account& a = account();
+    WorkReportContent content;
+    content.data = ReportCalculator::compute(
+        {a.projects, a.clients, a.tasks, a.entries, a.payments, a.invoices, a.expenses},
+        ReportPeriod::thisYear, std::nullopt, std::nullopt, std::nullopt, std::nullopt, kNow);
+    content.data.doneTasks.resize(std::min<std::size_t>(300, content.data.doneTasks.size()));
+    content.data.timeEntries.resize(std::min<std::size_t>(1'100, content.data.timeEntries.size()));
+    content.data.payments.resize(std::min<std::size_t>(100, content.data.payments.size()));
+    content.data.attachmentTasks.clear();
+    content.projects = a.projects;
+    content.tasks = a.tasks;
+    content.invoices = a.invoices;
+    const PdfKit kit = waitForTask(PdfKit::load(true));
+    qint64 bytes = 0;
+    for (auto _ : state) {
+        const QList<PdfBlock> blocks = WorkReportExporter::pdfBlocks(kit, content, true);
+        bytes = kit.document([blocks](const PdfPageContext&) { return blocks; }).toBytes().size();
+    }
+    state.counters["kB"] = double(bytes) / 1024.0;
+}
+BENCHMARK(BM_WorkReportPdfFa)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char **argv) {
     qputenv("TZ", "Asia/Tehran");
-    QCoreApplication app(argc, argv);
+    QGuiApplication app(argc, argv);
     localizationProvider().init();
     localizationProvider().setLanguage(QStringLiteral("fa"));
     benchmark::Initialize(&argc, argv);

@@ -24,6 +24,20 @@ QVariantMap requiredProperties(const QString& file) {
          {{QStringLiteral("errorText"), QStringLiteral("error")}}},
         {QStringLiteral("IncomeListTile.qml"), {{QStringLiteral("record"), QString()}}},
         {QStringLiteral("ExpenseListTile.qml"), {{QStringLiteral("record"), QString()}}},
+        {QStringLiteral("DashboardDeadlineTile.qml"),
+         {{QStringLiteral("index"), 0},
+          {QStringLiteral("title"), QStringLiteral("Website")},
+          {QStringLiteral("dateText"), QStringLiteral("Oct 5")},
+          {QStringLiteral("overdue"), false},
+          {QStringLiteral("iconName"), QStringLiteral("folder_open")}}},
+        {QStringLiteral("ReportsRow.qml"),
+         {{QStringLiteral("title"), QStringLiteral("Logo")},
+          {QStringLiteral("sub"), QString()},
+          {QStringLiteral("trailing"), QStringLiteral("Oct 5")},
+          {QStringLiteral("iconName"), QStringLiteral("check_circle")},
+          {QStringLiteral("accent"), QStringLiteral("primary")},
+          {QStringLiteral("hint"), false},
+          {QStringLiteral("first"), true}}},
     };
     return table.value(file);
 }

@@ -9,7 +9,8 @@ AppSheet {
     id: sheet
     objectName: "workReportOptionsSheet"
 
-    property var report
+    // The reports presenter the switches write into.
+    property var report: null
 
     title: Localization.t("reports.export_options")
 
@@ -17,8 +18,8 @@ AppSheet {
         objectName: "optTaskTime"
         Layout.fillWidth: true
         text: Localization.t("reports.opt_task_time")
-        checked: sheet.report.includeTaskTime
-        onToggled: sheet.report.includeTaskTime = checked
+        checked: sheet.report ? sheet.report.includeTaskTime : true
+        onToggled: if (sheet.report) sheet.report.includeTaskTime = checked
         contentItem: ColumnLayout {
             Text { text: Localization.t("reports.opt_task_time"); font: AppTheme.bodyLarge; color: AppTheme.onSurface; Layout.fillWidth: true; horizontalAlignment: Text.AlignLeft }
             Text { text: Localization.t("reports.opt_task_time_sub"); font: AppTheme.bodySmall; color: AppTheme.onSurfaceVariant; Layout.fillWidth: true; wrapMode: Text.Wrap; horizontalAlignment: Text.AlignLeft }
@@ -28,15 +29,15 @@ AppSheet {
         objectName: "optTotalTime"
         Layout.fillWidth: true
         text: Localization.t("reports.opt_total_time")
-        checked: sheet.report.includeTotalTime
-        onToggled: sheet.report.includeTotalTime = checked
+        checked: sheet.report ? sheet.report.includeTotalTime : true
+        onToggled: if (sheet.report) sheet.report.includeTotalTime = checked
     }
     SwitchDelegate {
         objectName: "optIncome"
         Layout.fillWidth: true
         text: Localization.t("reports.opt_income")
-        checked: sheet.report.includeIncome
-        onToggled: sheet.report.includeIncome = checked
+        checked: sheet.report ? sheet.report.includeIncome : true
+        onToggled: if (sheet.report) sheet.report.includeIncome = checked
         contentItem: ColumnLayout {
             Text { text: Localization.t("reports.opt_income"); font: AppTheme.bodyLarge; color: AppTheme.onSurface; Layout.fillWidth: true; horizontalAlignment: Text.AlignLeft }
             Text { text: Localization.t("reports.opt_income_sub"); font: AppTheme.bodySmall; color: AppTheme.onSurfaceVariant; Layout.fillWidth: true; wrapMode: Text.Wrap; horizontalAlignment: Text.AlignLeft }

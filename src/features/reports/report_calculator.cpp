@@ -4,6 +4,8 @@
 #include "core/repos/repos.h"
 #include "core/utils/date_ranges.h"
 
+#include <QHash>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -12,6 +14,25 @@ namespace {
 
 bool present(const std::optional<QString>& uuid) {
     return uuid && !uuid->isEmpty();
+}
+
+// Newest first by a key read once per item: comparing local date-times
+// converts them again on every comparison.
+template <class T, class Key>
+void newestFirst(std::vector<T>& items, Key&& key) {
+    std::vector<std::pair<qint64, std::size_t>> order;
+    order.reserve(items.size());
+    for (std::size_t i = 0; i < items.size(); ++i) order.emplace_back(key(items[i]), i);
+    std::stable_sort(order.begin(), order.end(),
+                     [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::vector<T> sorted;
+    sorted.reserve(items.size());
+    for (const auto& [ms, i] : order) sorted.push_back(std::move(items[i]));
+    items = std::move(sorted);
+}
+
+qint64 msOf(const QDateTime& at) {
+    return at.isValid() ? at.toMSecsSinceEpoch() : std::numeric_limits<qint64>::min();
 }
 
 }  // namespace
@@ -91,10 +112,8 @@ ReportData ReportCalculator::compute(const ReportInputs& in, ReportPeriod period
         if (task.status == TaskStatus::done && inRange(task.doneAt) && byProject(task.projectUuid))
             out.doneTasks.push_back(task);
     }
-    std::stable_sort(out.doneTasks.begin(), out.doneTasks.end(),
-                     [](const TaskItem& a, const TaskItem& b) {
-                         return a.doneAt.value_or(a.createdAt) > b.doneAt.value_or(b.createdAt);
-                     });
+    newestFirst(out.doneTasks,
+                [](const TaskItem& t) { return msOf(t.doneAt ? *t.doneAt : t.createdAt); });
 
     for (const TimeEntry& entry : in.timeEntries) {
         if (!inRange(entry.startedAt) || !byProject(entry.projectUuid)) continue;
@@ -105,12 +124,20 @@ ReportData ReportCalculator::compute(const ReportInputs& in, ReportPeriod period
         out.timeEntries.begin(), out.timeEntries.end(),
         [](const TimeEntry& a, const TimeEntry& b) { return a.startedAt > b.startedAt; });
 
+    QHash<QString, const Invoice *> invoiceOf;
+    if (filtered) {
+        invoiceOf.reserve(qsizetype(in.invoices.size()));
+        // The first of repeated uuids, as findByUuid would.
+        for (const Invoice& invoice : in.invoices)
+            if (!invoiceOf.contains(invoice.uuid)) invoiceOf.insert(invoice.uuid, &invoice);
+    }
     for (const PaymentRecord& payment : in.payments) {
         if (!inRange(payment.date)) continue;
         if (filtered) {
-            std::optional<Invoice> invoice;
-            if (!present(payment.projectUuid) || !present(payment.clientUuid))
-                invoice = findByUuid(in.invoices, payment.invoiceUuid);
+            const Invoice *invoice = nullptr;
+            if (present(payment.invoiceUuid) &&
+                (!present(payment.projectUuid) || !present(payment.clientUuid)))
+                invoice = invoiceOf.value(*payment.invoiceUuid);
             std::optional<QString> project = present(payment.projectUuid)
                                                  ? payment.projectUuid
                                                  : (invoice ? invoice->projectUuid : std::nullopt);

@@ -43,6 +43,16 @@ QString reportProjectName(const std::vector<Project>& projects,
     return project ? project->title : QString();
 }
 
+ReportProjectNames::ReportProjectNames(const std::vector<Project>& projects) {
+    m_titles.reserve(qsizetype(projects.size()));
+    for (const Project& project : projects)
+        if (!m_titles.contains(project.uuid)) m_titles.insert(project.uuid, project.title);
+}
+
+QString ReportProjectNames::of(const std::optional<QString>& uuid) const {
+    return uuid ? m_titles.value(*uuid) : QString();
+}
+
 ReportRowsModel::ReportRowsModel(QObject *parent)
     : RowListModel({{UuidRole, "uuid"},
                     {TitleRole, "title"},
@@ -84,8 +94,9 @@ QList<RowListModel::Row> ReportRowsModel::sections(QList<Row> tasks, QList<Row> 
 
 QList<RowListModel::Row> ReportRowsModel::taskRows(const std::vector<TaskItem>& tasks,
                                                    const std::vector<Project>& projects) {
-    return rowsOf(tasks, [&projects](const TaskItem& t) {
-        const QString sub = t.projectUuid ? reportProjectName(projects, t.projectUuid) : QString();
+    const ReportProjectNames names(projects);
+    return rowsOf(tasks, [&names](const TaskItem& t) {
+        const QString sub = names.of(t.projectUuid);
         return Row{t.uuid,
                    {t.uuid, t.title, sub, Formats::shortDate(t.doneAt),
                     QStringLiteral("check_circle"), kPrimary}};
@@ -94,9 +105,9 @@ QList<RowListModel::Row> ReportRowsModel::taskRows(const std::vector<TaskItem>& 
 
 QList<RowListModel::Row> ReportRowsModel::entryRows(const std::vector<TimeEntry>& entries,
                                                     const std::vector<Project>& projects) {
-    return rowsOf(entries, [&projects](const TimeEntry& e) {
-        const QString title =
-            e.note.isEmpty() ? reportProjectName(projects, e.projectUuid) : e.note;
+    const ReportProjectNames names(projects);
+    return rowsOf(entries, [&names](const TimeEntry& e) {
+        const QString title = e.note.isEmpty() ? names.of(e.projectUuid) : e.note;
         return Row{e.uuid,
                    {e.uuid, title, Formats::shortDate(e.startedAt),
                     Formats::duration(e.durationSeconds), QStringLiteral("schedule"), kFaded}};
@@ -106,6 +117,7 @@ QList<RowListModel::Row> ReportRowsModel::entryRows(const std::vector<TimeEntry>
 QList<RowListModel::Row> ReportRowsModel::paymentRows(const std::vector<PaymentRecord>& payments,
                                                       const std::vector<Project>& projects,
                                                       const std::vector<Invoice>& invoices) {
+    const ReportProjectNames names(projects);
     return rowsOf(payments, [&](const PaymentRecord& p) {
         const bool leg = p.transferGroupUuid.has_value();
         QString title;
@@ -118,7 +130,7 @@ QList<RowListModel::Row> ReportRowsModel::paymentRows(const std::vector<PaymentR
             amount = (p.amount < 0 ? QStringLiteral("\u2212") : QStringLiteral("+")) +
                      withUnit(Formats::money(magnitude));
         } else {
-            title = p.note.isEmpty() ? reportProjectName(projects, p.projectUuid) : p.note;
+            title = p.note.isEmpty() ? names.of(p.projectUuid) : p.note;
             amount = withUnit(Formats::money(p.amount));
         }
         const QString accent = leg && p.amount < 0 ? kAmber : kGreen;

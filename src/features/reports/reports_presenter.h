@@ -6,6 +6,7 @@
 
 #include <QtQml/qqmlregistration.h>
 #include <QCoroTask>
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <QVariant>
@@ -50,6 +51,16 @@ class ReportRowsModel : public RowListModel {
 // The title of the project with that uuid, or empty text.
 [[nodiscard]] QString reportProjectName(const std::vector<Project>& projects,
                                         const std::optional<QString>& uuid);
+
+// The same, for lists that name projects row by row.
+class ReportProjectNames {
+  public:
+    explicit ReportProjectNames(const std::vector<Project>& projects);
+    [[nodiscard]] QString of(const std::optional<QString>& uuid) const;
+
+  private:
+    QHash<QString, QString> m_titles;
+};
 
 // The reports page: its period and filters, the figures and lists they give,
 // the copied text and the export switches. Nothing here is saved. A change of

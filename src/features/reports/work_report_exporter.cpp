@@ -69,9 +69,12 @@ QString WorkReportExporter::fileName(bool fa, const QString& extension) {
 WorkReportTables WorkReportExporter::tables(const WorkReportContent& c, bool fa) {
     const ReportData& d = c.data;
     const bool withTime = c.switches.taskTime;
-    const auto name = [&c](const std::optional<QString>& uuid) {
-        return reportProjectName(c.projects, uuid);
-    };
+    const ReportProjectNames names(c.projects);
+    const auto name = [&names](const std::optional<QString>& uuid) { return names.of(uuid); };
+    QHash<QString, QString> taskTitles;
+    taskTitles.reserve(qsizetype(c.tasks.size()));
+    for (const TaskItem& task : c.tasks)
+        if (!taskTitles.contains(task.uuid)) taskTitles.insert(task.uuid, task.title);
     WorkReportTables t;
     t.summary.append({tr("reports.tasks_done"), Formats::number(qint64(d.doneTasks.size()))});
     if (c.switches.totalTime)
@@ -103,9 +106,9 @@ WorkReportTables WorkReportExporter::tables(const WorkReportContent& c, bool fa)
     if (withTime) t.workLog.headers.append(tr("reports.col_duration"));
     t.workLog.widths = taskWidths(withTime);
     for (const TimeEntry& entry : d.timeEntries) {
-        const auto task = findByUuid(c.tasks, entry.taskUuid);
-        QStringList row{entry.note.isEmpty() ? name(entry.projectUuid) : entry.note,
-                        task ? task->title : QString(), Formats::date(entry.startedAt)};
+        const QString task = entry.taskUuid ? taskTitles.value(*entry.taskUuid) : QString();
+        QStringList row{entry.note.isEmpty() ? name(entry.projectUuid) : entry.note, task,
+                        Formats::date(entry.startedAt)};
         if (withTime) row.append(Formats::duration(entry.durationSeconds));
         t.workLog.rows.append(row);
     }
