@@ -390,7 +390,7 @@ class TestCalendar : public QObject {
         QFETCH(qreal, width);
         QFETCH(qreal, height);
         QFETCH(int, mode);
-        QCOMPARE(CalendarPresenter::layoutMode(width, height), mode);
+        QCOMPARE(CalendarPresenter::layoutFor(width, height), mode);
     }
 
   private:
