@@ -96,31 +96,35 @@ World& world() {
 // What one list's change costs the screen: bucketing that list again, then
 // the month's cells and the day's rows.
 void rebucketAfter(benchmark::State& state, RecordRepoModel& repo) {
-    world();
     for (auto _ : state) emit repo.itemsChanged();
 }
 
 void BM_RebucketTimeEntries(benchmark::State& state) {
+    world();
     rebucketAfter(state, timeEntriesRepoProvider());
 }
 BENCHMARK(BM_RebucketTimeEntries)->Unit(benchmark::kMillisecond);
 
 void BM_RebucketTasks(benchmark::State& state) {
+    world();
     rebucketAfter(state, tasksRepoProvider());
 }
 BENCHMARK(BM_RebucketTasks)->Unit(benchmark::kMillisecond);
 
 void BM_RebucketInvoices(benchmark::State& state) {
+    world();
     rebucketAfter(state, invoicesRepoProvider());
 }
 BENCHMARK(BM_RebucketInvoices)->Unit(benchmark::kMillisecond);
 
 void BM_RebucketMilestones(benchmark::State& state) {
+    world();
     rebucketAfter(state, milestonesRepoProvider());
 }
 BENCHMARK(BM_RebucketMilestones)->Unit(benchmark::kMillisecond);
 
 void BM_RebucketProjects(benchmark::State& state) {
+    world();
     rebucketAfter(state, projectsRepoProvider());
 }
 BENCHMARK(BM_RebucketProjects)->Unit(benchmark::kMillisecond);

@@ -28,8 +28,8 @@ QString projectUuid(int i) {
 struct World {
     StoreFixture store;
     World() {
-        Localization::instance()->init();
-        Localization::instance()->setLanguage(QStringLiteral("fa"));
+        localizationProvider().init();
+        localizationProvider().setLanguage(QStringLiteral("fa"));
         store.open();
         for (int i = 0; i < kProjects; ++i) {
             Project p;

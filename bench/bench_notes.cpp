@@ -6,6 +6,7 @@
 #include "core/repos/repos.h"
 #include "features/notes/notes_presenter.h"
 #include "support/qml_test_env.h"
+#include "support/qml_ui.h"
 #include "support/store_fixture.h"
 
 #include <QtQml/qqmlextensionplugin.h>
@@ -164,7 +165,7 @@ void BM_ScrollTenThousandCards(benchmark::State& state) {
         state.SkipWithError(qPrintable(component.errorString()));
         return;
     }
-    auto *list = window->contentItem()->findChild<QQuickItem *>(QStringLiteral("notesList"));
+    QQuickItem *list = findAny(window->contentItem(), QStringLiteral("notesList"));
     if (!list) {
         state.SkipWithError("no notes list");
         return;

@@ -3,7 +3,6 @@
 #include "core/l10n/localization.h"
 #include "core/providers/state_handles.h"
 #include "core/repos/repos.h"
-#include "core/utils/device_clock.h"
 #include "support/app_view_env.h"
 #include "support/qml_test_env.h"
 #include "support/qml_ui.h"
@@ -33,9 +32,7 @@ class TestCalendarViews : public QObject {
         prepareQmlTestEnvironment();
         QQuickStyle::setStyle(QStringLiteral("Material"));
         localizationProvider().init();
-        DeviceClock::setSourceForTesting([] { return kNow; });
     }
-    void cleanupTestCase() { DeviceClock::setSourceForTesting({}); }
     void cleanup() {
         m_window = nullptr;
         m_view.reset();
@@ -94,6 +91,7 @@ class TestCalendarViews : public QObject {
     }
 
     void aDaysTasksAndWorkedTimeAreListed() {
+        givenApp(QStringLiteral("en"));
         TaskItem t;
         t.uuid = QStringLiteral("44444444-4444-4444-8444-000000000001");
         t.title = QStringLiteral("Banner");
@@ -116,12 +114,14 @@ class TestCalendarViews : public QObject {
     }
 
   private:
-    void openCalendar(const QString& language) {
+    void givenApp(const QString& language) {
         localizationProvider().setLanguage(language);
-        if (!m_view) {
-            m_view = std::make_unique<AppViewEnv>();
-            m_view->client().givenSignedIn();
-        }
+        m_view = std::make_unique<AppViewEnv>();
+        m_view->client().givenSignedIn();
+        m_view->client().now = kNow;
+    }
+    void openCalendar(const QString& language) {
+        if (!m_view) givenApp(language);
         m_warnings = std::make_unique<WarningCollector>();
         QString error;
         m_window = m_view->mount(QSize(1000, 800), &error);

@@ -82,10 +82,10 @@ class TestFinanceFormsViews : public QObject {
         prepareQmlTestEnvironment();
         QQuickStyle::setStyle(QStringLiteral("Material"));
         m_engine.addImportPath(QStringLiteral("qrc:/"));
-        Localization::instance()->init();
+        localizationProvider().init();
     }
     void init() {
-        Localization::instance()->setLanguage(QStringLiteral("en"));
+        localizationProvider().setLanguage(QStringLiteral("en"));
         m_store = std::make_unique<StoreFixture>();
         m_store->open();
         clientsRepoProvider().save({.uuid = uuidOf(1), .name = QStringLiteral("Ali")});
@@ -98,8 +98,8 @@ class TestFinanceFormsViews : public QObject {
         projectsRepoProvider().save(care);
     }
     void cleanup() {
-        PopupRegistry::instance()->closeAll();
-        SnackHost::instance()->dismiss(SnackHost::instance()->toastId());
+        popupRegistryProvider().closeAll();
+        snackHostProvider().dismiss(snackHostProvider().toastId());
         QTest::qWait(20);
         m_window.reset();
         Providers::resetForTesting();
@@ -113,7 +113,7 @@ class TestFinanceFormsViews : public QObject {
     }
     void anInvoiceIsWrittenSavedAndPaidFromItsPage() {
         QFETCH(QString, language);
-        Localization::instance()->setLanguage(language);
+        localizationProvider().setLanguage(language);
         showWindow();
         if (QTest::currentTestFailed()) return;
         call("openInvoice", QString(), uuidOf(10));
@@ -129,7 +129,7 @@ class TestFinanceFormsViews : public QObject {
 
         QVERIFY(QMetaObject::invokeMethod(screen, "addItem"));
         QTRY_VERIFY(settled(QStringLiteral("itemAddButton")));
-        QTRY_COMPARE(PopupRegistry::instance()->openCount(), 1);
+        QTRY_COMPARE(popupRegistryProvider().openCount(), 1);
         QTRY_VERIFY(findVisible(root(), QStringLiteral("itemTitleField"))->hasActiveFocus());
         typeText(m_window.get(), QStringLiteral("Hosting"));
         findVisible(root(), QStringLiteral("itemPriceField"))->forceActiveFocus();
@@ -155,7 +155,7 @@ class TestFinanceFormsViews : public QObject {
         QVERIFY(QMetaObject::invokeMethod(findVisible(root(), QStringLiteral("invoiceFormScreen")),
                                           "addPayment"));
         QTRY_VERIFY(settled(QStringLiteral("incomeSaveButton")));
-        QTRY_COMPARE(PopupRegistry::instance()->openCount(), 1);
+        QTRY_COMPARE(popupRegistryProvider().openCount(), 1);
         QTRY_VERIFY(findVisible(root(), QStringLiteral("incomeAmountField"))->hasActiveFocus());
         typeText(m_window.get(), QStringLiteral("2000"));
         grab(QStringLiteral("income-sheet-%1.png").arg(language));
@@ -178,7 +178,7 @@ class TestFinanceFormsViews : public QObject {
     }
     void tilesAndTheExpenseSheetInBothDirections() {
         QFETCH(QString, language);
-        Localization::instance()->setLanguage(language);
+        localizationProvider().setLanguage(language);
         invoicesRepoProvider().save(testInvoice(1, 1000, InvoiceStatus::paid));
         invoicesRepoProvider().save(testInvoice(2, 500, InvoiceStatus::sent));
         PaymentRecord own = testPayment(100, 1, 1500);
@@ -207,7 +207,7 @@ class TestFinanceFormsViews : public QObject {
         // A tap on the expense edits it in its sheet.
         clickItem(m_window.get(), findVisible(root(), QStringLiteral("expenseListTile")));
         QTRY_VERIFY(settled(QStringLiteral("expenseSaveButton")));
-        QTRY_COMPARE(PopupRegistry::instance()->openCount(), 1);
+        QTRY_COMPARE(popupRegistryProvider().openCount(), 1);
         QVERIFY(showsText(root(), Localization::text("finance.expense_edit")));
         grab(QStringLiteral("expense-sheet-%1.png").arg(language));
         clickItem(m_window.get(), findVisible(root(), QStringLiteral("expenseSaveButton")));

@@ -1,4 +1,5 @@
 #include "core/l10n/localization.h"
+#include "features/calendar/calendar_presenter.h"
 #include "support/qml_test_env.h"
 #include "support/store_fixture.h"
 
@@ -38,6 +39,29 @@ QVariantMap requiredProperties(const QString& file) {
           {QStringLiteral("accent"), QStringLiteral("primary")},
           {QStringLiteral("hint"), false},
           {QStringLiteral("first"), true}}},
+        {QStringLiteral("CalendarDayCell.qml"),
+         {{QStringLiteral("day"), 5},
+          {QStringLiteral("dayText"), QStringLiteral("5")},
+          {QStringLiteral("label"), QStringLiteral("Oct 5, 2024")},
+          {QStringLiteral("description"), QString()},
+          {QStringLiteral("selected"), false},
+          {QStringLiteral("today"), true},
+          {QStringLiteral("shade"), 0.3},
+          {QStringLiteral("hasEvents"), true}}},
+        {QStringLiteral("CalendarEventRow.qml"),
+         {{QStringLiteral("kind"), QStringLiteral("project")},
+          {QStringLiteral("uuid"), QStringLiteral("00000000-0000-4000-8000-000000000001")},
+          {QStringLiteral("title"), QStringLiteral("Site")},
+          {QStringLiteral("subtitle"), QStringLiteral("Due date")},
+          {QStringLiteral("projectUuid"), QStringLiteral("00000000-0000-4000-8000-000000000001")}}},
+        {QStringLiteral("CalendarMonthView.qml"),
+         {{QStringLiteral("presenter"), QVariant::fromValue(new CalendarPresenter)}}},
+        {QStringLiteral("NoteCard.qml"),
+         {{QStringLiteral("uuid"), QStringLiteral("00000000-0000-4000-8000-000000000001")},
+          {QStringLiteral("title"), QStringLiteral("Call")},
+          {QStringLiteral("preview"), QStringLiteral("first line")},
+          {QStringLiteral("dateText"), QStringLiteral("Oct 5")},
+          {QStringLiteral("pinned"), true}}},
     };
     return table.value(file);
 }

@@ -16,7 +16,7 @@ Item {
     required property string subtitle
     required property string projectUuid
 
-    implicitHeight: loader.item ? loader.item.implicitHeight : 0
+    implicitHeight: loader.implicitHeight
 
     function open() {
         if (row.kind === "project" || row.kind === "milestone")

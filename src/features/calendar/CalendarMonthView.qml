@@ -12,7 +12,7 @@ Item {
 
     required property CalendarPresenter presenter
 
-    readonly property real blockWidth: Math.min(480, width)
+    readonly property real blockWidth: Math.min(480, width - 24)
     readonly property real cellSize: Math.floor((blockWidth - 6 * grid.columnSpacing) / 7)
 
     implicitWidth: 480

@@ -62,7 +62,7 @@ Page {
         Item {
             id: body
             anchors.fill: parent
-            readonly property int mode: CalendarPresenter.layoutMode(width, height)
+            readonly property int mode: calendar.layoutMode(width, height)
 
             // Wide: the month on one side, the day on the other.
             RowLayout {

@@ -104,7 +104,7 @@ qreal CalendarPresenter::intensity(qint64 seconds, qint64 monthMax) {
     return std::clamp(0.25 + 0.75 * double(seconds) / double(monthMax), 0.0, 1.0);
 }
 
-int CalendarPresenter::layoutMode(qreal width, qreal height) {
+int CalendarPresenter::layoutFor(qreal width, qreal height) {
     if (width >= 900) return SideBySide;
     if (height >= 420 && (width < 600 || height >= 560)) return PanelFills;
     return OneScroll;

@@ -65,7 +65,10 @@ class CalendarPresenter : public QObject {
     // 0 without worked time, else 0.25 + 0.75 × seconds / the month's
     // busiest day, within 0..1.
     [[nodiscard]] static qreal intensity(qint64 seconds, qint64 monthMax);
-    Q_INVOKABLE [[nodiscard]] static int layoutMode(qreal width, qreal height);
+    [[nodiscard]] static int layoutFor(qreal width, qreal height);
+    Q_INVOKABLE [[nodiscard]] int layoutMode(qreal width, qreal height) const {
+        return layoutFor(width, height);
+    }
 
     // The month before (−1) or after (+1), its day 1 selected; a month past
     // the calendar converter's years is not shown.

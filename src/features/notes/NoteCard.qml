@@ -36,8 +36,8 @@ SwipeDelegate {
     Component {
         id: deleteBackground
         Rectangle {
-            width: root.width
-            height: root.height
+            width: parent.width
+            height: parent.height
             radius: 16
             color: AppTheme.error
             AppIcon {

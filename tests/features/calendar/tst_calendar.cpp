@@ -266,6 +266,27 @@ class TestCalendar : public QObject {
         QCOMPARE(cell(c, 5, "shade").toReal(), 0.42);
     }
 
+    // Around Tehran's last clock changes (March and September 2022) every
+    // synced UTC date lands on the day an exact conversion gives.
+    void utcDatesFallOnTheirLocalDayAcrossClockChanges() {
+        std::vector<TaskItem> tasks;
+        QHash<qint64, int> expected;
+        for (const QDate& from : {QDate(2022, 3, 20), QDate(2022, 9, 19)}) {
+            const QDateTime start = from.startOfDay(Qt::UTC);
+            for (int i = 0; i < 4 * 24 * 60 / 37; ++i) {
+                TaskItem t;
+                t.uuid = uuidOf(int(tasks.size()) + 1);
+                t.dueAt = start.addSecs(qint64(i) * 37 * 60);
+                expected[t.dueAt->toLocalTime().date().toJulianDay()] += 1;
+                tasks.push_back(t);
+            }
+        }
+        CalendarBuckets buckets;
+        buckets.setTasks(tasks);
+        for (auto it = expected.cbegin(); it != expected.cend(); ++it)
+            QCOMPARE(buckets.eventCount(it.key()), it.value());
+    }
+
     void onlyOpenThingsAreDue() {
         const QDateTime day = at(2024, 10, 9, 15);
         invoice(40, day, InvoiceStatus::sent, QStringLiteral("Acme"));
@@ -390,7 +411,7 @@ class TestCalendar : public QObject {
         QFETCH(qreal, width);
         QFETCH(qreal, height);
         QFETCH(int, mode);
-        QCOMPARE(CalendarPresenter::layoutMode(width, height), mode);
+        QCOMPARE(CalendarPresenter::layoutFor(width, height), mode);
     }
 
   private:
