@@ -282,7 +282,7 @@ DossierTexts DossierBuilder::build(const DossierData& d, bool fa) {
                                    "projects.received", "projects.status"}),
                           {},
                           widths({flex(3), fixed(85), fixed(85), fixed(85), fixed(70)})};
-    const auto byInvoice = InvoiceMoney::receivedByInvoice(paymentRecordsRepoProvider().items());
+    const auto byInvoice = InvoiceMoney::receivedByInvoice(d.payments);
     for (const Invoice& i : d.invoices)
         invoices.rows << QStringList{
             i.number, Formats::date(i.issueDate), Formats::money(i.total()),

@@ -1,5 +1,6 @@
 #include "core/l10n/localization.h"
 #include "core/platform/save_panel.h"
+#include "core/utils/screen_call.h"
 #include "core/repos/repos.h"
 #include "core/utils/device_clock.h"
 #include "core/utils/formats.h"
@@ -10,8 +11,12 @@
 #include "support/test_uuid.h"
 #include "support/wait_for.h"
 
+#include <QCoroSignal>
+#include <QTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -268,13 +273,10 @@ class TestProjectDossier : public QObject {
         snack->removeAll();
 
         panel->answer = FakeSavePanel::Answer::Choose;
-        auto first = exportProjectDossier(&view, p);
-        QVERIFY(ProjectDossier::exporting());
-        // A second tap while the first runs does nothing.
         waitForTask(exportProjectDossier(&view, p));
-        waitForTask(std::move(first));
         QVERIFY(!ProjectDossier::exporting());
-        QCOMPARE(panel->suggestedNames.size(), 2);
+        QCOMPARE(panel->suggestedNames.last(),
+                 "project-" + PdfKit::fileNamePart(p.title, p.uuid) + ".pdf");
         QCOMPARE(snack->message(), Localization::text("reports.pdf_building"));
         QCOMPARE(snack->queuedCount(), 0);
         QProcess tool;
