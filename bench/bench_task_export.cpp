@@ -53,7 +53,7 @@ struct World {
             p.clientUuid = uuid(2, i % 40);
             LocalStore::put(u"projects"_qs, p.uuid, p.toMap());
         }
-        const QString note = QString(u"یادداشت بلند برای این تسک ").repeated(8).left(200);
+        const QString note = (u"یادداشت بلند برای این تسک "_qs).repeated(8).left(200);
         for (int i = 0; i < kTasks; ++i) {
             TaskItem t;
             t.uuid = uuid(3, i);

@@ -13,6 +13,7 @@
 #include <QtQml/qqmlextensionplugin.h>
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QQmlProperty>
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
@@ -50,15 +51,17 @@ class TestTaskSheets : public QObject {
     void aFileRowHasNoDeleteUnlessDeletable();
 
   private:
-    void mount() {
+    void mount(int width = 900) {
         localizationProvider().setLanguage(QStringLiteral("en"));
         m_view = std::make_unique<AppViewEnv>();
         m_view->client().givenSignedIn();
         QString error;
-        m_window = m_view->mount(QSize(900, 800), &error);
+        m_window = m_view->mount(QSize(width, 800), &error);
         QVERIFY2(m_window, qPrintable(error));
     }
-    QQuickItem *item(const QString& name) const { return findVisible(m_window->contentItem(), name); }
+    QQuickItem *item(const QString& name) const {
+        return findVisible(m_window->contentItem(), name);
+    }
 
     std::unique_ptr<AppViewEnv> m_view;
     QQuickWindow *m_window = nullptr;
@@ -96,31 +99,34 @@ void TestTaskSheets::theFormShowsThreeTabsInAFixedBody() {
 }
 
 void TestTaskSheets::theTimerBarFollowsTheTimer() {
-    mount();
+    mount(600);
     QVERIFY(!item("activeTimerBar"));
     Project p;
     p.uuid = kProject;
     p.title = QStringLiteral("Website");
     projectsRepoProvider().save(p);
-    waitForTask(timerProvider().start(kProject, std::nullopt));
+    auto *timer = &timerProvider();
+    waitForTask(timer->start(kProject, std::nullopt));
     QTRY_VERIFY(item("activeTimerBar"));
     QTRY_COMPARE(item("timerTitle")->property("text").toString(), QStringLiteral("Website"));
-    waitForTask(timerProvider().pause());
+    waitForTask(timer->pause());
     QTRY_COMPARE(item("timerTitle")->property("text").toString(),
                  QStringLiteral("Website · ") + Localization::text("timer.paused"));
     QCOMPARE(item("activeTimerBar")->property("color").value<QColor>(), QColor("#8D99AE"));
-    waitForTask(timerProvider().discard());
+    waitForTask(timer->discard());
     QTRY_VERIFY(!item("activeTimerBar"));
 }
 
 void TestTaskSheets::aFileRowHasNoDeleteUnlessDeletable() {
     mount();
     QQmlComponent component(qmlEngine(m_window->contentItem()));
-    component.setData("import QtQuick\nimport Korvalt\nItem { width: 400; height: 120\n"
-                      "  AttachmentTile { objectName: \"plain\"; width: 400; attachment: ({uuid: \"a\", name: \"a.txt\", mime: \"text/plain\", size: 12}) }\n"
-                      "  AttachmentTile { objectName: \"removable\"; y: 60; width: 400; deletable: true;"
-                      " attachment: ({uuid: \"b\", name: \"b.txt\", mime: \"text/plain\", size: 12}) }\n}",
-                      QUrl(QStringLiteral("qrc:/test/tiles.qml")));
+    component.setData(
+        "import QtQuick\nimport Korvalt\nItem { width: 400; height: 120\n"
+        "  AttachmentTile { objectName: \"plain\"; width: 400; attachment: ({uuid: \"a\", name: "
+        "\"a.txt\", mime: \"text/plain\", size: 12}) }\n"
+        "  AttachmentTile { objectName: \"removable\"; y: 60; width: 400; deletable: true;"
+        " attachment: ({uuid: \"b\", name: \"b.txt\", mime: \"text/plain\", size: 12}) }\n}",
+        QUrl(QStringLiteral("qrc:/test/tiles.qml")));
     std::unique_ptr<QObject> made(component.create());
     QVERIFY2(made, qPrintable(component.errorString()));
     auto *root = qobject_cast<QQuickItem *>(made.get());

@@ -43,6 +43,7 @@ AppSheet {
     function sheetClosed() { form.sheetClosed() }
 
     property Item titleField: null
+    readonly property var formState: form
 
     SheetTabs {
         objectName: "taskFormTabs"
@@ -405,6 +406,6 @@ AppSheet {
 
     Component {
         id: overviewTab
-        TaskOverview { form: form }
+        TaskOverview { form: sheet.formState }
     }
 }

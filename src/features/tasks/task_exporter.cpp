@@ -157,13 +157,33 @@ CsvSection TaskExporter::csvSection() const {
                             "reports.client", "tasks.due", "tasks.status_done", "tasks.estimate",
                             "tasks.tracked_time", "tasks.checklist", "tasks.note"})
         section.headers.append(Localization::text(key));
+    // Labels and dates repeat across thousands of rows: each is made once.
+    QHash<int, QString> statuses;
+    QHash<int, QString> priorities;
+    QHash<QDate, QString> dates;
+    const auto status = [&statuses](TaskStatus v) -> QString {
+        auto it = statuses.find(int(v));
+        if (it == statuses.end()) it = statuses.insert(int(v), taskStatusLabel(v));
+        return *it;
+    };
+    const auto priority = [&priorities](TaskPriority v) -> QString {
+        auto it = priorities.find(int(v));
+        if (it == priorities.end()) it = priorities.insert(int(v), taskPriorityLabel(v));
+        return *it;
+    };
+    const auto date = [&dates](const std::optional<QDateTime>& at) -> QString {
+        if (!at) return {};
+        const QDate day = at->date();
+        auto it = dates.find(day);
+        if (it == dates.end()) it = dates.insert(day, Formats::date(*at));
+        return *it;
+    };
+    section.rows.reserve(qsizetype(m_selected.size()));
     for (const TaskItem& t : m_selected) {
         const qint64 tracked = m_tracked.value(t.uuid, 0);
         section.rows.append(
-            {t.title, taskStatusLabel(t.status), taskPriorityLabel(t.priority),
-             projectTitle(t.projectUuid), clientNameOfProject(t.projectUuid),
-             t.dueAt ? Formats::date(*t.dueAt) : QString(),
-             t.doneAt ? Formats::date(*t.doneAt) : QString(),
+            {t.title, status(t.status), priority(t.priority), projectTitle(t.projectUuid),
+             clientNameOfProject(t.projectUuid), date(t.dueAt), date(t.doneAt),
              t.estimateMinutes >= 1 ? QString::number(t.estimateMinutes) : QString(),
              tracked >= 1 ? QString::number(tracked / 60) : QString(), checklistText(t.checklist),
              t.note.trimmed()});

@@ -131,6 +131,7 @@ void TaskFormController::open(const QString& existingUuid, const QString& preset
             &TaskFormController::refreshTime, Qt::UniqueConnection);
     refreshTime();
     emit openedChanged();
+    emit overviewChanged();  // the title depends on whether the task is new
     emit titleChanged();
     emit noteChanged();
     emit estimateTextChanged();

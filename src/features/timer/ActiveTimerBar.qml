@@ -10,9 +10,9 @@ Rectangle {
     id: bar
     objectName: "activeTimerBar"
 
-    readonly property bool paused: !TimerController.running
+    readonly property bool paused: !flows.running
 
-    visible: TimerController.hasTimer
+    visible: flows.hasTimer
     implicitHeight: visible ? 52 : 0
     color: paused ? (AppTheme.dark ? "#4A4E63" : "#8D99AE") : AppTheme.primary
     readonly property color ink: paused ? "#FFFFFF" : AppTheme.onPrimary
@@ -48,7 +48,7 @@ Rectangle {
         }
         TimerClock {
             objectName: "timerClock"
-            text: { tick.value; return TimerController.clockText() }
+            text: { tick.value; flows.running; return flows.clockText() }
             pixelSize: 16
             color: bar.ink
         }

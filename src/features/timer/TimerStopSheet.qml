@@ -11,7 +11,7 @@ AppSheet {
     objectName: "timerStopSheet"
     title: Localization.t("timer.stop")
 
-    property bool shownRunning: TimerController.running
+    property bool shownRunning: flows.running
     property string shownClock: ""
     property bool billable: true
 
@@ -19,17 +19,17 @@ AppSheet {
     TimerTickWatch { id: tick }
 
     function refresh() {
-        if (!TimerController.hasTimer) return
-        shownRunning = TimerController.running
-        shownClock = TimerController.clockText()
+        if (!flows.hasTimer) return
+        shownRunning = flows.running
+        shownClock = flows.clockText()
     }
     Connections {
         target: tick
         function onValueChanged() { sheet.refresh() }
     }
     Connections {
-        target: TimerController
-        function onTimerChanged() { sheet.refresh() }
+        target: flows
+        function onChanged() { sheet.refresh() }
     }
     Component.onCompleted: refresh()
 

@@ -77,6 +77,10 @@ qint64 TimerFlows::timerStartedAt() const {
     return timer ? timer->startedAt.toMSecsSinceEpoch() : -1;
 }
 
+QString TimerFlows::clockText() const {
+    return timerProvider().clockText();
+}
+
 QString TimerFlows::runningQuestionText() const {
     return Localization::text(
         "timer.already_running_body",

@@ -47,6 +47,8 @@ class TimerFlows : public QObject {
     // question remembers it to see whether the timer was replaced meanwhile.
     Q_INVOKABLE [[nodiscard]] qint64 timerStartedAt() const;
     Q_INVOKABLE [[nodiscard]] QString runningQuestionText() const;
+    // The clock as the bar and the stop sheet show it.
+    Q_INVOKABLE [[nodiscard]] QString clockText() const;
 
     // The existing timer resolved by the answer (none: nothing happens),
     // then the new timer started. startedAt: what timerStartedAt() gave
