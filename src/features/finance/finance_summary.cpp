@@ -177,6 +177,9 @@ SummaryTabState::SummaryTabState(QObject *parent) : QObject(parent) {
 }
 
 void SummaryTabState::rebuild() {
+    const QVariantList shownMetrics = m_metrics, shownMonths = m_months;
+    const QString shownLabel = selectedLabel();
+    const QVariantList shownStats = selectedStats();
     m_figures = FinanceSummary::compute(
         paymentRecordsRepoProvider().items(), invoicesRepoProvider().items(),
         expensesRepoProvider().items(), clientsRepoProvider().items());
@@ -212,8 +215,8 @@ void SummaryTabState::rebuild() {
              m.income != 0 ? FinanceSummary::compact(m.income, Formats::isFa()) : QString()},
             {QStringLiteral("factor"), FinanceSummary::barFactor(m.income, max)}});
     }
-    emit rebuilt();
-    emit selectedChanged();
+    if (m_metrics != shownMetrics || m_months != shownMonths) emit rebuilt();
+    if (selectedLabel() != shownLabel || selectedStats() != shownStats) emit selectedChanged();
 }
 
 QString SummaryTabState::reminderText(int row) const {
