@@ -1,6 +1,7 @@
 #include "features/finance/finance_lists.h"
 
 #include "core/finance/invoice_money.h"
+#include "core/l10n/localization.h"
 #include "core/utils/formats.h"
 #include "core/utils/jalali.h"
 
@@ -95,4 +96,17 @@ QString formatTotalsItem(qint64 value, bool isCount) {
 
 QString jalaliMonthTitle(int year, int month) {
     return Formats::monthName(month) + u' ' + Formats::faDigitsIfFa(QString::number(year));
+}
+
+QString moneyWithUnit(qint64 amount) {
+    return Formats::money(amount) + u' ' + Localization::text("common.toman");
+}
+
+QString signedMoney(qint64 amount) {
+    const qint64 magnitude = amount >= 0 ? amount
+                             : amount == std::numeric_limits<qint64>::min()
+                                 ? std::numeric_limits<qint64>::max()
+                                 : -amount;
+    return (amount < 0 ? QStringLiteral("\u2212") : QStringLiteral("+")) +
+           Formats::money(magnitude);
 }
