@@ -8,6 +8,7 @@
 #include "core/utils/formats.h"
 #include "core/utils/logging.h"
 #include "core/widgets/toolkit_snack_bar.h"
+#include "features/finance/finance_lists.h"
 
 #include <QQuickItem>
 
@@ -21,20 +22,6 @@ const QString kDetailJoin = QStringLiteral("   \u00B7   ");
 
 QString t(const char *key) {
     return Localization::text(key);
-}
-
-QString withUnit(qint64 amount) {
-    return Formats::money(amount) + u' ' + t("common.toman");
-}
-
-// Transfer records only: "+" or "−" (U+2212) before the absolute amount.
-QString signedAmount(qint64 amount) {
-    const qint64 magnitude = amount < 0 ? (amount == std::numeric_limits<qint64>::min()
-                                               ? std::numeric_limits<qint64>::max()
-                                               : -amount)
-                                        : amount;
-    return (amount < 0 ? QStringLiteral("\u2212") : QStringLiteral("+")) +
-           Formats::money(magnitude);
 }
 
 QString clientName(const std::vector<Client>& clients, const std::optional<QString>& uuid) {
@@ -108,7 +95,7 @@ FinanceExportDoc invoices(const std::vector<Invoice>& shown,
             if (p->transferGroupUuid) {
                 detail.payments.append({Formats::date(p->date), t("finance.transfer_method"),
                                         Settlement::transferLabel(allInvoices, *p),
-                                        signedAmount(p->amount)});
+                                        signedMoney(p->amount)});
             } else {
                 detail.payments.append({Formats::date(p->date), payMethodLabel(p->method), p->note,
                                         Formats::money(p->amount)});
@@ -116,9 +103,9 @@ FinanceExportDoc invoices(const std::vector<Invoice>& shown,
         }
         doc.details.append(std::move(detail));
     }
-    doc.totals = {{t("finance.total"), withUnit(total)},
-                  {t("projects.received"), withUnit(receivedSum)},
-                  {t("finance.remaining"), withUnit(remaining)}};
+    doc.totals = {{t("finance.total"), moneyWithUnit(total)},
+                  {t("projects.received"), moneyWithUnit(receivedSum)},
+                  {t("finance.remaining"), moneyWithUnit(remaining)}};
     doc.emphasis = t("finance.remaining");
     return doc;
 }
@@ -143,10 +130,10 @@ FinanceExportDoc incomes(const std::vector<PaymentRecord>& shown,
         doc.rows.append({Formats::date(p.date), desc,
                          projectTitle(projects, scope.incomeProject(p)),
                          clientName(clients, scope.incomeClient(p)),
-                         transfer ? signedAmount(p.amount) : Formats::money(p.amount)});
+                         transfer ? signedMoney(p.amount) : Formats::money(p.amount)});
     }
     doc.totals = {{t("finance.count"), Formats::number(qint64(shown.size()))},
-                  {t("finance.total_income"), withUnit(total)}};
+                  {t("finance.total_income"), moneyWithUnit(total)}};
     doc.emphasis = t("finance.total_income");
     return doc;
 }
@@ -171,8 +158,8 @@ FinanceExportDoc expenses(const std::vector<Expense>& shown, const std::vector<P
         sums[int(e.category)] = addSaturating(sums.value(int(e.category)), e.amount);
     }
     for (ExpenseCategory c : order)
-        doc.totals.append({expenseCategoryLabel(c), withUnit(sums.value(int(c)))});
-    doc.totals.append({t("finance.total_expenses"), withUnit(total)});
+        doc.totals.append({expenseCategoryLabel(c), moneyWithUnit(sums.value(int(c)))});
+    doc.totals.append({t("finance.total_expenses"), moneyWithUnit(total)});
     doc.emphasis = t("finance.total_expenses");
     return doc;
 }

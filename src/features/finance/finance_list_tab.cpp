@@ -10,6 +10,7 @@
 #include "core/utils/screen_call.h"
 #include "core/widgets/snack_host.h"
 #include "features/finance/finance_exports.h"
+#include "features/finance/finance_lists.h"
 
 #include <QQuickItem>
 
@@ -22,10 +23,6 @@ const QString kDot = QStringLiteral(" \u00B7 ");
 
 QString t(const char *key) {
     return Localization::text(key);
-}
-
-QString withUnit(qint64 amount) {
-    return Formats::money(amount) + u' ' + t("common.toman");
 }
 
 QVariantMap totalsItem(const char *label, qint64 value, const QString& color, bool isCount) {
@@ -50,12 +47,6 @@ RowListModel::Row emptyRow(const char *icon, const char *title, const QString& s
 QString projectTitleOf(const std::vector<Project>& projects, const std::optional<QString>& uuid) {
     const auto project = findByUuid(projects, uuid);
     return project ? project->title : QString();
-}
-
-qint64 magnitude(qint64 amount) {
-    if (amount >= 0) return amount;
-    return amount == std::numeric_limits<qint64>::min() ? std::numeric_limits<qint64>::max()
-                                                        : -amount;
 }
 
 }  // namespace
@@ -186,7 +177,7 @@ QList<RowListModel::Row> FinanceListTab::invoiceRows(const FinanceScope& scope) 
              .uuid = invoice.uuid,
              .title = invoice.number,
              .subtitle = line.join(kDot),
-             .amountText = withUnit(invoice.total()),
+             .amountText = moneyWithUnit(invoice.total()),
              .receivedText = receivedLabel + Formats::money(m_invoices.receivedFor(invoice)),
              .remainingText = remainingLabel + Formats::money(left),
              .remainingColor = left < 1 ? kReceived : kRemaining,
@@ -235,14 +226,11 @@ QList<RowListModel::Row> FinanceListTab::incomeRows(const FinanceScope& scope) {
             if (const QString title = projectTitleOf(projects, p.projectUuid); !title.isEmpty())
                 parts.append(title);
             if (!transfer && !p.note.isEmpty()) parts.append(p.note);
-            const QString sign = !transfer      ? QString()
-                                 : p.amount < 0 ? QStringLiteral("\u2212")
-                                                : QStringLiteral("+");
             rows.append(FinanceListModel::row(
                 p.uuid,
                 {.kind = QStringLiteral("income"),
                  .uuid = p.uuid,
-                 .title = sign + Formats::money(transfer ? magnitude(p.amount) : p.amount) + unit,
+                 .title = (transfer ? signedMoney(p.amount) : Formats::money(p.amount)) + unit,
                  .subtitle = parts.join(kDot),
                  .trailing = Formats::shortDate(p.date),
                  .titleColor = outgoing ? kRemaining : QString(),
@@ -279,7 +267,7 @@ QList<RowListModel::Row> FinanceListTab::expenseRows(const FinanceScope& scope) 
         if (!e.note.isEmpty()) parts.append(e.note);
         rows.append(FinanceListModel::row(e.uuid, {.kind = QStringLiteral("expense"),
                                                    .uuid = e.uuid,
-                                                   .title = withUnit(e.amount),
+                                                   .title = moneyWithUnit(e.amount),
                                                    .subtitle = parts.join(kDot),
                                                    .trailing = Formats::shortDate(e.date),
                                                    .tileColor = kExpense,

@@ -1,22 +1,38 @@
 #include "features/finance/finance_lists.h"
 
 #include "core/finance/invoice_money.h"
+#include "core/l10n/localization.h"
 #include "core/utils/formats.h"
 #include "core/utils/jalali.h"
 
 #include <algorithm>
+#include <limits>
 
 using InvoiceMoney::addSaturating;
 using InvoiceMoney::subtractSaturating;
 
 namespace {
 
+// Records keep local wall-clock dates; ordering by their fields spares a
+// time-zone lookup per record (the C library reads the zone file each time).
+qint64 wallClockKey(const QDateTime& at) {
+    if (!at.isValid()) return std::numeric_limits<qint64>::min();
+    return at.date().toJulianDay() * 86'400'000 + at.time().msecsSinceStartOfDay();
+}
+
 // Newest first; equal dates keep no promised order.
 template <class T, class DateOf>
 void sortNewestFirst(std::vector<T>& items, DateOf dateOf) {
-    std::stable_sort(items.begin(), items.end(), [&](const T& a, const T& b) {
-        return dateOf(a).toMSecsSinceEpoch() > dateOf(b).toMSecsSinceEpoch();
-    });
+    std::vector<std::pair<qint64, std::size_t>> keys;
+    keys.reserve(items.size());
+    for (std::size_t i = 0; i < items.size(); ++i)
+        keys.emplace_back(wallClockKey(dateOf(items[i])), i);
+    std::stable_sort(keys.begin(), keys.end(),
+                     [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::vector<T> sorted;
+    sorted.reserve(items.size());
+    for (const auto& key : keys) sorted.push_back(std::move(items[key.second]));
+    items = std::move(sorted);
 }
 
 }  // namespace
@@ -80,4 +96,17 @@ QString formatTotalsItem(qint64 value, bool isCount) {
 
 QString jalaliMonthTitle(int year, int month) {
     return Formats::monthName(month) + u' ' + Formats::faDigitsIfFa(QString::number(year));
+}
+
+QString moneyWithUnit(qint64 amount) {
+    return Formats::money(amount) + u' ' + Localization::text("common.toman");
+}
+
+QString signedMoney(qint64 amount) {
+    const qint64 magnitude = amount >= 0 ? amount
+                             : amount == std::numeric_limits<qint64>::min()
+                                 ? std::numeric_limits<qint64>::max()
+                                 : -amount;
+    return (amount < 0 ? QStringLiteral("\u2212") : QStringLiteral("+")) +
+           Formats::money(magnitude);
 }

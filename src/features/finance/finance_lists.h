@@ -63,5 +63,9 @@ struct ExpensesTabData {
 // A totals bar value: counts as plain digits, amounts grouped; Persian
 // digits under fa; no unit.
 [[nodiscard]] QString formatTotalsItem(qint64 value, bool isCount);
+// Formats.money, a blank and the translated unit word.
+[[nodiscard]] QString moneyWithUnit(qint64 amount);
+// A transfer record's amount: "+" or "−" (U+2212) before the absolute amount.
+[[nodiscard]] QString signedMoney(qint64 amount);
 // "Ordibehesht 1404" (the Persian name and digits under fa).
 [[nodiscard]] QString jalaliMonthTitle(int year, int month);

@@ -8,6 +8,7 @@
 #include "core/utils/date_ranges.h"
 #include "core/utils/formats.h"
 #include "core/utils/messaging.h"
+#include "features/finance/finance_lists.h"
 
 #include <algorithm>
 #include <cmath>
@@ -30,13 +31,9 @@ qint64 sumIn(const std::vector<T>& items, const QDateTime& start, const QDateTim
     return sum;
 }
 
-QString withUnit(qint64 amount) {
-    return Formats::money(amount) + u' ' + Localization::text("common.toman");
-}
-
 QVariantMap card(const char *label, qint64 amount, const QString& color) {
     return {{QStringLiteral("label"), Localization::text(label)},
-            {QStringLiteral("value"), withUnit(amount)},
+            {QStringLiteral("value"), moneyWithUnit(amount)},
             {QStringLiteral("color"), color}};
 }
 
@@ -177,6 +174,9 @@ SummaryTabState::SummaryTabState(QObject *parent) : QObject(parent) {
 }
 
 void SummaryTabState::rebuild() {
+    const QVariantList shownMetrics = m_metrics, shownMonths = m_months;
+    const QString shownLabel = selectedLabel();
+    const QVariantList shownStats = selectedStats();
     m_figures = FinanceSummary::compute(
         paymentRecordsRepoProvider().items(), invoicesRepoProvider().items(),
         expensesRepoProvider().items(), clientsRepoProvider().items());
@@ -197,7 +197,7 @@ void SummaryTabState::rebuild() {
                                       {{QStringLiteral("count"), Formats::number(r.daysLate)}})
                  : Localization::text("finance.not_due_yet");
         rows.append({r.key,
-                     {r.name, r.phone, withUnit(r.amount), late, subtitle,
+                     {r.name, r.phone, moneyWithUnit(r.amount), late, subtitle,
                       Messaging::canMessage(r.phone)}});
     }
     m_receivableRows.update(std::move(rows));
@@ -212,8 +212,8 @@ void SummaryTabState::rebuild() {
              m.income != 0 ? FinanceSummary::compact(m.income, Formats::isFa()) : QString()},
             {QStringLiteral("factor"), FinanceSummary::barFactor(m.income, max)}});
     }
-    emit rebuilt();
-    emit selectedChanged();
+    if (m_metrics != shownMetrics || m_months != shownMonths) emit rebuilt();
+    if (selectedLabel() != shownLabel || selectedStats() != shownStats) emit selectedChanged();
 }
 
 QString SummaryTabState::reminderText(int row) const {
@@ -248,10 +248,11 @@ QVariantList SummaryTabState::selectedStats() const {
                            {QStringLiteral("value"), value},
                            {QStringLiteral("color"), color}};
     };
-    QVariantList stats{stat("finance.total_income", withUnit(m.income), kPositive)};
+    QVariantList stats{stat("finance.total_income", moneyWithUnit(m.income), kPositive)};
     if (m.expenses > 0) {
-        stats.append(stat("finance.tab_expenses", withUnit(m.expenses), kNegative));
-        stats.append(stat("reports.net", withUnit(subtractSaturating(m.income, m.expenses)), {}));
+        stats.append(stat("finance.tab_expenses", moneyWithUnit(m.expenses), kNegative));
+        stats.append(
+            stat("reports.net", moneyWithUnit(subtractSaturating(m.income, m.expenses)), {}));
     }
     stats.append(stat("finance.receipts_count", Formats::number(m.receipts), {}));
     return stats;

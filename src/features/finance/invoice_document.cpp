@@ -10,6 +10,7 @@
 #include "core/utils/logging.h"
 #include "core/utils/screen_call.h"
 #include "features/finance/finance_exports.h"
+#include "features/finance/finance_lists.h"
 
 #include <QJsonDocument>
 #include <QQmlEngine>
@@ -24,21 +25,8 @@ QString t(const char *key) {
     return Localization::text(key);
 }
 
-QString withUnit(qint64 amount) {
-    return Formats::money(amount) + u' ' + t("common.toman");
-}
-
 qint64 lineAmount(const InvoiceItem& item) {
     return InvoiceMoney::multiplySaturating(item.qty, item.unitPrice);
-}
-
-QString signedAmount(qint64 amount) {
-    const qint64 magnitude = amount >= 0 ? amount
-                                         : (amount == std::numeric_limits<qint64>::min()
-                                                ? std::numeric_limits<qint64>::max()
-                                                : -amount);
-    return (amount < 0 ? QStringLiteral("\u2212") : QStringLiteral("+")) +
-           Formats::money(magnitude);
 }
 
 std::optional<Invoice> invoiceFrom(const QVariantMap& map) {
@@ -72,7 +60,7 @@ QString text(const Invoice& invoice, const std::vector<Client>& clients, const P
     line(kRule);
     if (invoice.discount > 0)
         line(t("finance.discount") + QStringLiteral(": ") + Formats::money(invoice.discount));
-    line(t("finance.total") + QStringLiteral(": ") + withUnit(invoice.total()));
+    line(t("finance.total") + QStringLiteral(": ") + moneyWithUnit(invoice.total()));
     if (!payTo.isEmpty()) {
         line(kRule);
         line(t("finance.pay_to") + u':');
@@ -126,12 +114,13 @@ QList<PdfBlock> build(const PdfKit& kit, const Invoice& invoice, const std::vect
                              {2, PdfColumnWidth::fixed(90)},
                              {3, PdfColumnWidth::fixed(95)}}));
     blocks.append(kit.spacer(14));
-    QList<PdfPair> totals{{t("finance.subtotal"), withUnit(invoice.subtotal())}};
-    if (invoice.discount > 0) totals.append({t("finance.discount"), withUnit(invoice.discount)});
+    QList<PdfPair> totals{{t("finance.subtotal"), moneyWithUnit(invoice.subtotal())}};
+    if (invoice.discount > 0)
+        totals.append({t("finance.discount"), moneyWithUnit(invoice.discount)});
     if (invoice.taxPercent > 0)
         totals.append({t("finance.tax_percent"),
                        Formats::faDigitsIfFa(QString::number(invoice.taxPercent)) + u'%'});
-    totals.append({t("finance.total"), withUnit(invoice.total())});
+    totals.append({t("finance.total"), moneyWithUnit(invoice.total())});
     blocks.append(kit.totalsBox(totals, t("finance.total")));
 
     blocks.append(kit.sectionTitle(t("finance.payments_section")));
@@ -139,7 +128,7 @@ QList<PdfBlock> build(const PdfKit& kit, const Invoice& invoice, const std::vect
     for (const PaymentRecord& p : own) {
         if (p.transferGroupUuid)
             paymentRows.append({Formats::date(p.date), t("finance.transfer_method"),
-                                Settlement::transferLabel(invoices, p), signedAmount(p.amount)});
+                                Settlement::transferLabel(invoices, p), signedMoney(p.amount)});
         else
             paymentRows.append({Formats::date(p.date), payMethodLabel(p.method), p.note,
                                 Formats::money(p.amount)});
@@ -153,8 +142,8 @@ QList<PdfBlock> build(const PdfKit& kit, const Invoice& invoice, const std::vect
          {2, PdfColumnWidth::flex(4)},
          {3, PdfColumnWidth::fixed(95)}}));
     blocks.append(kit.spacer(14));
-    blocks.append(kit.totalsBox({{t("projects.received"), withUnit(received)},
-                                 {t("finance.remaining"), withUnit(remaining)}},
+    blocks.append(kit.totalsBox({{t("projects.received"), moneyWithUnit(received)},
+                                 {t("finance.remaining"), moneyWithUnit(remaining)}},
                                 t("finance.remaining")));
     if (!payTo.isEmpty()) {
         blocks.append(kit.sectionTitle(t("finance.pay_to")));

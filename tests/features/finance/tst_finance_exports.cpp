@@ -14,6 +14,7 @@
 #include "support/test_uuid.h"
 #include "support/wait_for.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -205,10 +206,15 @@ void TestFinanceExports::pdfIsHeadedByTheFilterInWords() {
         {f.invoices.front()}, f.payments, InvoiceMoney::receivedByInvoice(f.payments), {},
         f.invoices, scope);
     const PdfKit kit = waitForTask(PdfKit::load(false));
-    const QString text = pdfText(kit.document([kit, doc](const PdfPageContext&) {
-                                        return FinanceExports::pdfBlocks(kit, doc);
-                                    })
-                                     .toBytes());
+    const QByteArray bytes = kit.document([kit, doc](const PdfPageContext&) {
+                                    return FinanceExports::pdfBlocks(kit, doc);
+                                })
+                                 .toBytes();
+    if (const QString keep = qEnvironmentVariable("KORVALT_GRAB_DIR"); !keep.isEmpty()) {
+        QFile copy(QDir(keep).filePath(QStringLiteral("invoices-list.pdf")));
+        if (copy.open(QIODevice::WriteOnly)) copy.write(bytes);
+    }
+    const QString text = pdfText(bytes);
     QVERIFY2(text.contains(scope.describe().simplified()), qPrintable(text));
     // The details: overdue title without client, the transfer with its sign.
     QVERIFY(text.contains(QStringLiteral("1404-0001 · Overdue")));

@@ -1,3 +1,5 @@
+#include "core/db/local_store.h"
+#include "core/db/store_write_failure.h"
 #include "core/finance/finance_filter.h"
 #include "core/finance/finance_vocab.h"
 #include "core/finance/settlement.h"
@@ -14,6 +16,7 @@
 #include "support/test_uuid.h"
 
 #include <QAbstractItemModelTester>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -78,6 +81,7 @@ class TestFinanceLists : public QObject {
     void emptyStateSaysWhetherTheFilterHidesRecords();
     void searchOfOneTabFiltersTheOthers();
     void cardDeleteUndoesTheTransfersAndKeepsThePayments();
+    void failedCardDeleteIsCaughtAndKeepsTheInvoice();
 
     void requestFromAnotherTabMovesTheSubTab();
     void requestOutsideTheTabsIsClearedWithoutMoving_data();
@@ -331,6 +335,20 @@ void TestFinanceLists::cardDeleteUndoesTheTransfersAndKeepsThePayments() {
     QVERIFY(!left.front().invoiceUuid);
     QCOMPARE(left.front().projectUuid, std::optional<QString>(uuidOf(7)));
     QCOMPARE(invoicesRepoProvider().byUuid(uuidOf(2))->status, InvoiceStatus::sent);
+}
+
+void TestFinanceLists::failedCardDeleteIsCaughtAndKeepsTheInvoice() {
+    invoicesRepoProvider().save(testInvoice(1, 1000, InvoiceStatus::sent));
+    FinanceListTab tab;
+    failStoreWriteForTesting(1);
+    QTest::ignoreMessage(QtDebugMsg,
+                         QRegularExpression(QStringLiteral("^invoice delete failed: ")));
+    tab.deleteInvoice(nullptr, uuidOf(1));
+    failStoreWriteForTesting(0);
+    // The store keeps the invoice (the repository's list drops it before the
+    // write; a reload shows it again).
+    const auto stored = LocalStore::record(QStringLiteral("invoices"), uuidOf(1));
+    QVERIFY(stored && !stored->deleted);
 }
 
 void TestFinanceLists::requestFromAnotherTabMovesTheSubTab() {

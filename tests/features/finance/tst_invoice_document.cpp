@@ -6,6 +6,7 @@
 #include "support/test_uuid.h"
 #include "support/wait_for.h"
 
+#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QProcess>
@@ -40,6 +41,10 @@ QString pdfText(const QList<PdfBlock>& blocks, bool rtl) {
     const PdfKit kit = waitForTask(PdfKit::load(rtl));
     const QByteArray bytes =
         kit.document([blocks](const PdfPageContext&) { return blocks; }).toBytes();
+    if (const QString keep = qEnvironmentVariable("KORVALT_GRAB_DIR"); !keep.isEmpty()) {
+        QFile copy(QDir(keep).filePath(QStringLiteral("invoice-%1.pdf").arg(Formats::language())));
+        if (copy.open(QIODevice::WriteOnly)) copy.write(bytes);
+    }
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("invoice.pdf"));
     QFile f(path);
