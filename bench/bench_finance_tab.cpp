@@ -214,8 +214,8 @@ BENCHMARK(BM_IncomesCsv10000)->Unit(benchmark::kMillisecond);
 int main(int argc, char **argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    Localization::instance()->init();
-    Localization::instance()->setLanguage(QStringLiteral("fa"));
+    localizationProvider().init();
+    localizationProvider().setLanguage(QStringLiteral("fa"));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -1,5 +1,8 @@
 #include "core/l10n/localization.h"
 #include "features/calendar/calendar_presenter.h"
+#include "features/projects/project_detail_model.h"
+#include "features/tasks/task_form_controller.h"
+#include "features/tasks/tasks_screen.h"
 #include "support/qml_test_env.h"
 #include "support/store_fixture.h"
 
@@ -19,10 +22,34 @@ Q_IMPORT_QML_PLUGIN(KorvaltPlugin)
 namespace {
 
 // Views that cannot stand without a value; everything else must build with its defaults.
+// A stand-in for the page a project tab is shown on; lives as long as the run.
+QVariant pageItem() {
+    static QQuickItem *page = new QQuickItem;
+    return QVariant::fromValue(page);
+}
+
 QVariantMap requiredProperties(const QString& file) {
     static const QHash<QString, QVariantMap> table = {
         {QStringLiteral("StartupError.qml"),
          {{QStringLiteral("errorText"), QStringLiteral("error")}}},
+        {QStringLiteral("TaskExportSheet.qml"),
+         {{QStringLiteral("screenController"), QVariant::fromValue(new TasksScreenController)}}},
+        {QStringLiteral("TaskOverview.qml"),
+         {{QStringLiteral("form"), QVariant::fromValue(new TaskFormController)}}},
+        {QStringLiteral("ProjectFileRow.qml"),
+         {{QStringLiteral("uuid"), QStringLiteral("00000000-0000-4000-8000-000000000001")},
+          {QStringLiteral("taskUuid"), QStringLiteral("00000000-0000-4000-8000-000000000002")},
+          {QStringLiteral("name"), QStringLiteral("brief.pdf")},
+          {QStringLiteral("sizeText"), QStringLiteral("12 KB")},
+          {QStringLiteral("caption"), QStringLiteral("Logo")}}},
+        {QStringLiteral("ProjectMilestonesTab.qml"), {{QStringLiteral("page"), pageItem()}}},
+        {QStringLiteral("ProjectMoneyTab.qml"), {{QStringLiteral("page"), pageItem()}}},
+        {QStringLiteral("ProjectTasksTab.qml"), {{QStringLiteral("page"), pageItem()}}},
+        {QStringLiteral("ProjectTimeTab.qml"), {{QStringLiteral("page"), pageItem()}}},
+        {QStringLiteral("ProjectScopeSection.qml"), {{QStringLiteral("page"), pageItem()}}},
+        {QStringLiteral("ProjectOverviewTab.qml"),
+         {{QStringLiteral("page"), pageItem()},
+          {QStringLiteral("detail"), QVariant::fromValue(new ProjectDetailModel)}}},
         {QStringLiteral("IncomeListTile.qml"), {{QStringLiteral("record"), QString()}}},
         {QStringLiteral("ExpenseListTile.qml"), {{QStringLiteral("record"), QString()}}},
         {QStringLiteral("DashboardDeadlineTile.qml"),

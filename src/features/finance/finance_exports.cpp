@@ -270,5 +270,5 @@ void reportPdfFailure(const char *what, const std::exception_ptr& failure) {
     }
     qCDebug(lcUi).noquote() << what << "PDF export failed:" << error;
     toolkitSnackBarProvider().show(Localization::text("reports.pdf_failed"),
-                                      ToolkitSnackBar::kLifetime);
+                                   ToolkitSnackBar::kLifetime);
 }

@@ -1,6 +1,5 @@
 #include "features/timer/manual_time_controller.h"
 
-#include "core/widgets/delete_with_undo.h"
 #include "core/l10n/localization.h"
 #include "core/repos/cascade.h"
 #include "core/repos/repos.h"
@@ -8,6 +7,7 @@
 #include "core/utils/formats.h"
 #include "core/utils/property_update.h"
 #include "core/utils/screen_call.h"
+#include "core/widgets/delete_with_undo.h"
 #include "features/projects/form_failure.h"
 
 #include <QVariantMap>

@@ -331,9 +331,11 @@ class TestCalendar : public QObject {
         CalendarPresenter c;
         c.select(9);
         QCOMPARE(c.panel()->value(0, "title").toString(),
-                 QStringLiteral("Invoice no. 1403-040 — Acme"));
-        QCOMPARE(c.panel()->value(0, "subtitle").toString(), QStringLiteral("Due · 2,398 tomans"));
-        QCOMPARE(c.panel()->value(1, "title").toString(), QStringLiteral("Invoice no. 1403-041"));
+                 QStringLiteral("Invoice number 1403-040 — Acme"));
+        QCOMPARE(c.panel()->value(0, "subtitle").toString(),
+                 QStringLiteral("Due date · 2,398 tomans"));
+        QCOMPARE(c.panel()->value(1, "title").toString(),
+                 QStringLiteral("Invoice number 1403-041"));
     }
 
     void aSyncedUtcDueDateFallsOnItsLocalDay() {

@@ -205,7 +205,7 @@ void TestDashboardCalculator::deadlinesKeepTheTwoLatestOverdueThenUpcoming() {
     QCOMPARE(days, (QList<int>{-5, -1, 0, 1, 2, 3}));
     // Offset 3 was collected third: an invoice.
     const DashboardDeadline& invoiceRow = data.deadlines.back();
-    QCOMPARE(invoiceRow.title, QStringLiteral("Invoice 1404-0003"));
+    QCOMPARE(invoiceRow.title, QStringLiteral("Invoices 1404-0003"));
     QCOMPARE(invoiceRow.invoiceUuid, std::optional(uuidOf(3)));
     QVERIFY(!invoiceRow.projectUuid);
 }
@@ -238,8 +238,8 @@ void TestDashboardCalculator::deadlineCandidatesFollowTheirStatusRules() {
     QStringList keys;
     for (const DashboardDeadline& d : lists.compute().deadlines) keys.append(d.title);
     // Equal dates keep the order of collection: projects, milestones, invoices.
-    QCOMPARE(keys, (QStringList{"P4", "open", "Invoice 1404-0021", "Invoice 1404-0022",
-                                "Invoice 1404-0024"}));
+    QCOMPARE(keys, (QStringList{"P4", "open", "Invoices 1404-0021", "Invoices 1404-0022",
+                                "Invoices 1404-0024"}));
 }
 
 void TestDashboardCalculator::retainersNotInvoicedThisMonth_data() {

@@ -3,6 +3,7 @@
 #include "core/repos/cascade.h"
 #include "core/repos/repos.h"
 #include "core/utils/formats.h"
+#include "core/widgets/delete_with_undo.h"
 #include "core/widgets/snack_host.h"
 #include "features/finance/expense_form.h"
 #include "support/form_env.h"

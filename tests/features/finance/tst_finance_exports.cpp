@@ -123,11 +123,6 @@ void TestFinanceExports::invoiceCsvMatchesTheCommittedFile() {
     const InvoiceFixture f;
     const QByteArray bytes =
         CsvKit::fileBytes(CsvKit::encode(FinanceExports::csvSections(f.doc())));
-    {
-        QFile d("/tmp/ft/inv.csv");
-        d.open(QIODevice::WriteOnly);
-        d.write(bytes);
-    }
     QCOMPARE(bytes, fixture(QStringLiteral("invoices_en.csv")));
 }
 

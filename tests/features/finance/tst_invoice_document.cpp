@@ -103,7 +103,7 @@ void TestInvoiceDocument::copiedTextListsEveryLine_data() {
                                        ""};
     // The quantity stays in Latin digits under fa.
     QTest::newRow("fa") << "fa"
-                        << QStringList{"شمارهٔ فاکتور: 1404-0007",
+                        << QStringList{"شمارهٔ صورت‌حساب: 1404-0007",
                                        "تاریخ صدور: ۱۵ دی ۱۴۰۴",
                                        "نام: Ali",
                                        rule,
@@ -111,7 +111,7 @@ void TestInvoiceDocument::copiedTextListsEveryLine_data() {
                                        "Revisions ×1 — ۲۵۰,۰۰۰ تومان",
                                        rule,
                                        "تخفیف: ۲۵۰,۰۰۰",
-                                       "جمع کل: ۳,۲۷۰,۰۰۰ تومان",
+                                       "مبلغ کل: ۳,۲۷۰,۰۰۰ تومان",
                                        rule,
                                        "اطلاعات پرداخت:",
                                        "Card: 6037-9911-0000-1234",

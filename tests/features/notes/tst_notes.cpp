@@ -4,6 +4,7 @@
 #include "core/repos/repos.h"
 #include "core/utils/device_clock.h"
 #include "core/utils/formats.h"
+#include "core/widgets/delete_with_undo.h"
 #include "core/widgets/snack_host.h"
 #include "features/notes/note_editor.h"
 #include "features/notes/notes_list_model.h"

@@ -1,9 +1,9 @@
 #include "core/l10n/localization.h"
 #include "core/platform/save_panel.h"
-#include "core/utils/screen_call.h"
 #include "core/repos/repos.h"
 #include "core/utils/device_clock.h"
 #include "core/utils/formats.h"
+#include "core/utils/screen_call.h"
 #include "core/widgets/toolkit_snack_bar.h"
 #include "features/projects/project_dossier.h"
 #include "support/fake_save_panel.h"
@@ -12,12 +12,12 @@
 #include "support/wait_for.h"
 
 #include <QCoroSignal>
-#include <QTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 

@@ -284,7 +284,7 @@ void TestReportsPresenter::csvAlwaysHasSummaryAndAttachments() {
     QCOMPARE(csv[0].emptyNote, std::nullopt);
     QCOMPARE(csv[0].title,
              QStringLiteral("Work report \u2014 Period: Sep 22, 2024 \u2014 Oct 21, 2024"));
-    QCOMPARE(csv[3].title, QStringLiteral("Attachments"));
+    QCOMPARE(csv[3].title, QStringLiteral("Files"));
     QVERIFY(csv[3].rows.isEmpty());
     QCOMPARE(csv[3].emptyNote, std::optional(Localization::text("reports.pdf_empty")));
 }

@@ -146,7 +146,8 @@ class TestTaskFormFiles : public QObject {
         givenServer();
         auto sheet = std::make_unique<Sheet>();
         // Under way: it waits for the server while the sheet closes.
-        auto uploading = sheet->section.upload(nullptr, picking(QByteArray("late bytes"), "late.txt"));
+        auto uploading =
+            sheet->section.upload(nullptr, picking(QByteArray("late bytes"), "late.txt"));
         QVERIFY(sheet->section.busy());
         auto cleaning = sheet->form.cleanUp();
         sheet.reset();  // the sheet is gone before the upload ends
@@ -160,12 +161,14 @@ class TestTaskFormFiles : public QObject {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("key");
-        QTest::newRow("storage full") << QStringList{"--storage-limit-bytes", "5"} << QByteArray("too many bytes")
-                                      << "a.txt" << "tasks.attachment_storage_full";
+        QTest::newRow("storage full")
+            << QStringList{"--storage-limit-bytes", "5"} << QByteArray("too many bytes") << "a.txt"
+            << "tasks.attachment_storage_full";
         QTest::newRow("blocked type") << QStringList{} << QByteArray("echo hi") << "run.sh"
                                       << "tasks.attachment_type_blocked";
         QTest::newRow("one byte over 10 MiB")
-            << QStringList{} << QByteArray(int(AttachmentService::kMaxUploadBytes) + 1, 'a') << "big.txt"
+            << QStringList{} << QByteArray(int(AttachmentService::kMaxUploadBytes) + 1, 'a')
+            << "big.txt"
             << "tasks.attachment_too_large";
     }
     void uploadErrorsAreToasted() {
@@ -183,10 +186,12 @@ class TestTaskFormFiles : public QObject {
         waitForTask(section.upload(nullptr, picking(bytes, name)));
         QCOMPARE(changed.count(), 0);
         QVERIFY(!section.busy());
-        if (key == u"tasks.attachment_too_large") QCOMPARE(busy.count(), 0);  // refused before any request
-        const QString expected = key == u"tasks.attachment_too_large"
-                                     ? Localization::text("tasks.attachment_too_large", {{"mb", "10"}})
-                                     : Localization::text(key.toUtf8().constData());
+        if (key == u"tasks.attachment_too_large")
+            QCOMPARE(busy.count(), 0);  // refused before any request
+        const QString expected =
+            key == u"tasks.attachment_too_large"
+                ? Localization::text("tasks.attachment_too_large", {{"mb", "10"}})
+                : Localization::text(key.toUtf8().constData());
         QCOMPARE(snackHostProvider().message(), expected);
         snackHostProvider().dismiss(snackHostProvider().toastId());
     }
@@ -202,24 +207,37 @@ class TestTaskFormFiles : public QObject {
         waitForTask(section.upload(nullptr, picking(QByteArray("x"), "a.txt")));
         QVERIFY(!section.busy());
         QVERIFY(snackHostProvider().message() == Localization::text("tasks.attachment_failed") ||
-                snackHostProvider().message() == Localization::text("tasks.attachment_server_unavailable"));
+                snackHostProvider().message() ==
+                    Localization::text("tasks.attachment_server_unavailable"));
         snackHostProvider().dismiss(snackHostProvider().toastId());
     }
 
     void iconByKind_data() {
         QTest::addColumn<QString>("mime");
         QTest::addColumn<QString>("kind");
-        QTest::newRow("png") << "image/png" << "image";
-        QTest::newRow("svg is no picture") << "image/svg+xml" << "file";
-        QTest::newRow("pdf") << "application/pdf" << "pdf";
-        QTest::newRow("zip") << "application/zip" << "archive";
-        QTest::newRow("rar") << "application/x-rar-compressed" << "archive";
-        QTest::newRow("audio") << "audio/mpeg" << "audio";
-        QTest::newRow("video") << "video/mp4" << "video";
-        QTest::newRow("text") << "text/plain" << "document";
-        QTest::newRow("spreadsheet") << "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet" << "document";
-        QTest::newRow("word") << "application/msword" << "document";
-        QTest::newRow("other") << "application/octet-stream" << "file";
+        QTest::newRow("png") << "image/png"
+                             << "image";
+        QTest::newRow("svg is no picture") << "image/svg+xml"
+                                           << "file";
+        QTest::newRow("pdf") << "application/pdf"
+                             << "pdf";
+        QTest::newRow("zip") << "application/zip"
+                             << "archive";
+        QTest::newRow("rar") << "application/x-rar-compressed"
+                             << "archive";
+        QTest::newRow("audio") << "audio/mpeg"
+                               << "audio";
+        QTest::newRow("video") << "video/mp4"
+                               << "video";
+        QTest::newRow("text") << "text/plain"
+                              << "document";
+        QTest::newRow("spreadsheet")
+            << "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet"
+            << "document";
+        QTest::newRow("word") << "application/msword"
+                              << "document";
+        QTest::newRow("other") << "application/octet-stream"
+                               << "file";
     }
     void iconByKind() {
         QFETCH(QString, mime);
