@@ -18,7 +18,7 @@ Item {
 
     function openDeadline(row) {
         const target = dash.deadlineTarget(row)
-        if (target.kind === "invoice") FinanceSheets.openInvoiceForm(root, {invoiceUuid: target.uuid})
+        if (target.kind === "invoice") FinanceSheets.openInvoiceForm(root, {invoice: target.uuid})
         else if (target.kind === "project") ProjectSheets.openProjectDetail(root, target.uuid)
     }
 

@@ -137,7 +137,7 @@ Item {
                 remainingColor: parent.parent.remainingColor
                 statusLabel: parent.parent.statusLabel
                 statusColor: parent.parent.statusColor
-                onOpened: FinanceSheets.openInvoiceForm(view, {existing: parent.parent.uuid})
+                onOpened: FinanceSheets.openInvoiceForm(view, {invoice: parent.parent.uuid})
                 onDeleteAsked: {
                     const uuid = parent.parent.uuid
                     Ui.confirmDelete(view, "", yes => { if (yes) listState.deleteInvoice(view, uuid) })
@@ -149,17 +149,11 @@ Item {
         id: incomeRow
         Item {
             implicitHeight: tile.implicitHeight + 8
-            FinanceRecordTile {
+            IncomeListTile {
                 id: tile
                 x: 16
                 width: parent.width - 32
-                title: parent.parent.title
-                subtitle: parent.parent.subtitle
-                trailing: parent.parent.trailing
-                titleColor: parent.parent.titleColor
-                tileColor: parent.parent.tileColor
-                iconName: parent.parent.icon
-                onOpened: FinanceSheets.showIncomeForm(view, {existing: parent.parent.uuid})
+                record: parent.parent.uuid
             }
         }
     }
@@ -167,16 +161,11 @@ Item {
         id: expenseRow
         Item {
             implicitHeight: tile.implicitHeight + 8
-            FinanceRecordTile {
+            ExpenseListTile {
                 id: tile
                 x: 16
                 width: parent.width - 32
-                title: parent.parent.title
-                subtitle: parent.parent.subtitle
-                trailing: parent.parent.trailing
-                tileColor: parent.parent.tileColor
-                iconName: parent.parent.icon
-                onOpened: FinanceSheets.showExpenseForm(view, {existing: parent.parent.uuid})
+                record: parent.parent.uuid
             }
         }
     }

@@ -87,18 +87,16 @@ Page {
                 elide: Text.ElideRight
                 horizontalAlignment: Text.AlignLeft
             }
-            // Copying and the PDF come with the invoice document.
-            IconButton {
+            // Both hand over the invoice of the current values, saved or not.
+            CopyIconButton {
                 objectName: "copyInvoiceButton"
-                enabled: false
-                iconName: "content_copy"
-                iconSize: 22
-                tip: Localization.t("finance.share_invoice")
+                size: 22
+                tooltip: Localization.t("finance.share_invoice")
+                copyText: function () { return form.invoiceAsText() }
             }
-            IconButton {
+            PdfExportButton {
                 objectName: "pdfInvoiceButton"
-                enabled: false
-                iconName: "picture_as_pdf"
+                onPressed: form.exportPdf()
             }
             TextButton {
                 objectName: "appBarSaveButton"

@@ -5,15 +5,18 @@
 #include "core/finance/settlement.h"
 #include "core/l10n/localization.h"
 #include "core/repos/repos.h"
+#include "core/session/payment_info.h"
 #include "core/utils/date_ranges.h"
 #include "core/utils/device_clock.h"
 #include "core/utils/digits.h"
 #include "core/utils/formats.h"
 #include "core/utils/jalali.h"
 #include "core/utils/property_update.h"
+#include "core/utils/screen_call.h"
 #include "core/widgets/money_input_formatter.h"
 #include "core/widgets/snack_host.h"
 #include "features/finance/finance_form_common.h"
+#include "features/finance/invoice_document.h"
 #include "features/projects/form_failure.h"
 
 #include <QQuickItem>
@@ -604,4 +607,13 @@ bool InvoiceFormModel::save(QQuickItem *context) {
     }
     emit saved();
     return true;
+}
+
+QString InvoiceFormModel::invoiceAsText() const {
+    return InvoiceDocument::text(buildInvoice(), clientsRepoProvider().items(),
+                                 paymentInfoProvider().info().rows());
+}
+
+void InvoiceFormModel::exportPdf() {
+    ScreenCall::start(this, InvoiceDocument::exportPdf(buildInvoice()), "invoice PDF");
 }

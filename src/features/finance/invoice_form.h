@@ -134,6 +134,10 @@ class InvoiceFormModel : public QObject {
 
     // The invoice of the current values.
     [[nodiscard]] Invoice buildInvoice() const;
+    // The current values as the text the copy button hands over, and as a
+    // shared PDF.
+    Q_INVOKABLE [[nodiscard]] QString invoiceAsText() const;
+    Q_INVOKABLE void exportPdf();
 
     // Appends an item unless one has its title or it would pass the amount
     // limit; toasts the refusal on context's window.
