@@ -376,7 +376,7 @@ class TestNotes : public QObject {
 
     void deletingAProjectTakesItsNotesAndUndoReturnsThem() {
         project(1, QStringLiteral("Site"), ProjectStatus::active);
-        NoteItem n = note(3, QStringLiteral("spec"), false, 4);
+        NoteItem n = note(3, QStringLiteral("brief"), false, 4);
         n.projectUuid = uuidOf(1);
         notesRepoProvider().save(n);
         notesRepoProvider().save(note(4, QStringLiteral("free"), false, 1));
@@ -386,7 +386,7 @@ class TestNotes : public QObject {
         cascades.deleteProject(m_env->page, uuidOf(1));
         QTRY_COMPARE(titlesOf(*presenter.notes()), QStringList{"free"});
         snackHostProvider().activateAction(snackHostProvider().toastId());
-        QTRY_COMPARE(titlesOf(*presenter.notes()), (QStringList{"free", "spec"}));
+        QTRY_COMPARE(titlesOf(*presenter.notes()), (QStringList{"free", "brief"}));
         QCOMPARE(notesRepoProvider().byUuid(n.uuid)->updatedAt, n.updatedAt);
     }
 
