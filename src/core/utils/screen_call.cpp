@@ -30,7 +30,9 @@ QCoro::Task<bool> ScreenCall::handOver(ApiException failure, quint64 generation)
 }
 
 std::optional<SnackHandle> ScreenCall::hostFor(const ScreenCallOptions& options) {
-    if (!options.toastContext || !options.toastKey) return std::nullopt;
+    if (!options.toastKey) return std::nullopt;
+    if (options.toastHost) return *options.toastHost;
+    if (!options.toastContext) return std::nullopt;
     return SnackHost::capture(options.toastContext);
 }
 

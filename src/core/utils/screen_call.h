@@ -25,6 +25,8 @@ struct ScreenCallOptions {
     // The item whose window shows the failure toast; its host is captured
     // when the call starts. Null: no toast.
     const QQuickItem *toastContext = nullptr;
+    // A host the caller captured already; it wins over toastContext.
+    const std::optional<SnackHandle> *toastHost = nullptr;
     // The failure toast's translation key; null: no toast.
     const char *toastKey = nullptr;
 };

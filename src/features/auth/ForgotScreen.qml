@@ -18,7 +18,8 @@ Page {
 
     ForgotScreenState {
         id: screen
-        page: page
+        // Lifted: the toast lands over the home shell, which replaces this page.
+        toastHost: page.Window.window ? Ui.captureSnackHost(page, true) : null
         onResetDone: page.StackView.view && page.StackView.view.pop(null)
     }
 

@@ -15,6 +15,10 @@ void ForgotScreenState::setFields(const QString& email, const QString& code,
     emit fieldsChanged();
 }
 
+void ForgotScreenState::setToastHost(QObject *host) {
+    if (m_toastHost.set(host)) emit toastHostChanged();
+}
+
 void ForgotScreenState::toggleObscure() {
     m_obscure = !m_obscure;
     emit obscureChanged();
@@ -64,7 +68,7 @@ QCoro::Task<void> ForgotScreenState::resetTask() {
     setBusy(true);
     setError({});
     // The toast lands over the home shell, which has replaced the sign-in page.
-    const auto host = SnackHost::capture(m_page, true);
+    const auto host = m_toastHost.orAnyWindow(true);
     const auto reset = co_await ScreenCall::run(
         this,
         [&] { return sessionProvider().resetPassword(m_email.trimmed(), code, m_newPassword); },

@@ -13,7 +13,7 @@ Page {
 
     ProfileScreenController {
         id: controller
-        page: page
+        toastHost: page.Window.window ? Ui.captureSnackHost(page) : null
     }
 
     Component { id: passwordSheet; ProfilePasswordSheet { profile: controller } }

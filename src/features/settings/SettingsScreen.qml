@@ -12,7 +12,7 @@ Item {
 
     SettingsScreenController {
         id: settings
-        page: root
+        toastHost: root.Window.window ? Ui.captureSnackHost(root) : null
     }
     AppLockSettingsOpener {
         id: lockOpener

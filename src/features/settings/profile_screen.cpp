@@ -37,8 +37,8 @@ ProfileScreenController::ProfileScreenController(QObject *parent) : QObject(pare
     });
 }
 
-void ProfileScreenController::setPage(QQuickItem *page) {
-    updateProperty(m_page, page, this, &ProfileScreenController::pageChanged);
+void ProfileScreenController::setToastHost(QObject *host) {
+    if (m_toastHost.set(host)) emit toastHostChanged();
 }
 
 void ProfileScreenController::setFirstName(const QString& v) {
@@ -113,7 +113,7 @@ QCoro::Task<ProfileOutcome> ProfileScreenController::saveTask() {
         setError(localizationProvider().t(*failed));
         co_return ProfileOutcome{};
     }
-    const auto host = SnackHost::capture(m_page);
+    const auto host = m_toastHost.orAnyWindow();
     updateProperty(m_busy, true, this, &ProfileScreenController::busyChanged);
     setError(QString());
     SessionController::ProfileChanges changes;
@@ -143,7 +143,7 @@ QCoro::Task<ProfileOutcome> ProfileScreenController::saveTask() {
 QCoro::Task<ProfileOutcome> ProfileScreenController::changePasswordTask(QString current,
                                                                         QString next) {
     if (m_passwordBusy) co_return ProfileOutcome{};
-    const auto host = SnackHost::capture(m_page);
+    const auto host = m_toastHost.orAnyWindow();
     auto refuse = [&](const char *key) {
         ProfileOutcome outcome{false, Localization::text(key)};
         if (host) host->show(outcome.toast);
@@ -168,7 +168,7 @@ QCoro::Task<ProfileOutcome> ProfileScreenController::changePasswordTask(QString 
 QCoro::Task<ProfileOutcome> ProfileScreenController::setTwoFactorTask(bool enabled,
                                                                       QString password) {
     if (m_twoFactorBusy) co_return ProfileOutcome{};
-    const auto host = SnackHost::capture(m_page);
+    const auto host = m_toastHost.orAnyWindow();
     if (password.isEmpty()) {
         ProfileOutcome outcome{false, Localization::text("validation.current_password_required")};
         if (host) host->show(outcome.toast);
@@ -191,7 +191,7 @@ QCoro::Task<ProfileOutcome> ProfileScreenController::setTwoFactorTask(bool enabl
 
 QCoro::Task<ProfileOutcome> ProfileScreenController::deleteAccountTask(QString password) {
     if (m_deleteBusy || password.isEmpty()) co_return ProfileOutcome{};
-    const auto host = SnackHost::capture(m_page);
+    const auto host = m_toastHost.orAnyWindow();
     updateProperty(m_deleteBusy, true, this, &ProfileScreenController::deleteBusyChanged);
     const auto deleted =
         co_await ScreenCall::run(this, [&] { return sessionProvider().deleteAccount(password); },

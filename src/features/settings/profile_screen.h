@@ -1,10 +1,11 @@
 #pragma once
 
+#include "core/widgets/snack_host.h"
+
 #include <QtQml/qqmlregistration.h>
 #include <QCoroTask>
 #include <QObject>
 #include <QPointer>
-#include <QQuickItem>
 #include <QString>
 
 #include <optional>
@@ -24,7 +25,7 @@ struct ProfileOutcome {
 class ProfileScreenController : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QQuickItem *page READ page WRITE setPage NOTIFY pageChanged)
+    Q_PROPERTY(QObject *toastHost READ toastHost WRITE setToastHost NOTIFY toastHostChanged)
     Q_PROPERTY(QString firstName READ firstName WRITE setFirstName NOTIFY firstNameChanged)
     Q_PROPERTY(QString lastName READ lastName WRITE setLastName NOTIFY lastNameChanged)
     Q_PROPERTY(QString mobile READ mobile WRITE setMobile NOTIFY mobileChanged)
@@ -47,8 +48,8 @@ class ProfileScreenController : public QObject {
 
     explicit ProfileScreenController(QObject *parent = nullptr);
 
-    [[nodiscard]] QQuickItem *page() const { return m_page; }
-    void setPage(QQuickItem *page);
+    [[nodiscard]] QObject *toastHost() const { return m_toastHost.object(); }
+    void setToastHost(QObject *host);
 
     [[nodiscard]] QString firstName() const { return m_firstName; }
     [[nodiscard]] QString lastName() const { return m_lastName; }
@@ -101,7 +102,7 @@ class ProfileScreenController : public QObject {
     QCoro::Task<ProfileOutcome> deleteAccountTask(QString password);
 
   signals:
-    void pageChanged();
+    void toastHostChanged();
     void firstNameChanged();
     void lastNameChanged();
     void mobileChanged();
@@ -123,7 +124,7 @@ class ProfileScreenController : public QObject {
   private:
     void setError(const QString& error);
 
-    QPointer<QQuickItem> m_page;
+    HeldSnackHost m_toastHost;
     QString m_firstName, m_lastName, m_mobile, m_email, m_jobTitle;
     QString m_payHolder, m_payBank, m_payCard, m_paySheba;
     bool m_busy = false;

@@ -58,8 +58,8 @@ SettingsScreenController::SettingsScreenController(QObject *parent) : QObject(pa
             &SettingsScreenController::appLockChanged);
 }
 
-void SettingsScreenController::setPage(QQuickItem *page) {
-    updateProperty(m_page, page, this, &SettingsScreenController::pageChanged);
+void SettingsScreenController::setToastHost(QObject *host) {
+    if (m_toastHost.set(host)) emit toastHostChanged();
 }
 
 QString SettingsScreenController::avatarLetter() const {
@@ -255,8 +255,7 @@ void SettingsScreenController::show(const std::optional<SnackHandle>& host,
 }
 
 std::optional<SnackHandle> SettingsScreenController::captureHost() const {
-    if (!m_page) return std::nullopt;
-    return SnackHost::capture(m_page);
+    return m_toastHost.handle();
 }
 
 void SettingsScreenController::logoutAnswered(bool confirmed) {

@@ -6,7 +6,6 @@
 #include <QCoroTask>
 #include <QObject>
 #include <QPointer>
-#include <QQuickItem>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -28,7 +27,7 @@ struct SettingsToast {
 class SettingsScreenController : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QQuickItem *page READ page WRITE setPage NOTIFY pageChanged)
+    Q_PROPERTY(QObject *toastHost READ toastHost WRITE setToastHost NOTIFY toastHostChanged)
     Q_PROPERTY(QString avatarLetter READ avatarLetter NOTIFY profileChanged)
     Q_PROPERTY(QString fullName READ fullName NOTIFY profileChanged)
     Q_PROPERTY(QString profileSubtitle READ profileSubtitle NOTIFY profileChanged)
@@ -53,8 +52,8 @@ class SettingsScreenController : public QObject {
 
     explicit SettingsScreenController(QObject *parent = nullptr);
 
-    [[nodiscard]] QQuickItem *page() const { return m_page; }
-    void setPage(QQuickItem *page);
+    [[nodiscard]] QObject *toastHost() const { return m_toastHost.object(); }
+    void setToastHost(QObject *host);
 
     [[nodiscard]] QString avatarLetter() const;
     [[nodiscard]] QString fullName() const;
@@ -105,7 +104,7 @@ class SettingsScreenController : public QObject {
     static void show(const std::optional<SnackHandle>& host, const SettingsToast& toast);
 
   signals:
-    void pageChanged();
+    void toastHostChanged();
     void profileChanged();
     void languageChanged();
     void themeChanged();
@@ -116,5 +115,5 @@ class SettingsScreenController : public QObject {
   private:
     [[nodiscard]] std::optional<SnackHandle> captureHost() const;
 
-    QPointer<QQuickItem> m_page;
+    HeldSnackHost m_toastHost;
 };

@@ -25,7 +25,7 @@ Page {
 
     HomeShellController {
         id: home
-        page: shell
+        toastHost: shell.Window.window ? Ui.captureSnackHost(shell) : null
         onQuestionDue: {
             if (home.takeReminderQuestion(shell.StackView.view ? shell.StackView.view.depth <= 1 : true))
                 Ui.showAppSheet(shell, reminderPrompt, {}, yes => home.remindersAnswered(yes === true))

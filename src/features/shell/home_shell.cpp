@@ -49,10 +49,8 @@ bool HomeShellController::shortcutsEnabled() const {
     return !appLockProvider().locked() && popupRegistryProvider().openCount() == 0 && !m_dialogOpen;
 }
 
-void HomeShellController::setPage(QQuickItem *page) {
-    if (page == m_page) return;
-    m_page = page;
-    emit pageChanged();
+void HomeShellController::setToastHost(QObject *host) {
+    if (m_toastHost.set(host)) emit toastHostChanged();
 }
 
 void HomeShellController::startUpWork() {
@@ -157,8 +155,8 @@ QCoro::Task<void> HomeShellController::answerReminders(bool yes) {
         co_await remindersEnabledProvider().set(false);
         co_return;
     }
-    // Captured now: the page may be gone when the permission answer comes.
-    const auto host = SnackHost::capture(m_page);
+    // Taken now: the shell may be gone when the permission answer comes.
+    const auto host = m_toastHost.orAnyWindow();
     QPointer<HomeShellController> self(this);
     const bool granted = co_await Reminders::requestPermission();
     if (!self) co_return;

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "core/providers/state_handles.h"
+#include "core/widgets/snack_host.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QCoroTask>
 #include <QObject>
 #include <QPointer>
-#include <QQuickItem>
 #include <QString>
 
 // The home shell's decisions: its tab, the shortcuts, back requests and the
@@ -19,8 +19,8 @@ class HomeShellController : public QObject {
     // Off while the lock shows or a sheet or dialog is open.
     Q_PROPERTY(bool shortcutsEnabled READ shortcutsEnabled NOTIFY shortcutsEnabledChanged)
     Q_PROPERTY(bool dialogOpen READ dialogOpen NOTIFY dialogOpenChanged)
-    // The shell's page item, for toasts and for "is the shell on top".
-    Q_PROPERTY(QQuickItem *page READ page WRITE setPage NOTIFY pageChanged)
+    // The shell's captured toast host (SnackHost.captureFor).
+    Q_PROPERTY(QObject *toastHost READ toastHost WRITE setToastHost NOTIFY toastHostChanged)
 
   public:
     static constexpr int kReminderQuestionDelayMs = 2000;
@@ -34,8 +34,8 @@ class HomeShellController : public QObject {
     void setTab(int tab);
     [[nodiscard]] bool shortcutsEnabled() const;
     [[nodiscard]] bool dialogOpen() const { return m_dialogOpen; }
-    [[nodiscard]] QQuickItem *page() const { return m_page; }
-    void setPage(QQuickItem *page);
+    [[nodiscard]] QObject *toastHost() const { return m_toastHost.object(); }
+    void setToastHost(QObject *host);
 
     // After the first frame: sync (then the ledger's monthly entries),
     // profile refresh, forgotten-timer reminder; 2 s later the one-time
@@ -65,14 +65,14 @@ class HomeShellController : public QObject {
     void tabChanged();
     void shortcutsEnabledChanged();
     void dialogOpenChanged();
-    void pageChanged();
+    void toastHostChanged();
     // 2 s after start-up: ask whether to send reminders (if still due).
     void questionDue();
 
   private:
     void setDialogOpen(bool open);
 
-    QPointer<QQuickItem> m_page;
+    HeldSnackHost m_toastHost;
     bool m_dialogOpen = false;
     bool m_started = false;
     bool m_shortcutsEnabled = false;

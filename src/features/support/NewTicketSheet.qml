@@ -48,7 +48,7 @@ AppSheet {
 
     NewTicketSheetController {
         id: form
-        page: sheet
+        toastHost: sheet.Window.window ? Ui.captureSnackHost(sheet) : null
         onCreated: ticketId => Ui.closeSheet(sheet, ticketId)
     }
     Binding {

@@ -20,15 +20,29 @@ Page {
 
     TicketThreadController {
         id: controller
-        page: page
+        toastHost: page.Window.window ? Ui.captureSnackHost(page) : null
         ticketId: page.ticketId
-        onScrollToEnd: messageList.positionViewAtEnd()
+        onScrollToEnd: {
+            page.endPending = true
+            if (page.Window.window)
+                page.Window.window.update()
+        }
         onAttachmentReady: (id, name, mime) => Ui.openDialog(page, attachmentDialog,
                                                              {controller: controller, attachmentId: id, name: name,
                                                               bytes: controller.attachmentBytes(id)})
     }
 
     Component { id: attachmentDialog; TicketAttachmentDialog {} }
+
+    // The end is reached only once the new rows have been laid out.
+    property bool endPending: false
+    Connections {
+        target: page.endPending ? page.Window.window : null
+        function onAfterAnimating() {
+            page.endPending = false
+            messageList.positionViewAtEnd()
+        }
+    }
 
     background: Rectangle { color: AppTheme.surface }
     header: ToolBar {

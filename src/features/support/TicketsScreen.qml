@@ -13,7 +13,7 @@ Page {
 
     TicketsScreenController {
         id: tickets
-        page: page
+        toastHost: page.Window.window ? Ui.captureSnackHost(page) : null
         onOpenThreadRequested: ticketId => page.openThread(ticketId)
     }
 

@@ -67,61 +67,45 @@ QColor ticketPriorityColor(const QString& priority) {
     return ticketPriorityColor(priority, theme->primary(), theme->onSurface());
 }
 
-PendingImageList::PendingImageList(QObject *parent) : QAbstractListModel(parent) {}
+PendingImageList::PendingImageList(QObject *parent)
+    : RowListModel({{NameRole, "name"}, {BytesRole, "bytes"}}, parent) {}
 
-int PendingImageList::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : count();
-}
-
-QVariant PendingImageList::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= count()) return {};
-    const PendingImage& image = m_images[index.row()];
-    switch (role) {
-        case NameRole:
-            return image.name;
-        case BytesRole:
-            return image.bytes;
-        default:
-            return {};
-    }
-}
-
-QHash<int, QByteArray> PendingImageList::roleNames() const {
-    return {{NameRole, "name"}, {BytesRole, "bytes"}};
+void PendingImageList::showImages() {
+    QList<Row> rows;
+    rows.reserve(m_images.size());
+    for (qsizetype i = 0; i < m_images.size(); ++i)
+        rows.append({QString::number(m_keys[i]), {m_images[i].name, m_images[i].bytes}});
+    update(std::move(rows));
 }
 
 void PendingImageList::append(PendingImage image) {
     if (!canAdd()) return;
-    beginInsertRows({}, count(), count());
     m_images.append(std::move(image));
-    endInsertRows();
-    emit countChanged();
+    m_keys.append(m_nextKey++);
+    showImages();
 }
 
 void PendingImageList::remove(int index) {
     if (index < 0 || index >= count()) return;
-    beginRemoveRows({}, index, index);
     m_images.removeAt(index);
-    endRemoveRows();
-    emit countChanged();
+    m_keys.removeAt(index);
+    showImages();
 }
 
 void PendingImageList::clear() {
     if (m_images.isEmpty()) return;
-    beginResetModel();
     m_images.clear();
-    endResetModel();
-    emit countChanged();
+    m_keys.clear();
+    reset({});
 }
 
-QCoro::Task<void> addPendingImage(PendingImageList *images, QQuickItem *page) {
+QCoro::Task<void> addPendingImage(PendingImageList *images, std::optional<SnackHandle> host) {
     if (!images || !images->canAdd()) co_return;
     QPointer<PendingImageList> list(images);
-    const auto host = SnackHost::capture(page);
     std::optional<PendingImage> picked;
     QString failure;
     try {
-        picked = co_await pickTicketImage(page);
+        picked = co_await pickTicketImage(images);
     } catch (const std::exception& e) {
         failure = QString::fromStdString(e.what());
     } catch (...) {

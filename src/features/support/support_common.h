@@ -1,14 +1,14 @@
 #pragma once
 
+#include "core/models/row_list_model.h"
+#include "core/widgets/snack_host.h"
 #include "features/support/tickets_api.h"
 
 #include <QtQml/qqmlregistration.h>
-#include <QAbstractListModel>
 #include <QColor>
 #include <QCoroTask>
 #include <QList>
 #include <QObject>
-#include <QQuickItem>
 #include <QString>
 #include <QStringList>
 
@@ -50,11 +50,10 @@ QCoro::Task<std::optional<PendingImage>> pickTicketImage(QObject *context);
                                          const QColor& onSurface);
 
 // The images waiting to be sent with a new ticket or a reply, at most three.
-class PendingImageList : public QAbstractListModel {
+class PendingImageList : public RowListModel {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Owned by the ticket screens")
-    Q_PROPERTY(int count READ count NOTIFY countChanged)
     Q_PROPERTY(bool canAdd READ canAdd NOTIFY countChanged)
 
   public:
@@ -62,11 +61,6 @@ class PendingImageList : public QAbstractListModel {
 
     explicit PendingImageList(QObject *parent = nullptr);
 
-    [[nodiscard]] int rowCount(const QModelIndex& parent = {}) const override;
-    [[nodiscard]] QVariant data(const QModelIndex& index, int role) const override;
-    [[nodiscard]] QHash<int, QByteArray> roleNames() const override;
-
-    [[nodiscard]] int count() const { return static_cast<int>(m_images.size()); }
     [[nodiscard]] bool canAdd() const { return count() < kMaxPendingImages; }
     [[nodiscard]] const QList<PendingImage>& images() const { return m_images; }
 
@@ -75,18 +69,20 @@ class PendingImageList : public QAbstractListModel {
     Q_INVOKABLE void remove(int index);
     void clear();
 
-  signals:
-    void countChanged();
-
   private:
+    void showImages();
+
     QList<PendingImage> m_images;
+    // One key per image: two images may share a name.
+    QList<quint64> m_keys;
+    quint64 m_nextKey = 0;
 };
 
 // What "attach image" does in the new-ticket sheet and the reply composer:
 // nothing with three pending; otherwise the picked image is appended, and a
-// refused file's message is shown as a toast on page's window. Nothing
-// happens once images (and so its screen) is gone.
-QCoro::Task<void> addPendingImage(PendingImageList *images, QQuickItem *page);
+// refused file's message is shown as a toast through host. Nothing happens
+// once images (and so its screen) is gone.
+QCoro::Task<void> addPendingImage(PendingImageList *images, std::optional<SnackHandle> host);
 
 // The ticket labels and colours for the views.
 class SupportStyle : public QObject {

@@ -10,11 +10,9 @@
 
 #include <QDebug>
 #include <QFileInfo>
-#include <QQuickWindow>
 #include <QTimer>
 
 #include <exception>
-#include <memory>
 
 // ---- TicketMessageListModel ----
 
@@ -86,8 +84,8 @@ void TicketThreadController::componentComplete() {
     if (m_ticketId) load();
 }
 
-void TicketThreadController::setPage(QQuickItem *page) {
-    updateProperty(m_page, page, this, &TicketThreadController::pageChanged);
+void TicketThreadController::setToastHost(QObject *host) {
+    if (m_toastHost.set(host)) emit toastHostChanged();
 }
 
 void TicketThreadController::setTicketId(qint64 id) {
@@ -198,21 +196,8 @@ void TicketThreadController::apply(TicketThread thread) {
 }
 
 void TicketThreadController::requestScrollToEnd() {
-    QQuickWindow *window = m_page ? m_page->window() : nullptr;
-    if (!window) {
-        QTimer::singleShot(0, this, &TicketThreadController::scrollToEnd);
-        return;
-    }
-    // Once the new rows have been laid out and drawn.
-    auto connection = std::make_shared<QMetaObject::Connection>();
-    *connection = connect(
-        window, &QQuickWindow::frameSwapped, this,
-        [this, connection] {
-            disconnect(*connection);
-            emit scrollToEnd();
-        },
-        Qt::QueuedConnection);
-    window->update();
+    // After the rows' signals; the view scrolls once it has laid them out.
+    QTimer::singleShot(0, this, &TicketThreadController::scrollToEnd);
 }
 
 QCoro::Task<void> TicketThreadController::loadTask() {
@@ -237,12 +222,13 @@ QCoro::Task<void> TicketThreadController::sendTask() {
     const qint64 id = *m_ticketId;
     // A copy: what is sent cannot change under the request.
     QList<PendingImage> images = m_images.images();
+    const auto host = m_toastHost.handle();
     setBusy(true);
     auto sent = co_await ScreenCall::run(
         this, [&] { return ticketsApiProvider().reply(id, text, std::move(images)); },
         {.what = "ticket reply",
          .toSession = true,
-         .toastContext = m_page,
+         .toastHost = &host,
          .toastKey = "support.send_failed"});
     if (sent.gone()) co_return;
     if (sent) {
@@ -267,10 +253,11 @@ QCoro::Task<bool> TicketThreadController::openAttachmentTask(qint64 attachmentId
         bytes = *cached;
     } else {
         // Not handed to the session: a failed download only says so.
+        const auto host = m_toastHost.handle();
         auto downloaded = co_await ScreenCall::run(
             this, [attachmentId] { return ticketsApiProvider().attachmentBytes(attachmentId); },
             {.what = "ticket attachment download",
-             .toastContext = m_page,
+             .toastHost = &host,
              .toastKey = "support.load_failed"});
         if (downloaded.gone() || !downloaded) co_return false;
         bytes = std::move(*downloaded);
@@ -296,10 +283,11 @@ QCoro::Task<bool> TicketThreadController::saveAttachmentTask(qint64 attachmentId
 QCoro::Task<void> TicketThreadController::closeTask() {
     if (!m_ticketId) co_return;
     const qint64 id = *m_ticketId;
+    const auto host = m_toastHost.handle();
     auto closed = co_await ScreenCall::run(this, [id] { return ticketsApiProvider().close(id); },
                                            {.what = "ticket close",
                                             .toSession = true,
-                                            .toastContext = m_page,
+                                            .toastHost = &host,
                                             .toastKey = "support.send_failed"});
     if (closed && !closed.gone()) co_await loadTask();
 }
@@ -313,7 +301,8 @@ void TicketThreadController::send() {
 }
 
 void TicketThreadController::addImage() {
-    ScreenCall::start(this, addPendingImage(&m_images, m_page), "ticket reply image");
+    ScreenCall::start(this, addPendingImage(&m_images, m_toastHost.orAnyWindow()),
+                      "ticket reply image");
 }
 
 void TicketThreadController::openAttachment(qint64 attachmentId) {

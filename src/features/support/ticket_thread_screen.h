@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/models/row_list_model.h"
+#include "core/widgets/snack_host.h"
 #include "features/support/support_common.h"
 #include "features/support/tickets_api.h"
 
@@ -12,7 +13,6 @@
 #include <QObject>
 #include <QPointer>
 #include <QQmlParserStatus>
-#include <QQuickItem>
 #include <QString>
 #include <QVariant>
 
@@ -54,7 +54,7 @@ class TicketThreadController : public QObject, public QQmlParserStatus {
     Q_OBJECT
     Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
-    Q_PROPERTY(QQuickItem *page READ page WRITE setPage NOTIFY pageChanged)
+    Q_PROPERTY(QObject *toastHost READ toastHost WRITE setToastHost NOTIFY toastHostChanged)
     Q_PROPERTY(QVariant ticketId READ ticketIdValue WRITE setTicketIdValue NOTIFY ticketIdChanged)
     Q_PROPERTY(QString title READ title NOTIFY ticketChanged)
     Q_PROPERTY(bool failed READ failed NOTIFY viewStateChanged)
@@ -80,8 +80,8 @@ class TicketThreadController : public QObject, public QQmlParserStatus {
     void classBegin() override;
     void componentComplete() override;
 
-    [[nodiscard]] QQuickItem *page() const { return m_page; }
-    void setPage(QQuickItem *page);
+    [[nodiscard]] QObject *toastHost() const { return m_toastHost.object(); }
+    void setToastHost(QObject *host);
 
     [[nodiscard]] std::optional<qint64> ticketId() const { return m_ticketId; }
     // Setting an id once the page is built starts the load.
@@ -140,7 +140,7 @@ class TicketThreadController : public QObject, public QQmlParserStatus {
     QCoro::Task<void> closeTask();
 
   signals:
-    void pageChanged();
+    void toastHostChanged();
     void ticketIdChanged();
     void ticketChanged();
     void viewStateChanged();
@@ -159,7 +159,7 @@ class TicketThreadController : public QObject, public QQmlParserStatus {
     void apply(TicketThread thread);
     void requestScrollToEnd();
 
-    QPointer<QQuickItem> m_page;
+    HeldSnackHost m_toastHost;
     std::optional<qint64> m_ticketId;
     bool m_completed = true;
     std::optional<TicketInfo> m_ticket;

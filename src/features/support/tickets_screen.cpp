@@ -47,8 +47,8 @@ QString TicketListModel::dateText(const std::optional<QDateTime>& lastMessageAt)
 TicketsScreenController::TicketsScreenController(QObject *parent)
     : QObject(parent), m_model(new TicketListModel(this)) {}
 
-void TicketsScreenController::setPage(QQuickItem *page) {
-    updateProperty(m_page, page, this, &TicketsScreenController::pageChanged);
+void TicketsScreenController::setToastHost(QObject *host) {
+    if (m_toastHost.set(host)) emit toastHostChanged();
 }
 
 TicketsScreenController::State TicketsScreenController::state() const {
@@ -116,8 +116,8 @@ NewTicketSheetController::NewTicketSheetController(QObject *parent)
             &NewTicketSheetController::canAddImageChanged);
 }
 
-void NewTicketSheetController::setPage(QQuickItem *page) {
-    updateProperty(m_page, page, this, &NewTicketSheetController::pageChanged);
+void NewTicketSheetController::setToastHost(QObject *host) {
+    if (m_toastHost.set(host)) emit toastHostChanged();
 }
 
 void NewTicketSheetController::setSubject(const QString& value) {
@@ -143,7 +143,7 @@ void NewTicketSheetController::setBusy(bool busy) {
 }
 
 QCoro::Task<void> NewTicketSheetController::addImageTask() {
-    co_await addPendingImage(m_images, m_page);
+    co_await addPendingImage(m_images, m_toastHost.orAnyWindow());
 }
 
 void NewTicketSheetController::addImage() {
@@ -152,13 +152,14 @@ void NewTicketSheetController::addImage() {
 
 QCoro::Task<bool> NewTicketSheetController::submitTask() {
     if (m_busy) co_return false;
-    const auto host = SnackHost::capture(m_page);
+    const auto host = m_toastHost.orAnyWindow();
     const QString subject = m_subject.trimmed();
     const QString body = m_message.trimmed();
     if (subject.isEmpty() || body.isEmpty()) {
         if (host) host->show(Localization::text("support.fill_required"));
         co_return false;
     }
+    const auto failureHost = m_toastHost.handle();
     setBusy(true);
     // Any failure, an unreadable reply among them; the session is not
     // involved here: the sheet stays and says so.
@@ -168,7 +169,7 @@ QCoro::Task<bool> NewTicketSheetController::submitTask() {
             return ticketsApiProvider().create(subject, m_category, m_priority, body,
                                                m_images->images());
         },
-        {.what = "new ticket", .toastContext = m_page, .toastKey = "support.send_failed"});
+        {.what = "new ticket", .toastHost = &failureHost, .toastKey = "support.send_failed"});
     if (ticket.gone()) co_return ticket.ok();
     if (ticket) {
         emit created(ticket->id);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/models/row_list_model.h"
+#include "core/widgets/snack_host.h"
 #include "features/support/support_common.h"
 #include "features/support/tickets_api.h"
 
@@ -9,7 +10,6 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
-#include <QQuickItem>
 #include <QString>
 #include <QVariant>
 
@@ -50,7 +50,7 @@ class TicketListModel : public RowListModel {
 class TicketsScreenController : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QQuickItem *page READ page WRITE setPage NOTIFY pageChanged)
+    Q_PROPERTY(QObject *toastHost READ toastHost WRITE setToastHost NOTIFY toastHostChanged)
     Q_PROPERTY(State state READ state NOTIFY stateChanged)
     Q_PROPERTY(TicketListModel *tickets READ tickets CONSTANT)
 
@@ -61,8 +61,8 @@ class TicketsScreenController : public QObject {
 
     explicit TicketsScreenController(QObject *parent = nullptr);
 
-    [[nodiscard]] QQuickItem *page() const { return m_page; }
-    void setPage(QQuickItem *page);
+    [[nodiscard]] QObject *toastHost() const { return m_toastHost.object(); }
+    void setToastHost(QObject *host);
     [[nodiscard]] State state() const;
     [[nodiscard]] TicketListModel *tickets() const { return m_model; }
 
@@ -79,7 +79,7 @@ class TicketsScreenController : public QObject {
     QCoro::Task<void> ticketCreatedTask(qint64 ticketId);
 
   signals:
-    void pageChanged();
+    void toastHostChanged();
     void stateChanged();
     void openThreadRequested(qint64 ticketId);
 
@@ -87,7 +87,7 @@ class TicketsScreenController : public QObject {
     void setFailed(bool failed);
     void applyState(State before);
 
-    QPointer<QQuickItem> m_page;
+    HeldSnackHost m_toastHost;
     TicketListModel *m_model;
     bool m_loaded = false;
     bool m_failed = false;
@@ -98,7 +98,7 @@ class TicketsScreenController : public QObject {
 class NewTicketSheetController : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QQuickItem *page READ page WRITE setPage NOTIFY pageChanged)
+    Q_PROPERTY(QObject *toastHost READ toastHost WRITE setToastHost NOTIFY toastHostChanged)
     Q_PROPERTY(QString subject READ subject WRITE setSubject NOTIFY subjectChanged)
     Q_PROPERTY(QString message READ message WRITE setMessage NOTIFY messageChanged)
     Q_PROPERTY(QString category READ category WRITE setCategory NOTIFY categoryChanged)
@@ -115,8 +115,8 @@ class NewTicketSheetController : public QObject {
 
     explicit NewTicketSheetController(QObject *parent = nullptr);
 
-    [[nodiscard]] QQuickItem *page() const { return m_page; }
-    void setPage(QQuickItem *page);
+    [[nodiscard]] QObject *toastHost() const { return m_toastHost.object(); }
+    void setToastHost(QObject *host);
 
     [[nodiscard]] QString subject() const { return m_subject; }
     [[nodiscard]] QString message() const { return m_message; }
@@ -145,7 +145,7 @@ class NewTicketSheetController : public QObject {
     QCoro::Task<bool> submitTask();
 
   signals:
-    void pageChanged();
+    void toastHostChanged();
     void subjectChanged();
     void messageChanged();
     void categoryChanged();
@@ -157,7 +157,7 @@ class NewTicketSheetController : public QObject {
   private:
     void setBusy(bool busy);
 
-    QPointer<QQuickItem> m_page;
+    HeldSnackHost m_toastHost;
     QString m_subject;
     QString m_message;
     QString m_category = QStringLiteral("technical");

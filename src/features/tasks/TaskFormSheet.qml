@@ -31,7 +31,7 @@ AppSheet {
 
     TaskFormController {
         id: form
-        page: sheet
+        toastHost: sheet.Window.window ? Ui.captureSnackHost(sheet) : null
         onCloseRequested: Ui.closeSheet(sheet, form.taskUuid)
     }
 

@@ -145,8 +145,8 @@ void TaskFormController::open(const QString& existingUuid, const QString& preset
     emit overdueChanged();
 }
 
-void TaskFormController::setPage(QQuickItem *page) {
-    updateProperty(m_page, page, this, &TaskFormController::pageChanged);
+void TaskFormController::setToastHost(QObject *host) {
+    if (m_toastHost.set(host)) emit toastHostChanged();
 }
 
 void TaskFormController::setTitle(const QString& value) {
@@ -363,7 +363,7 @@ void TaskFormController::setAttachments(const QList<TaskAttachment>& list) {
 
 bool TaskFormController::save() {
     if (m_busy || m_saved) return false;
-    const auto host = SnackHost::capture(m_page);
+    const auto host = m_toastHost.orAnyWindow();
     const QString title = m_title.trimmed();
     if (title.isEmpty()) {
         setSelectedTab(0);

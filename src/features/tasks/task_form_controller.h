@@ -2,6 +2,7 @@
 
 #include "core/models/models.h"
 #include "core/models/row_list_model.h"
+#include "core/widgets/snack_host.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QColor>
@@ -10,7 +11,6 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
-#include <QQuickItem>
 #include <QString>
 #include <QVariant>
 
@@ -82,7 +82,7 @@ class TaskEntryListModel : public RowListModel {
 class TaskFormController : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QQuickItem *page READ page WRITE setPage NOTIFY pageChanged)
+    Q_PROPERTY(QObject *toastHost READ toastHost WRITE setToastHost NOTIFY toastHostChanged)
     Q_PROPERTY(bool isNew READ isNew NOTIFY openedChanged)
     Q_PROPERTY(QString taskUuid READ taskUuid NOTIFY openedChanged)
     Q_PROPERTY(QString title READ title WRITE setTitle NOTIFY titleChanged)
@@ -127,8 +127,8 @@ class TaskFormController : public QObject {
     Q_INVOKABLE void open(const QString& existingUuid, const QString& presetProjectUuid,
                           const QVariant& presetDueAt);
 
-    [[nodiscard]] QQuickItem *page() const { return m_page; }
-    void setPage(QQuickItem *page);
+    [[nodiscard]] QObject *toastHost() const { return m_toastHost.object(); }
+    void setToastHost(QObject *host);
     [[nodiscard]] bool isNew() const { return !m_existing.has_value(); }
     [[nodiscard]] QString taskUuid() const { return m_taskUuid; }
     [[nodiscard]] QString title() const { return m_title; }
@@ -198,7 +198,7 @@ class TaskFormController : public QObject {
     QCoro::Task<void> cleanUp();
 
   signals:
-    void pageChanged();
+    void toastHostChanged();
     void openedChanged();
     void titleChanged();
     void noteChanged();
@@ -222,7 +222,7 @@ class TaskFormController : public QObject {
     void refreshTime();
     void watchTick();
 
-    QPointer<QQuickItem> m_page;
+    HeldSnackHost m_toastHost;
     std::optional<TaskItem> m_existing;
     QString m_taskUuid;
     QString m_title;

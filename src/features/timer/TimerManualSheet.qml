@@ -17,7 +17,7 @@ AppSheet {
 
     ManualTimeController {
         id: manual
-        page: sheet
+        toastHost: sheet.Window.window ? Ui.captureSnackHost(sheet) : null
         onCloseRequested: Ui.closeSheet(sheet, true)
     }
     Component.onCompleted: manual.open(projectUuid, existingUuid, presetTaskUuid)

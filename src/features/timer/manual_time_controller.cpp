@@ -16,8 +16,8 @@
 
 ManualTimeController::ManualTimeController(QObject *parent) : QObject(parent) {}
 
-void ManualTimeController::setPage(QQuickItem *page) {
-    updateProperty(m_page, page, this, &ManualTimeController::pageChanged);
+void ManualTimeController::setToastHost(QObject *host) {
+    if (m_toastHost.set(host)) emit toastHostChanged();
 }
 
 void ManualTimeController::open(const QString& projectUuid, const QString& existingUuid,
@@ -151,7 +151,7 @@ bool ManualTimeController::chooseDate(const QVariant& day) {
     const QDate picked = day.toDateTime().toLocalTime().date();
     if (!picked.isValid()) return false;
     if (picked.startOfDay() > startOfToday()) {
-        if (const auto host = SnackHost::capture(m_page))
+        if (const auto host = m_toastHost.orAnyWindow())
             host->show(Localization::text("validation.date_in_future"));
         return false;
     }
@@ -164,7 +164,7 @@ bool ManualTimeController::chooseDate(const QVariant& day) {
 
 bool ManualTimeController::save() {
     if (m_busy || m_saved) return false;
-    const auto host = SnackHost::capture(m_page);
+    const auto host = m_toastHost.orAnyWindow();
     const qint64 minutes = parseMinutes(m_minutes);
     if (minutes < 1 || minutes > kMaxMinutes) {
         if (host) host->show(Localization::text("validation.minutes_invalid"));

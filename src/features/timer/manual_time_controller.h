@@ -1,13 +1,13 @@
 #pragma once
 
 #include "core/models/models.h"
+#include "core/widgets/snack_host.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QDate>
 #include <QDateTime>
 #include <QObject>
 #include <QPointer>
-#include <QQuickItem>
 #include <QString>
 #include <QVariant>
 
@@ -18,7 +18,7 @@
 class ManualTimeController : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QQuickItem *page READ page WRITE setPage NOTIFY pageChanged)
+    Q_PROPERTY(QObject *toastHost READ toastHost WRITE setToastHost NOTIFY toastHostChanged)
     Q_PROPERTY(bool isNew READ isNew NOTIFY openedChanged)
     Q_PROPERTY(QString minutesText READ minutesText WRITE setMinutesText NOTIFY minutesTextChanged)
     Q_PROPERTY(QString note READ note WRITE setNote NOTIFY noteChanged)
@@ -37,8 +37,8 @@ class ManualTimeController : public QObject {
     Q_INVOKABLE void open(const QString& projectUuid, const QString& existingUuid,
                           const QString& presetTaskUuid);
 
-    [[nodiscard]] QQuickItem *page() const { return m_page; }
-    void setPage(QQuickItem *page);
+    [[nodiscard]] QObject *toastHost() const { return m_toastHost.object(); }
+    void setToastHost(QObject *host);
     [[nodiscard]] bool isNew() const { return !m_existing.has_value(); }
     [[nodiscard]] QString minutesText() const { return m_minutes; }
     void setMinutesText(const QString& value);
@@ -74,7 +74,7 @@ class ManualTimeController : public QObject {
     Q_INVOKABLE void remove(QQuickItem *context);
 
   signals:
-    void pageChanged();
+    void toastHostChanged();
     void openedChanged();
     void minutesTextChanged();
     void noteChanged();
@@ -85,7 +85,7 @@ class ManualTimeController : public QObject {
     void closeRequested();
 
   private:
-    QPointer<QQuickItem> m_page;
+    HeldSnackHost m_toastHost;
     QString m_projectUuid;
     std::optional<TimeEntry> m_existing;
     QString m_entryUuid;

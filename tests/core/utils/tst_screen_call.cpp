@@ -157,6 +157,32 @@ class TestScreenCall : public QObject {
         QCOMPARE(*done, 42);
     }
 
+    // A host captured before the call; it stays with its window.
+    void aCapturedHostShowsTheFailure_data() {
+        QTest::addColumn<bool>("windowCloses");
+        QTest::newRow("window open") << false;
+        QTest::newRow("window closed during the call") << true;
+    }
+    void aCapturedHostShowsTheFailure() {
+        QFETCH(bool, windowCloses);
+        auto other = std::make_unique<QQuickWindow>();
+        snackHostProvider().attachLayer(new QQuickItem(other->contentItem()));
+        const std::optional<SnackHandle> host =
+            SnackHost::capture(new QQuickItem(other->contentItem()));
+        QVERIFY(host);
+        QObject screen;
+        const int before = currentToast();
+        QTest::ignoreMessage(QtDebugMsg, "test call failed: ApiException(null, network_error)");
+        auto pending = ScreenCall::run(
+            &screen, callThat(Failure::Network, 30ms),
+            {.what = "test call", .toastHost = &host, .toastKey = "common.error_network"});
+        if (windowCloses) other.reset();
+        auto result = waitForTask(std::move(pending));
+        QVERIFY(!result);
+        QCOMPARE(toastSince(before),
+                 windowCloses ? QString() : Localization::text("common.error_network"));
+    }
+
     void aScreenGoneMidCallIsLeftAlone_data() {
         QTest::addColumn<Failure>("failure");
         QTest::addColumn<bool>("signedOut");

@@ -7,9 +7,11 @@
 #include "support/fake_open_panel.h"
 #include "support/wait_for.h"
 
+#include <QAbstractItemModelTester>
 #include <QFile>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -130,6 +132,23 @@ class TestSupportCommon : public QObject {
         QCOMPARE(list.rowCount(), 0);
     }
 
+    // Two images may share a name; removing one leaves the other's row.
+    void removingAnImageSignalsItsRowOnly() {
+        PendingImageList list;
+        QAbstractItemModelTester tester(&list);
+        list.append({QStringLiteral("a.png"), "1"});
+        list.append({QStringLiteral("a.png"), "2"});
+        QSignalSpy removed(&list, &QAbstractItemModel::rowsRemoved);
+        QSignalSpy reset(&list, &QAbstractItemModel::modelReset);
+        QSignalSpy changed(&list, &QAbstractItemModel::dataChanged);
+        list.remove(0);
+        QCOMPARE(removed.count(), 1);
+        QCOMPARE(removed.at(0).at(1).toInt(), 0);
+        QCOMPARE(reset.count(), 0);
+        QCOMPARE(changed.count(), 0);
+        QCOMPARE(list.value(0, QStringLiteral("bytes")).toByteArray(), QByteArray("2"));
+    }
+
     void addingShowsARefusalAsAToastAndStopsAtThree() {
         QQuickWindow window;
         auto *layer = new QQuickItem(window.contentItem());
@@ -138,21 +157,21 @@ class TestSupportCommon : public QObject {
         PendingImageList list;
 
         panel->nextPath = fileOf("notes.txt", 3);
-        waitForTask(addPendingImage(&list, page));
+        waitForTask(addPendingImage(&list, SnackHost::capture(page)));
         QCOMPARE(list.count(), 0);
         QCOMPARE(snackHostProvider().message(), Localization::text("support.only_images"));
 
         panel->nextPath = fileOf("a.png", 3);
-        for (int i = 0; i < 3; ++i) waitForTask(addPendingImage(&list, page));
+        for (int i = 0; i < 3; ++i) waitForTask(addPendingImage(&list, SnackHost::capture(page)));
         QCOMPARE(list.count(), 3);
         const int calls = panel->calls;
-        waitForTask(addPendingImage(&list, page));
+        waitForTask(addPendingImage(&list, SnackHost::capture(page)));
         QCOMPARE(panel->calls, calls);  // no panel for a fourth
         QCOMPARE(list.count(), 3);
 
         panel->fail = true;
         list.remove(0);
-        waitForTask(addPendingImage(&list, page));
+        waitForTask(addPendingImage(&list, SnackHost::capture(page)));
         QCOMPARE(snackHostProvider().message(), QStringLiteral("no file panel"));
         QCOMPARE(list.count(), 2);
         delete layer;

@@ -87,6 +87,8 @@ class TestTicketThreadScreen : public QObject {
     // Toasts go to this layer; the page has no window, like the layer.
     std::unique_ptr<QQuickItem> layer;
     std::unique_ptr<QQuickItem> pageItem;
+    // The page's toast host, as its view hands it over.
+    std::unique_ptr<CapturedSnackHost> pageHost;
 
     // Signed in against a fresh server.
     void givenServerUser() {
@@ -120,7 +122,7 @@ class TestTicketThreadScreen : public QObject {
     }
     // The page as it is pushed: built, then given its ticket.
     void open(TicketThreadController& page, qint64 id) {
-        page.setPage(pageItem.get());
+        page.setToastHost(pageHost.get());
         page.setTicketId(id);
         QTRY_VERIFY(!page.loading());
     }
@@ -133,6 +135,7 @@ class TestTicketThreadScreen : public QObject {
         layer = std::make_unique<QQuickItem>();
         pageItem = std::make_unique<QQuickItem>();
         snackHostProvider().attachLayer(layer.get());
+        pageHost = std::make_unique<CapturedSnackHost>(*SnackHost::capture(pageItem.get()));
     }
     void cleanup() {
         toasts()->dismiss(toasts()->toastId());
@@ -142,6 +145,7 @@ class TestTicketThreadScreen : public QObject {
         env.reset();
         server.reset();
         transport.reset();
+        pageHost.reset();
         pageItem.reset();
         layer.reset();
         qunsetenv("KORVALT_API_URL");
@@ -170,7 +174,7 @@ class TestTicketThreadScreen : public QObject {
         QCOMPARE(page.title(), Localization::text("support.title"));
         QVERIFY(page.loading());
         QVERIFY(!page.canClose());
-        page.setPage(pageItem.get());
+        page.setToastHost(pageHost.get());
         if (whileBuilt) {
             page.classBegin();
             page.setTicketId(ticket.id);
@@ -521,7 +525,7 @@ class TestTicketThreadScreen : public QObject {
         QFETCH(bool, signedOut);
         givenScriptedTicket();
         TicketThreadController page;
-        page.setPage(pageItem.get());
+        page.setToastHost(pageHost.get());
         env->fake().enqueue(HttpResponse::reply(status, "{}"));
         page.setTicketId(kScriptedId);
         QTRY_VERIFY(page.failed());
@@ -556,7 +560,7 @@ class TestTicketThreadScreen : public QObject {
             page.images()->append({QStringLiteral("%1.png").arg(i), QByteArray("x")});
         QVERIFY(!page.canAddImage());
         QCOMPARE(can.count(), 1);
-        waitForTask(addPendingImage(page.images(), pageItem.get()));
+        waitForTask(addPendingImage(page.images(), SnackHost::capture(pageItem.get())));
         QCOMPARE(page.images()->count(), 3);
     }
 };

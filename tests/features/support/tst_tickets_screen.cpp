@@ -59,6 +59,8 @@ class TestTicketsScreen : public QObject {
     // A window with a toast layer, so that the toasts can be read.
     std::unique_ptr<QQuickWindow> window;
     QQuickItem *page = nullptr;
+    // The page's toast host, as its view hands it over.
+    std::unique_ptr<CapturedSnackHost> pageHost;
 
     void givenSignedInOnServer() {
         server = std::make_unique<TestServer>();
@@ -102,7 +104,7 @@ class TestTicketsScreen : public QObject {
     std::unique_ptr<NewTicketSheetController> filledSheet(const QString& subject,
                                                           const QString& message) {
         auto sheet = std::make_unique<NewTicketSheetController>();
-        sheet->setPage(page);
+        sheet->setToastHost(pageHost.get());
         sheet->setSubject(subject);
         sheet->setMessage(message);
         return sheet;
@@ -119,6 +121,7 @@ class TestTicketsScreen : public QObject {
         window = std::make_unique<QQuickWindow>();
         snackHostProvider().attachLayer(new QQuickItem(window->contentItem()));
         page = new QQuickItem(window->contentItem());
+        pageHost = std::make_unique<CapturedSnackHost>(*SnackHost::capture(page));
     }
     void init() {
         localizationProvider().setLanguage(QStringLiteral("en"));
@@ -505,7 +508,7 @@ class TestTicketsScreen : public QObject {
         QFETCH(qint64, size);
         QFETCH(QString, toast);
         NewTicketSheetController sheet;
-        sheet.setPage(page);
+        sheet.setToastHost(pageHost.get());
         const int before = currentToast();
         addImage(sheet, fileOfSize(name, size));
         QCOMPARE(sheet.images()->count(), toast.isEmpty() ? 1 : 0);
