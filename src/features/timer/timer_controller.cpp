@@ -226,13 +226,9 @@ TimerTick::TimerTick(QObject *parent) : QObject(parent) {
     connect(&m_timer, &QTimer::timeout, this, &TimerTick::beat);
 }
 
-TimerTick& TimerTick::instance() {
+TimerTick& timerTickProvider() {
     static TimerTick tick;
     return tick;
-}
-
-TimerTick& timerTickProvider() {
-    return TimerTick::instance();
 }
 
 void TimerTick::acquire() {

@@ -105,8 +105,6 @@ class TimerTick : public QObject {
     Q_OBJECT
 
   public:
-    static TimerTick& instance();
-
     void acquire();
     void release();
     [[nodiscard]] int watchers() const { return m_watchers; }
@@ -121,6 +119,7 @@ class TimerTick : public QObject {
     void ticked(int value);
 
   private:
+    friend TimerTick& timerTickProvider();
     explicit TimerTick(QObject *parent = nullptr);
     void beat();
 

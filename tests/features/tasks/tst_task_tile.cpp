@@ -294,7 +294,7 @@ void TestTaskTile::onlyTheTimedTasksCardFollowsTheBeat() {
     const int idleBefore = idle.derivations();
     for (int i = 1; i <= 3; ++i) {
         m_now = kNow.addSecs(i);
-        TimerTick::instance().beatForTesting();
+        timerTickProvider().beatForTesting();
     }
     QCOMPARE(timed.derivations() - timedBefore, 3);
     QCOMPARE(idle.derivations(), idleBefore);
@@ -303,7 +303,7 @@ void TestTaskTile::onlyTheTimedTasksCardFollowsTheBeat() {
     waitForTask(timerProvider().pause());
     QCOMPARE(timed.timeIcon(), QStringLiteral("pause"));
     const int paused = timed.derivations();
-    TimerTick::instance().beatForTesting();
+    timerTickProvider().beatForTesting();
     QCOMPARE(timed.derivations(), paused);
     waitForTask(timerProvider().discard());
     QCOMPARE(timed.button(), int(TaskCard::Button::Start));

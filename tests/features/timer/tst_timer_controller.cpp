@@ -326,7 +326,7 @@ void TestTimerController::signOutDiscardsTheTimer() {
 }
 
 void TestTimerController::tickRunsOnlyWhileWatched() {
-    auto& tick = TimerTick::instance();
+    auto& tick = timerTickProvider();
     tick.setIntervalForTesting(std::chrono::milliseconds(5));
     QVERIFY(!tick.active());
     {
