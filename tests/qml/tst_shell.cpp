@@ -1,11 +1,18 @@
 #include "core/db/local_store.h"
+#include "core/finance/finance_filter.h"
 #include "core/l10n/localization.h"
 #include "core/notifications/reminders_enabled.h"
 #include "core/providers/state_handles.h"
+#include "core/providers/theme_mode_controller.h"
 #include "core/repos/repos.h"
+#include "core/security/app_lock/app_lock_controller.h"
+#include "core/session/payment_info.h"
+#include "core/session/session.h"
+#include "core/sync/sync_engine.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/popup_registry.h"
 #include "core/widgets/snack_host.h"
+#include "features/tasks/task_filter_controller.h"
 #include "features/timer/timer_controller.h"
 #include "support/app_view_env.h"
 #include "support/fake_local_notifications.h"
@@ -366,6 +373,13 @@ void TestShell::viewsShareTheAppsStateHolders() {
         {"FinanceTabRequest", &financeTabRequestProvider()},
         {"TasksViewController", &tasksViewProvider()},
         {"TimerController", &timerProvider()},
+        {"SyncEngine", &syncEngineProvider()},
+        {"SessionController", &sessionProvider()},
+        {"AppLockController", &appLockProvider()},
+        {"PaymentInfoController", &paymentInfoProvider()},
+        {"ThemeModeController", &themeModeProvider()},
+        {"FinanceFilterController", &financeFilterProvider()},
+        {"TaskFilterController", &taskFilterProvider()},
     };
     for (const auto& [name, holder] : holders) {
         const int id = qmlTypeId("Korvalt.Core", 1, 0, name);

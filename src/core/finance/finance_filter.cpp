@@ -124,7 +124,8 @@ void FinanceFilterController::reset() {
 
 FinanceFilterController& financeFilterProvider() {
     static std::unique_ptr<FinanceFilterController> slot;
-    return Providers::instance(slot, [] { return std::make_unique<FinanceFilterController>(); });
+    return Providers::instance(slot,
+                               [] { return std::make_unique<FinanceFilterController>(nullptr); });
 }
 
 // ---------------------------------------------------------------------------

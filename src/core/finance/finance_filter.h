@@ -69,7 +69,9 @@ class FinanceFilterController : public QObject {
     Q_PROPERTY(bool isActive READ isActive NOTIFY changed)
 
   public:
-    explicit FinanceFilterController(QObject *parent = nullptr);
+    // No default: the QML engine would take it over create() and make a
+    // second, unparented holder of its own.
+    explicit FinanceFilterController(QObject *parent);
     static FinanceFilterController *create(QQmlEngine *, QJSEngine *);
 
     [[nodiscard]] const FinanceFilter& value() const { return m_value; }

@@ -50,5 +50,5 @@ void ThemeModeController::set(Mode mode) {
 
 ThemeModeController& themeModeProvider() {
     static std::unique_ptr<ThemeModeController> slot;
-    return Providers::instance(slot, [] { return std::make_unique<ThemeModeController>(); });
+    return Providers::instance(slot, [] { return std::make_unique<ThemeModeController>(nullptr); });
 }

@@ -20,7 +20,9 @@ class ThemeModeController : public QObject {
     Q_ENUM(Mode)
 
     // Reads the setting: "light" or "dark" exactly, anything else is system.
-    explicit ThemeModeController(QObject *parent = nullptr);
+    // No default: the QML engine would take it over create() and make a
+    // second, unparented holder of its own.
+    explicit ThemeModeController(QObject *parent);
     static ThemeModeController *create(QQmlEngine *, QJSEngine *);
 
     [[nodiscard]] Mode mode() const { return m_mode; }

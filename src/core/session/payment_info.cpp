@@ -74,5 +74,6 @@ QVariantList PaymentInfoController::rowsForQml() const {
 
 PaymentInfoController& paymentInfoProvider() {
     static std::unique_ptr<PaymentInfoController> slot;
-    return Providers::instance(slot, [] { return std::make_unique<PaymentInfoController>(); });
+    return Providers::instance(slot,
+                               [] { return std::make_unique<PaymentInfoController>(nullptr); });
 }

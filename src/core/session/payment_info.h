@@ -38,7 +38,9 @@ class PaymentInfoController : public QObject {
     Q_PROPERTY(QVariantList rows READ rowsForQml NOTIFY infoChanged)
 
   public:
-    explicit PaymentInfoController(QObject *parent = nullptr);
+    // No default: the QML engine would take it over create() and make a
+    // second, unparented holder of its own.
+    explicit PaymentInfoController(QObject *parent);
     static PaymentInfoController *create(QQmlEngine *, QJSEngine *);
 
     [[nodiscard]] const PaymentInfo& info() const { return m_info; }

@@ -335,5 +335,5 @@ void SessionController::signOut() {
 
 SessionController& sessionProvider() {
     static std::unique_ptr<SessionController> slot;
-    return Providers::instance(slot, [] { return std::make_unique<SessionController>(); });
+    return Providers::instance(slot, [] { return std::make_unique<SessionController>(nullptr); });
 }

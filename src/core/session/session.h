@@ -49,7 +49,9 @@ class SessionController : public QObject {
     static constexpr std::chrono::milliseconds kLogoutTimeout{10'000};
 
     // Restores the session from the settings box; makes no request.
-    explicit SessionController(QObject *parent = nullptr);
+    // No default: the QML engine would take it over create() and make a
+    // second, unparented holder of its own.
+    explicit SessionController(QObject *parent);
     static SessionController *create(QQmlEngine *, QJSEngine *);
 
     [[nodiscard]] const SessionState& state() const { return m_state; }

@@ -398,7 +398,7 @@ bool SyncEngine::applyReply(const Json& reply,
 SyncEngine& syncEngineProvider() {
     static std::unique_ptr<SyncEngine> slot;
     return Providers::instance(slot, [] {
-        auto engine = std::make_unique<SyncEngine>();
+        auto engine = std::make_unique<SyncEngine>(nullptr);
         sessionProvider().addSignOutStep([] { syncEngineProvider().resetForLogout(); });
         return engine;
     });

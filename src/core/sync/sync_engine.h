@@ -56,7 +56,9 @@ class SyncEngine : public QObject {
     static constexpr int kBatchLimit = 500;
     static constexpr Ms kStaleInterval{30'000};
 
-    explicit SyncEngine(QObject *parent = nullptr);
+    // No default: the QML engine would take it over create() and make a
+    // second, unparented holder of its own.
+    explicit SyncEngine(QObject *parent);
     static SyncEngine *create(QQmlEngine *, QJSEngine *);
 
     [[nodiscard]] const SyncInfo& info() const { return m_info; }

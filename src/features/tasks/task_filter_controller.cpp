@@ -62,5 +62,6 @@ void TaskFilterController::clear() {
 
 TaskFilterController& taskFilterProvider() {
     static std::unique_ptr<TaskFilterController> slot;
-    return Providers::instance(slot, [] { return std::make_unique<TaskFilterController>(); });
+    return Providers::instance(slot,
+                               [] { return std::make_unique<TaskFilterController>(nullptr); });
 }

@@ -25,7 +25,9 @@ class TaskFilterController : public QObject {
     Q_PROPERTY(int activeCount READ activeCount NOTIFY filterChanged)
 
   public:
-    explicit TaskFilterController(QObject *parent = nullptr);
+    // No default: the QML engine would take it over create() and make a
+    // second, unparented holder of its own.
+    explicit TaskFilterController(QObject *parent);
     static TaskFilterController *create(QQmlEngine *, QJSEngine *);
 
     [[nodiscard]] const TaskFilter& filter() const { return m_filter; }

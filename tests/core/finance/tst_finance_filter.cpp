@@ -151,7 +151,7 @@ void TestFinanceFilter::setClientKeepsOrDropsTheProject() {
     QFETCH(int, client);
     QFETCH(bool, projectKept);
     World world;
-    FinanceFilterController controller;
+    FinanceFilterController controller(nullptr);
     controller.setProject(uuidOf(chosenProject));
     const auto clientUuid = client ? std::optional(uuidOf(client)) : std::nullopt;
 
@@ -163,7 +163,7 @@ void TestFinanceFilter::setClientKeepsOrDropsTheProject() {
 }
 
 void TestFinanceFilter::toggledStatusesKeepTheirOrder() {
-    FinanceFilterController controller;
+    FinanceFilterController controller(nullptr);
     controller.toggleStatus(InvoiceStatus::paid);
     controller.toggleStatus(InvoiceStatus::draft);
     controller.toggleStatus(InvoiceStatus::overdue);
@@ -176,7 +176,7 @@ void TestFinanceFilter::toggledStatusesKeepTheirOrder() {
 
 void TestFinanceFilter::clearKeepsTheQuery() {
     World world;
-    FinanceFilterController controller;
+    FinanceFilterController controller(nullptr);
     controller.setQuery(QStringLiteral("  logo "));
     QCOMPARE(controller.activeCount(), 0);
     QVERIFY(controller.isActive());
@@ -196,7 +196,7 @@ void TestFinanceFilter::clearKeepsTheQuery() {
 }
 
 void TestFinanceFilter::changesSignalOnlyWhenTheValueChanges() {
-    FinanceFilterController controller;
+    FinanceFilterController controller(nullptr);
     QSignalSpy changes(&controller, &FinanceFilterController::changed);
     controller.setPeriod(FinancePeriod::all);
     controller.clear();
@@ -249,7 +249,7 @@ void TestFinanceFilter::customRanges() {
 }
 
 void TestFinanceFilter::otherDatesOnlyComeBackWithCustom() {
-    FinanceFilterController controller;
+    FinanceFilterController controller(nullptr);
     controller.setCustomStart(kNow);
     controller.setPeriod(FinancePeriod::all);
     QCOMPARE(controller.activeCount(), 0);

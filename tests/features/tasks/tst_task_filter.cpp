@@ -171,7 +171,7 @@ void TestTaskFilter::clientFilterNeedsAProjectOfThatClient() {
 }
 
 void TestTaskFilter::controllerKeepsCustomDatesAndPublishesOnlyChanges() {
-    TaskFilterController controller;
+    TaskFilterController controller(nullptr);
     QSignalSpy changes(&controller, &TaskFilterController::filterChanged);
     controller.setCustomStart(at(3, 1));
     controller.setCustomEnd(at(3, 9));
@@ -196,7 +196,7 @@ void TestTaskFilter::choosingAnotherClientClearsAProjectOfTheFirst() {
     none.uuid = kProjectNone;
     const std::vector<Project> projects{a, none};
 
-    TaskFilterController controller;
+    TaskFilterController controller(nullptr);
     controller.setProject(kProjectA);
     controller.setClient(kClientA, projects);
     QCOMPARE(controller.filter().projectUuid, std::optional(kProjectA));

@@ -128,5 +128,5 @@ QString AppLockController::newSalt() {
 
 AppLockController& appLockProvider() {
     static std::unique_ptr<AppLockController> slot;
-    return Providers::instance(slot, [] { return std::make_unique<AppLockController>(); });
+    return Providers::instance(slot, [] { return std::make_unique<AppLockController>(nullptr); });
 }

@@ -40,7 +40,9 @@ class AppLockController : public QObject {
     static constexpr qint64 kRelockAfterMs = 45'000;
 
     // Reads the settings: a lock that is on starts locked.
-    explicit AppLockController(QObject *parent = nullptr);
+    // No default: the QML engine would take it over create() and make a
+    // second, unparented holder of its own.
+    explicit AppLockController(QObject *parent);
     static AppLockController *create(QQmlEngine *, QJSEngine *);
 
     [[nodiscard]] const AppLockState& state() const { return m_state; }
