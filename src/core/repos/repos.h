@@ -179,9 +179,10 @@ class EntityRepo final : public RecordRepoModel {
         announceLocalChange();
     }
 
-    // Takes the record out of the list, then tombstones it. A failed write
-    // throws; the record stays out of the list until the next reload.
+    // Tombstones the record, then takes it out of the list. A failed write
+    // throws and changes nothing, so the list never hides a stored record.
     void remove(const QString& uuid) {
+        LocalStore::softDelete(collection(), uuid);
         bool changed = false;
         for (int row = firstRowOf(uuid); row >= 0; row = firstRowOf(uuid)) {
             beginRemoveRows({}, row, row);
@@ -191,7 +192,6 @@ class EntityRepo final : public RecordRepoModel {
             changed = true;
         }
         if (changed) emit itemsChanged();
-        LocalStore::softDelete(collection(), uuid);
         announceLocalChange();
     }
 

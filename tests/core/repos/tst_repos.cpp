@@ -1,4 +1,5 @@
 #include "core/db/local_store.h"
+#include "core/db/store_write_failure.h"
 #include "core/repos/repos.h"
 #include "core/sync/sync_engine.h"
 
@@ -41,6 +42,7 @@ class TestRepos : public QObject {
     void removeTakesEveryMatchAndTombstones();
     void removeOfAnUnstoredUuidOnlyNotifiesSync();
     void failedSaveChangesNothing();
+    void failedRemoveKeepsTheRecordListedAndStored();
     void unreadableRecordIsSkippedOnLoad();
     void findByUuidScansShortLists();
     void findByUuidIndexesLongListsOncePerList();
@@ -217,6 +219,28 @@ void TestRepos::failedSaveChangesNothing() {
     QVERIFY_THROWS_EXCEPTION(std::exception, repo.save(note(QString(300, 'a'))));
     QCOMPARE(repo.count(), 0);
     QVERIFY(!syncEngineProvider().debounceTimer().isActive());
+}
+
+void TestRepos::failedRemoveKeepsTheRecordListedAndStored() {
+    ClientEnv env;
+    env.givenSignedIn();
+    LocalStore::put("notes", uuidOf(1), note(uuidOf(1)).toMap());
+    auto& repo = notesRepoProvider();
+    QAbstractItemModelTester tester(&repo);
+    QSignalSpy items(&repo, &RecordRepoModel::itemsChanged);
+    QSignalSpy removed(&repo, &QAbstractItemModel::rowsRemoved);
+    failStoreWriteForTesting(1);
+    QVERIFY_THROWS_EXCEPTION(std::exception, repo.remove(uuidOf(1)));
+    failStoreWriteForTesting(0);
+    QCOMPARE(uuidsOf(repo.items()), QStringList{uuidOf(1)});
+    QCOMPARE(removed.count(), 0);
+    QCOMPARE(items.count(), 0);
+    QVERIFY(!LocalStore::record("notes", uuidOf(1))->deleted);
+    QVERIFY(!syncEngineProvider().debounceTimer().isActive());
+    // The next try goes through.
+    repo.remove(uuidOf(1));
+    QCOMPARE(repo.count(), 0);
+    QVERIFY(LocalStore::record("notes", uuidOf(1))->deleted);
 }
 
 void TestRepos::unreadableRecordIsSkippedOnLoad() {

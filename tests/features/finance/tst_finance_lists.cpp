@@ -345,10 +345,10 @@ void TestFinanceLists::failedCardDeleteIsCaughtAndKeepsTheInvoice() {
                          QRegularExpression(QStringLiteral("^invoice delete failed: ")));
     tab.deleteInvoice(nullptr, uuidOf(1));
     failStoreWriteForTesting(0);
-    // The store keeps the invoice (the repository's list drops it before the
-    // write; a reload shows it again).
+    // The store keeps the invoice, and so does the repository's list.
     const auto stored = LocalStore::record(QStringLiteral("invoices"), uuidOf(1));
     QVERIFY(stored && !stored->deleted);
+    QVERIFY(invoicesRepoProvider().byUuid(uuidOf(1)));
 }
 
 void TestFinanceLists::requestFromAnotherTabMovesTheSubTab() {
