@@ -51,9 +51,6 @@ Item {
                 required property string remainingColor
                 required property string statusLabel
                 required property string statusColor
-                required property string trailing
-                required property string titleColor
-                required property string tileColor
                 required property string icon
                 required property string countText
                 required property bool isFirst

@@ -44,11 +44,6 @@ RowListModel::Row emptyRow(const char *icon, const char *title, const QString& s
                                                            .actionLabel = t(action)});
 }
 
-QString projectTitleOf(const std::vector<Project>& projects, const std::optional<QString>& uuid) {
-    const auto project = findByUuid(projects, uuid);
-    return project ? project->title : QString();
-}
-
 }  // namespace
 
 FinanceListModel::FinanceListModel(QObject *parent)
@@ -62,9 +57,6 @@ FinanceListModel::FinanceListModel(QObject *parent)
                     {RemainingColorRole, "remainingColor"},
                     {StatusLabelRole, "statusLabel"},
                     {StatusColorRole, "statusColor"},
-                    {TrailingRole, "trailing"},
-                    {TitleColorRole, "titleColor"},
-                    {TileColorRole, "tileColor"},
                     {IconRole, "icon"},
                     {CountTextRole, "countText"},
                     {IsFirstRole, "isFirst"},
@@ -75,8 +67,8 @@ FinanceListModel::FinanceListModel(QObject *parent)
 RowListModel::Row FinanceListModel::row(QString key, const Values& v) {
     return Row{std::move(key),
                {v.kind, v.uuid, v.title, v.subtitle, v.amountText, v.receivedText, v.remainingText,
-                v.remainingColor, v.statusLabel, v.statusColor, v.trailing, v.titleColor,
-                v.tileColor, v.icon, v.countText, v.isFirst, v.items, v.actionLabel}};
+                v.remainingColor, v.statusLabel, v.statusColor, v.icon, v.countText, v.isFirst,
+                v.items, v.actionLabel}};
 }
 
 FinanceListTab::FinanceListTab(QObject *parent) : QObject(parent) {
@@ -189,8 +181,6 @@ QList<RowListModel::Row> FinanceListTab::invoiceRows(const FinanceScope& scope) 
 
 QList<RowListModel::Row> FinanceListTab::incomeRows(const FinanceScope& scope) {
     m_incomes = IncomesTabData::build(scope, paymentRecordsRepoProvider().list());
-    const auto& projects = projectsRepoProvider().items();
-    const auto& invoices = invoicesRepoProvider().items();
     QList<RowListModel::Row> rows{filterRow()};
     rows.reserve(qsizetype(m_incomes.shown.size() + m_incomes.groups.size()) + 2);
     if (m_incomes.shown.empty()) {
@@ -214,30 +204,11 @@ QList<RowListModel::Row> FinanceListTab::incomeRows(const FinanceScope& scope) {
                                    .amountText = Formats::money(group.sum) + unit,
                                    .countText = Formats::number(group.count),
                                    .isFirst = g == 0}));
+        // The tile reads the record itself.
         for (int i = group.first; i < group.first + group.count; ++i) {
             const PaymentRecord& p = m_incomes.shown[std::size_t(i)];
-            const bool transfer = p.transferGroupUuid.has_value();
-            const bool outgoing = transfer && p.amount < 0;
-            QStringList parts;
-            if (transfer)
-                parts.append(Settlement::transferLabel(invoices, p));
-            else
-                parts.append(payMethodLabel(p.method));
-            if (const QString title = projectTitleOf(projects, p.projectUuid); !title.isEmpty())
-                parts.append(title);
-            if (!transfer && !p.note.isEmpty()) parts.append(p.note);
-            rows.append(FinanceListModel::row(
-                p.uuid,
-                {.kind = QStringLiteral("income"),
-                 .uuid = p.uuid,
-                 .title = (transfer ? signedMoney(p.amount) : Formats::money(p.amount)) + unit,
-                 .subtitle = parts.join(kDot),
-                 .trailing = Formats::shortDate(p.date),
-                 .titleColor = outgoing ? kRemaining : QString(),
-                 .tileColor = outgoing ? kRemaining : kReceived,
-                 .icon = !transfer      ? QStringLiteral("south_west")
-                         : p.amount < 0 ? QStringLiteral("call_made")
-                                        : QStringLiteral("call_received")}));
+            rows.append(
+                FinanceListModel::row(p.uuid, {.kind = QStringLiteral("income"), .uuid = p.uuid}));
         }
     }
     return rows;
@@ -245,7 +216,6 @@ QList<RowListModel::Row> FinanceListTab::incomeRows(const FinanceScope& scope) {
 
 QList<RowListModel::Row> FinanceListTab::expenseRows(const FinanceScope& scope) {
     m_expenses = ExpensesTabData::build(scope, expensesRepoProvider().list());
-    const auto& projects = projectsRepoProvider().items();
     QList<RowListModel::Row> rows{filterRow()};
     rows.reserve(qsizetype(m_expenses.shown.size()) + 2);
     if (m_expenses.shown.empty()) {
@@ -260,19 +230,10 @@ QList<RowListModel::Row> FinanceListTab::expenseRows(const FinanceScope& scope) 
         {.kind = QStringLiteral("totals"),
          .items = {totalsItem("finance.total_expenses", m_expenses.total, kExpense, false),
                    totalsItem("finance.count", qint64(m_expenses.shown.size()), {}, true)}}));
-    for (const Expense& e : m_expenses.shown) {
-        QStringList parts{expenseCategoryLabel(e.category)};
-        if (const QString title = projectTitleOf(projects, e.projectUuid); !title.isEmpty())
-            parts.append(title);
-        if (!e.note.isEmpty()) parts.append(e.note);
-        rows.append(FinanceListModel::row(e.uuid, {.kind = QStringLiteral("expense"),
-                                                   .uuid = e.uuid,
-                                                   .title = moneyWithUnit(e.amount),
-                                                   .subtitle = parts.join(kDot),
-                                                   .trailing = Formats::shortDate(e.date),
-                                                   .tileColor = kExpense,
-                                                   .icon = QStringLiteral("north_east")}));
-    }
+    // The tile reads the record itself.
+    for (const Expense& e : m_expenses.shown)
+        rows.append(
+            FinanceListModel::row(e.uuid, {.kind = QStringLiteral("expense"), .uuid = e.uuid}));
     return rows;
 }
 

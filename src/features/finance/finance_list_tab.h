@@ -31,9 +31,6 @@ class FinanceListModel : public RowListModel {
         RemainingColorRole,
         StatusLabelRole,
         StatusColorRole,
-        TrailingRole,
-        TitleColorRole,
-        TileColorRole,
         IconRole,
         CountTextRole,
         IsFirstRole,
@@ -52,9 +49,6 @@ class FinanceListModel : public RowListModel {
         QString remainingColor;
         QString statusLabel;
         QString statusColor;
-        QString trailing;
-        QString titleColor;
-        QString tileColor;
         QString icon;
         QString countText;
         bool isFirst = false;

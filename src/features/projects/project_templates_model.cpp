@@ -29,9 +29,11 @@ QString projectTemplateSummary(const ProjectTemplate& item) {
     return parts.join(QStringLiteral(" \u00B7 "));
 }
 
-ProjectTemplatesModel::ProjectTemplatesModel(QObject *parent) : QAbstractListModel(parent) {
+ProjectTemplatesModel::ProjectTemplatesModel(QObject *parent)
+    : RowListModel({{UuidRole, "uuid"}, {NameRole, "name"}, {SummaryRole, "summary"}}, parent) {
     auto& repo = projectTemplatesRepoProvider();
-    m_rows = rowsFor(repo.items());
+    m_entries = entriesFor(repo.items());
+    reset(m_entries, [](const Entry& e) { return Row{e.uuid, {e.uuid, e.name, e.summary}}; });
     m_watch = connect(&repo, &RecordRepoModel::itemsChanged, this, &ProjectTemplatesModel::refresh);
 }
 
@@ -39,7 +41,7 @@ ProjectTemplatesModel::~ProjectTemplatesModel() {
     disconnect(m_watch);
 }
 
-std::vector<ProjectTemplatesModel::Row> ProjectTemplatesModel::rowsFor(
+std::vector<ProjectTemplatesModel::Entry> ProjectTemplatesModel::entriesFor(
     const std::vector<ProjectTemplate>& items) {
     std::vector<const ProjectTemplate *> sorted;
     sorted.reserve(items.size());
@@ -47,80 +49,15 @@ std::vector<ProjectTemplatesModel::Row> ProjectTemplatesModel::rowsFor(
     // QString's < compares code units: no collation, letter case counts.
     std::stable_sort(sorted.begin(), sorted.end(),
                      [](const auto *a, const auto *b) { return a->name < b->name; });
-    std::vector<Row> rows;
-    rows.reserve(sorted.size());
+    std::vector<Entry> entries;
+    entries.reserve(sorted.size());
     for (const auto *item : sorted)
-        rows.push_back({item->uuid, item->name, projectTemplateSummary(*item)});
-    return rows;
+        entries.push_back({item->uuid, item->name, projectTemplateSummary(*item)});
+    return entries;
 }
-
-int ProjectTemplatesModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : count();
-}
-
-QVariant ProjectTemplatesModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= count()) return {};
-    const Row& row = m_rows[std::size_t(index.row())];
-    switch (role) {
-        case UuidRole:
-            return row.uuid;
-        case NameRole:
-            return row.name;
-        case SummaryRole:
-            return row.summary;
-        default:
-            return {};
-    }
-}
-
-QHash<int, QByteArray> ProjectTemplatesModel::roleNames() const {
-    return {{UuidRole, "uuid"}, {NameRole, "name"}, {SummaryRole, "summary"}};
-}
-
-namespace {
-
-// The one row that `longer` has beyond `shorter`, or -1 when they differ
-// in any other way.
-int singleExtraRow(const auto& longer, const auto& shorter) {
-    if (longer.size() != shorter.size() + 1) return -1;
-    std::size_t i = 0;
-    while (i < shorter.size() && longer[i] == shorter[i]) ++i;
-    for (std::size_t j = i; j < shorter.size(); ++j) {
-        if (!(longer[j + 1] == shorter[j])) return -1;
-    }
-    return int(i);
-}
-
-}  // namespace
 
 void ProjectTemplatesModel::refresh() {
-    auto next = rowsFor(projectTemplatesRepoProvider().items());
-    const int before = count();
-    if (next.size() == m_rows.size()) {
-        bool sameKeys = true;
-        for (std::size_t i = 0; i < next.size() && sameKeys; ++i)
-            sameKeys = next[i].uuid == m_rows[i].uuid;
-        if (sameKeys) {
-            for (std::size_t i = 0; i < next.size(); ++i) {
-                if (next[i] == m_rows[i]) continue;
-                m_rows[i] = next[i];
-                emit dataChanged(index(int(i)), index(int(i)));
-            }
-            return;
-        }
-    }
-    if (const int removed = singleExtraRow(m_rows, next); removed >= 0) {
-        beginRemoveRows({}, removed, removed);
-        m_rows = std::move(next);
-        endRemoveRows();
-    } else if (const int added = singleExtraRow(next, m_rows); added >= 0) {
-        beginInsertRows({}, added, added);
-        m_rows = std::move(next);
-        endInsertRows();
-    } else {
-        beginResetModel();
-        m_rows = std::move(next);
-        endResetModel();
-    }
-    if (count() != before) emit countChanged();
+    m_entries = entriesFor(projectTemplatesRepoProvider().items());
+    // Keyed by uuid: a deletion or an undo is the one row that went or came back.
+    update(m_entries, [](const Entry& e) { return Row{e.uuid, {e.uuid, e.name, e.summary}}; });
 }

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "core/models/row_list_model.h"
 #include "core/repos/project_templates.h"
 
 #include <QtQml/qqmlregistration.h>
-#include <QAbstractListModel>
 #include <QMetaObject>
 #include <QString>
 
@@ -15,10 +15,9 @@
 // The saved templates by name (code-unit order, so capitals come first),
 // each with its summary, following the repository: a deletion or an undo
 // shows at once as the one row that went or came back.
-class ProjectTemplatesModel : public QAbstractListModel {
+class ProjectTemplatesModel : public RowListModel {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(int count READ count NOTIFY countChanged)
 
   public:
     enum Role { UuidRole = Qt::UserRole + 1, NameRole, SummaryRole };
@@ -26,27 +25,19 @@ class ProjectTemplatesModel : public QAbstractListModel {
     explicit ProjectTemplatesModel(QObject *parent = nullptr);
     ~ProjectTemplatesModel() override;
 
-    [[nodiscard]] int rowCount(const QModelIndex& parent = {}) const override;
-    [[nodiscard]] QVariant data(const QModelIndex& index, int role) const override;
-    [[nodiscard]] QHash<int, QByteArray> roleNames() const override;
-    [[nodiscard]] int count() const { return int(m_rows.size()); }
-
-    struct Row {
+    struct Entry {
         QString uuid;
         QString name;
         QString summary;
-        bool operator==(const Row&) const = default;
+        bool operator==(const Entry&) const = default;
     };
-    [[nodiscard]] const std::vector<Row>& rows() const { return m_rows; }
-    // The rows for these templates, sorted, summaries made.
-    [[nodiscard]] static std::vector<Row> rowsFor(const std::vector<ProjectTemplate>& items);
-
-  signals:
-    void countChanged();
+    [[nodiscard]] const std::vector<Entry>& entries() const { return m_entries; }
+    // The entries for these templates, sorted, summaries made.
+    [[nodiscard]] static std::vector<Entry> entriesFor(const std::vector<ProjectTemplate>& items);
 
   private:
     void refresh();
 
-    std::vector<Row> m_rows;
+    std::vector<Entry> m_entries;
     QMetaObject::Connection m_watch;
 };

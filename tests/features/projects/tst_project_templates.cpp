@@ -47,7 +47,7 @@ ProjectTemplate storedTemplate(int n, const QString& name) {
 
 QStringList namesOf(const ProjectTemplatesModel& model) {
     QStringList names;
-    for (const auto& row : model.rows()) names.append(row.name);
+    for (const auto& entry : model.entries()) names.append(entry.name);
     return names;
 }
 
@@ -214,7 +214,7 @@ class TestProjectTemplates : public QObject {
         QCOMPARE(namesOf(model), QStringList({"A", "B", "C"}));
         QCOMPARE(inserted.count(), 1);
         QCOMPARE(reset.count(), 0);
-        QCOMPARE(model.rows()[1].uuid, uuidOf(2));
+        QCOMPARE(model.entries()[1].uuid, uuidOf(2));
     }
 
   private:
