@@ -1,7 +1,6 @@
 // The calendar page in the running app, in fa and en: the month switcher's
 // chevrons, a tap on a day, and today's ring while another day is chosen.
 #include "core/l10n/localization.h"
-#include "core/providers/state_handles.h"
 #include "core/repos/repos.h"
 #include "support/app_view_env.h"
 #include "support/qml_test_env.h"
@@ -123,15 +122,9 @@ class TestCalendarViews : public QObject {
     void openCalendar(const QString& language) {
         if (!m_view) givenApp(language);
         m_warnings = std::make_unique<WarningCollector>();
-        QString error;
-        m_window = m_view->mount(QSize(1000, 800), &error);
-        QVERIFY2(m_window, qPrintable(error));
-        homeTabProvider().setTab(4);
-        QTRY_VERIFY(item("openCalendar"));
-        clickItem(m_window, item("openCalendar"));
-        QTRY_VERIFY(item("calendarScreen"));
-        auto *navigator = m_window->findChild<QQuickItem *>(QStringLiteral("navigator"));
-        QTRY_VERIFY(!navigator->property("busy").toBool());
+        m_window = m_view->mountOnMorePage(QSize(1000, 800), QStringLiteral("openCalendar"),
+                                           QStringLiteral("calendarScreen"));
+        QVERIFY(m_window);
         QTRY_VERIFY(item("calendarGrid"));
     }
     QQuickItem *fillOf(QQuickItem *cell) const {

@@ -1,7 +1,6 @@
 // The notes page in the running app, in fa and en: writing a note in the
 // sheet, and a card swiped away (kept on "no", deleted on "yes", undone).
 #include "core/l10n/localization.h"
-#include "core/providers/state_handles.h"
 #include "core/repos/repos.h"
 #include "core/widgets/popup_registry.h"
 #include "support/app_view_env.h"
@@ -134,15 +133,9 @@ class TestNotesViews : public QObject {
         if (givenNoteBeforeMount) givenNote(QStringLiteral("Plan"));
         givenNoteBeforeMount = false;
         m_warnings = std::make_unique<WarningCollector>();
-        QString error;
-        m_window = m_view->mount(QSize(900, 800), &error);
-        QVERIFY2(m_window, qPrintable(error));
-        homeTabProvider().setTab(4);
-        QTRY_VERIFY(item("openNotes"));
-        clickItem(m_window, item("openNotes"));
-        QTRY_VERIFY(item("notesScreen"));
-        auto *navigator = m_window->findChild<QQuickItem *>(QStringLiteral("navigator"));
-        QTRY_VERIFY(!navigator->property("busy").toBool());
+        m_window = m_view->mountOnMorePage(QSize(900, 800), QStringLiteral("openNotes"),
+                                           QStringLiteral("notesScreen"));
+        QVERIFY(m_window);
     }
     // Leftwards under en, rightwards under fa.
     void swipeEndToStart() {

@@ -2,11 +2,14 @@
 
 #include "core/notifications/reminders.h"
 #include "core/notifications/reminders_enabled.h"
+#include "core/providers/state_handles.h"
 #include "core/widgets/popup_registry.h"
 #include "support/qml_ui.h"
 
 #include <QQmlEngine>
+#include <QQuickItem>
 #include <QQuickWindow>
+#include <QTest>
 
 AppViewEnv::AppViewEnv(std::shared_ptr<HttpTransport> transport)
     : m_client(std::make_unique<ClientEnv>(std::move(transport))) {
@@ -29,4 +32,33 @@ AppViewEnv::~AppViewEnv() {
 QQuickWindow *AppViewEnv::mount(QSize size, QString *error) {
     m_window.reset(mountApp(m_engine.get(), size, error));
     return m_window.get();
+}
+
+namespace {
+
+void openMorePage(QQuickWindow *window, const QString& opener, const QString& screen) {
+    const auto item = [window](const QString& name) {
+        return findVisible(window->contentItem(), name);
+    };
+    homeTabProvider().setTab(HomeTab::More);
+    QTRY_VERIFY(item(opener));
+    clickItem(window, item(opener));
+    QTRY_VERIFY(item(screen));
+    auto *navigator = window->findChild<QQuickItem *>(QStringLiteral("navigator"));
+    QVERIFY(navigator);
+    QTRY_VERIFY(!navigator->property("busy").toBool());
+}
+
+}  // namespace
+
+QQuickWindow *AppViewEnv::mountOnMorePage(QSize size, const QString& opener,
+                                          const QString& screen) {
+    QString error;
+    QQuickWindow *window = mount(size, &error);
+    if (!window) {
+        QTest::qFail(qPrintable(error), __FILE__, __LINE__);
+        return nullptr;
+    }
+    openMorePage(window, opener, screen);
+    return QTest::currentTestFailed() ? nullptr : window;
 }

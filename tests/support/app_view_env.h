@@ -31,6 +31,11 @@ class AppViewEnv {
     // The whole app in a window of this size (see mountApp), kept by this
     // object; null with the reason in `error`.
     [[nodiscard]] QQuickWindow *mount(QSize size, QString *error);
+    // The app mounted (as mount) on the "more" tab with one of its pages
+    // opened: opener clicked, then screen shown and the navigator settled.
+    // Null when something failed, which fails the current test.
+    [[nodiscard]] QQuickWindow *mountOnMorePage(QSize size, const QString& opener,
+                                                const QString& screen);
 
   private:
     std::unique_ptr<ClientEnv> m_client;
