@@ -44,6 +44,7 @@ class TestProfileView : public QObject {
 
     void editedNameIsSavedToTheAccount();
     void invalidCardIsShownAndNothingIsSent();
+    void aRefusedSaveBringsItsBannerIntoView_data();
     void aRefusedSaveBringsItsBannerIntoView();
     void secondFactorSwitchMovesOnlyAfterTheServerAgreed();
     void wrongCurrentPasswordKeepsTheUserSignedIn();
@@ -134,19 +135,42 @@ void TestProfileView::invalidCardIsShownAndNothingIsSent() {
     QCOMPARE(sessionProvider().state().user->firstName, before);
 }
 
-void TestProfileView::aRefusedSaveBringsItsBannerIntoView() {
-    mountProfile(600);
+void TestProfileView::aRefusedSaveBringsItsBannerIntoView_data() {
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("byEnter");
     // 23 digits after IR: one too few for a Sheba number.
-    replaceText(item("payShebaField"), QStringLiteral("IR12345678901234567890123"));
+    QTest::newRow("Sheba, save button") << "payShebaField"
+                                        << "IR12345678901234567890123" << false;
+    QTest::newRow("Sheba, Enter") << "payShebaField"
+                                  << "IR12345678901234567890123" << true;
+    QTest::newRow("card, save button") << "payCardField"
+                                       << "1234" << false;
+}
+
+void TestProfileView::aRefusedSaveBringsItsBannerIntoView() {
+    QFETCH(QString, field);
+    QFETCH(QString, text);
+    QFETCH(bool, byEnter);
+    mountProfile(600);
+    QQuickItem *input = item(field);
+    replaceText(input, text);
     QQuickItem *flick = item("profileFlick");
     QVERIFY(flick);
     // The field sits low on the page: the banner at the top is out of sight.
     QTRY_VERIFY(flick->property("contentY").toReal() > 100);
-    QVERIFY(QMetaObject::invokeMethod(item("saveButton"), "clicked"));
+    if (byEnter) {
+        QTest::keyClick(m_window, Qt::Key_Return);
+    } else {
+        item("jobTitleField")->forceActiveFocus();
+        QVERIFY(QMetaObject::invokeMethod(item("saveButton"), "clicked"));
+    }
     QQuickItem *banner = nullptr;
     QTRY_VERIFY((banner = item("errorBannerText")));
     QTRY_VERIFY(banner->mapRectToItem(flick, banner->boundingRect()).top() >= 0);
     QVERIFY(banner->mapRectToItem(flick, banner->boundingRect()).bottom() <= flick->height());
+    // The focus waits in the field to correct.
+    QTRY_VERIFY(input->hasActiveFocus());
 }
 
 void TestProfileView::secondFactorSwitchMovesOnlyAfterTheServerAgreed() {

@@ -1,4 +1,6 @@
+#include "core/l10n/localization.h"
 #include "core/platform/file_dialog.h"
+#include "core/theme/app_theme.h"
 #include "support/qml_test_env.h"
 #include "support/qml_ui.h"
 #include "support/wait_for.h"
@@ -14,8 +16,10 @@
 #include <QQuickStyle>
 #include <QQuickWindow>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 
+#include <functional>
 #include <memory>
 
 Q_IMPORT_QML_PLUGIN(Korvalt_CorePlugin)
@@ -49,6 +53,7 @@ class TestQmlImports : public QObject {
     void initTestCase();
     void everyImportLoads_data();
     void everyImportLoads();
+    void theFallbackFileDialogOpensAndCancels_data();
     void theFallbackFileDialogOpensAndCancels();
 
   private:
@@ -91,39 +96,91 @@ void TestQmlImports::everyImportLoads() {
     QVERIFY(object);
 }
 
+void TestQmlImports::theFallbackFileDialogOpensAndCancels_data() {
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QString>("language");
+    QTest::newRow("light en") << "light"
+                              << "en";
+    QTest::newRow("dark fa") << "dark"
+                             << "fa";
+}
+
+// What the dialog shows once it lists its files.
+struct DialogSeen {
+    bool listShown = false;
+    QSizeF size;
+    QColor selectedName, selectedBackground;
+    QStringList labels;
+};
+
 void TestQmlImports::theFallbackFileDialogOpensAndCancels() {
+    QFETCH(QString, mode);
+    QFETCH(QString, language);
+    localizationProvider().init();
+    localizationProvider().setLanguage(language);
+    appThemeProvider().setMode(mode);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    for (const char *name : {"a.png", "b.txt"}) {
+        QFile file(folder.filePath(QString::fromLatin1(name)));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("x");
+    }
     QString error;
     std::unique_ptr<QQuickWindow> window(showQmlWindow(
         &m_engine, "import QtQuick\nWindow { width: 900; height: 700; visible: true }\n",
         QUrl(QStringLiteral("qrc:/tst_qml_imports/window.qml")), &error));
     QVERIFY2(window, qPrintable(error));
     QQuickWindow *shown = window.get();
-    bool listShown = false;
-    QSizeF dialogSize;
+    DialogSeen seen;
     // Cancels the dialog as a user would, once it shows its file list.
-    auto cancel = [](QQuickWindow *w, bool *seen, QSizeF *size) -> QCoro::Task<void> {
+    auto cancel = [](QQuickWindow *w, DialogSeen *seen) -> QCoro::Task<void> {
         for (int i = 0; i < 200; ++i) {
             co_await QCoro::sleepFor(std::chrono::milliseconds(20));
-            if (QQuickItem *list =
-                    findVisible(w->contentItem(), QStringLiteral("fileDialogListView"))) {
-                *seen = true;
-                // The dialog's own item: the one the window's overlay holds.
-                QQuickItem *item = list;
-                while (item->parentItem() && !item->parentItem()->inherits("QQuickOverlay"))
-                    item = item->parentItem();
-                *size = item->size();
-                break;
-            }
+            QQuickItem *list = findVisible(w->contentItem(), QStringLiteral("fileDialogListView"));
+            if (!list || !findVisible(list, QStringLiteral("fileDialogDelegate0"))) continue;
+            seen->listShown = true;
+            // The dialog's own item: the one the window's overlay holds.
+            QQuickItem *item = list;
+            while (item->parentItem() && !item->parentItem()->inherits("QQuickOverlay"))
+                item = item->parentItem();
+            seen->size = item->size();
+            if (!findVisible(list, QStringLiteral("fileDialogDelegate0"))
+                     ->property("highlighted")
+                     .toBool())
+                list->setProperty("currentIndex", 0);
+            co_await QCoro::sleepFor(std::chrono::milliseconds(50));
+            QQuickItem *row = findVisible(list, QStringLiteral("fileDialogDelegate0"));
+            if (QQuickItem *name = findVisible(row, QStringLiteral("fileDialogRowName")))
+                seen->selectedName = name->property("color").value<QColor>();
+            if (QQuickItem *back = findAny(row, QStringLiteral("fileDialogRowBackground")))
+                seen->selectedBackground = back->property("color").value<QColor>();
+            const std::function<void(QQuickItem *)> collect = [&](QQuickItem *at) {
+                if (at->inherits("QQuickLabel") && at->isVisible())
+                    seen->labels << at->property("text").toString();
+                for (QQuickItem *child : at->childItems()) collect(child);
+            };
+            collect(item);
+            break;
         }
         QTest::keyClick(w, Qt::Key_Escape);
     };
-    QCoro::Task<void> canceller = cancel(shown, &listShown, &dialogSize);
-    const std::optional<QString> path = waitForTask(runFileDialog(FileDialogMode::Open, {}));
-    QVERIFY2(listShown, "the dialog never showed its files");
+    QCoro::Task<void> canceller = cancel(shown, &seen);
+    const QVariantMap where{{QStringLiteral("currentFolder"), QUrl::fromLocalFile(folder.path())}};
+    const std::optional<QString> path = waitForTask(runFileDialog(FileDialogMode::Open, where));
+    waitForTask(std::move(canceller));
+    QVERIFY2(seen.listShown, "the dialog never showed its files");
     QVERIFY(!path);
     // Most of the window, not a small box over whatever sheet asked for it.
-    QCOMPARE(dialogSize, QSizeF(852, 652));
-    waitForTask(std::move(canceller));
+    QCOMPARE(seen.size, QSizeF(852, 652));
+    // The selected row reads in the theme's colours, light or dark.
+    const AppTheme *theme = &appThemeProvider();
+    QCOMPARE(seen.selectedName, theme->onSurface());
+    QCOMPARE(seen.selectedBackground, AppTheme::alpha(theme->primary(), 16));
+    // Its labels in the interface language.
+    QVERIFY2(seen.labels.contains(Localization::text("common.file_type")),
+             qPrintable(seen.labels.join(u',')));
+    QVERIFY(!seen.labels.contains(QStringLiteral("Filter")));
 }
 
 QTEST_MAIN(TestQmlImports)

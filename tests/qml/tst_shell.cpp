@@ -61,6 +61,8 @@ class TestShell : public QObject {
     void toastsStayBesideTheRail();
     void tabReachesEverySettingsRowInOrderAndInSight_data();
     void tabReachesEverySettingsRowInOrderAndInSight();
+    void tasksButtonSitsAtTheEndCorner_data();
+    void tasksButtonSitsAtTheEndCorner();
     void bottomBarDrawsInTheThemesColours_data();
     void bottomBarDrawsInTheThemesColours();
 
@@ -455,6 +457,31 @@ void TestShell::tabReachesEverySettingsRowInOrderAndInSight() {
         QVERIFY2(next > at, qPrintable(name + " out of order in " + reached.join(u',')));
         at = next;
     }
+}
+
+void TestShell::tasksButtonSitsAtTheEndCorner_data() {
+    QTest::addColumn<QString>("language");
+    QTest::newRow("en") << "en";
+    QTest::newRow("fa") << "fa";
+}
+
+// The layout mirrors the button once; turning it round again put it back on
+// the wrong side under right to left.
+void TestShell::tasksButtonSitsAtTheEndCorner() {
+    QFETCH(QString, language);
+    localizationProvider().setLanguage(language);
+    mount(1200);
+    homeTabProvider().setTab(HomeTab::Tasks);
+    QQuickItem *fab = nullptr;
+    QTRY_VERIFY((fab = shown("tasksFab")));
+    QQuickItem *screen = item("tasksScreen");
+    QVERIFY(screen);
+    const QRectF area = screen->mapRectToScene(screen->boundingRect());
+    const QRectF button = fab->mapRectToScene(fab->boundingRect());
+    if (language == QLatin1String("fa"))
+        QVERIFY2(button.left() - area.left() < 40, qPrintable(QString::number(button.left())));
+    else
+        QVERIFY2(area.right() - button.right() < 40, qPrintable(QString::number(button.right())));
 }
 
 void TestShell::bottomBarDrawsInTheThemesColours_data() {

@@ -139,6 +139,35 @@ class TestThemeRender : public QObject {
                                     .arg(QString::fromLatin1(name))
                                     .arg(middle)
                                     .arg(button.center().x())));
+            // The label in primary, the side in the hairline colour.
+            bool primaryInk = false;
+            for (int x = left; x <= right && !primaryInk; ++x)
+                for (int y = button.top(); y <= button.bottom() && !primaryInk; ++y)
+                    primaryInk = near(image.pixelColor(x, y), theme->primary(), 12);
+            QVERIFY2(primaryInk, "the outlined button's label is not in primary");
+            const QRect whole = rectOf(name);
+            const QColor side = image.pixelColor(whole.left(), whole.center().y());
+            QVERIFY2(near(side, theme->hairline(), 12),
+                     qPrintable(side.name() + " != " + theme->hairline().name()));
+        }
+
+        // The icon leads the label: on its right under right to left.
+        const bool rtl = language == QLatin1String("fa");
+        for (const char *name : {"outlinedIcon", "fab"}) {
+            QQuickItem *button = findAny(window->contentItem(), QString::fromLatin1(name));
+            auto *content = button->property("contentItem").value<QQuickItem *>();
+            QQuickItem *row =
+                content->inherits("QQuickRow") ? content : content->childItems().at(0);
+            QVERIFY(row->inherits("QQuickRow"));
+            const QList<QQuickItem *> parts = row->childItems();
+            QCOMPARE(parts.size(), 2);
+            const qreal icon = parts[0]->mapToScene(QPointF(0, 0)).x();
+            const qreal label = parts[1]->mapToScene(QPointF(0, 0)).x();
+            QVERIFY2(rtl ? icon > label : icon < label,
+                     qPrintable(QStringLiteral("%1: icon at %2, label at %3")
+                                    .arg(QString::fromLatin1(name))
+                                    .arg(icon)
+                                    .arg(label)));
         }
     }
 

@@ -47,6 +47,8 @@ class TestTicketThreadView : public QObject {
     void attachmentOpensInADialogThatStaysAfterSaving();
     void longConversationOpensAtItsEnd();
     void toastFloatsAboveTheComposer();
+    void keyboardAloneOpensAnImageAndSendsAReply_data();
+    void keyboardAloneOpensAnImageAndSendsAReply();
 
   private:
     void mountWithTicket();
@@ -258,6 +260,47 @@ void TestTicketThreadView::toastFloatsAboveTheComposer() {
                  qPrintable(QStringLiteral("toast ends at %1, composer starts at %2")
                                 .arg(toast->mapToScene(QPointF(0, toast->height())).y())
                                 .arg(composerTop)));
+}
+
+void TestTicketThreadView::keyboardAloneOpensAnImageAndSendsAReply_data() {
+    QTest::addColumn<QString>("language");
+    QTest::newRow("en") << "en";
+    QTest::newRow("fa") << "fa";
+}
+
+void TestTicketThreadView::keyboardAloneOpensAnImageAndSendsAReply() {
+    QFETCH(QString, language);
+    localizationProvider().setLanguage(language);
+    mountWithTicket();
+    QQuickItem *chip = item(QStringLiteral("attachmentChip0"));
+    QQuickItem *field = item(QStringLiteral("replyField"));
+    QQuickItem *send = item(QStringLiteral("sendButton"));
+    QVERIFY(chip && field && send);
+    const auto tabUntil = [this](QQuickItem *target) {
+        for (int i = 0; i < 30 && !target->hasActiveFocus(); ++i)
+            QTest::keyClick(m_window, Qt::Key_Tab);
+        return target->hasActiveFocus();
+    };
+    QVERIFY2(tabUntil(chip), "Tab never reaches the attached image");
+    QTest::keyClick(m_window, Qt::Key_Return);
+    QTRY_COMPARE(popupRegistryProvider().openCount(), 1);
+    QTRY_VERIFY(item(QStringLiteral("attachmentImage")));
+    QTest::keyClick(m_window, Qt::Key_Escape);
+    QTRY_COMPARE(popupRegistryProvider().openCount(), 0);
+
+    QVERIFY2(tabUntil(field), "Tab never reaches the reply field");
+    typeText(m_window, QStringLiteral("Thanks"));
+    // Tab leaves the text as typed and moves on to the send button.
+    QTest::keyClick(m_window, Qt::Key_Tab);
+    QTRY_VERIFY(send->hasActiveFocus());
+    QCOMPARE(field->property("text").toString(), QStringLiteral("Thanks"));
+    QVERIFY(send->property("visualFocus").toBool());
+    QTest::keyClick(m_window, Qt::Key_Return);
+    QTRY_VERIFY(item(QStringLiteral("ticketBubble2")));
+    QCOMPARE(findVisible(item(QStringLiteral("ticketBubble2")), QStringLiteral("bubbleText"))
+                 ->property("text")
+                 .toString(),
+             QStringLiteral("Thanks"));
 }
 
 QTEST_MAIN(TestTicketThreadView)

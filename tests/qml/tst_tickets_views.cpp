@@ -46,9 +46,11 @@ class TestTicketsViews : public QObject {
     void pullingAShortListDownReloadsIt();
     void aNewTicketIsSentThenItsConversationOpens();
     void messageFieldStopsAtItsLimitWithoutACounter();
+    void keyboardAloneOpensATicketAndLeavesTheMessageField_data();
+    void keyboardAloneOpensATicketAndLeavesTheMessageField();
 
   private:
-    void mountTicketsPage();
+    void mountTicketsPage(int height = 1600);
     QQuickItem *item(const QString& name) const {
         return findVisible(m_window->contentItem(), name);
     }
@@ -104,9 +106,9 @@ QStringList TestTicketsViews::ourWarnings() {
     return ours;
 }
 
-void TestTicketsViews::mountTicketsPage() {
+void TestTicketsViews::mountTicketsPage(int height) {
     QString error;
-    m_window = m_view->mount(QSize(900, 1600), &error);
+    m_window = m_view->mount(QSize(900, height), &error);
     QVERIFY2(m_window, qPrintable(error));
     // Reached as a user does: the support row of the settings tab.
     homeTabProvider().setTab(4);
@@ -254,6 +256,59 @@ void TestTicketsViews::messageFieldStopsAtItsLimitWithoutACounter() {
     QCOMPARE(area->property("text").toString().size(), 5000);
     QVERIFY(!findVisible(sheet, "lengthCounter"));
     QCOMPARE(findVisible(sheet, "subjectField")->property("maximumLength").toInt(), 160);
+    QCOMPARE(ourWarnings(), QStringList());
+}
+
+void TestTicketsViews::keyboardAloneOpensATicketAndLeavesTheMessageField_data() {
+    QTest::addColumn<QString>("language");
+    QTest::newRow("en") << "en";
+    QTest::newRow("fa") << "fa";
+}
+
+void TestTicketsViews::keyboardAloneOpensATicketAndLeavesTheMessageField() {
+    QFETCH(QString, language);
+    localizationProvider().setLanguage(language);
+    // More cards than the window holds; the last one opens.
+    QList<qint64> ids;
+    for (qint64 id = 11; id <= 20; ++id) ids << id;
+    ids << 9;
+    for (qint64 id : ids) m_tickets.push_back(ticketJson(id, id == 9 ? "Export" : "Sync"));
+    mountTicketsPage(700);
+    QQuickItem *list = nullptr;
+    QTRY_VERIFY((list = item("ticketsList")));
+    // Ids, not items: the list drops the cards it scrolls past.
+    QList<qint64> reached;
+    for (int i = 0; i < 40 && reached.size() < ids.size(); ++i) {
+        QTest::keyClick(m_window, Qt::Key_Tab);
+        QQuickItem *focused = m_window->activeFocusItem();
+        if (!focused || focused->objectName() != QLatin1String("ticketCard")) continue;
+        const qint64 id = focused->property("ticketId").toLongLong();
+        if (reached.contains(id)) break;
+        reached << id;
+        QTRY_VERIFY(!list->property("moving").toBool());
+        const QRectF r = focused->mapRectToItem(list, focused->boundingRect());
+        QVERIFY2(r.top() >= -0.5 && r.bottom() <= list->height() + 0.5,
+                 qPrintable(QStringLiteral("card %1 is out of sight").arg(id)));
+    }
+    QCOMPARE(reached, ids);  // every card, top to bottom
+    QTest::keyClick(m_window, Qt::Key_Return);
+    QTRY_COMPARE(currentPage()->objectName(), QStringLiteral("ticketThreadScreen"));
+    QCOMPARE(currentPage()->property("ticketId").toLongLong(), 9);
+    QVERIFY(QMetaObject::invokeMethod(m_window, "popPage"));
+    QTRY_COMPARE(currentPage()->objectName(), QStringLiteral("ticketsScreen"));
+    QTRY_VERIFY(
+        !m_window->findChild<QQuickItem *>(QStringLiteral("navigator"))->property("busy").toBool());
+
+    click(item("supportFab"));
+    QTRY_COMPARE(popupRegistryProvider().openCount(), 1);
+    QQuickItem *sheet = item("newTicketSheet");
+    QQuickItem *area = findVisible(sheet, "limitedArea");
+    typeInto(area, QStringLiteral("Blank"));
+    // Tab leaves the message as typed: a keyboard user is not kept inside it.
+    QTest::keyClick(m_window, Qt::Key_Tab);
+    QTRY_VERIFY(!area->hasActiveFocus());
+    QCOMPARE(area->property("text").toString(), QStringLiteral("Blank"));
+    QVERIFY(sheet->isAncestorOf(m_window->activeFocusItem()));
     QCOMPARE(ourWarnings(), QStringList());
 }
 

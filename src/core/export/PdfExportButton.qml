@@ -49,7 +49,6 @@ Item {
             id: row
             anchors.centerIn: parent
             spacing: 6
-            layoutDirection: root.LayoutMirroring.enabled ? Qt.RightToLeft : Qt.LeftToRight
             AppIcon {
                 name: "picture_as_pdf"
                 size: 17

@@ -1,6 +1,7 @@
 #include "core/platform/file_dialog.h"
 
 #include "core/l10n/localization.h"
+#include "core/utils/logging.h"
 
 #include <QCoroSignal>
 #include <QGuiApplication>
@@ -44,19 +45,103 @@ namespace {
 
 // Qt's own dialog opens small over the sheet that asked for it, as if it
 // were part of it. Give it most of the window, above every sheet and below
-// the toasts, with a scrim of its own.
-const QByteArray kFitting = QByteArrayLiteral(
-    "import QtQuick\n"
-    "QtObject {\n"
-    "  function fit(popup, window) {\n"
-    "    popup.z = 900\n"
-    "    popup.modal = true\n"
-    "    popup.width = Math.min(900, window.width - 48)\n"
-    "    popup.height = Math.min(700, window.height - 48)\n"
-    "    popup.x = (popup.parent.width - popup.width) / 2\n"
-    "    popup.y = (popup.parent.height - popup.height) / 2\n"
-    "  }\n"
-    "}\n");
+// the toasts, with a scrim of its own. Its rows and labels are ours: its own
+// selected row is white on pale blue whatever the theme, and two of its
+// labels have no Persian translation.
+const QByteArray kFitting = QByteArrayLiteral(R"(
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Dialogs.quickimpl as DialogsImpl
+import Korvalt.Core
+import Korvalt
+QtObject {
+  id: fitter
+  property var popup: null
+  function fit(popup, window) {
+    fitter.popup = popup
+    popup.z = 900
+    popup.modal = true
+    popup.width = Math.min(900, window.width - 48)
+    popup.height = Math.min(700, window.height - 48)
+    popup.x = (popup.parent.width - popup.width) / 2
+    popup.y = (popup.parent.height - popup.height) / 2
+    if (popup.background) popup.background.color = Qt.binding(() => AppTheme.card)
+    const list = find(popup.contentItem, "fileDialogListView")
+    if (list) list.delegate = row
+    relabel(popup.footer)
+  }
+  function find(item, name) {
+    if (!item) return null
+    if (item.objectName === name) return item
+    for (let i = 0; i < item.children.length; ++i) {
+      const hit = find(item.children[i], name)
+      if (hit) return hit
+    }
+    return null
+  }
+  function relabel(item) {
+    if (!item) return
+    if (item instanceof Label) {
+      if (item.text === "Filter") item.text = Qt.binding(() => Localization.t("common.file_type"))
+      else if (item.text === "File name") item.text = Qt.binding(() => Localization.t("common.file_name"))
+    }
+    for (let i = 0; i < item.children.length; ++i) relabel(item.children[i])
+  }
+  property Component row: Component {
+    DialogsImpl.FileDialogDelegate {
+      id: control
+      required property int index
+      required property string fileName
+      required property url fileUrl
+      required property int fileSize
+      required property date fileModified
+      required property bool fileIsDir
+      objectName: "fileDialogDelegate" + index
+      width: ListView.view ? ListView.view.width : 0
+      implicitHeight: Math.max(implicitBackgroundHeight, implicitContentHeight + topPadding + bottomPadding)
+      highlighted: ListView.isCurrentItem
+      dialog: fitter.popup
+      file: fileUrl
+      leftPadding: 16
+      rightPadding: 16
+      topPadding: 8
+      bottomPadding: 8
+      contentItem: Row {
+        spacing: 16
+        AppIcon {
+          anchors.verticalCenter: parent.verticalCenter
+          name: control.fileIsDir ? "folder" : "description"
+          color: control.highlighted ? AppTheme.primary : AppTheme.onSurfaceVariant
+        }
+        Column {
+          anchors.verticalCenter: parent.verticalCenter
+          Text {
+            objectName: "fileDialogRowName"
+            text: control.fileName
+            textFormat: Text.PlainText
+            font: AppTheme.bodyLarge
+            color: AppTheme.onSurface
+          }
+          Text {
+            visible: !control.fileIsDir
+            text: Qt.locale().formattedDataSize(control.fileSize) + " · " +
+                  Qt.formatDateTime(control.fileModified, Qt.locale().dateFormat(Locale.ShortFormat))
+            font: AppTheme.bodySmall
+            color: AppTheme.onSurfaceVariant
+          }
+        }
+      }
+      background: Rectangle {
+        objectName: "fileDialogRowBackground"
+        implicitHeight: 52
+        color: control.highlighted ? AppTheme.alpha(AppTheme.primary, 16)
+             : control.hovered ? AppTheme.alpha(AppTheme.onSurface, 6) : "transparent"
+        FocusRing { anchors.margins: 1; radius: 4; shown: control.visualFocus }
+      }
+    }
+  }
+}
+)");
 
 // The popup Qt made for the dialog: a child of the window's overlay.
 QObject *implementationIn(QQuickWindow *window) {
@@ -77,9 +162,14 @@ void fitImplementation(QQmlEngine *engine, QQuickWindow *window) {
     if (!popup) return;
     QQmlComponent component(engine);
     component.setData(kFitting, QUrl());
-    std::unique_ptr<QObject> fitter(component.create());
-    if (!fitter) return;
-    QMetaObject::invokeMethod(fitter.get(), "fit", Q_ARG(QVariant, QVariant::fromValue(popup)),
+    // Lives with the popup: the rows it makes refer to it.
+    QObject *fitter = component.create();
+    if (!fitter) {
+        qCWarning(lcUi).noquote() << "file dialog styling failed:" << component.errorString();
+        return;
+    }
+    fitter->setParent(popup);
+    QMetaObject::invokeMethod(fitter, "fit", Q_ARG(QVariant, QVariant::fromValue(popup)),
                               Q_ARG(QVariant, QVariant::fromValue<QObject *>(window)));
 }
 

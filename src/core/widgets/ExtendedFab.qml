@@ -27,7 +27,9 @@ Button {
 
     contentItem: Row {
         spacing: 10
-        layoutDirection: control.mirrored ? Qt.RightToLeft : Qt.LeftToRight
+        // A Row under layout mirroring turns itself round; only a right-to-left
+        // locale without it needs the explicit order.
+        layoutDirection: control.mirrored && !control.LayoutMirroring.enabled ? Qt.RightToLeft : Qt.LeftToRight
         AppIcon {
             anchors.verticalCenter: parent.verticalCenter
             name: control.iconName

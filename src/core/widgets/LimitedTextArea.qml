@@ -47,6 +47,15 @@ ColumnLayout {
             topInset: 0
             bottomInset: 0
             onTextChanged: TextLimit.apply(area, root.maxLength)
+            // A text area takes Tab as a character; keyboard users must get out.
+            Keys.onTabPressed: event => {
+                area.nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
+                event.accepted = true
+            }
+            Keys.onBacktabPressed: event => {
+                area.nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
+                event.accepted = true
+            }
 
             background: Rectangle {
                 radius: 14

@@ -34,7 +34,9 @@ Button {
         id: row
         anchors.centerIn: parent
         spacing: 8
-        layoutDirection: control.mirrored ? Qt.RightToLeft : Qt.LeftToRight
+        // A Row under layout mirroring turns itself round; only a right-to-left
+        // locale without it needs the explicit order.
+        layoutDirection: control.mirrored && !control.LayoutMirroring.enabled ? Qt.RightToLeft : Qt.LeftToRight
         AppIcon {
             visible: control.iconName !== ""
             name: control.iconName || "circle"

@@ -47,6 +47,14 @@ Rectangle {
                 Layout.fillWidth: true
                 Layout.fillHeight: true
                 Layout.preferredWidth: 1
+                activeFocusOnTab: true
+                Keys.onPressed: event => {
+                    if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter || event.key === Qt.Key_Space) {
+                        root.select(tab.index)
+                        event.accepted = true
+                    }
+                }
+                FocusRing { anchors.margins: -1; radius: 12; shown: tab.activeFocus }
 
                 Text {
                     anchors.fill: parent

@@ -16,6 +16,15 @@ Rectangle {
     implicitHeight: text.implicitHeight + 8
     radius: height / 2
     color: AppTheme.alpha(chipColor, tap.pressed ? 22 : 14)
+    activeFocusOnTab: tappable
+    Keys.onPressed: event => {
+        if (root.tappable && (event.key === Qt.Key_Return || event.key === Qt.Key_Enter || event.key === Qt.Key_Space)) {
+            root.tapped()
+            event.accepted = true
+        }
+    }
+
+    FocusRing { radius: root.radius + 3; shown: root.activeFocus }
 
     Text {
         id: text

@@ -19,8 +19,9 @@ ScrollIntoView *ScrollIntoView::create(QQmlEngine *, QJSEngine *) {
 void ScrollIntoView::reveal(QQuickItem *item) {
     QQuickItem *target = item;
     for (QQuickItem *p = item ? item->parentItem() : nullptr; p && target; p = p->parentItem()) {
-        // List views keep their current item in sight themselves.
-        if (!p->inherits("QQuickFlickable") || p->inherits("QQuickItemView")) continue;
+        // List views too: they follow only their current item, which Tab does
+        // not move.
+        if (!p->inherits("QQuickFlickable")) continue;
         auto *content = p->property("contentItem").value<QQuickItem *>();
         if (!content || !content->isAncestorOf(target)) continue;
         const QRectF r = target->mapRectToItem(content, target->boundingRect());

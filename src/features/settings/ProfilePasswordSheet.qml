@@ -39,6 +39,7 @@ AppSheet {
         horizontalAlignment: TextInput.AlignLeft
         inputMethodHints: Qt.ImhNoPredictiveText | Qt.ImhSensitiveData
         enabled: !sheet.busy
+        onAccepted: if (!sheet.busy) sheet.profile.changePassword(current.text, next.text)
     }
     FilledButton {
         objectName: "passwordSaveButton"

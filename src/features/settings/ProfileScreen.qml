@@ -14,6 +14,14 @@ Page {
     ProfileScreenController {
         id: controller
         toastHost: page.Window.window ? Ui.captureSnackHost(page) : null
+        // The banner brings itself into view afterwards; the focus waits in
+        // the field to correct.
+        onErrorChanged: {
+            if (error === "") return
+            const field = ({firstName: firstNameField, lastName: lastNameField, mobile: mobileField,
+                            payCard: payCardField, paySheba: payShebaField})[fieldInError()]
+            if (field) field.forceActiveFocus(Qt.OtherFocusReason)
+        }
     }
 
     Component { id: passwordSheet; ProfilePasswordSheet { profile: controller } }
@@ -63,6 +71,7 @@ Page {
                         Layout.fillWidth: true
                         FieldLabel { text: Localization.t("auth.first_name") }
                         AppTextField {
+                            id: firstNameField
                             objectName: "firstNameField"
                             Layout.fillWidth: true
                             text: controller.firstName
@@ -73,6 +82,7 @@ Page {
                         Layout.fillWidth: true
                         FieldLabel { text: Localization.t("auth.last_name") }
                         AppTextField {
+                            id: lastNameField
                             objectName: "lastNameField"
                             Layout.fillWidth: true
                             text: controller.lastName
@@ -82,6 +92,7 @@ Page {
                 }
                 FieldLabel { text: Localization.t("auth.mobile") }
                 AppTextField {
+                    id: mobileField
                     objectName: "mobileField"
                     Layout.fillWidth: true
                     LayoutMirroring.enabled: false
@@ -133,6 +144,7 @@ Page {
                 }
                 FieldLabel { text: Localization.t("settings.pay_card") }
                 IntField {
+                    id: payCardField
                     objectName: "payCardField"
                     Layout.fillWidth: true
                     LayoutMirroring.enabled: false
@@ -144,6 +156,7 @@ Page {
                 }
                 FieldLabel { text: Localization.t("settings.pay_sheba") }
                 AppTextField {
+                    id: payShebaField
                     objectName: "payShebaField"
                     Layout.fillWidth: true
                     LayoutMirroring.enabled: false
@@ -152,6 +165,7 @@ Page {
                     placeholderText: "IR…"
                     text: controller.paySheba
                     onTextEdited: controller.paySheba = text
+                    onAccepted: if (!controller.busy) controller.save()
                 }
                 FilledButton {
                     objectName: "saveButton"

@@ -94,6 +94,17 @@ std::optional<QString> ProfileScreenController::firstFailedCheck() const {
     return std::nullopt;
 }
 
+QString ProfileScreenController::fieldInError() const {
+    const QString key = firstFailedCheck().value_or(QString());
+    if (key == QLatin1String("validation.first_last_required"))
+        return m_firstName.trimmed().isEmpty() ? QStringLiteral("firstName")
+                                               : QStringLiteral("lastName");
+    if (key == QLatin1String("validation.mobile_invalid")) return QStringLiteral("mobile");
+    if (key == QLatin1String("validation.card_invalid")) return QStringLiteral("payCard");
+    if (key == QLatin1String("validation.sheba_invalid")) return QStringLiteral("paySheba");
+    return {};
+}
+
 QString ProfileScreenController::deletePhrase() {
     return Localization::text("settings.delete_phrase");
 }

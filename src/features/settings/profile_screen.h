@@ -78,6 +78,9 @@ class ProfileScreenController : public QObject {
 
     // The translation key of the first failing check of the fields, if any.
     [[nodiscard]] std::optional<QString> firstFailedCheck() const;
+    // The field that check is about ("firstName", "mobile", "paySheba", ...),
+    // or empty: the page moves the focus there after a refused save.
+    Q_INVOKABLE QString fieldInError() const;
     // The card and Sheba as they are sent: Latin digits; the Sheba without
     // blanks and upper-cased.
     [[nodiscard]] static QString cardValue(const QString& text);

@@ -114,8 +114,22 @@ Item {
                 Repeater {
                     model: root.attachments
                     delegate: Chip {
+                        id: chip
                         objectName: "attachmentChip" + index
                         required property int index
+                        activeFocusOnTab: true
+                        Keys.onPressed: event => {
+                            if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter || event.key === Qt.Key_Space) {
+                                root.openAttachment(chip.modelData.id)
+                                event.accepted = true
+                            }
+                        }
+                        FocusRing {
+                            radius: chip.radius + 3
+                            shown: chip.activeFocus
+                            // Primary would vanish on the user's own primary bubble.
+                            border.color: root.fromAdmin ? AppTheme.primary : root.textColor
+                        }
                         TapHandler { onTapped: root.openAttachment(modelData.id) }
                     }
                 }

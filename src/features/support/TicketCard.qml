@@ -26,6 +26,17 @@ Rectangle {
     color: tap.pressed ? Qt.darker(AppTheme.card, 1.04) : AppTheme.card
     border.width: 1
     border.color: AppTheme.hairline
+    // Only Tab gives a card the focus (a tap does not), so the ring is the
+    // keyboard's.
+    activeFocusOnTab: true
+    Keys.onPressed: event => {
+        if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter || event.key === Qt.Key_Space) {
+            card.tapped()
+            event.accepted = true
+        }
+    }
+
+    FocusRing { radius: card.radius + 3; shown: card.activeFocus }
 
     ColumnLayout {
         id: column

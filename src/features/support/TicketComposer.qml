@@ -105,6 +105,15 @@ Rectangle {
                     bottomInset: 0
                     background: null
                     onTextChanged: { TextLimit.apply(field, root.maxLength); root.edited(field.text) }
+                    // Tab moves on to the send button instead of typing a tab.
+                    Keys.onTabPressed: event => {
+                        field.nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
+                        event.accepted = true
+                    }
+                    Keys.onBacktabPressed: event => {
+                        field.nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
+                        event.accepted = true
+                    }
                 }
             }
             Button {
@@ -119,7 +128,14 @@ Rectangle {
                 leftInset: 0
                 rightInset: 0
                 enabled: !root.busy
+                focusPolicy: Qt.StrongFocus
                 onClicked: root.send()
+                Keys.onPressed: event => {
+                    if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
+                        sendButton.clicked()
+                        event.accepted = true
+                    }
+                }
 
                 contentItem: Item {
                     AppIcon {
@@ -143,6 +159,7 @@ Rectangle {
                 background: Rectangle {
                     radius: width / 2
                     color: sendButton.enabled ? AppTheme.primary : AppTheme.alpha(AppTheme.onSurface, 12)
+                    FocusRing { radius: width / 2; shown: sendButton.visualFocus }
                 }
             }
         }

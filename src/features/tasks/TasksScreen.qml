@@ -182,8 +182,8 @@ Item {
 
     ExtendedFab {
         objectName: "tasksFab"
-        anchors.right: Localization.rtl ? undefined : parent.right
-        anchors.left: Localization.rtl ? parent.left : undefined
+        // Mirrored with the layout: at the start corner under right to left.
+        anchors.right: parent.right
         anchors.bottom: parent.bottom
         anchors.margins: 16
         iconName: "add"
