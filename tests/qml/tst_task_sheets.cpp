@@ -1,6 +1,7 @@
 // The task form, the timer bar and the file row in the running app: the
 // form's tabs and body height, the note's counter, the bar without, with a
-// running and with a paused timer, and a file row without its delete button.
+// running and with a paused timer, a file row without its delete button, and
+// the overview's facts card holding all its rows.
 #include "core/l10n/localization.h"
 #include "core/providers/state_handles.h"
 #include "core/repos/repos.h"
@@ -49,6 +50,7 @@ class TestTaskSheets : public QObject {
     void theFormShowsThreeTabsInAFixedBody();
     void theTimerBarFollowsTheTimer();
     void aFileRowHasNoDeleteUnlessDeletable();
+    void theOverviewCardHoldsEveryFact();
 
   private:
     void mount(int width = 900) {
@@ -137,6 +139,64 @@ void TestTaskSheets::aFileRowHasNoDeleteUnlessDeletable() {
     QVERIFY(findVisible(plain, "attachmentSave"));
     QVERIFY(!findVisible(plain, "attachmentDelete"));
     QVERIFY(findVisible(removable, "attachmentDelete"));
+}
+
+void TestTaskSheets::theOverviewCardHoldsEveryFact() {
+    mount();
+    Project p;
+    p.uuid = kProject;
+    p.title = QStringLiteral("Website");
+    projectsRepoProvider().save(p);
+    // Every fact shows: project, due date, estimate and tracked time.
+    TaskItem task;
+    task.uuid = QStringLiteral("33333333-3333-4333-8333-333333333333");
+    task.title = QStringLiteral("Header");
+    task.projectUuid = kProject;
+    task.dueAt = QDateTime::currentDateTime().addDays(2);
+    task.estimateMinutes = 90;
+    tasksRepoProvider().save(task);
+    TimeEntry entry;
+    entry.uuid = QStringLiteral("44444444-4444-4444-8444-444444444444");
+    entry.projectUuid = kProject;
+    entry.taskUuid = task.uuid;
+    entry.startedAt = QDateTime::currentDateTime().addDays(-1);
+    entry.durationSeconds = 3600;
+    timeEntriesRepoProvider().save(entry);
+
+    QQmlComponent component(qmlEngine(m_window->contentItem()));
+    component.setData(
+        "import QtQuick\nimport Korvalt\nQtObject { function open(context, uuid) {"
+        " TaskSheets.showTaskForm(context, {existing: uuid}) } }",
+        QUrl(QStringLiteral("qrc:/test/opener.qml")));
+    std::unique_ptr<QObject> opener(component.create());
+    QVERIFY2(opener, qPrintable(component.errorString()));
+    QMetaObject::invokeMethod(opener.get(), "open",
+                              Q_ARG(QVariant, QVariant::fromValue(m_window->contentItem())),
+                              Q_ARG(QVariant, task.uuid));
+    QTRY_VERIFY(item("overviewToggle"));
+    QMetaObject::invokeMethod(item("overviewToggle"), "clicked");
+    // The first fact not inside the card's padding, or nothing.
+    const auto outside = [this]() -> QString {
+        QQuickItem *card = item(QStringLiteral("overviewFacts"));
+        if (!card) return QStringLiteral("no facts card");
+        const QList<QQuickItem *> values = allVisible(card, QStringLiteral("factValue"));
+        if (values.size() != 4) return QStringLiteral("%1 facts").arg(values.size());
+        const qreal padding = card->property("padding").toReal();
+        for (QQuickItem *value : values) {
+            const QRectF at = value->mapRectToItem(card, value->boundingRect());
+            if (at.top() < padding - 0.5 || at.bottom() > card->height() - padding + 0.5)
+                return QStringLiteral("a fact at %1..%2 in a card of %3")
+                    .arg(at.top())
+                    .arg(at.bottom())
+                    .arg(card->height());
+        }
+        return {};
+    };
+    QTRY_VERIFY2(outside().isEmpty(), qPrintable(outside()));
+    // Persian lines stand taller; the card grows with them.
+    localizationProvider().setLanguage(QStringLiteral("fa"));
+    QTRY_VERIFY2(outside().isEmpty(), qPrintable(outside()));
+    localizationProvider().setLanguage(QStringLiteral("en"));
 }
 
 QTEST_MAIN(TestTaskSheets)

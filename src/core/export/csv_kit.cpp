@@ -9,6 +9,8 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace {
 
 const QLatin1String kCrLf("\r\n");
@@ -25,6 +27,14 @@ bool isDirectionMark(QChar c) {
 // blank on a French one) and direction marks (a Persian minus), so both
 // are cleared before the field is judged.
 std::optional<QString> plainNumber(const QString& value) {
+    // Most fields are text: a field whose first character past the direction
+    // marks is neither a sign nor a digit is never a number.
+    const auto first = std::find_if_not(value.cbegin(), value.cend(), isDirectionMark);
+    if (first == value.cend()) return std::nullopt;
+    const char16_t lead = first->unicode();
+    const bool digit = (lead >= u'0' && lead <= u'9') || (lead >= 0x06F0 && lead <= 0x06F9) ||
+                       (lead >= 0x0660 && lead <= 0x0669);
+    if (!digit && lead != u'+' && lead != u'-' && lead != 0x2212) return std::nullopt;
     static const QRegularExpression numeric(
         QStringLiteral("^[+\\-\u2212]?[0-9\u06F0-\u06F9\u0660-\u0669]"
                        "[0-9\u06F0-\u06F9\u0660-\u0669,\u066C./:%]*$"));
@@ -60,20 +70,31 @@ QString CsvKit::cell(const QString& value) {
 }
 
 QString CsvKit::encode(const QList<CsvSection>& sections) {
-    const auto line = [](const QStringList& fields) {
-        QStringList cells;
-        cells.reserve(fields.size());
-        for (const QString& f : fields) cells.append(cell(f));
-        return cells.join(QLatin1Char(',')) + kCrLf;
-    };
     QString out;
+    const auto line = [&out](const QStringList& fields) {
+        for (qsizetype i = 0; i < fields.size(); ++i) {
+            if (i > 0) out += QLatin1Char(',');
+            out += cell(fields[i]);
+        }
+        out += kCrLf;
+    };
+    // Roughly the text's size, so the document grows without copying itself.
+    qsizetype size = 0;
+    for (const CsvSection& s : sections)
+        for (const QStringList& row : s.rows)
+            for (const QString& f : row) size += f.size() + 1;
+    out.reserve(size + 1024);
     for (qsizetype i = 0; i < sections.size(); ++i) {
         const CsvSection& s = sections[i];
         if (i > 0) out += kCrLf;
-        out += cell(s.title) + kCrLf;
-        out += line(s.headers);
-        if (s.rows.isEmpty() && s.emptyNote) out += cell(*s.emptyNote) + kCrLf;
-        for (const QStringList& row : s.rows) out += line(row);
+        out += cell(s.title);
+        out += kCrLf;
+        line(s.headers);
+        if (s.rows.isEmpty() && s.emptyNote) {
+            out += cell(*s.emptyNote);
+            out += kCrLf;
+        }
+        for (const QStringList& row : s.rows) line(row);
     }
     return out;
 }

@@ -271,11 +271,11 @@ AppSheet {
                 objectName: "trackedTimeCard"
                 visible: form.hasTimeCard
                 Layout.fillWidth: true
-                implicitHeight: cardRow.implicitHeight + 24
+                padding: 12
+                implicitHeight: cardRow.implicitHeight + 2 * padding
                 RowLayout {
                     id: cardRow
-                    anchors.fill: parent
-                    anchors.margins: 12
+                    width: parent.width
                     spacing: 10
                     AppIcon {
                         name: form.timerState === 2 ? "play_circle" : form.timerState === 1 ? "pause_circle" : "timer"

@@ -29,12 +29,14 @@ ColumnLayout {
         StatusChip { visible: overview.form.repeat !== 0; label: TaskForms.repeatLabel(overview.form.repeat); chipColor: AppTheme.primary }
     }
     AppCard {
+        objectName: "overviewFacts"
         Layout.fillWidth: true
-        implicitHeight: facts.implicitHeight + 24
+        padding: 12
+        implicitHeight: facts.implicitHeight + 2 * padding
+        // Sized by its rows: the card's own padding already frames them.
         ColumnLayout {
             id: facts
-            anchors.fill: parent
-            anchors.margins: 12
+            width: parent.width
             spacing: 8
             Fact { icon: "folder"; label: Localization.t("tasks.project"); value: overview.form.projectTitle !== "" ? overview.form.projectTitle : Localization.t("tasks.no_project") }
             Fact {

@@ -59,9 +59,9 @@ TaskExporter::TaskExporter(std::vector<TaskItem> listed, DoneChoice choice, Task
 }
 
 std::vector<TaskItem> TaskExporter::select(const std::vector<TaskItem>& listed, DoneChoice choice) {
-    std::vector<TaskItem> open;
-    std::vector<TaskItem> done;
-    for (const TaskItem& t : listed) (t.status == TaskStatus::done ? done : open).push_back(t);
+    std::vector<const TaskItem *> open;
+    std::vector<const TaskItem *> done;
+    for (const TaskItem& t : listed) (t.status == TaskStatus::done ? done : open).push_back(&t);
     switch (choice) {
         case DoneChoice::done:
             return TaskSort::sortedByFinish(done);
@@ -71,7 +71,8 @@ std::vector<TaskItem> TaskExporter::select(const std::vector<TaskItem>& listed, 
             break;
     }
     std::vector<TaskItem> out = TaskSort::sorted(open);
-    out.insert(out.end(), done.begin(), done.end());
+    out.reserve(out.size() + done.size());
+    for (const TaskItem *t : done) out.push_back(*t);
     return out;
 }
 
@@ -114,11 +115,16 @@ QStringList TaskExporter::subLines() const {
 }
 
 QString TaskExporter::checklistText(const QList<ChecklistItem>& checklist) {
-    QStringList lines;
-    for (const ChecklistItem& item : checklist)
-        lines.append((item.done ? QStringLiteral("[\u00D7] ") : QStringLiteral("[  ] ")) +
-                     item.text);
-    return lines.join(u'\n');
+    qsizetype size = 0;
+    for (const ChecklistItem& item : checklist) size += item.text.size() + 5;
+    QString out;
+    out.reserve(size);
+    for (qsizetype i = 0; i < checklist.size(); ++i) {
+        if (i > 0) out += u'\n';
+        out += checklist[i].done ? QStringView(u"[\u00D7] ") : QStringView(u"[  ] ");
+        out += checklist[i].text;
+    }
+    return out;
 }
 
 QList<TaskPdfEntry> TaskExporter::entries() const {

@@ -21,19 +21,28 @@ TaskRef refWith(const TaskItem& task, qint64 noDue) {
     return ref;
 }
 
+// Each order converts only the times it compares: every conversion of a
+// local time asks the C library for the zone.
+TaskRef openOrderRef(const TaskItem& task, qint64 noDue) {
+    TaskRef ref;
+    ref.task = &task;
+    ref.dueMs = task.dueAt ? task.dueAt->toMSecsSinceEpoch() : noDue;
+    ref.rank = 3 - int(task.priority);
+    return ref;
+}
+
+TaskRef finishOrderRef(const TaskItem& task) {
+    TaskRef ref;
+    ref.task = &task;
+    ref.finishMs = (task.doneAt ? *task.doneAt : task.createdAt).toMSecsSinceEpoch();
+    return ref;
+}
+
 std::vector<TaskItem> copies(const std::vector<TaskRef>& refs) {
     std::vector<TaskItem> out;
     out.reserve(refs.size());
     for (const TaskRef& ref : refs) out.push_back(*ref.task);
     return out;
-}
-
-std::vector<TaskRef> refsOf(const std::vector<TaskItem>& tasks) {
-    const qint64 noDue = noDueDateMs();
-    std::vector<TaskRef> refs;
-    refs.reserve(tasks.size());
-    for (const TaskItem& task : tasks) refs.push_back(refWith(task, noDue));
-    return refs;
 }
 
 }  // namespace
@@ -55,13 +64,32 @@ void sortByFinish(std::vector<TaskRef>& refs) {
 }
 
 std::vector<TaskItem> TaskSort::sorted(const std::vector<TaskItem>& tasks) {
-    auto refs = refsOf(tasks);
+    std::vector<const TaskItem *> held;
+    held.reserve(tasks.size());
+    for (const TaskItem& task : tasks) held.push_back(&task);
+    return sorted(held);
+}
+
+std::vector<TaskItem> TaskSort::sortedByFinish(const std::vector<TaskItem>& tasks) {
+    std::vector<const TaskItem *> held;
+    held.reserve(tasks.size());
+    for (const TaskItem& task : tasks) held.push_back(&task);
+    return sortedByFinish(held);
+}
+
+std::vector<TaskItem> TaskSort::sorted(const std::vector<const TaskItem *>& tasks) {
+    const qint64 noDue = noDueDateMs();
+    std::vector<TaskRef> refs;
+    refs.reserve(tasks.size());
+    for (const TaskItem *task : tasks) refs.push_back(openOrderRef(*task, noDue));
     sortOpen(refs);
     return copies(refs);
 }
 
-std::vector<TaskItem> TaskSort::sortedByFinish(const std::vector<TaskItem>& tasks) {
-    auto refs = refsOf(tasks);
+std::vector<TaskItem> TaskSort::sortedByFinish(const std::vector<const TaskItem *>& tasks) {
+    std::vector<TaskRef> refs;
+    refs.reserve(tasks.size());
+    for (const TaskItem *task : tasks) refs.push_back(finishOrderRef(*task));
     sortByFinish(refs);
     return copies(refs);
 }

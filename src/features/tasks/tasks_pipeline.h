@@ -37,6 +37,9 @@ namespace TaskSort {
 // New lists; the export orders its tasks with these too.
 [[nodiscard]] std::vector<TaskItem> sorted(const std::vector<TaskItem>& tasks);
 [[nodiscard]] std::vector<TaskItem> sortedByFinish(const std::vector<TaskItem>& tasks);
+// The same over tasks held elsewhere: each is copied once, into the result.
+[[nodiscard]] std::vector<TaskItem> sorted(const std::vector<const TaskItem *>& tasks);
+[[nodiscard]] std::vector<TaskItem> sortedByFinish(const std::vector<const TaskItem *>& tasks);
 }  // namespace TaskSort
 
 inline constexpr int kUpcomingShown = 10;

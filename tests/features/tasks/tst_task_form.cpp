@@ -1,6 +1,8 @@
 // The task form's working state and save: defaults, checks, the next
 // occurrence of a repeating task, presets, offered projects, a second tap,
-// and the estimate that must not overflow.
+// a write that fails, and the estimate that must not overflow.
+#include "core/db/box.h"
+#include "core/db/local_store.h"
 #include "core/l10n/localization.h"
 #include "core/providers/provider_registry.h"
 #include "core/repos/repos.h"
@@ -8,6 +10,7 @@
 #include "features/tasks/task_form_controller.h"
 #include "support/store_fixture.h"
 
+#include <QSignalSpy>
 #include <QTest>
 
 #include <memory>
@@ -45,6 +48,7 @@ class TestTaskForm : public QObject {
     void presetsFillOnlyWhatTheTaskLacks();
     void closedProjectIsOfferedAndMissingOneCleared();
     void aSecondTapMakesOneOccurrence();
+    void aFailedWriteKeepsTheFormOpenWithItsState();
     void estimateIsCappedAndChecked_data();
     void estimateIsCappedAndChecked();
     void quietCounterShowsFromEightyPercent_data();
@@ -221,6 +225,29 @@ void TestTaskForm::aSecondTapMakesOneOccurrence() {
     QVERIFY(form.save());
     QVERIFY(!form.save());
     QCOMPARE(int(tasksRepoProvider().items().size()), 2);
+}
+
+void TestTaskForm::aFailedWriteKeepsTheFormOpenWithItsState() {
+    TaskFormController form;
+    form.open({}, kOpen, {});
+    form.setTitle(QStringLiteral("Invoice layout"));
+    form.setNote(QStringLiteral("two columns"));
+    QSignalSpy closing(&form, &TaskFormController::closeRequested);
+    {
+        // The disk is full when the task is written.
+        FileSizeLimit full(long(LocalStore::box(QStringLiteral("tasks")).fileSize()));
+        QVERIFY(!form.save());
+    }
+    QCOMPARE(closing.count(), 0);
+    QVERIFY(!form.busy());
+    QVERIFY(tasksRepoProvider().items().empty());
+    QCOMPARE(form.title(), QStringLiteral("Invoice layout"));
+    QCOMPARE(form.note(), QStringLiteral("two columns"));
+    // With room again the same sheet saves its task, once.
+    QVERIFY(form.save());
+    QCOMPARE(closing.count(), 1);
+    QCOMPARE(int(tasksRepoProvider().items().size()), 1);
+    QCOMPARE(tasksRepoProvider().items().front().projectUuid, kOpen);
 }
 
 void TestTaskForm::estimateIsCappedAndChecked_data() {

@@ -1,11 +1,14 @@
 // What becomes of a running timer when a new one starts, and the stop
 // sheet's stop: save, discard, cancel, a timer replaced meanwhile, a failed
 // stop, the note and billable switch, and the entry's announcement.
+#include "core/db/box.h"
+#include "core/db/local_store.h"
 #include "core/l10n/localization.h"
 #include "core/notifications/reminders.h"
 #include "core/providers/provider_registry.h"
 #include "core/repos/repos.h"
 #include "core/utils/device_clock.h"
+#include "core/widgets/snack_host.h"
 #include "core/widgets/toolkit_snack_bar.h"
 #include "features/timer/timer_controller.h"
 #include "features/timer/timer_flows.h"
@@ -13,6 +16,7 @@
 #include "support/store_fixture.h"
 #include "support/wait_for.h"
 
+#include <QQuickItem>
 #include <QTest>
 
 #include <memory>
@@ -38,6 +42,7 @@ class TestTimerFlows : public QObject {
     void answerDecidesTheOldTimer();
     void aTimerReplacedMeanwhileStartsNothing();
     void aTimerGoneMeanwhileLetsTheStartGoOn();
+    void aFailedSaveStartsNothingAndKeepsTheOldTimer();
     void stopStoresTheTrimmedNoteAndTheSwitch();
     void stopWithoutTimerAnnouncesNothing();
     void barTitleFallsBackAndShowsPaused();
@@ -120,6 +125,28 @@ void TestTimerFlows::aTimerGoneMeanwhileLetsTheStartGoOn() {
         flows.answerAndStartTask(RunningTimerAction::save, asked, kNew, std::nullopt, nullptr));
     QVERIFY(timeEntriesRepoProvider().items().empty());
     QCOMPARE(timerProvider().projectUuid(), kNew);
+}
+
+void TestTimerFlows::aFailedSaveStartsNothingAndKeepsTheOldTimer() {
+    startOld();
+    advance(90);
+    QQuickItem layer;
+    QQuickItem card;
+    snackHostProvider().attachLayer(&layer);
+    TimerFlows flows;
+    const qint64 asked = flows.timerStartedAt();
+    {
+        // The disk is full when the old timer's entry is written.
+        FileSizeLimit full(long(LocalStore::box(QStringLiteral("time_entries")).fileSize()));
+        flows.answerAndStart(&card, TimerFlows::Save, asked, kNew, kTask);
+        QVERIFY(QTest::qWaitFor([] { return snackHostProvider().isShown(); }, 2000));
+    }
+    QCOMPARE(snackHostProvider().message(), Localization::text("common.error_failed"));
+    QVERIFY(timeEntriesRepoProvider().items().empty());
+    QCOMPARE(timerProvider().projectUuid(), kOld);
+    QCOMPARE(timerProvider().timer()->startedAt.toMSecsSinceEpoch(), asked);
+    QVERIFY(timerProvider().running());
+    snackHostProvider().dismiss(snackHostProvider().toastId());
 }
 
 void TestTimerFlows::stopStoresTheTrimmedNoteAndTheSwitch() {
