@@ -155,9 +155,9 @@ void BM_WorkReportCsv(benchmark::State& state) {
         {a.projects, a.clients, a.tasks, a.entries, a.payments, a.invoices, a.expenses},
         ReportPeriod::thisYear, std::nullopt, std::nullopt, std::nullopt, std::nullopt, kNow);
     // About 3,000 tasks, 20,000 entries and 2,000 payments.
-    content.data.doneTasks.resize(std::min<std::size_t>(3'000, content.data.doneTasks.size()));
-    content.data.timeEntries.resize(std::min<std::size_t>(20'000, content.data.timeEntries.size()));
-    content.data.payments.resize(std::min<std::size_t>(2'000, content.data.payments.size()));
+    content.data.doneTasks.keepFirst(3'000);
+    content.data.timeEntries.keepFirst(20'000);
+    content.data.payments.keepFirst(2'000);
     content.projects = a.projects;
     content.tasks = a.tasks;
     content.invoices = a.invoices;
@@ -173,9 +173,9 @@ void BM_WorkReportPdfFa(benchmark::State& state) {
     content.data = ReportCalculator::compute(
         {a.projects, a.clients, a.tasks, a.entries, a.payments, a.invoices, a.expenses},
         ReportPeriod::thisYear, std::nullopt, std::nullopt, std::nullopt, std::nullopt, kNow);
-    content.data.doneTasks.resize(std::min<std::size_t>(300, content.data.doneTasks.size()));
-    content.data.timeEntries.resize(std::min<std::size_t>(1'100, content.data.timeEntries.size()));
-    content.data.payments.resize(std::min<std::size_t>(100, content.data.payments.size()));
+    content.data.doneTasks.keepFirst(300);
+    content.data.timeEntries.keepFirst(1'100);
+    content.data.payments.keepFirst(100);
     content.data.attachmentTasks.clear();
     content.projects = a.projects;
     content.tasks = a.tasks;
