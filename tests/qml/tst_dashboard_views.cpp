@@ -4,6 +4,7 @@
 #include "core/sync/sync_engine.h"
 #include "core/utils/device_clock.h"
 #include "core/utils/formats.h"
+#include "features/reports/report_calculator.h"
 #include "features/timer/timer_controller.h"
 #include "support/app_view_env.h"
 #include "support/finance_records.h"
@@ -92,6 +93,7 @@ class TestDashboardViews : public QObject {
     void timerCardLines_data();
     void timerCardLines();
     void timerCardPausesResumesAndStops();
+    void reportsFiltersStayInViewAsTheyGrow();
 
   private:
     void mount(const QString& language, int width);
@@ -397,6 +399,28 @@ void TestDashboardViews::timerCardPausesResumesAndStops() {
     QTRY_VERIFY(findVisible(root, QStringLiteral("timerStopSheet")));
     // The sheet decides; the stop button alone keeps the timer.
     QVERIFY(timerProvider().hasTimer());
+}
+
+// Choosing a custom period adds the date row to the filter card above the
+// list: the card's top (the period caption) stays in view.
+void TestDashboardViews::reportsFiltersStayInViewAsTheyGrow() {
+    givenADay();
+    mount(QStringLiteral("en"), 1280);
+    QQuickItem *root = m_window->contentItem();
+    clickItem(m_window, findVisible(root, QStringLiteral("metricHours")));
+    QQuickItem *list = nullptr;
+    QTRY_VERIFY((list = findVisible(root, QStringLiteral("reportsList"))));
+    QQuickItem *card = findVisible(list, QStringLiteral("reportsFilterCard"));
+    QVERIFY(card);
+    QTRY_VERIFY(card->mapToItem(list, QPointF(0, 0)).y() >= 0);
+    const qreal before = card->height();
+    QVERIFY(QMetaObject::invokeMethod(findVisible(list, QStringLiteral("reportsPeriod")),
+                                      "selected", Q_ARG(int, int(ReportPeriod::custom))));
+    QTRY_VERIFY(card->height() > before);
+    QTRY_VERIFY(findVisible(list, QStringLiteral("reportsFrom")));
+    QTest::qWait(100);
+    QVERIFY2(card->mapToItem(list, QPointF(0, 0)).y() >= 0,
+             qPrintable(QString::number(card->mapToItem(list, QPointF(0, 0)).y())));
 }
 
 QTEST_MAIN(TestDashboardViews)
