@@ -14,7 +14,6 @@
 
 #include <QtQml/qqmlextensionplugin.h>
 #include <QGuiApplication>
-#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickStyle>
@@ -103,8 +102,9 @@ void BM_ScrollTenThousandRows(benchmark::State& state) {
     prepareQmlTestEnvironment();
     QQmlEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/"));
-    QQmlComponent component(&engine);
-    component.setData(R"(
+    QString error;
+    std::unique_ptr<QQuickWindow> window(
+        showQmlWindow(&engine, R"(
         import QtQuick
         import QtQuick.Controls
         import Korvalt
@@ -114,10 +114,9 @@ void BM_ScrollTenThousandRows(benchmark::State& state) {
             visible: true
             ReportsScreen { anchors.fill: parent }
         })",
-                      QUrl(QStringLiteral("qrc:/bench/reports.qml")));
-    std::unique_ptr<QQuickWindow> window(qobject_cast<QQuickWindow *>(component.create()));
-    if (!window || !QTest::qWaitForWindowExposed(window.get())) {
-        state.SkipWithError(qPrintable(component.errorString()));
+                      QUrl(QStringLiteral("qrc:/bench/reports.qml")), &error));
+    if (!window) {
+        state.SkipWithError(qPrintable(error));
         return;
     }
     QQuickItem *list = findAny(window->contentItem(), QStringLiteral("reportsList"));
