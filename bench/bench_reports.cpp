@@ -1,141 +1,68 @@
-// The reports' and the dashboard's computations over a large account: 10,000
-// tasks, 50,000 time entries, 10,000 payments and expenses, 5,000 invoices
-// and 2,000 milestones, over a Jalali year and for one client.
+// The reports page over a large account (see large_account.h): a Jalali
+// year's compute for one client and for all, the keyed row update after a
+// saved entry, and the page's list of 10,000 rows scrolled frame by frame.
+#include "core/db/local_store.h"
 #include "core/l10n/localization.h"
-#include "features/dashboard/dashboard_calculator.h"
+#include "core/repos/repos.h"
+#include "core/utils/device_clock.h"
 #include "features/reports/report_calculator.h"
 #include "features/reports/reports_presenter.h"
-#include "features/reports/work_report_exporter.h"
-#include "support/test_uuid.h"
-#include "support/wait_for.h"
+#include "large_account.h"
+#include "support/qml_test_env.h"
+#include "support/qml_ui.h"
+#include "support/store_fixture.h"
 
+#include <QtQml/qqmlextensionplugin.h>
 #include <QGuiApplication>
-#include <QRandomGenerator>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QTest>
 
 #include <benchmark/benchmark.h>
 
-#include <vector>
+#include <memory>
+
+Q_IMPORT_QML_PLUGIN(Korvalt_CorePlugin)
+Q_IMPORT_QML_PLUGIN(KorvaltPlugin)
 
 namespace {
 
-const QDateTime kNow(QDate(2024, 10, 5), QTime(10, 0));
+using bench::account;
+using bench::kNow;
 
-struct Account {
-    std::vector<Project> projects;
-    std::vector<Client> clients;
-    std::vector<TaskItem> tasks;
-    std::vector<TimeEntry> entries;
-    std::vector<PaymentRecord> payments;
-    std::vector<Invoice> invoices;
-    std::vector<Expense> expenses;
-    std::vector<Milestone> milestones;
-};
-
-QDateTime someDay(QRandomGenerator& random) {
-    return kNow.addSecs(-qint64(random.bounded(400u * 86'400u)));
-}
-
-const Account& account() {
-    static const Account a = [] {
-        QRandomGenerator random(7);
-        Account a;
-        for (int n = 0; n < 50; ++n) {
-            Client c;
-            c.uuid = uuidOf(1'000'000 + n);
-            c.name = QStringLiteral("Client %1").arg(n);
-            a.clients.push_back(c);
-        }
-        for (int n = 0; n < 200; ++n) {
-            Project p;
-            p.uuid = uuidOf(2'000'000 + n);
-            p.title = QStringLiteral("Project %1").arg(n);
-            p.clientUuid = a.clients[std::size_t(n % 50)].uuid;
-            p.dueDate = someDay(random).addDays(60);
-            a.projects.push_back(p);
-        }
-        const auto projectOf = [&](int n) { return a.projects[std::size_t(n % 200)].uuid; };
-        for (int n = 0; n < 10'000; ++n) {
-            TaskItem t;
-            t.uuid = uuidOf(3'000'000 + n);
-            t.title = QStringLiteral("Task %1").arg(n);
-            t.projectUuid = projectOf(n);
-            t.status = n % 3 == 0 ? TaskStatus::done : TaskStatus::todo;
-            t.createdAt = someDay(random);
-            if (t.status == TaskStatus::done) t.doneAt = someDay(random);
-            t.dueAt = someDay(random).addDays(30);
-            a.tasks.push_back(t);
-        }
-        for (int n = 0; n < 50'000; ++n)
-            a.entries.push_back({uuidOf(4'000'000 + n), projectOf(n),
-                                 a.tasks[std::size_t(n % 10'000)].uuid, someDay(random), 1800,
-                                 QString(), true});
-        for (int n = 0; n < 5'000; ++n) {
-            Invoice i;
-            i.uuid = uuidOf(5'000'000 + n);
-            i.number = QString::number(n);
-            i.projectUuid = projectOf(n);
-            i.clientUuid = a.clients[std::size_t(n % 50)].uuid;
-            i.issueDate = someDay(random);
-            i.dueDate = i.issueDate.addDays(30);
-            i.items = {{QStringLiteral("work"), 1, 1'000'000}};
-            i.status = InvoiceStatus(n % 6);
-            a.invoices.push_back(i);
-        }
-        for (int n = 0; n < 10'000; ++n) {
-            PaymentRecord p;
-            p.uuid = uuidOf(6'000'000 + n);
-            p.amount = 250'000;
-            p.date = someDay(random);
-            p.invoiceUuid = a.invoices[std::size_t(n % 5'000)].uuid;
-            if (n % 2) p.projectUuid = projectOf(n);
-            a.payments.push_back(p);
-            a.expenses.push_back({uuidOf(7'000'000 + n), 90'000, someDay(random),
-                                  ExpenseCategory::office, projectOf(n), QString()});
-        }
-        for (int n = 0; n < 2'000; ++n)
-            a.milestones.push_back({uuidOf(8'000'000 + n), projectOf(n), QStringLiteral("M"), 0,
-                                    someDay(random).addDays(60), MilestoneStatus::pending, 0});
-        return a;
-    }();
-    return a;
-}
-
-ReportData yearOfOneClient() {
-    const Account& a = account();
+ReportData yearOf(const std::optional<QString>& client) {
+    const bench::Account& a = account();
     return ReportCalculator::compute(
         {a.projects, a.clients, a.tasks, a.entries, a.payments, a.invoices, a.expenses},
-        ReportPeriod::thisYear, std::nullopt, std::nullopt, a.clients[3].uuid, std::nullopt, kNow);
+        ReportPeriod::thisYear, std::nullopt, std::nullopt, client, std::nullopt, kNow);
 }
 
 void BM_ReportYearOneClient(benchmark::State& state) {
-    account();
-    for (auto _ : state) benchmark::DoNotOptimize(yearOfOneClient());
+    const std::optional<QString> client = account().clients[3].uuid;
+    for (auto _ : state) benchmark::DoNotOptimize(yearOf(client));
 }
 BENCHMARK(BM_ReportYearOneClient)->Unit(benchmark::kMillisecond);
 
 void BM_ReportYearAll(benchmark::State& state) {
-    const Account& a = account();
-    for (auto _ : state)
-        benchmark::DoNotOptimize(ReportCalculator::compute(
-            {a.projects, a.clients, a.tasks, a.entries, a.payments, a.invoices, a.expenses},
-            ReportPeriod::thisYear, std::nullopt, std::nullopt, std::nullopt, std::nullopt, kNow));
+    account();
+    std::size_t listed = 0;
+    for (auto _ : state) {
+        const ReportData data = yearOf(std::nullopt);
+        listed = data.doneTasks.size() + data.timeEntries.size() + data.payments.size();
+    }
+    state.counters["listed"] = double(listed);
 }
 BENCHMARK(BM_ReportYearAll)->Unit(benchmark::kMillisecond);
 
-void BM_Dashboard(benchmark::State& state) {
-    const Account& a = account();
-    for (auto _ : state)
-        benchmark::DoNotOptimize(DashboardCalculator::compute(
-            {a.projects, a.tasks, a.invoices, a.payments, a.entries, a.milestones},
-            QStringLiteral("Sara"), kNow));
-}
-BENCHMARK(BM_Dashboard)->Unit(benchmark::kMillisecond);
-
 // A saved entry: the rows of the report made again and matched by key.
 void BM_ReportRowsKeyedUpdate(benchmark::State& state) {
-    const Account& a = account();
-    const ReportData data = yearOfOneClient();
+    const bench::Account& a = account();
+    const ReportData data = yearOf(a.clients[3].uuid);
     ReportRowsModel model;
+    int resets = 0;
+    QObject::connect(&model, &QAbstractItemModel::modelReset, [&resets] { ++resets; });
     const auto rowsOf = [&] {
         return ReportRowsModel::sections(
             ReportRowsModel::taskRows(data.doneTasks, a.projects),
@@ -143,58 +70,81 @@ void BM_ReportRowsKeyedUpdate(benchmark::State& state) {
             ReportRowsModel::paymentRows(data.payments, a.projects, a.invoices));
     };
     model.reset(rowsOf());
+    resets = 0;
     for (auto _ : state) model.update(rowsOf());
     state.counters["rows"] = model.count();
+    state.counters["resets"] = resets;
 }
 BENCHMARK(BM_ReportRowsKeyedUpdate)->Unit(benchmark::kMillisecond);
 
-void BM_WorkReportCsv(benchmark::State& state) {
-    const Account& a = account();
-    WorkReportContent content;
-    content.data = ReportCalculator::compute(
-        {a.projects, a.clients, a.tasks, a.entries, a.payments, a.invoices, a.expenses},
-        ReportPeriod::thisYear, std::nullopt, std::nullopt, std::nullopt, std::nullopt, kNow);
-    // About 3,000 tasks, 20,000 entries and 2,000 payments.
-    content.data.doneTasks.resize(std::min<std::size_t>(3'000, content.data.doneTasks.size()));
-    content.data.timeEntries.resize(std::min<std::size_t>(20'000, content.data.timeEntries.size()));
-    content.data.payments.resize(std::min<std::size_t>(2'000, content.data.payments.size()));
-    content.projects = a.projects;
-    content.tasks = a.tasks;
-    content.invoices = a.invoices;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(CsvKit::encode(WorkReportExporter::csvSections(content, true)));
-}
-BENCHMARK(BM_WorkReportCsv)->Unit(benchmark::kMillisecond);
-
-// About forty pages under fa: 300 done tasks and 1,100 entries.
-void BM_WorkReportPdfFa(benchmark::State& state) {
-    const Account& a = account();
-    WorkReportContent content;
-    content.data = ReportCalculator::compute(
-        {a.projects, a.clients, a.tasks, a.entries, a.payments, a.invoices, a.expenses},
-        ReportPeriod::thisYear, std::nullopt, std::nullopt, std::nullopt, std::nullopt, kNow);
-    content.data.doneTasks.resize(std::min<std::size_t>(300, content.data.doneTasks.size()));
-    content.data.timeEntries.resize(std::min<std::size_t>(1'100, content.data.timeEntries.size()));
-    content.data.payments.resize(std::min<std::size_t>(100, content.data.payments.size()));
-    content.data.attachmentTasks.clear();
-    content.projects = a.projects;
-    content.tasks = a.tasks;
-    content.invoices = a.invoices;
-    const PdfKit kit = waitForTask(PdfKit::load(true));
-    qint64 bytes = 0;
-    for (auto _ : state) {
-        const QList<PdfBlock> blocks = WorkReportExporter::pdfBlocks(kit, content, true);
-        bytes = kit.document([blocks](const PdfPageContext&) { return blocks; }).toBytes().size();
+// The reports page of this month with 10,000 time entries in it, scrolled
+// by about three rows a frame: each iteration moves the list and renders one
+// frame of the window (polish, sync, render and the read-back of the grab).
+void BM_ScrollTenThousandRows(benchmark::State& state) {
+    StoreFixture store;
+    store.open();
+    DeviceClock::setSourceForTesting([] { return kNow; });
+    Project site;
+    site.uuid = uuidOf(2'000'000);
+    site.title = QStringLiteral("وب‌سایت فروشگاه");
+    LocalStore::put(QStringLiteral("projects"), site.uuid, site.toMap());
+    for (int n = 0; n < 10'000; ++n) {
+        const TimeEntry entry{uuidOf(4'000'000 + n),
+                              site.uuid,
+                              std::nullopt,
+                              kNow.addSecs(-qint64(n) * 97),
+                              1800 + n % 600,
+                              QStringLiteral("جلسه بازبینی %1").arg(n),
+                              true};
+        LocalStore::put(QStringLiteral("time_entries"), entry.uuid, entry.toMap());
     }
-    state.counters["kB"] = double(bytes) / 1024.0;
+    reloadAllRepos();
+    prepareQmlTestEnvironment();
+    QQmlEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/"));
+    QString error;
+    std::unique_ptr<QQuickWindow> window(
+        showQmlWindow(&engine, R"(
+        import QtQuick
+        import QtQuick.Controls
+        import Korvalt
+        ApplicationWindow {
+            width: 480
+            height: 800
+            visible: true
+            ReportsScreen { anchors.fill: parent }
+        })",
+                      QUrl(QStringLiteral("qrc:/bench/reports.qml")), &error));
+    if (!window) {
+        state.SkipWithError(qPrintable(error));
+        return;
+    }
+    QQuickItem *list = findAny(window->contentItem(), QStringLiteral("reportsList"));
+    if (!list) {
+        state.SkipWithError("no reports list");
+        return;
+    }
+    QTest::qWait(50);
+    qreal y = 0;
+    for (auto _ : state) {
+        y += 180;
+        if (y > list->property("contentHeight").toReal() - 1000) y = 0;
+        list->setProperty("contentY", y);
+        benchmark::DoNotOptimize(window->grabWindow());
+    }
+    state.counters["rows"] = list->property("count").toInt();
+    window.reset();
+    DeviceClock::setSourceForTesting({});
 }
-BENCHMARK(BM_WorkReportPdfFa)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScrollTenThousandRows)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
 int main(int argc, char **argv) {
     qputenv("TZ", "Asia/Tehran");
+    qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    QQuickStyle::setStyle(QStringLiteral("Material"));
     localizationProvider().init();
     localizationProvider().setLanguage(QStringLiteral("fa"));
     benchmark::Initialize(&argc, argv);

@@ -4,15 +4,20 @@
 #include "core/sync/sync_engine.h"
 #include "core/utils/device_clock.h"
 #include "core/utils/formats.h"
+#include "features/reports/report_calculator.h"
+#include "features/timer/timer_controller.h"
 #include "support/app_view_env.h"
 #include "support/finance_records.h"
 #include "support/qml_test_env.h"
 #include "support/qml_ui.h"
 #include "support/test_uuid.h"
+#include "support/wait_for.h"
 
+#include <QMetaObject>
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
+#include <QSignalBlocker>
 #include <QTest>
 
 #include <memory>
@@ -75,9 +80,24 @@ class TestDashboardViews : public QObject {
     void dashboardAndReports();
     void statsFollowTheWidth_data();
     void statsFollowTheWidth();
+    void wideFromSevenHundred_data();
+    void wideFromSevenHundred();
+    void badgeCountsWaitingChanges_data();
+    void badgeCountsWaitingChanges();
+    void aPullDuringAHeldSyncWaitsForIt();
+    void tapsReachTheirPlaces_data();
+    void tapsReachTheirPlaces();
+    void dashboardOpensItsPages_data();
+    void dashboardOpensItsPages();
+    void aGoneInvoicesRowPushesNothing();
+    void timerCardLines_data();
+    void timerCardLines();
+    void timerCardPausesResumesAndStops();
+    void reportsFiltersStayInViewAsTheyGrow();
 
   private:
     void mount(const QString& language, int width);
+    void startTimer(const QString& projectUuid, bool paused);
     void shot(const QString& name);
 
     std::unique_ptr<AppViewEnv> m_view;
@@ -146,6 +166,261 @@ void TestDashboardViews::statsFollowTheWidth() {
     QQuickItem *stats = findVisible(m_window->contentItem(), QStringLiteral("dashboardStats"));
     QVERIFY(stats);
     QTRY_COMPARE(stats->property("columns").toInt(), columns);
+}
+
+void TestDashboardViews::startTimer(const QString& projectUuid, bool paused) {
+    waitForTask(timerProvider().start(projectUuid, std::nullopt));
+    if (paused) waitForTask(timerProvider().pause());
+}
+
+void TestDashboardViews::wideFromSevenHundred_data() {
+    QTest::addColumn<int>("screenWidth");
+    QTest::addColumn<int>("columns");
+    QTest::newRow("700 is wide") << 700 << 4;
+    QTest::newRow("699 is narrow") << 699 << 2;
+}
+
+// The window is sized until the screen itself (beside the shell's rail or
+// over its bar) gets exactly the width.
+void TestDashboardViews::wideFromSevenHundred() {
+    QFETCH(int, screenWidth);
+    QFETCH(int, columns);
+    mount(QStringLiteral("en"), 1280);
+    QQuickItem *screen = findVisible(m_window->contentItem(), QStringLiteral("dashboardScreen"));
+    QVERIFY(screen);
+    int width = 1280;
+    for (int attempt = 0; attempt < 6 && qRound(screen->width()) != screenWidth; ++attempt) {
+        width += screenWidth - qRound(screen->width());
+        m_window->resize(width, 800);
+        QTest::qWait(50);
+    }
+    QCOMPARE(qRound(screen->width()), screenWidth);
+    QQuickItem *stats = findVisible(m_window->contentItem(), QStringLiteral("dashboardStats"));
+    QVERIFY(stats);
+    QTRY_COMPARE(stats->property("columns").toInt(), columns);
+}
+
+void TestDashboardViews::badgeCountsWaitingChanges_data() {
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("badge");
+    QTest::newRow("en") << "en"
+                        << "3";
+    QTest::newRow("fa") << "fa"
+                        << "۳";
+}
+
+void TestDashboardViews::badgeCountsWaitingChanges() {
+    QFETCH(QString, language);
+    QFETCH(QString, badge);
+    syncEngineProvider().setTimings({.debounce = std::chrono::minutes(10)});
+    for (int n = 1; n <= 3; ++n) {
+        Project p;
+        p.uuid = uuidOf(n);
+        p.title = QStringLiteral("P%1").arg(n);
+        projectsRepoProvider().save(p);
+    }
+    QTRY_COMPARE(syncEngineProvider().pendingCount(), 3);
+    mount(language, 1280);
+    QQuickItem *root = m_window->contentItem();
+    QQuickItem *badgeItem = findVisible(root, QStringLiteral("dashboardSyncBadge"));
+    QVERIFY(badgeItem);
+    QTRY_VERIFY(showsText(badgeItem, badge));
+    QQuickItem *line = findVisible(root, QStringLiteral("dashboardSyncLine"));
+    QVERIFY(line);
+    QCOMPARE(line->property("text").toString(),
+             Localization::text("dashboard.pending_changes", {{QStringLiteral("count"), badge}}));
+    QCOMPARE(line->property("color").value<QColor>(), QColor(QStringLiteral("#B45309")));
+}
+
+// A pull while a sync runs waits for that sync's outcome instead of
+// calling it a failure, and keeps its indicator meanwhile.
+void TestDashboardViews::aPullDuringAHeldSyncWaitsForIt() {
+    syncEngineProvider().setTimings({.debounce = std::chrono::minutes(10)});
+    const Json reply{{"pull", Json::object()},
+                     {"next_cursor_ms", 10},
+                     {"server_ms", 1'000},
+                     {"has_more", false},
+                     {"size_rejected", Json::array()}};
+    FakeHttpTransport& fake = m_view->client().fake();
+    const QByteArray body = QByteArray::fromStdString(reply.dump());
+    fake.setHandler([body](const HttpRequest& request) {
+        if (request.url.path().endsWith(QLatin1String("/sync")))
+            return HttpResponse::reply(200, body);
+        return HttpResponse::reply(200, "{}");
+    });
+    mount(QStringLiteral("en"), 1280);
+    QQuickItem *root = m_window->contentItem();
+    QTRY_VERIFY(!syncEngineProvider().syncing());
+    fake.hold(QStringLiteral("/sync"));
+    syncEngineProvider().requestSync();
+    QTRY_COMPARE(fake.waiting(), 1);
+    QQuickItem *list = findVisible(root, QStringLiteral("dashboardList"));
+    QVERIFY(list);
+    QVERIFY(QMetaObject::invokeMethod(list, "refreshRequested"));
+    const QString done = Localization::text("dashboard.sync_done");
+    const QString failed = Localization::text("dashboard.sync_failed");
+    QTest::qWait(3000);
+    QVERIFY(list->property("refreshing").toBool());
+    QVERIFY(!showsText(root, failed));
+    QVERIFY(!showsText(root, done));
+    fake.release();
+    QTRY_VERIFY(showsText(root, done));
+    QVERIFY(!showsText(root, failed));
+    QTRY_VERIFY(!list->property("refreshing").toBool());
+}
+
+void TestDashboardViews::tapsReachTheirPlaces_data() {
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<int>("homeTab");     // -1: the tab stays
+    QTest::addColumn<int>("financeTab");  // -1: not the finance screen
+    QTest::newRow("due today") << "statDueToday" << int(HomeTab::Tasks) << -1;
+    QTest::newRow("overdue") << "statOverdue" << int(HomeTab::Tasks) << -1;
+    QTest::newRow("active projects") << "statActive" << int(HomeTab::Projects) << -1;
+    QTest::newRow("unpaid") << "statUnpaid" << int(HomeTab::Finance) << int(FinanceTab::Summary);
+    QTest::newRow("income") << "metricIncome" << int(HomeTab::Finance) << int(FinanceTab::Incomes);
+}
+
+void TestDashboardViews::tapsReachTheirPlaces() {
+    QFETCH(QString, item);
+    QFETCH(int, homeTab);
+    QFETCH(int, financeTab);
+    mount(QStringLiteral("en"), 1280);
+    QQuickItem *root = m_window->contentItem();
+    QCOMPARE(homeTabProvider().tab(), int(HomeTab::Dashboard));
+    clickItem(m_window, findVisible(root, item));
+    QTRY_COMPARE(homeTabProvider().tab(), homeTab);
+    if (financeTab >= 0) {
+        QQuickItem *finance = findAny(root, QStringLiteral("financeScreen"));
+        QVERIFY(finance);
+        QTRY_COMPARE(finance->property("subTab").toInt(), financeTab);
+    }
+}
+
+void TestDashboardViews::dashboardOpensItsPages_data() {
+    QTest::addColumn<QString>("row");
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("property");
+    QTest::addColumn<QString>("uuid");
+    // The overdue invoice comes first, then the project due in two days.
+    QTest::newRow("invoice deadline") << "dashboardDeadlineTile" << 0 << "invoiceFormScreen"
+                                      << "invoice" << uuidOf(3);
+    QTest::newRow("project deadline") << "dashboardDeadlineTile" << 1 << "projectDetailScreen"
+                                      << "projectUuid" << uuidOf(1);
+    // A new invoice for the retainer's project.
+    QTest::newRow("retainer") << "dashboardRetainerRow" << 0 << "invoiceFormScreen"
+                              << "presetProjectUuid" << uuidOf(2);
+}
+
+void TestDashboardViews::dashboardOpensItsPages() {
+    QFETCH(QString, row);
+    QFETCH(int, index);
+    QFETCH(QString, page);
+    QFETCH(QString, property);
+    QFETCH(QString, uuid);
+    givenADay();
+    mount(QStringLiteral("en"), 1280);
+    QQuickItem *root = m_window->contentItem();
+    QTRY_COMPARE(allVisible(root, QStringLiteral("dashboardDeadlineTile")).size(), 2);
+    clickItem(m_window, allVisible(root, row).value(index));
+    QQuickItem *opened = nullptr;
+    QTRY_VERIFY((opened = findVisible(root, page)));
+    QCOMPARE(opened->property(qPrintable(property)).toString(), uuid);
+    if (page == QLatin1String("invoiceFormScreen") && property != QLatin1String("invoice"))
+        QCOMPARE(opened->property("invoice").toString(), QString());
+}
+
+// Deleted before the dashboard heard of it: the row is still there, and
+// tapping it opens nothing.
+void TestDashboardViews::aGoneInvoicesRowPushesNothing() {
+    givenADay();
+    mount(QStringLiteral("en"), 1280);
+    QQuickItem *root = m_window->contentItem();
+    QTRY_COMPARE(allVisible(root, QStringLiteral("dashboardDeadlineTile")).size(), 2);
+    {
+        const QSignalBlocker quiet(&invoicesRepoProvider());
+        invoicesRepoProvider().remove(uuidOf(3));
+    }
+    clickItem(m_window, allVisible(root, QStringLiteral("dashboardDeadlineTile")).at(0));
+    QTest::qWait(300);
+    QVERIFY(!findVisible(root, QStringLiteral("invoiceFormScreen")));
+    QVERIFY(findVisible(root, QStringLiteral("dashboardScreen")));
+}
+
+void TestDashboardViews::timerCardLines_data() {
+    QTest::addColumn<bool>("projectExists");
+    QTest::addColumn<bool>("paused");
+    QTest::addColumn<QString>("expected");  // "%p": paused text
+    QTest::newRow("running") << true << false << "Website";
+    QTest::newRow("paused") << true << true << "Website · %p";
+    QTest::newRow("running, project gone") << false << false << "";
+    QTest::newRow("paused, project gone") << false << true << "%p";
+}
+
+void TestDashboardViews::timerCardLines() {
+    QFETCH(bool, projectExists);
+    QFETCH(bool, paused);
+    QFETCH(QString, expected);
+    expected.replace(QStringLiteral("%p"), Localization::text("timer.paused"));
+    if (projectExists) givenADay();
+    startTimer(uuidOf(1), paused);
+    mount(QStringLiteral("en"), 1280);
+    QQuickItem *root = m_window->contentItem();
+    QQuickItem *sub = nullptr;
+    QTRY_VERIFY((sub = findVisible(root, QStringLiteral("dashboardTimerSub"))));
+    QCOMPARE(sub->property("text").toString(), expected);
+    QVERIFY(!findVisible(root, QStringLiteral("dashboardTimerStart")));
+    // The clock: one cell per character of the timer's clock text.
+    m_view->client().advance(65'000);
+    timerTickProvider().beatForTesting();
+    QQuickItem *clock = findVisible(root, QStringLiteral("dashboardClock"));
+    QVERIFY(clock);
+    const QString text = Formats::clock(timerProvider().elapsedSeconds());
+    QTRY_VERIFY(showsText(clock, text.left(1)));
+    QString shown;
+    for (QQuickItem *cell : clock->childItems())
+        if (cell->isVisible()) shown += cell->property("text").toString();
+    QCOMPARE(shown, paused ? Formats::clock(0) : Formats::clock(65));
+}
+
+void TestDashboardViews::timerCardPausesResumesAndStops() {
+    givenADay();
+    startTimer(uuidOf(1), false);
+    mount(QStringLiteral("en"), 1280);
+    QQuickItem *root = m_window->contentItem();
+    QQuickItem *toggle = nullptr;
+    QTRY_VERIFY((toggle = findVisible(root, QStringLiteral("dashboardTimerToggle"))));
+    clickItem(m_window, toggle);
+    QTRY_VERIFY(!timerProvider().running());
+    QVERIFY(timerProvider().hasTimer());
+    clickItem(m_window, toggle);
+    QTRY_VERIFY(timerProvider().running());
+    clickItem(m_window, findVisible(root, QStringLiteral("dashboardTimerStop")));
+    QTRY_VERIFY(findVisible(root, QStringLiteral("timerStopSheet")));
+    // The sheet decides; the stop button alone keeps the timer.
+    QVERIFY(timerProvider().hasTimer());
+}
+
+// Choosing a custom period adds the date row to the filter card above the
+// list: the card's top (the period caption) stays in view.
+void TestDashboardViews::reportsFiltersStayInViewAsTheyGrow() {
+    givenADay();
+    mount(QStringLiteral("en"), 1280);
+    QQuickItem *root = m_window->contentItem();
+    clickItem(m_window, findVisible(root, QStringLiteral("metricHours")));
+    QQuickItem *list = nullptr;
+    QTRY_VERIFY((list = findVisible(root, QStringLiteral("reportsList"))));
+    QQuickItem *card = findVisible(list, QStringLiteral("reportsFilterCard"));
+    QVERIFY(card);
+    QTRY_VERIFY(card->mapToItem(list, QPointF(0, 0)).y() >= 0);
+    const qreal before = card->height();
+    QVERIFY(QMetaObject::invokeMethod(findVisible(list, QStringLiteral("reportsPeriod")),
+                                      "selected", Q_ARG(int, int(ReportPeriod::custom))));
+    QTRY_VERIFY(card->height() > before);
+    QTRY_VERIFY(findVisible(list, QStringLiteral("reportsFrom")));
+    QTest::qWait(100);
+    QVERIFY2(card->mapToItem(list, QPointF(0, 0)).y() >= 0,
+             qPrintable(QString::number(card->mapToItem(list, QPointF(0, 0)).y())));
 }
 
 QTEST_MAIN(TestDashboardViews)

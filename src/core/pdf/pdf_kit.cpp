@@ -126,9 +126,23 @@ QList<qreal> columnWidths(const QList<qreal>& natural, const QMap<int, PdfColumn
 
 }  // namespace
 
+namespace {
+
+QString& boldFontPathForTesting() {
+    static QString path;
+    return path;
+}
+
+}  // namespace
+
+void PdfKit::setBoldFontPathForTesting(const QString& path) {
+    boldFontPathForTesting() = path;
+}
+
 QCoro::Task<PdfKit> PdfKit::load(bool rtl) {
     const QString family = registerFont(QString::fromLatin1(kRegularFont));
-    registerFont(QString::fromLatin1(kBoldFont));
+    const QString& bold = boldFontPathForTesting();
+    registerFont(bold.isEmpty() ? QString::fromLatin1(kBoldFont) : bold);
     co_return PdfKit(family, rtl);
 }
 

@@ -55,6 +55,8 @@ class PdfKit {
 
     // Loads both fonts; throws PdfError when one is missing or unreadable.
     static QCoro::Task<PdfKit> load(bool rtl);
+    // Tests load the bold font from another file; empty: the bundled one.
+    static void setBoldFontPathForTesting(const QString& path);
 
     [[nodiscard]] bool rtl() const { return m_rtl; }
     // Right in a right-to-left kit, left otherwise.

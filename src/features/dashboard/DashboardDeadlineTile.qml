@@ -6,6 +6,7 @@ import Korvalt
 // One coming deadline: red while overdue, blue otherwise.
 Item {
     id: root
+    objectName: "dashboardDeadlineTile"
 
     required property int index
     required property string title

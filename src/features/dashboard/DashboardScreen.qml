@@ -241,6 +241,7 @@ Item {
                             model: dash.retainers
                             delegate: Item {
                                 id: retainerRow
+                                objectName: "dashboardRetainerRow"
                                 required property int index
                                 required property string uuid
                                 required property string title

@@ -77,6 +77,16 @@ Page {
                 width: list.width
                 spacing: 14
 
+                // The view keeps its offset when the filters grow (the custom
+                // dates): one shown from its top stays so.
+                property real shownHeight: 0
+                onHeightChanged: {
+                    const wasAtTop = list.contentY <= list.originY + 1
+                        || list.contentY <= -shownHeight + 1
+                    shownHeight = height
+                    if (wasAtTop) Qt.callLater(list.positionViewAtBeginning)
+                }
+
                 Item { Layout.preferredHeight: 2 }
 
                 AppCard {

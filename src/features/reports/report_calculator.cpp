@@ -16,23 +16,14 @@ bool present(const std::optional<QString>& uuid) {
     return uuid && !uuid->isEmpty();
 }
 
-// Newest first by a key read once per item: comparing local date-times
-// converts them again on every comparison.
-template <class T, class Key>
-void newestFirst(std::vector<T>& items, Key&& key) {
-    std::vector<std::pair<qint64, std::size_t>> order;
-    order.reserve(items.size());
-    for (std::size_t i = 0; i < items.size(); ++i) order.emplace_back(key(items[i]), i);
-    std::stable_sort(order.begin(), order.end(),
-                     [](const auto& a, const auto& b) { return a.first > b.first; });
-    std::vector<T> sorted;
-    sorted.reserve(items.size());
-    for (const auto& [ms, i] : order) sorted.push_back(std::move(items[i]));
-    items = std::move(sorted);
-}
-
-qint64 msOf(const QDateTime& at) {
-    return at.isValid() ? at.toMSecsSinceEpoch() : std::numeric_limits<qint64>::min();
+// Newest first, ties in input order. Local date-times are compared as they
+// are: of one zone state that is cheap, while reading each one's instant
+// costs a time-zone conversion.
+template <class T, class When>
+void newestFirst(ReportRecords<T>& records, When&& when) {
+    auto& pointers = records.pointers();
+    std::stable_sort(pointers.begin(), pointers.end(),
+                     [&when](const T *a, const T *b) { return when(*b) < when(*a); });
 }
 
 }  // namespace
@@ -89,40 +80,41 @@ ReportData ReportCalculator::compute(const ReportInputs& in, ReportPeriod period
     out.projectUuid = projectUuid;
 
     QSet<QString> projectSet;
+    bool owned = false;
     for (const Project& project : in.projects) {
         if (clientUuid && project.clientUuid != clientUuid) continue;
-        out.clientProjects.push_back(project);
-        if (!projectUuid) projectSet.insert(project.uuid);
+        out.clientProjects.pointers().push_back(&project);
+        if (!projectUuid)
+            projectSet.insert(project.uuid);
+        else if (project.uuid == *projectUuid)
+            owned = true;
     }
-    if (projectUuid) {
-        const bool owned = std::any_of(out.clientProjects.begin(), out.clientProjects.end(),
-                                       [&](const Project& p) { return p.uuid == *projectUuid; });
-        if (owned) projectSet.insert(*projectUuid);
-    }
+    if (owned) projectSet.insert(*projectUuid);
     const bool filtered = clientUuid || projectUuid;
     const auto byProject = [&](const std::optional<QString>& uuid) {
         if (!filtered) return true;
         return present(uuid) && projectSet.contains(*uuid);
     };
-    const auto inRange = [&r](const std::optional<QDateTime>& at) {
+    const auto inRange = [&r](const QDateTime& at) {
         return DateRanges::inRange(at, r.start, r.end);
     };
 
+    auto& doneTasks = out.doneTasks.pointers();
     for (const TaskItem& task : in.tasks) {
-        if (task.status == TaskStatus::done && inRange(task.doneAt) && byProject(task.projectUuid))
-            out.doneTasks.push_back(task);
+        if (task.status == TaskStatus::done && task.doneAt && inRange(*task.doneAt) &&
+            byProject(task.projectUuid))
+            doneTasks.push_back(&task);
     }
-    newestFirst(out.doneTasks,
-                [](const TaskItem& t) { return msOf(t.doneAt ? *t.doneAt : t.createdAt); });
+    newestFirst(out.doneTasks, [](const TaskItem& t) -> const QDateTime& { return *t.doneAt; });
 
+    auto& entries = out.timeEntries.pointers();
     for (const TimeEntry& entry : in.timeEntries) {
-        if (!inRange(entry.startedAt) || !byProject(entry.projectUuid)) continue;
-        out.timeEntries.push_back(entry);
+        if (!byProject(entry.projectUuid) || !inRange(entry.startedAt)) continue;
+        entries.push_back(&entry);
         out.trackedSeconds = addSaturating(out.trackedSeconds, entry.durationSeconds);
     }
-    std::stable_sort(
-        out.timeEntries.begin(), out.timeEntries.end(),
-        [](const TimeEntry& a, const TimeEntry& b) { return a.startedAt > b.startedAt; });
+    newestFirst(out.timeEntries,
+                [](const TimeEntry& e) -> const QDateTime& { return e.startedAt; });
 
     QHash<QString, const Invoice *> invoiceOf;
     if (filtered) {
@@ -131,6 +123,7 @@ ReportData ReportCalculator::compute(const ReportInputs& in, ReportPeriod period
         for (const Invoice& invoice : in.invoices)
             if (!invoiceOf.contains(invoice.uuid)) invoiceOf.insert(invoice.uuid, &invoice);
     }
+    auto& payments = out.payments.pointers();
     for (const PaymentRecord& payment : in.payments) {
         if (!inRange(payment.date)) continue;
         if (filtered) {
@@ -138,30 +131,28 @@ ReportData ReportCalculator::compute(const ReportInputs& in, ReportPeriod period
             if (present(payment.invoiceUuid) &&
                 (!present(payment.projectUuid) || !present(payment.clientUuid)))
                 invoice = invoiceOf.value(*payment.invoiceUuid);
-            std::optional<QString> project = present(payment.projectUuid)
-                                                 ? payment.projectUuid
-                                                 : (invoice ? invoice->projectUuid : std::nullopt);
+            const std::optional<QString>& project = present(payment.projectUuid) || !invoice
+                                                        ? payment.projectUuid
+                                                        : invoice->projectUuid;
             if (present(project)) {
                 if (!projectSet.contains(*project)) continue;
             } else {
-                const std::optional<QString> client =
-                    present(payment.clientUuid) ? payment.clientUuid
-                                                : (invoice ? invoice->clientUuid : std::nullopt);
+                const std::optional<QString>& client = present(payment.clientUuid) || !invoice
+                                                           ? payment.clientUuid
+                                                           : invoice->clientUuid;
                 if (projectUuid || !present(client) || client != clientUuid) continue;
             }
         }
-        out.payments.push_back(payment);
+        payments.push_back(&payment);
         out.income = addSaturating(out.income, payment.amount);
     }
-    std::stable_sort(
-        out.payments.begin(), out.payments.end(),
-        [](const PaymentRecord& a, const PaymentRecord& b) { return a.date > b.date; });
+    newestFirst(out.payments, [](const PaymentRecord& p) -> const QDateTime& { return p.date; });
 
     for (const Expense& expense : in.expenses) {
-        if (!inRange(expense.date)) continue;
         if (filtered &&
             !(present(expense.projectUuid) && projectSet.contains(*expense.projectUuid)))
             continue;
+        if (!inRange(expense.date)) continue;
         out.expenses = addSaturating(out.expenses, expense.amount);
     }
     out.net = InvoiceMoney::subtractSaturating(out.income, out.expenses);
@@ -169,14 +160,16 @@ ReportData ReportCalculator::compute(const ReportInputs& in, ReportPeriod period
         out.hourlyValue = hourlyValue(out.income, out.trackedSeconds);
 
     QSet<QString> worked;
+    worked.reserve(qsizetype(out.doneTasks.size() + out.timeEntries.size()));
     for (const TaskItem& task : out.doneTasks) worked.insert(task.uuid);
     for (const TimeEntry& entry : out.timeEntries) {
         if (present(entry.taskUuid)) worked.insert(*entry.taskUuid);
     }
+    auto& attachmentTasks = out.attachmentTasks.pointers();
     for (const TaskItem& task : in.tasks) {
-        if (worked.contains(task.uuid)) out.attachmentTasks.push_back(task);
+        if (worked.contains(task.uuid)) attachmentTasks.push_back(&task);
     }
-    std::stable_sort(out.attachmentTasks.begin(), out.attachmentTasks.end(),
-                     [](const TaskItem& a, const TaskItem& b) { return a.title < b.title; });
+    std::stable_sort(attachmentTasks.begin(), attachmentTasks.end(),
+                     [](const TaskItem *a, const TaskItem *b) { return a->title < b->title; });
     return out;
 }

@@ -7,6 +7,9 @@
 #include <QSet>
 #include <QString>
 
+#include <cstddef>
+#include <iterator>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -23,6 +26,57 @@ struct ReportInputs {
     const std::vector<Expense>& expenses;
 };
 
+// Records of the lists a report was computed from, in the report's order.
+// They point into those lists, which copying a year of them would cost more
+// than the rest of the report: whoever keeps a report keeps its lists alive
+// and unchanged (see ReportData::lists).
+template <class T>
+class ReportRecords {
+  public:
+    class const_iterator {
+      public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = T;
+        using difference_type = std::ptrdiff_t;
+        using pointer = const T *;
+        using reference = const T&;
+
+        const_iterator() = default;
+        explicit const_iterator(typename std::vector<const T *>::const_iterator at) : m_at(at) {}
+        reference operator*() const { return **m_at; }
+        pointer operator->() const { return *m_at; }
+        const_iterator& operator++() {
+            ++m_at;
+            return *this;
+        }
+        const_iterator operator++(int) {
+            const_iterator was = *this;
+            ++m_at;
+            return was;
+        }
+        bool operator==(const const_iterator&) const = default;
+
+      private:
+        typename std::vector<const T *>::const_iterator m_at;
+    };
+
+    [[nodiscard]] std::size_t size() const { return m_items.size(); }
+    [[nodiscard]] bool empty() const { return m_items.empty(); }
+    [[nodiscard]] const T& operator[](std::size_t i) const { return *m_items[i]; }
+    [[nodiscard]] const T& front() const { return *m_items.front(); }
+    [[nodiscard]] const_iterator begin() const { return const_iterator(m_items.begin()); }
+    [[nodiscard]] const_iterator end() const { return const_iterator(m_items.end()); }
+    void clear() { m_items.clear(); }
+    // Keeps the first n (all when there are fewer).
+    void keepFirst(std::size_t n) {
+        if (n < m_items.size()) m_items.resize(n);
+    }
+    [[nodiscard]] std::vector<const T *>& pointers() { return m_items; }
+
+  private:
+    std::vector<const T *> m_items;
+};
+
 struct ReportData {
     // [start, end) of the period.
     QDateTime start;
@@ -34,19 +88,22 @@ struct ReportData {
     std::optional<QString> clientUuid;
     std::optional<QString> projectUuid;
     // The projects the project picker offers, in repository order.
-    std::vector<Project> clientProjects;
+    ReportRecords<Project> clientProjects;
     // Newest first.
-    std::vector<TaskItem> doneTasks;
-    std::vector<TimeEntry> timeEntries;
-    std::vector<PaymentRecord> payments;
+    ReportRecords<TaskItem> doneTasks;
+    ReportRecords<TimeEntry> timeEntries;
+    ReportRecords<PaymentRecord> payments;
     // The tasks done or worked on, by title: whose attachments are exported.
-    std::vector<TaskItem> attachmentTasks;
+    ReportRecords<TaskItem> attachmentTasks;
     qint64 trackedSeconds = 0;
     qint64 income = 0;
     qint64 expenses = 0;
     qint64 net = 0;
     // Income per hour tracked; none without both.
     std::optional<qint64> hourlyValue;
+    // Set by a holder whose inputs may change meanwhile: what keeps the
+    // listed records alive as they were (the repositories' list snapshots).
+    std::shared_ptr<const void> lists;
 };
 
 // A period's work: what was done, tracked and received, for all, one client

@@ -92,7 +92,7 @@ QList<RowListModel::Row> ReportRowsModel::sections(QList<Row> tasks, QList<Row> 
     return out;
 }
 
-QList<RowListModel::Row> ReportRowsModel::taskRows(const std::vector<TaskItem>& tasks,
+QList<RowListModel::Row> ReportRowsModel::taskRows(const ReportRecords<TaskItem>& tasks,
                                                    const std::vector<Project>& projects) {
     const ReportProjectNames names(projects);
     return rowsOf(tasks, [&names](const TaskItem& t) {
@@ -103,7 +103,7 @@ QList<RowListModel::Row> ReportRowsModel::taskRows(const std::vector<TaskItem>& 
     });
 }
 
-QList<RowListModel::Row> ReportRowsModel::entryRows(const std::vector<TimeEntry>& entries,
+QList<RowListModel::Row> ReportRowsModel::entryRows(const ReportRecords<TimeEntry>& entries,
                                                     const std::vector<Project>& projects) {
     const ReportProjectNames names(projects);
     return rowsOf(entries, [&names](const TimeEntry& e) {
@@ -114,7 +114,7 @@ QList<RowListModel::Row> ReportRowsModel::entryRows(const std::vector<TimeEntry>
     });
 }
 
-QList<RowListModel::Row> ReportRowsModel::paymentRows(const std::vector<PaymentRecord>& payments,
+QList<RowListModel::Row> ReportRowsModel::paymentRows(const ReportRecords<PaymentRecord>& payments,
                                                       const std::vector<Project>& projects,
                                                       const std::vector<Invoice>& invoices) {
     const ReportProjectNames names(projects);
@@ -171,17 +171,23 @@ void ReportsPresenter::schedule() {
 
 void ReportsPresenter::rebuild(bool reset) {
     m_scheduled = false;
-    const auto& projects = projectsRepoProvider().items();
+    // The report points into these lists; holding them keeps each as it was
+    // until the next rebuild (a save meanwhile changes a copy).
+    struct Lists {
+        EntityRepo<Project>::List projects = projectsRepoProvider().list();
+        EntityRepo<TaskItem>::List tasks = tasksRepoProvider().list();
+        EntityRepo<TimeEntry>::List entries = timeEntriesRepoProvider().list();
+        EntityRepo<PaymentRecord>::List payments = paymentRecordsRepoProvider().list();
+    };
+    auto lists = std::make_shared<const Lists>();
+    const auto& projects = *lists->projects;
     const auto& invoices = invoicesRepoProvider().items();
-    const ReportInputs inputs{projects,
-                              clientsRepoProvider().items(),
-                              tasksRepoProvider().items(),
-                              timeEntriesRepoProvider().items(),
-                              paymentRecordsRepoProvider().items(),
-                              invoices,
-                              expensesRepoProvider().items()};
+    const ReportInputs inputs{
+        projects, clientsRepoProvider().items(), *lists->tasks, *lists->entries, *lists->payments,
+        invoices, expensesRepoProvider().items()};
     m_data = ReportCalculator::compute(inputs, m_period, m_from, m_to, m_clientUuid, m_projectUuid,
                                        DeviceClock::now());
+    m_data.lists = std::move(lists);
     const bool stale = m_data.clientUuid != m_clientUuid || m_data.projectUuid != m_projectUuid;
     m_clientUuid = m_data.clientUuid;
     m_projectUuid = m_data.projectUuid;

@@ -36,11 +36,11 @@ class ReportRowsModel : public RowListModel {
     };
     explicit ReportRowsModel(QObject *parent = nullptr);
 
-    [[nodiscard]] static QList<Row> taskRows(const std::vector<TaskItem>& tasks,
+    [[nodiscard]] static QList<Row> taskRows(const ReportRecords<TaskItem>& tasks,
                                              const std::vector<Project>& projects);
-    [[nodiscard]] static QList<Row> entryRows(const std::vector<TimeEntry>& entries,
+    [[nodiscard]] static QList<Row> entryRows(const ReportRecords<TimeEntry>& entries,
                                               const std::vector<Project>& projects);
-    [[nodiscard]] static QList<Row> paymentRows(const std::vector<PaymentRecord>& payments,
+    [[nodiscard]] static QList<Row> paymentRows(const ReportRecords<PaymentRecord>& payments,
                                                 const std::vector<Project>& projects,
                                                 const std::vector<Invoice>& invoices);
     // The three sections under their titles, in order.

@@ -1,10 +1,13 @@
+#include "core/export/export_format.h"
 #include "core/l10n/localization.h"
 #include "core/providers/provider_registry.h"
 #include "core/repos/repos.h"
 #include "core/utils/device_clock.h"
 #include "core/utils/formats.h"
+#include "core/widgets/toolkit_snack_bar.h"
 #include "features/reports/reports_presenter.h"
 #include "features/reports/work_report_exporter.h"
+#include "support/fake_save_panel.h"
 #include "support/finance_records.h"
 #include "support/store_fixture.h"
 #include "support/test_uuid.h"
@@ -12,8 +15,10 @@
 
 #include <QAbstractItemModelTester>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -87,6 +92,9 @@ class TestReportsPresenter : public QObject {
     void pdfWithoutTimeColumns();
     void csvBytesMatchTheCommittedFiles_data();
     void csvBytesMatchTheCommittedFiles();
+    void aSaveBeforeTheRebuildLeavesTheReportReadable();
+    void pdfFontFailureShowsTheSnackAndWritesNoFile_data();
+    void pdfFontFailureShowsTheSnackAndWritesNoFile();
 
   private:
     std::unique_ptr<StoreFixture> m_store;
@@ -393,6 +401,60 @@ void TestReportsPresenter::csvBytesMatchTheCommittedFiles() {
     QFile file(path);
     QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(path));
     QCOMPARE(bytes, file.readAll());
+}
+
+// The report points into the repositories' lists: a save that grows a list
+// before the queued rebuild must not leave it reading freed records.
+void TestReportsPresenter::aSaveBeforeTheRebuildLeavesTheReportReadable() {
+    givenClientsAndProjects();
+    tasksRepoProvider().save(doneTask(41, QStringLiteral("Logo"), 11, 3));
+    ReportsPresenter report;
+    const QString before = report.reportText();
+    for (int n = 0; n < 200; ++n)
+        tasksRepoProvider().save(doneTask(100 + n, QStringLiteral("More"), 11, 4));
+    tasksRepoProvider().remove(uuidOf(41));
+    QCOMPARE(report.reportText(), before);
+    QTRY_COMPARE(report.tasksDoneText(), QStringLiteral("200"));
+}
+
+void TestReportsPresenter::pdfFontFailureShowsTheSnackAndWritesNoFile_data() {
+    QTest::addColumn<QString>("boldFont");  // empty: the bundled one
+    QTest::addColumn<bool>("written");
+    QTest::newRow("bundled font") << QString() << true;
+    QTest::newRow("missing bold font")
+        << QStringLiteral("/nonexistent/Vazirmatn-Bold.ttf") << false;
+    QTest::newRow("bold font not a font") << QStringLiteral("not-a-font") << false;
+}
+
+void TestReportsPresenter::pdfFontFailureShowsTheSnackAndWritesNoFile() {
+    QFETCH(QString, boldFont);
+    QFETCH(bool, written);
+    QTemporaryDir dir;
+    if (boldFont == QLatin1String("not-a-font")) {
+        boldFont = dir.filePath(QStringLiteral("Bold.ttf"));
+        QFile file(boldFont);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("plain text, no glyphs");
+    }
+    PdfKit::setBoldFontPathForTesting(boldFont);
+    const auto restore = qScopeGuard([] { PdfKit::setBoldFontPathForTesting({}); });
+    givenClientsAndProjects();
+    tasksRepoProvider().save(doneTask(41, QStringLiteral("Logo"), 11, 3));
+    FakeSavePanel *panel = FakeSavePanel::install();
+    toolkitSnackBarProvider().removeAll();
+    ReportsPresenter report;
+    report.exportReport(nullptr, int(ExportFormat::Pdf));
+    QTRY_VERIFY(!report.exporting());
+    const QString failed = Localization::text("reports.pdf_failed");
+    if (written) {
+        QCOMPARE(panel->suggestedNames, QStringList{"work-report.pdf"});
+        QTRY_VERIFY(QFileInfo(panel->lastPath).size() > 0);
+        QVERIFY(toolkitSnackBarProvider().message() != failed);
+    } else {
+        QCOMPARE(toolkitSnackBarProvider().message(), failed);
+        QVERIFY(panel->suggestedNames.isEmpty());
+        QVERIFY(panel->lastPath.isEmpty());
+    }
 }
 
 int main(int argc, char *argv[]) {
