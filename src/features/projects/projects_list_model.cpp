@@ -1,0 +1,504 @@
+#include "features/projects/projects_list_model.h"
+
+#include "core/finance/hourly_value.h"
+#include "core/finance/invoice_money.h"
+#include "core/l10n/localization.h"
+#include "core/repos/repos.h"
+#include "core/utils/device_clock.h"
+#include "core/utils/formats.h"
+#include "core/utils/logging.h"
+#include "core/utils/search_query.h"
+#include "features/projects/project_common.h"
+
+#include <QSet>
+
+#include <algorithm>
+
+using InvoiceMoney::addSaturating;
+
+namespace {
+
+const QString kCard = QStringLiteral("card");
+const QString kHeader = QStringLiteral("header");
+const QString kMain = QStringLiteral("main");
+const QString kFinished = QStringLiteral("finished");
+const QString kHeaderKey = QStringLiteral("finishedHeader");
+
+QVariantMap option(const QVariant& value, const QString& label, const QString& subtitle = {}) {
+    QVariantMap out{{QStringLiteral("value"), value}, {QStringLiteral("label"), label}};
+    if (!subtitle.isEmpty()) out.insert(QStringLiteral("subtitle"), subtitle);
+    return out;
+}
+
+QVariantMap metaSpan(const QString& kind, const QString& text, const QColor& color, bool bold,
+                     bool separator) {
+    return {{QStringLiteral("kind"), kind},
+            {QStringLiteral("text"), text},
+            {QStringLiteral("color"), color},
+            {QStringLiteral("bold"), bold},
+            {QStringLiteral("separator"), separator}};
+}
+
+std::optional<ProjectStatus> statusNamed(const QString& name) {
+    for (ProjectStatus s : enumValues<ProjectStatus>()) {
+        if (enumName(s) == name) return s;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+qint64 ProjectCardFigures::receivedFor(const Project& project) const {
+    return project.budgetType == BudgetType::retainer ? receivedThisMonth : received;
+}
+
+qint64 ProjectCardFigures::targetFor(const Project& project) const {
+    switch (project.budgetType) {
+        case BudgetType::fixed:
+            return project.budgetAmount;
+        case BudgetType::hourly:
+            return billableValue(billableSeconds, project.hourlyRate);
+        case BudgetType::retainer:
+            return project.monthlyFee;
+    }
+    return 0;
+}
+
+void ProjectCardFigureTable::countTasks(const std::vector<TaskItem>& tasks) {
+    m_tasks.clear();
+    for (const TaskItem& t : tasks) {
+        if (!t.projectUuid) continue;
+        Tasks& counts = m_tasks[*t.projectUuid];
+        ++counts.all;
+        if (t.status == TaskStatus::done) ++counts.done;
+    }
+}
+
+void ProjectCardFigureTable::sumPayments(const std::vector<PaymentRecord>& payments,
+                                         const DateRange& month) {
+    m_payments.clear();
+    // Whole milliseconds compare without a time-zone lookup per payment.
+    const qint64 start = month.start.toMSecsSinceEpoch();
+    const qint64 end = month.end.toMSecsSinceEpoch();
+    for (const PaymentRecord& p : payments) {
+        if (!p.projectUuid) continue;
+        Payments& sums = m_payments[*p.projectUuid];
+        sums.total = addSaturating(sums.total, p.amount);
+        if (p.date.isValid()) {
+            const qint64 at = p.date.toMSecsSinceEpoch();
+            if (at >= start && at < end) sums.thisMonth = addSaturating(sums.thisMonth, p.amount);
+        }
+    }
+}
+
+void ProjectCardFigureTable::sumBillable(const std::vector<TimeEntry>& entries) {
+    m_billable.clear();
+    for (const TimeEntry& e : entries) {
+        if (!e.billable) continue;
+        qint64& sum = m_billable[e.projectUuid];
+        sum = addSaturating(sum, e.durationSeconds);
+    }
+}
+
+ProjectCardFigures ProjectCardFigureTable::of(const QString& projectUuid) const {
+    ProjectCardFigures f;
+    if (const auto t = m_tasks.constFind(projectUuid); t != m_tasks.cend()) {
+        f.taskCount = t->all;
+        f.doneCount = t->done;
+    }
+    if (const auto p = m_payments.constFind(projectUuid); p != m_payments.cend()) {
+        f.received = p->total;
+        f.receivedThisMonth = p->thisMonth;
+    }
+    f.billableSeconds = m_billable.value(projectUuid, 0);
+    return f;
+}
+
+std::optional<qint64> projectDaysLeft(const Project& project, const QDate& today) {
+    if (!isOpenStatus(project.status) || !project.dueDate || !project.dueDate->isValid())
+        return std::nullopt;
+    return today.daysTo(project.dueDate->toLocalTime().date());
+}
+
+ProjectsListModel::ProjectsListModel(QObject *parent)
+    : RowListModel({{KindRole, "kind"},
+                    {SectionRole, "section"},
+                    {CardRole, "card"},
+                    {SecondRole, "second"},
+                    {HasSecondRole, "hasSecond"},
+                    {HeaderTextRole, "headerText"},
+                    {ExpandedRole, "expanded"}},
+                   parent) {
+    connect(&projectsRepoProvider(), &RecordRepoModel::itemsChanged, this,
+            [this] { rebuild(false); });
+    connect(&clientsRepoProvider(), &RecordRepoModel::itemsChanged, this, [this] {
+        m_clientOptions.clear();
+        emit optionsChanged();
+        rebuild(false);
+    });
+    connect(&tasksRepoProvider(), &RecordRepoModel::itemsChanged, this, [this] {
+        m_figures.countTasks(tasksRepoProvider().items());
+        rebuild(false);
+    });
+    connect(&paymentRecordsRepoProvider(), &RecordRepoModel::itemsChanged, this, [this] {
+        m_figures.sumPayments(paymentRecordsRepoProvider().items(), m_month);
+        rebuild(false);
+    });
+    connect(&timeEntriesRepoProvider(), &RecordRepoModel::itemsChanged, this, [this] {
+        m_figures.sumBillable(timeEntriesRepoProvider().items());
+        rebuild(false);
+    });
+    connect(&localizationProvider(), &Localization::languageChanged, this, [this] {
+        m_clientOptions.clear();
+        emit optionsChanged();
+        rebuild(false);
+    });
+    m_figures.countTasks(tasksRepoProvider().items());
+    m_figures.sumBillable(timeEntriesRepoProvider().items());
+    rebuild(true);
+}
+
+void ProjectsListModel::setQuery(const QString& query) {
+    if (query == m_query) return;
+    m_query = query;
+    emit queryChanged();
+    rebuild(true);
+}
+
+QString ProjectsListModel::statusFilter() const {
+    return m_statusFilter ? enumName(*m_statusFilter) : QString();
+}
+
+void ProjectsListModel::setStatusFilter(const QString& status) {
+    const std::optional<ProjectStatus> next = statusNamed(status);
+    if (!next && !status.isEmpty())
+        qCDebug(lcUi).noquote() << "projects list: no status named" << status << "; showing all";
+    if (next == m_statusFilter) return;
+    m_statusFilter = next;
+    emit statusFilterChanged();
+    rebuild(true);
+}
+
+QVariant ProjectsListModel::clientFilterValue() const {
+    return m_clientFilter ? QVariant(*m_clientFilter) : QVariant();
+}
+
+void ProjectsListModel::setClientFilterValue(const QVariant& uuid) {
+    std::optional<QString> next;
+    if (uuid.isValid() && !uuid.isNull() && !uuid.toString().isEmpty()) next = uuid.toString();
+    if (next == m_clientFilter) return;
+    m_clientFilter = next;
+    emit clientFilterChanged();
+    rebuild(true);
+}
+
+void ProjectsListModel::setShowFinished(bool show) {
+    if (show == m_showFinished) return;
+    m_showFinished = show;
+    emit showFinishedChanged();
+    rebuild(true);
+}
+
+void ProjectsListModel::setColumns(int columns) {
+    columns = std::clamp(columns, 1, 2);
+    if (columns == m_columns) return;
+    m_columns = columns;
+    emit columnsChanged();
+    rebuild(true);
+}
+
+void ProjectsListModel::setErrorColor(const QColor& color) {
+    if (color == m_errorColor) return;
+    m_errorColor = color;
+    emit colorsChanged();
+    dropCards();
+    rebuild(false);
+}
+
+void ProjectsListModel::setFadedColor(const QColor& color) {
+    if (color == m_fadedColor) return;
+    m_fadedColor = color;
+    emit colorsChanged();
+    dropCards();
+    rebuild(false);
+}
+
+QVariantList ProjectsListModel::statusOptions() const {
+    QVariantList out{option(QVariant(), Localization::text("common.all"))};
+    for (ProjectStatus s : enumValues<ProjectStatus>())
+        out.append(option(enumName(s), projectStatusLabel(s)));
+    return out;
+}
+
+QVariantList ProjectsListModel::clientOptions() const {
+    if (!m_clientOptions.isEmpty()) return m_clientOptions;
+    const auto& clients = clientsRepoProvider().items();
+    QVariantList out;
+    out.reserve(qsizetype(clients.size()) + 1);
+    out.append(option(QVariant(), Localization::text("reports.all_clients")));
+    for (const Client& c : clients) out.append(option(c.uuid, c.name, c.company));
+    // Made once per change of the clients or the language.
+    m_clientOptions = out;
+    return out;
+}
+
+void ProjectsListModel::clearFilters() {
+    const bool query = !m_query.isEmpty();
+    const bool status = m_statusFilter.has_value();
+    const bool client = m_clientFilter.has_value();
+    m_query.clear();
+    m_statusFilter.reset();
+    m_clientFilter.reset();
+    if (query) emit queryChanged();
+    if (status) emit statusFilterChanged();
+    if (client) emit clientFilterChanged();
+    if (query || status || client) rebuild(true);
+}
+
+QStringList ProjectsListModel::listedUuids() const {
+    return m_listed;
+}
+
+void ProjectsListModel::dropCards() {
+    for (auto& entry : m_cache) entry.second.cardReady = false;
+}
+
+ProjectsListModel::Cached& ProjectsListModel::cachedOf(const Project& project, const Client *client,
+                                                       qint64 noDue) {
+    const QString name = client ? client->name : QString();
+    const QString company = client ? client->company : QString();
+    auto it = m_cache.find(project.uuid);
+    if (it != m_cache.end() && it->second.project == project &&
+        it->second.hasClient == (client != nullptr) && it->second.clientName == name &&
+        it->second.clientCompany == company)
+        return it->second;
+    Cached c;
+    c.project = project;
+    c.clientName = name;
+    c.clientCompany = company;
+    c.hasClient = client != nullptr;
+    c.haystack = SearchQuery::haystack({project.title, project.description, project.scope,
+                                        projectStatusLabel(project.status), name, company});
+    // Local-time conversions are dear: each due date is converted once.
+    c.dueMs = project.dueDate && project.dueDate->isValid() ? project.dueDate->toMSecsSinceEpoch()
+                                                            : noDue;
+    if (it != m_cache.end()) {
+        it->second = std::move(c);
+        return it->second;
+    }
+    return m_cache.emplace(project.uuid, std::move(c)).first->second;
+}
+
+const QVariantMap& ProjectsListModel::cardOf(Cached& cached) {
+    const ProjectCardFigures figures = m_figures.of(cached.project.uuid);
+    if (!cached.cardReady || figures != cached.figures) {
+        cached.figures = figures;
+        cached.card = cardValues(cached);
+        cached.cardReady = true;
+    }
+    return cached.card;
+}
+
+QVariantMap ProjectsListModel::cardValues(const Cached& cached) const {
+    const Project& p = cached.project;
+    const ProjectCardFigures& f = cached.figures;
+    const bool hasTasks = f.taskCount > 0;
+
+    QString daysText;
+    QColor daysColor;
+    if (const auto days = projectDaysLeft(p, m_today)) {
+        if (*days < 0) {
+            daysText =
+                Localization::text("projects.days_overdue", {{"count", Formats::number(-*days)}});
+            daysColor = m_errorColor;
+        } else {
+            daysText =
+                Localization::text("projects.days_left", {{"count", Formats::number(*days)}});
+            daysColor = *days <= 3 ? kSoonColor : m_fadedColor;
+        }
+    }
+    const QString doneText =
+        hasTasks ? Formats::faDigitsIfFa(QStringLiteral("%1/%2").arg(f.doneCount).arg(f.taskCount))
+                 : QString();
+
+    // Each span after the first is preceded by the separator.
+    QVariantList spans;
+    if (cached.hasClient)
+        spans.append(
+            metaSpan(QStringLiteral("client"), cached.clientName, m_fadedColor, false, false));
+    if (hasTasks)
+        spans.append(
+            metaSpan(QStringLiteral("done"), doneText, m_fadedColor, true, !spans.isEmpty()));
+    if (!daysText.isEmpty())
+        spans.append(metaSpan(QStringLiteral("days"), daysText, daysColor, true, !spans.isEmpty()));
+
+    const qint64 received = f.receivedFor(p);
+    const qint64 target = f.targetFor(p);
+    QString receivedText;
+    QString targetText;
+    QString moneyLine;
+    if (target > 0 || received > 0) {
+        receivedText = Formats::money(received);
+        moneyLine = Localization::text("finance.received").toHtmlEscaped() +
+                    QStringLiteral(": <b>") + receivedText.toHtmlEscaped() + QStringLiteral("</b>");
+        if (target > 0) {
+            targetText = Formats::money(target);
+            moneyLine += u' ' + Localization::text("common.of").toHtmlEscaped() + u' ' +
+                         targetText.toHtmlEscaped();
+        }
+    }
+
+    return {
+        {QStringLiteral("uuid"), p.uuid},
+        {QStringLiteral("title"), p.title},
+        {QStringLiteral("status"), enumName(p.status)},
+        {QStringLiteral("statusLabel"), projectStatusLabel(p.status)},
+        {QStringLiteral("statusColor"), projectStatusColor(p.status)},
+        {QStringLiteral("progress"), f.progress()},
+        {QStringLiteral("progressKnown"), hasTasks},
+        {QStringLiteral("percentText"),
+         hasTasks ? Formats::percent(roundedPercent(f.doneCount, f.taskCount)) : Formats::kNoDate},
+        {QStringLiteral("clientName"), cached.hasClient ? cached.clientName : QString()},
+        {QStringLiteral("doneText"), doneText},
+        {QStringLiteral("daysText"), daysText},
+        {QStringLiteral("daysColor"), daysColor},
+        {QStringLiteral("metaSpans"), spans},
+        {QStringLiteral("receivedText"), receivedText},
+        {QStringLiteral("targetText"), targetText},
+        {QStringLiteral("moneyLine"), moneyLine},
+    };
+}
+
+void ProjectsListModel::appendPart(QList<Row>& rows, const QList<Cached *>& part,
+                                   const QString& section) {
+    const auto cardRow = [&](const QString& key, const QVariantMap& first,
+                             const QVariantMap& second, bool hasSecond) {
+        rows.append(Row{key, {kCard, section, first, second, hasSecond, QString(), false}});
+    };
+    if (m_columns == 1) {
+        for (const Cached *c : part) cardRow(c->project.uuid, c->card, {}, false);
+        return;
+    }
+    // Pairs are keyed by place: a card that moves changes the pairs between.
+    for (qsizetype i = 0; i < part.size(); i += 2) {
+        const bool hasSecond = i + 1 < part.size();
+        cardRow(section + u':' + QString::number(i / 2), part[i]->card,
+                hasSecond ? part[i + 1]->card : QVariantMap(), hasSecond);
+    }
+}
+
+void ProjectsListModel::rebuild(bool reset) {
+    const QDate today = DeviceClock::now().date();
+    if (today != m_today || !m_month.start.isValid()) {
+        m_today = today;
+        const DateRange month = DateRanges::thisMonth(today);
+        if (month != m_month) {
+            m_month = month;
+            m_figures.sumPayments(paymentRecordsRepoProvider().items(), m_month);
+        }
+        dropCards();
+    }
+    const QString language = localizationProvider().language();
+    if (language != m_language) {
+        // Status labels are searched and shown.
+        m_language = language;
+        m_cache.clear();
+    }
+
+    const auto& clients = clientsRepoProvider().items();
+    QHash<QString, const Client *> clientByUuid;
+    clientByUuid.reserve(qsizetype(clients.size()));
+    for (const Client& c : clients) {
+        if (!clientByUuid.contains(c.uuid)) clientByUuid.insert(c.uuid, &c);
+    }
+    // A deleted client must not hide every project: its filter goes now.
+    if (m_clientFilter && !clientByUuid.contains(*m_clientFilter)) {
+        m_clientFilter.reset();
+        emit clientFilterChanged();
+        reset = true;
+    }
+
+    const SearchQuery search(m_query);
+    const bool active = m_statusFilter || m_clientFilter || !search.isEmpty();
+    const qint64 noDue = DateRanges::startOfDay(QDate(2100, 1, 1)).toMSecsSinceEpoch();
+
+    struct Item {
+        Cached *cached;
+        bool open;
+    };
+    const auto& projects = projectsRepoProvider().items();
+    std::vector<Item> passing;
+    passing.reserve(projects.size());
+    for (const Project& p : projects) {
+        if (m_statusFilter && p.status != *m_statusFilter) continue;
+        if (m_clientFilter && p.clientUuid != m_clientFilter) continue;
+        const Client *client = p.clientUuid ? clientByUuid.value(*p.clientUuid) : nullptr;
+        Cached& cached = cachedOf(p, client, noDue);
+        if (!search.isEmpty() && !search.matchesNormalized(cached.haystack)) continue;
+        passing.push_back({&cached, isOpenStatus(p.status)});
+    }
+    // Deleted projects leave the cache.
+    if (m_cache.size() > projects.size()) {
+        QSet<QString> present;
+        present.reserve(qsizetype(projects.size()));
+        for (const Project& p : projects) present.insert(p.uuid);
+        for (auto it = m_cache.begin(); it != m_cache.end();)
+            it = present.contains(it->first) ? std::next(it) : m_cache.erase(it);
+    }
+    // The order the list promises is openness, then due date; the uuid only
+    // keeps equal keys from swapping between rebuilds.
+    std::stable_sort(passing.begin(), passing.end(), [](const Item& a, const Item& b) {
+        if (a.open != b.open) return a.open;
+        if (a.cached->dueMs != b.cached->dueMs) return a.cached->dueMs < b.cached->dueMs;
+        return a.cached->project.uuid < b.cached->project.uuid;
+    });
+
+    QList<Cached *> main;
+    QList<Cached *> finished;
+    for (const Item& item : passing) {
+        if (active || item.open) {
+            main.append(item.cached);
+        } else {
+            finished.append(item.cached);
+        }
+    }
+    const bool showFinishedCards = !active && m_showFinished;
+    for (Cached *c : main) cardOf(*c);
+    if (showFinishedCards) {
+        for (Cached *c : finished) cardOf(*c);
+    }
+
+    QList<Row> rows;
+    rows.reserve(main.size() + finished.size() + 1);
+    appendPart(rows, main, kMain);
+    if (!finished.isEmpty()) {
+        const QString headerText = Localization::text("projects.finished_section") +
+                                   QStringLiteral(" (") + Formats::number(finished.size()) + u')';
+        rows.append(Row{
+            kHeaderKey,
+            {kHeader, kFinished, QVariantMap(), QVariantMap(), false, headerText, m_showFinished}});
+        if (showFinishedCards) appendPart(rows, finished, kFinished);
+    }
+
+    m_listed.clear();
+    m_listed.reserve(main.size() + finished.size());
+    for (const Cached *c : main) m_listed.append(c->project.uuid);
+    if (showFinishedCards) {
+        for (const Cached *c : finished) m_listed.append(c->project.uuid);
+    }
+
+    if (reset) {
+        RowListModel::reset(std::move(rows));
+    } else {
+        update(std::move(rows));
+    }
+
+    const Body body = !passing.empty() ? Body::List : active ? Body::NoMatch : Body::Empty;
+    const int finishedCount = int(finished.size());
+    if (body != m_body || active != m_filterActive || finishedCount != m_finishedCount) {
+        m_body = body;
+        m_filterActive = active;
+        m_finishedCount = finishedCount;
+        emit bodyChanged();
+    }
+}
