@@ -70,7 +70,6 @@ ItemDelegate {
                     horizontalAlignment: Text.AlignLeft
                 }
                 StatusChip {
-                    id: chip
                     objectName: "projectStatusChip"
                     label: card.values.statusLabel
                     chipColor: card.values.statusColor
@@ -79,7 +78,7 @@ ItemDelegate {
                     Keys.onReturnPressed: card.statusTapped(card.values.uuid)
                     Keys.onSpacePressed: card.statusTapped(card.values.uuid)
                     onTapped: card.statusTapped(card.values.uuid)
-                    FocusRing { shown: chip.activeFocus; radius: chip.radius + 3 }
+                    FocusRing { shown: parent.activeFocus; radius: parent.radius + 3 }
                 }
             }
             Flow {
@@ -91,33 +90,35 @@ ItemDelegate {
                 Repeater {
                     model: card.values.metaSpans
                     delegate: Row {
+                        id: spanRow
                         required property var modelData
                         spacing: 0
                         Text {
-                            visible: modelData.separator
+                            visible: spanRow.modelData.separator
                             text: "  ·  "
                             font.family: AppTheme.fontFamily
                             font.pixelSize: 12
                             color: AppTheme.alpha(AppTheme.onSurface, 25)
                         }
                         AppIcon {
-                            visible: modelData.kind === "done"
+                            visible: spanRow.modelData.kind === "done"
                             anchors.verticalCenter: parent.verticalCenter
                             name: "check_circle"
                             size: 13
-                            color: modelData.color
+                            color: spanRow.modelData.color
                             rightPadding: 3
                         }
                         Text {
-                            objectName: "metaSpan_" + modelData.kind
-                            text: modelData.text
+                            id: spanText
+                            objectName: "metaSpan_" + spanRow.modelData.kind
+                            text: spanRow.modelData.text
                             textFormat: Text.PlainText
                             font.family: AppTheme.fontFamily
                             font.pixelSize: 12
-                            font.weight: modelData.bold ? Font.Bold : Font.Normal
-                            color: modelData.color
+                            font.weight: spanRow.modelData.bold ? Font.Bold : Font.Normal
+                            color: spanRow.modelData.color
                             elide: Text.ElideRight
-                            width: Math.min(implicitWidth, card.availableWidth - 54)
+                            width: Math.min(spanText.implicitWidth, card.availableWidth - 54)
                         }
                     }
                 }

@@ -2,13 +2,14 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Korvalt.Core
+import Korvalt
 
 // The fold of the finished projects: an arrow and "Finished projects (n)";
 // a tap folds or unfolds them.
 ItemDelegate {
     id: header
 
-    property string text
+    property string label
     property bool expanded: false
 
     signal toggled
@@ -35,7 +36,7 @@ ItemDelegate {
         Text {
             objectName: "finishedHeaderText"
             Layout.fillWidth: true
-            text: header.text
+            text: header.label
             textFormat: Text.PlainText
             font.family: AppTheme.fontFamily
             font.pixelSize: 14

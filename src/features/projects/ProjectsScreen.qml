@@ -148,7 +148,7 @@ Item {
                     id: headerRow
                     ProjectFinishedHeader {
                         width: row.width
-                        text: row.headerText
+                        label: row.headerText
                         expanded: row.expanded
                         onToggled: projects.toggleFinished()
                     }
