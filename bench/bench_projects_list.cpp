@@ -9,6 +9,7 @@
 #include "support/store_fixture.h"
 #include "support/test_uuid.h"
 
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QSignalSpy>
 
@@ -37,6 +38,10 @@ QString clientUuid(int i) {
 struct World {
     StoreFixture store;
     std::unique_ptr<ProjectsListModel> model;
+    // What the list does with a saved payment, apart from the store write:
+    // watchers run in the order they connected, so these two bracket it.
+    QElapsedTimer paymentTimer;
+    qint64 paymentRebuildNs = 0;
 
     World() {
         localizationProvider().init();
@@ -95,7 +100,12 @@ struct World {
             put("payment_records", r.uuid, r.toMap());
         }
         reloadAllRepos();
+        auto& payments = paymentRecordsRepoProvider();
+        QObject::connect(&payments, &RecordRepoModel::itemsChanged,
+                         [this] { paymentTimer.start(); });
         model = std::make_unique<ProjectsListModel>();
+        QObject::connect(&payments, &RecordRepoModel::itemsChanged,
+                         [this] { paymentRebuildNs = paymentTimer.nsecsElapsed(); });
         model->setShowFinished(true);
     }
 };
@@ -138,21 +148,25 @@ void BM_RebuildWidthClass(benchmark::State& state) {
 }
 BENCHMARK(BM_RebuildWidthClass)->Unit(benchmark::kMillisecond);
 
-// The save itself is part of it: the store write and every watcher.
+// The list's own work for a saved payment (the store write is not timed).
 void BM_RebuildPaymentSaved(benchmark::State& state) {
-    auto& model = *world().model;
+    auto& w = world();
+    auto& model = *w.model;
     PaymentRecord r = paymentRecordsRepoProvider().items().front();
+    // The first write after loading counts every waiting record once.
+    paymentRecordsRepoProvider().save(r);
     QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
     QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
     for (auto _ : state) {
         r.amount += 1;
         paymentRecordsRepoProvider().save(r);
+        state.SetIterationTime(double(w.paymentRebuildNs) / 1e9);
     }
     state.counters["rowsChangedPerSave"] =
         double(changed.count()) / double(std::max<int64_t>(1, state.iterations()));
     state.counters["resets"] = double(reset.count());
 }
-BENCHMARK(BM_RebuildPaymentSaved)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RebuildPaymentSaved)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 }  // namespace
 

@@ -77,17 +77,28 @@ void ProjectCardFigureTable::countTasks(const std::vector<TaskItem>& tasks) {
 void ProjectCardFigureTable::sumPayments(const std::vector<PaymentRecord>& payments,
                                          const DateRange& month) {
     m_payments.clear();
-    // Whole milliseconds compare without a time-zone lookup per payment.
+    // A local-time conversion asks the C library for the zone each time,
+    // which costs more than the rest of the pass together. The month runs
+    // from one local midnight to another, so a local date-time is inside it
+    // exactly when its day is; only dates kept in another zone are converted.
+    const QDate firstDay = month.start.toLocalTime().date();
+    const QDate endDay = month.end.toLocalTime().date();
     const qint64 start = month.start.toMSecsSinceEpoch();
     const qint64 end = month.end.toMSecsSinceEpoch();
+    const auto inMonth = [&](const QDateTime& date) {
+        if (!date.isValid()) return false;
+        if (date.timeSpec() == Qt::LocalTime) {
+            const QDate day = date.date();
+            return day >= firstDay && day < endDay;
+        }
+        const qint64 at = date.toMSecsSinceEpoch();
+        return at >= start && at < end;
+    };
     for (const PaymentRecord& p : payments) {
         if (!p.projectUuid) continue;
         Payments& sums = m_payments[*p.projectUuid];
         sums.total = addSaturating(sums.total, p.amount);
-        if (p.date.isValid()) {
-            const qint64 at = p.date.toMSecsSinceEpoch();
-            if (at >= start && at < end) sums.thisMonth = addSaturating(sums.thisMonth, p.amount);
-        }
+        if (inMonth(p.date)) sums.thisMonth = addSaturating(sums.thisMonth, p.amount);
     }
 }
 

@@ -335,18 +335,27 @@ class TestProjectsList : public QObject {
         const int fixed = int(BudgetType::fixed);
         const int hourly = int(BudgetType::hourly);
         const int retainer = int(BudgetType::retainer);
+        QTest::addColumn<QDateTime>("paidAt");
+        // The Jalali month of the pinned today began on 2025-03-21.
+        const QDateTime lastMonth(QDate(2025, 3, 20), QTime(23, 0));
+        const QDateTime firstHourUtc(QDate(2025, 3, 20), QTime(23, 30), Qt::UTC);
         QTest::newRow("fixed 0, nothing paid: no line") << fixed << 0LL << 0LL << ""
-                                                        << "";
+                                                        << "" << QDateTime();
         QTest::newRow("fixed 0, 500 paid: no target") << fixed << 0LL << 0LL << "500"
-                                                      << "";
+                                                      << "" << kNow;
         QTest::newRow("fixed") << fixed << 2'000'000LL << 0LL << "500"
-                               << "2,000,000";
+                               << "2,000,000" << kNow;
         QTest::newRow("hourly, an hour and a half") << hourly << 1'000LL << 5'400LL << "500"
-                                                    << "1,500";
+                                                    << "1,500" << kNow;
         QTest::newRow("hourly, 2.5 rounds up") << hourly << 5LL << 1'800LL << "500"
-                                               << "3";
+                                               << "3" << kNow;
         QTest::newRow("retainer paid last month") << retainer << 3'000'000LL << 0LL << "0"
-                                                  << "3,000,000";
+                                                  << "3,000,000" << lastMonth;
+        QTest::newRow("retainer paid this month") << retainer << 3'000'000LL << 0LL << "500"
+                                                  << "3,000,000" << kNow;
+        QTest::newRow("retainer paid in UTC just inside the month")
+            << retainer << 3'000'000LL << 0LL << "500"
+            << "3,000,000" << firstHourUtc;
     }
     void moneyLineByBudgetType() {
         QFETCH(int, type);
@@ -354,19 +363,14 @@ class TestProjectsList : public QObject {
         QFETCH(qint64, billableSeconds);
         QFETCH(QString, received);
         QFETCH(QString, target);
+        QFETCH(QDateTime, paidAt);
         Project p = project(1);
         p.budgetType = BudgetType(type);
         p.budgetAmount = type == int(BudgetType::fixed) ? amount : 0;
         p.hourlyRate = type == int(BudgetType::hourly) ? amount : 0;
         p.monthlyFee = type == int(BudgetType::retainer) ? amount : 0;
         save(p);
-        if (!received.isEmpty()) {
-            // The retainer's payment lies in the previous Jalali month.
-            const QDateTime date = type == int(BudgetType::retainer)
-                                       ? QDateTime(QDate(2025, 3, 10), QTime(12, 0))
-                                       : kNow;
-            pay(200, p.uuid, 500, date);
-        }
+        if (paidAt.isValid()) pay(200, p.uuid, 500, paidAt);
         // Not counted: unbilled time, and a payment only its invoice ties here.
         entry(300, p.uuid, billableSeconds);
         entry(301, p.uuid, 36'000, false);
