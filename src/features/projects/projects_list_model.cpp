@@ -64,11 +64,29 @@ qint64 ProjectCardFigures::targetFor(const Project& project) const {
     return 0;
 }
 
+namespace {
+
+template <class T>
+T& slot(std::vector<T>& table, int index) {
+    if (std::size_t(index) >= table.size()) table.resize(std::size_t(index) + 1);
+    return table[std::size_t(index)];
+}
+
+}  // namespace
+
+int ProjectCardFigureTable::indexOf(const QString& projectUuid) {
+    const auto it = m_index.constFind(projectUuid);
+    if (it != m_index.cend()) return *it;
+    const int index = int(m_index.size());
+    m_index.insert(projectUuid, index);
+    return index;
+}
+
 void ProjectCardFigureTable::countTasks(const std::vector<TaskItem>& tasks) {
-    m_tasks.clear();
+    m_tasks.assign(m_tasks.size(), Tasks{});
     for (const TaskItem& t : tasks) {
         if (!t.projectUuid) continue;
-        Tasks& counts = m_tasks[*t.projectUuid];
+        Tasks& counts = slot(m_tasks, indexOf(*t.projectUuid));
         ++counts.all;
         if (t.status == TaskStatus::done) ++counts.done;
     }
@@ -76,7 +94,7 @@ void ProjectCardFigureTable::countTasks(const std::vector<TaskItem>& tasks) {
 
 void ProjectCardFigureTable::sumPayments(const std::vector<PaymentRecord>& payments,
                                          const DateRange& month) {
-    m_payments.clear();
+    m_payments.assign(m_payments.size(), Payments{});
     // A local-time conversion asks the C library for the zone each time,
     // which costs more than the rest of the pass together. The month runs
     // from one local midnight to another, so a local date-time is inside it
@@ -96,32 +114,33 @@ void ProjectCardFigureTable::sumPayments(const std::vector<PaymentRecord>& payme
     };
     for (const PaymentRecord& p : payments) {
         if (!p.projectUuid) continue;
-        Payments& sums = m_payments[*p.projectUuid];
+        Payments& sums = slot(m_payments, indexOf(*p.projectUuid));
         sums.total = addSaturating(sums.total, p.amount);
         if (inMonth(p.date)) sums.thisMonth = addSaturating(sums.thisMonth, p.amount);
     }
 }
 
 void ProjectCardFigureTable::sumBillable(const std::vector<TimeEntry>& entries) {
-    m_billable.clear();
+    m_billable.assign(m_billable.size(), 0);
     for (const TimeEntry& e : entries) {
         if (!e.billable) continue;
-        qint64& sum = m_billable[e.projectUuid];
+        qint64& sum = slot(m_billable, indexOf(e.projectUuid));
         sum = addSaturating(sum, e.durationSeconds);
     }
 }
 
-ProjectCardFigures ProjectCardFigureTable::of(const QString& projectUuid) const {
+ProjectCardFigures ProjectCardFigureTable::of(int index) const {
     ProjectCardFigures f;
-    if (const auto t = m_tasks.constFind(projectUuid); t != m_tasks.cend()) {
-        f.taskCount = t->all;
-        f.doneCount = t->done;
+    const auto i = std::size_t(index);
+    if (i < m_tasks.size()) {
+        f.taskCount = m_tasks[i].all;
+        f.doneCount = m_tasks[i].done;
     }
-    if (const auto p = m_payments.constFind(projectUuid); p != m_payments.cend()) {
-        f.received = p->total;
-        f.receivedThisMonth = p->thisMonth;
+    if (i < m_payments.size()) {
+        f.received = m_payments[i].total;
+        f.receivedThisMonth = m_payments[i].thisMonth;
     }
-    f.billableSeconds = m_billable.value(projectUuid, 0);
+    if (i < m_billable.size()) f.billableSeconds = m_billable[i];
     return f;
 }
 
@@ -140,9 +159,12 @@ ProjectsListModel::ProjectsListModel(QObject *parent)
                     {HeaderTextRole, "headerText"},
                     {ExpandedRole, "expanded"}},
                    parent) {
-    connect(&projectsRepoProvider(), &RecordRepoModel::itemsChanged, this,
-            [this] { rebuild(false); });
+    connect(&projectsRepoProvider(), &RecordRepoModel::itemsChanged, this, [this] {
+        m_sortedDirty = true;
+        rebuild(false);
+    });
     connect(&clientsRepoProvider(), &RecordRepoModel::itemsChanged, this, [this] {
+        m_sortedDirty = true;
         m_clientOptions.clear();
         emit optionsChanged();
         rebuild(false);
@@ -293,6 +315,8 @@ ProjectsListModel::Cached& ProjectsListModel::cachedOf(const Project& project, c
     // Local-time conversions are dear: each due date is converted once.
     c.dueMs = project.dueDate && project.dueDate->isValid() ? project.dueDate->toMSecsSinceEpoch()
                                                             : noDue;
+    c.open = isOpenStatus(project.status);
+    c.figureIndex = m_figures.indexOf(project.uuid);
     if (it != m_cache.end()) {
         it->second = std::move(c);
         return it->second;
@@ -301,10 +325,11 @@ ProjectsListModel::Cached& ProjectsListModel::cachedOf(const Project& project, c
 }
 
 const QVariantMap& ProjectsListModel::cardOf(Cached& cached) {
-    const ProjectCardFigures figures = m_figures.of(cached.project.uuid);
+    const ProjectCardFigures figures = m_figures.of(cached.figureIndex);
     if (!cached.cardReady || figures != cached.figures) {
         cached.figures = figures;
         cached.card = cardValues(cached);
+        cached.row.clear();
         cached.cardReady = true;
     }
     return cached.card;
@@ -387,7 +412,15 @@ void ProjectsListModel::appendPart(QList<Row>& rows, const QList<Cached *>& part
         rows.append(Row{key, {kCard, section, first, second, hasSecond, QString(), false}});
     };
     if (m_columns == 1) {
-        for (const Cached *c : part) cardRow(c->project.uuid, c->card, {}, false);
+        // Ten thousand rows of seven values each cost more than the rest of
+        // a rebuild, so each card keeps its row until the card changes.
+        for (Cached *c : part) {
+            if (c->row.isEmpty() || c->rowSection != section) {
+                c->row = {kCard, section, c->card, QVariantMap(), false, QString(), false};
+                c->rowSection = section;
+            }
+            rows.append(Row{c->project.uuid, c->row});
+        }
         return;
     }
     // Pairs are keyed by place: a card that moves changes the pairs between.
@@ -396,6 +429,37 @@ void ProjectsListModel::appendPart(QList<Row>& rows, const QList<Cached *>& part
         cardRow(section + u':' + QString::number(i / 2), part[i]->card,
                 hasSecond ? part[i + 1]->card : QVariantMap(), hasSecond);
     }
+}
+
+void ProjectsListModel::sortAll(qint64 noDue) {
+    const auto& clients = clientsRepoProvider().items();
+    QHash<QString, const Client *> clientByUuid;
+    clientByUuid.reserve(qsizetype(clients.size()));
+    for (const Client& c : clients) {
+        if (!clientByUuid.contains(c.uuid)) clientByUuid.insert(c.uuid, &c);
+    }
+    const auto& projects = projectsRepoProvider().items();
+    m_sorted.clear();
+    m_sorted.reserve(projects.size());
+    for (const Project& p : projects) {
+        const Client *client = p.clientUuid ? clientByUuid.value(*p.clientUuid) : nullptr;
+        m_sorted.push_back(&cachedOf(p, client, noDue));
+    }
+    // Deleted projects leave the cache.
+    if (m_cache.size() > projects.size()) {
+        QSet<QString> present;
+        present.reserve(qsizetype(projects.size()));
+        for (const Project& p : projects) present.insert(p.uuid);
+        for (auto it = m_cache.begin(); it != m_cache.end();)
+            it = present.contains(it->first) ? std::next(it) : m_cache.erase(it);
+    }
+    // The order the list promises is openness, then due date; the uuid only
+    // keeps equal keys from swapping between rebuilds.
+    std::stable_sort(m_sorted.begin(), m_sorted.end(), [](const Cached *a, const Cached *b) {
+        if (a->open != b->open) return a->open;
+        if (a->dueMs != b->dueMs) return a->dueMs < b->dueMs;
+        return a->project.uuid < b->project.uuid;
+    });
 }
 
 void ProjectsListModel::rebuild(bool reset) {
@@ -413,64 +477,35 @@ void ProjectsListModel::rebuild(bool reset) {
     if (language != m_language) {
         // Status labels are searched and shown.
         m_language = language;
+        m_sorted.clear();
         m_cache.clear();
+        m_sortedDirty = true;
     }
 
-    const auto& clients = clientsRepoProvider().items();
-    QHash<QString, const Client *> clientByUuid;
-    clientByUuid.reserve(qsizetype(clients.size()));
-    for (const Client& c : clients) {
-        if (!clientByUuid.contains(c.uuid)) clientByUuid.insert(c.uuid, &c);
-    }
     // A deleted client must not hide every project: its filter goes now.
-    if (m_clientFilter && !clientByUuid.contains(*m_clientFilter)) {
+    if (m_clientFilter && !clientsRepoProvider().byUuid(m_clientFilter)) {
         m_clientFilter.reset();
         emit clientFilterChanged();
         reset = true;
     }
+    if (m_sortedDirty) {
+        sortAll(DateRanges::startOfDay(QDate(2100, 1, 1)).toMSecsSinceEpoch());
+        m_sortedDirty = false;
+    }
 
     const SearchQuery search(m_query);
     const bool active = m_statusFilter || m_clientFilter || !search.isEmpty();
-    const qint64 noDue = DateRanges::startOfDay(QDate(2100, 1, 1)).toMSecsSinceEpoch();
-
-    struct Item {
-        Cached *cached;
-        bool open;
-    };
-    const auto& projects = projectsRepoProvider().items();
-    std::vector<Item> passing;
-    passing.reserve(projects.size());
-    for (const Project& p : projects) {
-        if (m_statusFilter && p.status != *m_statusFilter) continue;
-        if (m_clientFilter && p.clientUuid != m_clientFilter) continue;
-        const Client *client = p.clientUuid ? clientByUuid.value(*p.clientUuid) : nullptr;
-        Cached& cached = cachedOf(p, client, noDue);
-        if (!search.isEmpty() && !search.matchesNormalized(cached.haystack)) continue;
-        passing.push_back({&cached, isOpenStatus(p.status)});
-    }
-    // Deleted projects leave the cache.
-    if (m_cache.size() > projects.size()) {
-        QSet<QString> present;
-        present.reserve(qsizetype(projects.size()));
-        for (const Project& p : projects) present.insert(p.uuid);
-        for (auto it = m_cache.begin(); it != m_cache.end();)
-            it = present.contains(it->first) ? std::next(it) : m_cache.erase(it);
-    }
-    // The order the list promises is openness, then due date; the uuid only
-    // keeps equal keys from swapping between rebuilds.
-    std::stable_sort(passing.begin(), passing.end(), [](const Item& a, const Item& b) {
-        if (a.open != b.open) return a.open;
-        if (a.cached->dueMs != b.cached->dueMs) return a.cached->dueMs < b.cached->dueMs;
-        return a.cached->project.uuid < b.cached->project.uuid;
-    });
-
     QList<Cached *> main;
     QList<Cached *> finished;
-    for (const Item& item : passing) {
-        if (active || item.open) {
-            main.append(item.cached);
+    for (Cached *c : m_sorted) {
+        const Project& p = c->project;
+        if (m_statusFilter && p.status != *m_statusFilter) continue;
+        if (m_clientFilter && p.clientUuid != m_clientFilter) continue;
+        if (!search.isEmpty() && !search.matchesNormalized(c->haystack)) continue;
+        if (active || c->open) {
+            main.append(c);
         } else {
-            finished.append(item.cached);
+            finished.append(c);
         }
     }
     const bool showFinishedCards = !active && m_showFinished;
@@ -504,7 +539,9 @@ void ProjectsListModel::rebuild(bool reset) {
         update(std::move(rows));
     }
 
-    const Body body = !passing.empty() ? Body::List : active ? Body::NoMatch : Body::Empty;
+    const Body body = !main.isEmpty() || !finished.isEmpty() ? Body::List
+                      : active                               ? Body::NoMatch
+                                                             : Body::Empty;
     const int finishedCount = int(finished.size());
     if (body != m_body || active != m_filterActive || finishedCount != m_finishedCount) {
         m_body = body;

@@ -43,11 +43,15 @@ struct ProjectCardFigures {
 // project, so a changed payment re-reads the payments alone.
 class ProjectCardFigureTable {
   public:
+    // A project's place in the table, given on first sight and kept, so a
+    // rebuild reads figures by place instead of hashing uuids.
+    int indexOf(const QString& projectUuid);
+
     void countTasks(const std::vector<TaskItem>& tasks);
     void sumPayments(const std::vector<PaymentRecord>& payments, const DateRange& month);
     void sumBillable(const std::vector<TimeEntry>& entries);
 
-    [[nodiscard]] ProjectCardFigures of(const QString& projectUuid) const;
+    [[nodiscard]] ProjectCardFigures of(int index) const;
 
   private:
     struct Tasks {
@@ -58,9 +62,10 @@ class ProjectCardFigureTable {
         qint64 total = 0;
         qint64 thisMonth = 0;
     };
-    QHash<QString, Tasks> m_tasks;
-    QHash<QString, Payments> m_payments;
-    QHash<QString, qint64> m_billable;
+    QHash<QString, int> m_index;
+    std::vector<Tasks> m_tasks;
+    std::vector<Payments> m_payments;
+    std::vector<qint64> m_billable;
 };
 
 // Calendar days from today to the project's due day (negative when overdue),
@@ -162,12 +167,20 @@ class ProjectsListModel : public RowListModel {
         bool hasClient = false;
         QString haystack;
         qint64 dueMs = 0;
+        bool open = true;
+        int figureIndex = 0;
         bool cardReady = false;
         ProjectCardFigures figures;
         QVariantMap card;
+        // The card's one-column row, kept with the card it was made from.
+        QVariantList row;
+        QString rowSection;
     };
 
     void rebuild(bool reset);
+    // Every project in list order, remade only when projects, clients or
+    // the language changed.
+    void sortAll(qint64 noDue);
     Cached& cachedOf(const Project& project, const Client *client, qint64 noDue);
     const QVariantMap& cardOf(Cached& cached);
     [[nodiscard]] QVariantMap cardValues(const Cached& cached) const;
@@ -191,6 +204,8 @@ class ProjectsListModel : public RowListModel {
     QString m_language;
     // Node-based, so the rebuild's pointers into it survive its growth.
     std::unordered_map<QString, Cached> m_cache;
+    std::vector<Cached *> m_sorted;
+    bool m_sortedDirty = true;
     mutable QVariantList m_clientOptions;
     QStringList m_listed;
 };
