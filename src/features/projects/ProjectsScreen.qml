@@ -158,7 +158,6 @@ Item {
                     Row {
                         width: row.width
                         spacing: 12
-                        layoutDirection: Localization.rtl ? Qt.RightToLeft : Qt.LeftToRight
                         readonly property real cardWidth: projects.columns === 2 ? (row.width - spacing) / 2 : row.width
                         ProjectCard {
                             width: parent.cardWidth
