@@ -4,14 +4,26 @@ import QtQuick.Layouts
 import Korvalt.Core
 import Korvalt
 
-// Tab 1, until the projects list arrives: a new-project button and a plain
-// list whose row opens the form, whose chip opens the status sheet and whose
-// template button keeps the project's terms. It
-// already keeps the search contract: a search request while this tab shows
-// focuses its field.
+// Tab 1: every project as a card, searched and filtered by status and
+// client, finished ones folded away at the end unless a filter is on. The
+// list decides everything; this view lays it out in one or two columns.
+// A search request while this tab shows focuses its field.
 Item {
     id: root
     objectName: "projectsScreen"
+
+    ProjectsListModel {
+        id: projects
+        columns: projects.columnsFor(list.width)
+        errorColor: AppTheme.error
+        fadedColor: AppTheme.alpha(AppTheme.onSurface, 50)
+    }
+
+    // Taps from the cards land here with their uuid, so a reused delegate
+    // cannot send another project's.
+    function openProject(uuid) { ProjectSheets.openProjectDetail(root, uuid) }
+    function pickStatus(uuid) { ProjectSheets.showProjectStatusPicker(root, uuid) }
+    function createProject() { ProjectSheets.openProjectForm(root, null) }
 
     Connections {
         target: SearchFocusRequest
@@ -20,83 +32,160 @@ Item {
 
     ColumnLayout {
         anchors.fill: parent
-        anchors.margins: 16
         spacing: 12
+
+        Text {
+            Layout.fillWidth: true
+            Layout.topMargin: 16
+            Layout.leftMargin: 16
+            Layout.rightMargin: 16
+            text: Localization.t("projects.title")
+            font: AppTheme.titleLarge
+            color: AppTheme.onSurface
+            elide: Text.ElideRight
+            horizontalAlignment: Text.AlignLeft
+        }
+
+        SearchField {
+            id: search
+            objectName: "projectsSearch"
+            Layout.fillWidth: true
+            Layout.leftMargin: 16
+            Layout.rightMargin: 16
+            value: projects.query
+            hint: Localization.t("projects.search_hint")
+            onChanged: text => projects.query = text
+        }
+
         RowLayout {
             Layout.fillWidth: true
+            Layout.leftMargin: 16
+            Layout.rightMargin: 16
             spacing: 12
-            SearchField {
-                id: search
-                objectName: "projectsSearch"
+            ColumnLayout {
                 Layout.fillWidth: true
+                Layout.preferredWidth: 1
+                spacing: 4
+                FieldLabel { text: Localization.t("projects.status") }
+                SearchablePicker {
+                    objectName: "projectsStatusPicker"
+                    Layout.fillWidth: true
+                    title: Localization.t("projects.status")
+                    options: projects.statusOptions
+                    value: projects.statusFilter === "" ? null : projects.statusFilter
+                    onPicked: value => projects.statusFilter = value === null ? "" : value
+                }
             }
-            FilledButton {
-                objectName: "newProjectButton"
-                iconName: "add"
-                text: Localization.t("projects.new")
-                onClicked: ProjectSheets.openProjectForm(root, null)
+            ColumnLayout {
+                Layout.fillWidth: true
+                Layout.preferredWidth: 1
+                spacing: 4
+                FieldLabel { text: Localization.t("reports.client") }
+                SearchablePicker {
+                    objectName: "projectsClientPicker"
+                    Layout.fillWidth: true
+                    title: Localization.t("reports.client")
+                    options: projects.clientOptions
+                    value: projects.clientFilter
+                    onPicked: value => projects.clientFilter = value
+                }
             }
         }
-        Text {
+
+        EmptyState {
             objectName: "projectsEmpty"
-            Layout.fillWidth: true
-            visible: projectList.count === 0
-            text: Localization.t("projects.empty")
-            font.family: AppTheme.fontFamily
-            font.pixelSize: 14
-            color: AppTheme.alpha(AppTheme.onSurface, 55)
-            horizontalAlignment: Text.AlignHCenter
-        }
-        ListView {
-            id: projectList
-            objectName: "projectsList"
+            visible: projects.body === ProjectsListModel.Empty
             Layout.fillWidth: true
             Layout.fillHeight: true
+            icon: "folder_open"
+            title: Localization.t("projects.empty")
+            subtitle: Localization.t("projects.empty_sub")
+            actionLabel: Localization.t("projects.new")
+            actionIcon: "add"
+            onAction: root.createProject()
+        }
+
+        EmptyState {
+            objectName: "projectsNoMatch"
+            visible: projects.body === ProjectsListModel.NoMatch
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            icon: "search_off"
+            title: Localization.t("common.search_no_match")
+            subtitle: Localization.t("common.search_no_match_sub")
+            actionLabel: Localization.t("common.filter_clear")
+            actionIcon: "filter_alt_off"
+            onAction: projects.clearFilters()
+        }
+
+        ListView {
+            id: list
+            objectName: "projectsList"
+            visible: projects.body === ProjectsListModel.List
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            leftMargin: 16
+            rightMargin: 16
+            bottomMargin: 96
             clip: true
-            spacing: 8
-            model: Repositories.projects
-            delegate: ItemDelegate {
+            spacing: 12
+            model: projects
+            boundsBehavior: Flickable.StopAtBounds
+            ScrollBar.vertical: ScrollBar {}
+
+            delegate: Loader {
                 id: row
-                required property string uuid
-                required property var record
-                objectName: "projectRow"
-                width: ListView.view.width
-                padding: 14
-                onClicked: ProjectSheets.openProjectDetail(root, uuid)
-                background: Rectangle {
-                    radius: 16
-                    color: row.down ? AppTheme.alpha(AppTheme.onSurface, 8) : AppTheme.card
-                    border.width: row.visualFocus ? 2 : 1
-                    border.color: row.visualFocus ? AppTheme.primary : AppTheme.hairline
+                required property string kind
+                required property var card
+                required property var second
+                required property bool hasSecond
+                required property string headerText
+                required property bool expanded
+                width: ListView.view.width - 32
+                sourceComponent: kind === "header" ? headerRow : cardRow
+
+                Component {
+                    id: headerRow
+                    ProjectFinishedHeader {
+                        width: row.width
+                        label: row.headerText
+                        expanded: row.expanded
+                        onToggled: projects.toggleFinished()
+                    }
                 }
-                contentItem: RowLayout {
-                    spacing: 12
-                    Text {
-                        Layout.fillWidth: true
-                        text: row.record.title
-                        font.family: AppTheme.fontFamily
-                        font.pixelSize: 15
-                        font.weight: Font.DemiBold
-                        color: AppTheme.onSurface
-                        elide: Text.ElideRight
-                        horizontalAlignment: Text.AlignLeft
-                    }
-                    IconButton {
-                        objectName: "saveTemplateButton"
-                        iconName: "dashboard_customize"
-                        iconSize: 20
-                        tip: Localization.t("projects.save_as_template")
-                        onClicked: ProjectSheets.saveProjectAsTemplate(root, row.uuid)
-                    }
-                    StatusChip {
-                        objectName: "projectStatusChip"
-                        label: ProjectVocab.projectStatusLabel(row.record.status)
-                        chipColor: ProjectVocab.projectStatusColor(row.record.status)
-                        tappable: true
-                        onTapped: ProjectSheets.showProjectStatusPicker(root, row.uuid)
+                Component {
+                    id: cardRow
+                    Row {
+                        width: row.width
+                        spacing: 12
+                        readonly property real cardWidth: projects.columns === 2 ? (row.width - spacing) / 2 : row.width
+                        ProjectCard {
+                            width: parent.cardWidth
+                            values: row.card
+                            onOpened: uuid => root.openProject(uuid)
+                            onStatusTapped: uuid => root.pickStatus(uuid)
+                        }
+                        ProjectCard {
+                            visible: row.hasSecond
+                            width: parent.cardWidth
+                            values: row.hasSecond ? row.second : row.card
+                            onOpened: uuid => root.openProject(uuid)
+                            onStatusTapped: uuid => root.pickStatus(uuid)
+                        }
                     }
                 }
             }
         }
+    }
+
+    ExtendedFab {
+        objectName: "newProjectButton"
+        anchors.right: Localization.rtl ? undefined : parent.right
+        anchors.left: Localization.rtl ? parent.left : undefined
+        anchors.bottom: parent.bottom
+        anchors.margins: 16
+        iconName: "add"
+        text: Localization.t("projects.new")
+        onClicked: root.createProject()
     }
 }

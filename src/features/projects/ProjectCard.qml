@@ -1,0 +1,153 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Korvalt.Core
+import Korvalt
+
+// One project of the list: the progress ring, the title with its status
+// chip, the meta line (client, done/all, days) and the money line, with a
+// strip in the status colour along the trailing edge. It only reports taps;
+// the screen opens what they ask for.
+ItemDelegate {
+    id: card
+
+    // The list's card values (see ProjectsListModel).
+    property var values: ({})
+
+    signal opened(string uuid)
+    signal statusTapped(string uuid)
+
+    objectName: "projectCard"
+    padding: 14
+    leftPadding: Localization.rtl ? 18 : 14
+    rightPadding: Localization.rtl ? 14 : 18
+    focusPolicy: Qt.StrongFocus
+    onClicked: card.opened(card.values.uuid)
+    Keys.onReturnPressed: card.opened(card.values.uuid)
+
+    background: Rectangle {
+        radius: 16
+        color: card.down ? AppTheme.alpha(AppTheme.onSurface, 6) : AppTheme.card
+        border.width: 1
+        border.color: AppTheme.hairline
+        clip: true
+        Rectangle {
+            objectName: "projectStatusStrip"
+            width: 4
+            height: parent.height
+            x: Localization.rtl ? 0 : parent.width - width
+            color: card.values.statusColor
+        }
+        FocusRing { shown: card.visualFocus; radius: 19 }
+    }
+
+    contentItem: RowLayout {
+        spacing: 12
+        ProjectProgressRing {
+            objectName: "projectRing"
+            Layout.alignment: Qt.AlignTop
+            progress: card.values.progress
+            known: card.values.progressKnown
+            label: card.values.percentText
+        }
+        ColumnLayout {
+            Layout.fillWidth: true
+            spacing: 0
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: 8
+                Text {
+                    objectName: "projectTitle"
+                    Layout.fillWidth: true
+                    text: card.values.title
+                    textFormat: Text.PlainText
+                    font.family: AppTheme.fontFamily
+                    font.pixelSize: 15
+                    font.weight: Font.Bold
+                    color: AppTheme.onSurface
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                    horizontalAlignment: Text.AlignLeft
+                }
+                StatusChip {
+                    objectName: "projectStatusChip"
+                    label: card.values.statusLabel
+                    chipColor: card.values.statusColor
+                    tappable: true
+                    activeFocusOnTab: true
+                    Keys.onReturnPressed: card.statusTapped(card.values.uuid)
+                    Keys.onSpacePressed: card.statusTapped(card.values.uuid)
+                    onTapped: card.statusTapped(card.values.uuid)
+                    FocusRing { shown: parent.activeFocus; radius: parent.radius + 3 }
+                }
+            }
+            Flow {
+                objectName: "projectMeta"
+                Layout.fillWidth: true
+                Layout.topMargin: 5
+                visible: card.values.metaSpans.length > 0
+                spacing: 0
+                Repeater {
+                    model: card.values.metaSpans
+                    delegate: Row {
+                        id: spanRow
+                        required property var modelData
+                        spacing: 0
+                        Text {
+                            visible: spanRow.modelData.separator
+                            text: "  ·  "
+                            font.family: AppTheme.fontFamily
+                            font.pixelSize: 12
+                            color: AppTheme.alpha(AppTheme.onSurface, 25)
+                        }
+                        AppIcon {
+                            visible: spanRow.modelData.kind === "done"
+                            anchors.verticalCenter: parent.verticalCenter
+                            name: "check_circle"
+                            size: 13
+                            color: spanRow.modelData.color
+                            rightPadding: 3
+                        }
+                        Text {
+                            id: spanText
+                            objectName: "metaSpan_" + spanRow.modelData.kind
+                            text: spanRow.modelData.text
+                            textFormat: Text.PlainText
+                            font.family: AppTheme.fontFamily
+                            font.pixelSize: 12
+                            font.weight: spanRow.modelData.bold ? Font.Bold : Font.Normal
+                            color: spanRow.modelData.color
+                            elide: Text.ElideRight
+                            width: Math.min(spanText.implicitWidth, card.availableWidth - 54)
+                        }
+                    }
+                }
+            }
+            RowLayout {
+                Layout.fillWidth: true
+                Layout.topMargin: 4
+                visible: card.values.moneyLine !== ""
+                spacing: 4
+                AppIcon {
+                    Layout.alignment: Qt.AlignTop
+                    name: "account_balance_wallet"
+                    size: 14
+                    color: AppTheme.alpha(AppTheme.onSurface, 50)
+                }
+                Text {
+                    objectName: "projectMoney"
+                    Layout.fillWidth: true
+                    text: card.values.moneyLine
+                    textFormat: Text.StyledText
+                    font.family: AppTheme.fontFamily
+                    font.pixelSize: 12
+                    color: AppTheme.alpha(AppTheme.onSurface, 50)
+                    wrapMode: Text.Wrap
+                    maximumLineCount: 2
+                    elide: Text.ElideRight
+                    horizontalAlignment: Text.AlignLeft
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,552 @@
+#include "features/projects/projects_list_model.h"
+
+#include "core/finance/hourly_value.h"
+#include "core/finance/invoice_money.h"
+#include "core/l10n/localization.h"
+#include "core/repos/repos.h"
+#include "core/utils/device_clock.h"
+#include "core/utils/formats.h"
+#include "core/utils/logging.h"
+#include "core/utils/search_query.h"
+#include "features/projects/project_common.h"
+
+#include <QSet>
+
+#include <algorithm>
+
+using InvoiceMoney::addSaturating;
+
+namespace {
+
+const QString kCard = QStringLiteral("card");
+const QString kHeader = QStringLiteral("header");
+const QString kMain = QStringLiteral("main");
+const QString kFinished = QStringLiteral("finished");
+const QString kHeaderKey = QStringLiteral("finishedHeader");
+
+QVariantMap option(const QVariant& value, const QString& label, const QString& subtitle = {}) {
+    QVariantMap out{{QStringLiteral("value"), value}, {QStringLiteral("label"), label}};
+    if (!subtitle.isEmpty()) out.insert(QStringLiteral("subtitle"), subtitle);
+    return out;
+}
+
+QVariantMap metaSpan(const QString& kind, const QString& text, const QColor& color, bool bold,
+                     bool separator) {
+    return {{QStringLiteral("kind"), kind},
+            {QStringLiteral("text"), text},
+            {QStringLiteral("color"), color},
+            {QStringLiteral("bold"), bold},
+            {QStringLiteral("separator"), separator}};
+}
+
+std::optional<ProjectStatus> statusNamed(const QString& name) {
+    for (ProjectStatus s : enumValues<ProjectStatus>()) {
+        if (enumName(s) == name) return s;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+qint64 ProjectCardFigures::receivedFor(const Project& project) const {
+    return project.budgetType == BudgetType::retainer ? receivedThisMonth : received;
+}
+
+qint64 ProjectCardFigures::targetFor(const Project& project) const {
+    switch (project.budgetType) {
+        case BudgetType::fixed:
+            return project.budgetAmount;
+        case BudgetType::hourly:
+            return billableValue(billableSeconds, project.hourlyRate);
+        case BudgetType::retainer:
+            return project.monthlyFee;
+    }
+    return 0;
+}
+
+namespace {
+
+template <class T>
+T& slot(std::vector<T>& table, int index) {
+    if (std::size_t(index) >= table.size()) table.resize(std::size_t(index) + 1);
+    return table[std::size_t(index)];
+}
+
+}  // namespace
+
+int ProjectCardFigureTable::indexOf(const QString& projectUuid) {
+    const auto it = m_index.constFind(projectUuid);
+    if (it != m_index.cend()) return *it;
+    const int index = int(m_index.size());
+    m_index.insert(projectUuid, index);
+    return index;
+}
+
+void ProjectCardFigureTable::countTasks(const std::vector<TaskItem>& tasks) {
+    m_tasks.assign(m_tasks.size(), Tasks{});
+    for (const TaskItem& t : tasks) {
+        if (!t.projectUuid) continue;
+        Tasks& counts = slot(m_tasks, indexOf(*t.projectUuid));
+        ++counts.all;
+        if (t.status == TaskStatus::done) ++counts.done;
+    }
+}
+
+void ProjectCardFigureTable::sumPayments(const std::vector<PaymentRecord>& payments,
+                                         const DateRange& month) {
+    m_payments.assign(m_payments.size(), Payments{});
+    // A local-time conversion asks the C library for the zone each time,
+    // which costs more than the rest of the pass together. The month runs
+    // from one local midnight to another, so a local date-time is inside it
+    // exactly when its day is; only dates kept in another zone are converted.
+    const QDate firstDay = month.start.toLocalTime().date();
+    const QDate endDay = month.end.toLocalTime().date();
+    const qint64 start = month.start.toMSecsSinceEpoch();
+    const qint64 end = month.end.toMSecsSinceEpoch();
+    const auto inMonth = [&](const QDateTime& date) {
+        if (!date.isValid()) return false;
+        if (date.timeSpec() == Qt::LocalTime) {
+            const QDate day = date.date();
+            return day >= firstDay && day < endDay;
+        }
+        const qint64 at = date.toMSecsSinceEpoch();
+        return at >= start && at < end;
+    };
+    for (const PaymentRecord& p : payments) {
+        if (!p.projectUuid) continue;
+        Payments& sums = slot(m_payments, indexOf(*p.projectUuid));
+        sums.total = addSaturating(sums.total, p.amount);
+        if (inMonth(p.date)) sums.thisMonth = addSaturating(sums.thisMonth, p.amount);
+    }
+}
+
+void ProjectCardFigureTable::sumBillable(const std::vector<TimeEntry>& entries) {
+    m_billable.assign(m_billable.size(), 0);
+    for (const TimeEntry& e : entries) {
+        if (!e.billable) continue;
+        qint64& sum = slot(m_billable, indexOf(e.projectUuid));
+        sum = addSaturating(sum, e.durationSeconds);
+    }
+}
+
+ProjectCardFigures ProjectCardFigureTable::of(int index) const {
+    ProjectCardFigures f;
+    const auto i = std::size_t(index);
+    if (i < m_tasks.size()) {
+        f.taskCount = m_tasks[i].all;
+        f.doneCount = m_tasks[i].done;
+    }
+    if (i < m_payments.size()) {
+        f.received = m_payments[i].total;
+        f.receivedThisMonth = m_payments[i].thisMonth;
+    }
+    if (i < m_billable.size()) f.billableSeconds = m_billable[i];
+    return f;
+}
+
+std::optional<qint64> projectDaysLeft(const Project& project, const QDate& today) {
+    if (!isOpenStatus(project.status) || !project.dueDate || !project.dueDate->isValid())
+        return std::nullopt;
+    return today.daysTo(project.dueDate->toLocalTime().date());
+}
+
+ProjectsListModel::ProjectsListModel(QObject *parent)
+    : RowListModel({{KindRole, "kind"},
+                    {SectionRole, "section"},
+                    {CardRole, "card"},
+                    {SecondRole, "second"},
+                    {HasSecondRole, "hasSecond"},
+                    {HeaderTextRole, "headerText"},
+                    {ExpandedRole, "expanded"}},
+                   parent) {
+    connect(&projectsRepoProvider(), &RecordRepoModel::itemsChanged, this, [this] {
+        m_sortedDirty = true;
+        rebuild(false);
+    });
+    connect(&clientsRepoProvider(), &RecordRepoModel::itemsChanged, this, [this] {
+        m_sortedDirty = true;
+        m_clientOptions.clear();
+        emit optionsChanged();
+        rebuild(false);
+    });
+    connect(&tasksRepoProvider(), &RecordRepoModel::itemsChanged, this, [this] {
+        m_figures.countTasks(tasksRepoProvider().items());
+        rebuild(false);
+    });
+    connect(&paymentRecordsRepoProvider(), &RecordRepoModel::itemsChanged, this, [this] {
+        m_figures.sumPayments(paymentRecordsRepoProvider().items(), m_month);
+        rebuild(false);
+    });
+    connect(&timeEntriesRepoProvider(), &RecordRepoModel::itemsChanged, this, [this] {
+        m_figures.sumBillable(timeEntriesRepoProvider().items());
+        rebuild(false);
+    });
+    connect(&localizationProvider(), &Localization::languageChanged, this, [this] {
+        m_clientOptions.clear();
+        emit optionsChanged();
+        rebuild(false);
+    });
+    m_figures.countTasks(tasksRepoProvider().items());
+    m_figures.sumBillable(timeEntriesRepoProvider().items());
+    rebuild(true);
+}
+
+void ProjectsListModel::setQuery(const QString& query) {
+    if (query == m_query) return;
+    m_query = query;
+    emit queryChanged();
+    rebuild(true);
+}
+
+QString ProjectsListModel::statusFilter() const {
+    return m_statusFilter ? enumName(*m_statusFilter) : QString();
+}
+
+void ProjectsListModel::setStatusFilter(const QString& status) {
+    const std::optional<ProjectStatus> next = statusNamed(status);
+    if (!next && !status.isEmpty())
+        qCDebug(lcUi).noquote() << "projects list: no status named" << status << "; showing all";
+    if (next == m_statusFilter) return;
+    m_statusFilter = next;
+    emit statusFilterChanged();
+    rebuild(true);
+}
+
+QVariant ProjectsListModel::clientFilterValue() const {
+    return m_clientFilter ? QVariant(*m_clientFilter) : QVariant();
+}
+
+void ProjectsListModel::setClientFilterValue(const QVariant& uuid) {
+    std::optional<QString> next;
+    if (uuid.isValid() && !uuid.isNull() && !uuid.toString().isEmpty()) next = uuid.toString();
+    if (next == m_clientFilter) return;
+    m_clientFilter = next;
+    emit clientFilterChanged();
+    rebuild(true);
+}
+
+void ProjectsListModel::setShowFinished(bool show) {
+    if (show == m_showFinished) return;
+    m_showFinished = show;
+    emit showFinishedChanged();
+    rebuild(true);
+}
+
+void ProjectsListModel::setColumns(int columns) {
+    columns = std::clamp(columns, 1, 2);
+    if (columns == m_columns) return;
+    m_columns = columns;
+    emit columnsChanged();
+    rebuild(true);
+}
+
+void ProjectsListModel::setErrorColor(const QColor& color) {
+    if (color == m_errorColor) return;
+    m_errorColor = color;
+    emit colorsChanged();
+    dropCards();
+    rebuild(false);
+}
+
+void ProjectsListModel::setFadedColor(const QColor& color) {
+    if (color == m_fadedColor) return;
+    m_fadedColor = color;
+    emit colorsChanged();
+    dropCards();
+    rebuild(false);
+}
+
+QVariantList ProjectsListModel::statusOptions() const {
+    QVariantList out{option(QVariant(), Localization::text("common.all"))};
+    for (ProjectStatus s : enumValues<ProjectStatus>())
+        out.append(option(enumName(s), projectStatusLabel(s)));
+    return out;
+}
+
+QVariantList ProjectsListModel::clientOptions() const {
+    if (!m_clientOptions.isEmpty()) return m_clientOptions;
+    const auto& clients = clientsRepoProvider().items();
+    QVariantList out;
+    out.reserve(qsizetype(clients.size()) + 1);
+    out.append(option(QVariant(), Localization::text("reports.all_clients")));
+    for (const Client& c : clients) out.append(option(c.uuid, c.name, c.company));
+    // Made once per change of the clients or the language.
+    m_clientOptions = out;
+    return out;
+}
+
+void ProjectsListModel::clearFilters() {
+    const bool query = !m_query.isEmpty();
+    const bool status = m_statusFilter.has_value();
+    const bool client = m_clientFilter.has_value();
+    m_query.clear();
+    m_statusFilter.reset();
+    m_clientFilter.reset();
+    if (query) emit queryChanged();
+    if (status) emit statusFilterChanged();
+    if (client) emit clientFilterChanged();
+    if (query || status || client) rebuild(true);
+}
+
+QStringList ProjectsListModel::listedUuids() const {
+    return m_listed;
+}
+
+void ProjectsListModel::dropCards() {
+    for (auto& entry : m_cache) entry.second.cardReady = false;
+}
+
+ProjectsListModel::Cached& ProjectsListModel::cachedOf(const Project& project, const Client *client,
+                                                       qint64 noDue) {
+    const QString name = client ? client->name : QString();
+    const QString company = client ? client->company : QString();
+    auto it = m_cache.find(project.uuid);
+    if (it != m_cache.end() && it->second.project == project &&
+        it->second.hasClient == (client != nullptr) && it->second.clientName == name &&
+        it->second.clientCompany == company)
+        return it->second;
+    Cached c;
+    c.project = project;
+    c.clientName = name;
+    c.clientCompany = company;
+    c.hasClient = client != nullptr;
+    c.haystack = SearchQuery::haystack({project.title, project.description, project.scope,
+                                        projectStatusLabel(project.status), name, company});
+    // Local-time conversions are dear: each due date is converted once.
+    c.dueMs = project.dueDate && project.dueDate->isValid() ? project.dueDate->toMSecsSinceEpoch()
+                                                            : noDue;
+    c.open = isOpenStatus(project.status);
+    c.figureIndex = m_figures.indexOf(project.uuid);
+    if (it != m_cache.end()) {
+        it->second = std::move(c);
+        return it->second;
+    }
+    return m_cache.emplace(project.uuid, std::move(c)).first->second;
+}
+
+const QVariantMap& ProjectsListModel::cardOf(Cached& cached) {
+    const ProjectCardFigures figures = m_figures.of(cached.figureIndex);
+    if (!cached.cardReady || figures != cached.figures) {
+        cached.figures = figures;
+        cached.card = cardValues(cached);
+        cached.row.clear();
+        cached.cardReady = true;
+    }
+    return cached.card;
+}
+
+QVariantMap ProjectsListModel::cardValues(const Cached& cached) const {
+    const Project& p = cached.project;
+    const ProjectCardFigures& f = cached.figures;
+    const bool hasTasks = f.taskCount > 0;
+
+    QString daysText;
+    QColor daysColor;
+    if (const auto days = projectDaysLeft(p, m_today)) {
+        if (*days < 0) {
+            daysText =
+                Localization::text("projects.days_overdue", {{"count", Formats::number(-*days)}});
+            daysColor = m_errorColor;
+        } else {
+            daysText =
+                Localization::text("projects.days_left", {{"count", Formats::number(*days)}});
+            daysColor = *days <= 3 ? kSoonColor : m_fadedColor;
+        }
+    }
+    const QString doneText =
+        hasTasks ? Formats::faDigitsIfFa(QStringLiteral("%1/%2").arg(f.doneCount).arg(f.taskCount))
+                 : QString();
+
+    // Each span after the first is preceded by the separator.
+    QVariantList spans;
+    if (cached.hasClient)
+        spans.append(
+            metaSpan(QStringLiteral("client"), cached.clientName, m_fadedColor, false, false));
+    if (hasTasks)
+        spans.append(
+            metaSpan(QStringLiteral("done"), doneText, m_fadedColor, true, !spans.isEmpty()));
+    if (!daysText.isEmpty())
+        spans.append(metaSpan(QStringLiteral("days"), daysText, daysColor, true, !spans.isEmpty()));
+
+    const qint64 received = f.receivedFor(p);
+    const qint64 target = f.targetFor(p);
+    QString receivedText;
+    QString targetText;
+    QString moneyLine;
+    if (target > 0 || received > 0) {
+        receivedText = Formats::money(received);
+        moneyLine = Localization::text("finance.received").toHtmlEscaped() +
+                    QStringLiteral(": <b>") + receivedText.toHtmlEscaped() + QStringLiteral("</b>");
+        if (target > 0) {
+            targetText = Formats::money(target);
+            moneyLine += u' ' + Localization::text("common.of").toHtmlEscaped() + u' ' +
+                         targetText.toHtmlEscaped();
+        }
+    }
+
+    return {
+        {QStringLiteral("uuid"), p.uuid},
+        {QStringLiteral("title"), p.title},
+        {QStringLiteral("status"), enumName(p.status)},
+        {QStringLiteral("statusLabel"), projectStatusLabel(p.status)},
+        {QStringLiteral("statusColor"), projectStatusColor(p.status)},
+        {QStringLiteral("progress"), f.progress()},
+        {QStringLiteral("progressKnown"), hasTasks},
+        {QStringLiteral("percentText"),
+         hasTasks ? Formats::percent(roundedPercent(f.doneCount, f.taskCount)) : Formats::kNoDate},
+        {QStringLiteral("clientName"), cached.hasClient ? cached.clientName : QString()},
+        {QStringLiteral("doneText"), doneText},
+        {QStringLiteral("daysText"), daysText},
+        {QStringLiteral("daysColor"), daysColor},
+        {QStringLiteral("metaSpans"), spans},
+        {QStringLiteral("receivedText"), receivedText},
+        {QStringLiteral("targetText"), targetText},
+        {QStringLiteral("moneyLine"), moneyLine},
+    };
+}
+
+void ProjectsListModel::appendPart(QList<Row>& rows, const QList<Cached *>& part,
+                                   const QString& section) {
+    const auto cardRow = [&](const QString& key, const QVariantMap& first,
+                             const QVariantMap& second, bool hasSecond) {
+        rows.append(Row{key, {kCard, section, first, second, hasSecond, QString(), false}});
+    };
+    if (m_columns == 1) {
+        // Ten thousand rows of seven values each cost more than the rest of
+        // a rebuild, so each card keeps its row until the card changes.
+        for (Cached *c : part) {
+            if (c->row.isEmpty() || c->rowSection != section) {
+                c->row = {kCard, section, c->card, QVariantMap(), false, QString(), false};
+                c->rowSection = section;
+            }
+            rows.append(Row{c->project.uuid, c->row});
+        }
+        return;
+    }
+    // Pairs are keyed by place: a card that moves changes the pairs between.
+    for (qsizetype i = 0; i < part.size(); i += 2) {
+        const bool hasSecond = i + 1 < part.size();
+        cardRow(section + u':' + QString::number(i / 2), part[i]->card,
+                hasSecond ? part[i + 1]->card : QVariantMap(), hasSecond);
+    }
+}
+
+void ProjectsListModel::sortAll(qint64 noDue) {
+    const auto& clients = clientsRepoProvider().items();
+    QHash<QString, const Client *> clientByUuid;
+    clientByUuid.reserve(qsizetype(clients.size()));
+    for (const Client& c : clients) {
+        if (!clientByUuid.contains(c.uuid)) clientByUuid.insert(c.uuid, &c);
+    }
+    const auto& projects = projectsRepoProvider().items();
+    m_sorted.clear();
+    m_sorted.reserve(projects.size());
+    for (const Project& p : projects) {
+        const Client *client = p.clientUuid ? clientByUuid.value(*p.clientUuid) : nullptr;
+        m_sorted.push_back(&cachedOf(p, client, noDue));
+    }
+    // Deleted projects leave the cache.
+    if (m_cache.size() > projects.size()) {
+        QSet<QString> present;
+        present.reserve(qsizetype(projects.size()));
+        for (const Project& p : projects) present.insert(p.uuid);
+        for (auto it = m_cache.begin(); it != m_cache.end();)
+            it = present.contains(it->first) ? std::next(it) : m_cache.erase(it);
+    }
+    // The order the list promises is openness, then due date; the uuid only
+    // keeps equal keys from swapping between rebuilds.
+    std::stable_sort(m_sorted.begin(), m_sorted.end(), [](const Cached *a, const Cached *b) {
+        if (a->open != b->open) return a->open;
+        if (a->dueMs != b->dueMs) return a->dueMs < b->dueMs;
+        return a->project.uuid < b->project.uuid;
+    });
+}
+
+void ProjectsListModel::rebuild(bool reset) {
+    const QDate today = DeviceClock::now().date();
+    if (today != m_today || !m_month.start.isValid()) {
+        m_today = today;
+        const DateRange month = DateRanges::thisMonth(today);
+        if (month != m_month) {
+            m_month = month;
+            m_figures.sumPayments(paymentRecordsRepoProvider().items(), m_month);
+        }
+        dropCards();
+    }
+    const QString language = localizationProvider().language();
+    if (language != m_language) {
+        // Status labels are searched and shown.
+        m_language = language;
+        m_sorted.clear();
+        m_cache.clear();
+        m_sortedDirty = true;
+    }
+
+    // A deleted client must not hide every project: its filter goes now.
+    if (m_clientFilter && !clientsRepoProvider().byUuid(m_clientFilter)) {
+        m_clientFilter.reset();
+        emit clientFilterChanged();
+        reset = true;
+    }
+    if (m_sortedDirty) {
+        sortAll(DateRanges::startOfDay(QDate(2100, 1, 1)).toMSecsSinceEpoch());
+        m_sortedDirty = false;
+    }
+
+    const SearchQuery search(m_query);
+    const bool active = m_statusFilter || m_clientFilter || !search.isEmpty();
+    QList<Cached *> main;
+    QList<Cached *> finished;
+    for (Cached *c : m_sorted) {
+        const Project& p = c->project;
+        if (m_statusFilter && p.status != *m_statusFilter) continue;
+        if (m_clientFilter && p.clientUuid != m_clientFilter) continue;
+        if (!search.isEmpty() && !search.matchesNormalized(c->haystack)) continue;
+        if (active || c->open) {
+            main.append(c);
+        } else {
+            finished.append(c);
+        }
+    }
+    const bool showFinishedCards = !active && m_showFinished;
+    for (Cached *c : main) cardOf(*c);
+    if (showFinishedCards) {
+        for (Cached *c : finished) cardOf(*c);
+    }
+
+    QList<Row> rows;
+    rows.reserve(main.size() + finished.size() + 1);
+    appendPart(rows, main, kMain);
+    if (!finished.isEmpty()) {
+        const QString headerText = Localization::text("projects.finished_section") +
+                                   QStringLiteral(" (") + Formats::number(finished.size()) + u')';
+        rows.append(Row{
+            kHeaderKey,
+            {kHeader, kFinished, QVariantMap(), QVariantMap(), false, headerText, m_showFinished}});
+        if (showFinishedCards) appendPart(rows, finished, kFinished);
+    }
+
+    m_listed.clear();
+    m_listed.reserve(main.size() + finished.size());
+    for (const Cached *c : main) m_listed.append(c->project.uuid);
+    if (showFinishedCards) {
+        for (const Cached *c : finished) m_listed.append(c->project.uuid);
+    }
+
+    if (reset) {
+        RowListModel::reset(std::move(rows));
+    } else {
+        update(std::move(rows));
+    }
+
+    const Body body = !main.isEmpty() || !finished.isEmpty() ? Body::List
+                      : active                               ? Body::NoMatch
+                                                             : Body::Empty;
+    const int finishedCount = int(finished.size());
+    if (body != m_body || active != m_filterActive || finishedCount != m_finishedCount) {
+        m_body = body;
+        m_filterActive = active;
+        m_finishedCount = finishedCount;
+        emit bodyChanged();
+    }
+}

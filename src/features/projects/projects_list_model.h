@@ -1,0 +1,211 @@
+#pragma once
+
+#include "core/models/models.h"
+#include "core/models/row_list_model.h"
+#include "core/utils/date_ranges.h"
+
+#include <QtQml/qqmlregistration.h>
+#include <QColor>
+#include <QDate>
+#include <QHash>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+#include <QVariantMap>
+
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+// What a project card shows of its tasks, payments and time. Payments count
+// by their own project only (the rule of the project page), whatever the
+// project of their invoice; sums saturate.
+struct ProjectCardFigures {
+    int taskCount = 0;
+    int doneCount = 0;
+    qint64 received = 0;
+    qint64 receivedThisMonth = 0;
+    qint64 billableSeconds = 0;
+
+    // done ÷ all; 0 without tasks.
+    [[nodiscard]] double progress() const {
+        return taskCount > 0 ? double(doneCount) / taskCount : 0.0;
+    }
+    // The money line's pair by budget type: a retainer compares this month's
+    // payments with its fee, an hourly project all payments with its billed time.
+    [[nodiscard]] qint64 receivedFor(const Project& project) const;
+    [[nodiscard]] qint64 targetFor(const Project& project) const;
+
+    bool operator==(const ProjectCardFigures&) const = default;
+};
+
+// Every project's card figures, each collection read in one pass grouped by
+// project, so a changed payment re-reads the payments alone.
+class ProjectCardFigureTable {
+  public:
+    // A project's place in the table, given on first sight and kept, so a
+    // rebuild reads figures by place instead of hashing uuids.
+    int indexOf(const QString& projectUuid);
+
+    void countTasks(const std::vector<TaskItem>& tasks);
+    void sumPayments(const std::vector<PaymentRecord>& payments, const DateRange& month);
+    void sumBillable(const std::vector<TimeEntry>& entries);
+
+    [[nodiscard]] ProjectCardFigures of(int index) const;
+
+  private:
+    struct Tasks {
+        int all = 0;
+        int done = 0;
+    };
+    struct Payments {
+        qint64 total = 0;
+        qint64 thisMonth = 0;
+    };
+    QHash<QString, int> m_index;
+    std::vector<Tasks> m_tasks;
+    std::vector<Payments> m_payments;
+    std::vector<qint64> m_billable;
+};
+
+// Calendar days from today to the project's due day (negative when overdue),
+// counted on the local calendar so a daylight-saving change loses no day.
+// None for a finished project or one without a due date.
+[[nodiscard]] std::optional<qint64> projectDaysLeft(const Project& project, const QDate& today);
+
+// The projects tab: its search, status and client filters, the finished
+// section's fold and the column count, over the watched projects, clients,
+// tasks, payments and time entries. Each row is either cards (one, or a pair
+// in two columns, `second` empty for an odd last half) or the finished
+// header. A saved record changes only its rows; a new query, filter, fold or
+// column count makes the list anew.
+class ProjectsListModel : public RowListModel {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY queryChanged)
+    Q_PROPERTY(
+        QString statusFilter READ statusFilter WRITE setStatusFilter NOTIFY statusFilterChanged)
+    Q_PROPERTY(QVariant clientFilter READ clientFilterValue WRITE setClientFilterValue NOTIFY
+                   clientFilterChanged)
+    Q_PROPERTY(bool showFinished READ showFinished WRITE setShowFinished NOTIFY showFinishedChanged)
+    Q_PROPERTY(int columns READ columns WRITE setColumns NOTIFY columnsChanged)
+    Q_PROPERTY(bool filterActive READ filterActive NOTIFY bodyChanged)
+    Q_PROPERTY(Body body READ body NOTIFY bodyChanged)
+    Q_PROPERTY(int finishedCount READ finishedCount NOTIFY bodyChanged)
+    Q_PROPERTY(QVariantList statusOptions READ statusOptions NOTIFY optionsChanged)
+    Q_PROPERTY(QVariantList clientOptions READ clientOptions NOTIFY optionsChanged)
+    Q_PROPERTY(QColor errorColor READ errorColor WRITE setErrorColor NOTIFY colorsChanged)
+    Q_PROPERTY(QColor fadedColor READ fadedColor WRITE setFadedColor NOTIFY colorsChanged)
+
+  public:
+    enum Role {
+        KindRole = Qt::UserRole + 1,
+        SectionRole,
+        CardRole,
+        SecondRole,
+        HasSecondRole,
+        HeaderTextRole,
+        ExpandedRole,
+    };
+    // Empty: no project at all; NoMatch: the filters leave none.
+    enum class Body { Empty, NoMatch, List };
+    Q_ENUM(Body)
+
+    static constexpr qreal kTwoColumnWidth = 680;
+    static inline const QColor kSoonColor{0xF5, 0x9E, 0x0B};
+
+    explicit ProjectsListModel(QObject *parent = nullptr);
+
+    [[nodiscard]] const QString& query() const { return m_query; }
+    void setQuery(const QString& query);
+    // A stored status name, or empty for all.
+    [[nodiscard]] QString statusFilter() const;
+    void setStatusFilter(const QString& status);
+    [[nodiscard]] const std::optional<QString>& clientFilter() const { return m_clientFilter; }
+    [[nodiscard]] QVariant clientFilterValue() const;
+    void setClientFilterValue(const QVariant& uuid);
+    [[nodiscard]] bool showFinished() const { return m_showFinished; }
+    void setShowFinished(bool show);
+    [[nodiscard]] int columns() const { return m_columns; }
+    void setColumns(int columns);
+    [[nodiscard]] bool filterActive() const { return m_filterActive; }
+    [[nodiscard]] Body body() const { return m_body; }
+    [[nodiscard]] int finishedCount() const { return m_finishedCount; }
+    [[nodiscard]] QVariantList statusOptions() const;
+    [[nodiscard]] QVariantList clientOptions() const;
+    [[nodiscard]] QColor errorColor() const { return m_errorColor; }
+    void setErrorColor(const QColor& color);
+    [[nodiscard]] QColor fadedColor() const { return m_fadedColor; }
+    void setFadedColor(const QColor& color);
+
+    // Two columns from 680 on.
+    Q_INVOKABLE [[nodiscard]] static int columnsFor(qreal width) {
+        return width >= kTwoColumnWidth ? 2 : 1;
+    }
+    // Query, status and client back to none in one change.
+    Q_INVOKABLE void clearFilters();
+    Q_INVOKABLE void toggleFinished() { setShowFinished(!m_showFinished); }
+
+    // The listed projects' uuids in list order (header and empty halves left out).
+    [[nodiscard]] QStringList listedUuids() const;
+
+  signals:
+    void queryChanged();
+    void statusFilterChanged();
+    void clientFilterChanged();
+    void showFinishedChanged();
+    void columnsChanged();
+    void bodyChanged();
+    void optionsChanged();
+    void colorsChanged();
+
+  private:
+    struct Cached {
+        Project project;
+        QString clientName;
+        QString clientCompany;
+        bool hasClient = false;
+        QString haystack;
+        qint64 dueMs = 0;
+        bool open = true;
+        int figureIndex = 0;
+        bool cardReady = false;
+        ProjectCardFigures figures;
+        QVariantMap card;
+        // The card's one-column row, kept with the card it was made from.
+        QVariantList row;
+        QString rowSection;
+    };
+
+    void rebuild(bool reset);
+    // Every project in list order, remade only when projects, clients or
+    // the language changed.
+    void sortAll(qint64 noDue);
+    Cached& cachedOf(const Project& project, const Client *client, qint64 noDue);
+    const QVariantMap& cardOf(Cached& cached);
+    [[nodiscard]] QVariantMap cardValues(const Cached& cached) const;
+    void appendPart(QList<Row>& rows, const QList<Cached *>& part, const QString& section);
+    void dropCards();
+
+    QString m_query;
+    std::optional<ProjectStatus> m_statusFilter;
+    std::optional<QString> m_clientFilter;
+    bool m_showFinished = false;
+    int m_columns = 1;
+    bool m_filterActive = false;
+    Body m_body = Body::Empty;
+    int m_finishedCount = 0;
+    QColor m_errorColor{0xBA, 0x1A, 0x1A};
+    QColor m_fadedColor{0x80, 0x80, 0x80};
+
+    ProjectCardFigureTable m_figures;
+    DateRange m_month;
+    QDate m_today;
+    QString m_language;
+    // Node-based, so the rebuild's pointers into it survive its growth.
+    std::unordered_map<QString, Cached> m_cache;
+    std::vector<Cached *> m_sorted;
+    bool m_sortedDirty = true;
+    mutable QVariantList m_clientOptions;
+    QStringList m_listed;
+};

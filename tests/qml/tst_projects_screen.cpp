@@ -1,0 +1,206 @@
+// The projects tab in the running app: its cards in one and two columns, in
+// Persian and English, the finished fold, the search and a card's tap.
+#include "core/l10n/localization.h"
+#include "core/providers/state_handles.h"
+#include "core/repos/repos.h"
+#include "core/utils/device_clock.h"
+#include "features/projects/projects_list_model.h"
+#include "support/app_view_env.h"
+#include "support/qml_test_env.h"
+#include "support/qml_ui.h"
+#include "support/test_uuid.h"
+
+#include <QtQml/qqmlextensionplugin.h>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QTest>
+
+#include <memory>
+
+Q_IMPORT_QML_PLUGIN(Korvalt_CorePlugin)
+Q_IMPORT_QML_PLUGIN(KorvaltPlugin)
+
+namespace {
+
+void seedProjects() {
+    Client c;
+    c.uuid = uuidOf(50);
+    c.name = QStringLiteral("Sara");
+    clientsRepoProvider().save(c);
+    const QDateTime now = DeviceClock::now();
+    for (int i = 1; i <= 4; ++i) {
+        Project p;
+        p.uuid = uuidOf(i);
+        p.title = QStringLiteral("Project %1").arg(i);
+        p.status = i == 4 ? ProjectStatus::done : ProjectStatus::active;
+        p.dueDate = now.addDays(i * 3);
+        p.budgetAmount = 1'000'000;
+        if (i % 2) p.clientUuid = c.uuid;
+        projectsRepoProvider().save(p);
+        TaskItem t;
+        t.uuid = uuidOf(100 + i);
+        t.title = QStringLiteral("Task %1").arg(i);
+        t.projectUuid = p.uuid;
+        t.status = i % 2 ? TaskStatus::done : TaskStatus::todo;
+        t.createdAt = now;
+        tasksRepoProvider().save(t);
+    }
+}
+
+}  // namespace
+
+class TestProjectsScreen : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void initTestCase() {
+        prepareQmlTestEnvironment();
+        QQuickStyle::setStyle(QStringLiteral("Material"));
+        localizationProvider().init();
+    }
+    void init() {
+        m_view = std::make_unique<AppViewEnv>();
+        m_view->client().givenSignedIn();
+        m_warnings = std::make_unique<WarningCollector>();
+    }
+    void cleanup() {
+        m_window = nullptr;
+        m_view.reset();
+        m_warnings.reset();
+    }
+
+    void cardsLayOutInOneOrTwoColumns_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("columns");
+        QTest::newRow("fa, two columns") << "fa" << 1280 << 2;
+        QTest::newRow("en, two columns") << "en" << 1280 << 2;
+        QTest::newRow("fa, one column") << "fa" << 600 << 1;
+        QTest::newRow("en, one column") << "en" << 600 << 1;
+    }
+    void cardsLayOutInOneOrTwoColumns() {
+        QFETCH(QString, language);
+        QFETCH(int, width);
+        QFETCH(int, columns);
+        localizationProvider().setLanguage(language);
+        seedProjects();
+        mountProjectsTab(width);
+        ProjectsListModel *model = listModel();
+        QVERIFY(model);
+        QTRY_COMPARE(model->columns(), columns);
+        QTRY_COMPARE(cards().size(), 3);
+        const QList<QQuickItem *> shown = cards();
+        const qreal firstY = shown.at(0)->mapToScene({0, 0}).y();
+        const qreal secondY = shown.at(1)->mapToScene({0, 0}).y();
+        QCOMPARE(qFuzzyCompare(firstY, secondY), columns == 2);
+        for (QQuickItem *card : shown) {
+            QVERIFY(card->width() > 200);
+            QVERIFY(findVisible(card, QStringLiteral("projectRing")));
+            QVERIFY(findVisible(card, QStringLiteral("projectStatusChip")));
+        }
+        // A card reads in the language's direction: the status strip on its end side.
+        QQuickItem *strip = findAny(shown.at(0), QStringLiteral("projectStatusStrip"));
+        QVERIFY(strip);
+        QCOMPARE(strip->x() < 1, language == QLatin1String("fa"));
+
+        QMetaObject::invokeMethod(item(QStringLiteral("projectsList")), "positionViewAtEnd");
+        QQuickItem *header = nullptr;
+        QTRY_VERIFY((header = item(QStringLiteral("projectsFinishedHeader"))));
+        if (qgetenv("PROJECTS_SHOT") == "1") QTest::qWait(800);
+        if (qgetenv("PROJECTS_SHOT") == "1")
+            m_window->grabWindow().save(
+                QStringLiteral("/tmp/projects-tab-x/%1-%2.png").arg(language).arg(columns));
+        clickItem(m_window, header);
+        QTRY_COMPARE(cards().size(), 4);
+        QVERIFY2(ourWarnings().isEmpty(), qPrintable(ourWarnings().join(u'\n')));
+    }
+
+    void theSearchNarrowsAndOutlivesATabSwitch() {
+        localizationProvider().setLanguage(QStringLiteral("en"));
+        seedProjects();
+        mountProjectsTab(1280);
+        QTRY_COMPARE(cards().size(), 3);
+        auto *input =
+            qvariant_cast<QQuickItem *>(item(QStringLiteral("projectsSearch"))->property("field"));
+        QVERIFY(input);
+        clickItem(m_window, input);
+        QTRY_VERIFY(input->hasActiveFocus());
+        typeText(m_window, QStringLiteral("Project 2"));
+        QTest::keyClick(m_window, Qt::Key_Return);
+        QTRY_COMPARE(cards().size(), 1);
+
+        homeTabProvider().setTab(int(HomeTab::Tasks));
+        QTRY_VERIFY(!item(QStringLiteral("projectsSearch")));
+        homeTabProvider().setTab(int(HomeTab::Projects));
+        QTRY_COMPARE(cards().size(), 1);
+        QCOMPARE(input->property("text").toString(), QStringLiteral("Project 2"));
+
+        // Nothing matches: the clear action brings everything back.
+        listModel()->setQuery(QStringLiteral("nothing like it"));
+        QTRY_VERIFY(item(QStringLiteral("projectsNoMatch")));
+        clickItem(m_window, findVisible(item(QStringLiteral("projectsNoMatch")),
+                                        QStringLiteral("emptyAction")));
+        QTRY_COMPARE(cards().size(), 3);
+        QCOMPARE(input->property("text").toString(), QString());
+    }
+
+    void aTappedCardOpensItsProject() {
+        localizationProvider().setLanguage(QStringLiteral("en"));
+        seedProjects();
+        mountProjectsTab(1280);
+        QTRY_COMPARE(cards().size(), 3);
+        QQuickItem *title = findVisible(cards().at(1), QStringLiteral("projectTitle"));
+        QVERIFY(title);
+        const QString tapped = title->property("text").toString();
+        clickItem(m_window, title);
+        auto *navigator = m_window->findChild<QQuickItem *>(QStringLiteral("navigator"));
+        QTRY_COMPARE(navigator->property("depth").toInt(), 2);
+        auto *page = navigator->property("currentItem").value<QQuickItem *>();
+        QCOMPARE(page->objectName(), QStringLiteral("projectDetailScreen"));
+        QCOMPARE(projectsRepoProvider().byUuid(page->property("projectUuid").toString())->title,
+                 tapped);
+    }
+
+    void anEmptyListOffersANewProject() {
+        localizationProvider().setLanguage(QStringLiteral("fa"));
+        mountProjectsTab(1280);
+        QQuickItem *empty = item(QStringLiteral("projectsEmpty"));
+        QTRY_VERIFY(empty);
+        QVERIFY(showsText(empty, Localization::text("projects.empty")));
+        QVERIFY(showsText(empty, Localization::text("projects.new")));
+        QVERIFY(!item(QStringLiteral("projectsList")));
+    }
+
+  private:
+    void mountProjectsTab(int width) {
+        QString error;
+        m_window = m_view->mount(QSize(width, 900), &error);
+        QVERIFY2(m_window, qPrintable(error));
+        homeTabProvider().setTab(int(HomeTab::Projects));
+        QTRY_VERIFY(item(QStringLiteral("newProjectButton")));
+    }
+    [[nodiscard]] QQuickItem *item(const QString& name) const {
+        return findVisible(m_window->contentItem(), name);
+    }
+    [[nodiscard]] QList<QQuickItem *> cards() const {
+        return allVisible(m_window->contentItem(), QStringLiteral("projectCard"));
+    }
+    [[nodiscard]] ProjectsListModel *listModel() const {
+        return m_window->findChild<ProjectsListModel *>();
+    }
+    QStringList ourWarnings() {
+        QStringList ours;
+        for (const QString& line : m_warnings->takeAll()) {
+            if (line.contains(QLatin1String("Project"))) ours.append(line);
+        }
+        return ours;
+    }
+
+    std::unique_ptr<AppViewEnv> m_view;
+    std::unique_ptr<WarningCollector> m_warnings;
+    QQuickWindow *m_window = nullptr;
+};
+
+QTEST_MAIN(TestProjectsScreen)
+#include "tst_projects_screen.moc"
