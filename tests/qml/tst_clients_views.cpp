@@ -4,6 +4,7 @@
 #include "core/l10n/localization.h"
 #include "core/providers/state_handles.h"
 #include "core/repos/repos.h"
+#include "core/utils/formats.h"
 #include "core/widgets/popup_registry.h"
 #include "support/app_view_env.h"
 #include "support/fake_url_opener.h"
@@ -87,11 +88,11 @@ class TestClientsViews : public QObject {
         QVERIFY(item("client-" + kReza));
         // By name: Reza before Sara.
         QVERIFY(item("client-" + kReza)->y() < item("client-" + kSara)->y());
-        QVERIFY(showsText(item("client-" + kSara),
-                          Localization::text("clients.projects_count",
-                                             {{"count", language == "fa" ? "۱" : "1"}}) +
-                              QStringLiteral(" · ") + Localization::text("clients.total_received") +
-                              QStringLiteral(": ") + (language == "fa" ? "۴۰۰٬۰۰۰" : "400,000")));
+        const QString detail =
+            Localization::text("clients.projects_count", {{"count", Formats::number(1)}}) +
+            QStringLiteral(" · ") + Localization::text("clients.total_received") +
+            QStringLiteral(": ") + Formats::money(400'000);
+        QVERIFY2(showsText(item("client-" + kSara), detail), qPrintable(detail));
 
         clickItem(m_window, item("client-" + kSara));
         QTRY_VERIFY(item("clientSheet"));
@@ -104,6 +105,7 @@ class TestClientsViews : public QObject {
         QVERIFY(item("clientProject-" + kShop));
 
         FakeUrlOpener opener;
+        waitShown(QStringLiteral("clientEmailRow"));
         clickItem(m_window, item("clientEmailRow"));
         QCOMPARE(opener.opened.size(), 1);
         QCOMPARE(QString::fromLatin1(opener.opened.at(0).toEncoded()),
@@ -170,7 +172,7 @@ class TestClientsViews : public QObject {
         if (withClients) givenClients();
         m_warnings = std::make_unique<WarningCollector>();
         QString error;
-        m_window = m_view->mount(QSize(900, 800), &error);
+        m_window = m_view->mount(QSize(900, 1300), &error);
         QVERIFY2(m_window, qPrintable(error));
         homeTabProvider().setTab(4);
         QTRY_VERIFY(item("openClients"));
@@ -178,6 +180,13 @@ class TestClientsViews : public QObject {
         QTRY_VERIFY(item("clientsScreen"));
         auto *navigator = m_window->findChild<QQuickItem *>(QStringLiteral("navigator"));
         QTRY_VERIFY(!navigator->property("busy").toBool());
+    }
+    // Sheets slide in: wait until the item has come to rest inside the window.
+    void waitShown(const QString& name) {
+        QTRY_VERIFY(item(name));
+        QTRY_VERIFY(m_window->contentItem()->contains(
+            item(name)->mapToItem(m_window->contentItem(), item(name)->boundingRect().center())));
+        QTest::qWait(300);
     }
     QQuickItem *item(const QString& name) const {
         return findVisible(m_window->contentItem(), name);
