@@ -12,6 +12,12 @@
 
 namespace {
 
+// Repository lists share their texts with the cache, so most checks end at
+// the pointer.
+bool sameText(const QString& a, const QString& b) {
+    return (a.constData() == b.constData() && a.size() == b.size()) || a == b;
+}
+
 bool isSet(const std::optional<QString>& uuid) {
     return uuid.has_value() && !uuid->isEmpty();
 }
@@ -72,46 +78,73 @@ void ClientsListModel::show(const std::vector<Client>& clients,
     const QString language = Formats::language();
     if (language != m_language) {
         m_language = language;
+        m_cache.clear();
+        m_order.clear();
         m_shown = false;
     }
     const bool sameQuery = m_shown && query == m_query;
     m_query = query;
 
-    const SearchQuery search(query);
-    std::vector<const Client *> shown;
-    shown.reserve(clients.size());
-    QSet<QString> live;
-    live.reserve(qsizetype(clients.size()));
+    bool reorder = clients.size() != m_order.size();
+    m_cache.reserve(clients.size());
     for (const Client& c : clients) {
-        live.insert(c.uuid);
-        if (search.isEmpty()) {
-            shown.push_back(&c);
+        auto [it, added] = m_cache.try_emplace(c.uuid);
+        Cached& cached = it->second;
+        if (added) {
+            cached.client = c;
+            reorder = true;
             continue;
         }
-        Cached& cached = m_cache[c.uuid];
-        if (!cached.hasHaystack || !(cached.client == c)) {
-            cached.client = c;
-            cached.haystack = SearchQuery::haystack({c.name, c.company, c.phone, c.email});
-            cached.hasHaystack = true;
-        }
-        if (search.matchesNormalized(cached.haystack)) shown.push_back(&c);
+        const Client& old = cached.client;
+        if (sameText(old.name, c.name) && sameText(old.company, c.company) &&
+            sameText(old.phone, c.phone) && sameText(old.email, c.email) &&
+            sameText(old.notes, c.notes))
+            continue;
+        if (!sameText(old.name, c.name)) reorder = true;
+        cached.client = c;
+        cached.hasRow = false;
+        cached.hasHaystack = false;
     }
-    if (m_cache.size() > live.size()) {
+    if (reorder) {
+        // Deleted clients leave the cache; the rest is sorted anew.
+        QSet<QString> live;
+        live.reserve(qsizetype(clients.size()));
+        for (const Client& c : clients) live.insert(c.uuid);
         for (auto it = m_cache.begin(); it != m_cache.end();)
-            it = live.contains(it.key()) ? std::next(it) : m_cache.erase(it);
+            it = live.contains(it->first) ? std::next(it) : m_cache.erase(it);
+        m_order.clear();
+        m_order.reserve(m_cache.size());
+        for (auto& [uuid, cached] : m_cache) m_order.push_back(&cached);
+        std::stable_sort(m_order.begin(), m_order.end(), [](const Cached *a, const Cached *b) {
+            const int byName = QString::compare(a->client.name, b->client.name, Qt::CaseSensitive);
+            return byName != 0 ? byName < 0 : a->client.uuid < b->client.uuid;
+        });
     }
-    std::stable_sort(shown.begin(), shown.end(), [](const Client *a, const Client *b) {
-        const int byName = QString::compare(a->name, b->name, Qt::CaseSensitive);
-        return byName != 0 ? byName < 0 : a->uuid < b->uuid;
-    });
 
     const QHash<QString, ClientCardFigures> figures = paymentsForClientCard(projects, payments);
+    const SearchQuery search(query);
     QList<Row> rows;
-    rows.reserve(qsizetype(shown.size()));
-    for (const Client *c : shown) {
-        rows.append(Row{c->uuid,
-                        {c->uuid, c->name, c->company, avatarLetter(c->name),
-                         detailOf(figures.value(c->uuid))}});
+    rows.reserve(qsizetype(m_order.size()));
+    for (Cached *entry : m_order) {
+        Cached& c = *entry;
+        if (!search.isEmpty()) {
+            if (!c.hasHaystack) {
+                c.haystack = SearchQuery::haystack(
+                    {c.client.name, c.client.company, c.client.phone, c.client.email});
+                c.hasHaystack = true;
+            }
+            if (!search.matchesNormalized(c.haystack)) continue;
+        }
+        const ClientCardFigures f = figures.value(c.client.uuid);
+        if (!c.hasRow || f.projects != c.figures.projects || f.received != c.figures.received) {
+            c.figures = f;
+            const QString& uuid = c.client.uuid;
+            c.row = Row{
+                uuid,
+                {uuid, c.client.name, c.client.company, avatarLetter(c.client.name), detailOf(f)}};
+            c.hasRow = true;
+        }
+        rows.append(c.row);
     }
     m_shown = true;
     if (sameQuery) {

@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QString>
 
+#include <unordered_map>
 #include <vector>
 
 // What each client card counts, in one pass over the projects and payments:
@@ -42,13 +43,21 @@ class ClientsListModel : public RowListModel {
               const std::vector<PaymentRecord>& payments, const QString& query);
 
   private:
+    // Each client's finished row and search text, kept until the client or
+    // their figures change, and the order by name, kept until a name does:
+    // a saved payment then costs one row, not a sort and 10,000 rows.
     struct Cached {
         Client client;
+        ClientCardFigures figures;
+        Row row;
+        bool hasRow = false;
         QString haystack;
         bool hasHaystack = false;
     };
 
-    QHash<QString, Cached> m_cache;
+    // Node-based, so the order can hold pointers across inserts.
+    std::unordered_map<QString, Cached> m_cache;
+    std::vector<Cached *> m_order;
     QString m_language;
     QString m_query;
     bool m_shown = false;
