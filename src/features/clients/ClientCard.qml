@@ -58,6 +58,7 @@ ItemDelegate {
             Text {
                 objectName: "clientName"
                 Layout.fillWidth: true
+                horizontalAlignment: Text.AlignLeft
                 text: root.name
                 font.family: AppTheme.fontFamily
                 font.pixelSize: 15
@@ -68,6 +69,7 @@ ItemDelegate {
             }
             Text {
                 Layout.fillWidth: true
+                horizontalAlignment: Text.AlignLeft
                 visible: root.company !== ""
                 text: root.company
                 font: AppTheme.bodySmall
@@ -78,6 +80,7 @@ ItemDelegate {
             Text {
                 objectName: "clientDetail"
                 Layout.fillWidth: true
+                horizontalAlignment: Text.AlignLeft
                 text: root.detail
                 font: AppTheme.bodySmall
                 color: AppTheme.alpha(AppTheme.onSurface, 60)

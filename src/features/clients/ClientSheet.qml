@@ -155,6 +155,7 @@ AppSheet {
             anchors.fill: parent
             anchors.margins: 12
             text: sheetModel.notes
+            horizontalAlignment: Text.AlignLeft
             wrapMode: Text.Wrap
             font: AppTheme.bodyMedium
             color: AppTheme.onSurface
@@ -183,6 +184,7 @@ AppSheet {
                 Text {
                     objectName: "clientBalance"
                     Layout.fillWidth: true
+                    horizontalAlignment: Text.AlignLeft
                     text: sheetModel.balanceText
                     font.family: AppTheme.fontFamily
                     font.pixelSize: 15
@@ -193,6 +195,7 @@ AppSheet {
                 Text {
                     objectName: "clientAccountLine"
                     Layout.fillWidth: true
+                    horizontalAlignment: Text.AlignLeft
                     text: sheetModel.accountText
                     font: AppTheme.bodySmall
                     color: AppTheme.alpha(AppTheme.onSurface, 60)
@@ -241,6 +244,7 @@ AppSheet {
                     AppIcon { name: "folder"; size: 22; color: AppTheme.primary }
                     Text {
                         Layout.fillWidth: true
+                        horizontalAlignment: Text.AlignLeft
                         text: projectRow.modelData.title
                         font.family: AppTheme.fontFamily
                         font.pixelSize: 15

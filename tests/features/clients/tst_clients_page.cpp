@@ -128,8 +128,9 @@ class TestClientsPage : public QObject {
         ClientsListModel model;
         model.show({clientOf(1, "C"), clientOf(2, "D")}, projects, payments, {});
         QCOMPARE(model.value(0, "detail").toString(),
-                 QStringLiteral("2 projects · Received: 1,300"));
-        QCOMPARE(model.value(1, "detail").toString(), QStringLiteral("1 projects · Received: 570"));
+                 QStringLiteral("Projects: 2 · Received: 1,300"));
+        QCOMPARE(model.value(1, "detail").toString(),
+                 QStringLiteral("Projects: 1 · Received: 570"));
     }
 
     void cardTotalsSaturate() {
