@@ -4,15 +4,33 @@ import QtQuick.Layouts
 import Korvalt.Core
 import Korvalt
 
-// A full page opened from the settings screen, until the clients list
-// arrives: a new-client button and a plain list whose row opens the form.
+// The user's clients by name, searched in name, company, phone and e-mail.
+// A card opens the client's sheet; a long press deletes the client with
+// their projects after a question that names what goes, with undo.
 Page {
     id: page
     objectName: "clientsScreen"
     title: Localization.t("clients.title")
 
+    ClientsPresenter { id: clients }
+
+    Component { id: sheetComponent; ClientSheet {} }
+
+    function openSheet(uuid) {
+        Ui.showAppSheet(page, sheetComponent, {clientUuid: uuid, page: page})
+    }
+    function newClient() {
+        ProjectSheets.showClientForm(page, {}, null)
+    }
+    // The uuid is taken before the question: the card may be reused meanwhile.
+    function askDelete(uuid) {
+        const message = Cascades.clientConfirmMessage(uuid)
+        Ui.confirmDelete(page, message, ok => { if (ok) Cascades.deleteClient(page, uuid) })
+    }
+
     background: Rectangle { color: AppTheme.surface }
     header: ToolBar {
+        implicitHeight: 64
         background: Rectangle { color: AppTheme.surface }
         RowLayout {
             anchors.fill: parent
@@ -27,13 +45,6 @@ Page {
                 font: AppTheme.titleLarge
                 color: AppTheme.onSurface
                 elide: Text.ElideRight
-                horizontalAlignment: Text.AlignLeft
-            }
-            TextButton {
-                objectName: "newClientButton"
-                iconName: "person_add"
-                text: Localization.t("clients.new")
-                onClicked: ProjectSheets.showClientForm(page, {}, null)
             }
         }
     }
@@ -41,61 +52,82 @@ Page {
     PageFrame {
         anchors.fill: parent
 
-        Text {
-            objectName: "clientsEmpty"
-            anchors.centerIn: parent
-            visible: clientList.count === 0
-            text: Localization.t("clients.empty")
-            font.family: AppTheme.fontFamily
-            font.pixelSize: 14
-            color: AppTheme.alpha(AppTheme.onSurface, 55)
-        }
-        ListView {
-            id: clientList
-            objectName: "clientsList"
+        ColumnLayout {
             anchors.fill: parent
-            anchors.margins: 16
-            clip: true
-            spacing: 8
-            model: Repositories.clients
-            delegate: ItemDelegate {
-                id: row
-                required property string uuid
-                required property var record
-                objectName: "clientRow"
-                width: ListView.view.width
-                padding: 14
-                onClicked: ProjectSheets.showClientForm(page, {existing: uuid}, null)
-                background: Rectangle {
-                    radius: 16
-                    color: row.down ? AppTheme.alpha(AppTheme.onSurface, 8) : AppTheme.card
-                    border.width: row.visualFocus ? 2 : 1
-                    border.color: row.visualFocus ? AppTheme.primary : AppTheme.hairline
+            spacing: 12
+
+            SearchField {
+                objectName: "clientsSearch"
+                Layout.fillWidth: true
+                Layout.topMargin: 12
+                Layout.leftMargin: 16
+                Layout.rightMargin: 16
+                value: clients.query
+                hint: Localization.t("clients.search_hint")
+                onChanged: text => clients.query = text
+            }
+            EmptyState {
+                objectName: "clientsEmpty"
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                visible: clients.state === ClientsPresenter.Empty
+                icon: "people"
+                title: Localization.t("clients.empty")
+                subtitle: Localization.t("clients.empty_sub")
+                actionLabel: Localization.t("clients.new")
+                actionIcon: "add"
+                onAction: page.newClient()
+            }
+            EmptyState {
+                objectName: "clientsNoMatch"
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                visible: clients.state === ClientsPresenter.NoMatch
+                icon: "search_off"
+                title: Localization.t("common.search_no_match")
+                subtitle: Localization.t("common.search_no_match_sub")
+                actionLabel: Localization.t("common.filter_clear")
+                actionIcon: "filter_alt_off"
+                onAction: clients.clearQuery()
+            }
+            ListView {
+                objectName: "clientsList"
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                visible: clients.state === ClientsPresenter.List
+                clip: true
+                leftMargin: 16
+                rightMargin: 16
+                // Room for the floating button under the last card.
+                bottomMargin: 96
+                spacing: 8
+                model: clients.clients
+                delegate: ClientCard {
+                    width: ListView.view.width - ListView.view.leftMargin - ListView.view.rightMargin
+                    onOpened: page.openSheet(uuid)
+                    onDeleteAsked: page.askDelete(uuid)
                 }
-                contentItem: ColumnLayout {
-                    spacing: 2
-                    Text {
-                        Layout.fillWidth: true
-                        text: row.record.name
-                        font.family: AppTheme.fontFamily
-                        font.pixelSize: 15
-                        font.weight: Font.DemiBold
-                        color: AppTheme.onSurface
-                        elide: Text.ElideRight
-                        horizontalAlignment: Text.AlignLeft
-                    }
-                    Text {
-                        Layout.fillWidth: true
-                        visible: text !== ""
-                        text: row.record.company
-                        font.family: AppTheme.fontFamily
-                        font.pixelSize: 13
-                        color: AppTheme.alpha(AppTheme.onSurface, 60)
-                        elide: Text.ElideRight
-                        horizontalAlignment: Text.AlignLeft
-                    }
-                }
+                ScrollBar.vertical: ScrollBar {}
             }
         }
+    }
+
+    RoundButton {
+        id: fab
+        objectName: "clientsFab"
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.margins: 16
+        width: 56
+        height: 56
+        focusPolicy: Qt.StrongFocus
+        Accessible.name: Localization.t("clients.new")
+        contentItem: AppIcon { name: "person_add"; color: "#FFFFFF"; size: 26 }
+        background: Rectangle {
+            radius: width / 2
+            color: AppTheme.primary
+            FocusRing { radius: parent.radius + 3; shown: fab.visualFocus }
+        }
+        onClicked: page.newClient()
     }
 }

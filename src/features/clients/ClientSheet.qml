@@ -1,0 +1,259 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Korvalt.Core
+import Korvalt
+
+// One client at the moment it was opened: contacts, messenger chips that
+// carry a reminder when they owe, notes, their account with the statement,
+// and their projects. Edit and delete sit in the header.
+AppSheet {
+    id: sheet
+    objectName: "clientSheet"
+
+    property string clientUuid
+    // The clients page, which outlives the sheet for what follows a close.
+    property Item page
+
+    title: sheetModel.name
+
+    ClientSheetModel {
+        id: sheetModel
+        clientUuid: sheet.clientUuid
+    }
+
+    actions: [
+        IconButton {
+            objectName: "clientEditButton"
+            iconName: "edit"
+            tip: Localization.t("common.edit")
+            onClicked: {
+                const uuid = sheet.clientUuid
+                const page = sheet.page
+                Ui.closeSheet(sheet)
+                ProjectSheets.showClientForm(page, {existing: uuid}, null)
+            }
+        },
+        IconButton {
+            objectName: "clientDeleteButton"
+            iconName: "delete"
+            tip: Localization.t("common.delete")
+            onClicked: {
+                const uuid = sheet.clientUuid
+                const page = sheet.page
+                Ui.closeSheet(sheet)
+                page.askDelete(uuid)
+            }
+        }
+    ]
+
+    component ContactRow: ItemDelegate {
+        id: row
+        property string leadingIcon
+        property string trailingIcon
+        property string value
+        Layout.fillWidth: true
+        padding: 12
+        focusPolicy: Qt.StrongFocus
+        Accessible.name: row.value
+        background: Rectangle {
+            radius: 12
+            color: row.down ? AppTheme.alpha(AppTheme.onSurface, 10)
+                 : row.hovered ? AppTheme.alpha(AppTheme.onSurface, 5) : "transparent"
+            border.width: row.visualFocus ? 2 : 0
+            border.color: AppTheme.primary
+        }
+        contentItem: RowLayout {
+            spacing: 14
+            AppIcon { name: row.leadingIcon; size: 22; color: AppTheme.onSurfaceVariant }
+            Text {
+                Layout.fillWidth: true
+                text: row.value
+                // Numbers and addresses read left to right in every language.
+                LayoutMirroring.enabled: false
+                horizontalAlignment: Localization.rtl ? Text.AlignRight : Text.AlignLeft
+                font.family: AppTheme.fontFamily
+                font.pixelSize: 15
+                color: AppTheme.onSurface
+                elide: Text.ElideRight
+                textFormat: Text.PlainText
+            }
+            AppIcon { name: row.trailingIcon; size: 20; color: AppTheme.primary }
+        }
+    }
+
+    component ChatChip: ItemDelegate {
+        id: chip
+        property string iconName
+        property color tint
+        padding: 8
+        leftPadding: 14
+        rightPadding: 14
+        focusPolicy: Qt.StrongFocus
+        background: Rectangle {
+            radius: height / 2
+            color: AppTheme.alpha(chip.tint, chip.down ? 24 : 14)
+            border.width: chip.visualFocus ? 2 : 0
+            border.color: AppTheme.primary
+        }
+        contentItem: RowLayout {
+            spacing: 6
+            AppIcon { name: chip.iconName; size: 18; color: chip.tint }
+            Text {
+                text: chip.text
+                font: AppTheme.labelLarge
+                color: AppTheme.onSurface
+            }
+        }
+    }
+
+    ContactRow {
+        objectName: "clientPhoneRow"
+        visible: sheetModel.phone !== ""
+        leadingIcon: "phone"
+        trailingIcon: "call"
+        value: sheetModel.phone
+        onClicked: sheetModel.call(sheet)
+    }
+    Flow {
+        objectName: "clientChips"
+        Layout.fillWidth: true
+        visible: sheetModel.canMessage
+        spacing: 8
+        ChatChip {
+            objectName: "clientWhatsapp"
+            text: Localization.t("clients.send_whatsapp")
+            iconName: "chat"
+            tint: "#1DB954"
+            onClicked: sheetModel.openWhatsapp(sheet)
+        }
+        ChatChip {
+            objectName: "clientTelegram"
+            text: Localization.t("clients.send_telegram")
+            iconName: "send"
+            tint: "#3B82F6"
+            onClicked: sheetModel.openTelegram(sheet)
+        }
+    }
+    ContactRow {
+        objectName: "clientEmailRow"
+        visible: sheetModel.email !== ""
+        leadingIcon: "mail"
+        trailingIcon: "send"
+        value: sheetModel.email
+        onClicked: sheetModel.mail(sheet)
+    }
+    Rectangle {
+        objectName: "clientNotes"
+        Layout.fillWidth: true
+        visible: sheetModel.notes !== ""
+        implicitHeight: notesText.implicitHeight + 24
+        radius: 12
+        color: AppTheme.alpha(AppTheme.primary, 6)
+        Text {
+            id: notesText
+            anchors.fill: parent
+            anchors.margins: 12
+            text: sheetModel.notes
+            horizontalAlignment: Text.AlignLeft
+            wrapMode: Text.Wrap
+            font: AppTheme.bodyMedium
+            color: AppTheme.onSurface
+            textFormat: Text.PlainText
+        }
+    }
+
+    ColumnLayout {
+        objectName: "clientAccount"
+        Layout.fillWidth: true
+        visible: sheetModel.hasAccount
+        spacing: 8
+        SectionHeader { Layout.fillWidth: true; title: Localization.t("clients.account_section") }
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 14
+            AppIcon {
+                objectName: sheetModel.settled ? "clientSettled" : "clientOwes"
+                name: sheetModel.settled ? "check_circle" : "account_balance_wallet"
+                size: 26
+                color: sheetModel.settled ? "#15803D" : AppTheme.error
+            }
+            ColumnLayout {
+                Layout.fillWidth: true
+                spacing: 2
+                Text {
+                    objectName: "clientBalance"
+                    Layout.fillWidth: true
+                    horizontalAlignment: Text.AlignLeft
+                    text: sheetModel.balanceText
+                    font.family: AppTheme.fontFamily
+                    font.pixelSize: 15
+                    font.weight: Font.DemiBold
+                    color: AppTheme.onSurface
+                    wrapMode: Text.Wrap
+                }
+                Text {
+                    objectName: "clientAccountLine"
+                    Layout.fillWidth: true
+                    horizontalAlignment: Text.AlignLeft
+                    text: sheetModel.accountText
+                    font: AppTheme.bodySmall
+                    color: AppTheme.alpha(AppTheme.onSurface, 60)
+                    wrapMode: Text.Wrap
+                }
+            }
+        }
+        OutlinedButton {
+            objectName: "clientStatementButton"
+            iconName: "picture_as_pdf"
+            text: Localization.t("clients.statement")
+            onClicked: sheetModel.exportStatement(sheet)
+        }
+    }
+
+    ColumnLayout {
+        objectName: "clientProjects"
+        Layout.fillWidth: true
+        visible: sheetModel.projects.length > 0
+        spacing: 4
+        SectionHeader { Layout.fillWidth: true; title: Localization.t("projects.title") }
+        Repeater {
+            model: sheetModel.projects
+            delegate: ItemDelegate {
+                id: projectRow
+                required property var modelData
+                objectName: "clientProject-" + modelData.uuid
+                Layout.fillWidth: true
+                padding: 12
+                focusPolicy: Qt.StrongFocus
+                onClicked: {
+                    const uuid = projectRow.modelData.uuid
+                    const page = sheet.page
+                    Ui.closeSheet(sheet)
+                    ProjectSheets.openProjectDetail(page, uuid)
+                }
+                background: Rectangle {
+                    radius: 12
+                    color: projectRow.down ? AppTheme.alpha(AppTheme.onSurface, 10)
+                         : projectRow.hovered ? AppTheme.alpha(AppTheme.onSurface, 5) : "transparent"
+                    border.width: projectRow.visualFocus ? 2 : 0
+                    border.color: AppTheme.primary
+                }
+                contentItem: RowLayout {
+                    spacing: 14
+                    AppIcon { name: "folder"; size: 22; color: AppTheme.primary }
+                    Text {
+                        Layout.fillWidth: true
+                        horizontalAlignment: Text.AlignLeft
+                        text: projectRow.modelData.title
+                        font.family: AppTheme.fontFamily
+                        font.pixelSize: 15
+                        color: AppTheme.onSurface
+                        elide: Text.ElideRight
+                        textFormat: Text.PlainText
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,142 @@
+#include "features/clients/client_sheet_model.h"
+
+#include "core/finance/finance_vocab.h"
+#include "core/l10n/localization.h"
+#include "core/repos/repos.h"
+#include "core/session/session.h"
+#include "core/utils/formats.h"
+#include "core/utils/messaging.h"
+#include "core/utils/screen_call.h"
+#include "core/widgets/snack_host.h"
+#include "features/clients/client_links.h"
+
+#include <QPointer>
+#include <QStringList>
+#include <QVariantMap>
+
+#include <exception>
+
+namespace {
+
+QString senderName() {
+    const auto& user = sessionProvider().state().user;
+    return user ? user->fullName() : QString();
+}
+
+// A verb called from the sheet: whatever it throws is one debug line and the
+// failure toast, never an escape into the event loop.
+template <class Fn>
+void guarded(const QQuickItem *context, const char *what, Fn&& fn) {
+    const auto host = SnackHost::capture(context);
+    try {
+        fn();
+    } catch (...) {
+        ScreenCall::logFailure(what, std::current_exception());
+        ScreenCall::showToast(host, "common.error_failed");
+    }
+}
+
+}  // namespace
+
+std::optional<QString> reminderFor(const Client& client, const ClientAccount& account,
+                                   const QString& sender) {
+    const qint64 balance = account.balance();
+    if (balance < 1) return std::nullopt;
+    QStringList numbers;
+    for (const Invoice& i : account.invoices) {
+        if (i.status == InvoiceStatus::paid || i.status == InvoiceStatus::voided ||
+            i.status == InvoiceStatus::draft)
+            continue;
+        numbers.append(i.number);
+    }
+    return paymentReminderText(balance, client.name, numbers, sender);
+}
+
+ClientSheetModel::ClientSheetModel(QObject *parent) : QObject(parent) {}
+
+void ClientSheetModel::setClientUuid(const QString& uuid) {
+    m_uuid = uuid;
+    m_client = clientsRepoProvider().byUuid(uuid);
+    m_account = m_client ? ClientAccount::of(uuid) : ClientAccount{};
+    m_projects.clear();
+    if (m_client) {
+        for (const Project& p : projectsRepoProvider().items()) {
+            if (p.clientUuid != uuid) continue;
+            m_projects.append(
+                QVariantMap{{QStringLiteral("uuid"), p.uuid}, {QStringLiteral("title"), p.title}});
+        }
+    }
+    emit snapshotChanged();
+}
+
+bool ClientSheetModel::canMessage() const {
+    return m_client && Messaging::canMessage(m_client->phone);
+}
+
+QString ClientSheetModel::balanceText() const {
+    const qint64 balance = m_account.balance();
+    return Localization::text("clients.balance") + QStringLiteral(": ") +
+           Formats::money(balance < 0 ? 0 : balance) + u' ' + Localization::text("common.toman");
+}
+
+QString ClientSheetModel::accountText() const {
+    QString text =
+        Localization::text("clients.open_invoices",
+                           {{QStringLiteral("count"), Formats::number(m_account.openInvoices())}});
+    if (const auto last = m_account.lastPaymentDate()) {
+        text += QStringLiteral(" · ") + Localization::text("clients.last_payment") +
+                QStringLiteral(": ") + Formats::date(*last);
+    }
+    return text;
+}
+
+QString ClientSheetModel::reminder() const {
+    if (!m_client) return {};
+    return reminderFor(*m_client, m_account, senderName()).value_or(QString());
+}
+
+void ClientSheetModel::call(QQuickItem *context) {
+    guarded(context, "client call link", [&] {
+        if (m_client && !m_client->phone.isEmpty())
+            ClientLinks::launchLink(context, ClientLinks::tel(m_client->phone));
+    });
+}
+
+void ClientSheetModel::mail(QQuickItem *context) {
+    guarded(context, "client mail link", [&] {
+        if (m_client && !m_client->email.isEmpty())
+            ClientLinks::launchLink(context, ClientLinks::mailto(m_client->email));
+    });
+}
+
+void ClientSheetModel::openWhatsapp(QQuickItem *context) {
+    guarded(context, "client WhatsApp link", [&] {
+        if (m_client) Messaging::openWhatsapp(context, m_client->phone, reminder());
+    });
+}
+
+void ClientSheetModel::openTelegram(QQuickItem *context) {
+    guarded(context, "client Telegram link", [&] {
+        if (m_client) Messaging::openTelegram(context, m_client->phone, reminder());
+    });
+}
+
+void ClientSheetModel::exportStatement(QQuickItem *context) {
+    if (m_exporting || !m_client) return;
+    setExporting(true);
+    ScreenCall::start(this, exportTask(QPointer<QQuickItem>(context), *m_client),
+                      "client statement");
+}
+
+QCoro::Task<void> ClientSheetModel::exportTask(QPointer<QQuickItem> context, Client client) {
+    const QPointer<ClientSheetModel> self(this);
+    QCoro::Task<void> task = exportClientStatement(context.data(), std::move(client));
+    co_await std::move(task);
+    if (self) self->setExporting(false);
+}
+
+void ClientSheetModel::setExporting(bool exporting) {
+    if (m_exporting == exporting) return;
+    m_exporting = exporting;
+    emit exportingChanged();
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "core/models/models.h"
+#include "core/models/row_list_model.h"
+
+#include <QtQml/qqmlregistration.h>
+#include <QHash>
+#include <QString>
+
+#include <unordered_map>
+#include <vector>
+
+// What each client card counts, in one pass over the projects and payments:
+// the client's projects, and every payment whose own client is the client or
+// whose own project is one of theirs, each once, with its sign. A payment
+// that names only an invoice counts for nobody here.
+struct ClientCardFigures {
+    int projects = 0;
+    qint64 received = 0;
+};
+[[nodiscard]] QHash<QString, ClientCardFigures> paymentsForClientCard(
+    const std::vector<Project>& projects, const std::vector<PaymentRecord>& payments);
+
+// The first user-perceived character of a name (an emoji with its modifiers,
+// a letter with its marks), or "?" for an empty name.
+[[nodiscard]] QString avatarLetter(const QString& name);
+
+// The client cards: those the query finds in name, company, phone or e-mail,
+// by name in code-unit order (equal names by uuid).
+class ClientsListModel : public RowListModel {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Owned by the clients screen")
+
+  public:
+    enum Role { UuidRole = Qt::UserRole + 1, NameRole, CompanyRole, AvatarRole, DetailRole };
+
+    explicit ClientsListModel(QObject *parent = nullptr);
+
+    // A keyed update when only the records changed; a reset when the query
+    // or the language did.
+    void show(const std::vector<Client>& clients, const std::vector<Project>& projects,
+              const std::vector<PaymentRecord>& payments, const QString& query);
+
+  private:
+    // Each client's finished row and search text, kept until the client or
+    // their figures change, and the order by name, kept until a name does:
+    // a saved payment then costs one row, not a sort and 10,000 rows.
+    struct Cached {
+        Client client;
+        ClientCardFigures figures;
+        Row row;
+        bool hasRow = false;
+        QString haystack;
+        bool hasHaystack = false;
+    };
+
+    // Node-based, so the order can hold pointers across inserts.
+    std::unordered_map<QString, Cached> m_cache;
+    std::vector<Cached *> m_order;
+    QString m_language;
+    QString m_query;
+    bool m_shown = false;
+};

@@ -1,0 +1,208 @@
+// The clients page and a client's sheet in the running app, in fa and en:
+// the cards, the sheet's contacts, account and projects, a mail link, and a
+// card deleted with its projects and brought back from the toast.
+#include "core/l10n/localization.h"
+#include "core/providers/state_handles.h"
+#include "core/repos/repos.h"
+#include "core/utils/formats.h"
+#include "core/widgets/popup_registry.h"
+#include "support/app_view_env.h"
+#include "support/fake_url_opener.h"
+#include "support/finance_records.h"
+#include "support/qml_test_env.h"
+#include "support/qml_ui.h"
+#include "support/test_uuid.h"
+
+#include <QtQml/qqmlextensionplugin.h>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QTest>
+
+#include <memory>
+
+Q_IMPORT_QML_PLUGIN(Korvalt_CorePlugin)
+Q_IMPORT_QML_PLUGIN(KorvaltPlugin)
+
+namespace {
+
+const QString kSara = uuidOf(1);
+const QString kReza = uuidOf(2);
+const QString kShop = uuidOf(10);
+
+void givenClients() {
+    Client sara;
+    sara.uuid = kSara;
+    sara.name = QStringLiteral("Sara");
+    sara.company = QStringLiteral("Noor Studio");
+    sara.phone = QStringLiteral("0912 345 6789");
+    sara.email = QStringLiteral("sara@noor.ir?cc=x");
+    sara.notes = QStringLiteral("Prefers mornings");
+    clientsRepoProvider().save(sara);
+    Client reza;
+    reza.uuid = kReza;
+    reza.name = QStringLiteral("Reza");
+    reza.phone = QStringLiteral("123");
+    clientsRepoProvider().save(reza);
+    Project shop;
+    shop.uuid = kShop;
+    shop.title = QStringLiteral("Shop redesign");
+    shop.clientUuid = kSara;
+    projectsRepoProvider().save(shop);
+    Invoice inv = testInvoice(30, 1'000'000, InvoiceStatus::sent, 1, 10);
+    invoicesRepoProvider().save(inv);
+    PaymentRecord pay = testPayment(40, 30, 400'000);
+    pay.projectUuid = kShop;
+    paymentRecordsRepoProvider().save(pay);
+}
+
+}  // namespace
+
+class TestClientsViews : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void initTestCase() {
+        prepareQmlTestEnvironment();
+        QQuickStyle::setStyle(QStringLiteral("Material"));
+        localizationProvider().init();
+    }
+    void cleanup() {
+        m_window = nullptr;
+        m_view.reset();
+        m_warnings.reset();
+        localizationProvider().setLanguage(QStringLiteral("en"));
+    }
+
+    void languages_data() {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("fa") << "fa";
+        QTest::newRow("en") << "en";
+    }
+
+    void theSheetShowsContactsAccountAndProjects_data() { languages_data(); }
+    void theSheetShowsContactsAccountAndProjects() {
+        QFETCH(QString, language);
+        openClients(language, true);
+        QTRY_VERIFY(item("client-" + kSara));
+        QVERIFY(item("client-" + kReza));
+        // By name: Reza before Sara.
+        QVERIFY(item("client-" + kReza)->y() < item("client-" + kSara)->y());
+        const QString detail =
+            Localization::text("clients.projects_count", {{"count", Formats::number(1)}}) +
+            QStringLiteral(" · ") + Localization::text("clients.total_received") +
+            QStringLiteral(": ") + Formats::money(400'000);
+        QVERIFY2(showsText(item("client-" + kSara), detail), qPrintable(detail));
+
+        clickItem(m_window, item("client-" + kSara));
+        QTRY_VERIFY(item("clientSheet"));
+        QVERIFY(item("clientPhoneRow"));
+        QVERIFY(item("clientWhatsapp"));
+        QVERIFY(item("clientEmailRow"));
+        QVERIFY(item("clientNotes"));
+        QVERIFY(item("clientOwes"));
+        QVERIFY(item("clientStatementButton"));
+        QVERIFY(item("clientProject-" + kShop));
+
+        FakeUrlOpener opener;
+        waitShown(QStringLiteral("clientEmailRow"));
+        clickItem(m_window, item("clientEmailRow"));
+        QCOMPARE(opener.opened.size(), 1);
+        QCOMPARE(QString::fromLatin1(opener.opened.at(0).toEncoded()),
+                 QStringLiteral("mailto:sara@noor.ir%3Fcc=x"));
+
+        // A project row closes the sheet and opens the project.
+        clickItem(m_window, item("clientProject-" + kShop));
+        QTRY_COMPARE(popupRegistryProvider().openCount(), 0);
+        QTRY_VERIFY(item("projectDetailScreen"));
+        QVERIFY2(ourWarnings().isEmpty(), qPrintable(ourWarnings().join(u'\n')));
+    }
+
+    void aPhoneThatCannotMessageHasNoChips() {
+        openClients(QStringLiteral("en"), true);
+        QTRY_VERIFY(item("client-" + kReza));
+        clickItem(m_window, item("client-" + kReza));
+        QTRY_VERIFY(item("clientSheet"));
+        QVERIFY(item("clientPhoneRow"));
+        QVERIFY(!item("clientChips"));
+        QVERIFY(!item("clientAccount"));
+        QVERIFY(!item("clientProjects"));
+        QVERIFY2(ourWarnings().isEmpty(), qPrintable(ourWarnings().join(u'\n')));
+    }
+
+    void aDeletedClientReturnsWithItsProjects_data() { languages_data(); }
+    void aDeletedClientReturnsWithItsProjects() {
+        QFETCH(QString, language);
+        openClients(language, true);
+        QTRY_VERIFY(item("client-" + kSara));
+        clickItem(m_window, item("client-" + kSara));
+        QTRY_VERIFY(item("clientSheet"));
+        clickItem(m_window, item("clientDeleteButton"));
+        QTRY_VERIFY(item("confirmAccept"));
+        clickItem(m_window, item("confirmAccept"));
+        QTRY_VERIFY(!clientsRepoProvider().byUuid(kSara));
+        QVERIFY(!projectsRepoProvider().byUuid(kShop));
+        QCOMPARE(invoicesRepoProvider().count(), 1);
+        QTRY_VERIFY(!item("client-" + kSara));
+
+        QTRY_VERIFY(item("snackAction"));
+        clickItem(m_window, item("snackAction"));
+        QTRY_VERIFY(item("client-" + kSara));
+        QVERIFY(projectsRepoProvider().byUuid(kShop));
+        QVERIFY2(ourWarnings().isEmpty(), qPrintable(ourWarnings().join(u'\n')));
+    }
+
+    void emptyAndNoMatch() {
+        openClients(QStringLiteral("en"), false);
+        QTRY_VERIFY(item("clientsEmpty"));
+        givenClients();
+        QTRY_VERIFY(item("client-" + kSara));
+        clickItem(m_window, item("searchInput"));
+        typeText(m_window, QStringLiteral("mornings"));
+        QTRY_VERIFY(item("clientsNoMatch"));
+        clickItem(m_window, findVisible(item("clientsNoMatch"), QStringLiteral("emptyAction")));
+        QTRY_VERIFY(item("client-" + kSara));
+    }
+
+  private:
+    void openClients(const QString& language, bool withClients) {
+        localizationProvider().setLanguage(language);
+        m_view = std::make_unique<AppViewEnv>();
+        m_view->client().givenSignedIn();
+        if (withClients) givenClients();
+        m_warnings = std::make_unique<WarningCollector>();
+        QString error;
+        m_window = m_view->mount(QSize(900, 1300), &error);
+        QVERIFY2(m_window, qPrintable(error));
+        homeTabProvider().setTab(4);
+        QTRY_VERIFY(item("openClients"));
+        clickItem(m_window, item("openClients"));
+        QTRY_VERIFY(item("clientsScreen"));
+        auto *navigator = m_window->findChild<QQuickItem *>(QStringLiteral("navigator"));
+        QTRY_VERIFY(!navigator->property("busy").toBool());
+    }
+    // Sheets slide in: wait until the item has come to rest inside the window.
+    void waitShown(const QString& name) {
+        QTRY_VERIFY(item(name));
+        QTRY_VERIFY(m_window->contentItem()->contains(
+            item(name)->mapToItem(m_window->contentItem(), item(name)->boundingRect().center())));
+        QTest::qWait(300);
+    }
+    QQuickItem *item(const QString& name) const {
+        return findVisible(m_window->contentItem(), name);
+    }
+    QStringList ourWarnings() {
+        QStringList ours;
+        for (const QString& line : m_warnings->takeAll()) {
+            if (line.contains(QLatin1String("Client"))) ours.append(line);
+        }
+        return ours;
+    }
+
+    std::unique_ptr<AppViewEnv> m_view;
+    std::unique_ptr<WarningCollector> m_warnings;
+    QQuickWindow *m_window = nullptr;
+};
+
+QTEST_MAIN(TestClientsViews)
+#include "tst_clients_views.moc"
