@@ -13,7 +13,7 @@ Page {
 
     ProfileScreenController {
         id: controller
-        toastHost: page.Window.window ? Ui.captureSnackHost(page) : null
+        toastHost: Ui.captureSnackHost(page)
     }
 
     Component { id: passwordSheet; ProfilePasswordSheet { profile: controller } }
