@@ -12,6 +12,7 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/popup_registry.h"
 #include "core/widgets/snack_host.h"
+#include "features/shell/home_shell.h"
 #include "features/tasks/task_filter_controller.h"
 #include "features/timer/timer_controller.h"
 #include "support/app_view_env.h"
@@ -57,6 +58,7 @@ class TestShell : public QObject {
     void searchShortcutFocusesTheShownTabsField_data();
     void searchShortcutFocusesTheShownTabsField();
     void viewsShareTheAppsStateHolders();
+    void theShellHoldsItsWindowsToastHost();
     void toastsStayBesideTheRail_data();
     void toastsStayBesideTheRail();
     void tabReachesEverySettingsRowInOrderAndInSight_data();
@@ -388,6 +390,16 @@ void TestShell::viewsShareTheAppsStateHolders() {
         QVERIFY2(id >= 0, name);
         QCOMPARE(m_view->engine()->singletonInstance<QObject *>(id), holder);
     }
+}
+
+// Handed over once the shell has its window: before that it has no layer.
+void TestShell::theShellHoldsItsWindowsToastHost() {
+    mount();
+    QQuickItem *shell = findAny(m_window->contentItem(), QStringLiteral("homeShell"));
+    QVERIFY(shell);
+    auto *controller = shell->findChild<HomeShellController *>();
+    QVERIFY(controller);
+    QTRY_VERIFY(controller->toastHost());
 }
 
 void TestShell::toastsStayBesideTheRail_data() {

@@ -12,7 +12,11 @@ QtObject {
         SnackHost.show(context, message, options === undefined ? {} : options)
     }
     // Captures the host before the context goes away; null without a window.
+    // A binding to it captures again when the context's window or the
+    // layers change.
     function captureSnackHost(context, aboveChrome) {
+        if (!context || !context.Window.window || SnackHost.layerCount === 0)
+            return null
         return SnackHost.captureFor(context, aboveChrome)
     }
 

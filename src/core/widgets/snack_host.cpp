@@ -6,6 +6,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 
+#include <algorithm>
 #include <exception>
 
 namespace {
@@ -172,6 +173,13 @@ void SnackHost::attachLayer(QQuickItem *layer) {
     if (!layer || m_layers.contains(layer)) return;
     m_layers.removeAll(QPointer<QQuickItem>());
     m_layers.append(layer);
+    connect(layer, &QObject::destroyed, this, &SnackHost::layersChanged);
+    emit layersChanged();
+}
+
+int SnackHost::layerCount() const {
+    return int(std::count_if(m_layers.cbegin(), m_layers.cend(),
+                             [](const QPointer<QQuickItem>& layer) { return !layer.isNull(); }));
 }
 
 CapturedSnackHost::CapturedSnackHost(SnackHandle handle, QObject *parent)

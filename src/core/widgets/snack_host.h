@@ -57,6 +57,9 @@ class SnackHost : public QObject {
     Q_PROPERTY(bool hasAction READ hasAction NOTIFY currentChanged)
     Q_PROPERTY(bool aboveChrome READ aboveChrome NOTIFY currentChanged)
     Q_PROPERTY(qreal chromeHeight READ chromeHeight NOTIFY chromeHeightChanged)
+    // How many toast layers are attached: a binding that captures a host
+    // reads it to capture again once a window's layer comes or goes.
+    Q_PROPERTY(int layerCount READ layerCount NOTIFY layersChanged)
 
   public:
     static constexpr std::chrono::milliseconds kDefaultLifetime{3200};
@@ -96,6 +99,7 @@ class SnackHost : public QObject {
     [[nodiscard]] bool hasAction() const { return static_cast<bool>(m_current.onAction); }
     [[nodiscard]] bool aboveChrome() const { return m_current.aboveChrome; }
     [[nodiscard]] qreal chromeHeight() const { return m_chromeHeight; }
+    [[nodiscard]] int layerCount() const;
     // The lifetime the current toast was given (0 when none is shown).
     [[nodiscard]] std::chrono::milliseconds currentLifetime() const { return m_current.lifetime; }
     [[nodiscard]] static std::chrono::milliseconds lifetimeFor(const SnackOptions& options);
@@ -106,6 +110,7 @@ class SnackHost : public QObject {
   signals:
     void currentChanged();
     void chromeHeightChanged();
+    void layersChanged();
 
   private:
     friend SnackHost& snackHostProvider();

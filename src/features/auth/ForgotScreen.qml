@@ -19,7 +19,7 @@ Page {
     ForgotScreenState {
         id: screen
         // Lifted: the toast lands over the home shell, which replaces this page.
-        toastHost: page.Window.window ? Ui.captureSnackHost(page, true) : null
+        toastHost: Ui.captureSnackHost(page, true)
         onResetDone: page.StackView.view && page.StackView.view.pop(null)
     }
 

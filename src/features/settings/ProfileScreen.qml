@@ -13,7 +13,7 @@ Page {
 
     ProfileScreenController {
         id: controller
-        toastHost: page.Window.window ? Ui.captureSnackHost(page) : null
+        toastHost: Ui.captureSnackHost(page)
         // The banner brings itself into view afterwards; the focus waits in
         // the field to correct.
         onErrorChanged: {

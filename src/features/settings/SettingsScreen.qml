@@ -12,7 +12,7 @@ Item {
 
     SettingsScreenController {
         id: settings
-        toastHost: root.Window.window ? Ui.captureSnackHost(root) : null
+        toastHost: Ui.captureSnackHost(root)
     }
     AppLockSettingsOpener {
         id: lockOpener

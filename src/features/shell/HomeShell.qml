@@ -25,7 +25,7 @@ Page {
 
     HomeShellController {
         id: home
-        toastHost: shell.Window.window ? Ui.captureSnackHost(shell) : null
+        toastHost: Ui.captureSnackHost(shell)
         onQuestionDue: {
             if (home.takeReminderQuestion(shell.StackView.view ? shell.StackView.view.depth <= 1 : true))
                 Ui.showAppSheet(shell, reminderPrompt, {}, yes => home.remindersAnswered(yes === true))

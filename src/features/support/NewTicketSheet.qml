@@ -48,7 +48,7 @@ AppSheet {
 
     NewTicketSheetController {
         id: form
-        toastHost: sheet.Window.window ? Ui.captureSnackHost(sheet) : null
+        toastHost: Ui.captureSnackHost(sheet)
         onCreated: ticketId => Ui.closeSheet(sheet, ticketId)
     }
     Binding {

@@ -20,7 +20,7 @@ Page {
 
     TicketThreadController {
         id: controller
-        toastHost: page.Window.window ? Ui.captureSnackHost(page) : null
+        toastHost: Ui.captureSnackHost(page)
         ticketId: page.ticketId
         onScrollToEnd: {
             page.endPending = true

@@ -13,7 +13,7 @@ Page {
 
     TicketsScreenController {
         id: tickets
-        toastHost: page.Window.window ? Ui.captureSnackHost(page) : null
+        toastHost: Ui.captureSnackHost(page)
         onOpenThreadRequested: ticketId => page.openThread(ticketId)
     }
 

@@ -31,7 +31,7 @@ AppSheet {
 
     TaskFormController {
         id: form
-        toastHost: sheet.Window.window ? Ui.captureSnackHost(sheet) : null
+        toastHost: Ui.captureSnackHost(sheet)
         onCloseRequested: Ui.closeSheet(sheet, form.taskUuid)
     }
 

@@ -17,7 +17,7 @@ AppSheet {
 
     ManualTimeController {
         id: manual
-        toastHost: sheet.Window.window ? Ui.captureSnackHost(sheet) : null
+        toastHost: Ui.captureSnackHost(sheet)
         onCloseRequested: Ui.closeSheet(sheet, true)
     }
     Component.onCompleted: manual.open(projectUuid, existingUuid, presetTaskUuid)
