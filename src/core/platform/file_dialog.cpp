@@ -4,6 +4,8 @@
 #include "core/utils/logging.h"
 
 #include <QCoroSignal>
+#include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QQmlComponent>
@@ -197,7 +199,7 @@ QCoro::Task<std::optional<QString>> runFileDialog(FileDialogMode mode, QVariantM
                       QUrl());
     QPointer<QObject> dialog = component.create();
     if (!dialog) throw std::runtime_error(component.errorString().toStdString());
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString folder = dialogStartFolder();
     dialog->setProperty("parentWindow", QVariant::fromValue<QWindow *>(window));
     dialog->setProperty("title", QStringLiteral("Korvalt"));
     dialog->setProperty("currentFolder", QUrl::fromLocalFile(folder));
@@ -221,11 +223,25 @@ QCoro::Task<std::optional<QString>> runFileDialog(FileDialogMode mode, QVariantM
     }
     if (!answer.answered) co_await qCoro(&answer, &FileDialogAnswer::done);
 
-    std::optional<QString> path;
-    if (dialog && answer.accepted) path = dialog->property("selectedFile").toUrl().toLocalFile();
+    const bool accepted = dialog && answer.accepted;
+    const QString chosen =
+        accepted ? dialog->property("selectedFile").toUrl().toLocalFile() : QString();
     if (dialog) dialog->deleteLater();
-    if (path && path->isEmpty()) path.reset();
-    co_return path;
+    co_return checkedDialogPath(mode, accepted, chosen);
+}
+
+QString dialogStartFolder() {
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!documents.isEmpty() && QFileInfo(documents).isDir()) return documents;
+    return QDir::homePath();
+}
+
+std::optional<QString> checkedDialogPath(FileDialogMode mode, bool accepted, const QString& path) {
+    if (!accepted) return std::nullopt;
+    if (path.isEmpty()) throw std::runtime_error("the file dialog named no file");
+    if (mode == FileDialogMode::Save && !QFileInfo(path).absoluteDir().exists())
+        throw std::runtime_error("the folder to save in does not exist");
+    return path;
 }
 
 #include "file_dialog.moc"

@@ -13,3 +13,13 @@
 enum class FileDialogMode { Open, Save };
 
 QCoro::Task<std::optional<QString>> runFileDialog(FileDialogMode mode, QVariantMap properties);
+
+// Where the dialog opens: the documents folder, or home when that folder does
+// not exist (a fresh account often has none).
+[[nodiscard]] QString dialogStartFolder();
+
+// The dialog's answer checked: nullopt for a cancel, the path otherwise.
+// Throws when an accepted answer names no file, or a file to save in a
+// folder that does not exist: the write would fail with no word to the user.
+[[nodiscard]] std::optional<QString> checkedDialogPath(FileDialogMode mode, bool accepted,
+                                                       const QString& path);

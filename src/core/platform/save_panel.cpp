@@ -5,7 +5,6 @@
 
 #include <QDir>
 #include <QSaveFile>
-#include <QStandardPaths>
 #include <QUrl>
 #include <QVariantMap>
 
@@ -59,9 +58,9 @@ QCoro::Task<std::optional<QString>> SystemSavePanel::viaPortal(QString suggested
 
 QCoro::Task<std::optional<QString>> SystemSavePanel::viaDialog(QString suggestedName,
                                                                QString mimeType) {
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    QVariantMap properties{{QStringLiteral("selectedFile"),
-                            QUrl::fromLocalFile(QDir(folder).filePath(suggestedName))}};
+    QVariantMap properties{
+        {QStringLiteral("selectedFile"),
+         QUrl::fromLocalFile(QDir(dialogStartFolder()).filePath(suggestedName))}};
     if (mimeType == QLatin1String("text/csv"))
         properties.insert(QStringLiteral("nameFilters"),
                           QStringList{QStringLiteral("CSV (*.csv)")});

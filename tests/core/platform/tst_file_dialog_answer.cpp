@@ -1,0 +1,77 @@
+#include "core/platform/file_dialog.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <stdexcept>
+
+class TestFileDialogAnswer : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void answers_data();
+    void answers();
+    void startsAtHomeWhenThereIsNoDocumentsFolder();
+};
+
+void TestFileDialogAnswer::answers_data() {
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<QString>("relativePath");
+    QTest::addColumn<QString>("expected");  // "" cancel, "!" failure, else the path
+
+    const int open = int(FileDialogMode::Open);
+    const int save = int(FileDialogMode::Save);
+    QTest::newRow("cancelled") << save << false << "report.pdf"
+                               << "";
+    QTest::newRow("saved into a folder that exists") << save << true << "report.pdf"
+                                                     << "report.pdf";
+    QTest::newRow("saved into a missing folder") << save << true << "missing/report.pdf"
+                                                 << "!";
+    QTest::newRow("accepted with no file") << save << true << ""
+                                           << "!";
+    QTest::newRow("opened") << open << true << "photo.png"
+                            << "photo.png";
+    QTest::newRow("open accepted with no file") << open << true << ""
+                                                << "!";
+}
+
+void TestFileDialogAnswer::answers() {
+    QFETCH(int, mode);
+    QFETCH(bool, accepted);
+    QFETCH(QString, relativePath);
+    QFETCH(QString, expected);
+    QTemporaryDir dir;
+    const QString path = relativePath.isEmpty() ? QString() : dir.filePath(relativePath);
+    if (expected == QLatin1String("!")) {
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error,
+                                 (void)checkedDialogPath(FileDialogMode(mode), accepted, path));
+        return;
+    }
+    const std::optional<QString> answer = checkedDialogPath(FileDialogMode(mode), accepted, path);
+    if (expected.isEmpty()) {
+        QVERIFY(!answer);
+    } else {
+        QVERIFY(answer);
+        QCOMPARE(*answer, dir.filePath(expected));
+    }
+}
+
+void TestFileDialogAnswer::startsAtHomeWhenThereIsNoDocumentsFolder() {
+    QTemporaryDir home;
+    const QByteArray oldHome = qgetenv("HOME");
+    const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("HOME", home.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral(".config")).toUtf8());
+    const QString withoutDocuments = dialogStartFolder();
+    QVERIFY(QDir().mkpath(home.filePath(QStringLiteral("Documents"))));
+    const QString withDocuments = dialogStartFolder();
+    qputenv("HOME", oldHome);
+    qputenv("XDG_CONFIG_HOME", oldConfig);
+    QCOMPARE(withoutDocuments, home.path());
+    QCOMPARE(withDocuments, home.filePath(QStringLiteral("Documents")));
+}
+
+QTEST_GUILESS_MAIN(TestFileDialogAnswer)
+#include "tst_file_dialog_answer.moc"
