@@ -104,7 +104,7 @@ void BM_CloseCheck(benchmark::State& state) {
 void BM_SortedTemplatesWithSummaries(benchmark::State& state) {
     world();
     const auto& items = projectTemplatesRepoProvider().items();
-    for (auto _ : state) benchmark::DoNotOptimize(ProjectTemplatesModel::rowsFor(items));
+    for (auto _ : state) benchmark::DoNotOptimize(ProjectTemplatesModel::entriesFor(items));
 }
 
 }  // namespace

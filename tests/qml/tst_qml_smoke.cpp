@@ -7,6 +7,8 @@
 #include "support/store_fixture.h"
 
 #include <QtQml/qqmlextensionplugin.h>
+#include <QColor>
+#include <QColor>
 #include <QDirIterator>
 #include <QFile>
 #include <QQmlComponent>
@@ -89,6 +91,18 @@ QVariantMap requiredProperties(const QString& file) {
           {QStringLiteral("company"), QStringLiteral("Noor Studio")},
           {QStringLiteral("avatar"), QStringLiteral("S")},
           {QStringLiteral("detail"), QStringLiteral("Projects: 1 · Received: 0")}}},
+        {QStringLiteral("ProjectCard.qml"),
+         {{QStringLiteral("values"),
+           QVariantMap{
+               {QStringLiteral("uuid"), QStringLiteral("00000000-0000-4000-8000-000000000001")},
+               {QStringLiteral("title"), QStringLiteral("Website")},
+               {QStringLiteral("statusLabel"), QStringLiteral("Active")},
+               {QStringLiteral("statusColor"), QColor(Qt::blue)},
+               {QStringLiteral("progress"), 0.5},
+               {QStringLiteral("progressKnown"), true},
+               {QStringLiteral("percentText"), QStringLiteral("50%")},
+               {QStringLiteral("metaSpans"), QVariantList{}},
+               {QStringLiteral("moneyLine"), QString()}}}}},
         {QStringLiteral("NoteCard.qml"),
          {{QStringLiteral("uuid"), QStringLiteral("00000000-0000-4000-8000-000000000001")},
           {QStringLiteral("title"), QStringLiteral("Call")},
