@@ -8,7 +8,6 @@
 
 #include <QtQml/qqmlextensionplugin.h>
 #include <QColor>
-#include <QColor>
 #include <QDirIterator>
 #include <QFile>
 #include <QQmlComponent>

@@ -89,38 +89,7 @@ ItemDelegate {
                 spacing: 0
                 Repeater {
                     model: card.values.metaSpans
-                    delegate: Row {
-                        id: spanRow
-                        required property var modelData
-                        spacing: 0
-                        Text {
-                            visible: spanRow.modelData.separator
-                            text: "  ·  "
-                            font.family: AppTheme.fontFamily
-                            font.pixelSize: 12
-                            color: AppTheme.alpha(AppTheme.onSurface, 25)
-                        }
-                        AppIcon {
-                            visible: spanRow.modelData.kind === "done"
-                            anchors.verticalCenter: parent.verticalCenter
-                            name: "check_circle"
-                            size: 13
-                            color: spanRow.modelData.color
-                            rightPadding: 3
-                        }
-                        Text {
-                            id: spanText
-                            objectName: "metaSpan_" + spanRow.modelData.kind
-                            text: spanRow.modelData.text
-                            textFormat: Text.PlainText
-                            font.family: AppTheme.fontFamily
-                            font.pixelSize: 12
-                            font.weight: spanRow.modelData.bold ? Font.Bold : Font.Normal
-                            color: spanRow.modelData.color
-                            elide: Text.ElideRight
-                            width: Math.min(spanText.implicitWidth, card.availableWidth - 54)
-                        }
-                    }
+                    delegate: MetaSpan { maxWidth: parent ? parent.width : 0 }
                 }
             }
             RowLayout {
@@ -148,6 +117,41 @@ ItemDelegate {
                     horizontalAlignment: Text.AlignLeft
                 }
             }
+        }
+    }
+
+    // One span of the meta line; it lives outside the card's content so its
+    // id does not keep the content from being built lazily.
+    component MetaSpan: Row {
+        id: spanRow
+        required property var modelData
+        property real maxWidth: 0
+        spacing: 0
+        Text {
+            visible: spanRow.modelData.separator
+            text: "  ·  "
+            font.family: AppTheme.fontFamily
+            font.pixelSize: 12
+            color: AppTheme.alpha(AppTheme.onSurface, 25)
+        }
+        AppIcon {
+            visible: spanRow.modelData.kind === "done"
+            anchors.verticalCenter: parent.verticalCenter
+            name: "check_circle"
+            size: 13
+            color: spanRow.modelData.color
+            rightPadding: 3
+        }
+        Text {
+            objectName: "metaSpan_" + spanRow.modelData.kind
+            text: spanRow.modelData.text
+            textFormat: Text.PlainText
+            font.family: AppTheme.fontFamily
+            font.pixelSize: 12
+            font.weight: spanRow.modelData.bold ? Font.Bold : Font.Normal
+            color: spanRow.modelData.color
+            elide: Text.ElideRight
+            width: Math.min(implicitWidth, spanRow.maxWidth)
         }
     }
 }
