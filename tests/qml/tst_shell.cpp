@@ -63,8 +63,8 @@ class TestShell : public QObject {
     void toastsStayBesideTheRail();
     void tabReachesEverySettingsRowInOrderAndInSight_data();
     void tabReachesEverySettingsRowInOrderAndInSight();
-    void tasksButtonSitsAtTheEndCorner_data();
-    void tasksButtonSitsAtTheEndCorner();
+    void addButtonSitsAtTheEndCorner_data();
+    void addButtonSitsAtTheEndCorner();
     void bottomBarDrawsInTheThemesColours_data();
     void bottomBarDrawsInTheThemesColours();
 
@@ -471,29 +471,40 @@ void TestShell::tabReachesEverySettingsRowInOrderAndInSight() {
     }
 }
 
-void TestShell::tasksButtonSitsAtTheEndCorner_data() {
+void TestShell::addButtonSitsAtTheEndCorner_data() {
     QTest::addColumn<QString>("language");
-    QTest::newRow("en") << "en";
-    QTest::newRow("fa") << "fa";
+    QTest::addColumn<int>("tab");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("screenName");
+    for (const char *language : {"en", "fa"}) {
+        QTest::addRow("tasks %s", language) << language << int(HomeTab::Tasks) << "tasksFab"
+                                            << "tasksScreen";
+        QTest::addRow("projects %s", language)
+            << language << int(HomeTab::Projects) << "newProjectButton"
+            << "projectsScreen";
+    }
 }
 
 // The layout mirrors the button once; turning it round again put it back on
 // the wrong side under right to left.
-void TestShell::tasksButtonSitsAtTheEndCorner() {
+void TestShell::addButtonSitsAtTheEndCorner() {
     QFETCH(QString, language);
+    QFETCH(int, tab);
+    QFETCH(QString, button);
+    QFETCH(QString, screenName);
     localizationProvider().setLanguage(language);
     mount(1200);
-    homeTabProvider().setTab(HomeTab::Tasks);
+    homeTabProvider().setTab(tab);
     QQuickItem *fab = nullptr;
-    QTRY_VERIFY((fab = shown("tasksFab")));
-    QQuickItem *screen = item("tasksScreen");
+    QTRY_VERIFY((fab = shown(qPrintable(button))));
+    QQuickItem *screen = item(qPrintable(screenName));
     QVERIFY(screen);
     const QRectF area = screen->mapRectToScene(screen->boundingRect());
-    const QRectF button = fab->mapRectToScene(fab->boundingRect());
+    const QRectF place = fab->mapRectToScene(fab->boundingRect());
     if (language == QLatin1String("fa"))
-        QVERIFY2(button.left() - area.left() < 40, qPrintable(QString::number(button.left())));
+        QVERIFY2(place.left() - area.left() < 40, qPrintable(QString::number(place.left())));
     else
-        QVERIFY2(area.right() - button.right() < 40, qPrintable(QString::number(button.right())));
+        QVERIFY2(area.right() - place.right() < 40, qPrintable(QString::number(place.right())));
 }
 
 void TestShell::bottomBarDrawsInTheThemesColours_data() {

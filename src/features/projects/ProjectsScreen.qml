@@ -180,8 +180,8 @@ Item {
 
     ExtendedFab {
         objectName: "newProjectButton"
-        anchors.right: Localization.rtl ? undefined : parent.right
-        anchors.left: Localization.rtl ? parent.left : undefined
+        // The window mirrors anchors under right to left.
+        anchors.right: parent.right
         anchors.bottom: parent.bottom
         anchors.margins: 16
         iconName: "add"
