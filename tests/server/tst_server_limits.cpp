@@ -241,7 +241,7 @@ class TstServerLimits : public QObject {
     void malformedPushesStillFailWhole() {
         TestServer server;
         const QString token = server.createUser("ann@example.com");
-        for (const QByteArray body :
+        for (const QByteArray& body :
              {QByteArray("{\"changes\":{\"notes\":[{\"uuid\":\"a\"}]"),
               QByteArray("{\"changes\":{\"notes\":[{\"uuid\":\"a\",}]}}"),
               QByteArray("{\"changes\":{\"notes\":[{\"payload\":\"\\q\"}]}}")}) {

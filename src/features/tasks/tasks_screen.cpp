@@ -212,10 +212,11 @@ void TasksScreenController::rebuild(bool reset) {
         const Project *project = projectByUuid.value(uuid);
         return project ? project->clientUuid : std::nullopt;
     };
-    const std::optional<std::pair<qint64, qint64>> rangeMs =
-        range ? std::optional(
-                    std::pair{range->start.toMSecsSinceEpoch(), range->end.toMSecsSinceEpoch()})
-              : std::nullopt;
+    // Plain bounds rather than an optional pair: the compiler cannot see an
+    // optional's value is set where it is read, and warns.
+    const bool inRangeOnly = range.has_value();
+    const qint64 rangeStartMs = range ? range->start.toMSecsSinceEpoch() : 0;
+    const qint64 rangeEndMs = range ? range->end.toMSecsSinceEpoch() : 0;
     m_listed.clear();
     std::vector<TaskRef> refs;
     refs.reserve(searched.size());
@@ -225,7 +226,7 @@ void TasksScreenController::rebuild(bool reset) {
         // which is the same start <= date < end test.
         if (!filter.matches(*task, std::nullopt, clientOf)) continue;
         const DateKeys& keys = keysOf(*task, noDue);
-        if (rangeMs && !(keys.dateMs >= rangeMs->first && keys.dateMs < rangeMs->second)) continue;
+        if (inRangeOnly && !(keys.dateMs >= rangeStartMs && keys.dateMs < rangeEndMs)) continue;
         m_listed.push_back(task);
         refs.push_back({task, keys.dueMs, keys.finishMs, 3 - int(task->priority)});
     }
