@@ -171,15 +171,9 @@ class TestClientsViews : public QObject {
         m_view->client().givenSignedIn();
         if (withClients) givenClients();
         m_warnings = std::make_unique<WarningCollector>();
-        QString error;
-        m_window = m_view->mount(QSize(900, 1300), &error);
-        QVERIFY2(m_window, qPrintable(error));
-        homeTabProvider().setTab(4);
-        QTRY_VERIFY(item("openClients"));
-        clickItem(m_window, item("openClients"));
-        QTRY_VERIFY(item("clientsScreen"));
-        auto *navigator = m_window->findChild<QQuickItem *>(QStringLiteral("navigator"));
-        QTRY_VERIFY(!navigator->property("busy").toBool());
+        m_window = m_view->mountOnMorePage(QSize(900, 1300), QStringLiteral("openClients"),
+                                           QStringLiteral("clientsScreen"));
+        QVERIFY(m_window);
     }
     // Sheets slide in: wait until the item has come to rest inside the window.
     void waitShown(const QString& name) {
