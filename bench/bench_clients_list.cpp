@@ -1,20 +1,32 @@
 // The clients page over 10,000 clients and projects and 20,000 payments (the
-// list rebuilt for a saved payment and for a query), one client's account
-// over 10,000 invoices and 20,000 payments, and a statement of 300 invoices
-// and 600 payments written to a finished PDF.
+// list rebuilt for a saved payment, an added one and a query, and the page
+// scrolled frame by frame), one client's account over 10,000 invoices and
+// 20,000 payments, and a statement of 300 invoices and 600 payments written
+// to a finished PDF.
+#include "core/db/local_store.h"
 #include "core/l10n/localization.h"
+#include "core/repos/repos.h"
 #include "core/utils/formats.h"
 #include "features/clients/client_statement.h"
 #include "features/clients/clients_list_model.h"
+#include "screen_scroll.h"
+#include "support/qml_test_env.h"
+#include "support/store_fixture.h"
 #include "support/test_uuid.h"
 #include "support/wait_for.h"
 
+#include <QtQml/qqmlextensionplugin.h>
 #include <QGuiApplication>
+#include <QQuickStyle>
 #include <QRandomGenerator>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <vector>
+
+Q_IMPORT_QML_PLUGIN(Korvalt_CorePlugin)
+Q_IMPORT_QML_PLUGIN(KorvaltPlugin)
 
 namespace {
 
@@ -95,6 +107,35 @@ void BM_RebuildAfterPayment(benchmark::State& state) {
 }
 BENCHMARK(BM_RebuildAfterPayment)->Unit(benchmark::kMillisecond);
 
+// A payment added among the others, in key order as the repository keeps
+// them, and taken away again.
+void BM_RebuildAfterAddedPayment(benchmark::State& state) {
+    const Data& d = data();
+    ClientsListModel model;
+    std::vector<PaymentRecord> payments = d.payments;
+    std::sort(payments.begin(), payments.end(),
+              [](const PaymentRecord& a, const PaymentRecord& b) { return a.uuid < b.uuid; });
+    model.show(d.clients, d.projects, payments, {});
+    PaymentRecord added = payments[payments.size() / 2];
+    added.uuid = uuidOf(900'000);
+    const auto at = std::lower_bound(
+        payments.begin(), payments.end(), added,
+        [](const PaymentRecord& a, const PaymentRecord& b) { return a.uuid < b.uuid; });
+    const std::ptrdiff_t place = at - payments.begin();
+    bool in = false;
+    for (auto _ : state) {
+        if (in) {
+            payments.erase(payments.begin() + place);
+        } else {
+            payments.insert(payments.begin() + place, added);
+        }
+        in = !in;
+        model.show(d.clients, d.projects, payments, {});
+    }
+    state.counters["rows"] = model.count();
+}
+BENCHMARK(BM_RebuildAfterAddedPayment)->Unit(benchmark::kMillisecond);
+
 // A typed query: a reset of the list it leaves.
 void BM_RebuildForQuery(benchmark::State& state) {
     const Data& d = data();
@@ -121,6 +162,23 @@ void BM_ClientAccountOf(benchmark::State& state) {
     state.counters["records"] = double(count);
 }
 BENCHMARK(BM_ClientAccountOf)->Unit(benchmark::kMillisecond);
+
+// The page with 10,000 client cards, scrolled by about three cards a frame.
+void BM_ScrollTenThousandCards(benchmark::State& state) {
+    const Data& d = data();
+    StoreFixture store;
+    store.open();
+    for (const Client& c : d.clients) LocalStore::put(QStringLiteral("clients"), c.uuid, c.toMap());
+    for (const Project& p : d.projects)
+        LocalStore::put(QStringLiteral("projects"), p.uuid, p.toMap());
+    for (const PaymentRecord& pay : d.payments)
+        LocalStore::put(QStringLiteral("payment_records"), pay.uuid, pay.toMap());
+    reloadAllRepos();
+    prepareQmlTestEnvironment();
+    bench::scrollScreen(state, QStringLiteral("ClientsScreen"), 480, QStringLiteral("clientsList"),
+                        240);
+}
+BENCHMARK(BM_ScrollTenThousandCards)->Unit(benchmark::kMillisecond);
 
 void BM_StatementToPdf(benchmark::State& state) {
     Client client;
@@ -172,6 +230,7 @@ BENCHMARK(BM_StatementToPdf)->Unit(benchmark::kMillisecond)->MinTime(2);
 int main(int argc, char **argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    QQuickStyle::setStyle(QStringLiteral("Material"));
     localizationProvider().init();
     localizationProvider().setLanguage(QStringLiteral("fa"));
     Formats::setLanguage(QStringLiteral("fa"));

@@ -1,21 +1,29 @@
 // The projects tab's list over 10,000 projects, 3,000 clients, 50,000 tasks,
 // 100,000 time entries and 20,000 payments: each kind of rebuild (a typed
 // query, a filter, the width class, a saved payment), and how many rows a
-// saved payment touches.
+// saved payment touches; and the tab's 10,000 cards scrolled frame by frame
+// in one column and in two.
 #include "core/db/local_store.h"
 #include "core/l10n/localization.h"
 #include "core/repos/repos.h"
 #include "features/projects/projects_list_model.h"
+#include "screen_scroll.h"
+#include "support/qml_test_env.h"
 #include "support/store_fixture.h"
 #include "support/test_uuid.h"
 
+#include <QtQml/qqmlextensionplugin.h>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QQuickStyle>
 #include <QSignalSpy>
 
 #include <benchmark/benchmark.h>
 
 #include <memory>
+
+Q_IMPORT_QML_PLUGIN(Korvalt_CorePlugin)
+Q_IMPORT_QML_PLUGIN(KorvaltPlugin)
 
 namespace {
 
@@ -168,10 +176,22 @@ void BM_RebuildPaymentSaved(benchmark::State& state) {
 }
 BENCHMARK(BM_RebuildPaymentSaved)->Unit(benchmark::kMillisecond)->UseManualTime();
 
+// The tab scrolled by about two cards a frame; the argument is the window's
+// width: one column below 680, two from it.
+void BM_ScrollTenThousandCards(benchmark::State& state) {
+    world();
+    prepareQmlTestEnvironment();
+    bench::scrollScreen(state, QStringLiteral("ProjectsScreen"), int(state.range(0)),
+                        QStringLiteral("projectsList"), 300);
+}
+BENCHMARK(BM_ScrollTenThousandCards)->Arg(480)->Arg(900)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char **argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    QQuickStyle::setStyle(QStringLiteral("Material"));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -8,21 +8,15 @@
 #include "features/reports/report_calculator.h"
 #include "features/reports/reports_presenter.h"
 #include "large_account.h"
+#include "screen_scroll.h"
 #include "support/qml_test_env.h"
-#include "support/qml_ui.h"
 #include "support/store_fixture.h"
 
 #include <QtQml/qqmlextensionplugin.h>
 #include <QGuiApplication>
-#include <QQmlEngine>
-#include <QQuickItem>
 #include <QQuickStyle>
-#include <QQuickWindow>
-#include <QTest>
 
 #include <benchmark/benchmark.h>
-
-#include <memory>
 
 Q_IMPORT_QML_PLUGIN(Korvalt_CorePlugin)
 Q_IMPORT_QML_PLUGIN(KorvaltPlugin)
@@ -100,40 +94,8 @@ void BM_ScrollTenThousandRows(benchmark::State& state) {
     }
     reloadAllRepos();
     prepareQmlTestEnvironment();
-    QQmlEngine engine;
-    engine.addImportPath(QStringLiteral("qrc:/"));
-    QString error;
-    std::unique_ptr<QQuickWindow> window(
-        showQmlWindow(&engine, R"(
-        import QtQuick
-        import QtQuick.Controls
-        import Korvalt
-        ApplicationWindow {
-            width: 480
-            height: 800
-            visible: true
-            ReportsScreen { anchors.fill: parent }
-        })",
-                      QUrl(QStringLiteral("qrc:/bench/reports.qml")), &error));
-    if (!window) {
-        state.SkipWithError(qPrintable(error));
-        return;
-    }
-    QQuickItem *list = findAny(window->contentItem(), QStringLiteral("reportsList"));
-    if (!list) {
-        state.SkipWithError("no reports list");
-        return;
-    }
-    QTest::qWait(50);
-    qreal y = 0;
-    for (auto _ : state) {
-        y += 180;
-        if (y > list->property("contentHeight").toReal() - 1000) y = 0;
-        list->setProperty("contentY", y);
-        benchmark::DoNotOptimize(window->grabWindow());
-    }
-    state.counters["rows"] = list->property("count").toInt();
-    window.reset();
+    bench::scrollScreen(state, QStringLiteral("ReportsScreen"), 480, QStringLiteral("reportsList"),
+                        180);
     DeviceClock::setSourceForTesting({});
 }
 BENCHMARK(BM_ScrollTenThousandRows)->Unit(benchmark::kMillisecond);

@@ -75,6 +75,14 @@ void RowListModel::reset(QList<Row> rows) {
 }
 
 void RowListModel::update(QList<Row> rows) {
+    // Most updates change values only (a saved payment, a ticking figure):
+    // the keys stand as they were, and a walk by place finds what changed.
+    if (rows.size() == m_rows.size() &&
+        std::equal(rows.cbegin(), rows.cend(), m_rows.cbegin(),
+                   [](const Row& a, const Row& b) { return a.key == b.key; })) {
+        refreshValues(rows);
+        return;
+    }
     QHash<QString, qsizetype> wanted;
     wanted.reserve(rows.size());
     for (qsizetype i = 0; i < rows.size(); ++i) {

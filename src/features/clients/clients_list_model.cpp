@@ -29,31 +29,44 @@ QString detailOf(const ClientCardFigures& f) {
            QStringLiteral(": ") + Formats::money(f.received);
 }
 
+// Adds each project and payment to its client's figures, which figuresOf
+// finds (null: a client not counted here). Payments reach their client
+// through their own client and through their own project's, once each.
+template <class FiguresOf>
+void addClientCardFigures(const std::vector<Project>& projects,
+                          const std::vector<PaymentRecord>& payments, FiguresOf&& figuresOf) {
+    std::unordered_map<QString, ClientCardFigures *> ofProject;
+    ofProject.reserve(projects.size());
+    for (const Project& p : projects) {
+        if (!isSet(p.clientUuid)) continue;
+        auto [it, added] = ofProject.try_emplace(p.uuid, nullptr);
+        if (!added) continue;
+        it->second = figuresOf(*p.clientUuid);
+        if (it->second) ++it->second->projects;
+    }
+    for (const PaymentRecord& pay : payments) {
+        ClientCardFigures *own = isSet(pay.clientUuid) ? figuresOf(*pay.clientUuid) : nullptr;
+        ClientCardFigures *viaProject = nullptr;
+        if (isSet(pay.projectUuid)) {
+            const auto it = ofProject.find(*pay.projectUuid);
+            if (it != ofProject.end()) viaProject = it->second;
+        }
+        if (own) own->received = InvoiceMoney::addSaturating(own->received, pay.amount);
+        if (viaProject && viaProject != own)
+            viaProject->received = InvoiceMoney::addSaturating(viaProject->received, pay.amount);
+    }
+}
+
 }  // namespace
 
 QHash<QString, ClientCardFigures> paymentsForClientCard(
     const std::vector<Project>& projects, const std::vector<PaymentRecord>& payments) {
+    std::unordered_map<QString, ClientCardFigures> byClient;
+    addClientCardFigures(projects, payments,
+                         [&byClient](const QString& uuid) { return &byClient[uuid]; });
     QHash<QString, ClientCardFigures> figures;
-    QHash<QString, QString> clientOfProject;
-    clientOfProject.reserve(qsizetype(projects.size()));
-    for (const Project& p : projects) {
-        if (!isSet(p.clientUuid) || clientOfProject.contains(p.uuid)) continue;
-        clientOfProject.insert(p.uuid, *p.clientUuid);
-        ++figures[*p.clientUuid].projects;
-    }
-    for (const PaymentRecord& pay : payments) {
-        const QString own = isSet(pay.clientUuid) ? *pay.clientUuid : QString();
-        const QString viaProject =
-            isSet(pay.projectUuid) ? clientOfProject.value(*pay.projectUuid) : QString();
-        if (!own.isEmpty()) {
-            qint64& sum = figures[own].received;
-            sum = InvoiceMoney::addSaturating(sum, pay.amount);
-        }
-        if (!viaProject.isEmpty() && viaProject != own) {
-            qint64& sum = figures[viaProject].received;
-            sum = InvoiceMoney::addSaturating(sum, pay.amount);
-        }
-    }
+    figures.reserve(qsizetype(byClient.size()));
+    for (const auto& [uuid, f] : byClient) figures.insert(uuid, f);
     return figures;
 }
 
@@ -72,6 +85,82 @@ ClientsListModel::ClientsListModel(QObject *parent)
                     {DetailRole, "detail"}},
                    parent) {}
 
+ClientCardFigures *ClientsListModel::figuresOf(const QString& clientUuid) {
+    const auto it = m_cache.find(clientUuid);
+    return it == m_cache.end() ? nullptr : &it->second.fresh;
+}
+
+void ClientsListModel::countFigures(const std::vector<Project>& projects,
+                                    const std::vector<PaymentRecord>& payments) {
+    // Between saves the projects and payments stand where they stood, with
+    // the same clients: their links are kept by place, so a saved payment
+    // costs no lookups. A changed project links everything anew.
+    bool projectsKept = m_projectLinks.size() == projects.size();
+    for (std::size_t i = 0; projectsKept && i < projects.size(); ++i) {
+        const ProjectLink& link = m_projectLinks[i];
+        projectsKept = sameText(link.uuid, projects[i].uuid) &&
+                       sameText(link.clientUuid, projects[i].clientUuid.value_or(QString()));
+    }
+    std::unordered_map<QString, ClientCardFigures *> ofProject;
+    if (!projectsKept) {
+        m_projectLinks.clear();
+        m_projectLinks.reserve(projects.size());
+        m_paymentLinks.clear();
+        ofProject.reserve(projects.size());
+        for (const Project& p : projects) {
+            ProjectLink link{p.uuid, p.clientUuid.value_or(QString())};
+            if (isSet(p.clientUuid)) {
+                auto [it, added] = ofProject.try_emplace(p.uuid, nullptr);
+                if (added) it->second = link.figures = figuresOf(link.clientUuid);
+            }
+            m_projectLinks.push_back(std::move(link));
+        }
+    }
+    for (const ProjectLink& link : m_projectLinks)
+        if (link.figures) ++link.figures->projects;
+
+    // Payments are walked beside the links of last time: a saved payment
+    // keeps its link, and one added or deleted shifts the walk by one.
+    std::vector<PaymentLink> old = std::move(m_paymentLinks);
+    m_paymentLinks.clear();
+    m_paymentLinks.reserve(payments.size());
+    std::size_t next = 0;
+    bool indexed = !projectsKept;
+    for (const PaymentRecord& pay : payments) {
+        const QString client = isSet(pay.clientUuid) ? *pay.clientUuid : QString();
+        const QString project = isSet(pay.projectUuid) ? *pay.projectUuid : QString();
+        const PaymentLink *before = nullptr;
+        for (std::size_t at = next; at < old.size() && at <= next + 1; ++at) {
+            if (!sameText(old[at].uuid, pay.uuid)) continue;
+            before = &old[at];
+            next = at + 1;
+            break;
+        }
+        if (before && sameText(before->clientUuid, client) &&
+            sameText(before->projectUuid, project)) {
+            m_paymentLinks.push_back(*before);
+        } else {
+            if (!indexed) {
+                for (const ProjectLink& p : m_projectLinks)
+                    if (p.figures) ofProject.try_emplace(p.uuid, p.figures);
+                indexed = true;
+            }
+            PaymentLink link{pay.uuid, client, project};
+            if (!client.isEmpty()) link.own = figuresOf(client);
+            if (!project.isEmpty()) {
+                const auto it = ofProject.find(project);
+                if (it != ofProject.end() && it->second != link.own) link.via = it->second;
+            }
+            m_paymentLinks.push_back(std::move(link));
+        }
+        const PaymentLink& link = m_paymentLinks.back();
+        if (link.own)
+            link.own->received = InvoiceMoney::addSaturating(link.own->received, pay.amount);
+        if (link.via)
+            link.via->received = InvoiceMoney::addSaturating(link.via->received, pay.amount);
+    }
+}
+
 void ClientsListModel::show(const std::vector<Client>& clients,
                             const std::vector<Project>& projects,
                             const std::vector<PaymentRecord>& payments, const QString& query) {
@@ -80,6 +169,9 @@ void ClientsListModel::show(const std::vector<Client>& clients,
         m_language = language;
         m_cache.clear();
         m_order.clear();
+        m_byInput.clear();
+        m_projectLinks.clear();
+        m_paymentLinks.clear();
         m_shown = false;
     }
     const bool sameQuery = m_shown && query == m_query;
@@ -87,14 +179,26 @@ void ClientsListModel::show(const std::vector<Client>& clients,
 
     bool reorder = clients.size() != m_order.size();
     m_cache.reserve(clients.size());
+    // The repository keeps its order between saves, so each client is
+    // usually where it was last time and needs no lookup.
+    std::vector<Cached *> byInput;
+    byInput.reserve(clients.size());
     for (const Client& c : clients) {
-        auto [it, added] = m_cache.try_emplace(c.uuid);
-        Cached& cached = it->second;
-        if (added) {
-            cached.client = c;
-            reorder = true;
-            continue;
+        const std::size_t at = byInput.size();
+        Cached *entry = at < m_byInput.size() && sameText(m_byInput[at]->client.uuid, c.uuid)
+                            ? m_byInput[at]
+                            : nullptr;
+        if (!entry) {
+            auto [it, added] = m_cache.try_emplace(c.uuid);
+            entry = &it->second;
+            if (added) {
+                entry->client = c;
+                reorder = true;
+            }
         }
+        byInput.push_back(entry);
+        Cached& cached = *entry;
+        cached.fresh = {};
         const Client& old = cached.client;
         if (sameText(old.name, c.name) && sameText(old.company, c.company) &&
             sameText(old.phone, c.phone) && sameText(old.email, c.email) &&
@@ -105,6 +209,7 @@ void ClientsListModel::show(const std::vector<Client>& clients,
         cached.hasRow = false;
         cached.hasHaystack = false;
     }
+    m_byInput = std::move(byInput);
     if (reorder) {
         // Deleted clients leave the cache; the rest is sorted anew.
         QSet<QString> live;
@@ -121,7 +226,12 @@ void ClientsListModel::show(const std::vector<Client>& clients,
         });
     }
 
-    const QHash<QString, ClientCardFigures> figures = paymentsForClientCard(projects, payments);
+    if (reorder) {
+        // The links point into entries that may have gone.
+        m_projectLinks.clear();
+        m_paymentLinks.clear();
+    }
+    countFigures(projects, payments);
     const SearchQuery search(query);
     QList<Row> rows;
     rows.reserve(qsizetype(m_order.size()));
@@ -135,7 +245,7 @@ void ClientsListModel::show(const std::vector<Client>& clients,
             }
             if (!search.matchesNormalized(c.haystack)) continue;
         }
-        const ClientCardFigures f = figures.value(c.client.uuid);
+        const ClientCardFigures& f = c.fresh;
         if (!c.hasRow || f.projects != c.figures.projects || f.received != c.figures.received) {
             c.figures = f;
             const QString& uuid = c.client.uuid;

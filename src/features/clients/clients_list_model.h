@@ -48,16 +48,41 @@ class ClientsListModel : public RowListModel {
     // a saved payment then costs one row, not a sort and 10,000 rows.
     struct Cached {
         Client client;
+        // The figures the row shows, and those this pass counts.
         ClientCardFigures figures;
+        ClientCardFigures fresh;
         Row row;
         bool hasRow = false;
         QString haystack;
         bool hasHaystack = false;
     };
 
-    // Node-based, so the order can hold pointers across inserts.
+    // Which client's figures each project and payment adds to, by place in
+    // the lists last given.
+    struct ProjectLink {
+        QString uuid;
+        QString clientUuid;
+        ClientCardFigures *figures = nullptr;
+    };
+    struct PaymentLink {
+        QString uuid;
+        QString clientUuid;
+        QString projectUuid;
+        ClientCardFigures *own = nullptr;
+        ClientCardFigures *via = nullptr;
+    };
+
+    [[nodiscard]] ClientCardFigures *figuresOf(const QString& clientUuid);
+    void countFigures(const std::vector<Project>& projects,
+                      const std::vector<PaymentRecord>& payments);
+
+    // Node-based, so the order and the links can hold pointers across inserts.
     std::unordered_map<QString, Cached> m_cache;
     std::vector<Cached *> m_order;
+    // The entries in the order of the last clients given.
+    std::vector<Cached *> m_byInput;
+    std::vector<ProjectLink> m_projectLinks;
+    std::vector<PaymentLink> m_paymentLinks;
     QString m_language;
     QString m_query;
     bool m_shown = false;

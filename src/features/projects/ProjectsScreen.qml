@@ -131,6 +131,9 @@ Item {
             spacing: 12
             model: projects
             boundsBehavior: Flickable.StopAtBounds
+            // Cards scrolled out wait for the next ones instead of being
+            // built anew for every row that comes in.
+            reuseItems: true
             ScrollBar.vertical: ScrollBar {}
 
             delegate: Loader {
@@ -165,12 +168,16 @@ Item {
                             onOpened: uuid => root.openProject(uuid)
                             onStatusTapped: uuid => root.pickStatus(uuid)
                         }
-                        ProjectCard {
-                            visible: row.hasSecond
+                        // Built only in two columns, for a row that has a pair.
+                        Loader {
+                            active: row.hasSecond
+                            visible: active
                             width: parent.cardWidth
-                            values: row.hasSecond ? row.second : row.card
-                            onOpened: uuid => root.openProject(uuid)
-                            onStatusTapped: uuid => root.pickStatus(uuid)
+                            sourceComponent: ProjectCard {
+                                values: row.second
+                                onOpened: uuid => root.openProject(uuid)
+                                onStatusTapped: uuid => root.pickStatus(uuid)
+                            }
                         }
                     }
                 }

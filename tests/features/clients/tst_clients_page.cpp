@@ -23,6 +23,7 @@
 #include <QTest>
 #include <QUrlQuery>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -131,6 +132,51 @@ class TestClientsPage : public QObject {
                  QStringLiteral("Projects: 2 · Received: 1,300"));
         QCOMPARE(model.value(1, "detail").toString(),
                  QStringLiteral("Projects: 1 · Received: 570"));
+    }
+
+    void cardsFollowEachSaveAsAFreshCountWould() {
+        // One page lives through a run of saves; after each its cards must
+        // read as those of a page opened afresh on the same records.
+        std::vector<Client> clients{clientOf(1, "C"), clientOf(2, "D"), clientOf(3, "E")};
+        std::vector<Project> projects{projectOf(10, 1), projectOf(11, 2), projectOf(12, 3)};
+        std::vector<PaymentRecord> payments;
+        for (int n = 0; n < 12; ++n)
+            payments.push_back(paymentOf(100 + 2 * n, 1000 + n, n % 4 == 0 ? 1 : 0,
+                                         n % 4 == 1 ? 10 + n % 3 : 0, n % 4 == 2 ? 40 : 0));
+        const std::vector<std::pair<const char *, std::function<void()>>> saves{
+            {"an amount changes", [&] { payments[3].amount += 7; }},
+            {"a payment is added between others",
+             [&] { payments.insert(payments.begin() + 5, paymentOf(109, 50'000, 2, 0)); }},
+            {"a payment is deleted", [&] { payments.erase(payments.begin() + 2); }},
+            {"two payments are added together",
+             [&] {
+                 payments.insert(payments.begin() + 1, paymentOf(101, 3, 3, 0));
+                 payments.insert(payments.begin() + 2, paymentOf(102, 4, 0, 11));
+             }},
+            {"a payment changes client", [&] { payments[0].clientUuid = uuidOf(2); }},
+            {"a payment changes project", [&] { payments[1].projectUuid = uuidOf(12); }},
+            {"a project changes client", [&] { projects[0].clientUuid = uuidOf(3); }},
+            {"a client is deleted", [&] { clients.erase(clients.begin()); }},
+            {"the client comes back", [&] { clients.insert(clients.begin(), clientOf(1, "C")); }},
+            {"the language changes", [&] {
+                 localizationProvider().setLanguage(QStringLiteral("fa"));
+                 Formats::setLanguage(QStringLiteral("fa"));
+             }}};
+        ClientsListModel kept;
+        kept.show(clients, projects, payments, {});
+        for (const auto& [what, save] : saves) {
+            save();
+            kept.show(clients, projects, payments, {});
+            ClientsListModel fresh;
+            fresh.show(clients, projects, payments, {});
+            QCOMPARE(kept.count(), fresh.count());
+            for (int row = 0; row < fresh.count(); ++row)
+                QVERIFY2(
+                    kept.value(row, "detail") == fresh.value(row, "detail"),
+                    qPrintable(QStringLiteral("%1: %2 against %3")
+                                   .arg(QLatin1String(what), kept.value(row, "detail").toString(),
+                                        fresh.value(row, "detail").toString())));
+        }
     }
 
     void cardTotalsSaturate() {
