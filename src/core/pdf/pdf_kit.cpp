@@ -160,7 +160,12 @@ PdfBlock PdfKit::header(const QString& title, const QStringList& lines) const {
         titleBox.fit(width, c.startAlignment());
         stack.add(titleBox, 0);
         for (const QString& l : ls) {
-            PdfTextBox line(c, l, {10.5, false, PdfKit::gray});
+            // A line without letters (a phone number) keeps its groups in
+            // reading order: right to left would swap them around the spaces.
+            const bool letters =
+                std::any_of(l.cbegin(), l.cend(), [](QChar ch) { return ch.isLetter(); });
+            PdfTextBox line(c, l, {10.5, false, PdfKit::gray},
+                            letters ? std::nullopt : std::optional(Qt::LeftToRight));
             line.fit(width, c.startAlignment());
             stack.add(line, c.u(3));
         }

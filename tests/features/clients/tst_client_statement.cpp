@@ -302,6 +302,8 @@ class TestClientStatement : public QObject {
         QCOMPARE(m_panel->suggestedNames, QStringList{"statement-Sara.pdf"});
         QVERIFY(QFile::exists(m_panel->lastPath));
         const QString text = pdfText(m_panel->lastPath);
+        // The phone keeps its groups in order under right to left too.
+        QVERIFY2(text.contains(QStringLiteral("0912 345 6789")), qPrintable(text));
         if (language == QLatin1String("en")) {
             QVERIFY2(text.contains(QStringLiteral("-300,000")), qPrintable(text));
             QVERIFY(text.contains(QStringLiteral("+300,000")));
