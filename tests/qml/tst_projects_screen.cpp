@@ -145,6 +145,93 @@ class TestProjectsScreen : public QObject {
         QCOMPARE(input->property("text").toString(), QString());
     }
 
+    void theFilterPickersChooseAndClear_data() {
+        QTest::addColumn<QString>("picker");
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("choice");
+        QTest::addColumn<int>("shown");
+        QTest::newRow("a status") << "projectsStatusPicker"
+                                  << ""
+                                  << "Active" << 3;
+        QTest::newRow("all statuses") << "projectsStatusPicker"
+                                      << "paused"
+                                      << "All" << 4;
+        QTest::newRow("a client") << "projectsClientPicker"
+                                  << ""
+                                  << "Sara" << 2;
+        QTest::newRow("all clients") << "projectsClientPicker" << uuidOf(50) << "All clients" << 4;
+    }
+    // Chosen in the picker's sheet as a user does; "all" takes the filter
+    // away again.
+    void theFilterPickersChooseAndClear() {
+        QFETCH(QString, picker);
+        QFETCH(QString, before);
+        QFETCH(QString, choice);
+        QFETCH(int, shown);
+        localizationProvider().setLanguage(QStringLiteral("en"));
+        seedProjects();
+        mountProjectsTab(1280);
+        listModel()->setShowFinished(true);
+        if (picker == QLatin1String("projectsStatusPicker"))
+            listModel()->setStatusFilter(before);
+        else
+            listModel()->setClientFilterValue(before);
+        clickItem(m_window, item(picker));
+        QQuickItem *list = nullptr;
+        QTRY_VERIFY((list = item(QStringLiteral("pickerList"))));
+        QQuickItem *row = nullptr;
+        QTRY_VERIFY((row = itemShowing(list, choice)));
+        // The sheet slides in; the row is clicked once it has come to rest
+        // inside the window.
+        QTRY_VERIFY([&] {
+            const QPointF before = row->mapToScene(QPointF());
+            QTest::qWait(150);
+            const QPointF now = row->mapToScene(QPointF());
+            return now == before && now.y() + row->height() < m_window->height();
+        }());
+        clickItem(m_window, row);
+        QTRY_VERIFY(!item(QStringLiteral("pickerList")));
+        QTRY_COMPARE(cards().size(), shown);
+        QVERIFY2(ourWarnings().isEmpty(), qPrintable(ourWarnings().join('\n')));
+    }
+
+    // Rows change kind and pairing under reused delegates: scrolled, folded,
+    // filtered and resized, every card keeps whole values.
+    void reusedRowsShowWholeCards() {
+        localizationProvider().setLanguage(QStringLiteral("fa"));
+        const QDateTime now = DeviceClock::now();
+        for (int i = 0; i < 30; ++i) {
+            Project p;
+            p.uuid = uuidOf(200 + i);
+            p.title = QStringLiteral("Project %1").arg(i);
+            p.status = i % 4 == 0 ? ProjectStatus::done : ProjectStatus::active;
+            if (i % 3) p.dueDate = now.addDays(i);
+            projectsRepoProvider().save(p);
+        }
+        mountProjectsTab(1280);
+        QTRY_VERIFY(cards().size() > 0);
+        QQuickItem *list = item(QStringLiteral("projectsList"));
+        ProjectsListModel *model = listModel();
+        for (int width : {1280, 600, 1280}) {
+            m_window->setWidth(width);
+            for (bool finished : {true, false, true}) {
+                model->setShowFinished(finished);
+                for (const char *status : {"", "done", ""}) {
+                    model->setStatusFilter(QString::fromLatin1(status));
+                    for (qreal y = 0; y < list->property("contentHeight").toReal(); y += 240) {
+                        list->setProperty("contentY", y);
+                        QTest::qWait(5);
+                    }
+                    list->setProperty("contentY", 0);
+                }
+            }
+        }
+        QTest::qWait(50);
+        QVERIFY2(ourWarnings().isEmpty(), qPrintable(ourWarnings().join('\n')));
+        for (QQuickItem *card : cards())
+            QVERIFY(!card->property("values").toMap().value("uuid").toString().isEmpty());
+    }
+
     void aTappedCardOpensItsProject() {
         localizationProvider().setLanguage(QStringLiteral("en"));
         seedProjects();

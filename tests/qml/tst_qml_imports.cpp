@@ -99,10 +99,13 @@ void TestQmlImports::everyImportLoads() {
 void TestQmlImports::theFallbackFileDialogOpensAndCancels_data() {
     QTest::addColumn<QString>("mode");
     QTest::addColumn<QString>("language");
+    QTest::addColumn<bool>("saving");
     QTest::newRow("light en") << "light"
-                              << "en";
+                              << "en" << false;
     QTest::newRow("dark fa") << "dark"
-                             << "fa";
+                             << "fa" << false;
+    QTest::newRow("saving in fa") << "light"
+                                  << "fa" << true;
 }
 
 // What the dialog shows once it lists its files.
@@ -111,11 +114,13 @@ struct DialogSeen {
     QSizeF size;
     QColor selectedName, selectedBackground;
     QStringList labels;
+    QStringList buttons;
 };
 
 void TestQmlImports::theFallbackFileDialogOpensAndCancels() {
     QFETCH(QString, mode);
     QFETCH(QString, language);
+    QFETCH(bool, saving);
     localizationProvider().init();
     localizationProvider().setLanguage(language);
     appThemeProvider().setMode(mode);
@@ -158,6 +163,8 @@ void TestQmlImports::theFallbackFileDialogOpensAndCancels() {
             const std::function<void(QQuickItem *)> collect = [&](QQuickItem *at) {
                 if (at->inherits("QQuickLabel") && at->isVisible())
                     seen->labels << at->property("text").toString();
+                if (at->inherits("QQuickAbstractButton") && at->isVisible())
+                    seen->buttons << at->property("text").toString();
                 for (QQuickItem *child : at->childItems()) collect(child);
             };
             collect(item);
@@ -167,7 +174,8 @@ void TestQmlImports::theFallbackFileDialogOpensAndCancels() {
     };
     QCoro::Task<void> canceller = cancel(shown, &seen);
     const QVariantMap where{{QStringLiteral("currentFolder"), QUrl::fromLocalFile(folder.path())}};
-    const std::optional<QString> path = waitForTask(runFileDialog(FileDialogMode::Open, where));
+    const std::optional<QString> path =
+        waitForTask(runFileDialog(saving ? FileDialogMode::Save : FileDialogMode::Open, where));
     waitForTask(std::move(canceller));
     QVERIFY2(seen.listShown, "the dialog never showed its files");
     QVERIFY(!path);
@@ -181,6 +189,10 @@ void TestQmlImports::theFallbackFileDialogOpensAndCancels() {
     QVERIFY2(seen.labels.contains(Localization::text("common.file_type")),
              qPrintable(seen.labels.join(u',')));
     QVERIFY(!seen.labels.contains(QStringLiteral("Filter")));
+    // A save is accepted with "Save", not with "Open".
+    if (saving)
+        QVERIFY2(seen.buttons.contains(Localization::text("common.save")),
+                 qPrintable(seen.buttons.join(u',')));
 }
 
 QTEST_MAIN(TestQmlImports)

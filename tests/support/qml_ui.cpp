@@ -58,13 +58,17 @@ QList<QQuickItem *> allVisible(QQuickItem *root, const QString& name) {
     return out;
 }
 
-bool showsText(QQuickItem *root, const QString& text) {
-    if (!root || !root->isVisible()) return false;
-    if (root->property("text").toString() == text) return true;
+QQuickItem *itemShowing(QQuickItem *root, const QString& text) {
+    if (!root || !root->isVisible()) return nullptr;
+    if (root->property("text").toString() == text) return root;
     for (QQuickItem *child : root->childItems()) {
-        if (showsText(child, text)) return true;
+        if (QQuickItem *found = itemShowing(child, text)) return found;
     }
-    return false;
+    return nullptr;
+}
+
+bool showsText(QQuickItem *root, const QString& text) {
+    return itemShowing(root, text) != nullptr;
 }
 
 void clickItem(QQuickWindow *window, QQuickItem *item) {

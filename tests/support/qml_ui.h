@@ -20,6 +20,8 @@ class QQuickWindow;
 [[nodiscard]] QQuickItem *findAny(QQuickItem *root, const QString& name);
 // Every shown item with this object name, in depth-first order.
 [[nodiscard]] QList<QQuickItem *> allVisible(QQuickItem *root, const QString& name);
+// The first shown item under root that has exactly this as its text, or null.
+[[nodiscard]] QQuickItem *itemShowing(QQuickItem *root, const QString& text);
 // Whether a shown item under root has exactly this as its text.
 [[nodiscard]] bool showsText(QQuickItem *root, const QString& text);
 

@@ -206,6 +206,9 @@ QCoro::Task<std::optional<QString>> runFileDialog(FileDialogMode mode, QVariantM
     // Qt's own "All Files (*)" has no Persian translation.
     dialog->setProperty("nameFilters", QStringList{Localization::text("common.all_files") +
                                                    QStringLiteral(" (*)")});
+    // Qt's own dialog offers "Open" for saving too.
+    if (mode == FileDialogMode::Save)
+        dialog->setProperty("acceptLabel", Localization::text("common.save"));
     for (auto it = properties.cbegin(); it != properties.cend(); ++it)
         dialog->setProperty(it.key().toUtf8().constData(), it.value());
 

@@ -27,7 +27,7 @@ PickerBox {
         Ui.showAppSheet(root, sheetComponent, {title: root.title, options: root.options, value: root.value}, root.answer)
     }
     function answer(result) {
-        if (PickerRules.isNewPick(result, root.value)) root.picked(result.value)
+        if (PickerRules.isNewPick(result, root.value)) root.picked(PickerRules.choiceOf(result))
     }
 
     property Component sheetComponent: Component { PickerSheet {} }

@@ -20,6 +20,14 @@ QVariant fieldOf(const QVariant& option, const char *name) {
 
 }  // namespace
 
+std::optional<QString> chosenUuid(const QVariant& value) {
+    const QVariant v = plain(value);
+    if (!v.isValid() || v.isNull()) return std::nullopt;
+    const QString text = v.toString();
+    if (text.isEmpty()) return std::nullopt;
+    return text;
+}
+
 QList<PickerOptionData> OptionFilter::parse(const QVariantList& options) {
     QList<PickerOptionData> out;
     for (const QVariant& o : options) {
@@ -67,6 +75,12 @@ QVariant OptionFilter::pickedValue(const QVariant& picked) {
     const QVariant p = plain(picked);
     if (!p.isValid() || p.isNull()) return {};
     return p.toMap().value(QStringLiteral("value"));
+}
+
+QVariant OptionFilter::choiceOf(const QVariant& picked) {
+    const QVariant value = plain(pickedValue(picked));
+    if (!value.isValid() || value.isNull()) return QVariant::fromValue(nullptr);
+    return value;
 }
 
 bool OptionFilter::isNewPick(const QVariant& picked, const QVariant& current) {

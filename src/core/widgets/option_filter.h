@@ -6,6 +6,8 @@
 #include <QVariant>
 #include <QVariantList>
 
+#include <optional>
+
 // One entry of a searchable picker. A null value is the entry that stands for
 // none or all.
 struct PickerOptionData {
@@ -14,6 +16,10 @@ struct PickerOptionData {
     QString subtitle;
     [[nodiscard]] bool hasValue() const { return value.isValid() && !value.isNull(); }
 };
+
+// The key a picker chose, or none for the none-or-all entry (a null,
+// undefined or empty value).
+[[nodiscard]] std::optional<QString> chosenUuid(const QVariant& value);
 
 // What the pickers decide: which options a query leaves, which one is
 // selected, whether a pick changes anything and where the option list opens.
@@ -53,6 +59,9 @@ class OptionFilter : public QObject {
     // was dismissed) that differs from current.
     // The value inside a sheet's answer, or nothing after a dismissal.
     Q_INVOKABLE [[nodiscard]] static QVariant pickedValue(const QVariant& picked);
+    // What a picker reports for its sheet's answer: the chosen value, null
+    // for the none-or-all entry whichever way its options spell "none".
+    [[nodiscard]] static QVariant choiceOf(const QVariant& picked);
     Q_INVOKABLE [[nodiscard]] static bool isNewPick(const QVariant& picked,
                                                     const QVariant& current);
     // The option list's first scroll offset: two rows above the current one.

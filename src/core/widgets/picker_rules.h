@@ -25,6 +25,9 @@ class PickerRules : public QObject {
     Q_INVOKABLE [[nodiscard]] QVariant pickedValue(const QVariant& picked) const {
         return OptionFilter::pickedValue(picked);
     }
+    Q_INVOKABLE [[nodiscard]] QVariant choiceOf(const QVariant& picked) const {
+        return OptionFilter::choiceOf(picked);
+    }
     Q_INVOKABLE [[nodiscard]] int initialOffset(const QVariantList& options,
                                                 const QVariant& current) const {
         return OptionFilter::initialOffset(options, current);

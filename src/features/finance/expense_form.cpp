@@ -7,6 +7,7 @@
 #include "core/utils/formats.h"
 #include "core/utils/property_update.h"
 #include "core/widgets/money_input_formatter.h"
+#include "core/widgets/option_filter.h"
 #include "core/widgets/snack_host.h"
 #include "features/finance/finance_form_common.h"
 #include "features/projects/form_failure.h"
@@ -104,8 +105,7 @@ QVariant ExpenseFormModel::projectValue() const {
 }
 
 void ExpenseFormModel::setProjectValue(const QVariant& value) {
-    updateProperty(m_projectUuid, FinanceForm::uuidFrom(value), this,
-                   &ExpenseFormModel::projectChanged);
+    updateProperty(m_projectUuid, chosenUuid(value), this, &ExpenseFormModel::projectChanged);
 }
 
 void ExpenseFormModel::setBusy(bool busy) {

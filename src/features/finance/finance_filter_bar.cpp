@@ -5,18 +5,12 @@
 #include "core/l10n/localization.h"
 #include "core/repos/repos.h"
 #include "core/utils/formats.h"
+#include "core/widgets/option_filter.h"
 
 #include <QColor>
 #include <QTimer>
 
 namespace {
-
-std::optional<QString> uuidFrom(const QVariant& value) {
-    if (value.isNull() || !value.isValid()) return std::nullopt;
-    const QString text = value.toString();
-    if (text.isEmpty()) return std::nullopt;
-    return text;
-}
 
 QVariant variantOf(const std::optional<QString>& uuid) {
     return uuid ? QVariant(*uuid) : QVariant::fromValue(nullptr);
@@ -83,9 +77,9 @@ void FinanceFilterBarState::rebuild() {
 void FinanceFilterBarState::resetStale() {
     m_resetQueued = false;
     const FinanceFilter& value = filter();
-    if (uuidFrom(m_clientValue) != value.clientUuid)
+    if (chosenUuid(m_clientValue) != value.clientUuid)
         financeFilterProvider().setClient(std::nullopt, projectsRepoProvider().items());
-    if (uuidFrom(m_projectValue) != filter().projectUuid)
+    if (chosenUuid(m_projectValue) != filter().projectUuid)
         financeFilterProvider().setProject(std::nullopt);
 }
 
@@ -160,11 +154,11 @@ void FinanceFilterBarState::toggleStatus(int status) {
 }
 
 void FinanceFilterBarState::pickClient(const QVariant& uuid) {
-    financeFilterProvider().setClient(uuidFrom(uuid), projectsRepoProvider().items());
+    financeFilterProvider().setClient(chosenUuid(uuid), projectsRepoProvider().items());
 }
 
 void FinanceFilterBarState::pickProject(const QVariant& uuid) {
-    financeFilterProvider().setProject(uuidFrom(uuid));
+    financeFilterProvider().setProject(chosenUuid(uuid));
 }
 
 void FinanceFilterBarState::clear() {

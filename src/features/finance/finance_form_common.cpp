@@ -42,13 +42,6 @@ QVariant uuidValue(const std::optional<QString>& uuid) {
     return uuid ? QVariant(*uuid) : QVariant();
 }
 
-std::optional<QString> uuidFrom(const QVariant& value) {
-    if (!value.isValid() || value.isNull()) return std::nullopt;
-    const QString text = value.toString();
-    if (text.isEmpty()) return std::nullopt;
-    return text;
-}
-
 QString recordUuid(const QVariant& record) {
     if (record.metaType() == QMetaType::fromType<QJSValue>()) {
         const QJSValue value = record.value<QJSValue>();

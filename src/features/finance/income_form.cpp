@@ -9,6 +9,7 @@
 #include "core/utils/logging.h"
 #include "core/utils/property_update.h"
 #include "core/widgets/money_input_formatter.h"
+#include "core/widgets/option_filter.h"
 #include "core/widgets/snack_host.h"
 #include "features/finance/finance_form_common.h"
 #include "features/projects/form_failure.h"
@@ -23,8 +24,7 @@ void IncomeFormModel::open(const QVariant& existing, const QString& presetInvoic
                            const QString& presetProjectUuid) {
     const QString uuid = FinanceForm::recordUuid(existing);
     const auto record = uuid.isEmpty() ? std::nullopt : paymentRecordsRepoProvider().byUuid(uuid);
-    openWith(record, FinanceForm::uuidFrom(presetInvoiceUuid),
-             FinanceForm::uuidFrom(presetProjectUuid));
+    openWith(record, chosenUuid(presetInvoiceUuid), chosenUuid(presetProjectUuid));
 }
 
 void IncomeFormModel::openWith(const std::optional<PaymentRecord>& existing,
@@ -106,8 +106,7 @@ QVariant IncomeFormModel::projectValue() const {
 }
 
 void IncomeFormModel::setProjectValue(const QVariant& value) {
-    updateProperty(m_projectUuid, FinanceForm::uuidFrom(value), this,
-                   &IncomeFormModel::projectChanged);
+    updateProperty(m_projectUuid, chosenUuid(value), this, &IncomeFormModel::projectChanged);
 }
 
 QVariant IncomeFormModel::invoiceValue() const {
@@ -115,8 +114,7 @@ QVariant IncomeFormModel::invoiceValue() const {
 }
 
 void IncomeFormModel::setInvoiceValue(const QVariant& value) {
-    updateProperty(m_invoiceUuid, FinanceForm::uuidFrom(value), this,
-                   &IncomeFormModel::invoiceChanged);
+    updateProperty(m_invoiceUuid, chosenUuid(value), this, &IncomeFormModel::invoiceChanged);
 }
 
 void IncomeFormModel::setBusy(bool busy) {

@@ -14,6 +14,7 @@
 #include "core/utils/property_update.h"
 #include "core/utils/screen_call.h"
 #include "core/widgets/money_input_formatter.h"
+#include "core/widgets/option_filter.h"
 #include "core/widgets/snack_host.h"
 #include "features/finance/finance_form_common.h"
 #include "features/finance/invoice_document.h"
@@ -195,7 +196,7 @@ InvoiceFormModel::InvoiceFormModel(QObject *parent) : QObject(parent) {
 void InvoiceFormModel::open(const QVariant& invoice, const QString& presetProjectUuid) {
     const QString uuid = FinanceForm::recordUuid(invoice);
     openWith(uuid.isEmpty() ? std::nullopt : invoicesRepoProvider().byUuid(uuid),
-             FinanceForm::uuidFrom(presetProjectUuid));
+             chosenUuid(presetProjectUuid));
 }
 
 void InvoiceFormModel::openWith(const std::optional<Invoice>& invoice,
@@ -313,8 +314,7 @@ QVariant InvoiceFormModel::clientValue() const {
 }
 
 void InvoiceFormModel::setClientValue(const QVariant& value) {
-    updateProperty(m_clientUuid, FinanceForm::uuidFrom(value), this,
-                   &InvoiceFormModel::clientChanged);
+    updateProperty(m_clientUuid, chosenUuid(value), this, &InvoiceFormModel::clientChanged);
 }
 
 QVariantList InvoiceFormModel::clientOptions() const {
@@ -326,8 +326,7 @@ QVariant InvoiceFormModel::projectValue() const {
 }
 
 void InvoiceFormModel::setProjectValue(const QVariant& value) {
-    if (updateProperty(m_projectUuid, FinanceForm::uuidFrom(value), this,
-                       &InvoiceFormModel::projectChanged))
+    if (updateProperty(m_projectUuid, chosenUuid(value), this, &InvoiceFormModel::projectChanged))
         refreshChipSources();
 }
 

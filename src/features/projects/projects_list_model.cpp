@@ -24,6 +24,31 @@ const QString kMain = QStringLiteral("main");
 const QString kFinished = QStringLiteral("finished");
 const QString kHeaderKey = QStringLiteral("finishedHeader");
 
+// The card of a row that shows none (the header, the empty half of a pair):
+// every value a card reads, none of them shown. Delegates are reused across
+// rows, so a card may read a row's values for a moment before it goes.
+const QVariantMap& blankCard() {
+    static const QVariantMap blank{
+        {QStringLiteral("uuid"), QString()},
+        {QStringLiteral("title"), QString()},
+        {QStringLiteral("status"), QString()},
+        {QStringLiteral("statusLabel"), QString()},
+        {QStringLiteral("statusColor"), QColor(Qt::transparent)},
+        {QStringLiteral("progress"), 0.0},
+        {QStringLiteral("progressKnown"), false},
+        {QStringLiteral("percentText"), QString()},
+        {QStringLiteral("clientName"), QString()},
+        {QStringLiteral("doneText"), QString()},
+        {QStringLiteral("daysText"), QString()},
+        {QStringLiteral("daysColor"), QColor(Qt::transparent)},
+        {QStringLiteral("metaSpans"), QVariantList()},
+        {QStringLiteral("receivedText"), QString()},
+        {QStringLiteral("targetText"), QString()},
+        {QStringLiteral("moneyLine"), QString()},
+    };
+    return blank;
+}
+
 QVariantMap option(const QVariant& value, const QString& label, const QString& subtitle = {}) {
     QVariantMap out{{QStringLiteral("value"), value}, {QStringLiteral("label"), label}};
     if (!subtitle.isEmpty()) out.insert(QStringLiteral("subtitle"), subtitle);
@@ -416,7 +441,7 @@ void ProjectsListModel::appendPart(QList<Row>& rows, const QList<Cached *>& part
         // a rebuild, so each card keeps its row until the card changes.
         for (Cached *c : part) {
             if (c->row.isEmpty() || c->rowSection != section) {
-                c->row = {kCard, section, c->card, QVariantMap(), false, QString(), false};
+                c->row = {kCard, section, c->card, blankCard(), false, QString(), false};
                 c->rowSection = section;
             }
             rows.append(Row{c->project.uuid, c->row});
@@ -427,7 +452,7 @@ void ProjectsListModel::appendPart(QList<Row>& rows, const QList<Cached *>& part
     for (qsizetype i = 0; i < part.size(); i += 2) {
         const bool hasSecond = i + 1 < part.size();
         cardRow(section + u':' + QString::number(i / 2), part[i]->card,
-                hasSecond ? part[i + 1]->card : QVariantMap(), hasSecond);
+                hasSecond ? part[i + 1]->card : blankCard(), hasSecond);
     }
 }
 
@@ -520,9 +545,9 @@ void ProjectsListModel::rebuild(bool reset) {
     if (!finished.isEmpty()) {
         const QString headerText = Localization::text("projects.finished_section") +
                                    QStringLiteral(" (") + Formats::number(finished.size()) + u')';
-        rows.append(Row{
-            kHeaderKey,
-            {kHeader, kFinished, QVariantMap(), QVariantMap(), false, headerText, m_showFinished}});
+        rows.append(
+            Row{kHeaderKey,
+                {kHeader, kFinished, blankCard(), blankCard(), false, headerText, m_showFinished}});
         if (showFinishedCards) appendPart(rows, finished, kFinished);
     }
 

@@ -7,6 +7,7 @@
 #include "core/utils/device_clock.h"
 #include "core/utils/formats.h"
 #include "core/utils/screen_call.h"
+#include "core/widgets/option_filter.h"
 #include "features/reports/work_report_exporter.h"
 
 #include <QPointer>
@@ -26,13 +27,6 @@ QVariantMap option(const QVariant& value, const QString& label) {
 
 QString withUnit(const QString& amount) {
     return amount + u' ' + Localization::text("common.toman");
-}
-
-std::optional<QString> uuidOf(const QVariant& value) {
-    if (value.isNull() || !value.isValid()) return std::nullopt;
-    const QString text = value.toString();
-    if (text.isEmpty()) return std::nullopt;
-    return text;
 }
 
 }  // namespace
@@ -338,7 +332,7 @@ QString ReportsPresenter::reportText() const {
 }
 
 void ReportsPresenter::chooseClient(const QVariant& value) {
-    const std::optional<QString> uuid = uuidOf(value);
+    const std::optional<QString> uuid = chosenUuid(value);
     if (uuid == m_clientUuid) return;
     m_clientUuid = uuid;
     if (uuid && m_projectUuid) {
@@ -351,7 +345,7 @@ void ReportsPresenter::chooseClient(const QVariant& value) {
 }
 
 void ReportsPresenter::chooseProject(const QVariant& value) {
-    const std::optional<QString> uuid = uuidOf(value);
+    const std::optional<QString> uuid = chosenUuid(value);
     if (uuid == m_projectUuid) return;
     m_projectUuid = uuid;
     emit filterChanged();

@@ -3,6 +3,7 @@
 #include "core/l10n/localization.h"
 #include "core/repos/repos.h"
 #include "core/utils/formats.h"
+#include "core/widgets/option_filter.h"
 #include "features/tasks/task_calls.h"
 #include "features/tasks/task_filter_controller.h"
 
@@ -12,13 +13,6 @@
 #include <QVariantMap>
 
 namespace {
-
-std::optional<QString> uuidOf(const QVariant& value) {
-    if (value.isNull() || !value.isValid()) return std::nullopt;
-    const QString text = value.toString();
-    if (text.isEmpty()) return std::nullopt;
-    return text;
-}
 
 QVariant valueOf(const std::optional<QString>& uuid) {
     return uuid ? QVariant(*uuid) : QVariant();
@@ -178,13 +172,16 @@ void TaskFilterBarPresenter::chooseCustomEnd(QQuickItem *context, const QVariant
 void TaskFilterBarPresenter::chooseClient(QQuickItem *context, const QVariant& uuid) {
     runTaskCallNow(
         context,
-        [uuid] { taskFilterProvider().setClient(uuidOf(uuid), projectsRepoProvider().items()); },
+        [uuid] {
+            taskFilterProvider().setClient(chosenUuid(uuid), projectsRepoProvider().items());
+        },
         "choosing a client");
 }
 
 void TaskFilterBarPresenter::chooseProject(QQuickItem *context, const QVariant& uuid) {
     runTaskCallNow(
-        context, [uuid] { taskFilterProvider().setProject(uuidOf(uuid)); }, "choosing a project");
+        context, [uuid] { taskFilterProvider().setProject(chosenUuid(uuid)); },
+        "choosing a project");
 }
 
 void TaskFilterBarPresenter::clear(QQuickItem *context) {

@@ -91,6 +91,30 @@ class TestOptionFilter : public QObject {
         QCOMPARE(OptionFilter::isNewPick(picked, current), isNew);
     }
 
+    // The none entry reaches the screen as null whether its option holds an
+    // empty variant or a null, and a key as itself.
+    void choicesReachTheScreenAsKeysOrNull_data() {
+        QTest::addColumn<QVariant>("picked");
+        QTest::addColumn<QVariant>("reported");
+        QTest::addColumn<QString>("uuid");
+        const auto wrap = [](const QVariant& v) { return QVariant(QVariantMap{{"value", v}}); };
+        const QVariant null = QVariant::fromValue(nullptr);
+        QTest::newRow("a key") << wrap("c1") << QVariant("c1") << "c1";
+        QTest::newRow("an empty variant") << wrap(QVariant()) << null << "";
+        QTest::newRow("a null") << wrap(null) << null << "";
+        QTest::newRow("an empty text") << wrap(QString()) << QVariant(QString()) << "";
+    }
+    void choicesReachTheScreenAsKeysOrNull() {
+        QFETCH(QVariant, picked);
+        QFETCH(QVariant, reported);
+        QFETCH(QString, uuid);
+        const QVariant choice = OptionFilter::choiceOf(picked);
+        QCOMPARE(choice.metaType(), reported.metaType());
+        QCOMPARE(choice, reported);
+        QCOMPARE(chosenUuid(choice).value_or(QString()), uuid);
+        QCOMPARE(chosenUuid(choice).has_value(), !uuid.isEmpty());
+    }
+
     void initialOffset_data() {
         QTest::addColumn<QVariant>("current");
         QTest::addColumn<int>("offset");

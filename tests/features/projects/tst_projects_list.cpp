@@ -456,6 +456,13 @@ class TestProjectsList : public QObject {
         QCOMPARE(m_model->value(3, QStringLiteral("second")).toMap().value("uuid").toString(),
                  uuidOf(5));
         QVERIFY(!m_model->value(4, QStringLiteral("hasSecond")).toBool());
+        // The header and the empty halves still hold every value a card
+        // reads: a reused card may read them before it is taken away.
+        const QStringList keys = cardAt(*m_model, 0).keys();
+        for (int r = 0; r < m_model->count(); ++r) {
+            QCOMPARE(cardAt(*m_model, r).keys(), keys);
+            QCOMPARE(m_model->value(r, QStringLiteral("second")).toMap().keys(), keys);
+        }
     }
 
     void emptyStatesAndTheClearAction() {
