@@ -72,6 +72,40 @@ void BM_OpenStore50k(benchmark::State& state) {
     state.counters["records"] = kRecords;
 }
 
+// The first count of what waits for sync after opening a store of 50,000
+// synced records and 20 edited ones: the first save after a start asks it.
+void BM_FirstSyncCount50k(benchmark::State& state) {
+    static const auto synced = [] {
+        auto p = std::make_unique<Populated>();
+        LocalStore::configure(p->dir.path(), p->keychain);
+        waitForTask(LocalStore::init());
+        const auto& collections = LocalStore::collections();
+        int n = 0;
+        for (const QString& c : collections) {
+            std::vector<std::pair<QString, std::int64_t>> sent;
+            const std::vector<StoredRecord> records = LocalStore::records(c, true);
+            for (const StoredRecord& r : records) sent.emplace_back(r.uuid, r.updatedMs);
+            LocalStore::markClean(c, sent);
+            for (const StoredRecord& r : records)
+                if (++n % 2500 == 0) LocalStore::put(c, r.uuid, r.payload);
+        }
+        LocalStore::shutdownForTesting();
+        return p;
+    }();
+    int waiting = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        LocalStore::configure(synced->dir.path(), synced->keychain);
+        waitForTask(LocalStore::init());
+        state.ResumeTiming();
+        waiting = LocalStore::syncCounts();
+        state.PauseTiming();
+        LocalStore::shutdownForTesting();
+        state.ResumeTiming();
+    }
+    state.counters["waiting"] = waiting;
+}
+
 quint32 u32(const char *p) {
     const auto *u = reinterpret_cast<const unsigned char *>(p);
     return quint32(u[0]) | quint32(u[1]) << 8 | quint32(u[2]) << 16 | quint32(u[3]) << 24;
@@ -207,6 +241,7 @@ BENCHMARK(BM_OpenStore50k)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_RawReadAndDecrypt50k)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_OpenEmptyStore)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_OpenUnderAnotherKey50k)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_FirstSyncCount50k)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_Put)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_Compact20k)->Unit(benchmark::kMillisecond)->Iterations(5);
 

@@ -16,6 +16,8 @@
 #include <QRegularExpression>
 #include <QTimer>
 
+#include <algorithm>
+#include <array>
 #include <map>
 #include <stdexcept>
 
@@ -65,6 +67,19 @@ std::optional<StoredRecord> decodeStored(const QString& collection, const QByteA
             << "skipping an unreadable record in" << collection << ":" << e.what();
         return std::nullopt;
     }
+}
+
+// Whether a stored envelope may be waiting for sync. The store writes the
+// dirty and blocked flags last, so an envelope that ends by saying it is
+// clean or blocked is not waiting and needs no parsing; any other (waiting,
+// or written another way) is decoded, which also drops the unreadable.
+bool mayWait(const QByteArray& text) {
+    static const std::array<QByteArray, 3> kNotWaiting{
+        QByteArrayLiteral(",\"dirty\":false,\"blocked\":false}"),
+        QByteArrayLiteral(",\"dirty\":false,\"blocked\":true}"),
+        QByteArrayLiteral(",\"dirty\":true,\"blocked\":true}")};
+    return std::none_of(kNotWaiting.begin(), kNotWaiting.end(),
+                        [&text](const QByteArray& tail) { return text.endsWith(tail); });
 }
 
 // A write turned a record that was waiting (or not) into one that is (or not).
@@ -382,9 +397,11 @@ std::vector<StoredRecord> LocalStore::dirtyRecords(const QString& collection) {
     if (const auto it = state().waiting.find(collection);
         it != state().waiting.end() && it->second == 0)
         return out;
-    for (auto& r : records(collection, true)) {
-        if (r.isWaiting()) out.push_back(std::move(r));
-    }
+    box(collection).forEach([&](const QString&, const QByteArray& value) {
+        if (!mayWait(value)) return;
+        if (auto r = decodeStored(collection, value); r && r->isWaiting())
+            out.push_back(std::move(*r));
+    });
     return out;
 }
 
@@ -468,7 +485,11 @@ int LocalStore::syncCounts() {
         auto it = state().waiting.find(c);
         if (it == state().waiting.end()) {
             int n = 0;
-            for (const auto& r : records(c, true)) n += r.isWaiting() ? 1 : 0;
+            box(c).forEach([&](const QString&, const QByteArray& value) {
+                if (!mayWait(value)) return;
+                const auto r = decodeStored(c, value);
+                n += r && r->isWaiting() ? 1 : 0;
+            });
             it = state().waiting.emplace(c, n).first;
         }
         count += it->second;

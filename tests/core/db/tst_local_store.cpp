@@ -104,6 +104,7 @@ class TestLocalStore : public QObject {
     void softDeleteRules();
     void applyRemoteNeedsAStrictlyNewerStamp();
     void markCleanOnlyWhenTheStampIsUnchanged();
+    void aReopenedStoreCountsWhatWaits();
     void recordsListInKeyOrderWithoutTombstones();
     void waitingCountFollowsEveryWrite();
     void unreadableEnvelopeIsSkipped();
@@ -250,6 +251,42 @@ void TestLocalStore::markCleanOnlyWhenTheStampIsUnchanged() {
     QVERIFY(!LocalStore::record(kTasks, kC));
     QCOMPARE(LocalStore::syncCounts(), 1);
     QCOMPARE(LocalStore::dirtyRecords(kTasks).size(), std::size_t(1));
+}
+
+// The count after opening reads stored envelopes, including ones the store
+// did not write itself: another key order, flags before a payload that holds
+// their text, and an unreadable record.
+void TestLocalStore::aReopenedStoreCountsWhatWaits() {
+    StoreFixture store;
+    store.open();
+    const auto uuid = [](int n) {
+        return QStringLiteral("00000000-0000-4000-8000-%1").arg(n, 12, 10, QLatin1Char('0'));
+    };
+    setNowMs(1000);
+    LocalStore::put(kTasks, uuid(1), payload(uuid(1)));  // waits
+    LocalStore::applyRemote(kTasks, uuid(2), payload(uuid(2)), 900, false);
+    LocalStore::applyRemote(kTasks, uuid(3), payload(uuid(3)), 900, true);
+    LocalStore::put(kTasks, uuid(4), payload(uuid(4)));
+    LocalStore::softDelete(kTasks, uuid(4));  // a tombstone waits too
+    Box& box = LocalStore::box(kTasks);
+    box.put(uuid(5), QByteArrayLiteral(R"({"dirty":true,"blocked":false,"uuid":")") +
+                         uuid(5).toLatin1() +
+                         QByteArrayLiteral(R"(","payload":{},"updated_ms":5,"deleted":false})"));
+    box.put(uuid(6),
+            QByteArrayLiteral(R"({"uuid":")") + uuid(6).toLatin1() +
+                QByteArrayLiteral(
+                    R"(","updated_ms":6,"deleted":false,"blocked":false,)"
+                    R"("dirty":true,"payload":{"n":",\"dirty\":false,\"blocked\":false}"}})"));
+    box.put(uuid(7), QByteArrayLiteral(R"({"uuid":")") + uuid(7).toLatin1() +
+                         QByteArrayLiteral(R"(","payload":{},"updated_ms":7,"deleted":false,)"
+                                           R"("dirty":true,"blocked":true})"));
+    box.put(uuid(8), QByteArrayLiteral(R"({"uuid":12,"dirty":true,"blocked":false})"));
+    store.reopen();
+    QCOMPARE(LocalStore::syncCounts(), 4);
+    QStringList waiting;
+    for (const StoredRecord& r : LocalStore::dirtyRecords(kTasks)) waiting.append(r.uuid);
+    waiting.sort();
+    QCOMPARE(waiting, (QStringList{uuid(1), uuid(4), uuid(5), uuid(6)}));
 }
 
 void TestLocalStore::recordsListInKeyOrderWithoutTombstones() {
