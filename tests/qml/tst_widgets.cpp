@@ -354,6 +354,45 @@ class TestWidgets : public QObject {
         QVERIFY(spy.first().first().isNull() || !spy.first().first().isValid());
     }
 
+    // An empty field puts its cursor where the interface's lines start; typed
+    // text aligns by its own direction, as the window mirrors it.
+    void emptyFieldsStartAtTheInterfacesSide_data() {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<bool>("rtl");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("aligned");
+        for (const char *field : {"AppTextField", "LimitedTextArea"}) {
+            const auto row = [&](const char *name, bool rtl, const QString& text, Qt::Alignment a) {
+                QTest::addRow("%s %s", field, name) << field << rtl << text << int(a);
+            };
+            row("empty, right to left", true, {}, Qt::AlignRight);
+            row("Latin, right to left", true, QStringLiteral("abc"), Qt::AlignLeft);
+            row("Persian, right to left", true, QStringLiteral("سلام"), Qt::AlignRight);
+            row("empty, left to right", false, {}, Qt::AlignLeft);
+            row("Persian, left to right", false, QStringLiteral("سلام"), Qt::AlignRight);
+        }
+    }
+    void emptyFieldsStartAtTheInterfacesSide() {
+        QFETCH(QString, field);
+        QFETCH(bool, rtl);
+        QFETCH(QString, text);
+        QFETCH(int, aligned);
+        std::unique_ptr<QObject> holder(create(
+            QStringLiteral("Item { LayoutMirroring.enabled: %1; LayoutMirroring.childrenInherit: "
+                           "true; %2 { objectName: \"field\"; width: 300 } }")
+                .arg(rtl ? QStringLiteral("true") : QStringLiteral("false"), field)));
+        QVERIFY(holder);
+        auto *item = holder->findChild<QQuickItem *>(QStringLiteral("field"));
+        QVERIFY(item);
+        item->setProperty("text", text);
+        QObject *input = field == QLatin1String("LimitedTextArea")
+                             ? item->property("area").value<QObject *>()
+                             : item;
+        QVERIFY(input);
+        QCOMPARE(input->property("effectiveHorizontalAlignment").toInt() & Qt::AlignHorizontal_Mask,
+                 aligned);
+    }
+
   private:
     QList<QQuickItem *> visible(const QString& name) const {
         return allVisible(m_window->contentItem(), name);

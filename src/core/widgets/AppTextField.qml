@@ -17,6 +17,9 @@ TextField {
     placeholderTextColor: AppTheme.alpha(AppTheme.onSurface, 35)
     selectionColor: AppTheme.alpha(AppTheme.primary, 30)
     selectedTextColor: AppTheme.onSurface
+    // Empty, the cursor stands where the interface's lines start (the window
+    // mirrors it under right to left); typed text aligns by its own direction.
+    horizontalAlignment: text.length === 0 ? TextInput.AlignLeft : undefined
     leftPadding: 16
     rightPadding: 16
     topPadding: 14

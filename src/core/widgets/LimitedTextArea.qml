@@ -34,6 +34,9 @@ ColumnLayout {
         TextArea {
             id: area
             objectName: "limitedArea"
+            // As in AppTextField: empty, the cursor stands where the
+            // interface's lines start.
+            horizontalAlignment: text.length === 0 ? TextEdit.AlignLeft : undefined
             font.family: AppTheme.fontFamily
             font.pixelSize: 15
             color: AppTheme.onSurface
