@@ -29,9 +29,22 @@ ApplicationWindow {
 
     Component.onCompleted: RootView.attach(window)
 
+    // Who had the keyboard when each pushed page opened: going back gives it
+    // back, as closing a sheet does.
+    property var pageOpeners: []
+
     // For pages that open full screens (settings opens clients, notes ...).
     function pushPage(page, properties) {
+        pageOpeners.push(window.activeFocusItem)
         return navigator.push(page, properties === undefined ? {} : properties)
+    }
+    function refocusOpener() {
+        let opener = null
+        while (pageOpeners.length > Math.max(navigator.depth - 1, 0)) opener = pageOpeners.pop()
+        if (opener && opener.visible && opener.enabled) opener.forceActiveFocus()
+    }
+    function refocusIfSettled() {
+        if (!navigator.busy) refocusOpener()
     }
     function popPage() {
         if (navigator.depth > 1) navigator.pop()
@@ -42,6 +55,14 @@ ApplicationWindow {
         objectName: "navigator"
         anchors.fill: parent
         initialItem: firstPage
+        // Once the view has settled and focused its page itself.
+        onBusyChanged: refocusLater.restart()
+        onDepthChanged: refocusLater.restart()
+    }
+    Timer {
+        id: refocusLater
+        interval: 0
+        onTriggered: window.refocusIfSettled()
     }
 
     Item {

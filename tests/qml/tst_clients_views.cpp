@@ -164,6 +164,39 @@ class TestClientsViews : public QObject {
         QTRY_VERIFY(item("client-" + kSara));
     }
 
+    void goingBackGivesTheKeyboardToTheRowThatOpened_data() {
+        QTest::addColumn<bool>("byKeyboard");
+        QTest::newRow("opened by Enter, back by Escape") << true;
+        QTest::newRow("opened by a click, back by the button") << false;
+    }
+    void goingBackGivesTheKeyboardToTheRowThatOpened() {
+        QFETCH(bool, byKeyboard);
+        openClients(QStringLiteral("fa"), true);
+        auto *navigator = m_window->findChild<QQuickItem *>(QStringLiteral("navigator"));
+        const auto settled = [&] { return !navigator->property("busy").toBool(); };
+        QTRY_VERIFY(item("client-" + kSara));
+        if (byKeyboard) {
+            // Back to the row, then in again by Enter, as a keyboard user goes.
+            QTRY_VERIFY(settled());
+            QTest::keyClick(m_window, Qt::Key_Escape);
+            QTRY_VERIFY(!item("clientsScreen") && settled());
+            QTRY_COMPARE(m_window->activeFocusItem(), item("openClients"));
+            QTest::keyClick(m_window, Qt::Key_Return);
+            QTRY_VERIFY(item("client-" + kSara));
+        }
+        QTRY_VERIFY(settled());
+        if (byKeyboard) {
+            QTest::keyClick(m_window, Qt::Key_Escape);
+        } else {
+            clickItem(m_window, item("backButton"));
+        }
+        QTRY_VERIFY(!item("clientsScreen") && settled());
+        QTRY_COMPARE(m_window->activeFocusItem(), item("openClients"));
+        // And the keyboard carries on from there: Enter opens it again.
+        QTest::keyClick(m_window, Qt::Key_Return);
+        QTRY_VERIFY(item("clientsScreen"));
+    }
+
   private:
     void openClients(const QString& language, bool withClients) {
         localizationProvider().setLanguage(language);
