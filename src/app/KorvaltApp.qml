@@ -43,9 +43,6 @@ ApplicationWindow {
         while (pageOpeners.length > Math.max(navigator.depth - 1, 0)) opener = pageOpeners.pop()
         if (opener && opener.visible && opener.enabled) opener.forceActiveFocus()
     }
-    function refocusIfSettled() {
-        if (!navigator.busy) refocusOpener()
-    }
     function popPage() {
         if (navigator.depth > 1) navigator.pop()
     }
@@ -62,7 +59,7 @@ ApplicationWindow {
     Timer {
         id: refocusLater
         interval: 0
-        onTriggered: window.refocusIfSettled()
+        onTriggered: if (!navigator.busy) window.refocusOpener()
     }
 
     Item {

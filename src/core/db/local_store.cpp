@@ -16,8 +16,6 @@
 #include <QRegularExpression>
 #include <QTimer>
 
-#include <algorithm>
-#include <array>
 #include <map>
 #include <stdexcept>
 
@@ -69,17 +67,15 @@ std::optional<StoredRecord> decodeStored(const QString& collection, const QByteA
     }
 }
 
-// Whether a stored envelope may be waiting for sync. The store writes the
-// dirty and blocked flags last, so an envelope that ends by saying it is
-// clean or blocked is not waiting and needs no parsing; any other (waiting,
-// or written another way) is decoded, which also drops the unreadable.
-bool mayWait(const QByteArray& text) {
-    static const std::array<QByteArray, 3> kNotWaiting{
-        QByteArrayLiteral(",\"dirty\":false,\"blocked\":false}"),
-        QByteArrayLiteral(",\"dirty\":false,\"blocked\":true}"),
-        QByteArrayLiteral(",\"dirty\":true,\"blocked\":true}")};
-    return std::none_of(kNotWaiting.begin(), kNotWaiting.end(),
-                        [&text](const QByteArray& tail) { return text.endsWith(tail); });
+// Each record of a collection that waits for sync. Envelopes that say they
+// are clean or blocked are passed over without decoding.
+template <class F>
+void forEachWaiting(const QString& collection, F&& f) {
+    LocalStore::box(collection).forEach([&](const QString&, const QByteArray& value) {
+        if (!StoredRecord::mayWait(std::string_view(value.constData(), std::size_t(value.size()))))
+            return;
+        if (auto r = decodeStored(collection, value); r && r->isWaiting()) f(std::move(*r));
+    });
 }
 
 // A write turned a record that was waiting (or not) into one that is (or not).
@@ -397,11 +393,7 @@ std::vector<StoredRecord> LocalStore::dirtyRecords(const QString& collection) {
     if (const auto it = state().waiting.find(collection);
         it != state().waiting.end() && it->second == 0)
         return out;
-    box(collection).forEach([&](const QString&, const QByteArray& value) {
-        if (!mayWait(value)) return;
-        if (auto r = decodeStored(collection, value); r && r->isWaiting())
-            out.push_back(std::move(*r));
-    });
+    forEachWaiting(collection, [&out](StoredRecord&& r) { out.push_back(std::move(r)); });
     return out;
 }
 
@@ -485,11 +477,7 @@ int LocalStore::syncCounts() {
         auto it = state().waiting.find(c);
         if (it == state().waiting.end()) {
             int n = 0;
-            box(c).forEach([&](const QString&, const QByteArray& value) {
-                if (!mayWait(value)) return;
-                const auto r = decodeStored(c, value);
-                n += r && r->isWaiting() ? 1 : 0;
-            });
+            forEachWaiting(c, [&n](StoredRecord&&) { ++n; });
             it = state().waiting.emplace(c, n).first;
         }
         count += it->second;

@@ -1,5 +1,7 @@
 #include "core/db/stored_record.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <stdexcept>
 
@@ -12,6 +14,14 @@ std::string StoredRecord::encode() const {
     j["dirty"] = dirty;
     j["blocked"] = blocked;
     return j.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+bool StoredRecord::mayWait(std::string_view text) {
+    static constexpr std::array<std::string_view, 3> kNotWaiting{
+        R"(,"dirty":false,"blocked":false})", R"(,"dirty":false,"blocked":true})",
+        R"(,"dirty":true,"blocked":true})"};
+    return std::none_of(kNotWaiting.begin(), kNotWaiting.end(),
+                        [text](std::string_view tail) { return text.ends_with(tail); });
 }
 
 namespace {

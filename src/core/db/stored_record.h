@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 using Json = nlohmann::ordered_json;
 
@@ -33,6 +34,11 @@ struct StoredRecord {
 
     // Waiting for sync: dirty and not blocked; tombstones wait too.
     [[nodiscard]] bool isWaiting() const { return dirty && !blocked; }
+    // Whether an encoded envelope may be waiting, read without decoding it:
+    // false only when it ends with the flags encode() writes last and they
+    // say clean or blocked. Anything else (waiting, written another way,
+    // unreadable) needs decoding to tell.
+    [[nodiscard]] static bool mayWait(std::string_view text);
 
     bool operator==(const StoredRecord&) const = default;
 };

@@ -29,41 +29,13 @@ QString detailOf(const ClientCardFigures& f) {
            QStringLiteral(": ") + Formats::money(f.received);
 }
 
-// Adds each project and payment to its client's figures, which figuresOf
-// finds (null: a client not counted here). Payments reach their client
-// through their own client and through their own project's, once each.
-template <class FiguresOf>
-void addClientCardFigures(const std::vector<Project>& projects,
-                          const std::vector<PaymentRecord>& payments, FiguresOf&& figuresOf) {
-    std::unordered_map<QString, ClientCardFigures *> ofProject;
-    ofProject.reserve(projects.size());
-    for (const Project& p : projects) {
-        if (!isSet(p.clientUuid)) continue;
-        auto [it, added] = ofProject.try_emplace(p.uuid, nullptr);
-        if (!added) continue;
-        it->second = figuresOf(*p.clientUuid);
-        if (it->second) ++it->second->projects;
-    }
-    for (const PaymentRecord& pay : payments) {
-        ClientCardFigures *own = isSet(pay.clientUuid) ? figuresOf(*pay.clientUuid) : nullptr;
-        ClientCardFigures *viaProject = nullptr;
-        if (isSet(pay.projectUuid)) {
-            const auto it = ofProject.find(*pay.projectUuid);
-            if (it != ofProject.end()) viaProject = it->second;
-        }
-        if (own) own->received = InvoiceMoney::addSaturating(own->received, pay.amount);
-        if (viaProject && viaProject != own)
-            viaProject->received = InvoiceMoney::addSaturating(viaProject->received, pay.amount);
-    }
-}
-
 }  // namespace
 
 QHash<QString, ClientCardFigures> paymentsForClientCard(
     const std::vector<Project>& projects, const std::vector<PaymentRecord>& payments) {
     std::unordered_map<QString, ClientCardFigures> byClient;
-    addClientCardFigures(projects, payments,
-                         [&byClient](const QString& uuid) { return &byClient[uuid]; });
+    ClientCardLinks().count(projects, payments,
+                            [&byClient](const QString& uuid) { return &byClient[uuid]; });
     QHash<QString, ClientCardFigures> figures;
     figures.reserve(qsizetype(byClient.size()));
     for (const auto& [uuid, f] : byClient) figures.insert(uuid, f);
@@ -85,27 +57,25 @@ ClientsListModel::ClientsListModel(QObject *parent)
                     {DetailRole, "detail"}},
                    parent) {}
 
-ClientCardFigures *ClientsListModel::figuresOf(const QString& clientUuid) {
-    const auto it = m_cache.find(clientUuid);
-    return it == m_cache.end() ? nullptr : &it->second.fresh;
+void ClientCardLinks::forget() {
+    m_projects.clear();
+    m_payments.clear();
 }
 
-void ClientsListModel::countFigures(const std::vector<Project>& projects,
-                                    const std::vector<PaymentRecord>& payments) {
-    // Between saves the projects and payments stand where they stood, with
-    // the same clients: their links are kept by place, so a saved payment
-    // costs no lookups. A changed project links everything anew.
-    bool projectsKept = m_projectLinks.size() == projects.size();
+void ClientCardLinks::count(const std::vector<Project>& projects,
+                            const std::vector<PaymentRecord>& payments,
+                            const FiguresOf& figuresOf) {
+    bool projectsKept = m_projects.size() == projects.size();
     for (std::size_t i = 0; projectsKept && i < projects.size(); ++i) {
-        const ProjectLink& link = m_projectLinks[i];
+        const ProjectLink& link = m_projects[i];
         projectsKept = sameText(link.uuid, projects[i].uuid) &&
                        sameText(link.clientUuid, projects[i].clientUuid.value_or(QString()));
     }
     std::unordered_map<QString, ClientCardFigures *> ofProject;
     if (!projectsKept) {
-        m_projectLinks.clear();
-        m_projectLinks.reserve(projects.size());
-        m_paymentLinks.clear();
+        m_projects.clear();
+        m_projects.reserve(projects.size());
+        m_payments.clear();
         ofProject.reserve(projects.size());
         for (const Project& p : projects) {
             ProjectLink link{p.uuid, p.clientUuid.value_or(QString())};
@@ -113,17 +83,17 @@ void ClientsListModel::countFigures(const std::vector<Project>& projects,
                 auto [it, added] = ofProject.try_emplace(p.uuid, nullptr);
                 if (added) it->second = link.figures = figuresOf(link.clientUuid);
             }
-            m_projectLinks.push_back(std::move(link));
+            m_projects.push_back(std::move(link));
         }
     }
-    for (const ProjectLink& link : m_projectLinks)
+    for (const ProjectLink& link : m_projects)
         if (link.figures) ++link.figures->projects;
 
     // Payments are walked beside the links of last time: a saved payment
     // keeps its link, and one added or deleted shifts the walk by one.
-    std::vector<PaymentLink> old = std::move(m_paymentLinks);
-    m_paymentLinks.clear();
-    m_paymentLinks.reserve(payments.size());
+    std::vector<PaymentLink> old = std::move(m_payments);
+    m_payments.clear();
+    m_payments.reserve(payments.size());
     std::size_t next = 0;
     bool indexed = !projectsKept;
     for (const PaymentRecord& pay : payments) {
@@ -138,10 +108,10 @@ void ClientsListModel::countFigures(const std::vector<Project>& projects,
         }
         if (before && sameText(before->clientUuid, client) &&
             sameText(before->projectUuid, project)) {
-            m_paymentLinks.push_back(*before);
+            m_payments.push_back(*before);
         } else {
             if (!indexed) {
-                for (const ProjectLink& p : m_projectLinks)
+                for (const ProjectLink& p : m_projects)
                     if (p.figures) ofProject.try_emplace(p.uuid, p.figures);
                 indexed = true;
             }
@@ -151,9 +121,9 @@ void ClientsListModel::countFigures(const std::vector<Project>& projects,
                 const auto it = ofProject.find(project);
                 if (it != ofProject.end() && it->second != link.own) link.via = it->second;
             }
-            m_paymentLinks.push_back(std::move(link));
+            m_payments.push_back(std::move(link));
         }
-        const PaymentLink& link = m_paymentLinks.back();
+        const PaymentLink& link = m_payments.back();
         if (link.own)
             link.own->received = InvoiceMoney::addSaturating(link.own->received, pay.amount);
         if (link.via)
@@ -170,8 +140,7 @@ void ClientsListModel::show(const std::vector<Client>& clients,
         m_cache.clear();
         m_order.clear();
         m_byInput.clear();
-        m_projectLinks.clear();
-        m_paymentLinks.clear();
+        m_links.forget();
         m_shown = false;
     }
     const bool sameQuery = m_shown && query == m_query;
@@ -226,12 +195,12 @@ void ClientsListModel::show(const std::vector<Client>& clients,
         });
     }
 
-    if (reorder) {
-        // The links point into entries that may have gone.
-        m_projectLinks.clear();
-        m_paymentLinks.clear();
-    }
-    countFigures(projects, payments);
+    // The links point into entries, and a reorder may have dropped some.
+    if (reorder) m_links.forget();
+    m_links.count(projects, payments, [this](const QString& uuid) -> ClientCardFigures * {
+        const auto it = m_cache.find(uuid);
+        return it == m_cache.end() ? nullptr : &it->second.fresh;
+    });
     const SearchQuery search(query);
     QList<Row> rows;
     rows.reserve(qsizetype(m_order.size()));

@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QString>
 
+#include <functional>
 #include <unordered_map>
 #include <vector>
 
@@ -20,6 +21,40 @@ struct ClientCardFigures {
 };
 [[nodiscard]] QHash<QString, ClientCardFigures> paymentsForClientCard(
     const std::vector<Project>& projects, const std::vector<PaymentRecord>& payments);
+
+// Which client's figures each project and payment adds to, kept by place in
+// the lists last counted: between saves they stand where they stood, with the
+// same clients, so a saved payment costs no lookups and one added or deleted
+// shifts the walk by one. A changed project links everything anew.
+class ClientCardLinks {
+  public:
+    // A client's figures to add to, or null for a client not counted; what
+    // it gives must stay valid until forget().
+    using FiguresOf = std::function<ClientCardFigures *(const QString& clientUuid)>;
+
+    // Adds every project and payment to the figures figuresOf gives.
+    void count(const std::vector<Project>& projects, const std::vector<PaymentRecord>& payments,
+               const FiguresOf& figuresOf);
+    // Drops the kept links, once figures they point to may have gone.
+    void forget();
+
+  private:
+    struct ProjectLink {
+        QString uuid;
+        QString clientUuid;
+        ClientCardFigures *figures = nullptr;
+    };
+    struct PaymentLink {
+        QString uuid;
+        QString clientUuid;
+        QString projectUuid;
+        ClientCardFigures *own = nullptr;
+        ClientCardFigures *via = nullptr;
+    };
+
+    std::vector<ProjectLink> m_projects;
+    std::vector<PaymentLink> m_payments;
+};
 
 // The first user-perceived character of a name (an emoji with its modifiers,
 // a letter with its marks), or "?" for an empty name.
@@ -57,32 +92,13 @@ class ClientsListModel : public RowListModel {
         bool hasHaystack = false;
     };
 
-    // Which client's figures each project and payment adds to, by place in
-    // the lists last given.
-    struct ProjectLink {
-        QString uuid;
-        QString clientUuid;
-        ClientCardFigures *figures = nullptr;
-    };
-    struct PaymentLink {
-        QString uuid;
-        QString clientUuid;
-        QString projectUuid;
-        ClientCardFigures *own = nullptr;
-        ClientCardFigures *via = nullptr;
-    };
-
-    [[nodiscard]] ClientCardFigures *figuresOf(const QString& clientUuid);
-    void countFigures(const std::vector<Project>& projects,
-                      const std::vector<PaymentRecord>& payments);
-
     // Node-based, so the order and the links can hold pointers across inserts.
     std::unordered_map<QString, Cached> m_cache;
     std::vector<Cached *> m_order;
     // The entries in the order of the last clients given.
     std::vector<Cached *> m_byInput;
-    std::vector<ProjectLink> m_projectLinks;
-    std::vector<PaymentLink> m_paymentLinks;
+    // Point into the entries' fresh figures.
+    ClientCardLinks m_links;
     QString m_language;
     QString m_query;
     bool m_shown = false;
