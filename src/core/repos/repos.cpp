@@ -260,3 +260,17 @@ RecordRepoModel *Repositories::ledgerRules() const {
 RecordRepoModel *Repositories::projectTemplates() const {
     return Providers::forQml<RecordRepoModel>(projectTemplatesRepoProvider());
 }
+
+template class EntityRepo<Client>;
+template class EntityRepo<Project>;
+template class EntityRepo<Milestone>;
+template class EntityRepo<TaskItem>;
+template class EntityRepo<TimeEntry>;
+template class EntityRepo<Invoice>;
+template class EntityRepo<PaymentRecord>;
+template class EntityRepo<NoteItem>;
+template class EntityRepo<ScopeChange>;
+template class EntityRepo<Expense>;
+template class EntityRepo<LedgerEntry>;
+template class EntityRepo<LedgerRule>;
+template class EntityRepo<ProjectTemplate>;

@@ -431,3 +431,18 @@ class Repositories : public QObject {
 
 // A JSON value as the QVariant QML reads (objects as maps, arrays as lists).
 [[nodiscard]] QVariant jsonToVariant(const Json& value);
+
+// The repositories of the 13 collections are compiled once, in repos.cpp.
+extern template class EntityRepo<Client>;
+extern template class EntityRepo<Project>;
+extern template class EntityRepo<Milestone>;
+extern template class EntityRepo<TaskItem>;
+extern template class EntityRepo<TimeEntry>;
+extern template class EntityRepo<Invoice>;
+extern template class EntityRepo<PaymentRecord>;
+extern template class EntityRepo<NoteItem>;
+extern template class EntityRepo<ScopeChange>;
+extern template class EntityRepo<Expense>;
+extern template class EntityRepo<LedgerEntry>;
+extern template class EntityRepo<LedgerRule>;
+extern template class EntityRepo<ProjectTemplate>;
