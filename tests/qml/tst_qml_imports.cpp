@@ -4,6 +4,7 @@
 #include "support/qml_test_env.h"
 #include "support/qml_ui.h"
 #include "support/wait_for.h"
+#include "test_paths.h"
 
 #include <QtQml/qqmlextensionplugin.h>
 #include <QCoroTimer>

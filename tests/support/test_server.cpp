@@ -1,4 +1,5 @@
 #include "support/test_server.h"
+#include "test_paths.h"
 
 #include <QDeadlineTimer>
 #include <QDir>

@@ -1,6 +1,7 @@
 #include "core/models/models.h"
 #include "core/repos/project_templates.h"
 #include "core/utils/device_clock.h"
+#include "test_paths.h"
 
 #include <QFile>
 #include <QTest>

@@ -13,6 +13,7 @@
 #include "support/store_fixture.h"
 #include "support/test_uuid.h"
 #include "support/wait_for.h"
+#include "test_paths.h"
 
 #include <QDir>
 #include <QFile>

@@ -6,6 +6,7 @@
 #include "core/widgets/toolkit_snack_bar.h"
 #include "features/ledger/ledger_export.h"
 #include "features/ledger/ledger_month.h"
+#include "test_paths.h"
 
 #include "support/fake_save_panel.h"
 #include "support/form_env.h"

@@ -12,6 +12,7 @@
 #include "support/store_fixture.h"
 #include "support/test_uuid.h"
 #include "support/wait_for.h"
+#include "test_paths.h"
 
 #include <QAbstractItemModelTester>
 #include <QFile>
