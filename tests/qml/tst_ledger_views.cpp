@@ -78,16 +78,27 @@ class TestLedgerViews : public QObject {
         QQuickItem *label = findVisible(root(), QStringLiteral("ledgerMonthLabel"));
         QVERIFY(label);
         QCOMPARE(label->property("text").toString(), QStringLiteral("فروردین ۱۴۰۴"));
-        QVERIFY(!findVisible(root(), QStringLiteral("ledgerThisMonth")));
+        QQuickItem *thisMonth = findVisible(root(), QStringLiteral("ledgerThisMonth"));
+        QVERIFY(thisMonth);
+        QVERIFY(!thisMonth->isEnabled());
+        QCOMPARE(thisMonth->opacity(), 0.0);
 
         QQuickItem *previous = findVisible(root(), QStringLiteral("ledgerPreviousMonth"));
+        QQuickItem *next = findVisible(root(), QStringLiteral("ledgerNextMonth"));
         QVERIFY(previous);
+        QVERIFY(next);
+        const QPointF previousAt = previous->mapToScene({0, 0});
+        const QPointF nextAt = next->mapToScene({0, 0});
         QCOMPARE(previous->property("iconName").toString(), QStringLiteral("chevron_right"));
         // Previous sits at the start of the line, on the right.
         QVERIFY(previous->mapToScene({0, 0}).x() > m_window->width() / 2);
         clickItem(m_window.get(), previous);
         QTRY_COMPARE(label->property("text").toString(), QStringLiteral("اسفند ۱۴۰۳"));
-        QVERIFY(findVisible(root(), QStringLiteral("ledgerThisMonth")));
+        QVERIFY(thisMonth->isEnabled());
+        QCOMPARE(thisMonth->opacity(), 1.0);
+        // The button that came into view pushed neither arrow aside.
+        QCOMPARE(previous->mapToScene({0, 0}), previousAt);
+        QCOMPARE(next->mapToScene({0, 0}), nextAt);
 
         clickItem(m_window.get(), findVisible(root(), QStringLiteral("ledgerNextMonth")));
         QTRY_COMPARE(label->property("text").toString(), QStringLiteral("فروردین ۱۴۰۴"));
@@ -98,7 +109,10 @@ class TestLedgerViews : public QObject {
         clickItem(m_window.get(), findVisible(root(), QStringLiteral("ledgerPreviousMonth")));
         QQuickItem *empty = findVisible(root(), QStringLiteral("ledgerEmptyState"));
         QVERIFY(empty);
-        QVERIFY(!findVisible(root(), QStringLiteral("ledgerExportButton"))->isEnabled());
+        QQuickItem *exportButton = findVisible(root(), QStringLiteral("ledgerExportButton"));
+        QVERIFY(!exportButton->isEnabled());
+        // It looks disabled too: an empty month has nothing to export.
+        QCOMPARE(exportButton->childItems().first()->opacity(), 0.38);
         QVERIFY(QMetaObject::invokeMethod(empty, "action"));
         QTRY_VERIFY(findVisible(root(), QStringLiteral("ledgerEntryDate")));
         QQuickItem *date = findVisible(root(), QStringLiteral("ledgerEntryDate"));

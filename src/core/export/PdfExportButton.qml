@@ -16,6 +16,8 @@ Item {
     Item {
         id: pill
         anchors.left: parent.left
+        // Dimmed as Material dims a disabled button: nothing to export.
+        opacity: root.enabled ? 1 : 0.38
         width: row.implicitWidth + 24
         height: row.implicitHeight + 14
 

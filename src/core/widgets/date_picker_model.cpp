@@ -64,17 +64,20 @@ QString DatePickerModel::title() const {
            PickerTexts::number(m_year);
 }
 
-QStringList DatePickerModel::weekdays() const {
-    if (m_jalali) {
+QStringList DatePickerModel::weekdayInitials(bool jalali, Qt::DayOfWeek firstDay) {
+    if (jalali) {
         return {QStringLiteral("ش"), QStringLiteral("ی"), QStringLiteral("د"), QStringLiteral("س"),
                 QStringLiteral("چ"), QStringLiteral("پ"), QStringLiteral("ج")};
     }
     const QLocale locale(localizationProvider().language());
     QStringList names;
-    const int first = locale.firstDayOfWeek();
     for (int i = 0; i < 7; ++i)
-        names.append(locale.standaloneDayName((first - 1 + i) % 7 + 1, QLocale::NarrowFormat));
+        names.append(locale.standaloneDayName((firstDay - 1 + i) % 7 + 1, QLocale::NarrowFormat));
     return names;
+}
+
+QStringList DatePickerModel::weekdays() const {
+    return weekdayInitials(m_jalali, QLocale(localizationProvider().language()).firstDayOfWeek());
 }
 
 int DatePickerModel::leadingCells() const {

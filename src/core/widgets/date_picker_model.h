@@ -36,6 +36,9 @@ class DatePickerModel : public QObject {
     [[nodiscard]] static int jalaliLeadingCells(int jy, int jm);
     // Empty cells before the 1st of a Gregorian month for a week starting on firstDay.
     [[nodiscard]] static int gregorianLeadingCells(const QDate& first, Qt::DayOfWeek firstDay);
+    // The one-letter weekday heads of a month grid: Persian from Saturday for
+    // the Jalali calendar, else the interface language's from firstDay.
+    [[nodiscard]] static QStringList weekdayInitials(bool jalali, Qt::DayOfWeek firstDay);
     // An initial date for the Gregorian picker, moved inside its range.
     [[nodiscard]] static QDate clampToGregorianRange(const QDate& date);
 

@@ -58,12 +58,8 @@ QString CalendarPresenter::title() const {
 }
 
 QStringList CalendarPresenter::weekdays() const {
-    if (isFa()) {
-        return {QStringLiteral("ش"), QStringLiteral("ی"), QStringLiteral("د"), QStringLiteral("س"),
-                QStringLiteral("چ"), QStringLiteral("پ"), QStringLiteral("ج")};
-    }
-    return {QStringLiteral("S"), QStringLiteral("M"), QStringLiteral("T"), QStringLiteral("W"),
-            QStringLiteral("T"), QStringLiteral("F"), QStringLiteral("S")};
+    // The week starts on Sunday outside the Jalali calendar, whatever the language.
+    return DatePickerModel::weekdayInitials(isFa(), Qt::Sunday);
 }
 
 QString CalendarPresenter::previousIcon() const {

@@ -43,9 +43,12 @@ RowLayout {
         tip: Localization.t("ledger.next_month")
         onClicked: bar.next()
     }
+    // Keeps its place while this month shows, so the arrows never move
+    // under the pointer between two clicks.
     IconButton {
         objectName: "ledgerThisMonth"
-        visible: !bar.current
+        enabled: !bar.current
+        opacity: bar.current ? 0 : 1
         iconName: "today"
         tip: Localization.t("ledger.this_month")
         onClicked: bar.thisMonth()

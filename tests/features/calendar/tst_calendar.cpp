@@ -170,6 +170,27 @@ class TestCalendar : public QObject {
         QCOMPARE(cell(c, 21, "dayText").toString(), QStringLiteral("۲۱"));
     }
 
+    void weekdayHeadsSpeakTheInterfaceLanguage_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("heads");
+        QTest::newRow("en") << "en"
+                            << "S M T W T F S";
+        QTest::newRow("tr") << "tr"
+                            << "P P S Ç P C C";
+        QTest::newRow("fr") << "fr"
+                            << "D L M M J V S";
+        QTest::newRow("fa") << "fa"
+                            << "ش ی د س چ پ ج";
+    }
+
+    void weekdayHeadsSpeakTheInterfaceLanguage() {
+        QFETCH(QString, language);
+        QFETCH(QString, heads);
+        localizationProvider().setLanguage(language);
+        CalendarPresenter c;
+        QCOMPARE(c.weekdays().join(u' '), heads);
+    }
+
     void shiftsCrossYearEndsAndSelectDayOne_data() {
         QTest::addColumn<QString>("language");
         QTest::addColumn<int>("year");
