@@ -1,5 +1,6 @@
 // Fields for Latin-only input (e-mail, password, codes) stay left to right
-// inside a right-to-left window, down to their placeholder and eye button.
+// inside a right-to-left window, down to their placeholder and eye button;
+// a quantity field refuses a decimal point and says so.
 #include "core/l10n/localization.h"
 #include "support/qml_test_env.h"
 #include "support/qml_ui.h"
@@ -32,6 +33,7 @@ Window {
             width: 400
             PasswordField { objectName: "password"; width: 400 }
             EmailField { objectName: "email"; width: 400 }
+            IntField { objectName: "quantity"; width: 400 }
         }
     }
 }
@@ -68,6 +70,20 @@ class TestLtrFields : public QObject {
         QVERIFY2(m_window, qPrintable(error));
     }
     void cleanupTestCase() { m_window.reset(); }
+
+    void aQuantityFieldRefusesAPointAndSaysSo() {
+        QQuickItem *field = findVisible(m_window->contentItem(), QStringLiteral("quantity"));
+        QVERIFY(field);
+        field->forceActiveFocus();
+        QTest::keyClick(m_window.get(), Qt::Key_2);
+        QTest::keyClick(m_window.get(), Qt::Key_Period, Qt::NoModifier);
+        QCOMPARE(field->property("text").toString(), QStringLiteral("2"));
+        QVERIFY(field->property("refused").toBool());
+        QVERIFY(field->property("error").toBool());
+        // Leaving the field clears the warning.
+        findVisible(m_window->contentItem(), QStringLiteral("email"))->forceActiveFocus();
+        QVERIFY(!field->property("refused").toBool());
+    }
 
     void eyeButtonSitsAtTheEndOfTheText() {
         QQuickItem *field = findVisible(m_window->contentItem(), QStringLiteral("password"));

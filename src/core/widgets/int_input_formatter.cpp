@@ -26,6 +26,20 @@ void IntInputFormatter::setMaxLength(int maxLength) {
     emit maxLengthChanged();
 }
 
+void IntInputFormatter::setRefusesFractions(bool refuses) {
+    if (refuses == m_refusesFractions) return;
+    m_refusesFractions = refuses;
+    emit refusesFractionsChanged();
+}
+
+bool IntInputFormatter::hasSeparator(QStringView text) {
+    for (const QChar c : text) {
+        const ushort u = c.unicode();
+        if (u == '.' || u == ',' || u == '/' || u == 0x066B || u == 0x066C) return true;
+    }
+    return false;
+}
+
 TextEditValue IntInputFormatter::formatEditUpdate(const TextEditValue&,
                                                   const TextEditValue& newValue) const {
     QString digits = digitsOnly(newValue.text);
@@ -38,6 +52,8 @@ TextEditValue IntInputFormatter::formatEditUpdate(const TextEditValue&,
     return {digits, caret};
 }
 
-void IntInputFormatter::apply(QObject *field) const {
+void IntInputFormatter::apply(QObject *field) {
+    if (m_refusesFractions && field && hasSeparator(field->property("text").toString()))
+        emit refused();
     applyToField(*this, field);
 }

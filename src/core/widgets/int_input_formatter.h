@@ -8,10 +8,15 @@
 // Whole-number fields (PIN, e-mailed codes, card numbers, minutes): only
 // digits remain, typed Persian and Arabic-Indic digits become Latin ones and
 // the caret stays after the same digit. maxLength 0 means no limit.
+//
+// A field of quantities (refusesFractions) does not take a decimal or group
+// separator either, but says so: "2.5" must not quietly become 25.
 class IntInputFormatter : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(int maxLength READ maxLength WRITE setMaxLength NOTIFY maxLengthChanged)
+    Q_PROPERTY(bool refusesFractions READ refusesFractions WRITE setRefusesFractions NOTIFY
+                   refusesFractionsChanged)
 
   public:
     explicit IntInputFormatter(QObject *parent = nullptr) : QObject(parent) {}
@@ -20,15 +25,24 @@ class IntInputFormatter : public QObject {
 
     [[nodiscard]] int maxLength() const { return m_maxLength; }
     void setMaxLength(int maxLength);
+    [[nodiscard]] bool refusesFractions() const { return m_refusesFractions; }
+    void setRefusesFractions(bool refuses);
+
+    // Whether text holds a decimal or group separator: . , ٫ ٬ or /.
+    [[nodiscard]] static bool hasSeparator(QStringView text);
 
     [[nodiscard]] TextEditValue formatEditUpdate(const TextEditValue& oldValue,
                                                  const TextEditValue& newValue) const;
-    // QML: formats the field after an edit (see applyToField).
-    Q_INVOKABLE void apply(QObject *field) const;
+    // QML: formats the field after an edit (see applyToField); emits refused
+    // first when a field of quantities was given a separator.
+    Q_INVOKABLE void apply(QObject *field);
 
   signals:
     void maxLengthChanged();
+    void refusesFractionsChanged();
+    void refused();
 
   private:
     int m_maxLength = 0;
+    bool m_refusesFractions = false;
 };

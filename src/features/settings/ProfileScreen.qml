@@ -151,6 +151,7 @@ Page {
                     LayoutMirroring.childrenInherit: true
                     horizontalAlignment: TextInput.AlignLeft
                     maxDigits: 16
+                    refusesFractions: false
                     text: controller.payCard
                     onTextChanged: controller.payCard = text
                 }

@@ -1,6 +1,7 @@
 #include "core/widgets/int_input_formatter.h"
 #include "core/widgets/money_input_formatter.h"
 
+#include <QSignalSpy>
 #include <QTest>
 
 namespace {
@@ -158,6 +159,36 @@ class TestMoneyInputFormatter : public QObject {
         QFETCH(QString, expected);
         const IntInputFormatter formatter(maxLength);
         QCOMPARE(show(formatter.formatEditUpdate({}, edit(after))), expected);
+    }
+
+    void aQuantityFieldSaysItRefusesASeparator_data() {
+        QTest::addColumn<bool>("refusesFractions");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("refusals");
+        QTest::newRow("a point") << true << "2." << 1;
+        QTest::newRow("a comma") << true << "2,5" << 1;
+        QTest::newRow("the persian decimal sign") << true << "۲٫۵" << 1;
+        QTest::newRow("the persian group sign") << true << "۱٬۰۰۰" << 1;
+        QTest::newRow("digits alone") << true << "25" << 0;
+        QTest::newRow("a letter is only dropped") << true << "2a" << 0;
+        QTest::newRow("a card number drops it quietly") << false << "1234.5678" << 0;
+    }
+
+    void aQuantityFieldSaysItRefusesASeparator() {
+        QFETCH(bool, refusesFractions);
+        QFETCH(QString, typed);
+        QFETCH(int, refusals);
+        IntInputFormatter formatter;
+        formatter.setRefusesFractions(refusesFractions);
+        QSignalSpy refused(&formatter, &IntInputFormatter::refused);
+        QObject field;
+        field.setProperty("text", typed);
+        field.setProperty("cursorPosition", int(typed.size()));
+        field.setProperty("lastText", QString());
+        formatter.apply(&field);
+        QCOMPARE(refused.count(), refusals);
+        // What stays in the field is digits only, the separator never among them.
+        QVERIFY(!IntInputFormatter::hasSeparator(field.property("text").toString()));
     }
 };
 

@@ -19,6 +19,7 @@ AppSheet {
         objectName: "pinField"
         Layout.fillWidth: true
         maxDigits: 4
+        refusesFractions: false
         maximumLength: 4
         focus: true
         echoMode: TextInput.Password
