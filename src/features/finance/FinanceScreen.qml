@@ -53,6 +53,9 @@ Item {
                     text: Localization.t(modelData)
                     width: implicitWidth
                     font.family: AppTheme.fontFamily
+                    // Material writes tab labels in capitals regardless of the language
+                    // (a Turkish i would lose its dot): labels keep their own case.
+                    font.capitalization: Font.MixedCase
                     font.pixelSize: 14
                     font.weight: Font.DemiBold
                 }

@@ -97,6 +97,9 @@ Page {
                     width: implicitWidth
                     text: Localization.t(modelData)
                     font.family: AppTheme.fontFamily
+                    // Material writes tab labels in capitals regardless of the language
+                    // (a Turkish i would lose its dot): labels keep their own case.
+                    font.capitalization: Font.MixedCase
                 }
             }
         }

@@ -205,14 +205,14 @@ Item {
                         font.pixelSize: 13
                         color: AppTheme.alpha(AppTheme.onSurface, 50)
                     }
-                    Button {
+                    FilledButton {
                         objectName: "advanceButton"
                         visible: card.canAdvance
                         implicitHeight: 36
+                        leftPadding: 14
+                        rightPadding: 14
                         text: Localization.t("milestones.mark_next")
-                        font.family: AppTheme.fontFamily
                         font.pixelSize: 13
-                        flat: false
                         onClicked: milestones.advance(card.uuid)
                     }
                 }
