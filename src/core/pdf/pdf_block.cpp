@@ -1,5 +1,7 @@
 #include "core/pdf/pdf_block.h"
 
+#include "core/utils/formats.h"
+
 #include <QPainter>
 #include <QTextLayout>
 
@@ -39,13 +41,17 @@ struct PdfTextBox::Data {
 PdfTextBox::PdfTextBox(const PdfLayoutContext& context, const QString& text,
                        const PdfTextStyle& style, std::optional<Qt::LayoutDirection> direction)
     : d(std::make_shared<Data>()) {
-    QString laid = text;
+    const Qt::LayoutDirection dir =
+        direction.value_or(context.rtl() ? Qt::RightToLeft : Qt::LeftToRight);
+    // Invoice numbers and other hyphenated runs keep their order between
+    // right-to-left words (the cleaned text carries no direction marks).
+    QString laid = dir == Qt::RightToLeft ? Formats::isolateLtrRuns(text) : text;
     // QTextLayout breaks lines at the Unicode line separator, not at LF.
     laid.replace(QLatin1Char('\n'), QChar::LineSeparator);
     d->layout.setText(laid);
     d->layout.setFont(QFont(context.font(style.size, style.bold), context.device()));
     QTextOption option;
-    option.setTextDirection(direction.value_or(context.rtl() ? Qt::RightToLeft : Qt::LeftToRight));
+    option.setTextDirection(dir);
     // Lines are placed by hand (fit), so the layout itself always starts at the left.
     option.setAlignment(Qt::AlignLeft | Qt::AlignAbsolute);
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);

@@ -194,3 +194,31 @@ QString Formats::percent(qint64 value) {
     if (isFa()) return faDigits(QString::number(value)) + u'\u066A';
     return QString::number(value) + u'%';
 }
+
+QString Formats::isolateLtr(const QString& text) {
+    if (text.isEmpty()) return text;
+    // LRE … PDF rather than the isolates: the app's fonts have these two,
+    // so neither the window nor a PDF falls back to another font for them.
+    return QChar(0x202A) + text + QChar(0x202C);
+}
+
+QString Formats::bidiSafe(const QString& text) {
+    return isFa() ? isolateLtrRuns(text) : text;
+}
+
+QString Formats::isolateLtrRuns(const QString& text) {
+    static const QRegularExpression run(
+        QStringLiteral("[0-9A-Za-z\\x{06F0}-\\x{06F9}\\x{0660}-\\x{0669}]+(?:-[0-9A-Za-z\\x{06F0}-"
+                       "\\x{06F9}\\x{0660}-\\x{0669}]+)+"));
+    QString out;
+    qsizetype from = 0;
+    for (auto it = run.globalMatch(text); it.hasNext();) {
+        const auto m = it.next();
+        out += QStringView(text).mid(from, m.capturedStart() - from);
+        out += isolateLtr(m.captured());
+        from = m.capturedEnd();
+    }
+    if (from == 0) return text;
+    out += QStringView(text).mid(from);
+    return out;
+}

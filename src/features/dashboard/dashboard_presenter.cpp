@@ -55,8 +55,9 @@ void DashboardDeadlineModel::setDeadlines(const std::vector<DashboardDeadline>& 
     QList<Row> rows;
     for (std::size_t i = 0; i < shown; ++i) {
         const DashboardDeadline& d = deadlines[i];
-        rows.append(
-            {d.key, {d.key, d.title, Formats::shortDate(d.due), d.due < today, iconOf(d.kind)}});
+        rows.append({d.key,
+                     {d.key, Formats::bidiSafe(d.title), Formats::shortDate(d.due), d.due < today,
+                      iconOf(d.kind)}});
     }
     update(std::move(rows));
 }

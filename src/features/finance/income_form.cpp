@@ -181,7 +181,7 @@ IncomeTileTexts incomeTileTexts(const PaymentRecord& record, const std::vector<I
                          : FinanceForm::moneyText(record.amount);
     QStringList parts;
     if (t.transfer) {
-        parts.append(Settlement::transferLabel(invoices, record));
+        parts.append(Formats::bidiSafe(Settlement::transferLabel(invoices, record)));
     } else {
         parts.append(payMethodLabel(record.method));
     }

@@ -145,7 +145,7 @@ void InvoicePaymentListModel::setPayments(const std::vector<PaymentRecord>& paym
         const QColor color = outgoing ? FinanceForm::kRemainingColor : FinanceForm::kIncomeColor;
         QString subtitle;
         if (transfer) {
-            subtitle = Settlement::transferLabel(invoices, p);
+            subtitle = Formats::bidiSafe(Settlement::transferLabel(invoices, p));
         } else {
             subtitle = payMethodLabel(p.method);
             if (!p.note.isEmpty()) subtitle += QStringLiteral(" \u00B7 ") + p.note;

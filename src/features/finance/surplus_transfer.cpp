@@ -79,9 +79,9 @@ void SurplusSheetState::load(const QString& sourceUuid, qint64 surplus) {
     const auto invoices = invoicesRepoProvider().list();
     const auto payments = paymentRecordsRepoProvider().list();
     const auto source = findByUuid(*invoices, sourceUuid);
-    m_headerText =
-        Localization::text("finance.transfer_surplus_on",
-                           {{QStringLiteral("invoice"), source ? source->number : QString()}});
+    m_headerText = Localization::text(
+        "finance.transfer_surplus_on",
+        {{QStringLiteral("invoice"), source ? Formats::bidiSafe(source->number) : QString()}});
     m_surplusText = Formats::money(surplus) + u' ' + Localization::text("common.toman");
     m_targets.setTargets(Settlement::surplusTargets(*invoices, *payments, sourceUuid, surplus));
     m_chosen = false;

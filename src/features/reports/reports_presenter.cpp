@@ -117,7 +117,7 @@ QList<RowListModel::Row> ReportRowsModel::paymentRows(const ReportRecords<Paymen
         QString title;
         QString amount;
         if (leg) {
-            title = Settlement::transferLabel(invoices, p);
+            title = Formats::bidiSafe(Settlement::transferLabel(invoices, p));
             const qint64 magnitude = p.amount == std::numeric_limits<qint64>::min()
                                          ? std::numeric_limits<qint64>::max()
                                          : (p.amount < 0 ? -p.amount : p.amount);

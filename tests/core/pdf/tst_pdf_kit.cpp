@@ -1,5 +1,6 @@
 #include "core/pdf/pdf_kit.h"
 #include "core/utils/digits.h"
+#include "core/utils/formats.h"
 #include "support/fake_save_panel.h"
 #include "support/wait_for.h"
 
@@ -10,6 +11,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextLayout>
 
 namespace {
 
@@ -223,6 +225,8 @@ class TestPdfKit : public QObject {
     void sampleEmbedsVazirmatnSubsets_data();
     void sampleEmbedsVazirmatnSubsets();
     void textExtractsInReadingOrder();
+    void hyphenatedNumbersKeepTheirOrderBetweenPersianWords_data();
+    void hyphenatedNumbersKeepTheirOrderBetweenPersianWords();
     void footerCountsPages_data();
     void footerCountsPages();
     void longTableRepeatsItsHeaderOnEveryPage();
@@ -358,6 +362,44 @@ void TestPdfKit::sampleEmbedsVazirmatnSubsets() {
     QVERIFY(bold);
     // Subsets: both faces together take less room than one whole font file.
     QVERIFY(bytes.size() < QFile(PdfKit::kRegularFont).size());
+}
+
+void TestPdfKit::hyphenatedNumbersKeepTheirOrderBetweenPersianWords_data() {
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");
+    QTest::newRow("latin digits") << QStringLiteral("صورت‌حساب 1405-0001") << "1405"
+                                  << "0001";
+    QTest::newRow("persian digits")
+        << QStringLiteral("صورت‌حساب ۱۴۰۵-۰۰۰۱") << "۱۴۰۵"
+        << "۰۰۰۱";
+    QTest::newRow("within a sentence")
+        << QStringLiteral("انتقال به صورت‌حساب INV-12 انجام شد") << "INV"
+        << "12";
+}
+
+// Laid out right to left as a PDF line is, the hyphenated run reads left to
+// right: its first group stands to the left of its second.
+void TestPdfKit::hyphenatedNumbersKeepTheirOrderBetweenPersianWords() {
+    QFETCH(QString, line);
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    const QString laid = Formats::isolateLtrRuns(line);
+    QTextLayout layout(laid);
+    QTextOption option;
+    option.setTextDirection(Qt::RightToLeft);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    const QTextLine text = layout.lineAt(0);
+    // Inside each group: at a run's edge the caret stands on the other side.
+    const qreal firstX = text.cursorToX(int(laid.indexOf(first)) + 1);
+    const qreal secondX = text.cursorToX(int(laid.indexOf(second)) + 1);
+    QVERIFY2(
+        firstX < secondX,
+        qPrintable(
+            QStringLiteral("%1 at %2, %3 at %4").arg(first).arg(firstX).arg(second).arg(secondX)));
 }
 
 void TestPdfKit::textExtractsInReadingOrder() {

@@ -51,6 +51,8 @@ class TestFormats : public QObject {
     void clock();
     void time_data();
     void time();
+    void ltrRunsAreIsolated_data();
+    void ltrRunsAreIsolated();
     void percent_data();
     void percent();
 
@@ -355,6 +357,27 @@ void TestFormats::time() {
     QFETCH(QString, text);
     givenLanguage(language);
     QCOMPARE(Formats::time(dateTime), text);
+}
+
+void TestFormats::ltrRunsAreIsolated_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+    const QString lri(QChar(0x202A)), pdi(QChar(0x202C));
+    QTest::newRow("invoice number") << "فاکتور 1405-0001"
+                                    << "فاکتور " + lri + "1405-0001" + pdi;
+    QTest::newRow("two runs") << "A-1 و B-2" << lri + "A-1" + pdi + " و " + lri + "B-2" + pdi;
+    QTest::newRow("persian digits") << "۱۴۰۵-۰۰۰۱" << lri + "۱۴۰۵-۰۰۰۱" + pdi;
+    QTest::newRow("a plain number stays") << "فاکتور 12"
+                                          << "فاکتور 12";
+    QTest::newRow("a lone hyphen stays") << "الف - ب"
+                                         << "الف - ب";
+}
+
+void TestFormats::ltrRunsAreIsolated() {
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    QCOMPARE(Formats::isolateLtrRuns(text), expected);
+    QCOMPARE(Formats::isolateLtr(QString()), QString());
 }
 
 void TestFormats::percent_data() {
