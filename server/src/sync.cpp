@@ -220,8 +220,11 @@ void sync(ServerContext& context, const httplib::Request& req, httplib::Response
 
     auto db = context.db.connect();
     // The account's newest change number; 401 once the account is gone.
-    auto readLastSeq = [&] {
-        Statement seqQuery = db->prepare("SELECT last_seq FROM users WHERE id = ?");
+    // In a write transaction the row stays locked to the commit, so that one
+    // account's pushes take their change numbers in turn on any process.
+    auto readLastSeq = [&](bool forWrite) {
+        Statement seqQuery = db->prepare(std::string("SELECT last_seq FROM users WHERE id = ?")
+                                             .append(forWrite ? db->forUpdate() : ""));
         seqQuery.bind(1, user.id);
         if (!seqQuery.step()) throw HttpError(401, "unauthenticated");
         return seqQuery.integer(0);
@@ -244,7 +247,7 @@ void sync(ServerContext& context, const httplib::Request& req, httplib::Response
             ++end;
 
         Transaction tx(*db, Transaction::Mode::Write);
-        lastSeq = readLastSeq();
+        lastSeq = readLastSeq(true);
         std::optional<std::int64_t> first;
         // Each accepted change takes the next number of the account's change
         // sequence: the wall clock, or one past the last when the clock has
@@ -300,7 +303,7 @@ void sync(ServerContext& context, const httplib::Request& req, httplib::Response
     }
 
     Transaction tx(*db, Transaction::Mode::Read);
-    lastSeq = readLastSeq();
+    lastSeq = readLastSeq(false);
 
     // A cursor beyond anything stored comes from before a reset of the server.
     if (cursor > lastSeq || cursor < 0) cursor = 0;
