@@ -234,16 +234,17 @@ class PostgresConnection final : public Connection {
     }
 
     [[nodiscard]] Statement prepare(std::string_view sql) override {
-        auto found = m_prepared.find(std::string(sql));
+        std::string key(sql);
+        auto found = m_prepared.find(key);
         if (found == m_prepared.end()) {
             auto [numbered, parameters] = numberedParameters(sql);
-            std::string name = "k" + std::to_string(m_prepared.size() + 1);
+            std::string name("k");
+            name += std::to_string(m_prepared.size() + 1);
             PGresult *result =
                 PQprepare(m_conn, name.c_str(), numbered.c_str(), parameters, nullptr);
             check(result, "prepare");
             PQclear(result);
-            found =
-                m_prepared.emplace(std::string(sql), Prepared{std::move(name), parameters}).first;
+            found = m_prepared.emplace(std::move(key), Prepared{std::move(name), parameters}).first;
         }
         return Statement(std::make_unique<PostgresStatement>(*this, found->second.name,
                                                              found->second.parameters));

@@ -52,6 +52,8 @@ class TestServer {
     [[nodiscard]] QString baseUrl() const;
     // The server's own port, never nginx's.
     [[nodiscard]] quint16 port() const { return m_port; }
+    // The ports of the further processes (KORVALT_TEST_SERVER_PROCESSES).
+    [[nodiscard]] QList<quint16> otherPorts() const { return m_otherPorts; }
     // The server process's id, e.g. to read its memory from /proc.
     [[nodiscard]] qint64 pid() const { return m_process ? m_process->processId() : 0; }
     // The server's data directory (database, files, outbox.jsonl).
