@@ -266,8 +266,8 @@ class TstServerAccounts : public QObject {
             }
             return seen;
         };
-        const auto logins = statuses(
-            "auth/login", R"({"email":"ann@example.com","password":"bad-password"})", 12);
+        const auto logins =
+            statuses("auth/login", R"({"email":"ann@example.com","password":"bad-password"})", 12);
         QCOMPARE(logins.value(422), 4);
         QCOMPARE(logins.value(429), 8);
         const auto forgot = statuses("auth/forgot", R"({"email":"ann@example.com"})", 6);
