@@ -19,6 +19,7 @@
 #include <QElapsedTimer>
 #include <QLibrary>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -482,7 +483,11 @@ QString postgresCluster() {
             QStringLiteral(KORVALT_TEST_DATA_DIR "/../../scripts/pg-test-cluster");
         static const QString dir =
             QDir::temp().filePath(QStringLiteral("korvalt-bench-pg.%1").arg(getpid()));
+        // Durable commits, as SQLite's figures have them.
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("KORVALT_PG_DURABLE"), QStringLiteral("1"));
         QProcess start;
+        start.setProcessEnvironment(env);
         start.start(script, {QStringLiteral("start"), dir});
         start.waitForFinished(120000);
         const QString address = QString::fromUtf8(start.readAllStandardOutput()).trimmed();
