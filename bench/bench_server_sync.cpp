@@ -5,14 +5,27 @@
 // same push and pull through nginx (TLS, the deployment config), and how long
 // another account's one-record push waits while the largest allowed push
 // (13 x 500 records, near the body limit) is stored.
+//
+// Then PostgreSQL (a throwaway cluster of scripts/pg-test-cluster, or the one
+// KORVALT_TEST_DATABASE_URL names): 8 accounts pushing and pulling at once
+// through nginx (TLS) in front of 1, 2 and 4 server processes on one
+// database, beside PostgreSQL's own rate for the same rows in one
+// transaction of multi-row inserts.
 #include "support/test_server.h"
+#include "test_paths.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QLibrary>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include <benchmark/benchmark.h>
+#include <libpq-fe.h>
+#include <openssl/ssl.h>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -22,6 +35,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
+#include <map>
 #include <thread>
 
 namespace {
@@ -52,6 +67,14 @@ Json payloadFor(int n) {
                 {"repeat", "none"}};
 }
 
+// Each batch's "changes" object as text, made once: the client's own JSON
+// work stays out of the push figures.
+const std::vector<std::string>& batchTexts();
+
+std::string pushBody(std::int64_t cursor, const std::string& changes) {
+    return "{\"last_pulled_ms\":" + std::to_string(cursor) + ",\"changes\":" + changes + "}";
+}
+
 const std::vector<Json>& batches() {
     static const std::vector<Json> all = [] {
         std::vector<Json> out;
@@ -69,11 +92,22 @@ const std::vector<Json>& batches() {
     return all;
 }
 
+const std::vector<std::string>& batchTexts() {
+    static const std::vector<std::string> all = [] {
+        std::vector<std::string> out;
+        for (const Json& tasks : batches()) out.push_back(Json{{"tasks", tasks}}.dump());
+        return out;
+    }();
+    return all;
+}
+
 // A bare keep-alive HTTP/1.1 client on one socket, so that the figures are
 // the server's and not those of a client library.
 class LoopbackClient {
   public:
-    explicit LoopbackClient(quint16 port) {
+    // With `tls`, the connection speaks TLS (nginx's listener); the
+    // certificate is the run's own and is not checked.
+    explicit LoopbackClient(quint16 port, bool tls = false) {
         m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
         const int on = 1;
         ::setsockopt(m_fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
@@ -84,22 +118,39 @@ class LoopbackClient {
         if (::connect(m_fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0) {
             ::close(m_fd);
             m_fd = -1;
+            return;
+        }
+        if (tls) {
+            m_ctx = SSL_CTX_new(TLS_client_method());
+            m_ssl = SSL_new(m_ctx);
+            SSL_set_fd(m_ssl, m_fd);
+            if (SSL_connect(m_ssl) != 1) {
+                ::close(m_fd);
+                m_fd = -1;
+            }
         }
     }
     ~LoopbackClient() {
+        if (m_ssl) SSL_free(m_ssl);
+        if (m_ctx) SSL_CTX_free(m_ctx);
         if (m_fd >= 0) ::close(m_fd);
     }
+    LoopbackClient(const LoopbackClient&) = delete;
+    LoopbackClient& operator=(const LoopbackClient&) = delete;
 
     // POST /api/v1/sync; the reply body parsed, or null on any failure.
-    Json sync(const Json& body, const QString& token) {
-        const std::string payload = body.dump();
+    Json sync(const Json& body, const QString& token) { return sync(body.dump(), token); }
+    Json sync(const std::string& payload, const QString& token) {
         std::string request =
             "POST /api/v1/sync HTTP/1.1\r\nHost: 127.0.0.1\r\nAccept: application/json\r\n"
             "Content-Type: application/json\r\nAuthorization: Bearer " +
             token.toStdString() + "\r\nContent-Length: " + std::to_string(payload.size()) +
             "\r\n\r\n" + payload;
+        if (m_fd < 0) return nullptr;
         for (std::size_t sent = 0; sent < request.size();) {
-            const ssize_t n = ::send(m_fd, request.data() + sent, request.size() - sent, 0);
+            const ssize_t n = m_ssl ? SSL_write(m_ssl, request.data() + sent,
+                                                static_cast<int>(request.size() - sent))
+                                    : ::send(m_fd, request.data() + sent, request.size() - sent, 0);
             if (n <= 0) return nullptr;
             sent += static_cast<std::size_t>(n);
         }
@@ -125,13 +176,16 @@ class LoopbackClient {
   private:
     bool fill() {
         char chunk[65536];
-        const ssize_t n = ::recv(m_fd, chunk, sizeof chunk, 0);
+        const ssize_t n =
+            m_ssl ? SSL_read(m_ssl, chunk, sizeof chunk) : ::recv(m_fd, chunk, sizeof chunk, 0);
         if (n <= 0) return false;
         m_buffer.append(chunk, static_cast<std::size_t>(n));
         return true;
     }
 
     int m_fd = -1;
+    SSL_CTX *m_ctx = nullptr;
+    SSL *m_ssl = nullptr;
     std::string m_buffer;
 };
 
@@ -149,9 +203,8 @@ QString newAccount() {
 bool pushAll(const QString& token) {
     LoopbackClient client(server().port());
     std::int64_t cursor = 0;
-    for (const Json& tasks : batches()) {
-        const Json reply =
-            client.sync(Json{{"last_pulled_ms", cursor}, {"changes", {{"tasks", tasks}}}}, token);
+    for (const std::string& changes : batchTexts()) {
+        const Json reply = client.sync(pushBody(cursor, changes), token);
         if (!reply.is_object() || !reply["size_rejected"].empty()) return false;
         cursor = reply["next_cursor_ms"];
     }
@@ -416,6 +469,210 @@ void BM_SqliteInsertOneTransaction(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kRecords);
 }
 
+// ---- PostgreSQL ----
+
+constexpr int kClients = 8;
+
+// The cluster's address: KORVALT_TEST_DATABASE_URL, or a throwaway cluster
+// started for this run and removed at exit.
+QString postgresCluster() {
+    static const QString url = [] {
+        if (qEnvironmentVariableIsSet("KORVALT_TEST_DATABASE_URL"))
+            return qEnvironmentVariable("KORVALT_TEST_DATABASE_URL");
+        static const QString script =
+            QStringLiteral(KORVALT_TEST_DATA_DIR "/../../scripts/pg-test-cluster");
+        static const QString dir =
+            QDir::temp().filePath(QStringLiteral("korvalt-bench-pg.%1").arg(getpid()));
+        // Durable commits, as SQLite's figures have them.
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("KORVALT_PG_DURABLE"), QStringLiteral("1"));
+        QProcess start;
+        start.setProcessEnvironment(env);
+        start.start(script, {QStringLiteral("start"), dir});
+        start.waitForFinished(120000);
+        const QString address = QString::fromUtf8(start.readAllStandardOutput()).trimmed();
+        if (start.exitCode() != 0 || address.isEmpty()) return QString();
+        std::atexit([] { QProcess::execute(script, {QStringLiteral("stop"), dir}); });
+        return address;
+    }();
+    return url;
+}
+
+// N server processes on one new database behind nginx, kept for the run.
+TestServer *postgresServers(int processes) {
+    static std::map<int, TestServer *> made;
+    if (made.count(processes)) return made[processes];
+    const QString cluster = postgresCluster();
+    if (cluster.isEmpty()) return nullptr;
+    qputenv("KORVALT_TEST_DATABASE_URL", cluster.toUtf8());
+    qputenv("KORVALT_TEST_SERVER_PROCESSES", QByteArray::number(processes));
+    qputenv("KORVALT_TEST_THROUGH_NGINX", "1");
+    auto *server = new TestServer({"--threads", "16", "--max-connections-per-ip", "0"});
+    qunsetenv("KORVALT_TEST_DATABASE_URL");
+    qunsetenv("KORVALT_TEST_SERVER_PROCESSES");
+    qunsetenv("KORVALT_TEST_THROUGH_NGINX");
+    if (!server->isRunning() || !server->baseUrl().startsWith(QLatin1String("https")))
+        return nullptr;
+    made[processes] = server;
+    return server;
+}
+
+quint16 portOf(const TestServer& server) {
+    return static_cast<quint16>(QUrl(server.baseUrl()).port());
+}
+
+bool pushAllTo(quint16 port, bool tls, const QString& token) {
+    LoopbackClient client(port, tls);
+    std::int64_t cursor = 0;
+    for (const std::string& changes : batchTexts()) {
+        const Json reply = client.sync(pushBody(cursor, changes), token);
+        if (!reply.is_object() || !reply["size_rejected"].empty()) return false;
+        cursor = reply["next_cursor_ms"];
+    }
+    return true;
+}
+
+int pullAllFrom(quint16 port, bool tls, const QString& token) {
+    LoopbackClient client(port, tls);
+    std::int64_t cursor = 0;
+    int received = 0;
+    for (;;) {
+        const Json reply = client.sync(Json{{"last_pulled_ms", cursor}}, token);
+        if (!reply.is_object()) return -1;
+        for (const auto& [name, list] : reply["pull"].items())
+            received += static_cast<int>(list.size());
+        cursor = reply["next_cursor_ms"];
+        if (!reply["has_more"].get<bool>()) return received;
+    }
+}
+
+// Runs `work(i)` for each client at once; whether every one succeeded.
+template <typename Work>
+bool together(Work work) {
+    std::atomic<int> failed{0};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kClients; ++i)
+        threads.emplace_back([&, i] {
+            if (!work(i)) ++failed;
+        });
+    for (auto& thread : threads) thread.join();
+    return failed == 0;
+}
+
+void BM_PostgresPushThroughNginx(benchmark::State& state) {
+    TestServer *server = postgresServers(static_cast<int>(state.range(0)));
+    if (!server) {
+        state.SkipWithError("PostgreSQL or nginx not available");
+        return;
+    }
+    static int count = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        QStringList tokens;
+        for (int i = 0; i < kClients; ++i)
+            tokens << server->createUser(QStringLiteral("pgpush%1@example.com").arg(++count));
+        state.ResumeTiming();
+        if (!together([&](int i) { return pushAllTo(portOf(*server), true, tokens[i]); })) {
+            state.SkipWithError("push failed");
+            return;
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kRecords * kClients);
+}
+
+void BM_PostgresPullThroughNginx(benchmark::State& state) {
+    TestServer *server = postgresServers(static_cast<int>(state.range(0)));
+    if (!server) {
+        state.SkipWithError("PostgreSQL or nginx not available");
+        return;
+    }
+    static int count = 0;
+    QStringList tokens;
+    for (int i = 0; i < kClients; ++i)
+        tokens << server->createUser(QStringLiteral("pgpull%1@example.com").arg(++count));
+    if (!together([&](int i) { return pushAllTo(portOf(*server), true, tokens[i]); })) {
+        state.SkipWithError("push failed");
+        return;
+    }
+    for (auto _ : state) {
+        if (!together(
+                [&](int i) { return pullAllFrom(portOf(*server), true, tokens[i]) == kRecords; })) {
+            state.SkipWithError("pull failed");
+            return;
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kRecords * kClients);
+}
+
+// PostgreSQL's own rate: the same rows into the server's records table, 500
+// rows a multi-row INSERT, one transaction, over loopback.
+void BM_PostgresMultiRowInsertOneTransaction(benchmark::State& state) {
+    const QString cluster = postgresCluster();
+    if (cluster.isEmpty()) {
+        state.SkipWithError("PostgreSQL not available");
+        return;
+    }
+    PGconn *admin = PQconnectdb((cluster + QStringLiteral("/postgres")).toUtf8().constData());
+    PQclear(PQexec(admin, "DROP DATABASE IF EXISTS korvalt_bench_insert"));
+    PQclear(PQexec(admin, "CREATE DATABASE korvalt_bench_insert"));
+    PQfinish(admin);
+    PGconn *db =
+        PQconnectdb((cluster + QStringLiteral("/korvalt_bench_insert")).toUtf8().constData());
+    if (PQstatus(db) != CONNECTION_OK) {
+        PQfinish(db);
+        state.SkipWithError("cannot connect");
+        return;
+    }
+    std::vector<std::string> payloads;
+    for (int n = 0; n < kRecords; ++n) payloads.push_back(payloadFor(n).dump());
+    std::string sql =
+        "INSERT INTO records (user_id, collection, uuid, payload, updated_ms, deleted, seq) "
+        "VALUES ";
+    for (int i = 0; i < kBatch; ++i) {
+        const int p = i * 4;
+        sql += (i ? ", " : "") + std::string("(1, 3, $") + std::to_string(p + 1) + ", $" +
+               std::to_string(p + 2) + ", $" + std::to_string(p + 3) + ", 0, $" +
+               std::to_string(p + 4) + ")";
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        PQclear(PQexec(db,
+                       "DROP TABLE IF EXISTS records; CREATE TABLE records (id BIGINT GENERATED BY "
+                       "DEFAULT AS IDENTITY PRIMARY KEY, user_id BIGINT NOT NULL, collection "
+                       "INTEGER NOT NULL, uuid TEXT NOT NULL, payload TEXT NOT NULL, updated_ms "
+                       "BIGINT NOT NULL, deleted INTEGER NOT NULL, seq BIGINT NOT NULL, UNIQUE "
+                       "(user_id, collection, uuid)); CREATE INDEX records_user_seq ON "
+                       "records(user_id, seq)"));
+        state.ResumeTiming();
+        PQclear(PQexec(db, "BEGIN"));
+        std::vector<std::string> values(static_cast<std::size_t>(kBatch) * 4);
+        std::vector<const char *> pointers(values.size());
+        for (int start = 0; start < kRecords; start += kBatch) {
+            for (int i = 0; i < kBatch; ++i) {
+                const int n = start + i;
+                const auto at = static_cast<std::size_t>(i) * 4;
+                values[at] = uuidFor(n);
+                values[at + 1] = payloads[static_cast<std::size_t>(n)];
+                values[at + 2] = std::to_string(1'700'000'000'000LL + n);
+                values[at + 3] = std::to_string(1'800'000'000'000LL + n);
+            }
+            for (std::size_t i = 0; i < values.size(); ++i) pointers[i] = values[i].c_str();
+            PGresult *result = PQexecParams(db, sql.c_str(), static_cast<int>(values.size()),
+                                            nullptr, pointers.data(), nullptr, nullptr, 0);
+            const bool ok = PQresultStatus(result) == PGRES_COMMAND_OK;
+            PQclear(result);
+            if (!ok) {
+                PQfinish(db);
+                state.SkipWithError("insert failed");
+                return;
+            }
+        }
+        PQclear(PQexec(db, "COMMIT"));
+    }
+    PQfinish(db);
+    state.SetItemsProcessed(state.iterations() * kRecords);
+}
+
 }  // namespace
 
 BENCHMARK(BM_ServerPush)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
@@ -430,6 +687,25 @@ BENCHMARK(BM_SqliteInsertOneTransaction)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(5);
+
+BENCHMARK(BM_PostgresMultiRowInsertOneTransaction)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(5);
+BENCHMARK(BM_PostgresPushThroughNginx)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(2);
+BENCHMARK(BM_PostgresPullThroughNginx)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
 
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);

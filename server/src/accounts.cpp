@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <regex>
 
 namespace {
@@ -121,8 +122,9 @@ std::string storeCode(ServerContext& context, Connection& db, std::int64_t userI
     requireUser(db, userId);
     const std::string code = crypto::newCode();
     db.prepare(
-          "INSERT OR REPLACE INTO codes (user_id, purpose, code_hash, expires_ms, attempts) VALUES "
-          "(?, ?, ?, ?, 0)")
+          "INSERT INTO codes (user_id, purpose, code_hash, expires_ms, attempts) VALUES "
+          "(?, ?, ?, ?, 0) ON CONFLICT (user_id, purpose) DO UPDATE SET "
+          "code_hash = excluded.code_hash, expires_ms = excluded.expires_ms, attempts = 0")
         .bind(1, userId)
         .bind(2, purpose)
         .bindBlob(3, codeHash(userId, purpose, code))
@@ -135,9 +137,10 @@ std::string storeCode(ServerContext& context, Connection& db, std::int64_t userI
 // used up; a wrong one counts against the code, which dies after the allowed
 // number of attempts, and against the account's daily budget for the
 // purpose, which new codes do not renew. The caller commits either way; the
-// write lock it holds keeps parallel guesses in line.
+// account's row, locked here until then, keeps parallel guesses in line.
 bool consumeCode(ServerContext& context, Connection& db, std::int64_t userId,
                  std::string_view purpose, const std::string& typed) {
+    requireUser(db, userId);
     const std::int64_t now = nowMs();
     db.prepare("DELETE FROM code_failures WHERE user_id = ? AND purpose = ? AND at_ms <= ?")
         .bind(1, userId)
@@ -192,8 +195,53 @@ bool consumeCode(ServerContext& context, Connection& db, std::int64_t userId,
     return false;
 }
 
-void requireCodeAllowance(ServerContext& context, const std::string& email) {
-    if (!context.codeRequests.take(email)) throw HttpError(429, "too_many_requests");
+// One event counted against `key` in the sliding window, or nullopt when
+// the key has used up its `limit`. The count lives in the database, so every
+// server process on it sees the same; the key's lock keeps two processes
+// from both taking the last one.
+std::optional<std::int64_t> takeRateEvent(ServerContext& context, Connection& db,
+                                          const std::string& key, int limit) {
+    const std::int64_t now = nowMs();
+    // Other keys' old events go now and then, outside any key's lock.
+    static std::atomic<std::int64_t> lastSweep{0};
+    if (std::int64_t last = lastSweep.load();
+        now - last > 60'000 && lastSweep.compare_exchange_strong(last, now)) {
+        try {
+            db.prepare("DELETE FROM sign_in_attempts WHERE at_ms <= ?")
+                .bind(1, now - context.config.rateWindowMs)
+                .run();
+        } catch (const DbError&) {
+            // Another process sweeping the same rows; the next sweep catches up.
+        }
+    }
+    Transaction tx(db, Transaction::Mode::Write);
+    db.lockKey("rate:" + key);
+    db.prepare("DELETE FROM sign_in_attempts WHERE key = ? AND at_ms <= ?")
+        .bind(1, key)
+        .bind(2, now - context.config.rateWindowMs)
+        .run();
+    Statement count = db.prepare("SELECT COUNT(*) FROM sign_in_attempts WHERE key = ?");
+    count.bind(1, key);
+    count.step();
+    if (count.integer(0) >= limit) {
+        tx.commit();
+        return std::nullopt;
+    }
+    Statement insert =
+        db.prepare("INSERT INTO sign_in_attempts (key, at_ms) VALUES (?, ?) RETURNING id");
+    insert.bind(1, key).bind(2, now);
+    insert.step();
+    const std::int64_t id = insert.integer(0);
+    insert.reset();
+    tx.commit();
+    return id;
+}
+
+// Code e-mails per address, counted beside the sign-in attempts under a key
+// of their own.
+void requireCodeAllowance(ServerContext& context, Connection& db, const std::string& email) {
+    if (!takeRateEvent(context, db, "code:" + email, context.config.codeRequestsPerWindow))
+        throw HttpError(429, "too_many_requests");
 }
 
 // A failed sign-in, code or password check, counted per key (an address, or
@@ -203,24 +251,9 @@ void requireCodeAllowance(ServerContext& context, const std::string& email) {
 class SignInAttempt {
   public:
     SignInAttempt(ServerContext& context, Connection& db, const std::string& key) : m_db(db) {
-        const std::int64_t now = nowMs();
-        Transaction tx(db, Transaction::Mode::Write);
-        db.prepare("DELETE FROM sign_in_attempts WHERE at_ms <= ?")
-            .bind(1, now - context.config.rateWindowMs)
-            .run();
-        Statement count = db.prepare("SELECT COUNT(*) FROM sign_in_attempts WHERE key = ?");
-        count.bind(1, key);
-        count.step();
-        if (count.integer(0) >= context.config.loginAttemptsPerWindow) {
-            tx.commit();
-            throw HttpError(429, "too_many_requests");
-        }
-        db.prepare("INSERT INTO sign_in_attempts (key, at_ms) VALUES (?, ?)")
-            .bind(1, key)
-            .bind(2, now)
-            .run();
-        m_id = db.lastInsertId();
-        tx.commit();
+        const auto id = takeRateEvent(context, db, key, context.config.loginAttemptsPerWindow);
+        if (!id) throw HttpError(429, "too_many_requests");
+        m_id = *id;
     }
 
     // The check passed: the attempt does not count.
@@ -273,7 +306,7 @@ void login(ServerContext& context, const httplib::Request& req, httplib::Respons
     if (user.disabled) throw disabledError(user);
     if (!user.verified) throw HttpError(403, "email_not_verified");
     if (user.twoFactor) {
-        requireCodeAllowance(context, email);
+        requireCodeAllowance(context, *db, email);
         Transaction tx(*db, Transaction::Mode::Write);
         const std::string code = storeCode(context, *db, user.id, kLoginPurpose);
         tx.commit();
@@ -373,27 +406,31 @@ void registerAccount(ServerContext& context, const httplib::Request& req, httpli
     if (!errors.empty())
         throw HttpError::withBody(422, Json{{"message", "validation_failed"}, {"errors", errors}});
 
-    requireCodeAllowance(context, email);
+    requireCodeAllowance(context, *db, email);
     // Hashing is slow on purpose; it stays outside the write lock.
     const std::string hash = hashPassword(context, password);
 
     Transaction tx(*db, Transaction::Mode::Write);
+    // Two registrations of one address or number wait for each other here.
+    db->lockKey("email:" + email);
+    db->lockKey("mobile:" + mobile);
     checkTaken();  // another request may have taken them meanwhile
     if (!errors.empty())
         throw HttpError::withBody(422, Json{{"message", "validation_failed"}, {"errors", errors}});
-    db->prepare(
-          "INSERT INTO users (email, mobile, first_name, last_name, locale, password_hash, "
-          "created_ms) "
-          "VALUES (?, ?, ?, ?, ?, ?, ?)")
-        .bind(1, email)
+    Statement insert = db->prepare(
+        "INSERT INTO users (email, mobile, first_name, last_name, locale, password_hash, "
+        "created_ms) "
+        "VALUES (?, ?, ?, ?, ?, ?, ?) RETURNING id");
+    insert.bind(1, email)
         .bind(2, mobile)
         .bind(3, firstName)
         .bind(4, lastName)
         .bind(5, locale)
         .bind(6, hash)
-        .bind(7, nowMs())
-        .run();
-    const std::int64_t userId = db->lastInsertId();
+        .bind(7, nowMs());
+    insert.step();
+    const std::int64_t userId = insert.integer(0);
+    insert.reset();
     const std::string code = storeCode(context, *db, userId, kVerifyPurpose);
     tx.commit();
     context.outbox.sendCode(email, std::string(kVerifyPurpose), code);
@@ -427,8 +464,8 @@ void verifyEmail(ServerContext& context, const httplib::Request& req, httplib::R
 
 void resendCode(ServerContext& context, const httplib::Request& req, httplib::Response& res) {
     const std::string email = emailField(jsonBody(req));
-    requireCodeAllowance(context, email);
     auto db = context.db.connect();
+    requireCodeAllowance(context, *db, email);
     Transaction tx(*db, Transaction::Mode::Write);
     const auto user = findByEmail(*db, email);
     std::optional<std::string> code;
@@ -442,8 +479,8 @@ void resendCode(ServerContext& context, const httplib::Request& req, httplib::Re
 // Answers the same whether or not the address has an account.
 void forgotPassword(ServerContext& context, const httplib::Request& req, httplib::Response& res) {
     const std::string email = emailField(jsonBody(req));
-    requireCodeAllowance(context, email);
     auto db = context.db.connect();
+    requireCodeAllowance(context, *db, email);
     Transaction tx(*db, Transaction::Mode::Write);
     const auto user = findByEmail(*db, email);
     std::optional<std::string> code;
@@ -543,6 +580,7 @@ void updateMe(ServerContext& context, const httplib::Request& req, const AuthUse
     auto db = context.db.connect();
     Transaction tx(*db, Transaction::Mode::Write);
     if (mobile) {
+        db->lockKey("mobile:" + *mobile);
         Statement query = db->prepare("SELECT 1 FROM users WHERE mobile = ? AND id <> ?");
         query.bind(1, *mobile).bind(2, user.id);
         if (query.step())
@@ -636,7 +674,8 @@ AuthUser authenticate(ServerContext& context, const httplib::Request& req) {
 }
 
 void requireUser(Connection& db, std::int64_t userId) {
-    Statement query = db.prepare("SELECT 1 FROM users WHERE id = ?");
+    Statement query =
+        db.prepare(std::string("SELECT 1 FROM users WHERE id = ?").append(db.forUpdate()));
     query.bind(1, userId);
     if (!query.step()) throw HttpError(401, "unauthenticated");
 }
@@ -665,6 +704,7 @@ Json userJson(Connection& db, std::int64_t userId) {
 }
 
 std::vector<std::string> deleteAccountRows(Connection& db, std::int64_t userId) {
+    requireUser(db, userId);
     std::vector<std::string> files;
     for (const char *sql : {"SELECT file_id FROM attachments WHERE user_id = ?",
                             "SELECT file_id FROM ticket_attachments WHERE user_id = ?"}) {
@@ -672,7 +712,9 @@ std::vector<std::string> deleteAccountRows(Connection& db, std::int64_t userId) 
         query.bind(1, userId);
         while (query.step()) files.push_back(query.text(0));
     }
-    db.prepare("DELETE FROM sign_in_attempts WHERE key = 'user:' || ?").bind(1, userId).run();
+    db.prepare("DELETE FROM sign_in_attempts WHERE key = 'user:' || CAST(? AS TEXT)")
+        .bind(1, userId)
+        .run();
     for (const char *sql : {
              "DELETE FROM ticket_attachments WHERE user_id = ?",
              "DELETE FROM ticket_messages WHERE ticket_id IN (SELECT id FROM tickets WHERE user_id "

@@ -3,6 +3,7 @@
 #include "app_meta.h"
 #include "database.h"
 #include "http_util.h"
+#include "sqlite_copy.h"
 #include "tickets.h"
 
 #include <algorithm>
@@ -56,7 +57,8 @@ int setDisabled(Connection& db, const std::string& email, bool disabled,
 int listTickets(Connection& db, const std::optional<std::string>& email) {
     Statement query = db.prepare(
         "SELECT t.id, t.status, u.email, t.subject FROM tickets t JOIN users u ON u.id = "
-        "t.user_id WHERE ? IS NULL OR u.email = ? ORDER BY t.last_message_ms DESC, t.id DESC");
+        "t.user_id WHERE CAST(? AS TEXT) IS NULL OR u.email = ? ORDER BY t.last_message_ms DESC, "
+        "t.id DESC");
     const std::optional<std::string> filter =
         email ? std::optional(lowercase(trimmed(*email))) : std::nullopt;
     query.bind(1, filter).bind(2, filter);
@@ -121,7 +123,7 @@ int runAdmin(const ParsedCommandLine& commandLine) {
     const Arguments args = splitArguments(commandLine.rest);
     if (args.positional.empty()) throw std::invalid_argument("admin needs a command; see --help");
     const std::string& command = args.positional[0];
-    Database database(commandLine.config.dataDir + "/korvalt.db");
+    Database database(databaseLocation(commandLine.config));
     auto db = database.connect();
 
     if (command == "disable-user") {
@@ -141,6 +143,13 @@ int runAdmin(const ParsedCommandLine& commandLine) {
     if (command == "reply-ticket") {
         need(args, 2, "reply-ticket TICKET_ID TEXT");
         return replyTicket(*db, args.positional[1], args.positional[2]);
+    }
+    if (command == "copy-from-sqlite") {
+        need(args, 1, "copy-from-sqlite SQLITE_DATA_DIR");
+        if (!database.isPostgres())
+            throw std::invalid_argument("copy-from-sqlite needs --database postgresql://...");
+        copyFromSqlite(*db, args.positional[1], commandLine.config.dataDir);
+        return 0;
     }
     if (command == "set-meta") {
         need(args, 0, "set-meta [--latest-version V] [--force-update BOOL] ...");

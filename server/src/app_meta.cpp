@@ -5,7 +5,9 @@
 #include <map>
 
 void storeMeta(Connection& db, const std::string& key, const std::string& value) {
-    db.prepare("INSERT OR REPLACE INTO app_meta (key, value) VALUES (?, ?)")
+    db.prepare(
+          "INSERT INTO app_meta (key, value) VALUES (?, ?) "
+          "ON CONFLICT (key) DO UPDATE SET value = excluded.value")
         .bind(1, key)
         .bind(2, value)
         .run();

@@ -50,6 +50,8 @@ void uploadAttachment(ServerContext& context, const httplib::Request& req, httpl
     std::optional<std::string> replaced;
     try {
         Transaction tx(*db, Transaction::Mode::Write);
+        // The account's row stays locked to the commit: two uploads of the
+        // account, whichever process takes them, check the quota in turn.
         requireUser(*db, user.id);
         if (limit > 0 && usedBytes(*db, user.id, uuid) + size > limit)
             throw HttpError(422, "storage_limit");
@@ -58,9 +60,10 @@ void uploadAttachment(ServerContext& context, const httplib::Request& req, httpl
         old.bind(1, user.id).bind(2, uuid);
         if (old.step()) replaced = old.text(0);
         db->prepare(
-              "INSERT OR REPLACE INTO attachments (user_id, uuid, owner_uuid, name, mime, size, "
-              "file_id, "
-              "created_ms) VALUES (?, ?, ?, ?, ?, ?, ?, ?)")
+              "INSERT INTO attachments (user_id, uuid, owner_uuid, name, mime, size, file_id, "
+              "created_ms) VALUES (?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT (user_id, uuid) DO UPDATE "
+              "SET owner_uuid = excluded.owner_uuid, name = excluded.name, mime = excluded.mime, "
+              "size = excluded.size, file_id = excluded.file_id, created_ms = excluded.created_ms")
             .bind(1, user.id)
             .bind(2, uuid)
             .bind(3, owner)

@@ -1,5 +1,7 @@
 #include "config.h"
 
+#include "database.h"
+
 #include <sodium.h>
 
 #include <cstdlib>
@@ -44,6 +46,13 @@ const std::vector<Option>& options() {
              if (c.port > 65535) throw std::invalid_argument(f + " must be at most 65535");
          }},
         {"--data", "KORVALT_SERVER_DATA", [](Config& c, auto&, auto& v) { c.dataDir = v; }},
+        {"--database", "KORVALT_DATABASE_URL",
+         [](Config& c, auto& f, auto& v) {
+             // The address is never repeated back: it may hold a password.
+             if (!isPostgresUrl(v))
+                 throw std::invalid_argument(f + " needs a postgresql:// address");
+             c.databaseUrl = v;
+         }},
         {"--pwhash-ops", "KORVALT_PWHASH_OPS",
          [](Config& c, auto& f, auto& v) {
              c.pwhashOps = toInteger(f, v, crypto_pwhash_OPSLIMIT_MIN);
@@ -88,6 +97,10 @@ const std::vector<Option>& options() {
 }
 
 }  // namespace
+
+std::string databaseLocation(const Config& config) {
+    return config.databaseUrl.empty() ? config.dataDir + "/korvalt.db" : config.databaseUrl;
+}
 
 ParsedCommandLine parseCommandLine(int argc, char **argv) {
     ParsedCommandLine parsed;
@@ -146,6 +159,9 @@ Options (each also read from the environment variable in brackets):
   --port N                 port; 0 picks a free one (KORVALT_SERVER_PORT, default 8787)
   --data DIR               data directory: database, stored files, mail outbox
                            (KORVALT_SERVER_DATA, required)
+  --database URL           a PostgreSQL database instead of the data directory's SQLite
+                           file, e.g. postgresql://korvalt@/korvalt?host=/run/postgresql
+                           (KORVALT_DATABASE_URL); several servers may share it
   --pwhash-ops N           Argon2id passes (KORVALT_PWHASH_OPS, default libsodium interactive)
   --pwhash-mem BYTES       Argon2id memory (KORVALT_PWHASH_MEM, default libsodium interactive)
   --max-body-bytes N       largest request body (KORVALT_MAX_BODY_BYTES, default 67108864)
@@ -172,6 +188,9 @@ Admin commands:
   admin reply-ticket TICKET_ID TEXT                answer a ticket as staff
   admin disable-user EMAIL [--reason TEXT]         refuse the account everywhere
   admin enable-user EMAIL
+  admin copy-from-sqlite SQLITE_DATA_DIR          with --database: move a SQLite data
+                                                   directory's accounts, records, tickets
+                                                   and files into an empty PostgreSQL one
   admin set-meta [--latest-version V] [--force-update BOOL] [--update-message TEXT]
                  [--link-macos URL] [--link-linux URL] [--link-web URL]
 )";

@@ -11,6 +11,8 @@ struct Config {
     std::string host = "127.0.0.1";
     int port = 8787;
     std::string dataDir;
+    // A postgresql:// address; empty: korvalt.db in the data directory.
+    std::string databaseUrl;
 
     // Argon2id cost; libsodium's interactive limits unless lowered for tests.
     unsigned long long pwhashOps = 0;
@@ -58,4 +60,6 @@ struct ParsedCommandLine {
 };
 
 ParsedCommandLine parseCommandLine(int argc, char **argv);
+// Where the database is: the PostgreSQL address, or the SQLite file.
+std::string databaseLocation(const Config& config);
 std::string usage();

@@ -86,7 +86,8 @@ class GateStream : public httplib::Stream {
         : m_fd(fd), m_prefix(std::move(prefix)), m_deadline(bodyDeadline) {}
 
     bool is_readable() const override {
-        return m_offset < m_prefix.size() || waitFor(POLLIN, readWaitMs());
+        return m_offset < m_prefix.size() || m_aheadAt < m_aheadEnd ||
+               waitFor(POLLIN, readWaitMs());
     }
     bool is_writable() const override { return waitFor(POLLOUT, kWriteTimeoutMs); }
 
@@ -97,12 +98,24 @@ class GateStream : public httplib::Stream {
             m_offset += n;
             return static_cast<ssize_t>(n);
         }
-        if (!waitFor(POLLIN, readWaitMs())) return -1;
-        ssize_t n;
-        do {
-            n = ::recv(m_fd, ptr, size, 0);
-        } while (n < 0 && errno == EINTR);
-        return n;
+        // The HTTP library asks for a few KiB at a time; one receive takes
+        // whatever has arrived, so a large body costs a few calls, not one
+        // wait and one call per 4 KiB.
+        if (m_aheadAt == m_aheadEnd) {
+            if (!waitFor(POLLIN, readWaitMs())) return -1;
+            if (!m_ahead) m_ahead = std::make_unique<char[]>(kReadAhead);
+            ssize_t n;
+            do {
+                n = ::recv(m_fd, m_ahead.get(), kReadAhead, 0);
+            } while (n < 0 && errno == EINTR);
+            if (n <= 0) return n;
+            m_aheadAt = 0;
+            m_aheadEnd = static_cast<std::size_t>(n);
+        }
+        const std::size_t n = std::min(size, m_aheadEnd - m_aheadAt);
+        std::memcpy(ptr, m_ahead.get() + m_aheadAt, n);
+        m_aheadAt += n;
+        return static_cast<ssize_t>(n);
     }
 
     ssize_t write(const char *ptr, size_t size) override {
@@ -123,7 +136,11 @@ class GateStream : public httplib::Stream {
     socket_t socket() const override { return m_fd; }
 
     // What was read ahead of this request: the start of a pipelined next one.
-    std::string leftover() const { return m_prefix.substr(std::min(m_offset, m_prefix.size())); }
+    std::string leftover() const {
+        std::string rest = m_prefix.substr(std::min(m_offset, m_prefix.size()));
+        if (m_aheadAt < m_aheadEnd) rest.append(m_ahead.get() + m_aheadAt, m_aheadEnd - m_aheadAt);
+        return rest;
+    }
 
   private:
     int readWaitMs() const {
@@ -156,9 +173,15 @@ class GateStream : public httplib::Stream {
         ip = text;
     }
 
+    static constexpr std::size_t kReadAhead = 64 * 1024;
+
     int m_fd;
     std::string m_prefix;
     std::size_t m_offset = 0;
+    // Read from the socket beyond what the library asked for yet.
+    std::unique_ptr<char[]> m_ahead;
+    std::size_t m_aheadAt = 0;
+    std::size_t m_aheadEnd = 0;
     Clock::time_point m_deadline;
 };
 

@@ -1,8 +1,7 @@
 #pragma once
 
-#include <sqlite3.h>
-
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -11,74 +10,127 @@
 #include <string_view>
 #include <vector>
 
-// A failed SQLite call; the request that met it answers 500.
+// A failed database call; the request that met it answers 500.
 class DbError : public std::runtime_error {
   public:
     using std::runtime_error::runtime_error;
 };
 
-// One prepared statement. Values are always bound, never spliced into SQL.
+// What a statement does, for one database engine. The routes see only
+// Statement, Connection, Transaction and Database; SQLite and PostgreSQL
+// each implement these two.
+class StatementBackend {
+  public:
+    virtual ~StatementBackend() = default;
+    virtual void bind(int index, std::int64_t value) = 0;
+    virtual void bind(int index, std::string_view text) = 0;
+    virtual void bindBlob(int index, std::string_view bytes) = 0;
+    virtual void bindNull(int index) = 0;
+    virtual bool step() = 0;
+    virtual void reset() = 0;
+    [[nodiscard]] virtual std::int64_t integer(int column) const = 0;
+    [[nodiscard]] virtual std::string text(int column) const = 0;
+    [[nodiscard]] virtual bool isNull(int column) const = 0;
+};
+
+// One prepared statement. Values are always bound, never spliced into SQL;
+// the SQL marks them with `?`, whatever the engine.
 class Statement {
   public:
-    Statement(sqlite3 *db, std::string_view sql);
-    ~Statement();
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
+    explicit Statement(std::unique_ptr<StatementBackend> backend) : m_backend(std::move(backend)) {}
 
-    Statement& bind(int index, std::int64_t value);
+    Statement& bind(int index, std::int64_t value) {
+        m_backend->bind(index, value);
+        return *this;
+    }
     Statement& bind(int index, int value) { return bind(index, static_cast<std::int64_t>(value)); }
     Statement& bind(int index, bool value) {
         return bind(index, static_cast<std::int64_t>(value ? 1 : 0));
     }
-    Statement& bind(int index, std::string_view text);
+    Statement& bind(int index, std::string_view text) {
+        m_backend->bind(index, text);
+        return *this;
+    }
     Statement& bind(int index, const char *text) { return bind(index, std::string_view(text)); }
     Statement& bind(int index, const std::string& text) {
         return bind(index, std::string_view(text));
     }
-    Statement& bind(int index, const std::optional<std::string>& text);
-    Statement& bindBlob(int index, std::string_view bytes);
-    Statement& bindNull(int index);
+    Statement& bind(int index, const std::optional<std::string>& text) {
+        return text ? bind(index, std::string_view(*text)) : bindNull(index);
+    }
+    Statement& bindBlob(int index, std::string_view bytes) {
+        m_backend->bindBlob(index, bytes);
+        return *this;
+    }
+    Statement& bindNull(int index) {
+        m_backend->bindNull(index);
+        return *this;
+    }
 
     // True while a row is available; false once the statement is done.
-    bool step();
+    bool step() { return m_backend->step(); }
     // Runs a statement that returns no rows.
-    void run();
-    void reset();
+    void run() {
+        while (step()) {
+        }
+    }
+    // Ready to bind and run again.
+    void reset() { m_backend->reset(); }
 
-    [[nodiscard]] std::int64_t integer(int column) const;
-    [[nodiscard]] std::string text(int column) const;
-    [[nodiscard]] std::optional<std::string> optionalText(int column) const;
-    [[nodiscard]] bool isNull(int column) const;
+    [[nodiscard]] std::int64_t integer(int column) const { return m_backend->integer(column); }
+    [[nodiscard]] std::string text(int column) const { return m_backend->text(column); }
+    [[nodiscard]] std::optional<std::string> optionalText(int column) const {
+        if (isNull(column)) return std::nullopt;
+        return text(column);
+    }
+    [[nodiscard]] bool isNull(int column) const { return m_backend->isNull(column); }
 
   private:
-    sqlite3 *m_db;
-    sqlite3_stmt *m_stmt = nullptr;
+    std::unique_ptr<StatementBackend> m_backend;
 };
 
-// One SQLite connection. A connection is used by one request at a time.
+// One connection to the database. A connection is used by one request at a
+// time.
 class Connection {
   public:
-    explicit Connection(const std::string& path);
-    ~Connection();
-    Connection(const Connection&) = delete;
-    Connection& operator=(const Connection&) = delete;
+    enum class Mode { Read, Write };
 
-    void exec(std::string_view sql);
-    [[nodiscard]] Statement prepare(std::string_view sql) { return Statement(m_db, sql); }
-    [[nodiscard]] std::int64_t lastInsertId() const;
-    [[nodiscard]] int changes() const;
+    virtual ~Connection() = default;
 
-  private:
-    sqlite3 *m_db = nullptr;
+    // Runs SQL without values (one or more statements).
+    virtual void exec(std::string_view sql) = 0;
+    [[nodiscard]] virtual Statement prepare(std::string_view sql) = 0;
+    // Rows the last INSERT, UPDATE or DELETE touched.
+    [[nodiscard]] virtual std::int64_t changes() const = 0;
+
+    virtual void begin(Mode mode) = 0;
+
+    // Inside a write transaction: holds `key` (an address, "schema") until
+    // the transaction ends, for every process on the database.
+    virtual void lockKey(const std::string& key) = 0;
+    // What a SELECT inside a write transaction ends with so that the rows
+    // it read stay locked until the end (empty where a write transaction
+    // already holds the whole database).
+    [[nodiscard]] virtual std::string_view forUpdate() const = 0;
+
+    // False once the connection is lost; the pool then drops it.
+    [[nodiscard]] virtual bool usable() const { return true; }
+
+    // The schema, one script a version, for this engine.
+    [[nodiscard]] virtual std::vector<std::string_view> migrations() const = 0;
 };
 
 // Commits only when told to; anything else rolls back, so a failed request
-// leaves nothing half written.
+// leaves nothing half written. A write transaction of one request never
+// sees another's half-done work: SQLite lets one writer in at a time,
+// PostgreSQL takes row locks (Connection::forUpdate, Connection::lockKey).
 class Transaction {
   public:
-    enum class Mode { Read, Write };
+    using Mode = Connection::Mode;
     Transaction(Connection& connection, Mode mode);
     ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
     void commit();
 
   private:
@@ -86,11 +138,17 @@ class Transaction {
     bool m_open = true;
 };
 
-// The database file in the data directory, in WAL mode so that readers never
-// wait for the writer. Connections are pooled: each request borrows one.
+// Whether `location` names a PostgreSQL database ("postgresql://…") rather
+// than a SQLite file.
+bool isPostgresUrl(std::string_view location);
+
+// The database: a SQLite file (in WAL mode, so that readers never wait for
+// the writer) or a PostgreSQL database several server processes share.
+// Opening it brings the schema up to date. Connections are pooled: each
+// request borrows one.
 class Database {
   public:
-    explicit Database(std::string path);
+    explicit Database(std::string location);
 
     class Lease {
       public:
@@ -106,11 +164,16 @@ class Database {
     };
 
     [[nodiscard]] Lease connect();
+    [[nodiscard]] bool isPostgres() const { return isPostgresUrl(m_location); }
 
   private:
+    [[nodiscard]] std::unique_ptr<Connection> open() const;
     void migrate();
 
-    std::string m_path;
+    std::string m_location;
     std::mutex m_mutex;
     std::vector<std::unique_ptr<Connection>> m_idle;
 };
+
+std::unique_ptr<Connection> openSqlite(const std::string& path);
+std::unique_ptr<Connection> openPostgres(const std::string& url);

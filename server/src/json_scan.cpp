@@ -159,6 +159,33 @@ bool wellFormed(std::string_view text) {
     return skipSpace(text, i) == text.size();
 }
 
+bool plain(std::string_view text) {
+    bool quoted = false;
+    std::size_t digitRun = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (quoted) {
+            if (c == '\\') {
+                if (i + 1 < text.size() && text[i + 1] == 'u') return false;
+                ++i;
+            } else if (c == '"') {
+                quoted = false;
+            }
+            continue;
+        }
+        if (c >= '0' && c <= '9') {
+            if (++digitRun > 300) return false;
+            continue;
+        }
+        // Outside strings an e follows a digit or a point only in a number;
+        // in true and false it follows a letter.
+        if ((c == 'e' || c == 'E') && i > 0 && (digitRun > 0 || text[i - 1] == '.')) return false;
+        digitRun = 0;
+        if (c == '"') quoted = true;
+    }
+    return true;
+}
+
 std::size_t valueEnd(std::string_view text, std::size_t at) {
     if (at >= text.size()) return at;
     const char first = text[at];

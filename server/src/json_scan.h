@@ -16,6 +16,12 @@ namespace json_scan {
 // split into parts that are then judged one by one.
 bool wellFormed(std::string_view text);
 
+// For text that is wellFormed() and valid UTF-8: true when it also holds
+// no \u escape, no number with an exponent and no run of more than 300
+// digits, so that nothing in it can fail to decode and it is valid JSON
+// without a full parse. False says only that a full parse must decide.
+bool plain(std::string_view text);
+
 std::size_t skipSpace(std::string_view text, std::size_t at);
 // One past the end of the value that starts at `at`.
 std::size_t valueEnd(std::string_view text, std::size_t at);

@@ -6,18 +6,19 @@
 
 namespace {
 
-const std::string& ensureDir(const std::string& dir) {
-    std::filesystem::create_directories(dir);
-    return dir;
+// The data directory is made first: it holds the SQLite file, if that is
+// the database, and the stored files either way.
+std::string databaseIn(const Config& config) {
+    std::filesystem::create_directories(config.dataDir);
+    return databaseLocation(config);
 }
 
 }  // namespace
 
 ServerContext::ServerContext(Config configuration)
     : config(std::move(configuration))
-    , db(ensureDir(config.dataDir) + "/korvalt.db")
+    , db(databaseIn(config))
     , files(config.dataDir + "/files")
     , outbox(config.dataDir + "/outbox.jsonl")
-    , codeRequests(config.codeRequestsPerWindow, config.rateWindowMs)
     , decoyPasswordHash(
           crypto::hashPassword(crypto::newToken(), config.pwhashOps, config.pwhashMem)) {}

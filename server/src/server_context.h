@@ -4,7 +4,6 @@
 #include "database.h"
 #include "file_store.h"
 #include "mail_outbox.h"
-#include "rate_limiter.h"
 
 #include <string>
 
@@ -16,7 +15,6 @@ struct ServerContext {
     Database db;
     FileStore files;
     MailOutbox outbox;
-    RateLimiter codeRequests;
     // Checked against when an address is unknown, so that a wrong address
     // costs the same time as a wrong password.
     std::string decoyPasswordHash;

@@ -5,6 +5,7 @@
 #include "router.h"
 
 #include <array>
+#include <charconv>
 #include <limits>
 
 namespace {
@@ -49,6 +50,13 @@ struct Row {
 
 // A whole number that fits a stored integer; anything else is none.
 std::optional<std::int64_t> integerValue(std::string_view text) {
+    // Plain digits, as every client sends its stamps, need no parser.
+    if (!text.empty() && text.size() < 19 && text.find_first_not_of("0123456789") == text.npos &&
+        (text.size() == 1 || text.front() != '0')) {
+        std::int64_t value = 0;
+        std::from_chars(text.data(), text.data() + text.size(), value);
+        return value;
+    }
     const Json value = Json::parse(text, nullptr, false);
     if (value.is_number_integer() && !value.is_number_unsigned()) return value.get<std::int64_t>();
     if (value.is_number_unsigned()) {
@@ -80,10 +88,14 @@ std::optional<Pushed> readRecord(int collection, std::string_view item, std::siz
             deleted = value;
     });
     if (uuidText.empty() || uuidText.front() != '"') return std::nullopt;
-    const Json uuid = Json::parse(uuidText, nullptr, false);
-    if (!uuid.is_string()) return std::nullopt;
     Pushed record;
-    record.uuid = uuid.get<std::string>();
+    if (uuidText.find('\\') == std::string_view::npos) {
+        record.uuid = uuidText.substr(1, uuidText.size() - 2);
+    } else {
+        const Json uuid = Json::parse(uuidText, nullptr, false);
+        if (!uuid.is_string()) return std::nullopt;
+        record.uuid = uuid.get<std::string>();
+    }
     record.collection = collection;
     record.payload = payload;
 
@@ -168,10 +180,12 @@ std::string syncReply(const std::vector<Row>& rows, std::int64_t nextCursor, boo
 void sync(ServerContext& context, const httplib::Request& req, httplib::Response& res,
           const AuthUser& user) {
     const std::string_view body = req.body;
-    // Most requests parse whole; one that does not may still be sound but
-    // for some records, which are then judged one by one.
-    const bool checked = Json::accept(body);
-    if (!checked && !json_scan::wellFormed(body)) throw HttpError(400, "invalid_json");
+    // Most requests are valid as they stand: well formed, UTF-8, and nothing
+    // in them that could fail to decode, which a scan shows faster than a
+    // parse. The rest parse whole, or may still be sound but for some
+    // records, which are then judged one by one.
+    if (!json_scan::wellFormed(body)) throw HttpError(400, "invalid_json");
+    const bool checked = (json_scan::plain(body) && isValidUtf8(body)) || Json::accept(body);
     const std::string_view top = json_scan::valueAt(body, 0);
     if (top.empty() || top.front() != '{') throw HttpError(400, "invalid_json");
 
@@ -201,16 +215,14 @@ void sync(ServerContext& context, const httplib::Request& req, httplib::Response
     if (!changesText.empty() && changesText != "null") {
         if (changesText.front() != '{')
             throw HttpError::validation("changes", "The changes must be an object.");
+        // One walk over the records: counting them is no reason to scan
+        // every payload once more.
         std::size_t count = 0;
-        json_scan::forEachMember(changesText, [&](const std::string&, std::string_view list) {
-            if (!list.empty() && list.front() == '[')
-                json_scan::forEachElement(list, [&](std::string_view) { ++count; });
-        });
-        if (count > kMaxPushedRecords) throw HttpError(413, "too_many_records");
         json_scan::forEachMember(changesText, [&](const std::string& name, std::string_view list) {
             if (list.empty() || list.front() != '[') return;
             const int collection = collectionIndex(name);
             json_scan::forEachElement(list, [&](std::string_view item) {
+                if (++count > kMaxPushedRecords) throw HttpError(413, "too_many_records");
                 if (auto record = readRecord(collection, item, context.config.maxRecordBytes,
                                              checked, rejected))
                     pushed.push_back(std::move(*record));
@@ -220,8 +232,11 @@ void sync(ServerContext& context, const httplib::Request& req, httplib::Response
 
     auto db = context.db.connect();
     // The account's newest change number; 401 once the account is gone.
-    auto readLastSeq = [&] {
-        Statement seqQuery = db->prepare("SELECT last_seq FROM users WHERE id = ?");
+    // In a write transaction the row stays locked to the commit, so that one
+    // account's pushes take their change numbers in turn on any process.
+    auto readLastSeq = [&](bool forWrite) {
+        Statement seqQuery = db->prepare(std::string("SELECT last_seq FROM users WHERE id = ?")
+                                             .append(forWrite ? db->forUpdate() : ""));
         seqQuery.bind(1, user.id);
         if (!seqQuery.step()) throw HttpError(401, "unauthenticated");
         return seqQuery.integer(0);
@@ -244,7 +259,7 @@ void sync(ServerContext& context, const httplib::Request& req, httplib::Response
             ++end;
 
         Transaction tx(*db, Transaction::Mode::Write);
-        lastSeq = readLastSeq();
+        lastSeq = readLastSeq(true);
         std::optional<std::int64_t> first;
         // Each accepted change takes the next number of the account's change
         // sequence: the wall clock, or one past the last when the clock has
@@ -300,7 +315,7 @@ void sync(ServerContext& context, const httplib::Request& req, httplib::Response
     }
 
     Transaction tx(*db, Transaction::Mode::Read);
-    lastSeq = readLastSeq();
+    lastSeq = readLastSeq(false);
 
     // A cursor beyond anything stored comes from before a reset of the server.
     if (cursor > lastSeq || cursor < 0) cursor = 0;

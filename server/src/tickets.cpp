@@ -162,15 +162,14 @@ struct StoredImages {
 
 std::int64_t addMessage(Connection& db, std::int64_t ticketId, bool fromAdmin,
                         const std::string& body, std::int64_t now) {
-    db.prepare(
-          "INSERT INTO ticket_messages (ticket_id, from_admin, body, created_ms) VALUES (?, ?, ?, "
-          "?)")
-        .bind(1, ticketId)
-        .bind(2, fromAdmin)
-        .bind(3, body)
-        .bind(4, now)
-        .run();
-    return db.lastInsertId();
+    Statement insert = db.prepare(
+        "INSERT INTO ticket_messages (ticket_id, from_admin, body, created_ms) VALUES (?, ?, ?, "
+        "?) RETURNING id");
+    insert.bind(1, ticketId).bind(2, fromAdmin).bind(3, body).bind(4, now);
+    insert.step();
+    const std::int64_t id = insert.integer(0);
+    insert.reset();
+    return id;
 }
 
 void listTickets(ServerContext& context, httplib::Response& res, const AuthUser& user) {
@@ -217,17 +216,18 @@ void createTicket(ServerContext& context, const httplib::Request& req, httplib::
     Transaction tx(*db, Transaction::Mode::Write);
     requireUser(*db, user.id);
     const std::int64_t now = nowMs();
-    db->prepare(
-          "INSERT INTO tickets (user_id, subject, category, priority, status, unread, created_ms, "
-          "last_message_ms) VALUES (?, ?, ?, ?, 'open', 0, ?, ?)")
-        .bind(1, user.id)
+    Statement insert = db->prepare(
+        "INSERT INTO tickets (user_id, subject, category, priority, status, unread, created_ms, "
+        "last_message_ms) VALUES (?, ?, ?, ?, 'open', 0, ?, ?) RETURNING id");
+    insert.bind(1, user.id)
         .bind(2, subject)
         .bind(3, category)
         .bind(4, priority)
         .bind(5, now)
-        .bind(6, now)
-        .run();
-    const std::int64_t ticketId = db->lastInsertId();
+        .bind(6, now);
+    insert.step();
+    const std::int64_t ticketId = insert.integer(0);
+    insert.reset();
     const std::int64_t messageId = addMessage(*db, ticketId, false, body, now);
     images.attach(*db, messageId, ticketId, user.id);
     const Json reply = {{"ticket", ticketJson(*db, ticketId)}};

@@ -2,7 +2,12 @@
 #include "support/test_server.h"
 
 #include <QDir>
+#include <QEventLoop>
+#include <QMap>
+#include <QNetworkReply>
+#include <QNetworkRequest>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -223,6 +228,51 @@ class TstServerAccounts : public QObject {
         const auto tooMany = server.post("auth/forgot", Json{{"email", "ann@example.com"}});
         QCOMPARE(tooMany.status, 429);
         QCOMPARE(message(tooMany), "too_many_requests");
+    }
+
+    // Two processes on one database share the counts: wrong passwords and
+    // code e-mails sent at once to both are refused as soon as the window's
+    // allowance is spent, however the requests interleave.
+    void limitsHoldAcrossProcesses() {
+        if (qEnvironmentVariableIsEmpty("KORVALT_TEST_DATABASE_URL"))
+            QSKIP("needs KORVALT_TEST_DATABASE_URL (scripts/test sets it)");
+        qputenv("KORVALT_TEST_SERVER_PROCESSES", "2");
+        TestServer server({"--login-attempts", "4", "--code-requests", "2"});
+        qunsetenv("KORVALT_TEST_SERVER_PROCESSES");
+        QVERIFY(server.isRunning());
+        QCOMPARE(server.otherPorts().size(), 1);
+        server.createUser("ann@example.com");  // one code e-mail used
+        const QList<quint16> ports{server.port(), server.otherPorts().front()};
+
+        auto statuses = [&](const QString& path, const QByteArray& body, int count) {
+            QNetworkAccessManager network;
+            QList<QNetworkReply *> replies;
+            for (int i = 0; i < count; ++i) {
+                QNetworkRequest request(QUrl(
+                    QStringLiteral("http://127.0.0.1:%1/api/v1/%2").arg(ports[i % 2]).arg(path)));
+                request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
+                replies << network.post(request, body);
+            }
+            QMap<int, int> seen;
+            for (QNetworkReply *reply : replies) {
+                if (!reply->isFinished()) {
+                    QEventLoop loop;
+                    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+                    QTimer::singleShot(30000, &loop, &QEventLoop::quit);
+                    loop.exec();
+                }
+                ++seen[reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt()];
+                reply->deleteLater();
+            }
+            return seen;
+        };
+        const auto logins =
+            statuses("auth/login", R"({"email":"ann@example.com","password":"bad-password"})", 12);
+        QCOMPARE(logins.value(422), 4);
+        QCOMPARE(logins.value(429), 8);
+        const auto forgot = statuses("auth/forgot", R"({"email":"ann@example.com"})", 6);
+        QCOMPARE(forgot.value(200), 1);
+        QCOMPARE(forgot.value(429), 5);
     }
 
     void passwordResetRevealsNothingAndEndsOldSessions() {

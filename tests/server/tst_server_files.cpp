@@ -294,6 +294,76 @@ class TstServerFiles : public QObject {
         QVERIFY(server.admin({"reply-ticket", "99", "nobody there"}).exitCode != 0);
     }
 
+    // The serving notes' move from SQLite to PostgreSQL: every account, token,
+    // record, attachment with its file, ticket and stored setting arrives, and
+    // the old sessions go on working against the new database.
+    void sqliteDataMovesToPostgres() {
+        const QByteArray cluster = qgetenv("KORVALT_TEST_DATABASE_URL");
+        if (cluster.isEmpty()) QSKIP("needs KORVALT_TEST_DATABASE_URL (scripts/test sets it)");
+        qunsetenv("KORVALT_TEST_DATABASE_URL");
+        auto sqlite = std::make_unique<TestServer>();
+        qputenv("KORVALT_TEST_DATABASE_URL", cluster);
+        QVERIFY(sqlite->isRunning());
+        QVERIFY(sqlite->databaseUrl().isEmpty());
+
+        const QString a = sqlite->createUser("ann@example.com");
+        const QString b = sqlite->createUser("bob@example.com");
+        Json tasks = Json::array();
+        for (int i = 0; i < 3; ++i) {
+            const std::string uuid = "00000000-0000-4000-8000-00000000000" + std::to_string(i);
+            tasks.push_back({{"uuid", uuid},
+                             {"payload", {{"uuid", uuid}, {"title", "task " + std::to_string(i)}}},
+                             {"updated_ms", 1000 + i},
+                             {"deleted", i == 2}});
+        }
+        QCOMPARE(
+            sqlite->post("sync", Json{{"last_pulled_ms", 0}, {"changes", {{"tasks", tasks}}}}, a)
+                .status,
+            200);
+        QCOMPARE(
+            sqlite->upload("attachments", attachmentForm(kFile, png(100), "photo.png"), a).status,
+            201);
+        QList<TestServer::FormPart> form = ticketForm();
+        form.append({"images[0]", png(80), "shot.png"});
+        QCOMPARE(sqlite->upload("tickets", form, b).status, 201);
+        QCOMPARE(sqlite->admin({"reply-ticket", "1", "We are on it"}).exitCode, 0);
+        QCOMPARE(sqlite->admin({"set-meta", "--latest-version", "3.1.0"}).exitCode, 0);
+        const Json before = sqlite->post("sync", Json{{"last_pulled_ms", 0}}, a).json;
+        const Json ticketBefore = sqlite->get("tickets/1", b).json;
+
+        TestServer postgres;
+        QVERIFY(postgres.isRunning());
+        QVERIFY(!postgres.databaseUrl().isEmpty());
+        const auto copied = postgres.admin({"copy-from-sqlite", sqlite->dataDir()});
+        QVERIFY2(copied.exitCode == 0, qPrintable(copied.output));
+        QVERIFY(copied.output.contains("records: 3 rows"));
+        QVERIFY(copied.output.contains("files: 2 copied"));
+        // A second copy would mix two installations: refused.
+        QVERIFY(postgres.admin({"copy-from-sqlite", sqlite->dataDir()}).exitCode != 0);
+        sqlite.reset();
+
+        const Json after = postgres.post("sync", Json{{"last_pulled_ms", 0}}, a).json;
+        QCOMPARE(after["pull"], before["pull"]);
+        QCOMPARE(after["next_cursor_ms"], before["next_cursor_ms"]);
+        const auto download = postgres.get("attachments/" + kFile, a);
+        QCOMPARE(download.status, 200);
+        QCOMPARE(download.body, png(100));
+        const Json ticketAfter = postgres.get("tickets/1", b).json;
+        QCOMPARE(ticketAfter["messages"], ticketBefore["messages"]);
+        const Json image = ticketAfter["messages"][0]["attachments"][0];
+        QCOMPARE(
+            postgres.get("tickets/attachments/" + QString::number(image["id"].get<int>()), b).body,
+            png(80));
+        QCOMPARE(postgres.get("app/meta").json["latest_version"], "3.1.0");
+        // Ids go on after the copied ones, and the moved account signs in.
+        QCOMPARE(postgres.upload("tickets", ticketForm(), a).json["ticket"]["id"], 2);
+        QCOMPARE(
+            postgres
+                .post("auth/login", Json{{"email", "bob@example.com"}, {"password", "password123"}})
+                .status,
+            200);
+    }
+
     void unknownPathsAnswerJson() {
         TestServer server;
         const auto reply = server.get("no/such/thing");

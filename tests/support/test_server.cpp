@@ -9,6 +9,7 @@
 #include <QHttpMultiPart>
 #include <QNetworkReply>
 #include <QProcessEnvironment>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSslConfiguration>
 #include <QTcpServer>
@@ -55,11 +56,40 @@ std::vector<Json> outboxLines(const QString& path) {
 
 TestServer::TestServer(QStringList extraArgs) : m_extraArgs(std::move(extraArgs)) {
     QDir().mkpath(dataDir());
+    if (!qEnvironmentVariableIsEmpty("KORVALT_TEST_DATABASE_URL") && !createDatabase()) return;
     start();
+}
+
+// A database of this server's own in the test cluster, so that every test
+// starts as empty as with a fresh SQLite file. The cluster is thrown away
+// after the run, and the databases with it.
+bool TestServer::createDatabase() {
+    const QString base = qEnvironmentVariable("KORVALT_TEST_DATABASE_URL");
+    const QString name = QStringLiteral("korvalt_%1")
+                             .arg(QString::fromLatin1(
+                                 QByteArray::number(QRandomGenerator::global()->generate64(), 16)));
+    QProcess psql;
+    psql.setProcessChannelMode(QProcess::MergedChannels);
+    psql.start(QStringLiteral("psql"),
+               {QStringLiteral("-qAt"), QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1"),
+                QStringLiteral("-d"), base + QStringLiteral("/postgres"), QStringLiteral("-c"),
+                QStringLiteral("CREATE DATABASE %1").arg(name)});
+    if (!psql.waitForFinished(30000) || psql.exitStatus() != QProcess::NormalExit ||
+        psql.exitCode() != 0) {
+        qWarning("TestServer: cannot create a database: %s", psql.readAll().constData());
+        return false;
+    }
+    m_databaseUrl = base + QLatin1Char('/') + name;
+    return true;
 }
 
 TestServer::~TestServer() {
     stop(Stop::Graceful);
+    for (auto& other : m_others) {
+        other->terminate();
+        if (!other->waitForFinished(10000)) other->kill();
+        other->waitForFinished(2000);
+    }
     if (m_proxy) {
         m_proxy->terminate();
         if (!m_proxy->waitForFinished(5000)) m_proxy->kill();
@@ -88,7 +118,9 @@ bool TestServer::startProxy() {
     m_proxy->setProcessChannelMode(QProcess::MergedChannels);
     m_proxy->setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGKILL); });
     m_proxy->setStandardOutputFile(dir + QStringLiteral("/run.log"));
-    m_proxy->start(script, {QString::number(m_port), QString::number(port), dir});
+    QStringList upstreams{QString::number(m_port)};
+    for (const quint16 other : m_otherPorts) upstreams << QString::number(other);
+    m_proxy->start(script, {upstreams.join(QLatin1Char(',')), QString::number(port), dir});
     QDeadlineTimer deadline(15000);
     while (!deadline.hasExpired() && m_proxy->state() != QProcess::NotRunning) {
         QTcpSocket socket;
@@ -119,53 +151,69 @@ QString TestServer::log() const {
 }
 
 bool TestServer::start() {
-    const QString binary = serverBinary();
-    if (binary.isEmpty()) {
+    if (serverBinary().isEmpty()) {
         qWarning("TestServer: the korvalt-server target was not built");
         return false;
     }
-    const QString logPath = m_dir.filePath(QStringLiteral("server.log"));
+    m_port = launch(m_process, m_port, m_dir.filePath(QStringLiteral("server.log")));
+    if (m_port == 0) return false;
+    const int processes = qEnvironmentVariableIntValue("KORVALT_TEST_SERVER_PROCESSES");
+    if (!m_databaseUrl.isEmpty() && m_others.empty()) {
+        for (int i = 1; i < processes; ++i) {
+            auto& other = m_others.emplace_back();
+            const quint16 port =
+                launch(other, 0, m_dir.filePath(QStringLiteral("server-%1.log").arg(i + 1)));
+            if (port == 0) return false;
+            m_otherPorts << port;
+        }
+    }
+    if (!m_proxy && qEnvironmentVariableIntValue("KORVALT_TEST_THROUGH_NGINX") == 1)
+        return startProxy();
+    return true;
+}
+
+quint16 TestServer::launch(std::unique_ptr<QProcess>& process, quint16 port,
+                           const QString& logPath) {
+    const QString binary = serverBinary();
     const qint64 logStart = QFileInfo(logPath).size();
 
     QStringList args{QStringLiteral("--data"),       dataDir(),
                      QStringLiteral("--host"),       QStringLiteral("127.0.0.1"),
-                     QStringLiteral("--port"),       QString::number(m_port),
+                     QStringLiteral("--port"),       QString::number(port),
                      QStringLiteral("--pwhash-ops"), QStringLiteral("1"),
                      QStringLiteral("--pwhash-mem"), QStringLiteral("8192"),
                      QStringLiteral("--threads"),    QStringLiteral("4")};
+    if (!m_databaseUrl.isEmpty()) args << QStringLiteral("--database") << m_databaseUrl;
     args += m_extraArgs;
 
-    m_process = std::make_unique<QProcess>();
-    m_process->setProcessEnvironment(cleanEnvironment());
-    m_process->setProcessChannelMode(QProcess::MergedChannels);
+    process = std::make_unique<QProcess>();
+    process->setProcessEnvironment(cleanEnvironment());
+    process->setProcessChannelMode(QProcess::MergedChannels);
     // A test that crashes must not leave its server running.
-    m_process->setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGKILL); });
+    process->setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGKILL); });
     // A file, not a pipe: nobody has to drain it for the server to go on.
-    m_process->setStandardOutputFile(logPath, QIODevice::Append);
-    m_process->start(binary, args);
-    if (!m_process->waitForStarted(10000)) {
+    process->setStandardOutputFile(logPath, QIODevice::Append);
+    process->start(binary, args);
+    if (!process->waitForStarted(10000)) {
         qWarning("TestServer: cannot start %s", qPrintable(binary));
-        return false;
+        return 0;
     }
 
     static const QRegularExpression listening(QStringLiteral("listening on http://[^:]+:(\\d+)"));
     QDeadlineTimer deadline(15000);
-    while (!deadline.hasExpired() && m_process->state() == QProcess::Running) {
+    while (!deadline.hasExpired() && process->state() == QProcess::Running) {
         QFile file(logPath);
         if (file.open(QIODevice::ReadOnly)) {
             file.seek(logStart);
             const auto match = listening.match(QString::fromUtf8(file.readAll()));
-            if (match.hasMatch()) {
-                m_port = static_cast<quint16>(match.captured(1).toUInt());
-                if (!m_proxy && qEnvironmentVariableIntValue("KORVALT_TEST_THROUGH_NGINX") == 1)
-                    return startProxy();
-                return true;
-            }
+            if (match.hasMatch()) return static_cast<quint16>(match.captured(1).toUInt());
         }
         QThread::msleep(10);
     }
-    qWarning("TestServer: the server did not start:\n%s", qPrintable(log()));
-    return false;
+    QFile file(logPath);
+    file.open(QIODevice::ReadOnly);
+    qWarning("TestServer: the server did not start:\n%s", file.readAll().constData());
+    return 0;
 }
 
 void TestServer::stop(Stop how) {
@@ -213,7 +261,10 @@ TestServer::AdminResult TestServer::admin(const QStringList& arguments) const {
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.start(
         serverBinary(),
-        QStringList{QStringLiteral("--data"), dataDir(), QStringLiteral("admin")} + arguments);
+        QStringList{QStringLiteral("--data"), dataDir()} +
+            (m_databaseUrl.isEmpty() ? QStringList()
+                                     : QStringList{QStringLiteral("--database"), m_databaseUrl}) +
+            QStringList{QStringLiteral("admin")} + arguments);
     AdminResult result;
     if (!process.waitForFinished(30000)) {
         process.kill();

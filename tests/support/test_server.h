@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 
 #include <memory>
+#include <vector>
 
 // The real korvalt-server for a test: started on a free loopback port with
 // a fresh temporary data directory, stopped (and the directory removed) when
@@ -27,6 +28,11 @@
 // With KORVALT_TEST_THROUGH_NGINX=1 in the environment, baseUrl() is an
 // https address of nginx (scripts/nginx-test-proxy with the deployment
 // config and a certificate made for the run) in front of the server.
+// With KORVALT_TEST_DATABASE_URL=postgresql://USER@HOST:PORT (a cluster the
+// test may create databases in), the server keeps its data in a new
+// PostgreSQL database of its own instead of SQLite; with
+// KORVALT_TEST_SERVER_PROCESSES=N as well, N server processes share that
+// database and data directory behind nginx's upstream.
 // No mail leaves the server: latestCode() reads the codes it "sent".
 //
 // The blocking request helpers spin a local event loop; use them to set up
@@ -46,12 +52,16 @@ class TestServer {
     [[nodiscard]] QString baseUrl() const;
     // The server's own port, never nginx's.
     [[nodiscard]] quint16 port() const { return m_port; }
+    // The ports of the further processes (KORVALT_TEST_SERVER_PROCESSES).
+    [[nodiscard]] QList<quint16> otherPorts() const { return m_otherPorts; }
     // The server process's id, e.g. to read its memory from /proc.
     [[nodiscard]] qint64 pid() const { return m_process ? m_process->processId() : 0; }
     // The server's data directory (database, files, outbox.jsonl).
     [[nodiscard]] QString dataDir() const;
     // Everything the server printed so far (standard output and error).
     [[nodiscard]] QString log() const;
+    // The --database address the server was given; empty for SQLite.
+    [[nodiscard]] QString databaseUrl() const { return m_databaseUrl; }
 
     // The newest code e-mailed to the address, optionally of one purpose
     // ("verify", "login", "reset"); empty when none was sent.
@@ -106,10 +116,18 @@ class TestServer {
     bool start();
     bool startProxy();
     void stop(Stop how);
+    bool createDatabase();
+    // Starts one server process on `port` (0: any), logging into `logPath`;
+    // its port, or 0.
+    quint16 launch(std::unique_ptr<QProcess>& process, quint16 port, const QString& logPath);
 
     QStringList m_extraArgs;
     QTemporaryDir m_dir;
+    QString m_databaseUrl;
     std::unique_ptr<QProcess> m_process;
+    // The further processes on the same database, behind nginx with the first.
+    std::vector<std::unique_ptr<QProcess>> m_others;
+    QList<quint16> m_otherPorts;
     std::unique_ptr<QNetworkAccessManager> m_network;
     quint16 m_port = 0;
     std::unique_ptr<QProcess> m_proxy;

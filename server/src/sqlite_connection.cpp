@@ -1,0 +1,229 @@
+// The SQLite engine: one file in the data directory, one writer at a time.
+#include "database.h"
+
+#include <sqlite3.h>
+
+namespace {
+
+[[noreturn]] void fail(sqlite3 *db, std::string_view what) {
+    throw DbError(std::string(what) + ": " + (db ? sqlite3_errmsg(db) : "no connection"));
+}
+
+// The whole schema. Every table that belongs to a user carries user_id, and
+// every query filters on it.
+constexpr std::string_view kSchema = R"sql(
+CREATE TABLE IF NOT EXISTS users (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  email TEXT NOT NULL UNIQUE,
+  mobile TEXT NOT NULL UNIQUE,
+  first_name TEXT NOT NULL,
+  last_name TEXT NOT NULL,
+  locale TEXT NOT NULL,
+  job_title TEXT,
+  password_hash TEXT NOT NULL,
+  verified INTEGER NOT NULL DEFAULT 0,
+  two_factor INTEGER NOT NULL DEFAULT 0,
+  bank_holder_name TEXT,
+  bank_name TEXT,
+  bank_card_number TEXT,
+  bank_sheba TEXT,
+  disabled INTEGER NOT NULL DEFAULT 0,
+  disabled_reason TEXT,
+  last_seq INTEGER NOT NULL DEFAULT 0,
+  created_ms INTEGER NOT NULL
+);
+CREATE TABLE IF NOT EXISTS tokens (
+  hash BLOB PRIMARY KEY,
+  user_id INTEGER NOT NULL,
+  created_ms INTEGER NOT NULL
+);
+CREATE INDEX IF NOT EXISTS tokens_user ON tokens(user_id);
+CREATE TABLE IF NOT EXISTS codes (
+  user_id INTEGER NOT NULL,
+  purpose TEXT NOT NULL,
+  code_hash BLOB NOT NULL,
+  expires_ms INTEGER NOT NULL,
+  attempts INTEGER NOT NULL DEFAULT 0,
+  PRIMARY KEY (user_id, purpose)
+);
+CREATE TABLE IF NOT EXISTS sign_in_attempts (
+  id INTEGER PRIMARY KEY,
+  key TEXT NOT NULL,
+  at_ms INTEGER NOT NULL
+);
+CREATE INDEX IF NOT EXISTS sign_in_attempts_key ON sign_in_attempts(key, at_ms);
+CREATE INDEX IF NOT EXISTS sign_in_attempts_at ON sign_in_attempts(at_ms);
+CREATE TABLE IF NOT EXISTS code_failures (
+  user_id INTEGER NOT NULL,
+  purpose TEXT NOT NULL,
+  at_ms INTEGER NOT NULL
+);
+CREATE INDEX IF NOT EXISTS code_failures_user ON code_failures(user_id, purpose, at_ms);
+CREATE TABLE IF NOT EXISTS records (
+  id INTEGER PRIMARY KEY,
+  user_id INTEGER NOT NULL,
+  collection INTEGER NOT NULL,
+  uuid TEXT NOT NULL,
+  payload TEXT NOT NULL,
+  updated_ms INTEGER NOT NULL,
+  deleted INTEGER NOT NULL,
+  seq INTEGER NOT NULL,
+  UNIQUE (user_id, collection, uuid)
+);
+CREATE INDEX IF NOT EXISTS records_user_seq ON records(user_id, seq);
+CREATE TABLE IF NOT EXISTS attachments (
+  user_id INTEGER NOT NULL,
+  uuid TEXT NOT NULL,
+  owner_uuid TEXT NOT NULL,
+  name TEXT NOT NULL,
+  mime TEXT NOT NULL,
+  size INTEGER NOT NULL,
+  file_id TEXT NOT NULL,
+  created_ms INTEGER NOT NULL,
+  PRIMARY KEY (user_id, uuid)
+);
+CREATE TABLE IF NOT EXISTS tickets (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  user_id INTEGER NOT NULL,
+  subject TEXT NOT NULL,
+  category TEXT NOT NULL,
+  priority TEXT NOT NULL,
+  status TEXT NOT NULL,
+  unread INTEGER NOT NULL DEFAULT 0,
+  created_ms INTEGER NOT NULL,
+  last_message_ms INTEGER NOT NULL
+);
+CREATE INDEX IF NOT EXISTS tickets_user ON tickets(user_id, last_message_ms);
+CREATE TABLE IF NOT EXISTS ticket_messages (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  ticket_id INTEGER NOT NULL,
+  from_admin INTEGER NOT NULL,
+  body TEXT NOT NULL,
+  created_ms INTEGER NOT NULL
+);
+CREATE INDEX IF NOT EXISTS ticket_messages_ticket ON ticket_messages(ticket_id);
+CREATE TABLE IF NOT EXISTS ticket_attachments (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  message_id INTEGER NOT NULL,
+  ticket_id INTEGER NOT NULL,
+  user_id INTEGER NOT NULL,
+  name TEXT NOT NULL,
+  mime TEXT NOT NULL,
+  size INTEGER NOT NULL,
+  file_id TEXT NOT NULL
+);
+CREATE INDEX IF NOT EXISTS ticket_attachments_message ON ticket_attachments(message_id);
+CREATE TABLE IF NOT EXISTS app_meta (
+  key TEXT PRIMARY KEY,
+  value TEXT NOT NULL
+);
+)sql";
+
+class SqliteStatement final : public StatementBackend {
+  public:
+    SqliteStatement(sqlite3 *db, std::string_view sql) : m_db(db) {
+        if (sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &m_stmt, nullptr) !=
+            SQLITE_OK)
+            fail(db, "prepare");
+    }
+    ~SqliteStatement() override { sqlite3_finalize(m_stmt); }
+    SqliteStatement(const SqliteStatement&) = delete;
+    SqliteStatement& operator=(const SqliteStatement&) = delete;
+
+    void bind(int index, std::int64_t value) override {
+        if (sqlite3_bind_int64(m_stmt, index, value) != SQLITE_OK) fail(m_db, "bind");
+    }
+    void bind(int index, std::string_view text) override {
+        if (sqlite3_bind_text64(m_stmt, index, text.data(), text.size(), SQLITE_TRANSIENT,
+                                SQLITE_UTF8) != SQLITE_OK)
+            fail(m_db, "bind");
+    }
+    void bindBlob(int index, std::string_view bytes) override {
+        if (sqlite3_bind_blob64(m_stmt, index, bytes.data(), bytes.size(), SQLITE_TRANSIENT) !=
+            SQLITE_OK)
+            fail(m_db, "bind");
+    }
+    void bindNull(int index) override {
+        if (sqlite3_bind_null(m_stmt, index) != SQLITE_OK) fail(m_db, "bind");
+    }
+    bool step() override {
+        const int rc = sqlite3_step(m_stmt);
+        if (rc == SQLITE_ROW) return true;
+        if (rc == SQLITE_DONE) return false;
+        fail(m_db, "step");
+    }
+    void reset() override {
+        sqlite3_reset(m_stmt);
+        sqlite3_clear_bindings(m_stmt);
+    }
+    [[nodiscard]] std::int64_t integer(int column) const override {
+        return sqlite3_column_int64(m_stmt, column);
+    }
+    [[nodiscard]] std::string text(int column) const override {
+        const auto *data = static_cast<const char *>(sqlite3_column_blob(m_stmt, column));
+        const int size = sqlite3_column_bytes(m_stmt, column);
+        return data ? std::string(data, static_cast<std::size_t>(size)) : std::string();
+    }
+    [[nodiscard]] bool isNull(int column) const override {
+        return sqlite3_column_type(m_stmt, column) == SQLITE_NULL;
+    }
+
+  private:
+    sqlite3 *m_db;
+    sqlite3_stmt *m_stmt = nullptr;
+};
+
+class SqliteConnection final : public Connection {
+  public:
+    explicit SqliteConnection(const std::string& path) {
+        if (sqlite3_open_v2(path.c_str(), &m_db,
+                            SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                            nullptr) != SQLITE_OK) {
+            const std::string message = m_db ? sqlite3_errmsg(m_db) : "out of memory";
+            sqlite3_close(m_db);
+            throw DbError("cannot open " + path + ": " + message);
+        }
+        // Writers queue behind each other instead of failing at once.
+        sqlite3_busy_timeout(m_db, 15000);
+        exec("PRAGMA journal_mode=WAL");
+        // FULL: an acknowledged commit survives a power cut, not just a crash.
+        exec("PRAGMA synchronous=FULL");
+        exec("PRAGMA foreign_keys=ON");
+    }
+    ~SqliteConnection() override { sqlite3_close(m_db); }
+    SqliteConnection(const SqliteConnection&) = delete;
+    SqliteConnection& operator=(const SqliteConnection&) = delete;
+
+    void exec(std::string_view sql) override {
+        char *error = nullptr;
+        if (sqlite3_exec(m_db, std::string(sql).c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
+            const std::string message = error ? error : "unknown error";
+            sqlite3_free(error);
+            throw DbError("exec: " + message);
+        }
+    }
+    [[nodiscard]] Statement prepare(std::string_view sql) override {
+        return Statement(std::make_unique<SqliteStatement>(m_db, sql));
+    }
+    [[nodiscard]] std::int64_t changes() const override { return sqlite3_changes(m_db); }
+
+    void begin(Mode mode) override {
+        // IMMEDIATE takes the write lock up front, so two writers never both
+        // read a value and then fight over who may write it back.
+        exec(mode == Mode::Write ? "BEGIN IMMEDIATE" : "BEGIN");
+    }
+    // The write transaction already holds the whole file.
+    void lockKey(const std::string&) override {}
+    [[nodiscard]] std::string_view forUpdate() const override { return {}; }
+
+    [[nodiscard]] std::vector<std::string_view> migrations() const override { return {kSchema}; }
+
+  private:
+    sqlite3 *m_db = nullptr;
+};
+
+}  // namespace
+
+std::unique_ptr<Connection> openSqlite(const std::string& path) {
+    return std::make_unique<SqliteConnection>(path);
+}
