@@ -97,7 +97,7 @@ QStringList allBoxNames() {
 
 // A box whose records may not all be here: its file under another key, or a
 // damaged one, was kept aside.
-void noteKeptAside(const Box& box) {
+void noteMovedAside(const Box& box) {
     for (const QString& path : {box.movedAsidePath(), box.damagedCopyPath()}) {
         if (!path.isEmpty()) state().keptAside.append(path);
     }
@@ -172,7 +172,7 @@ QCoro::Task<void> LocalStore::init() {
         // so no opening under the new key can ever touch them.
         for (const QString& name : allBoxNames()) {
             if (s.boxes.count(name)) continue;
-            noteKeptAside(*Box::open(s.dir, name, {}));
+            noteMovedAside(*Box::open(s.dir, name, {}));
         }
         QByteArray fresh(BoxCipher::kKeySize, Qt::Uninitialized);
         QRandomGenerator::system()->generate(
@@ -240,7 +240,7 @@ QCoro::Task<void> LocalStore::openBox(const QString& name) {
         }
         if (retry) co_await pause(150ms);
     }
-    if (box) noteKeptAside(*box);
+    if (box) noteMovedAside(*box);
     if (!box) {
         // Either already encrypted (the keychain lost its list) or unreadable as plain.
         co_await openEncrypted(name);
@@ -271,7 +271,7 @@ QCoro::Task<void> LocalStore::openEncrypted(const QString& name) {
     Box::Options options;
     options.cipher = s.cipher.get();
     std::unique_ptr<Box> box = Box::open(s.dir, name, options);
-    noteKeptAside(*box);
+    noteMovedAside(*box);
 
     std::optional<QByteArray> backup;
     try {
