@@ -8,12 +8,17 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <zlib.h>
 
+#include <csignal>
 #include <random>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -63,6 +68,8 @@ class TestBox : public QObject {
     void damagedBoxIsKeptBeforeAnyCut_data();
     void damagedBoxIsKeptBeforeAnyCut();
     void damagedEncryptedBoxOpenedAsPlainIsNoPlainBox();
+    void everyCutOfTheLastWriteIsCutSilently();
+    void writesKilledMidwayAreCutSilently();
     void undecodableFrameIsSkipped_data();
     void undecodableFrameIsSkipped();
     void rewritesKeepSkippedFramesAside_data();
@@ -450,6 +457,89 @@ void TestBox::damagedEncryptedBoxOpenedAsPlainIsNoPlainBox() {
     QVERIFY(readFile(path) == damaged);
     QVERIFY(damagedFiles(dir).isEmpty());
     QCOMPARE(openBox(dir, &cipher)->keys(), FramedFile::keysWithout({0}));
+}
+
+void TestBox::everyCutOfTheLastWriteIsCutSilently() {
+    // The last write put three frames at once; a crash may stop it anywhere.
+    QTemporaryDir source;
+    BoxCipher cipher(kKey);
+    QList<qsizetype> ends;
+    {
+        auto box = openBox(source, &cipher);
+        for (int i = 0; i < 20; ++i) box->put(keyOf(i), valueOf(i));
+        ends.append(box->fileSize());
+        std::vector<std::pair<QString, QByteArray>> last;
+        for (int i = 20; i < 23; ++i) last.emplace_back(keyOf(i), valueOf(i));
+        box->putAll(last);
+    }
+    const QByteArray full = readFile(source.filePath(QStringLiteral("col_tasks.hive")));
+    for (int i = 20; i < 23; ++i) ends.append(ends.last() + framedFile().length(i));
+    QCOMPARE(ends.last(), full.size());
+
+    for (qsizetype cut = ends.first() + 1; cut < full.size(); ++cut) {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("col_tasks.hive"));
+        writeFile(path, full.left(cut));
+        const int whole = int(std::upper_bound(ends.begin(), ends.end(), cut) - ends.begin()) - 1;
+        auto box = openBox(dir, &cipher);
+        QCOMPARE(box->size(), qsizetype(20 + whole));
+        QCOMPARE(QFileInfo(path).size(), ends[whole]);
+        QVERIFY2(damagedFiles(dir).isEmpty(), qPrintable(QString::number(cut)));
+    }
+}
+
+void TestBox::writesKilledMidwayAreCutSilently() {
+    // Large writes, so that a kill now and then lands inside one.
+    const QByteArray value(128 * 1024, 'v');
+    BoxCipher cipher(kKey);
+    for (int trial = 0; trial < 8; ++trial) {
+        QTemporaryDir dir;
+        int acks[2];
+        QCOMPARE(::pipe(acks), 0);
+        const pid_t child = ::fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            // Writes and acknowledges batches until it is killed; never returns to the test.
+            ::close(acks[0]);
+            try {
+                auto box = openBox(dir, &cipher);
+                for (int i = 0;; i += 4) {
+                    std::vector<std::pair<QString, QByteArray>> batch;
+                    for (int k = i; k < i + 4; ++k) batch.emplace_back(keyOf(k), value);
+                    box->putAll(batch);
+                    const int written = i + 4;
+                    if (::write(acks[1], &written, sizeof written) != sizeof written) break;
+                }
+            } catch (...) {
+            }
+            ::_exit(1);
+        }
+        // The writer goes with this trial, whichever way it ends.
+        auto stop = qScopeGuard([child] {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, nullptr, 0);
+        });
+        ::close(acks[1]);
+        int acknowledged = 0;
+        while (acknowledged < 8 + 4 * trial) {
+            QCOMPARE(::read(acks[0], &acknowledged, sizeof acknowledged),
+                     ssize_t(sizeof acknowledged));
+        }
+        ::usleep(useconds_t(300 * trial));
+        stop.dismiss();
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+        for (int n; ::read(acks[0], &n, sizeof n) == sizeof n;) acknowledged = n;
+        ::close(acks[0]);
+
+        // Every acknowledged record is there; at most the write in flight is cut.
+        auto box = openBox(dir, &cipher);
+        QVERIFY2(box->size() >= acknowledged && box->size() <= acknowledged + 4,
+                 qPrintable(QStringLiteral("%1 of %2").arg(box->size()).arg(acknowledged)));
+        for (int k = 0; k < acknowledged; ++k) QVERIFY(box->contains(keyOf(k)));
+        QVERIFY(damagedFiles(dir).isEmpty());
+        QVERIFY(box->damagedCopyPath().isEmpty());
+    }
 }
 
 void TestBox::undecodableFrameIsSkipped_data() {
