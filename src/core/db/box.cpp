@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 
 namespace {
 
@@ -89,23 +90,23 @@ QByteArray readWholeFile(int fd, const QString& path) {
     return data;
 }
 
-// The bytes of the first frame as far as the file holds them (up to its
-// stated length), or fewer when the file is shorter.
-QByteArray readFirstFrame(int fd, const QString& path) {
+// The bytes of the frame at offset as far as the file holds them (up to its
+// stated length), or fewer when the file is shorter; empty at its end.
+QByteArray readFrameAt(int fd, const QString& path, std::int64_t offset) {
     char head[4];
     ssize_t n;
-    do n = ::pread(fd, head, 4, 0);
+    do n = ::pread(fd, head, 4, offset);
     while (n < 0 && errno == EINTR);
     if (n < 0) ioError(QStringLiteral("cannot read"), path);
     if (n < 4) return QByteArray(head, qsizetype(n));
     const quint32 length = readU32(head);
     struct stat st;
     if (::fstat(fd, &st) != 0) ioError(QStringLiteral("cannot stat"), path);
-    const qsizetype want = qsizetype(std::min<std::int64_t>(length, st.st_size));
+    const qsizetype want = qsizetype(std::min<std::int64_t>(length, st.st_size - offset));
     QByteArray frame(std::max<qsizetype>(want, 4), Qt::Uninitialized);
     qsizetype done = 0;
     while (done < frame.size()) {
-        n = ::pread(fd, frame.data() + done, size_t(frame.size() - done), done);
+        n = ::pread(fd, frame.data() + done, size_t(frame.size() - done), offset + done);
         if (n < 0) {
             if (errno == EINTR) continue;
             ioError(QStringLiteral("cannot read"), path);
@@ -129,6 +130,127 @@ bool writeAll(int fd, const char *data, qsizetype size, std::int64_t offset) {
         offset += n;
     }
     return true;
+}
+
+// Length of the frame at p when its header is one this store could have
+// written (a length that fits, a text or integer key inside the frame), else 0.
+quint32 plausibleFrame(const char *p, qsizetype left) {
+    if (left < 10) return 0;
+    const quint32 length = readU32(p);
+    if (length < 10 || qsizetype(length) > left) return 0;
+    switch (quint8(p[4])) {
+        case kTextKey:
+            return 6u + quint8(p[5]) + 4u <= length ? length : 0;
+        case kIntKey:
+            return length >= 13 ? length : 0;
+        default:
+            return 0;
+    }
+}
+
+// Where reading goes on after damaged bytes: the next offset whose header is
+// plausible and whose checksum checks. A candidate's checksum comes from
+// running CRCs kept every kStride bytes (CRC-32 is linear, so the CRC of a
+// range follows from the running CRCs at its two ends), never from reading the
+// frame it states, so each offset costs the same whatever length its bytes
+// claim and a pass over the file stays linear in its size.
+class ResumeScan {
+  public:
+    struct Found {
+        qsizetype at = -1;
+        bool underProbe = false;
+    };
+
+    ResumeScan(const QByteArray& data, qsizetype from)
+        : m_data(data.constData()), m_size(data.size()), m_base(from) {
+        m_marks.reserve(std::size_t((m_size - m_base) / kStride + 1));
+        std::uint32_t running = 0;
+        m_marks.push_back(running);
+        for (qsizetype at = m_base; at + kStride <= m_size; at += kStride) {
+            running = crc(running, m_data + at, kStride);
+            m_marks.push_back(running);
+        }
+    }
+
+    // The first offset from `from` on where a frame checks under seed, or
+    // under probe when one is given.
+    [[nodiscard]] Found next(qsizetype from, std::uint32_t seed,
+                             std::optional<std::uint32_t> probe) const {
+        for (qsizetype at = from; at < m_size; ++at) {
+            const quint32 length = plausibleFrame(m_data + at, m_size - at);
+            if (!length) continue;
+            if (checks(at, length, seed)) return {at, false};
+            if (probe && checks(at, length, *probe)) return {at, true};
+        }
+        return {};
+    }
+
+  private:
+    static constexpr qsizetype kStride = 256;
+
+    [[nodiscard]] bool checks(qsizetype at, quint32 length, std::uint32_t seed) const {
+        const qsizetype end = at + qsizetype(length) - 4;
+        const auto sum = runningAt(end) ^
+                         std::uint32_t(crc32_combine(runningAt(at) ^ seed, 0, z_off_t(end - at)));
+        return sum == readU32(m_data + end);
+    }
+    // The CRC-32 of the bytes from the first damaged one up to at.
+    [[nodiscard]] std::uint32_t runningAt(qsizetype at) const {
+        const qsizetype i = (at - m_base) / kStride;
+        const qsizetype mark = m_base + i * kStride;
+        return crc(m_marks[std::size_t(i)], m_data + mark, at - mark);
+    }
+
+    const char *m_data;
+    qsizetype m_size;
+    qsizetype m_base;
+    std::vector<std::uint32_t> m_marks;
+};
+
+// Whether the bytes after the last frame that checks are a torn last frame,
+// as a write cut off by a crash leaves it: the start of a frame this store
+// writes, holding less than its stated length. A whole frame whose length
+// field is damaged is not one: under the length of the bytes there, its
+// checksum checks.
+bool tornLastFrame(const char *p, qsizetype left, std::uint32_t seed, bool encrypted) {
+    if (left < 4) return true;
+    const quint32 length = readU32(p);
+    if (length < 10 || qsizetype(length) <= left) return false;
+    if (left > 4 && quint8(p[4]) != kTextKey) return false;
+    if (left > 5) {
+        const qsizetype value = qsizetype(length) - 10 - quint8(p[5]);
+        const bool fits = value == 0 || (encrypted ? value >= 32 && value % 16 == 0 : value >= 5);
+        if (!fits) return false;
+    }
+    if (left >= 10) {
+        QByteArray head;
+        appendU32(head, quint32(left));
+        const std::uint32_t sum = crc(crc(seed, head.constData(), 4), p + 4, left - 8);
+        if (sum == readU32(p + left - 4)) return false;
+    }
+    return true;
+}
+
+QString keptPathFor(const QString& dataPath, QLatin1String why) {
+    const QString base =
+        dataPath + QLatin1Char('.') + why + QLatin1Char('-') +
+        QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
+    QString path = base;
+    for (int n = 2; exists(path); ++n) path = base + QLatin1Char('-') + QString::number(n);
+    return path;
+}
+
+// A new owner-only file at path holding data, flushed to disk.
+void writeNewFile(const QString& path, const QByteArray& data) {
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) ioError(QStringLiteral("cannot create"), path);
+    const bool ok = writeAll(fd, data.constData(), data.size(), 0) && ::fsync(fd) == 0;
+    ::close(fd);
+    if (!ok) {
+        ::unlink(QFile::encodeName(path).constData());
+        ioError(QStringLiteral("cannot write"), path);
+    }
 }
 
 }  // namespace
@@ -175,7 +297,9 @@ std::unique_ptr<Box> Box::open(const QString& dir, const QString& name, const Op
     if (box->m_dataFd < 0) ioError(QStringLiteral("cannot open"), box->m_dataPath);
 
     if (!box->load(options)) {
-        box->moveDataAside();
+        const QString aside = asidePathFor(box->m_dataPath);
+        box->moveDataAside(aside);
+        box->m_movedAside = aside;
         qCDebug(lcStore).noquote()
             << "box" << box->m_name << "does not open under this key; its file is kept as"
             << box->m_movedAside;
@@ -185,24 +309,41 @@ std::unique_ptr<Box> Box::open(const QString& dir, const QString& name, const Op
 
 bool Box::load(const Options& options) {
     const std::uint32_t frameSeed = seed();
+    std::optional<std::uint32_t> probeSeed;
+    if (!m_cipher && options.encryptedProbe) probeSeed = options.encryptedProbe->keyCheckValue();
+    const auto looksEncrypted = [&] {
+        throw BoxError(BoxError::Kind::LooksEncrypted,
+                       "the box " + m_name.toStdString() + " is already encrypted");
+    };
     {
-        // The first frame alone decides whether the file is ours to read; a
-        // file under another key is moved aside without reading the rest.
-        const QByteArray first = readFirstFrame(m_dataFd, m_dataPath);
+        // The first frames decide whether the file is ours to read; a file
+        // under another key is moved aside without reading the rest.
+        const QByteArray first = readFrameAt(m_dataFd, m_dataPath, 0);
         if (const quint32 length = frameLength(first.constData(), first.size());
             length && !frameChecksOut(first.constData(), length, frameSeed)) {
-            if (!m_cipher && options.encryptedProbe &&
-                frameChecksOut(first.constData(), length,
-                               options.encryptedProbe->keyCheckValue())) {
-                throw BoxError(BoxError::Kind::LooksEncrypted,
-                               "the box " + m_name.toStdString() + " is already encrypted");
+            if (probeSeed && frameChecksOut(first.constData(), length, *probeSeed))
+                looksEncrypted();
+            // A whole first frame that fails is another key's, unless the
+            // frame after it checks (the first one is damaged) or nothing
+            // there reads as a frame (its length field is).
+            const QByteArray second = readFrameAt(m_dataFd, m_dataPath, length);
+            if (second.isEmpty()) return false;
+            if (const quint32 next = frameLength(second.constData(), second.size());
+                next && !frameChecksOut(second.constData(), next, frameSeed)) {
+                if (probeSeed && frameChecksOut(second.constData(), next, *probeSeed))
+                    looksEncrypted();
+                return false;
             }
-            return false;
         }
     }
     const QByteArray data = readWholeFile(m_dataFd, m_dataPath);
     const char *const begin = data.constData();
     qsizetype pos = 0;
+    // Damaged bytes that frames behind them were read past, found by one scan.
+    std::optional<ResumeScan> scan;
+    qsizetype passedOver = 0;
+    int damagedRuns = 0;
+    qsizetype firstDamage = -1;
 
     const auto skip = [&](qsizetype at, const std::string& why) {
         ++m_skipped;
@@ -213,7 +354,19 @@ bool Box::load(const Options& options) {
     while (pos < data.size()) {
         const char *frame = begin + pos;
         const quint32 length = frameLength(frame, data.size() - pos);
-        if (!length || !frameChecksOut(frame, length, frameSeed)) break;
+        if (!length || !frameChecksOut(frame, length, frameSeed)) {
+            // Reading goes on at the next frame that checks; before any frame
+            // has, one under the probe's key means the box is encrypted.
+            if (!scan) scan.emplace(data, pos);
+            const auto found = scan->next(pos + 1, frameSeed, pos == 0 ? probeSeed : std::nullopt);
+            if (found.underProbe) looksEncrypted();
+            if (found.at < 0) break;
+            if (firstDamage < 0) firstDamage = pos;
+            passedOver += found.at - pos;
+            ++damagedRuns;
+            pos = found.at;
+            continue;
+        }
         const qsizetype at = pos;
         pos += length;
 
@@ -290,27 +443,63 @@ bool Box::load(const Options& options) {
             }
         }
     }
-    // The loop stops at the start of the first frame that fails its checks.
+    // The loop stops where the bytes begin that no frame behind them reads past.
     m_writePos = pos;
-    if (pos < data.size()) {
-        qCDebug(lcStore).noquote()
-            << "box" << m_name << "dropped a damaged tail of" << (data.size() - pos) << "bytes";
-        if (::ftruncate(m_dataFd, pos) != 0) ioError(QStringLiteral("cannot truncate"), m_dataPath);
+    const qsizetype tail = data.size() - pos;
+    if (damagedRuns == 0 &&
+        (tail == 0 || tornLastFrame(begin + pos, tail, frameSeed, m_cipher != nullptr))) {
+        // What a write cut off by a crash leaves; the frame was never whole.
+        if (tail > 0) {
+            qCDebug(lcStore).noquote()
+                << "box" << m_name << "dropped a torn last frame of" << tail << "bytes";
+            if (::ftruncate(m_dataFd, pos) != 0)
+                ioError(QStringLiteral("cannot truncate"), m_dataPath);
+        }
+        return true;
     }
+    if (firstDamage < 0) firstDamage = pos;
+    keepDamagedData(
+        data, {passedOver + tail, damagedRuns + (tail > 0 ? 1 : 0), firstDamage, damagedRuns > 0});
     return true;
 }
 
-QString Box::asidePathFor(const QString& dataPath) {
-    const QString base =
-        dataPath + QStringLiteral(".unreadable-") +
-        QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
-    QString path = base;
-    for (int n = 2; exists(path); ++n) path = base + QLatin1Char('-') + QString::number(n);
-    return path;
+void Box::keepDamagedData(const QByteArray& data, const Damage& damage) {
+    const QString kept = damagedPathFor(m_dataPath);
+    if (m_writePos == 0) {
+        // No frame in it reads: the box starts empty, the file stays whole.
+        moveDataAside(kept);
+        m_damagedCopy = kept;
+        qCDebug(lcStore).noquote() << "box" << m_name
+                                   << "is damaged from its first byte on and no frame in it "
+                                      "reads; its file is kept as"
+                                   << kept;
+        return;
+    }
+    // The copy comes first: whatever was in the dropped bytes stays in it.
+    writeNewFile(kept, data);
+    m_damagedCopy = kept;
+    qCDebug(lcStore).noquote() << "box" << m_name << "is damaged: dropped" << damage.bytes
+                               << "bytes in" << damage.runs << "place(s) from offset"
+                               << damage.firstAt << "on; its file is kept as" << kept;
+    // The copy holds the frames that could not be decoded as well.
+    m_skipped = 0;
+    if (damage.betweenFrames) {
+        // Only the frames that read are written again, so the next opening reads clean.
+        compact();
+    } else if (::ftruncate(m_dataFd, m_writePos) != 0) {
+        ioError(QStringLiteral("cannot truncate"), m_dataPath);
+    }
 }
 
-void Box::moveDataAside() {
-    const QString aside = asidePathFor(m_dataPath);
+QString Box::asidePathFor(const QString& dataPath) {
+    return keptPathFor(dataPath, QLatin1String("unreadable"));
+}
+
+QString Box::damagedPathFor(const QString& dataPath) {
+    return keptPathFor(dataPath, QLatin1String("damaged"));
+}
+
+void Box::moveDataAside(const QString& aside) {
     if (::rename(QFile::encodeName(m_dataPath).constData(), QFile::encodeName(aside).constData()) !=
         0) {
         ioError(QStringLiteral("cannot move aside"), m_dataPath);
@@ -320,7 +509,6 @@ void Box::moveDataAside() {
     m_dataFd = ::open(QFile::encodeName(m_dataPath).constData(),
                       O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (m_dataFd < 0) ioError(QStringLiteral("cannot open"), m_dataPath);
-    m_movedAside = aside;
     m_entries.clear();
     m_intEntries.clear();
     m_deleted = 0;
@@ -329,15 +517,7 @@ void Box::moveDataAside() {
 
 void Box::copyAside(const QByteArray& data) {
     const QString aside = asidePathFor(m_dataPath);
-    const int fd =
-        ::open(QFile::encodeName(aside).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0) ioError(QStringLiteral("cannot create"), aside);
-    const bool ok = writeAll(fd, data.constData(), data.size(), 0) && ::fsync(fd) == 0;
-    ::close(fd);
-    if (!ok) {
-        ::unlink(QFile::encodeName(aside).constData());
-        ioError(QStringLiteral("cannot write"), aside);
-    }
+    writeNewFile(aside, data);
     qCDebug(lcStore).noquote() << "box" << m_name << "kept its file with" << m_skipped
                                << "undecodable frame(s) as" << aside;
 }

@@ -32,10 +32,12 @@ class BoxError : public std::runtime_error {
 // served from memory; writes append one frame per entry in a single write.
 //
 // A box never throws away bytes it cannot read but that may still be whole:
-// a data file whose first frame fails its checksum (written under another
-// key) is moved aside before the box starts empty, and a file holding frames
-// that check out but cannot be decoded is copied aside before anything
-// rewrites it. Only a torn or damaged tail is cut.
+// a data file written under another key is moved aside before the box starts
+// empty, a file holding frames that check out but cannot be decoded is copied
+// aside before anything rewrites it, and a damaged file is copied aside before
+// its damaged bytes are dropped (moved aside whole when no frame in it reads).
+// Reading goes on past damaged bytes at the next frame that checks. Only a
+// torn last frame, as a write cut off by a crash leaves it, is cut silently.
 class Box {
   public:
     struct Options {
@@ -82,9 +84,14 @@ class Box {
     [[nodiscard]] int skippedFrames() const { return m_skipped; }
     // Where open() moved a data file it could not read under this key, or empty.
     [[nodiscard]] const QString& movedAsidePath() const { return m_movedAside; }
+    // Where open() kept a damaged data file before dropping any of its bytes,
+    // or empty: records behind the damage may be missing from the box.
+    [[nodiscard]] const QString& damagedCopyPath() const { return m_damagedCopy; }
 
     // The name an unreadable data file is kept under: "<file>.unreadable-<UTC time>".
     [[nodiscard]] static QString asidePathFor(const QString& dataPath);
+    // The name a damaged data file is kept under: "<file>.damaged-<UTC time>".
+    [[nodiscard]] static QString damagedPathFor(const QString& dataPath);
 
     // Each call appends its frames in one write. On failure the index is as
     // before and BoxError(Io) is thrown. Keys longer than 255 UTF-8 bytes are
@@ -111,11 +118,21 @@ class Box {
         std::uint32_t length = 0;
     };
 
+    // What a load could not read, beyond a torn last frame.
+    struct Damage {
+        qsizetype bytes = 0;
+        int runs = 0;
+        qsizetype firstAt = 0;
+        bool betweenFrames = false;  // frames that read lie behind some of it
+    };
+
     Box() = default;
-    // False when the first frame is whole but fails its checksum: the file
-    // belongs to another key and nothing has been read.
+    // False when the first frame is whole but fails its checksum, and so does
+    // the frame after it: the file belongs to another key and nothing has
+    // been read.
     bool load(const Options& options);
-    void moveDataAside();
+    void keepDamagedData(const QByteArray& data, const Damage& damage);
+    void moveDataAside(const QString& aside);
     void copyAside(const QByteArray& data);
     void keepSkippedFramesAside();
     void appendFrames(const QByteArray& frames);
@@ -133,6 +150,7 @@ class Box {
     int m_deleted = 0;
     int m_skipped = 0;
     QString m_movedAside;
+    QString m_damagedCopy;
     int m_dataFd = -1;
     int m_lockFd = -1;
     std::int64_t m_writePos = 0;

@@ -35,7 +35,7 @@ struct StoreState {
     // Records waiting for sync per collection, kept in step with every write
     // here; a collection missing from the map is counted from its box first.
     std::map<QString, int> waiting;
-    QStringList keptAside;    // files moved aside during this run
+    QStringList keptAside;    // files moved or copied aside during this run
     qsizetype announced = 0;  // how many of them the debug line and the notice covered
     bool noticePending = false;
 };
@@ -95,9 +95,12 @@ QStringList allBoxNames() {
     return all;
 }
 
+// A box whose records may not all be here: its file under another key, or a
+// damaged one, was kept aside.
 void noteMovedAside(const Box& box) {
-    if (box.movedAsidePath().isEmpty()) return;
-    state().keptAside.append(box.movedAsidePath());
+    for (const QString& path : {box.movedAsidePath(), box.damagedCopyPath()}) {
+        if (!path.isEmpty()) state().keptAside.append(path);
+    }
 }
 
 // Keeps a backup file that cannot be merged whole, so none of its entries is lost.
@@ -205,10 +208,10 @@ QCoro::Task<void> LocalStore::init() {
         co_await openBox(name);
     }
     if (s.keptAside.size() > s.announced) {
-        qCDebug(lcStore).noquote() << "local data that does not open with this key was kept aside:"
+        qCDebug(lcStore).noquote() << "local data that did not open whole was kept aside:"
                                    << s.keptAside.mid(s.announced).join(QStringLiteral(", "));
         s.announced = s.keptAside.size();
-        // The collections start empty; the next sync must bring the account's copy back whole.
+        // Records are missing here; the next sync must bring the account's copy back whole.
         setSetting(SettingsKeys::key(SettingsKeys::syncCursor), std::nullopt);
         s.noticePending = true;
     }

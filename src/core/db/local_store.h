@@ -36,8 +36,9 @@ class LocalStore {
     static QCoro::Task<void> init();
     [[nodiscard]] static bool isOpen();
     [[nodiscard]] static QString dataDir();
-    // Box files that could not be read under the key and were moved aside
-    // unchanged during this run.
+    // Box files kept aside unchanged during this run: moved aside when they
+    // could not be read under the key, copied aside before damaged bytes were
+    // dropped from them.
     [[nodiscard]] static QStringList keptAside();
     // True once after an opening moved files aside: the user is to be told.
     [[nodiscard]] static bool takeKeptAsideNotice();

@@ -8,10 +8,17 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <zlib.h>
+
+#include <csignal>
+#include <random>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -58,6 +65,11 @@ class TestBox : public QObject {
     void foreignKeyMovesTheFileAside_data();
     void foreignKeyMovesTheFileAside();
     void damagedFirstFrameIsCut();
+    void damagedBoxIsKeptBeforeAnyCut_data();
+    void damagedBoxIsKeptBeforeAnyCut();
+    void damagedEncryptedBoxOpenedAsPlainIsNoPlainBox();
+    void everyCutOfTheLastWriteIsCutSilently();
+    void writesKilledMidwayAreCutSilently();
     void undecodableFrameIsSkipped_data();
     void undecodableFrameIsSkipped();
     void rewritesKeepSkippedFramesAside_data();
@@ -259,6 +271,275 @@ void TestBox::damagedFirstFrameIsCut() {
     QCOMPARE(openBox(dir, &cipher)->size(), 0);
     QCOMPARE(QFileInfo(path).size(), 0);
     QVERIFY(asideFiles(dir).isEmpty());
+}
+
+namespace {
+
+constexpr int kFrames = 300;
+
+QString keyOf(int i) {
+    return QStringLiteral("r%1").arg(i, 3, 10, QLatin1Char('0'));
+}
+
+QByteArray valueOf(int i) {
+    return QByteArray((i * 37) % 200, char('a' + i % 26));
+}
+
+// A box of a few hundred frames of different lengths, as its file holds them.
+struct FramedFile {
+    QByteArray bytes;
+    QList<qsizetype> starts;  // of each frame, then the end of the file
+
+    [[nodiscard]] qsizetype start(int frame) const { return starts[frame]; }
+    [[nodiscard]] qsizetype length(int frame) const { return starts[frame + 1] - starts[frame]; }
+    // The file without the given frames.
+    [[nodiscard]] QByteArray without(const QList<int>& frames) const {
+        QByteArray out;
+        for (int i = 0; i < kFrames; ++i)
+            if (!frames.contains(i)) out.append(bytes.mid(start(i), length(i)));
+        return out;
+    }
+    [[nodiscard]] static QStringList keysWithout(const QList<int>& frames) {
+        QStringList out;
+        for (int i = 0; i < kFrames; ++i)
+            if (!frames.contains(i)) out.append(keyOf(i));
+        return out;
+    }
+    [[nodiscard]] QByteArray withLengthBitFlipped(int frame, int bit) const {
+        QByteArray out = bytes;
+        out[start(frame) + bit / 8] = char(quint8(out[start(frame) + bit / 8]) ^ (1u << (bit % 8)));
+        return out;
+    }
+    [[nodiscard]] QByteArray inserted(int beforeFrame, const QByteArray& extra) const {
+        QByteArray out = bytes;
+        return out.insert(start(beforeFrame), extra);
+    }
+};
+
+const FramedFile& framedFile() {
+    static const FramedFile file = [] {
+        FramedFile f;
+        QTemporaryDir dir;
+        BoxCipher cipher(kKey);
+        auto box = openBox(dir, &cipher);
+        f.starts.append(0);
+        for (int i = 0; i < kFrames; ++i) {
+            box->put(keyOf(i), valueOf(i));
+            f.starts.append(box->fileSize());
+        }
+        f.bytes = readFile(dir.filePath(QStringLiteral("col_tasks.hive")));
+        return f;
+    }();
+    return file;
+}
+
+// One whole frame written under another key.
+QByteArray foreignFrame() {
+    QTemporaryDir dir;
+    BoxCipher other(kOtherKey);
+    openBox(dir, &other)->put(QStringLiteral("r150"), "from another computer");
+    return readFile(dir.filePath(QStringLiteral("col_tasks.hive")));
+}
+
+QStringList damagedFiles(const QTemporaryDir& dir) {
+    return QDir(dir.path()).entryList({QStringLiteral("col_tasks.hive.damaged-*")}, QDir::Files);
+}
+
+}  // namespace
+
+void TestBox::damagedBoxIsKeptBeforeAnyCut_data() {
+    QTest::addColumn<QByteArray>("damaged");
+    QTest::addColumn<QStringList>("loads");
+    QTest::addColumn<QByteArray>("onDisk");
+    QTest::addColumn<bool>("copied");
+    const FramedFile& f = framedFile();
+    const int middle = kFrames / 2;
+    const int last = kFrames - 1;
+    const QByteArray whole = f.bytes;
+
+    for (int frame : {0, middle, last}) {
+        for (int bit = 0; bit < 32; ++bit) {
+            QTest::addRow("frame %d, length bit %d", frame, bit)
+                << f.withLengthBitFlipped(frame, bit) << FramedFile::keysWithout({frame})
+                << f.without({frame}) << true;
+        }
+    }
+    QByteArray valueBit = whole;
+    valueBit[f.start(0) + 20] = char(valueBit[f.start(0) + 20] ^ 0x10);
+    QTest::newRow("first frame, a bit of its value")
+        << valueBit << FramedFile::keysWithout({0}) << f.without({0}) << true;
+    QTest::newRow("a frame under another key first")
+        << f.inserted(0, foreignFrame()) << FramedFile::keysWithout({}) << whole << true;
+    QTest::newRow("a frame under another key in the middle")
+        << f.inserted(middle, foreignFrame()) << FramedFile::keysWithout({}) << whole << true;
+
+    QByteArray zeroedRun = whole;
+    zeroedRun.replace(f.start(100) + 10, f.start(103) + 5 - (f.start(100) + 10),
+                      QByteArray(f.start(103) + 5 - (f.start(100) + 10), '\0'));
+    QTest::newRow("zeroed bytes across frames in the middle")
+        << zeroedRun << FramedFile::keysWithout({100, 101, 102, 103})
+        << f.without({100, 101, 102, 103}) << true;
+    QTest::newRow("zero-filled tail")
+        << whole + QByteArray(4096, '\0') << FramedFile::keysWithout({}) << whole << true;
+    std::mt19937 random(42);
+    QByteArray junk(1000, Qt::Uninitialized);
+    for (char& c : junk) c = char(random() & 0xff);
+    QTest::newRow("junk tail") << whole + junk << FramedFile::keysWithout({}) << whole << true;
+    // No frame in it reads: the box starts empty, the file is kept whole.
+    QTest::newRow("every byte zeroed")
+        << QByteArray(whole.size(), '\0') << QStringList() << QByteArray() << true;
+
+    // What a write cut off by a crash leaves is cut as it always was, with no copy.
+    for (qsizetype left :
+         {f.length(last) - 1, f.length(last) / 2, qsizetype(6), qsizetype(5), qsizetype(3)}) {
+        QTest::addRow("torn last frame, %lld of %lld bytes", qlonglong(left),
+                      qlonglong(f.length(last)))
+            << whole.left(f.start(last) + left) << FramedFile::keysWithout({last})
+            << f.without({last}) << false;
+    }
+}
+
+void TestBox::damagedBoxIsKeptBeforeAnyCut() {
+    QFETCH(QByteArray, damaged);
+    QFETCH(QStringList, loads);
+    QFETCH(QByteArray, onDisk);
+    QFETCH(bool, copied);
+    QTemporaryDir dir;
+    BoxCipher cipher(kKey);
+    const QString path = dir.filePath(QStringLiteral("col_tasks.hive"));
+    writeFile(path, damaged);
+
+    auto box = openBox(dir, &cipher);
+    QCOMPARE(box->keys(), loads);
+    for (const QString& key : loads) QCOMPARE(box->get(key), valueOf(key.mid(1).toInt()));
+    const QByteArray after = readFile(path);
+    QCOMPARE(after.size(), onDisk.size());
+    QVERIFY(after == onDisk);
+    QCOMPARE(box->fileSize(), onDisk.size());
+
+    const QStringList kept = damagedFiles(dir);
+    QCOMPARE(kept.size(), copied ? 1 : 0);
+    QCOMPARE(box->damagedCopyPath(), copied ? dir.filePath(kept[0]) : QString());
+    if (copied) {
+        QVERIFY(QRegularExpression(QStringLiteral("^col_tasks\\.hive\\.damaged-\\d{8}T\\d{6}Z$"))
+                    .match(kept[0])
+                    .hasMatch());
+        QVERIFY(readFile(dir.filePath(kept[0])) == damaged);
+        QVERIFY(ownerOnly(dir.filePath(kept[0])));
+    }
+    QVERIFY(asideFiles(dir).isEmpty());
+    QVERIFY(box->movedAsidePath().isEmpty());
+
+    // From here on the box reads clean and takes new frames.
+    box->put(QStringLiteral("new"), "1");
+    box.reset();
+    auto reopened = openBox(dir, &cipher);
+    QCOMPARE(reopened->keys(), QStringList{QStringLiteral("new")} + loads);
+    QVERIFY(reopened->damagedCopyPath().isEmpty());
+    QCOMPARE(damagedFiles(dir).size(), kept.size());
+}
+
+void TestBox::damagedEncryptedBoxOpenedAsPlainIsNoPlainBox() {
+    // The list of converted boxes was lost, and the first frame's length is damaged.
+    QTemporaryDir dir;
+    BoxCipher cipher(kKey);
+    const QString path = dir.filePath(QStringLiteral("col_tasks.hive"));
+    const QByteArray damaged = framedFile().withLengthBitFlipped(0, 30);
+    writeFile(path, damaged);
+    Box::Options plain;
+    plain.encryptedProbe = &cipher;
+    try {
+        Box::open(dir.path(), QStringLiteral("col_tasks"), plain);
+        QFAIL("a box written under the key is no plain box");
+    } catch (const BoxError& e) {
+        QCOMPARE(e.kind(), BoxError::Kind::LooksEncrypted);
+    }
+    QVERIFY(readFile(path) == damaged);
+    QVERIFY(damagedFiles(dir).isEmpty());
+    QCOMPARE(openBox(dir, &cipher)->keys(), FramedFile::keysWithout({0}));
+}
+
+void TestBox::everyCutOfTheLastWriteIsCutSilently() {
+    // The last write put three frames at once; a crash may stop it anywhere.
+    QTemporaryDir source;
+    BoxCipher cipher(kKey);
+    QList<qsizetype> ends;
+    {
+        auto box = openBox(source, &cipher);
+        for (int i = 0; i < 20; ++i) box->put(keyOf(i), valueOf(i));
+        ends.append(box->fileSize());
+        std::vector<std::pair<QString, QByteArray>> last;
+        for (int i = 20; i < 23; ++i) last.emplace_back(keyOf(i), valueOf(i));
+        box->putAll(last);
+    }
+    const QByteArray full = readFile(source.filePath(QStringLiteral("col_tasks.hive")));
+    for (int i = 20; i < 23; ++i) ends.append(ends.last() + framedFile().length(i));
+    QCOMPARE(ends.last(), full.size());
+
+    for (qsizetype cut = ends.first() + 1; cut < full.size(); ++cut) {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("col_tasks.hive"));
+        writeFile(path, full.left(cut));
+        const int whole = int(std::upper_bound(ends.begin(), ends.end(), cut) - ends.begin()) - 1;
+        auto box = openBox(dir, &cipher);
+        QCOMPARE(box->size(), qsizetype(20 + whole));
+        QCOMPARE(QFileInfo(path).size(), ends[whole]);
+        QVERIFY2(damagedFiles(dir).isEmpty(), qPrintable(QString::number(cut)));
+    }
+}
+
+void TestBox::writesKilledMidwayAreCutSilently() {
+    // Large writes, so that a kill now and then lands inside one.
+    const QByteArray value(128 * 1024, 'v');
+    BoxCipher cipher(kKey);
+    for (int trial = 0; trial < 8; ++trial) {
+        QTemporaryDir dir;
+        int acks[2];
+        QCOMPARE(::pipe(acks), 0);
+        const pid_t child = ::fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            // Writes and acknowledges batches until it is killed; never returns to the test.
+            ::close(acks[0]);
+            try {
+                auto box = openBox(dir, &cipher);
+                for (int i = 0;; i += 4) {
+                    std::vector<std::pair<QString, QByteArray>> batch;
+                    for (int k = i; k < i + 4; ++k) batch.emplace_back(keyOf(k), value);
+                    box->putAll(batch);
+                    const int written = i + 4;
+                    if (::write(acks[1], &written, sizeof written) != sizeof written) break;
+                }
+            } catch (...) {
+            }
+            ::_exit(1);
+        }
+        // The writer goes with this trial, whichever way it ends.
+        auto stop = qScopeGuard([child] {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, nullptr, 0);
+        });
+        ::close(acks[1]);
+        int acknowledged = 0;
+        while (acknowledged < 8 + 4 * trial) {
+            QCOMPARE(::read(acks[0], &acknowledged, sizeof acknowledged),
+                     ssize_t(sizeof acknowledged));
+        }
+        ::usleep(useconds_t(300 * trial));
+        stop.dismiss();
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+        for (int n; ::read(acks[0], &n, sizeof n) == sizeof n;) acknowledged = n;
+        ::close(acks[0]);
+
+        // Every acknowledged record is there; at most the write in flight is cut.
+        auto box = openBox(dir, &cipher);
+        QVERIFY2(box->size() >= acknowledged && box->size() <= acknowledged + 4,
+                 qPrintable(QStringLiteral("%1 of %2").arg(box->size()).arg(acknowledged)));
+        for (int k = 0; k < acknowledged; ++k) QVERIFY(box->contains(keyOf(k)));
+        QVERIFY(damagedFiles(dir).isEmpty());
+        QVERIFY(box->damagedCopyPath().isEmpty());
+    }
 }
 
 void TestBox::undecodableFrameIsSkipped_data() {

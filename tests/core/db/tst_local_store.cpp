@@ -129,6 +129,8 @@ class TestLocalStore : public QObject {
     void keyThatDoesNotOpenTheBoxesKeepsThemAside();
     void undecodableFrameKeepsTheRestOfItsBox_data();
     void undecodableFrameKeepsTheRestOfItsBox();
+    void damagedBoxIsKeptAsideAndTheSyncStartsOver_data();
+    void damagedBoxIsKeptAsideAndTheSyncStartsOver();
     void secondInstanceFailsAndTouchesNothing();
     void retryAfterAFailureContinues();
 };
@@ -735,6 +737,82 @@ void TestLocalStore::undecodableFrameKeepsTheRestOfItsBox() {
     store.reopen();
     QCOMPARE(LocalStore::records(kTasks).size(), std::size_t(kRecords));
     QCOMPARE(LocalStore::box(kTasks).skippedFrames(), 0);
+}
+
+// Where each frame of a data file starts, then its end.
+QList<qsizetype> frameStarts(const QByteArray& file) {
+    QList<qsizetype> starts{0};
+    while (starts.last() < file.size()) {
+        const auto *p = reinterpret_cast<const unsigned char *>(file.constData() + starts.last());
+        starts.append(starts.last() +
+                      qsizetype(p[0] | p[1] << 8 | p[2] << 16 | quint32(p[3]) << 24));
+    }
+    return starts;
+}
+
+void TestLocalStore::damagedBoxIsKeptAsideAndTheSyncStartsOver_data() {
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<int>("records");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("first frame's length past the end") << "first" << kRecords - 1 << true;
+    QTest::newRow("middle frame's length") << "middle" << kRecords - 1 << true;
+    QTest::newRow("zero-filled tail") << "zeros" << kRecords << true;
+    QTest::newRow("torn last frame") << "torn" << kRecords - 1 << false;
+}
+
+void TestLocalStore::damagedBoxIsKeptAsideAndTheSyncStartsOver() {
+    QFETCH(QString, damage);
+    QFETCH(int, records);
+    QFETCH(bool, kept);
+    StoreFixture store;
+    fill(store);
+    const QString path = store.path(QStringLiteral("col_tasks.hive"));
+    QByteArray file = readFile(path);
+    const QList<qsizetype> starts = frameStarts(file);
+    QCOMPARE(starts.size(), kRecords + 1);
+    if (damage == QStringLiteral("first")) {
+        file[3] = char(file[3] ^ 0x40);
+    } else if (damage == QStringLiteral("middle")) {
+        file[starts[kRecords / 2]] = char(file[starts[kRecords / 2]] ^ 0x04);
+    } else if (damage == QStringLiteral("zeros")) {
+        file.append(QByteArray(512, '\0'));
+    } else {
+        file.chop(7);
+    }
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(file);
+    f.close();
+
+    store.open();
+    QCOMPARE(LocalStore::records(kTasks).size(), std::size_t(records));
+    QCOMPARE(LocalStore::records(QStringLiteral("clients")).size(), std::size_t(5));
+    QCOMPARE(LocalStore::getSetting(QStringLiteral("token")), QStringLiteral("tok"));
+    const QStringList copies =
+        QDir(store.dir()).entryList({QStringLiteral("col_tasks.hive.damaged-*")}, QDir::Files);
+    QCOMPARE(copies.size(), kept ? 1 : 0);
+    QCOMPARE(LocalStore::keptAside(), kept ? QStringList{store.path(copies[0])} : QStringList());
+    if (kept) {
+        QVERIFY(readFile(store.path(copies[0])) == file);
+        QVERIFY(ownerOnly(store.path(copies[0])));
+        // What the server holds comes back whole; what it never got is in the copy.
+        QVERIFY(!LocalStore::getSetting(QStringLiteral("sync_cursor")));
+        QVERIFY(LocalStore::takeKeptAsideNotice());
+    } else {
+        // A write cut off by a crash: nothing else is lost, nothing to tell.
+        QCOMPARE(LocalStore::getSetting(QStringLiteral("sync_cursor")), QStringLiteral("1234"));
+    }
+    QVERIFY(!LocalStore::takeKeptAsideNotice());
+    QVERIFY(asideOf(store.dir(), QStringLiteral("col_tasks")).isEmpty());
+
+    // Told once: the next start reads the box clean.
+    LocalStore::setSetting(QStringLiteral("sync_cursor"), QStringLiteral("5678"));
+    store.reopen();
+    QCOMPARE(LocalStore::records(kTasks).size(), std::size_t(records));
+    QVERIFY(!LocalStore::takeKeptAsideNotice());
+    QCOMPARE(LocalStore::getSetting(QStringLiteral("sync_cursor")), QStringLiteral("5678"));
+    QCOMPARE(QDir(store.dir()).entryList({QStringLiteral("col_tasks.hive.damaged-*")}).size(),
+             copies.size());
 }
 
 void TestLocalStore::secondInstanceFailsAndTouchesNothing() {
