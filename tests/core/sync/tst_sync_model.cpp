@@ -211,9 +211,7 @@ void TestSyncModel::randomEditsConverge() {
                 QTimer::singleShot(pick(100), [] { syncEngineProvider().requestSync(); });
                 waitForTask(std::move(signingOut));
                 waitForTask(std::move(profile));
-                waitForTask(std::move(inside));
                 gate.release("auth/logout");
-                QVERIFY2(!insideResult, qPrintable(seedText + ": a sync ran in the sign-out"));
                 QVERIFY2(!sessionProvider().signedIn(), qPrintable(seedText));
 
                 waitForTask(sessionProvider().login(email, "password123"));
@@ -223,8 +221,10 @@ void TestSyncModel::randomEditsConverge() {
                 notesRepoProvider().save(n);
                 noteWrite(uuid);
                 gate.release("sync");
+                waitForTask(std::move(inside));
                 if (late) waitForTask(std::move(*late));
                 QTRY_COMPARE(gate.holding("sync"), 0);
+                QVERIFY2(!insideResult, qPrintable(seedText + ": a sync ran in the sign-out"));
                 QVERIFY2(!lateResult, qPrintable(seedText));
                 QVERIFY2(sessionProvider().signedIn(), qPrintable(seedText + ": signed out"));
                 QVERIFY2(LocalStore::record("notes", uuid)->dirty, qPrintable(seedText));
