@@ -5,6 +5,7 @@
 // with the rest of the engine; processor time, because wall time on a busy
 // machine says more about the machine. Then one save with 50,000 records
 // stored: stamp, write, repository change and counts.
+#include "app/core_wiring.h"
 #include "core/api/api_client.h"
 #include "core/db/local_store.h"
 #include "core/platform/http_transport.h"
@@ -38,6 +39,24 @@ double threadCpuMs() {
 }
 
 constexpr int kPage = 500;
+
+// A run that lost a record fails the whole program, not just its line.
+bool g_recordsMissing = false;
+
+void failMissing(benchmark::State& state, const char *what) {
+    g_recordsMissing = true;
+    state.SkipWithError(what);
+}
+
+// The tasks' repository holds exactly `count` records, each once, in key order.
+bool repoComplete(int count) {
+    const auto& items = tasksRepoProvider().items();
+    if (tasksRepoProvider().count() != count || int(items.size()) != count) return false;
+    for (std::size_t i = 1; i < items.size(); ++i) {
+        if (!(items[i - 1].uuid < items[i].uuid)) return false;
+    }
+    return true;
+}
 
 // Counts the time requests spend on the wire and keeps the reply bodies.
 class TimingTransport final : public HttpTransport {
@@ -118,6 +137,8 @@ Fixture& sharedFixture(int records) {
 // A new installation signed in to the fixture's account, nothing synced yet.
 void freshInstallation(const QTemporaryDir& dir, const Fixture& fixture,
                        std::shared_ptr<HttpTransport> transport) {
+    // The repositories take what the sync stores, as at start-up.
+    wireCore();
     Providers::resetForTesting();
     LocalStore::shutdownForTesting();
     TrustedClock::resetForTesting();
@@ -146,26 +167,25 @@ void BM_RawPull(benchmark::State& state) {
             cursor = reply.json["next_cursor_ms"];
             if (!reply.json.value("has_more", false)) break;
         }
-        if (records != fixture.records) state.SkipWithError("the pull did not bring every record");
+        if (records != fixture.records) failMissing(state, "the pull did not bring every record");
     }
 }
 
-// The pulled tasks of each reply, as the engine hands them to the repository.
-std::vector<std::vector<StoredRecord>> pagesOf(const std::vector<QByteArray>& bodies) {
-    std::vector<std::vector<StoredRecord>> pages;
+// The pulled tasks of every reply, as the engine hands them to the
+// repository: all at once, when the sync ends.
+std::vector<StoredRecord> pulledTasks(const std::vector<QByteArray>& bodies) {
+    std::vector<StoredRecord> tasks;
     for (const QByteArray& body : bodies) {
         const Json reply = Json::parse(body.constData(), body.constData() + body.size());
-        std::vector<StoredRecord> page;
         if (reply.contains("pull") && reply["pull"].contains("tasks")) {
             for (const Json& r : reply["pull"]["tasks"]) {
-                page.push_back(StoredRecord{QString::fromStdString(r["uuid"].get<std::string>()),
-                                            r["payload"], r["updated_ms"].get<std::int64_t>(),
-                                            r["deleted"].get<bool>(), false, false});
+                tasks.push_back(StoredRecord{QString::fromStdString(r["uuid"].get<std::string>()),
+                                             r["payload"], r["updated_ms"].get<std::int64_t>(),
+                                             r["deleted"].get<bool>(), false, false});
             }
         }
-        pages.push_back(std::move(page));
     }
-    return pages;
+    return tasks;
 }
 
 void BM_FirstSync(benchmark::State& state) {
@@ -192,9 +212,9 @@ void BM_FirstSync(benchmark::State& state) {
         cpu += threadCpuMs() - cpuStart;
 
         state.PauseTiming();
-        if (!ok || tasksRepoProvider().count() != fixture.records ||
+        if (!ok || !repoComplete(fixture.records) ||
             LocalStore::records(QStringLiteral("tasks")).size() != std::size_t(fixture.records)) {
-            state.SkipWithError("the sync did not bring every record");
+            failMissing(state, "the sync did not bring every record");
             return;
         }
         // Parsing the same replies again gives the JSON share.
@@ -203,15 +223,15 @@ void BM_FirstSync(benchmark::State& state) {
             benchmark::DoNotOptimize(Json::parse(body.constData(), body.constData() + body.size()));
         }
         json += threadCpuMs() - parseStart;
-        // Handing the same pages to an empty repository again gives its share.
-        const auto pages = pagesOf(transport->bodies);
+        // Handing the same records to an empty repository again gives its share.
+        const auto pulled = pulledTasks(transport->bodies);
         LocalStore::clearAllData();
         tasksRepoProvider().reload();
         const double applyStart = threadCpuMs();
-        for (const auto& page : pages) tasksRepoProvider().applyStored(page);
+        tasksRepoProvider().applyStored(pulled);
         repos += threadCpuMs() - applyStart;
-        if (tasksRepoProvider().count() != fixture.records)
-            state.SkipWithError("the repository replay lost records");
+        if (!repoComplete(fixture.records))
+            failMissing(state, "the repository replay lost records");
 
         network += double(transport->networkNs) / 1e6;
         total += double(elapsed) / 1e6;
@@ -237,8 +257,8 @@ void BM_SaveWith50k(benchmark::State& state) {
     }
     QTemporaryDir dir;
     freshInstallation(dir, fixture, std::make_shared<NetworkHttpTransport>());
-    if (!waitForTask(syncEngineProvider().sync()) || tasksRepoProvider().count() != 50'000) {
-        state.SkipWithError("the sync did not bring every record");
+    if (!waitForTask(syncEngineProvider().sync()) || !repoComplete(50'000)) {
+        failMissing(state, "the sync did not bring every record");
         return;
     }
     auto& repo = tasksRepoProvider();
@@ -286,5 +306,5 @@ int main(int argc, char **argv) {
     benchmark::Shutdown();
     Providers::resetForTesting();
     LocalStore::shutdownForTesting();
-    return 0;
+    return g_recordsMissing ? 1 : 0;
 }

@@ -264,8 +264,20 @@ class EntityRepo final : public RecordRepoModel {
                 m_merge->out.push_back(item);
             }
         };
+        // New rows that follow each other go in with one signal: a first
+        // sync inserts its whole list at once.
+        std::vector<T> run;
+        const auto insertRun = [this, &run] {
+            if (run.empty()) return;
+            const int row = int(m_merge->out.size());
+            beginInsertRows({}, row, row + int(run.size()) - 1);
+            for (T& item : run) m_merge->out.push_back(std::move(item));
+            endInsertRows();
+            run.clear();
+        };
         bool changed = false;
         for (const auto& [uuid, stored] : byKey) {
+            if (m_merge->next < old.size() && old[m_merge->next].uuid <= uuid) insertRun();
             while (m_merge->next < old.size() && old[m_merge->next].uuid < uuid) keepOld();
             const int row = int(m_merge->out.size());
             const bool present = m_merge->next < old.size() && old[m_merge->next].uuid == uuid;
@@ -279,14 +291,13 @@ class EntityRepo final : public RecordRepoModel {
                 ++m_merge->next;
                 endRemoveRows();
             } else if (item) {
-                beginInsertRows({}, row, row);
-                m_merge->out.push_back(std::move(*item));
-                endInsertRows();
+                run.push_back(std::move(*item));
             } else {
                 continue;
             }
             changed = true;
         }
+        insertRun();
         while (m_merge->next < old.size()) keepOld();
         auto merged = std::make_shared<std::vector<T>>(std::move(m_merge->out));
         m_merge.reset();

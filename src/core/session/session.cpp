@@ -107,9 +107,13 @@ void SessionController::setState(SessionState state) {
 }
 
 bool SessionController::stale(quint64 generation, const char *what) const {
-    if (generation == m_generation) return false;
+    if (generation == m_generation && !m_signingOut) return false;
     qCDebug(lcSession).noquote() << "dropping the" << what << "reply: signed out meanwhile";
     return true;
+}
+
+void SessionController::refuseWhileSigningOut() const {
+    if (m_signingOut) throw ApiException(QStringLiteral("signed_out"), std::nullopt);
 }
 
 bool SessionController::storeAuth(const Json& reply, quint64 generation) {
@@ -198,6 +202,7 @@ QCoro::Task<void> SessionController::resetPassword(QString email, QString code,
 }
 
 QCoro::Task<void> SessionController::refreshProfile() {
+    if (m_signingOut) co_return;
     const quint64 generation = m_generation;
     std::optional<ApiException> failure;
     try {
@@ -225,6 +230,7 @@ Json SessionController::profileBody(const ProfileChanges& c) {
 }
 
 QCoro::Task<void> SessionController::updateProfile(ProfileChanges changes) {
+    refuseWhileSigningOut();
     const quint64 generation = m_generation;
     const Json reply = co_await guarded(
         apiClientProvider().put(QString::fromLatin1("me"), profileBody(changes)), generation);
@@ -232,6 +238,7 @@ QCoro::Task<void> SessionController::updateProfile(ProfileChanges changes) {
 }
 
 QCoro::Task<void> SessionController::changePassword(QString currentPassword, QString newPassword) {
+    refuseWhileSigningOut();
     const quint64 generation = m_generation;
     co_await guarded(apiClientProvider().post(
                          QString::fromLatin1("me/password"),
@@ -240,6 +247,7 @@ QCoro::Task<void> SessionController::changePassword(QString currentPassword, QSt
 }
 
 QCoro::Task<void> SessionController::setTwoFactor(bool enabled, QString password) {
+    refuseWhileSigningOut();
     const quint64 generation = m_generation;
     const Json reply =
         co_await guarded(apiClientProvider().post(QString::fromLatin1("me/two-factor"),
@@ -249,6 +257,7 @@ QCoro::Task<void> SessionController::setTwoFactor(bool enabled, QString password
 }
 
 QCoro::Task<void> SessionController::deleteAccount(QString password) {
+    refuseWhileSigningOut();
     const quint64 generation = m_generation;
     co_await guarded(
         apiClientProvider().del(QString::fromLatin1("me"), bodyOf("password", password)),
@@ -258,6 +267,10 @@ QCoro::Task<void> SessionController::deleteAccount(QString password) {
 }
 
 QCoro::Task<void> SessionController::logout(bool remote) {
+    if (m_signingOut) co_return;
+    // Nothing may start under the old token while the server hears of the
+    // sign-out, and what starts or answers meanwhile is already stale.
+    m_signingOut = true;
     ++m_generation;
     if (remote) {
         try {
@@ -289,11 +302,15 @@ QCoro::Task<void> SessionController::logout(bool remote) {
     step("dropping cached replies", [] { ApiCache::clearAll(); });
     for (const auto& signOutStep : m_signOutSteps) step("a clean-up step", signOutStep);
     step("reloading the repositories", [] { reloadAllRepos(); });
+    // The next session's generation is one no request of this one carries.
+    ++m_generation;
+    m_signingOut = false;
     setState(SessionState::guestState());
 }
 
 QCoro::Task<bool> SessionController::handleApiFailure(const ApiException& failure) {
-    if (m_state.stage != AuthStage::authenticated) co_return false;
+    // A sign-out under way does the rest itself.
+    if (!acceptsRequests()) co_return false;
     if (failure.status() == 401) {
         co_await logout(false);
         co_return true;

@@ -60,8 +60,14 @@ class SessionController : public QObject {
     [[nodiscard]] int stageIndex() const { return int(m_state.stage); }
     [[nodiscard]] QVariantMap userMap() const;
     [[nodiscard]] QString userName() const;
-    // Raised at the start of every sign-out.
+    // Raised when a sign-out begins and again when it ends: whatever starts
+    // while it waits for the server carries neither the old session's
+    // generation nor the next one's.
     [[nodiscard]] quint64 generation() const { return m_generation; }
+    // From the start of a sign-out until its end.
+    [[nodiscard]] bool signingOut() const { return m_signingOut; }
+    // Signed in and not signing out: requests may start under this session.
+    [[nodiscard]] bool acceptsRequests() const { return signedIn() && !m_signingOut; }
 
     // Sign-in and account creation: failures go straight to the caller.
     QCoro::Task<void> login(QString email, QString password);
@@ -96,7 +102,8 @@ class SessionController : public QObject {
     QCoro::Task<void> setTwoFactor(bool enabled, QString password);
     QCoro::Task<void> deleteAccount(QString password);
 
-    // Signs out: the user's own (remote, telling the server) or forced.
+    // Signs out: the user's own (remote, telling the server) or forced. A
+    // sign-out asked for while one runs leaves the work to that one.
     QCoro::Task<void> logout(bool remote = true);
     // 401 and 403 "account_disabled" while signed in sign out; true when handled.
     QCoro::Task<bool> handleApiFailure(const ApiException& failure);
@@ -122,10 +129,13 @@ class SessionController : public QObject {
     bool storeAuth(const Json& reply, quint64 generation);
     bool storeUser(const Json& reply, quint64 generation);
     [[nodiscard]] bool stale(quint64 generation, const char *what) const;
+    // Throws when a sign-out is under way: no account call starts then.
+    void refuseWhileSigningOut() const;
     QCoro::Task<Json> guarded(QCoro::Task<Json> request, quint64 generation);
 
     SessionState m_state;
     quint64 m_generation = 0;
+    bool m_signingOut = false;
     std::vector<std::function<void()>> m_signOutSteps;
 };
 

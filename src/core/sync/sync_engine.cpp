@@ -84,6 +84,27 @@ void noteStored(StoredLists& lists, const QString& collection, StoredRecord reco
     it->second.push_back(std::move(record));
 }
 
+// Hands what a sync stored to the repositories in one go, so that each takes
+// one sorted merge per sync rather than one per page. A record changed here
+// since it was stored is left out: its list already shows the saved copy.
+void announceStored(StoredLists& lists) {
+    try {
+        for (auto& [collection, records] : lists) {
+            const std::vector<StoredRecord> dirty = LocalStore::dirtyRecords(collection);
+            if (dirty.empty()) continue;
+            QSet<QString> changedHere;
+            for (const StoredRecord& r : dirty) changedHere.insert(r.uuid);
+            std::erase_if(records, [&changedHere](const StoredRecord& r) {
+                return changedHere.contains(r.uuid);
+            });
+        }
+        std::erase_if(lists, [](const auto& entry) { return entry.second.empty(); });
+        if (!lists.empty()) emit storeEventsProvider().storedBySync(lists);
+    } catch (const std::exception& e) {
+        qCDebug(lcSync).noquote() << "sync: handing the stored records over failed:" << e.what();
+    }
+}
+
 // One pulled record into the store. A record that cannot be stored is
 // skipped with a debug line: it must never stall the rest of the sync.
 // Store failures (a full disk) still throw and fail the sync.
@@ -199,7 +220,8 @@ QCoro::Task<bool> SyncEngine::sync() {
         m_again = true;
         co_return false;
     }
-    if (sessionProvider().stage() != AuthStage::authenticated) co_return false;
+    // Nothing starts under a session that is signing out.
+    if (!sessionProvider().acceptsRequests()) co_return false;
     m_again = false;
     const bool result = co_await runSync();
     try {
@@ -242,7 +264,7 @@ void SyncEngine::fail() {
 
 void SyncEngine::noteLocalChange() {
     publish(m_info.copyWith(std::nullopt, std::nullopt, LocalStore::syncCounts()));
-    if (sessionProvider().stage() != AuthStage::authenticated) return;
+    if (!sessionProvider().acceptsRequests()) return;
     startDebounce(m_timings.debounce);
 }
 
@@ -260,8 +282,10 @@ QCoro::Task<bool> SyncEngine::runSync() {
     m_lastAttempt = DeviceClock::now();
     SessionController& session = sessionProvider();
     const quint64 generation = session.generation();
+    // Checked before a reply is read: a reply to another session's request
+    // (401 and 200 alike) reads and writes nothing, its cursor included.
     const auto sessionChanged = [&session, generation] {
-        return session.stage() != AuthStage::authenticated || session.generation() != generation;
+        return !session.acceptsRequests() || session.generation() != generation;
     };
     // A sync that lost its session applies nothing more and reports no failure.
     const auto endStale = [this, run] {
@@ -269,6 +293,8 @@ QCoro::Task<bool> SyncEngine::runSync() {
         return false;
     };
 
+    // What this sync stored, for the repositories once it ends.
+    StoredLists stored;
     std::optional<ApiException> apiFailure;
     try {
         bool firstPass = true;
@@ -297,9 +323,10 @@ QCoro::Task<bool> SyncEngine::runSync() {
             }
             const Json reply = co_await apiClientProvider().post(QString::fromLatin1("sync"), body);
             if (sessionChanged()) co_return endStale();
-            more = applyReply(reply, sent);
+            more = applyReply(reply, sent, stored);
         }
         if (sessionChanged()) co_return endStale();
+        announceStored(stored);
         const QDateTime now = DeviceClock::now();
         LocalStore::setSetting(SettingsKeys::key(SettingsKeys::lastSyncAt),
                                DateText::fromDate(now));
@@ -311,11 +338,13 @@ QCoro::Task<bool> SyncEngine::runSync() {
     } catch (const std::exception& e) {
         qCDebug(lcSync).noquote() << QStringLiteral("sync failed: ") + QString::fromUtf8(e.what());
         if (sessionChanged()) co_return endStale();
+        announceStored(stored);
         fail();
         co_return false;
     } catch (...) {
         qCDebug(lcSync).noquote() << "sync failed: unknown error";
         if (sessionChanged()) co_return endStale();
+        announceStored(stored);
         fail();
         co_return false;
     }
@@ -335,12 +364,15 @@ QCoro::Task<bool> SyncEngine::runSync() {
     }
     if (handled) co_return false;
     if (sessionChanged()) co_return endStale();
+    // The passes before the failure stored their records: the lists show them.
+    announceStored(stored);
     fail();
     co_return false;
 }
 
 bool SyncEngine::applyReply(const Json& reply,
-                            const std::vector<std::pair<QString, SentList>>& sent) {
+                            const std::vector<std::pair<QString, SentList>>& sent,
+                            StoredCollections& changed) {
     // A reply without a cursor is not a sync reply (a proxy page, a bare {}):
     // marking the sent records clean on its word would lose them.
     if (!reply.is_object()) throw std::runtime_error("the sync reply is not an object");
@@ -361,7 +393,6 @@ bool SyncEngine::applyReply(const Json& reply,
         LocalStore::markClean(collection, accepted);
     }
 
-    StoredLists changed;
     if (const auto superseded = reply.find("superseded");
         superseded != reply.end() && superseded->is_array()) {
         QHash<QString, QHash<QString, std::int64_t>> sentStamps;
@@ -388,7 +419,6 @@ bool SyncEngine::applyReply(const Json& reply,
     TrustedClock::observeServerMs(reply.contains("server_ms") ? reply.at("server_ms") : Json());
     const auto hasMore = reply.find("has_more");
     const bool more = hasMore != reply.end() && hasMore->is_boolean() && hasMore->get<bool>();
-    if (!changed.empty()) emit storeEventsProvider().storedBySync(changed);
     // A server that says "more" without moving its cursor would keep us here forever.
     if (more && cursor == previousCursor)
         throw std::runtime_error("the sync reply asks for more without moving the cursor");

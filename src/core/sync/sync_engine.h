@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/db/store_events.h"
 #include "core/db/stored_record.h"
 
 #include <QtQml/qqmlregistration.h>
@@ -34,7 +35,8 @@ struct SyncInfo {
 // "sync" sends what changed here and brings back what changed there; further
 // passes pull the rest while the server has more. Starts itself 6 s after the
 // last local change, repeats a sync asked for while one ran, retries a failed
-// one after 120 s, and applies nothing of a reply that arrives after a sign-out.
+// one after 120 s, and applies nothing of a reply that arrives after a sign-out
+// began. The repositories take what a whole sync stored at once, when it ends.
 class SyncEngine : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -93,10 +95,12 @@ class SyncEngine : public QObject {
 
   private:
     QCoro::Task<bool> runSync();
-    // Applies one reply; gives has_more. Throws on a reply it cannot trust.
+    // Applies one reply, noting what it stored in `stored`; gives has_more.
+    // Throws on a reply it cannot trust.
     bool applyReply(
         const Json& reply,
-        const std::vector<std::pair<QString, std::vector<std::pair<QString, std::int64_t>>>>& sent);
+        const std::vector<std::pair<QString, std::vector<std::pair<QString, std::int64_t>>>>& sent,
+        StoredCollections& stored);
     void publish(SyncInfo info);
     void scheduleRetry();
     void startDebounce(Ms interval);

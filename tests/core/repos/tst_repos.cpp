@@ -39,6 +39,7 @@ class TestRepos : public QObject {
     void modelSignalsArePrecise();
     void syncPassChangesOnlyItsRows();
     void syncPassOnAListWithSavesAppended();
+    void syncPassInsertsNeighbouringRowsAtOnce();
     void removeTakesEveryMatchAndTombstones();
     void removeOfAnUnstoredUuidOnlyNotifiesSync();
     void failedSaveChangesNothing();
@@ -186,6 +187,48 @@ void TestRepos::syncPassOnAListWithSavesAppended() {
     QCOMPARE(reset.count(), 0);
     QCOMPARE(uuidsOf(repo.items()), (QStringList{uuidOf(2), uuidOf(6), uuidOf(1), uuidOf(3)}));
     QCOMPARE(repo.items()[2].title, QString("saved, replaced"));
+}
+
+// New rows with no old row between them go in with one signal; rows between
+// them keep their places, and the list ends as a reload leaves it.
+void TestRepos::syncPassInsertsNeighbouringRowsAtOnce() {
+    ClientEnv env;
+    for (int i : {20, 60, 90}) LocalStore::put("notes", uuidOf(i), note(uuidOf(i)).toMap());
+    auto& repo = notesRepoProvider();
+    QAbstractItemModelTester tester(&repo, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QSignalSpy inserted(&repo, &QAbstractItemModel::rowsInserted);
+    QSignalSpy removed(&repo, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy changed(&repo, &QAbstractItemModel::dataChanged);
+
+    const auto stored = [](int n, const char *title, bool deleted = false) {
+        return StoredRecord{
+            uuidOf(n), note(uuidOf(n), title).toMap(), 9'000'000'000'000, deleted, false, false};
+    };
+    std::vector<StoredRecord> pass;
+    for (int i : {10, 30, 40, 50, 70, 80, 95, 96}) pass.push_back(stored(i, "pulled"));
+    pass.push_back(stored(35, "never stored", true));
+    pass.push_back(stored(60, "gone", true));
+    pass.push_back(stored(90, "edited"));
+    repo.applyStored(pass);
+
+    QList<QPair<int, int>> ranges;
+    for (const auto& args : inserted) ranges << qMakePair(args[1].toInt(), args[2].toInt());
+    // 10 | 20 | 30 40 50 | 60 gone | 70 80 | 90 edited | 95 96
+    QCOMPARE(ranges, (QList<QPair<int, int>>{{0, 0}, {2, 4}, {5, 6}, {8, 9}}));
+    QCOMPARE(removed.count(), 1);
+    QCOMPARE(removed[0][1].toInt(), 5);
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(changed[0][0].value<QModelIndex>().row(), 7);
+
+    const QStringList afterPass = uuidsOf(repo.items());
+    QCOMPARE(afterPass.size(), 10);
+    QCOMPARE(repo.byUuid(uuidOf(90))->title, QString("edited"));
+    for (const auto& r : pass) {
+        if (r.uuid != uuidOf(35))
+            LocalStore::applyRemote("notes", r.uuid, r.payload, r.updatedMs, r.deleted);
+    }
+    repo.reload();
+    QCOMPARE(uuidsOf(repo.items()), afterPass);
 }
 
 void TestRepos::removeTakesEveryMatchAndTombstones() {

@@ -386,7 +386,8 @@ void TestSession::logoutClearsTheAccountAndKeepsDeviceSettings() {
     const quint64 generation = sessionProvider().generation();
 
     waitForTask(sessionProvider().logout(false));
-    QCOMPARE(sessionProvider().generation(), generation + 1);
+    // Raised as the sign-out begins and again as it ends.
+    QCOMPARE(sessionProvider().generation(), generation + 2);
     QCOMPARE(sessionProvider().state(), SessionState::guestState());
     for (const SettingSpec& setting : SettingsKeys::all) {
         QVERIFY2(hasSetting(setting.key) == setting.keptAtSignOut, setting.key.data());

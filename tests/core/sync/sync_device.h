@@ -13,10 +13,12 @@
 #include "support/wait_for.h"
 
 #include <QCoroTimer>
+#include <QHash>
 #include <QTemporaryDir>
 
 #include <map>
 #include <memory>
+#include <optional>
 
 // The real network with faults on demand, for the requests to `faultPath` only.
 class FaultyTransport final : public HttpTransport {
@@ -63,6 +65,70 @@ class FaultyTransport final : public HttpTransport {
 
     NetworkHttpTransport m_inner;
     bool m_released = false;
+};
+
+// The real network with the requests to chosen paths held: before they are
+// sent or after the server answered, until released or for a time. A held
+// request stays held by its gate even when the path is held anew or let go.
+class GatedTransport final : public HttpTransport {
+  public:
+    enum class When { BeforeSending, AfterReply };
+
+    explicit GatedTransport(
+        std::shared_ptr<HttpTransport> inner = std::make_shared<NetworkHttpTransport>())
+        : m_inner(std::move(inner)) {}
+
+    // From the next request to `path` ("sync", "auth/logout") on; without a
+    // time, until release(path).
+    void hold(const QString& path, When when,
+              std::optional<std::chrono::milliseconds> time = std::nullopt) {
+        m_gates[path] = std::make_shared<Gate>(Gate{when, time});
+    }
+    // Lets the held requests to `path` go on and holds no more of them.
+    void release(const QString& path) {
+        if (const auto it = m_gates.find(path); it != m_gates.end()) {
+            it->second->open = true;
+            m_gates.erase(it);
+        }
+    }
+    [[nodiscard]] int holding(const QString& path) const { return m_holding.value(path); }
+    // Requests to `path` that reached the server.
+    [[nodiscard]] int sent(const QString& path) const { return m_sent.value(path); }
+
+    QCoro::Task<HttpResponse> send(HttpRequest request) override {
+        const QString marker = QStringLiteral("/api/v1/");
+        const QString urlPath = request.url.path();
+        const QString path = urlPath.mid(urlPath.indexOf(marker) + marker.size());
+        const auto it = m_gates.find(path);
+        const std::shared_ptr<Gate> gate = it == m_gates.end() ? nullptr : it->second;
+        if (gate && gate->when == When::BeforeSending) co_await wait(path, gate);
+        ++m_sent[path];
+        HttpResponse response = co_await m_inner->send(std::move(request));
+        if (gate && gate->when == When::AfterReply) co_await wait(path, gate);
+        co_return response;
+    }
+
+  private:
+    struct Gate {
+        When when = When::AfterReply;
+        std::optional<std::chrono::milliseconds> time;
+        bool open = false;
+    };
+
+    QCoro::Task<void> wait(QString path, std::shared_ptr<Gate> gate) {
+        ++m_holding[path];
+        if (gate->time) {
+            co_await QCoro::sleepFor(*gate->time);
+        } else {
+            while (!gate->open) co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+        }
+        --m_holding[path];
+    }
+
+    std::map<QString, std::shared_ptr<Gate>> m_gates;
+    QHash<QString, int> m_holding;
+    QHash<QString, int> m_sent;
+    std::shared_ptr<HttpTransport> m_inner;
 };
 
 // One installation: its own data directory, keychain and device clock

@@ -1,3 +1,4 @@
+#include "core/api/api_exception.h"
 #include "core/db/box.h"
 #include "core/db/local_store.h"
 #include "core/db/settings_keys.h"
@@ -94,6 +95,8 @@ class TestSyncEngine : public QObject {
     void supersededRecordEditedAgainStaysDirty();
     void hasMorePullsAgainWithTheNewCursorAndNoChanges();
     void hasMoreWithoutAMovingCursorFails();
+    void passesReachTheRepositoryAsOneMergeAtTheEnd();
+    void failedLaterPassStillListsWhatEarlierPassesStored();
     void serverTimeReachesTheTrustedClock();
     void syncWhileRunningGivesFalseAndRepeatsAfter2s();
     void signedOutSyncDoesNothing();
@@ -105,6 +108,7 @@ class TestSyncEngine : public QObject {
     void unauthorisedSignsOutAndEndsIdle();
     void disabledAccountSignsOutWithTheReason();
     void signOutWhileWaitingAppliesNothing();
+    void nothingStartsWhileASignOutWaits();
     void staleSyncLeavesTheNewerSyncsFlag();
     void localChangeDebouncesSixSeconds();
     void localChangeWhileSignedOutOnlyCounts();
@@ -436,6 +440,67 @@ void TestSyncEngine::hasMoreWithoutAMovingCursorFails() {
     QVERIFY(syncEngineProvider().info().lastFailed);
 }
 
+// The pages of one sync go to the repository together when it ends; a record
+// saved here between two pages keeps its saved copy in the list.
+void TestSyncEngine::passesReachTheRepositoryAsOneMergeAtTheEnd() {
+    ClientEnv env;
+    env.givenSignedIn();
+    LocalStore::applyRemote("tasks", uuidOf(3), task(uuidOf(3), "old"), 1, false);
+    auto& repo = tasksRepoProvider();
+    QCOMPARE(repo.count(), 1);
+    QSignalSpy inserted(&repo, &QAbstractItemModel::rowsInserted);
+
+    std::vector<Json> pages;
+    pages.push_back(
+        Json::object({{"tasks", Json::array({pulled(uuidOf(5), 5, task(uuidOf(5))),
+                                             pulled(uuidOf(3), 5, task(uuidOf(3), "pulled")),
+                                             pulled(uuidOf(1), 5, task(uuidOf(1)))})}}));
+    pages.push_back(
+        Json::object({{"tasks", Json::array({pulled(uuidOf(2), 6, task(uuidOf(2)))})}}));
+    pages.push_back(
+        Json::object({{"tasks", Json::array({pulled(uuidOf(4), 7, task(uuidOf(4)))})}}));
+    std::size_t page = 0;
+    QList<int> listedAtEachRequest;
+    env.fake().setHandler([&](const HttpRequest&) {
+        listedAtEachRequest << repo.count();
+        if (page == 1) {
+            TaskItem t = *repo.byUuid(uuidOf(3));
+            t.title = "saved between pages";
+            repo.save(t);
+        }
+        const Json body = reply(100 * qint64(page + 1), pages[page], page + 1 < pages.size());
+        ++page;
+        return HttpResponse::reply(200, QByteArray::fromStdString(body.dump()));
+    });
+    QVERIFY(waitForTask(syncEngineProvider().sync()));
+
+    QCOMPARE(listedAtEachRequest, (QList<int>{1, 1, 1}));
+    // 1 2 before the old row, 4 5 after it.
+    QCOMPARE(inserted.count(), 2);
+    QCOMPARE(repo.count(), 5);
+    QCOMPARE(repo.byUuid(uuidOf(3))->title, QString("saved between pages"));
+    QVERIFY(isDirty("tasks", uuidOf(3)));
+    QStringList listed;
+    for (const TaskItem& t : repo.items()) listed << t.uuid + " " + t.title;
+    repo.reload();
+    QStringList reloaded;
+    for (const TaskItem& t : repo.items()) reloaded << t.uuid + " " + t.title;
+    QCOMPARE(listed, reloaded);
+}
+
+void TestSyncEngine::failedLaterPassStillListsWhatEarlierPassesStored() {
+    ClientEnv env;
+    env.givenSignedIn();
+    Json first = Json::object();
+    first["tasks"] = Json::array({pulled(uuidOf(5), 5, task(uuidOf(5)))});
+    env.fake().enqueueJson(200, reply(100, first, true));
+    env.fake().enqueueJson(500, Json{{"message", "error"}});
+    QVERIFY(!waitForTask(syncEngineProvider().sync()));
+    QVERIFY(syncEngineProvider().info().lastFailed);
+    QCOMPARE(tasksRepoProvider().count(), 1);
+    QVERIFY(tasksRepoProvider().byUuid(uuidOf(5)));
+}
+
 void TestSyncEngine::serverTimeReachesTheTrustedClock() {
     ClientEnv env;
     env.givenSignedIn();
@@ -588,6 +653,38 @@ void TestSyncEngine::signOutWhileWaitingAppliesNothing() {
     QCOMPARE(setting(SettingsKeys::syncCursor), QString());
     QCOMPARE(setting(SettingsKeys::lastSyncAt), QString());
     QCOMPARE(syncEngineProvider().info(), SyncInfo{});
+}
+
+// From the moment a sign-out begins nothing starts under the old session, and
+// the next session's generation is neither the old one nor the one in between.
+void TestSyncEngine::nothingStartsWhileASignOutWaits() {
+    ClientEnv env;
+    env.givenSignedIn();
+    givenWaiting("tasks", 1, 1);
+    SessionController& session = sessionProvider();
+    const quint64 before = session.generation();
+    env.fake().hold("auth/logout");
+    auto signingOut = session.logout();
+    QTRY_COMPARE(env.fake().waiting(), 1);
+    QVERIFY(session.signingOut());
+    QVERIFY(!session.acceptsRequests());
+    const quint64 during = session.generation();
+
+    QVERIFY(!waitForTask(syncEngineProvider().sync()));
+    waitForTask(session.refreshProfile());
+    QVERIFY_THROWS_EXCEPTION(ApiException,
+                             waitForTask(session.updateProfile({.firstName = QString("Bo")})));
+    syncEngineProvider().noteLocalChange();
+    QVERIFY(!syncEngineProvider().debounceTimer().isActive());
+    QCOMPARE(env.fake().requests.size(), 1);
+
+    env.fake().release();
+    waitForTask(std::move(signingOut));
+    QVERIFY(!session.signingOut());
+    QVERIFY(!session.signedIn());
+    QVERIFY(session.generation() != before);
+    QVERIFY(session.generation() != during);
+    QCOMPARE(env.fake().requests.size(), 1);
 }
 
 void TestSyncEngine::staleSyncLeavesTheNewerSyncsFlag() {

@@ -1,6 +1,7 @@
 // A randomized model of three installations of one account doing random
 // saves, deletes, undos and syncs against the real server, their clocks hours
-// apart, with syncs held by the network across a sign-out and sign-in. At the
+// apart, with syncs held by the network across a sign-out and sign-in, slow
+// sign-outs with syncs asked for while they wait, and late replies. At the
 // end every store equals the server, and for every record a write with the
 // greatest stamp is what everybody holds (of equal stamps, the one the server
 // took first). A failure prints its seed; set KORVALT_MODEL_SEED to replay one.
@@ -11,9 +12,11 @@
 #include "support/test_uuid.h"
 #include "sync_device.h"
 
+#include <QTimer>
 #include <QtTest>
 
 #include <algorithm>
+#include <optional>
 #include <random>
 
 namespace {
@@ -83,10 +86,12 @@ void TestSyncModel::randomEditsConverge() {
     constexpr qint64 kHour = 3'600'000;
     const qint64 offsets[] = {3 * kHour, 0, -2 * kHour};
     std::vector<std::shared_ptr<FaultyTransport>> networks;
+    std::vector<std::shared_ptr<GatedTransport>> gates;
     std::vector<std::unique_ptr<Device>> devices;
     for (int i = 0; i < 3; ++i) {
         networks.push_back(std::make_shared<FaultyTransport>());
-        devices.push_back(std::make_unique<Device>(networks.back()));
+        gates.push_back(std::make_shared<GatedTransport>(networks.back()));
+        devices.push_back(std::make_unique<Device>(gates.back()));
         devices.back()->clockOffsetMs = offsets[i];
         devices.back()->activate();
         waitForTask(sessionProvider().login(email, "password123"));
@@ -119,7 +124,7 @@ void TestSyncModel::randomEditsConverge() {
         const QString uuid = uuidOf(pick(8));
         auto& repo = notesRepoProvider();
         const auto stored = LocalStore::record("notes", uuid);
-        switch (pick(5)) {
+        switch (pick(6)) {
             case 0:
             case 1: {
                 NoteItem n = repo.byUuid(uuid).value_or(NoteItem{});
@@ -146,7 +151,7 @@ void TestSyncModel::randomEditsConverge() {
                 QVERIFY2(waitForTask(syncEngineProvider().sync()), qPrintable(seedText));
                 log << QString("%1: d%2 sync").arg(step).arg(d);
                 break;
-            default: {
+            case 4: {
                 // A sync held by the network while the user signs out and in
                 // again and edits; the old token's reply (401) comes last.
                 // Only with nothing waiting: a sign-out drops unsent edits.
@@ -175,6 +180,60 @@ void TestSyncModel::randomEditsConverge() {
                 log << QString("%1: d%2 held sync, sign-out, sign-in, save %3")
                            .arg(step)
                            .arg(d)
+                           .arg(uuid.right(2));
+                break;
+            }
+            default: {
+                // A slow sign-out: the server's answer takes 100-1,200 ms, and
+                // syncs and a profile refresh are asked for while it waits. A
+                // sync from before it may answer late, after the next sign-in.
+                QVERIFY2(waitForTask(syncEngineProvider().sync()), qPrintable(seedText));
+                if (LocalStore::syncCounts() != 0) break;
+                using When = GatedTransport::When;
+                GatedTransport& gate = *gates[std::size_t(d)];
+                const bool lateReply = pick(2) == 0;
+                const bool serverHearsFirst = pick(2) == 0;
+                const int waitMs = 100 + pick(1101);
+                gate.hold("sync", lateReply ? When::AfterReply : When::BeforeSending);
+                bool lateResult = false;
+                std::optional<QCoro::Task<void>> late;
+                if (lateReply) {
+                    lateResult = true;
+                    late = syncInto(&lateResult);
+                    QTRY_COMPARE(gate.holding("sync"), 1);
+                }
+                gate.hold("auth/logout", serverHearsFirst ? When::AfterReply : When::BeforeSending,
+                          std::chrono::milliseconds(waitMs));
+                auto signingOut = sessionProvider().logout();
+                bool insideResult = true;
+                auto inside = syncInto(&insideResult);
+                auto profile = sessionProvider().refreshProfile();
+                QTimer::singleShot(pick(100), [] { syncEngineProvider().requestSync(); });
+                waitForTask(std::move(signingOut));
+                waitForTask(std::move(profile));
+                gate.release("auth/logout");
+                QVERIFY2(!sessionProvider().signedIn(), qPrintable(seedText));
+
+                waitForTask(sessionProvider().login(email, "password123"));
+                NoteItem n = NoteItem{};
+                n.uuid = uuid;
+                n.title = QString("d%1 s%2 after a slow sign-out").arg(d).arg(step);
+                notesRepoProvider().save(n);
+                noteWrite(uuid);
+                gate.release("sync");
+                waitForTask(std::move(inside));
+                if (late) waitForTask(std::move(*late));
+                QTRY_COMPARE(gate.holding("sync"), 0);
+                QVERIFY2(!insideResult, qPrintable(seedText + ": a sync ran in the sign-out"));
+                QVERIFY2(!lateResult, qPrintable(seedText));
+                QVERIFY2(sessionProvider().signedIn(), qPrintable(seedText + ": signed out"));
+                QVERIFY2(LocalStore::record("notes", uuid)->dirty, qPrintable(seedText));
+                log << QString("%1: d%2 slow sign-out (%3 ms%4%5), sign-in, save %6")
+                           .arg(step)
+                           .arg(d)
+                           .arg(waitMs)
+                           .arg(serverHearsFirst ? ", server first" : "")
+                           .arg(lateReply ? ", late reply" : "")
                            .arg(uuid.right(2));
                 break;
             }

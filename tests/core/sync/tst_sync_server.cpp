@@ -53,6 +53,8 @@ class TestSyncServer : public QObject {
     void equalStampsEndOnTheServersCopy();
     void oldTokenRefusedAfterSignInAgainKeepsTheNewSession_data();
     void oldTokenRefusedAfterSignInAgainKeepsTheNewSession();
+    void requestsInASlowSignOutLeaveTheNextSessionAlone_data();
+    void requestsInASlowSignOutLeaveTheNextSessionAlone();
 
   private:
     QString newAccount();
@@ -323,6 +325,65 @@ void TestSyncServer::oldTokenRefusedAfterSignInAgainKeepsTheNewSession() {
     const StoreDump remote = dumpServer(*m_server, m_tokens.value(email));
     QCOMPARE(remote.size(), std::size_t(2));
     QCOMPARE(remote.at({"notes", uuidOf(2)}).payload.value("title", ""), "after signing in again");
+}
+
+void TestSyncServer::requestsInASlowSignOutLeaveTheNextSessionAlone_data() {
+    QTest::addColumn<QString>("path");
+    // The server takes the sign-out before the held request (which then
+    // meets the dead token: 401), or after it (200 with the old cursor).
+    QTest::addColumn<bool>("tokenDiesFirst");
+    QTest::newRow("sync answered 401") << "sync" << true;
+    QTest::newRow("profile refresh answered 401") << "me" << true;
+    QTest::newRow("sync answered 200") << "sync" << false;
+    QTest::newRow("profile refresh answered 200") << "me" << false;
+}
+
+// The sign-out waits for the server; a sync or profile refresh asked for in
+// that wait is answered only after the user signed in again.
+void TestSyncServer::requestsInASlowSignOutLeaveTheNextSessionAlone() {
+    QFETCH(QString, path);
+    QFETCH(bool, tokenDiesFirst);
+    const QString email = newAccount();
+    Device other;
+    other.activate();
+    signIn(email);
+    for (int n = 1; n <= 4; ++n) notesRepoProvider().save(note(n, QString("note %1").arg(n)));
+    QVERIFY(waitForTask(syncEngineProvider().sync()));
+
+    auto net = std::make_shared<GatedTransport>();
+    Device a(net);
+    a.activate();
+    signIn(email);
+    QVERIFY(waitForTask(syncEngineProvider().sync()));
+    QCOMPARE(notesRepoProvider().count(), 4);
+
+    using When = GatedTransport::When;
+    net->hold("auth/logout", tokenDiesFirst ? When::AfterReply : When::BeforeSending);
+    net->hold(path, tokenDiesFirst ? When::BeforeSending : When::AfterReply);
+    auto signingOut = sessionProvider().logout();
+    QTRY_COMPARE(net->holding("auth/logout"), 1);
+    bool synced = true;
+    auto inside = path == "sync" ? syncInto(&synced) : sessionProvider().refreshProfile();
+    QTest::qWait(20);
+    net->release("auth/logout");
+    waitForTask(std::move(signingOut));
+    QVERIFY(!sessionProvider().signedIn());
+
+    signIn(email);
+    nextMillisecond();
+    notesRepoProvider().save(note(9, "after signing in again"));
+    net->release(path);
+    waitForTask(std::move(inside));
+    QTRY_COMPARE(net->holding(path), 0);
+    if (path == "sync") QVERIFY(!synced);
+    QVERIFY(sessionProvider().signedIn());
+    QVERIFY(LocalStore::record("notes", uuidOf(9))->dirty);
+
+    // The next sync sends the edit and brings every record of the account.
+    QVERIFY(waitForTask(syncEngineProvider().sync()));
+    verifyEqualToServer(email);
+    QCOMPARE(notesRepoProvider().count(), 5);
+    QCOMPARE(dumpServer(*m_server, m_tokens.value(email)).size(), std::size_t(5));
 }
 
 QTEST_GUILESS_MAIN(TestSyncServer)
