@@ -96,9 +96,11 @@ void ProjectDetailModel::rebuild() {
     if (project) {
         if (const auto client = clientsRepoProvider().byUuid(project->clientUuid))
             clientName = client->name;
+        const auto payments =
+            paymentsOwnProject(project->uuid, paymentRecordsRepoProvider().items());
         figures =
             projectFigures(*project,
-                           {tasksRepoProvider().items(), paymentRecordsRepoProvider().items(),
+                           {tasksRepoProvider().items(), payments,
                             timeEntriesRepoProvider().items(), scopeChangesRepoProvider().items()},
                            DateRanges::thisMonth());
     }
