@@ -128,7 +128,7 @@ DossierTexts DossierBuilder::build(const DossierData& d, bool fa) {
 
     // The payments are the dossier's: its own project's or an invoice of it.
     const ProjectFigures f =
-        projectFigures(p, {d.tasks, d.payments, d.entries, d.changes}, d.month);
+        projectFigures(p, {d.tasks, d.payments, d.entries, d.changes, true}, d.month);
     const qint64 tracked = f.tracked;
     const qint64 billable = f.billable;
     const qint64 received = f.received;

@@ -61,8 +61,11 @@ ProjectFigures projectFigures(const Project& project, const ProjectRecords& reco
                               const DateRange& month) {
     ProjectFigures f;
     const std::optional<QString> uuid = project.uuid;
+    const auto ours = [&records, &uuid](const std::optional<QString>& projectUuid) {
+        return records.gathered || projectUuid == uuid;
+    };
     for (const TaskItem& t : records.tasks) {
-        if (t.projectUuid != uuid) continue;
+        if (!ours(t.projectUuid)) continue;
         ++f.taskCount;
         if (t.status == TaskStatus::done) ++f.doneCount;
     }
@@ -72,13 +75,13 @@ ProjectFigures projectFigures(const Project& project, const ProjectRecords& reco
             f.receivedThisMonth = addSaturating(f.receivedThisMonth, p.amount);
     }
     for (const TimeEntry& e : records.entries) {
-        if (e.projectUuid != project.uuid) continue;
+        if (!ours(e.projectUuid)) continue;
         f.tracked = addSaturating(f.tracked, e.durationSeconds);
         if (e.billable) f.billable = addSaturating(f.billable, e.durationSeconds);
     }
     f.billableValue = billableValue(f.billable, project.hourlyRate);
     for (const ScopeChange& c : records.changes) {
-        if (c.projectUuid != project.uuid || c.status != ScopeStatus::approved) continue;
+        if (!ours(c.projectUuid) || c.status != ScopeStatus::approved) continue;
         f.approvedExtras = addSaturating(f.approvedExtras, c.extraCost);
         f.approvedDays = addSaturating(f.approvedDays, c.extraDays);
     }

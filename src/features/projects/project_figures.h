@@ -51,7 +51,7 @@ struct ProjectFigures {
 [[nodiscard]] qint64 budgetTargetOf(const Project& project, qint64 billableSeconds);
 
 // The records of one build; tasks, entries and changes of other projects are
-// passed over.
+// passed over unless `gathered`.
 struct ProjectRecords {
     const std::vector<TaskItem>& tasks;
     // The payments the screen counts for the project, by its rule
@@ -59,6 +59,8 @@ struct ProjectRecords {
     const std::vector<PaymentRecord>& payments;
     const std::vector<TimeEntry>& entries;
     const std::vector<ScopeChange>& changes;
+    // The lists hold this project's records alone, as the dossier gathers them.
+    bool gathered = false;
 };
 
 // The one builder of a project's figures.
