@@ -16,10 +16,12 @@
 
 #include <QtQml/qqmlextensionplugin.h>
 #include <QDir>
+#include <QGuiApplication>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
+#include <QStyleHints>
 #include <QTest>
 
 #include <memory>
@@ -197,8 +199,11 @@ void TestFinanceScreen::theFilterCardStaysOpenAndInPlaceThroughFilterChanges() {
     // As the date picker hands back its days.
     financeFilterProvider().setCustomStart(kNow.addDays(-60));
     financeFilterProvider().setCustomEnd(kNow);
-    clickItem(m_window.get(), findVisible(card, QStringLiteral("statusChip1")));
-    clickItem(m_window.get(), findVisible(card, QStringLiteral("statusChip2")));
+    // Taps a beat apart, so that none reads as a double click.
+    for (const char *chip : {"statusChip1", "statusChip2"}) {
+        QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50);
+        clickItem(m_window.get(), findVisible(card, QString::fromLatin1(chip)));
+    }
     QCOMPARE(financeFilterProvider().value().statuses,
              (QList<InvoiceStatus>{InvoiceStatus::sent, InvoiceStatus::partial}));
 
