@@ -96,11 +96,9 @@ void ProjectDetailModel::rebuild() {
     if (project) {
         if (const auto client = clientsRepoProvider().byUuid(project->clientUuid))
             clientName = client->name;
-        const auto payments =
-            paymentsOwnProject(project->uuid, paymentRecordsRepoProvider().items());
         figures =
             projectFigures(*project,
-                           {tasksRepoProvider().items(), payments,
+                           {tasksRepoProvider().items(), paymentRecordsRepoProvider().items(),
                             timeEntriesRepoProvider().items(), scopeChangesRepoProvider().items()},
                            DateRanges::thisMonth());
     }

@@ -70,6 +70,8 @@ ProjectFigures projectFigures(const Project& project, const ProjectRecords& reco
         if (t.status == TaskStatus::done) ++f.doneCount;
     }
     for (const PaymentRecord& p : records.payments) {
+        if (!records.gathered && !PaymentAttribution::countsForOwnProject(p, project.uuid))
+            continue;
         f.received = addSaturating(f.received, p.amount);
         if (DateRanges::inRange(p.date, month.start, month.end))
             f.receivedThisMonth = addSaturating(f.receivedThisMonth, p.amount);

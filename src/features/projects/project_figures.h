@@ -50,16 +50,16 @@ struct ProjectFigures {
 // fee, by the project's budget type.
 [[nodiscard]] qint64 budgetTargetOf(const Project& project, qint64 billableSeconds);
 
-// The records of one build; tasks, entries and changes of other projects are
-// passed over unless `gathered`.
+// The records of one build. Unless `gathered`, records of other projects are
+// passed over, and payments count by their own project (the card's and the
+// page's rule).
 struct ProjectRecords {
     const std::vector<TaskItem>& tasks;
-    // The payments the screen counts for the project, by its rule
-    // (paymentsOwnProject or paymentsForDossier).
     const std::vector<PaymentRecord>& payments;
     const std::vector<TimeEntry>& entries;
     const std::vector<ScopeChange>& changes;
-    // The lists hold this project's records alone, as the dossier gathers them.
+    // The lists hold this project's records alone, as the dossier gathers them
+    // (its payments by paymentsForDossier), and all of them count.
     bool gathered = false;
 };
 
