@@ -1,5 +1,6 @@
 #include "core/finance/payment_attribution.h"
 #include "core/repos/repos.h"
+#include "features/clients/clients_list_model.h"
 #include "support/test_uuid.h"
 
 #include <QTest>
@@ -163,6 +164,41 @@ class TestPaymentAttribution : public QObject {
             PaymentAttribution::forClientCard(payment(project, client, invoice), clientOfProject);
         QCOMPARE(clients.own, link(own));
         QCOMPARE(clients.viaProject, link(viaProject));
+    }
+
+    // The clients list keeps its own cached walk for speed; it must add up as the rule says.
+    void theClientCardWalkFollowsTheRule() {
+        std::vector<Project> projects(3);
+        for (int i = 0; i < 3; ++i) projects[std::size_t(i)].uuid = uuidOf(10 * (i + 1));
+        projects[0].clientUuid = uuidOf(1);
+        projects[1].clientUuid = uuidOf(3);
+        const auto clientOf = [&projects](const QString& uuid) -> std::optional<QString> {
+            const auto project = findByUuid(projects, uuid);
+            return project ? project->clientUuid : std::nullopt;
+        };
+        std::vector<PaymentRecord> payments;
+        int n = 100;
+        for (int project : {0, -1, 10, 20, 30, 99}) {
+            for (int client : {0, -1, 1, 3, 7}) {
+                for (int invoice : {0, 1}) {
+                    PaymentRecord p = payment(project, client, invoice);
+                    p.uuid = uuidOf(n);
+                    p.amount = n++;
+                    payments.push_back(p);
+                }
+            }
+        }
+        QHash<QString, qint64> expected;
+        for (const PaymentRecord& p : payments) {
+            const auto clients = PaymentAttribution::forClientCard(p, clientOf);
+            if (clients.own) expected[*clients.own] += p.amount;
+            if (clients.viaProject) expected[*clients.viaProject] += p.amount;
+        }
+
+        const auto figures = paymentsForClientCard(projects, payments);
+
+        for (const QString& client : {uuidOf(1), uuidOf(3), uuidOf(7)})
+            QCOMPARE(figures.value(client).received, expected.value(client));
     }
 };
 
