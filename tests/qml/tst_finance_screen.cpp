@@ -16,10 +16,12 @@
 
 #include <QtQml/qqmlextensionplugin.h>
 #include <QDir>
+#include <QGuiApplication>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
+#include <QStyleHints>
 #include <QTest>
 
 #include <memory>
@@ -95,6 +97,7 @@ class TestFinanceScreen : public QObject {
     void stripAndPagesFollowEachOther();
     void addButtonIsAbsentOnlyOnTheSummary();
     void heldDragOnTheChartMovesTheSelectionNotThePage();
+    void theFilterCardStaysOpenAndInPlaceThroughFilterChanges();
     void looksRightInBothDirections_data();
     void looksRightInBothDirections();
 
@@ -173,6 +176,44 @@ void TestFinanceScreen::addButtonIsAbsentOnlyOnTheSummary() {
         QTRY_COMPARE(bool(findVisible(root(), QStringLiteral("financeFab"))),
                      tab != FinanceTab::Summary);
     }
+}
+
+void TestFinanceScreen::theFilterCardStaysOpenAndInPlaceThroughFilterChanges() {
+    pages()->setProperty("currentIndex", int(FinanceTab::Invoices));
+    QQuickItem *list = nullptr;
+    // The invoices list once its page has slid into place.
+    QTRY_VERIFY((list = [this]() -> QQuickItem * {
+        for (QQuickItem *l : allVisible(root(), QStringLiteral("financeList"))) {
+            if (qRound(l->mapToScene({0, 0}).x()) == 0) return l;
+        }
+        return nullptr;
+    }()));
+    QQuickItem *card = findVisible(list, QStringLiteral("financeFilterBar"));
+    QVERIFY(card);
+    clickItem(m_window.get(), findVisible(card, QStringLiteral("filterHeader")));
+    QTRY_VERIFY(findVisible(card, QStringLiteral("filterBody")));
+    const qreal contentY = list->property("contentY").toReal();
+
+    clickItem(m_window.get(), findVisible(card, QStringLiteral("periodChip3")));
+    QTRY_VERIFY(findVisible(card, QStringLiteral("customStartButton")));
+    // As the date picker hands back its days.
+    financeFilterProvider().setCustomStart(kNow.addDays(-60));
+    financeFilterProvider().setCustomEnd(kNow);
+    // Taps a beat apart, so that none reads as a double click.
+    for (const char *chip : {"statusChip1", "statusChip2"}) {
+        QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50);
+        clickItem(m_window.get(), findVisible(card, QString::fromLatin1(chip)));
+    }
+    QCOMPARE(financeFilterProvider().value().statuses,
+             (QList<InvoiceStatus>{InvoiceStatus::sent, InvoiceStatus::partial}));
+
+    // The same card, still open, where it was.
+    QTest::qWait(50);
+    QCOMPARE(findVisible(list, QStringLiteral("financeFilterBar")), card);
+    QVERIFY(card->property("expanded").toBool());
+    QVERIFY(findVisible(card, QStringLiteral("customStartButton")));
+    QCOMPARE(list->property("contentY").toReal(), contentY);
+    grab(QStringLiteral("finance-filter-open"));
 }
 
 void TestFinanceScreen::heldDragOnTheChartMovesTheSelectionNotThePage() {

@@ -2,8 +2,10 @@
 
 #include "core/finance/finance_vocab.h"
 #include "core/finance/invoice_money.h"
+#include "core/finance/money_rules.h"
 #include "core/l10n/localization.h"
 #include "core/providers/provider_registry.h"
+#include "core/repos/list_revision.h"
 #include "core/repos/repos.h"
 #include "core/session/session.h"
 #include "core/utils/device_clock.h"
@@ -134,23 +136,32 @@ FinanceFilterController& financeFilterProvider() {
 namespace {
 
 // The search texts of one list's records, row by row, right while the lists
-// they were joined from live and the language and day are the same.
+// they were joined from live unchanged and the language and day are the same.
+// A repository changes a list nobody else holds in place, so a list is the
+// same only when both its address and its revision are.
 class HaystackCache {
   public:
-    bool fits(const std::vector<std::shared_ptr<const void>>& sources) const {
-        if (sources.size() != m_sources.size() || m_language != Formats::language() ||
-            m_today != DeviceClock::now().date()) {
+    bool fits(const std::vector<std::shared_ptr<const void>>& sources, std::size_t rows) const {
+        if (sources.size() != m_sources.size() || rows != m_rows.size() ||
+            m_language != Formats::language() || m_today != DeviceClock::now().date()) {
             return false;
         }
         for (std::size_t i = 0; i < sources.size(); ++i) {
-            if (m_sources[i].expired() || m_raw[i] != sources[i].get()) return false;
+            if (m_sources[i].expired() || m_raw[i] != sources[i].get() ||
+                m_revisions[i] != ListRevision::of(sources[i].get())) {
+                return false;
+            }
         }
         return true;
     }
     void reset(const std::vector<std::shared_ptr<const void>>& sources, std::size_t rows) {
         m_sources.assign(sources.begin(), sources.end());
         m_raw.clear();
-        for (const auto& source : sources) m_raw.push_back(source.get());
+        m_revisions.clear();
+        for (const auto& source : sources) {
+            m_raw.push_back(source.get());
+            m_revisions.push_back(ListRevision::of(source.get()));
+        }
         m_language = Formats::language();
         m_today = DeviceClock::now().date();
         m_rows.assign(rows, QString());
@@ -168,6 +179,7 @@ class HaystackCache {
   private:
     std::vector<std::weak_ptr<const void>> m_sources;
     std::vector<const void *> m_raw;
+    std::vector<quint64> m_revisions;
     QString m_language;
     QDate m_today;
     std::vector<QString> m_rows;
@@ -224,12 +236,8 @@ bool FinanceScope::inRange(const QDateTime& date) const {
 }
 
 InvoiceStatus FinanceScope::effectiveStatus(const Invoice& invoice) const {
-    // Invoice::isOverdue with today's midnight taken once per rebuild.
-    const bool open = invoice.status == InvoiceStatus::sent ||
-                      invoice.status == InvoiceStatus::partial ||
-                      invoice.status == InvoiceStatus::overdue;
-    if (open && invoice.dueDate && *invoice.dueDate < m_startOfToday) return InvoiceStatus::overdue;
-    return invoice.status;
+    // Today's midnight is taken once per rebuild.
+    return MoneyRules::effectiveStatus(invoice, m_startOfToday);
 }
 
 std::optional<QString> FinanceScope::incomeProject(const PaymentRecord& payment) const {
@@ -324,7 +332,7 @@ std::vector<Invoice> FinanceScope::invoicesShown() const {
     HaystackCache& cache = invoiceCache();
     if (!m_search.isEmpty()) {
         const std::vector<std::shared_ptr<const void>> sources{m_invoices, m_clients, m_projects};
-        if (!cache.fits(sources)) cache.reset(sources, invoices.size());
+        if (!cache.fits(sources, invoices.size())) cache.reset(sources, invoices.size());
     }
     std::vector<Invoice> shown;
     for (std::size_t row = 0; row < invoices.size(); ++row) {
@@ -347,7 +355,7 @@ std::vector<PaymentRecord> FinanceScope::incomesShown(const List<PaymentRecord>&
     if (!m_search.isEmpty()) {
         const std::vector<std::shared_ptr<const void>> sources{list, m_invoices, m_projects,
                                                                m_clients};
-        if (!cache.fits(sources)) cache.reset(sources, payments.size());
+        if (!cache.fits(sources, payments.size())) cache.reset(sources, payments.size());
     }
     std::vector<PaymentRecord> shown;
     for (std::size_t row = 0; row < payments.size(); ++row) {
@@ -369,7 +377,7 @@ std::vector<Expense> FinanceScope::expensesShown(const List<Expense>& list) cons
     HaystackCache& cache = expenseCache();
     if (!m_search.isEmpty()) {
         const std::vector<std::shared_ptr<const void>> sources{list, m_projects};
-        if (!cache.fits(sources)) cache.reset(sources, expenses.size());
+        if (!cache.fits(sources, expenses.size())) cache.reset(sources, expenses.size());
     }
     std::vector<Expense> shown;
     for (std::size_t row = 0; row < expenses.size(); ++row) {

@@ -1,5 +1,6 @@
 #include "core/finance/invoice_money.h"
 
+#include "core/finance/payment_attribution.h"
 #include "core/repos/repos.h"
 
 #include <limits>
@@ -8,7 +9,7 @@ namespace {
 
 // A link that is missing or empty points nowhere.
 bool isSet(const std::optional<QString>& uuid) {
-    return uuid && !uuid->isEmpty();
+    return MoneyRules::hasValue(uuid);
 }
 
 }  // namespace
@@ -55,7 +56,7 @@ QHash<QString, qint64> receivedByInvoice(const std::vector<PaymentRecord>& payme
 }  // namespace InvoiceMoney
 
 InvoiceStatus effectiveStatus(const Invoice& invoice) {
-    return invoice.isOverdue() ? InvoiceStatus::overdue : invoice.status;
+    return MoneyRules::effectiveStatus(invoice, startOfToday());
 }
 
 std::optional<QString> clientOfProject(const std::vector<Project>& projects,
@@ -66,22 +67,30 @@ std::optional<QString> clientOfProject(const std::vector<Project>& projects,
     return project->clientUuid;
 }
 
+namespace {
+
+// The payment's invoice in the list, if it names one.
+std::optional<Invoice> invoiceOf(const PaymentRecord& payment,
+                                 const std::vector<Invoice>& invoices) {
+    if (!isSet(payment.invoiceUuid)) return std::nullopt;
+    return findByUuid(invoices, payment.invoiceUuid);
+}
+
+}  // namespace
+
 std::optional<QString> incomeProject(const PaymentRecord& payment,
                                      const std::vector<Invoice>& invoices) {
     if (isSet(payment.projectUuid)) return payment.projectUuid;
-    if (!isSet(payment.invoiceUuid)) return std::nullopt;
-    const auto invoice = findByUuid(invoices, payment.invoiceUuid);
-    if (!invoice || !isSet(invoice->projectUuid)) return std::nullopt;
-    return invoice->projectUuid;
+    const auto invoice = invoiceOf(payment, invoices);
+    return PaymentAttribution::fullProject(payment, invoice ? &*invoice : nullptr);
 }
 
 std::optional<QString> incomeClient(const PaymentRecord& payment,
                                     const std::vector<Invoice>& invoices,
                                     const std::vector<Project>& projects) {
     if (isSet(payment.clientUuid)) return payment.clientUuid;
-    if (isSet(payment.invoiceUuid)) {
-        const auto invoice = findByUuid(invoices, payment.invoiceUuid);
-        if (invoice && isSet(invoice->clientUuid)) return invoice->clientUuid;
-    }
-    return clientOfProject(projects, incomeProject(payment, invoices));
+    const auto invoice = invoiceOf(payment, invoices);
+    return PaymentAttribution::fullClient(
+        payment, invoice ? &*invoice : nullptr,
+        [&projects](const QString& project) { return clientOfProject(projects, project); });
 }

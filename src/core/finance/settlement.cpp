@@ -1,6 +1,7 @@
 #include "core/finance/settlement.h"
 
 #include "core/finance/invoice_money.h"
+#include "core/finance/money_rules.h"
 #include "core/l10n/localization.h"
 #include "core/repos/repos.h"
 #include "core/utils/device_clock.h"
@@ -9,19 +10,11 @@
 
 #include <algorithm>
 #include <limits>
+#include <memory>
 #include <stdexcept>
 
-namespace {
-
-bool isTransfer(const PaymentRecord& record) {
-    return record.transferGroupUuid.has_value();
-}
-
-bool isSet(const std::optional<QString>& uuid) {
-    return uuid && !uuid->isEmpty();
-}
-
-}  // namespace
+using MoneyRules::hasValue;
+using MoneyRules::isTransfer;
 
 std::optional<InvoiceStatus> Settlement::settledStatus(InvoiceStatus stored, bool hasPayments,
                                                        qint64 received, qint64 total,
@@ -125,14 +118,40 @@ bool Settlement::transfer(EntityRepo<PaymentRecord>& payments, EntityRepo<Invoic
         }
         return false;
     }
-    resettle(payments, invoices, source.uuid);
-    resettle(payments, invoices, target.uuid);
+    // Both records are stored: the transfer has happened, whatever the re-settling does.
+    settleOrRetry(payments, invoices, {source.uuid, target.uuid});
     return true;
+}
+
+void Settlement::settleOrRetry(EntityRepo<PaymentRecord>& payments, EntityRepo<Invoice>& invoices,
+                               const QStringList& invoiceUuids) {
+    QStringList failed;
+    for (const QString& uuid : invoiceUuids) {
+        try {
+            resettle(payments, invoices, uuid);
+        } catch (const std::exception& e) {
+            qDebug().noquote() << "re-settling after a transfer failed:" << e.what();
+            failed.append(uuid);
+        }
+    }
+    if (failed.isEmpty()) return;
+    // Tried again on the next change of either repository, once; a failure then arms it anew.
+    auto *guard = new QObject(&invoices);
+    auto fired = std::make_shared<bool>(false);
+    const auto retry = [guard, fired, &payments, &invoices, failed] {
+        if (*fired) return;
+        *fired = true;
+        guard->deleteLater();
+        settleOrRetry(payments, invoices, failed);
+    };
+    QObject::connect(&payments, &RecordRepoModel::itemsChanged, guard, retry);
+    QObject::connect(&invoices, &RecordRepoModel::itemsChanged, guard, retry);
+    QObject::connect(&payments, &QObject::destroyed, guard, [guard] { delete guard; });
 }
 
 bool Settlement::undoTransfer(EntityRepo<PaymentRecord>& payments, EntityRepo<Invoice>& invoices,
                               const PaymentRecord& record) {
-    if (!record.transferGroupUuid) return false;
+    if (!isTransfer(record)) return false;
     const QString group = *record.transferGroupUuid;
     try {
         const auto list = payments.list();
@@ -141,7 +160,7 @@ bool Settlement::undoTransfer(EntityRepo<PaymentRecord>& payments, EntityRepo<In
         for (const PaymentRecord& payment : *list) {
             if (payment.transferGroupUuid != group) continue;
             legs.push_back(payment.uuid);
-            if (isSet(payment.invoiceUuid) && !invoiceUuids.contains(*payment.invoiceUuid))
+            if (hasValue(payment.invoiceUuid) && !invoiceUuids.contains(*payment.invoiceUuid))
                 invoiceUuids.append(*payment.invoiceUuid);
         }
         for (const QString& uuid : legs) payments.remove(uuid);
@@ -171,9 +190,9 @@ void Settlement::deleteInvoiceCascade(EntityRepo<PaymentRecord>& payments,
             throw std::runtime_error("undoing a transfer of the invoice failed");
     }
     for (PaymentRecord payment : own) {
-        if (!isSet(payment.projectUuid))
+        if (!hasValue(payment.projectUuid))
             payment.projectUuid = invoice ? invoice->projectUuid : std::nullopt;
-        if (!isSet(payment.clientUuid))
+        if (!hasValue(payment.clientUuid))
             payment.clientUuid = invoice ? invoice->clientUuid : std::nullopt;
         payment.invoiceUuid = std::nullopt;
         payments.save(payment);
@@ -186,15 +205,14 @@ QString Settlement::transferLabel(const std::vector<Invoice>& invoices,
     const auto other = findByUuid(invoices, record.transferInvoiceUuid);
     const QString number =
         other ? other->number : Localization::text("finance.transfer_unknown_invoice");
-    const bool outgoing = record.transferGroupUuid && record.amount < 0;
+    const bool outgoing = isTransfer(record) && record.amount < 0;
     return localizationProvider().t(outgoing ? QStringLiteral("finance.transfer_out_note")
                                              : QStringLiteral("finance.transfer_in_note"),
                                     {{QStringLiteral("invoice"), number}});
 }
 
 qint64 Settlement::remainingOf(const Invoice& invoice, const std::vector<PaymentRecord>& payments) {
-    return InvoiceMoney::subtractSaturating(invoice.total(),
-                                            InvoiceMoney::receivedOf(invoice.uuid, payments));
+    return MoneyRules::remaining(invoice, MoneyRules::received(invoice.uuid, payments));
 }
 
 std::vector<Settlement::Target> Settlement::surplusTargets(
@@ -204,12 +222,8 @@ std::vector<Settlement::Target> Settlement::surplusTargets(
     if (surplus <= 0) return targets;
     const auto received = InvoiceMoney::receivedByInvoice(payments);
     for (const Invoice& invoice : invoices) {
-        if (invoice.uuid == sourceUuid || invoice.status == InvoiceStatus::voided ||
-            invoice.status == InvoiceStatus::draft || invoice.status == InvoiceStatus::paid) {
-            continue;
-        }
-        const qint64 remaining =
-            InvoiceMoney::subtractSaturating(invoice.total(), received.value(invoice.uuid));
+        if (invoice.uuid == sourceUuid || !MoneyRules::isOpen(invoice.status)) continue;
+        const qint64 remaining = MoneyRules::remaining(invoice, received.value(invoice.uuid));
         if (remaining >= surplus) targets.push_back({invoice, remaining});
     }
     std::stable_sort(targets.begin(), targets.end(),

@@ -3,6 +3,7 @@
 #include "core/models/models.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 #include <vector>
@@ -34,7 +35,9 @@ class Settlement {
 
     // Moves amount from source to target: an outgoing record on the source and
     // an incoming one on the target, sharing a fresh group uuid. True when both
-    // were saved and the two invoices re-settled; false after a rollback.
+    // were saved, false after a rollback. The two invoices are re-settled; one
+    // whose re-settling fails is re-settled on the next change of either
+    // repository, as the records it counts are stored.
     static bool transfer(EntityRepo<PaymentRecord>& payments, EntityRepo<Invoice>& invoices,
                          qint64 amount, const Invoice& source, const Invoice& target);
 
@@ -50,6 +53,11 @@ class Settlement {
     // failure, the invoice kept when an undo failed.
     static void deleteInvoiceCascade(EntityRepo<PaymentRecord>& payments,
                                      EntityRepo<Invoice>& invoices, const QString& invoiceUuid);
+
+    // Re-settles each invoice, catching failures; those that failed are tried
+    // again on the next change of either repository.
+    static void settleOrRetry(EntityRepo<PaymentRecord>& payments, EntityRepo<Invoice>& invoices,
+                              const QStringList& invoiceUuids);
 
     // The description of a transfer record: "to/from invoice N".
     [[nodiscard]] static QString transferLabel(const std::vector<Invoice>& invoices,

@@ -1,5 +1,6 @@
 #include "core/models/models.h"
 
+#include "core/finance/money_rules.h"
 #include "core/models/record_json.h"
 #include "core/utils/device_clock.h"
 
@@ -334,11 +335,7 @@ qint64 Invoice::total() const {
 }
 
 bool Invoice::isOverdue() const {
-    if (status == InvoiceStatus::paid || status == InvoiceStatus::voided ||
-        status == InvoiceStatus::draft) {
-        return false;
-    }
-    return dueDate && *dueDate < startOfToday();
+    return MoneyRules::effectiveStatus(*this, startOfToday()) == InvoiceStatus::overdue;
 }
 
 Json Invoice::toMap() const {
@@ -398,7 +395,8 @@ PaymentRecord PaymentRecord::fromMap(const Json& map) {
             .clientUuid = optionalText(map, "client_uuid"),
             .note = text(map, "note"),
             .transferInvoiceUuid = optionalText(map, "transfer_invoice_uuid"),
-            .transferGroupUuid = optionalText(map, "transfer_group_uuid")};
+            // An empty group is no group: a synced "" must not join every other "".
+            .transferGroupUuid = nonEmptyText(map, "transfer_group_uuid")};
 }
 
 // ---------------------------------------------------------------------------

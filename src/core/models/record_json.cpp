@@ -70,6 +70,12 @@ std::optional<QString> optionalText(const Json& map, const char *key) {
     return toQString(*v);
 }
 
+std::optional<QString> nonEmptyText(const Json& map, const char *key) {
+    auto value = optionalText(map, key);
+    if (value && value->isEmpty()) value.reset();
+    return value;
+}
+
 qint64 integer(const Json& map, const char *key, qint64 fallback) {
     const Json *v = present(map, key);
     if (!v) return fallback;

@@ -22,6 +22,8 @@ void requireObject(const Json& map, const char *what);
 [[nodiscard]] QString text(const Json& map, const char *key);
 [[nodiscard]] QString text(const Json& map, const char *key, const QString& fallback);
 [[nodiscard]] std::optional<QString> optionalText(const Json& map, const char *key);
+// As optionalText, with an empty text read as none.
+[[nodiscard]] std::optional<QString> nonEmptyText(const Json& map, const char *key);
 // A JSON integer within 64-bit signed range; 5.0 is not an integer.
 [[nodiscard]] qint64 integer(const Json& map, const char *key, qint64 fallback = 0);
 // Any JSON number, truncated toward zero (attachment sizes from older clients).

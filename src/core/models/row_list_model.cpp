@@ -7,6 +7,9 @@
 
 namespace {
 
+// Past this many removed ranges an update resets instead.
+constexpr qsizetype kMaxRemovedRanges = 256;
+
 // Which entries of seq lie on one longest increasing run: those rows keep
 // their place and every other one moves, the fewest moves there are.
 std::vector<bool> longestIncreasing(const std::vector<qsizetype>& seq) {
@@ -93,6 +96,17 @@ void RowListModel::update(QList<Row> rows) {
             return;
         }
         wanted.insert(rows[i].key, i);
+    }
+    // Each removed range shifts the rows after it, so a change that leaves
+    // many scattered gaps (a filter over a long list) is cheaper as a reset.
+    qsizetype gaps = 0;
+    for (qsizetype i = 0; i < m_rows.size(); ++i) {
+        if (!wanted.contains(m_rows[i].key) && (i == 0 || wanted.contains(m_rows[i - 1].key)))
+            ++gaps;
+    }
+    if (gaps > kMaxRemovedRanges) {
+        reset(std::move(rows));
+        return;
     }
     const int before = count();
     removeMissing(wanted);

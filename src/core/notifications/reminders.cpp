@@ -1,5 +1,6 @@
 #include "core/notifications/reminders.h"
 
+#include "core/finance/money_rules.h"
 #include "core/l10n/localization.h"
 #include "core/platform/local_notifications.h"
 #include "core/utils/device_clock.h"
@@ -192,10 +193,7 @@ std::vector<PlannedNotification> Reminders::dueDatePlan(
 
     std::vector<Due<Invoice>> dueInvoices;
     for (const Invoice& invoice : invoices) {
-        const bool open = invoice.status != InvoiceStatus::paid &&
-                          invoice.status != InvoiceStatus::voided &&
-                          invoice.status != InvoiceStatus::draft;
-        if (open && invoice.dueDate)
+        if (MoneyRules::isOpen(invoice.status) && invoice.dueDate)
             dueInvoices.push_back({&invoice, dayAt(*invoice.dueDate, time)});
     }
     const QString invoiceTitle = Localization::text(QStringLiteral("reminders.invoice_due_title"));

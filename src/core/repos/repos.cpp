@@ -2,6 +2,7 @@
 
 #include "core/db/store_events.h"
 #include "core/providers/provider_registry.h"
+#include "core/repos/list_revision.h"
 #include "core/utils/logging.h"
 
 #include <QUuid>
@@ -81,7 +82,13 @@ namespace {
 struct IndexEntry {
     std::weak_ptr<const void> list;
     std::optional<QHash<QString, qsizetype>> index;
+    quint64 revision = 0;
 };
+
+quint64 nextRevision() {
+    static quint64 last = 0;
+    return ++last;
+}
 
 std::unordered_map<const void *, IndexEntry>& indexes() {
     static std::unordered_map<const void *, IndexEntry> map;
@@ -98,7 +105,15 @@ void UuidIndex::attach(const std::shared_ptr<const void>& list) {
             it = it->second.list.expired() ? map.erase(it) : std::next(it);
         }
     }
-    map[list.get()] = IndexEntry{list, std::nullopt};
+    // Every list a repository is about to change in place comes through here.
+    map[list.get()] = IndexEntry{list, std::nullopt, nextRevision()};
+}
+
+quint64 ListRevision::of(const void *list) {
+    const auto& map = indexes();
+    const auto it = map.find(list);
+    if (it == map.end() || it->second.list.expired()) return 0;
+    return it->second.revision;
 }
 
 const QHash<QString, qsizetype> *UuidIndex::find(

@@ -1,6 +1,7 @@
 #include "features/calendar/calendar_buckets.h"
 
 #include "core/finance/invoice_money.h"
+#include "core/finance/money_rules.h"
 
 #include <optional>
 
@@ -100,9 +101,7 @@ void CalendarBuckets::setInvoices(const std::vector<Invoice>& invoices) {
     LocalDays localDayOf;
     for (const Invoice& i : invoices) {
         if (!i.dueDate || !i.dueDate->isValid()) continue;
-        if (i.status == InvoiceStatus::paid || i.status == InvoiceStatus::voided ||
-            i.status == InvoiceStatus::draft)
-            continue;
+        if (!MoneyRules::isOpen(i.status)) continue;
         days[localDayOf(*i.dueDate)].append({.kind = CalendarEvent::Kind::Invoice,
                                              .uuid = i.uuid,
                                              .number = i.number,

@@ -1,6 +1,7 @@
 #include "features/clients/client_sheet_model.h"
 
 #include "core/finance/finance_vocab.h"
+#include "core/finance/money_rules.h"
 #include "core/l10n/localization.h"
 #include "core/repos/repos.h"
 #include "core/session/session.h"
@@ -44,10 +45,7 @@ std::optional<QString> reminderFor(const Client& client, const ClientAccount& ac
     if (balance < 1) return std::nullopt;
     QStringList numbers;
     for (const Invoice& i : account.invoices) {
-        if (i.status == InvoiceStatus::paid || i.status == InvoiceStatus::voided ||
-            i.status == InvoiceStatus::draft)
-            continue;
-        numbers.append(i.number);
+        if (MoneyRules::isOpen(i.status)) numbers.append(i.number);
     }
     return paymentReminderText(balance, client.name, numbers, sender);
 }

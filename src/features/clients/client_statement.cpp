@@ -2,6 +2,8 @@
 
 #include "core/finance/finance_vocab.h"
 #include "core/finance/invoice_money.h"
+#include "core/finance/money_rules.h"
+#include "core/finance/payment_attribution.h"
 #include "core/l10n/localization.h"
 #include "core/repos/repos.h"
 #include "core/session/payment_info.h"
@@ -22,13 +24,7 @@ using W = PdfColumnWidth;
 using InvoiceMoney::addSaturating;
 using InvoiceMoney::subtractSaturating;
 
-bool isSet(const std::optional<QString>& uuid) {
-    return uuid.has_value() && !uuid->isEmpty();
-}
-
-bool isTransfer(const PaymentRecord& payment) {
-    return isSet(payment.transferGroupUuid);
-}
+using MoneyRules::isTransfer;
 
 QString t(const char *key) {
     return Localization::text(key);
@@ -57,15 +53,15 @@ class PaymentClients {
     }
 
     [[nodiscard]] bool belongsTo(const PaymentRecord& payment, const QString& client) const {
-        if (isSet(payment.clientUuid)) return *payment.clientUuid == client;
-        const Invoice *invoice =
-            isSet(payment.invoiceUuid) ? m_invoices.value(*payment.invoiceUuid, nullptr) : nullptr;
-        if (invoice && isSet(invoice->clientUuid)) return *invoice->clientUuid == client;
-        std::optional<QString> project = payment.projectUuid;
-        if (!isSet(project) && invoice) project = invoice->projectUuid;
-        if (!isSet(project)) return false;
-        const QString owner = m_projectClients.value(*project);
-        return !owner.isEmpty() && owner == client;
+        if (MoneyRules::hasValue(payment.clientUuid)) return *payment.clientUuid == client;
+        const Invoice *invoice = MoneyRules::hasValue(payment.invoiceUuid)
+                                     ? m_invoices.value(*payment.invoiceUuid, nullptr)
+                                     : nullptr;
+        const auto owner = PaymentAttribution::fullClient(
+            payment, invoice, [this](const QString& project) -> std::optional<QString> {
+                return m_projectClients.value(project);
+            });
+        return owner && *owner == client;
     }
 
   private:
@@ -95,10 +91,8 @@ qint64 ClientAccount::balance() const {
 }
 
 int ClientAccount::openInvoices() const {
-    return int(std::count_if(invoices.begin(), invoices.end(), [](const Invoice& i) {
-        return i.status == InvoiceStatus::sent || i.status == InvoiceStatus::partial ||
-               i.status == InvoiceStatus::overdue;
-    }));
+    return int(std::count_if(invoices.begin(), invoices.end(),
+                             [](const Invoice& i) { return MoneyRules::isOpen(i.status); }));
 }
 
 std::optional<QDateTime> ClientAccount::lastPaymentDate() const {
@@ -116,7 +110,7 @@ ClientAccount ClientAccount::of(const QString& clientUuid, const std::vector<Inv
     ClientAccount account;
     if (clientUuid.isEmpty()) return account;
     for (const Invoice& i : allInvoices) {
-        if (!isSet(i.clientUuid) || *i.clientUuid != clientUuid) continue;
+        if (!MoneyRules::hasValue(i.clientUuid) || *i.clientUuid != clientUuid) continue;
         if (i.status == InvoiceStatus::voided || i.status == InvoiceStatus::draft) continue;
         account.invoices.push_back(i);
         account.invoicedTotal = addSaturating(account.invoicedTotal, i.total());
@@ -189,8 +183,8 @@ ClientStatement ClientStatement::build(const Client& client, const ClientAccount
     }
     for (const PaymentRecord& p : account.payments) {
         const bool transfer = isTransfer(p);
-        const auto number =
-            isSet(p.invoiceUuid) ? numbers.constFind(*p.invoiceUuid) : numbers.constEnd();
+        const auto number = MoneyRules::hasValue(p.invoiceUuid) ? numbers.constFind(*p.invoiceUuid)
+                                                                : numbers.constEnd();
         // A hyphen-minus, as the statement has always printed transfer legs.
         const QString amount = transfer
                                    ? (p.amount < 0 ? QStringLiteral("-") : QStringLiteral("+")) +

@@ -1,6 +1,7 @@
 #include "features/clients/clients_list_model.h"
 
 #include "core/finance/invoice_money.h"
+#include "core/finance/money_rules.h"
 #include "core/l10n/localization.h"
 #include "core/utils/formats.h"
 #include "core/utils/search_query.h"
@@ -19,7 +20,7 @@ bool sameText(const QString& a, const QString& b) {
 }
 
 bool isSet(const std::optional<QString>& uuid) {
-    return uuid.has_value() && !uuid->isEmpty();
+    return MoneyRules::hasValue(uuid);
 }
 
 QString detailOf(const ClientCardFigures& f) {

@@ -1,6 +1,7 @@
 #include "features/dashboard/dashboard_calculator.h"
 
 #include "core/finance/invoice_money.h"
+#include "core/finance/money_rules.h"
 #include "core/l10n/localization.h"
 #include "core/utils/date_ranges.h"
 
@@ -10,11 +11,6 @@
 #include <algorithm>
 
 namespace {
-
-bool isOpenInvoice(InvoiceStatus status) {
-    return status != InvoiceStatus::paid && status != InvoiceStatus::voided &&
-           status != InvoiceStatus::draft;
-}
 
 bool retainerCanBill(ProjectStatus status) {
     return status == ProjectStatus::lead || status == ProjectStatus::active ||
@@ -59,8 +55,7 @@ QDateTime DashboardCalculator::nextGreetingChange(const QDateTime& now) {
 }
 
 qint64 DashboardCalculator::unpaidOf(const Invoice& invoice, qint64 received) {
-    const qint64 left = InvoiceMoney::subtractSaturating(invoice.total(), received);
-    return left > 0 ? left : 0;
+    return MoneyRules::remainingClamped(invoice, received);
 }
 
 DashboardData DashboardCalculator::compute(const DashboardInputs& in,
@@ -92,7 +87,7 @@ DashboardData DashboardCalculator::compute(const DashboardInputs& in,
 
     const QHash<QString, qint64> received = InvoiceMoney::receivedByInvoice(in.payments);
     for (const Invoice& invoice : in.invoices) {
-        if (!isOpenInvoice(invoice.status)) continue;
+        if (!MoneyRules::isOpen(invoice.status)) continue;
         out.unpaid = addSaturating(out.unpaid, unpaidOf(invoice, received.value(invoice.uuid)));
     }
 
@@ -125,7 +120,7 @@ DashboardData DashboardCalculator::compute(const DashboardInputs& in,
     }
     const QString invoiceWord = Localization::text("finance.tab_invoices");
     for (const Invoice& invoice : in.invoices) {
-        if (!isOpenInvoice(invoice.status) || !beforeHorizon(invoice.dueDate)) continue;
+        if (!MoneyRules::isOpen(invoice.status) || !beforeHorizon(invoice.dueDate)) continue;
         candidates.push_back({QStringLiteral("i:") + invoice.uuid, DeadlineKind::Invoice,
                               invoiceWord + u' ' + invoice.number, *invoice.dueDate, std::nullopt,
                               invoice.uuid});

@@ -76,6 +76,8 @@ Item {
                 id: bar
                 x: 16
                 width: parent.width - 32
+                expanded: listState.filterExpanded
+                onExpandedChanged: listState.filterExpanded = expanded
             }
         }
     }

@@ -2,6 +2,7 @@
 
 #include "core/finance/finance_vocab.h"
 #include "core/finance/invoice_money.h"
+#include "core/finance/money_rules.h"
 #include "core/finance/settlement.h"
 #include "core/l10n/localization.h"
 #include "core/repos/repos.h"
@@ -73,7 +74,7 @@ FinanceExportDoc invoices(const std::vector<Invoice>& shown,
     const QStringList itemHeaders;
     for (const Invoice& invoice : shown) {
         const qint64 got = received.value(invoice.uuid, 0);
-        const qint64 left = std::max<qint64>(0, subtractSaturating(invoice.total(), got));
+        const qint64 left = MoneyRules::remainingClamped(invoice, got);
         total = addSaturating(total, invoice.total());
         receivedSum = addSaturating(receivedSum, got);
         remaining = addSaturating(remaining, left);
@@ -92,7 +93,7 @@ FinanceExportDoc invoices(const std::vector<Invoice>& shown,
                                  Formats::money(item.unitPrice), Formats::money(line)});
         }
         for (const PaymentRecord *p : byInvoice.value(invoice.uuid)) {
-            if (p->transferGroupUuid) {
+            if (MoneyRules::isTransfer(*p)) {
                 detail.payments.append({Formats::date(p->date), t("finance.transfer_method"),
                                         Settlement::transferLabel(allInvoices, *p),
                                         signedMoney(p->amount)});
@@ -123,7 +124,7 @@ FinanceExportDoc incomes(const std::vector<PaymentRecord>& shown,
     doc.headers = {t("reports.col_date"), t("reports.col_desc"), t("reports.project"),
                    t("reports.client"), t("finance.amount")};
     for (const PaymentRecord& p : shown) {
-        const bool transfer = p.transferGroupUuid.has_value();
+        const bool transfer = MoneyRules::isTransfer(p);
         const QString desc = transfer           ? Settlement::transferLabel(allInvoices, p)
                              : p.note.isEmpty() ? payMethodLabel(p.method)
                                                 : p.note;

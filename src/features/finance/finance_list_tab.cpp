@@ -78,9 +78,11 @@ FinanceListTab::FinanceListTab(QObject *parent) : QObject(parent) {
     connect(&expensesRepoProvider(), &RecordRepoModel::itemsChanged, this, changed);
     connect(&clientsRepoProvider(), &RecordRepoModel::itemsChanged, this, changed);
     connect(&projectsRepoProvider(), &RecordRepoModel::itemsChanged, this, changed);
+    // Rows follow a filter change by key, so the filter card's row keeps its
+    // delegate and the list its place.
     connect(&financeFilterProvider(), &FinanceFilterController::changed, this, [this] {
         emit queryChanged();
-        rebuild(true);
+        rebuild(false);
     });
     connect(&localizationProvider(), &Localization::languageChanged, this,
             [this] { rebuild(true); });
@@ -107,6 +109,12 @@ int FinanceListTab::shownCount() const {
         default:
             return int(m_expenses.shown.size());
     }
+}
+
+void FinanceListTab::setFilterExpanded(bool expanded) {
+    if (expanded == m_filterExpanded) return;
+    m_filterExpanded = expanded;
+    emit filterExpandedChanged();
 }
 
 void FinanceListTab::setQuery(const QString& text) {

@@ -70,6 +70,10 @@ class FinanceListTab : public QObject {
     Q_PROPERTY(FinanceListModel *rows READ rows CONSTANT)
     Q_PROPERTY(QString query READ query NOTIFY queryChanged)
     Q_PROPERTY(int shownCount READ shownCount NOTIFY rebuilt)
+    // Whether the filter card is unfolded. Kept here, not in the card's
+    // delegate, which a reset or a scroll makes anew.
+    Q_PROPERTY(bool filterExpanded READ filterExpanded WRITE setFilterExpanded NOTIFY
+                   filterExpandedChanged)
 
   public:
     explicit FinanceListTab(QObject *parent = nullptr);
@@ -79,6 +83,8 @@ class FinanceListTab : public QObject {
     [[nodiscard]] FinanceListModel *rows() { return &m_rows; }
     [[nodiscard]] QString query() const;
     [[nodiscard]] int shownCount() const;
+    [[nodiscard]] bool filterExpanded() const { return m_filterExpanded; }
+    void setFilterExpanded(bool expanded);
 
     [[nodiscard]] const InvoicesTabData& invoices() const { return m_invoices; }
     [[nodiscard]] const IncomesTabData& incomes() const { return m_incomes; }
@@ -92,13 +98,14 @@ class FinanceListTab : public QObject {
     // its other payments kept; a failure is toasted.
     Q_INVOKABLE void deleteInvoice(QQuickItem *context, const QString& uuid);
 
-    // reset: a new filter or language, where the list is a new one.
+    // reset: another tab or language, where the list is a new one.
     void rebuild(bool reset);
 
   signals:
     void tabChanged();
     void queryChanged();
     void rebuilt();
+    void filterExpandedChanged();
 
   private:
     [[nodiscard]] QList<RowListModel::Row> invoiceRows(const FinanceScope& scope);
@@ -106,6 +113,7 @@ class FinanceListTab : public QObject {
     [[nodiscard]] QList<RowListModel::Row> expenseRows(const FinanceScope& scope);
 
     int m_tab = 0;
+    bool m_filterExpanded = false;
     FinanceListModel m_rows;
     InvoicesTabData m_invoices;
     IncomesTabData m_incomes;

@@ -1,6 +1,7 @@
 #include "features/finance/finance_lists.h"
 
 #include "core/finance/invoice_money.h"
+#include "core/finance/money_rules.h"
 #include "core/l10n/localization.h"
 #include "core/utils/formats.h"
 #include "core/utils/jalali.h"
@@ -38,8 +39,7 @@ void sortNewestFirst(std::vector<T>& items, DateOf dateOf) {
 }  // namespace
 
 qint64 InvoicesTabData::remainingFor(const Invoice& invoice) const {
-    const qint64 left = subtractSaturating(invoice.total(), receivedFor(invoice));
-    return left < 1 ? 0 : left;
+    return MoneyRules::remainingClamped(invoice, receivedFor(invoice));
 }
 
 InvoicesTabData InvoicesTabData::build(const FinanceScope& scope,

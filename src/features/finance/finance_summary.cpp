@@ -2,6 +2,7 @@
 
 #include "core/finance/finance_vocab.h"
 #include "core/finance/invoice_money.h"
+#include "core/finance/money_rules.h"
 #include "core/l10n/localization.h"
 #include "core/repos/repos.h"
 #include "core/session/session.h"
@@ -52,11 +53,8 @@ std::vector<Receivable> receivables(const std::vector<Invoice>& invoices,
     std::vector<Receivable> out;
     QHash<QString, std::size_t> byKey;
     for (const Invoice& invoice : invoices) {
-        if (invoice.status == InvoiceStatus::paid || invoice.status == InvoiceStatus::voided ||
-            invoice.status == InvoiceStatus::draft)
-            continue;
-        const qint64 remaining =
-            subtractSaturating(invoice.total(), received.value(invoice.uuid, 0));
+        if (!MoneyRules::isOpen(invoice.status)) continue;
+        const qint64 remaining = MoneyRules::remaining(invoice, received.value(invoice.uuid, 0));
         if (remaining < 1) continue;
         const auto client = findByUuid(clients, invoice.clientUuid);
         const QString name = client                          ? client->name
@@ -64,9 +62,7 @@ std::vector<Receivable> receivables(const std::vector<Invoice>& invoices,
                                                              : QStringLiteral("\u2014");
         const QString key =
             invoice.clientUuid ? *invoice.clientUuid : QStringLiteral("name:") + name;
-        // Calendar days, so a daylight-saving change inside the span counts
-        // no day short.
-        const qint64 days = invoice.dueDate ? invoice.dueDate->date().daysTo(today) : 0;
+        const qint64 days = MoneyRules::daysLate(invoice, today);
         auto it = byKey.find(key);
         if (it == byKey.end()) {
             it = byKey.insert(key, out.size());
@@ -93,7 +89,7 @@ std::vector<MonthStat> monthStats(const std::vector<PaymentRecord>& payments,
         for (const PaymentRecord& p : payments) {
             if (!DateRanges::inRange(p.date, range.start, range.end)) continue;
             stat.income = addSaturating(stat.income, p.amount);
-            if (!p.transferGroupUuid) ++stat.receipts;
+            if (!MoneyRules::isTransfer(p)) ++stat.receipts;
         }
         stat.expenses = sumIn(expenses, range.start, range.end);
         months.push_back(stat);

@@ -1,6 +1,7 @@
 #include "features/finance/income_form.h"
 
 #include "core/finance/finance_vocab.h"
+#include "core/finance/money_rules.h"
 #include "core/finance/settlement.h"
 #include "core/l10n/localization.h"
 #include "core/repos/repos.h"
@@ -170,7 +171,7 @@ bool IncomeFormModel::save(QQuickItem *context) {
 IncomeTileTexts incomeTileTexts(const PaymentRecord& record, const std::vector<Invoice>& invoices,
                                 const std::vector<Project>& projects) {
     IncomeTileTexts t;
-    t.transfer = record.transferGroupUuid.has_value();
+    t.transfer = MoneyRules::isTransfer(record);
     const bool outgoing = t.transfer && record.amount < 0;
     t.color = outgoing ? FinanceForm::kRemainingColor : FinanceForm::kIncomeColor;
     t.titleTinted = outgoing;
@@ -222,14 +223,14 @@ void IncomeTileState::refresh() {
 
 bool IncomeRemoval::isTransfer(const QVariant& record) const {
     const auto found = paymentRecordsRepoProvider().byUuid(FinanceForm::recordUuid(record));
-    return found && found->transferGroupUuid.has_value();
+    return found && MoneyRules::isTransfer(*found);
 }
 
 bool IncomeRemoval::removeIncome(const PaymentRecord& record) {
     auto& payments = paymentRecordsRepoProvider();
     auto& invoices = invoicesRepoProvider();
     // A transfer record never goes alone.
-    if (record.transferGroupUuid) return Settlement::undoTransfer(payments, invoices, record);
+    if (MoneyRules::isTransfer(record)) return Settlement::undoTransfer(payments, invoices, record);
     payments.remove(record.uuid);
     if (record.invoiceUuid) Settlement::resettle(payments, invoices, *record.invoiceUuid, true);
     return true;

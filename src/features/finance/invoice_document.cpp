@@ -2,6 +2,7 @@
 
 #include "core/finance/finance_vocab.h"
 #include "core/finance/invoice_money.h"
+#include "core/finance/money_rules.h"
 #include "core/finance/settlement.h"
 #include "core/l10n/localization.h"
 #include "core/repos/repos.h"
@@ -84,8 +85,7 @@ QList<PdfBlock> build(const PdfKit& kit, const Invoice& invoice, const std::vect
     });
     qint64 received = 0;
     for (const PaymentRecord& p : own) received = InvoiceMoney::addSaturating(received, p.amount);
-    const qint64 left = InvoiceMoney::subtractSaturating(invoice.total(), received);
-    const qint64 remaining = left >= 1 ? left : 0;
+    const qint64 remaining = MoneyRules::remainingClamped(invoice, received);
 
     QString dates =
         t("finance.issue_date") + QStringLiteral(": ") + Formats::date(invoice.issueDate);
@@ -126,7 +126,7 @@ QList<PdfBlock> build(const PdfKit& kit, const Invoice& invoice, const std::vect
     blocks.append(kit.sectionTitle(t("finance.payments_section")));
     QList<QStringList> paymentRows;
     for (const PaymentRecord& p : own) {
-        if (p.transferGroupUuid)
+        if (MoneyRules::isTransfer(p))
             paymentRows.append({Formats::date(p.date), t("finance.transfer_method"),
                                 Settlement::transferLabel(invoices, p), signedMoney(p.amount)});
         else

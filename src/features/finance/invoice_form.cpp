@@ -1,7 +1,9 @@
 #include "features/finance/invoice_form.h"
 
 #include "core/finance/finance_vocab.h"
+#include "core/finance/hourly_value.h"
 #include "core/finance/invoice_money.h"
+#include "core/finance/money_rules.h"
 #include "core/finance/settlement.h"
 #include "core/l10n/localization.h"
 #include "core/repos/repos.h"
@@ -55,9 +57,9 @@ QString nextNumber(const std::vector<Invoice>& invoices) {
 
 std::optional<qint64> hourlyPrice(qint64 seconds, qint64 rate) {
     if (seconds <= 0 || rate <= 0) return 0;
-    const __int128 price = (__int128(seconds) * rate + 1800) / 3600;
+    const qint64 price = billableValue(seconds, rate);
     if (price > kMaxAmount) return std::nullopt;
-    return qint64(price);
+    return price;
 }
 
 qint64 unbilledSeconds(const QString& projectUuid, const std::optional<QString>& editedInvoiceUuid,
@@ -140,7 +142,7 @@ void InvoicePaymentListModel::setPayments(const std::vector<PaymentRecord>& paym
     QList<Row> rows;
     rows.reserve(qsizetype(payments.size()));
     for (const PaymentRecord& p : payments) {
-        const bool transfer = p.transferGroupUuid.has_value();
+        const bool transfer = MoneyRules::isTransfer(p);
         const bool outgoing = transfer && p.amount < 0;
         const QColor color = outgoing ? FinanceForm::kRemainingColor : FinanceForm::kIncomeColor;
         QString subtitle;
@@ -593,11 +595,13 @@ bool InvoiceFormModel::save(QQuickItem *context) {
         }
     }
     const auto host = SnackHost::capture(context);
+    // A status picked by hand here is saved as picked. Decided before the write: the store
+    // signals while saving and the form then follows the stored status.
+    const bool pickedByHand = m_status != m_storedStatus.value_or(InvoiceStatus::draft);
     setBusy(true);
     try {
         invoices.save(invoice);
-        // A status picked by hand here is saved as picked.
-        if (m_status == m_storedStatus.value_or(InvoiceStatus::draft))
+        if (!pickedByHand)
             Settlement::resettle(paymentRecordsRepoProvider(), invoices, invoice.uuid);
     } catch (...) {
         setBusy(false);

@@ -111,7 +111,6 @@ bool SurplusTransfer::transfer(const QString& sourceUuid, const QString& targetU
         return Settlement::transfer(paymentRecordsRepoProvider(), invoices, surplus, *source,
                                     *target);
     } catch (const std::exception& e) {
-        // Also the re-settling after the pair was saved.
         qDebug().noquote() << "transfer failed:" << e.what();
         return false;
     }

@@ -2,8 +2,8 @@
 
 #include "core/attachments/attachment_service.h"
 #include "core/finance/finance_vocab.h"
-#include "core/finance/hourly_value.h"
 #include "core/finance/invoice_money.h"
+#include "core/finance/money_rules.h"
 #include "core/finance/settlement.h"
 #include "core/l10n/localization.h"
 #include "core/repos/repos.h"
@@ -126,35 +126,22 @@ DossierTexts DossierBuilder::build(const DossierData& d, bool fa) {
     out.fileName = (fa ? QStringLiteral("پرونده-") : QStringLiteral("project-")) + part +
                    QStringLiteral(".pdf");
 
-    qint64 tracked = 0;
-    qint64 billable = 0;
+    // The payments are the dossier's: its own project's or an invoice of it.
+    const ProjectFigures f =
+        projectFigures(p, {d.tasks, d.payments, d.entries, d.changes, true}, d.month);
+    const qint64 tracked = f.tracked;
+    const qint64 billable = f.billable;
+    const qint64 received = f.received;
+    const qint64 receivedThisMonth = f.receivedThisMonth;
+    const int done = f.doneCount;
+    const qint64 approvedExtra = f.approvedExtras;
+    const qint64 approvedDays = f.approvedDays;
+    const qint64 base = f.budgetTarget;
     QHash<QString, qint64> perTask;
     for (const TimeEntry& e : d.entries) {
-        tracked = addSaturating(tracked, e.durationSeconds);
-        if (e.billable) billable = addSaturating(billable, e.durationSeconds);
         if (e.taskUuid)
             perTask[*e.taskUuid] = addSaturating(perTask.value(*e.taskUuid), e.durationSeconds);
     }
-    qint64 received = 0;
-    qint64 receivedThisMonth = 0;
-    for (const PaymentRecord& r : d.payments) {
-        received = addSaturating(received, r.amount);
-        if (DateRanges::inRange(r.date, d.month))
-            receivedThisMonth = addSaturating(receivedThisMonth, r.amount);
-    }
-    int done = 0;
-    for (const TaskItem& task : d.tasks)
-        if (task.status == TaskStatus::done) ++done;
-    qint64 approvedExtra = 0;
-    qint64 approvedDays = 0;
-    for (const ScopeChange& c : d.changes) {
-        if (c.status != ScopeStatus::approved) continue;
-        approvedExtra = addSaturating(approvedExtra, c.extraCost);
-        approvedDays = addSaturating(approvedDays, c.extraDays);
-    }
-    const qint64 base = p.budgetType == BudgetType::fixed    ? p.budgetAmount
-                        : p.budgetType == BudgetType::hourly ? billableValue(billable, p.hourlyRate)
-                                                             : p.monthlyFee;
     const bool retainer = p.budgetType == BudgetType::retainer;
 
     // Header
@@ -295,7 +282,7 @@ DossierTexts DossierBuilder::build(const DossierData& d, bool fa) {
         {},
         widths({fixed(90), fixed(75), flex(4), fixed(95)})};
     for (const PaymentRecord& r : d.payments) {
-        const bool transfer = r.transferGroupUuid.has_value();
+        const bool transfer = MoneyRules::isTransfer(r);
         QString amount = Formats::money(r.amount);
         if (transfer) {
             const qint64 magnitude = r.amount == std::numeric_limits<qint64>::min()

@@ -7,7 +7,7 @@
 
 #include <vector>
 
-// The payments the project page and its money tab count: their own project
+// The payments the project card, page and money tab count: their own project
 // only, whatever the project of their invoice.
 [[nodiscard]] std::vector<PaymentRecord> paymentsOwnProject(
     const QString& projectUuid, const std::vector<PaymentRecord>& payments);
@@ -16,8 +16,9 @@
     const QString& projectUuid, const std::vector<PaymentRecord>& payments,
     const std::vector<Invoice>& invoices);
 
-// What the overview shows of a project's money, time and progress, all whole
-// tomans and seconds; sums saturate (synced records may hold anything).
+// What the card, the overview and the dossier show of a project's money, time
+// and progress, all whole tomans and seconds; sums saturate (synced records
+// may hold anything).
 struct ProjectFigures {
     int taskCount = 0;
     int doneCount = 0;
@@ -27,6 +28,10 @@ struct ProjectFigures {
     qint64 billable = 0;
     qint64 billableValue = 0;
     qint64 approvedExtras = 0;
+    qint64 approvedDays = 0;
+    // What the budget type asks: the fixed amount, the billable value or the
+    // monthly fee.
+    qint64 budgetTarget = 0;
     // Fixed and hourly: base + approved extras; the remaining never below 0.
     qint64 contractTotal = 0;
     qint64 remaining = 0;
@@ -41,13 +46,24 @@ struct ProjectFigures {
     bool operator==(const ProjectFigures&) const = default;
 };
 
+// The fixed amount, the billable value of the billable seconds or the monthly
+// fee, by the project's budget type.
+[[nodiscard]] qint64 budgetTargetOf(const Project& project, qint64 billableSeconds);
+
+// The records of one build. Unless `gathered`, records of other projects are
+// passed over, and payments count by their own project (the card's and the
+// page's rule).
 struct ProjectRecords {
     const std::vector<TaskItem>& tasks;
     const std::vector<PaymentRecord>& payments;
     const std::vector<TimeEntry>& entries;
     const std::vector<ScopeChange>& changes;
+    // The lists hold this project's records alone, as the dossier gathers them
+    // (its payments by paymentsForDossier), and all of them count.
+    bool gathered = false;
 };
 
+// The one builder of a project's figures.
 [[nodiscard]] ProjectFigures projectFigures(const Project& project, const ProjectRecords& records,
                                             const DateRange& month);
 

@@ -1,5 +1,6 @@
 #include "features/projects/project_form_controller.h"
 
+#include "core/finance/money_rules.h"
 #include "core/l10n/localization.h"
 #include "core/repos/project_templates.h"
 #include "core/repos/repos.h"
@@ -265,9 +266,7 @@ QStringList ProjectFormController::closeItems() const {
     qint64 unpaid = 0;
     for (const Invoice& invoice : invoicesRepoProvider().items()) {
         if (invoice.projectUuid != m_projectUuid) continue;
-        if (invoice.status == InvoiceStatus::sent || invoice.status == InvoiceStatus::partial ||
-            invoice.status == InvoiceStatus::overdue)
-            ++unpaid;
+        if (MoneyRules::isOpen(invoice.status)) ++unpaid;
     }
     if (unpaid > 0) {
         items.append(

@@ -9,6 +9,7 @@
 #include "core/utils/logging.h"
 #include "core/utils/search_query.h"
 #include "features/projects/project_common.h"
+#include "features/projects/project_figures.h"
 
 #include <QSet>
 
@@ -78,15 +79,7 @@ qint64 ProjectCardFigures::receivedFor(const Project& project) const {
 }
 
 qint64 ProjectCardFigures::targetFor(const Project& project) const {
-    switch (project.budgetType) {
-        case BudgetType::fixed:
-            return project.budgetAmount;
-        case BudgetType::hourly:
-            return billableValue(billableSeconds, project.hourlyRate);
-        case BudgetType::retainer:
-            return project.monthlyFee;
-    }
-    return 0;
+    return budgetTargetOf(project, billableSeconds);
 }
 
 namespace {
@@ -137,6 +130,7 @@ void ProjectCardFigureTable::sumPayments(const std::vector<PaymentRecord>& payme
         const qint64 at = date.toMSecsSinceEpoch();
         return at >= start && at < end;
     };
+    // Grouped by their own project: the card's rule (paymentsOwnProject).
     for (const PaymentRecord& p : payments) {
         if (!p.projectUuid) continue;
         Payments& sums = slot(m_payments, indexOf(*p.projectUuid));

@@ -1,6 +1,7 @@
 #include "features/reports/report_calculator.h"
 
 #include "core/finance/invoice_money.h"
+#include "core/finance/payment_attribution.h"
 #include "core/repos/repos.h"
 #include "core/utils/date_ranges.h"
 
@@ -13,7 +14,7 @@
 namespace {
 
 bool present(const std::optional<QString>& uuid) {
-    return uuid && !uuid->isEmpty();
+    return MoneyRules::hasValue(uuid);
 }
 
 // Newest first, ties in input order. Local date-times are compared as they
@@ -131,16 +132,11 @@ ReportData ReportCalculator::compute(const ReportInputs& in, ReportPeriod period
             if (present(payment.invoiceUuid) &&
                 (!present(payment.projectUuid) || !present(payment.clientUuid)))
                 invoice = invoiceOf.value(*payment.invoiceUuid);
-            const std::optional<QString>& project = present(payment.projectUuid) || !invoice
-                                                        ? payment.projectUuid
-                                                        : invoice->projectUuid;
-            if (present(project)) {
-                if (!projectSet.contains(*project)) continue;
-            } else {
-                const std::optional<QString>& client = present(payment.clientUuid) || !invoice
-                                                           ? payment.clientUuid
-                                                           : invoice->clientUuid;
-                if (projectUuid || !present(client) || client != clientUuid) continue;
+            const auto links = PaymentAttribution::forReports(payment, invoice);
+            if (present(links.project)) {
+                if (!projectSet.contains(*links.project)) continue;
+            } else if (projectUuid || !present(links.client) || links.client != clientUuid) {
+                continue;
             }
         }
         payments.push_back(&payment);

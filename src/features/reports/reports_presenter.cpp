@@ -1,6 +1,7 @@
 #include "features/reports/reports_presenter.h"
 
 #include "core/export/export_format.h"
+#include "core/finance/money_rules.h"
 #include "core/finance/settlement.h"
 #include "core/l10n/localization.h"
 #include "core/repos/repos.h"
@@ -113,7 +114,7 @@ QList<RowListModel::Row> ReportRowsModel::paymentRows(const ReportRecords<Paymen
                                                       const std::vector<Invoice>& invoices) {
     const ReportProjectNames names(projects);
     return rowsOf(payments, [&](const PaymentRecord& p) {
-        const bool leg = p.transferGroupUuid.has_value();
+        const bool leg = MoneyRules::isTransfer(p);
         QString title;
         QString amount;
         if (leg) {

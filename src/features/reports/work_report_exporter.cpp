@@ -1,6 +1,7 @@
 #include "features/reports/work_report_exporter.h"
 
 #include "core/attachments/attachment_service.h"
+#include "core/finance/money_rules.h"
 #include "core/finance/settlement.h"
 #include "core/l10n/localization.h"
 #include "core/repos/repos.h"
@@ -133,7 +134,7 @@ WorkReportTables WorkReportExporter::tables(const WorkReportContent& c, bool fa)
                        {2, PdfColumnWidth::fixed(95)}};
     const QString unit = u' ' + tr("common.toman");
     for (const PaymentRecord& p : d.payments) {
-        const bool leg = p.transferGroupUuid.has_value();
+        const bool leg = MoneyRules::isTransfer(p);
         QString desc;
         QString amount;
         if (leg) {

@@ -109,6 +109,8 @@ class TestFinanceFilter : public QObject {
     void searchFindsDigitsAndSigns_data();
     void searchFindsDigitsAndSigns();
     void cachedSearchFollowsNewLists();
+    void cachedSearchFollowsEveryWrite_data();
+    void cachedSearchFollowsEveryWrite();
     void describeWritesTheFilter_data();
     void describeWritesTheFilter();
     void signOutClearsTheFilter();
@@ -407,6 +409,86 @@ void TestFinanceFilter::cachedSearchFollowsNewLists() {
     const FinanceScope french({.query = QStringLiteral("envoyée")}, world.projects, invoices,
                               renamed);
     QCOMPARE(uuidsOf(french.invoicesShown()), QStringList{uuidOf(1)});
+}
+
+namespace {
+
+enum class Kind { invoice, income, expense };
+enum class Write { edit, append, pull };
+
+// One record of the kind with that note, stored under uuidOf(n).
+void saveNoted(Kind kind, int n, const QString& note, bool pulled = false) {
+    const auto apply = [pulled](auto& repo, const auto& record) {
+        if (pulled) {
+            repo.applyStored({StoredRecord{record.uuid, record.toMap(), 1, false, false, false}});
+        } else {
+            repo.save(record);
+        }
+    };
+    switch (kind) {
+        case Kind::invoice: {
+            Invoice i = invoice(n, InvoiceStatus::sent);
+            i.notes = note;
+            apply(invoicesRepoProvider(), i);
+            break;
+        }
+        case Kind::income: {
+            PaymentRecord p = payment(n, {}, 50);
+            p.note = note;
+            apply(paymentRecordsRepoProvider(), p);
+            break;
+        }
+        case Kind::expense: {
+            Expense e = expense(n, {}, 5);
+            e.note = note;
+            apply(expensesRepoProvider(), e);
+            break;
+        }
+    }
+}
+
+QStringList searched(Kind kind, const QString& query) {
+    FinanceScope scope({.query = query}, projectsRepoProvider().list(),
+                       invoicesRepoProvider().list(), clientsRepoProvider().list());
+    switch (kind) {
+        case Kind::invoice:
+            return uuidsOf(scope.invoicesShown());
+        case Kind::income:
+            return uuidsOf(scope.incomesShown(paymentRecordsRepoProvider().list()));
+        case Kind::expense:
+            return uuidsOf(scope.expensesShown(expensesRepoProvider().list()));
+    }
+    return {};
+}
+
+}  // namespace
+
+void TestFinanceFilter::cachedSearchFollowsEveryWrite_data() {
+    QTest::addColumn<Kind>("kind");
+    QTest::addColumn<Write>("write");
+    const std::pair<const char *, Kind> kinds[] = {
+        {"invoice", Kind::invoice}, {"income", Kind::income}, {"expense", Kind::expense}};
+    const std::pair<const char *, Write> writes[] = {
+        {"edit", Write::edit}, {"append", Write::append}, {"sync pull", Write::pull}};
+    for (const auto& [kindName, kind] : kinds) {
+        for (const auto& [writeName, write] : writes)
+            QTest::addRow("%s, %s", kindName, writeName) << kind << write;
+    }
+}
+
+void TestFinanceFilter::cachedSearchFollowsEveryWrite() {
+    QFETCH(Kind, kind);
+    QFETCH(Write, write);
+    saveNoted(kind, 1, QStringLiteral("alpha"));
+    QCOMPARE(searched(kind, QStringLiteral("alpha")), QStringList{uuidOf(1)});
+
+    // The repository holds the only reference to its list now, so it writes in place.
+    const int changed = write == Write::append ? 2 : 1;
+    saveNoted(kind, changed, QStringLiteral("beta"), write == Write::pull);
+
+    QCOMPARE(searched(kind, QStringLiteral("beta")), QStringList{uuidOf(changed)});
+    QCOMPARE(searched(kind, QStringLiteral("alpha")),
+             write == Write::append ? QStringList{uuidOf(1)} : QStringList{});
 }
 
 void TestFinanceFilter::describeWritesTheFilter_data() {

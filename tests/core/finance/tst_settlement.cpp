@@ -66,7 +66,10 @@ class TestSettlement : public QObject {
     void failedWriteRollsTheTransferBack_data();
     void failedWriteRollsTheTransferBack();
 
+    void aFailedResettleAfterTheStoredPairIsDoneAndRetried_data();
+    void aFailedResettleAfterTheStoredPairIsDoneAndRetried();
     void undoRemovesBothLegsAndReturnsTheTargetToSent();
+    void anEmptyGroupIsNoGroup();
     void legWithoutPartnerIsUndoneAlone();
     void recordWithoutGroupIsNoTransfer();
 
@@ -325,6 +328,61 @@ void TestSettlement::failedWriteRollsTheTransferBack() {
         QCOMPARE(record.payload.at("amount").get<qint64>(), -500);
     }
     QCOMPARE(invoiceWrites.count(), 0);
+}
+
+void TestSettlement::aFailedResettleAfterTheStoredPairIsDoneAndRetried_data() {
+    QTest::addColumn<int>("failingWrite");
+    QTest::addColumn<InvoiceStatus>("sourceBefore");
+    QTest::addColumn<InvoiceStatus>("targetBefore");
+    // Writes: outgoing record, incoming record, source status, target status.
+    QTest::newRow("source fails") << 3 << InvoiceStatus::paid << InvoiceStatus::paid;
+    QTest::newRow("target fails") << 4 << InvoiceStatus::partial << InvoiceStatus::sent;
+}
+
+void TestSettlement::aFailedResettleAfterTheStoredPairIsDoneAndRetried() {
+    QFETCH(int, failingWrite);
+    QFETCH(InvoiceStatus, sourceBefore);
+    QFETCH(InvoiceStatus, targetBefore);
+    invoices().save(testInvoice(1, 1000, InvoiceStatus::paid));
+    invoices().save(testInvoice(2, 600, InvoiceStatus::sent));
+    payments().save(testPayment(100, 1, 1500));
+
+    failStoreWriteForTesting(failingWrite);
+    // The pair is stored, so the transfer happened.
+    QVERIFY(Settlement::transfer(payments(), invoices(), 600, *invoices().byUuid(uuidOf(1)),
+                                 *invoices().byUuid(uuidOf(2))));
+    QCOMPARE(payments().items().size(), std::size_t(3));
+    QCOMPARE(statusOf(1), sourceBefore);
+    QCOMPARE(statusOf(2), targetBefore);
+
+    // The next change re-settles what was left behind.
+    payments().save(testPayment(101, 0, 10));
+    QCOMPARE(statusOf(1), InvoiceStatus::partial);
+    QCOMPARE(statusOf(2), InvoiceStatus::paid);
+}
+
+void TestSettlement::anEmptyGroupIsNoGroup() {
+    invoices().save(testInvoice(1, 1000, InvoiceStatus::sent));
+    invoices().save(testInvoice(2, 1000, InvoiceStatus::sent));
+    // Two synced payments of unrelated invoices, each with an empty group.
+    std::vector<StoredRecord> pulled;
+    for (const auto& [n, invoice] : {std::pair{100, 1}, std::pair{101, 2}}) {
+        Json map = testPayment(n, invoice, 400).toMap();
+        map["transfer_group_uuid"] = "";
+        pulled.push_back(StoredRecord{uuidOf(n), map, 1, false, false, false});
+    }
+    payments().applyStored(pulled);
+    const PaymentRecord first = *payments().byUuid(uuidOf(100));
+    QCOMPARE(first.transferGroupUuid, std::nullopt);
+
+    QVERIFY(!Settlement::undoTransfer(payments(), invoices(), first));
+    QCOMPARE(payments().items().size(), std::size_t(2));
+    QCOMPARE(Settlement::latestOwnPayment(payments().items(), uuidOf(1))->uuid, uuidOf(100));
+    // Deleting its invoice keeps it as a payment without invoice.
+    Settlement::deleteInvoiceCascade(payments(), invoices(), uuidOf(1));
+    QCOMPARE(payments().items().size(), std::size_t(2));
+    QCOMPARE(payments().byUuid(uuidOf(100))->invoiceUuid, std::nullopt);
+    QCOMPARE(payments().byUuid(uuidOf(101))->invoiceUuid, uuidOf(2));
 }
 
 void TestSettlement::undoRemovesBothLegsAndReturnsTheTargetToSent() {

@@ -218,6 +218,33 @@ class TestRowListModel : public QObject {
         QCOMPARE(model->count(), 3);
     }
 
+    void manyScatteredGapsResetInsteadOfShiftingTheRows_data() {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("resets");
+        // Every other row goes: rows / 2 removed ranges.
+        QTest::newRow("a few gaps are removed one by one") << 40 << 0;
+        QTest::newRow("thousands of gaps are one reset") << 10'000 << 1;
+    }
+    void manyScatteredGapsResetInsteadOfShiftingTheRows() {
+        QFETCH(int, rows);
+        QFETCH(int, resets);
+        auto model = newModel();
+        QAbstractItemModelTester tester(model.get(),
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QList<RowListModel::Row> all, even;
+        for (int i = 0; i < rows; ++i) {
+            all.append(row(QString::number(i)));
+            if (i % 2 == 0) even.append(row(QString::number(i)));
+        }
+        model->update(all);
+        Spies spies(model.get());
+        model->update(even);
+        QCOMPARE(spies.resets.count(), resets);
+        QCOMPARE(spies.removed.count(), resets ? 0 : rows / 2);
+        QCOMPARE(model->count(), rows / 2);
+        QCOMPARE(model->rows().last().key, QString::number(rows - 2));
+    }
+
     void resetIsOneResetWhateverChanged() {
         auto model = newModel();
         QAbstractItemModelTester tester(model.get(),

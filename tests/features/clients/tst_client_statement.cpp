@@ -245,6 +245,17 @@ class TestClientStatement : public QObject {
         QCOMPARE(after.payments.size(), before.payments.size() + 2);
     }
 
+    void aSyncedEmptyGroupIsAPayment() {
+        Ledger l;
+        const ClientAccount before = l.account();
+        Json map = testPayment(33, 11, 7000, day(27)).toMap();
+        map["transfer_group_uuid"] = "";
+        l.payments.push_back(PaymentRecord::fromMap(map));
+        const ClientAccount after = l.account();
+        QCOMPARE(after.paidTotal, before.paidTotal + 7000);
+        QCOMPARE(after.lastPaymentDate(), std::optional<QDateTime>(day(27)));
+    }
+
     void headerAndTotals() {
         const Ledger l;
         const ClientStatement s = ClientStatement::build(

@@ -74,6 +74,7 @@ class TestFinanceLists : public QObject {
     void cardLineNamesTheClientRecordOrTheStoredName();
     void invoicesAreNewestFirst();
     void savedPaymentChangesOneRow();
+    void filterChangesKeepTheFilterRowAndItsState();
     void incomesGroupByJalaliMonthNewestFirst();
     void totalsWriteCountsPlainAndAmountsGrouped_data();
     void totalsWriteCountsPlainAndAmountsGrouped();
@@ -228,6 +229,31 @@ void TestFinanceLists::savedPaymentChangesOneRow() {
     }
     QCOMPARE(changed, (QSet<int>{tab.rows()->rowOf(QStringLiteral("totals")),
                                  tab.rows()->rowOf(uuidOf(2))}));
+}
+
+void TestFinanceLists::filterChangesKeepTheFilterRowAndItsState() {
+    Invoice sent = testInvoice(1, 1000, InvoiceStatus::sent);
+    sent.notes = QStringLiteral("logo");
+    invoicesRepoProvider().save(sent);
+    invoicesRepoProvider().save(testInvoice(2, 1000, InvoiceStatus::paid));
+    FinanceListTab tab;
+    QAbstractItemModelTester tester(tab.rows());
+    tab.setFilterExpanded(true);
+    QSignalSpy resets(tab.rows(), &QAbstractItemModel::modelReset);
+    QSignalSpy removes(tab.rows(), &QAbstractItemModel::rowsRemoved);
+
+    financeFilterProvider().setPeriod(FinancePeriod::custom);
+    financeFilterProvider().toggleStatus(InvoiceStatus::sent);
+    tab.setQuery(QStringLiteral("logo"));
+
+    QCOMPARE(resets.count(), 0);
+    QCOMPARE(removes.count(), 1);
+    QCOMPARE(tab.rows()->rowOf(QStringLiteral("filter")), 0);
+    QCOMPARE(tab.rows()->rowOf(uuidOf(1)), 2);
+    QVERIFY(tab.filterExpanded());
+    // Another tab is a new list; the card stays as it was.
+    tab.setTab(FinanceTab::Incomes);
+    QVERIFY(tab.filterExpanded());
 }
 
 void TestFinanceLists::incomesGroupByJalaliMonthNewestFirst() {

@@ -1,3 +1,4 @@
+#include "core/finance/money_rules.h"
 #include "core/l10n/localization.h"
 #include "core/providers/provider_registry.h"
 #include "core/repos/repos.h"
@@ -8,6 +9,7 @@
 #include "support/store_fixture.h"
 #include "support/test_uuid.h"
 
+#include <QScopeGuard>
 #include <QTest>
 
 #include <cstdlib>
@@ -63,6 +65,8 @@ class TestFinanceSummary : public QObject {
     void deletedClientKeepsItsKeyAndStoredName();
     void orderIsDaysLateThenAmount();
     void daysLateCountCalendarDaysAcrossDaylightSaving();
+    void daysLateCountFromTheLocalMidnightOfTheDueDay_data();
+    void daysLateCountFromTheLocalMidnightOfTheDueDay();
     void compactWritesShortAmounts_data();
     void compactWritesShortAmounts();
     void barFactors_data();
@@ -200,6 +204,53 @@ void TestFinanceSummary::daysLateCountCalendarDaysAcrossDaylightSaving() {
         qputenv("TZ", oldTz);
     tzset();
     QCOMPARE(late.front().daysLate, qint64(10));
+}
+
+void TestFinanceSummary::daysLateCountFromTheLocalMidnightOfTheDueDay_data() {
+    QTest::addColumn<QByteArray>("zone");
+    QTest::addColumn<QString>("due");
+    QTest::addColumn<QDate>("today");
+    QTest::addColumn<qint64>("daysLate");
+    const QDate mar11(2026, 3, 11);
+    // Tehran is 3:30 ahead of UTC; New York 4:00 behind in March 2026.
+    QTest::newRow("Tehran, due 00:30 today")
+        << QByteArray("Asia/Tehran") << "2026-03-10T21:00:00Z" << mar11 << qint64(0);
+    QTest::newRow("Tehran, due 23:30 yesterday")
+        << QByteArray("Asia/Tehran") << "2026-03-10T20:00:00Z" << mar11 << qint64(1);
+    QTest::newRow("Tehran, due 00:30 yesterday")
+        << QByteArray("Asia/Tehran") << "2026-03-10T21:00:00Z" << mar11.addDays(1) << qint64(1);
+    QTest::newRow("New York, due 22:00 yesterday")
+        << QByteArray("America/New_York") << "2026-03-11T02:00:00Z" << mar11 << qint64(1);
+    QTest::newRow("New York, due one second before midnight")
+        << QByteArray("America/New_York") << "2026-03-11T03:59:59Z" << mar11 << qint64(1);
+    QTest::newRow("New York, due at midnight")
+        << QByteArray("America/New_York") << "2026-03-11T04:00:00Z" << mar11 << qint64(0);
+}
+
+void TestFinanceSummary::daysLateCountFromTheLocalMidnightOfTheDueDay() {
+    QFETCH(QByteArray, zone);
+    QFETCH(QString, due);
+    QFETCH(QDate, today);
+    QFETCH(qint64, daysLate);
+    const QByteArray oldTz = qgetenv("TZ");
+    const auto restore = qScopeGuard([&oldTz] {
+        if (oldTz.isNull())
+            qunsetenv("TZ");
+        else
+            qputenv("TZ", oldTz);
+        tzset();
+    });
+    qputenv("TZ", zone);
+    tzset();
+    Invoice invoice = owed(11, 100, 0, QStringLiteral("B"), std::nullopt);
+    invoice.dueDate = QDateTime::fromString(due, Qt::ISODate);
+
+    const auto late = FinanceSummary::receivables({invoice}, {}, {}, today);
+
+    QCOMPARE(late.front().daysLate, daysLate);
+    // The summary and the lists agree on lateness.
+    QCOMPARE(MoneyRules::effectiveStatus(invoice, today.startOfDay()) == InvoiceStatus::overdue,
+             daysLate > 0);
 }
 
 void TestFinanceSummary::compactWritesShortAmounts_data() {

@@ -190,6 +190,34 @@ class TestInvoiceForm : public QObject {
         QCOMPARE(invoices().byUuid(uuid)->status, InvoiceStatus::paid);
     }
 
+    void aHandPickedStatusOnAStoredInvoiceIsSavedAsPicked_data() {
+        QTest::addColumn<InvoiceStatus>("stored");
+        QTest::addColumn<qint64>("paid");
+        QTest::addColumn<InvoiceStatus>("picked");
+        QTest::addColumn<InvoiceStatus>("expected");
+        QTest::newRow("partial set to paid")
+            << InvoiceStatus::partial << qint64(400) << InvoiceStatus::paid << InvoiceStatus::paid;
+        QTest::newRow("covered draft set to sent")
+            << InvoiceStatus::draft << qint64(1000) << InvoiceStatus::sent << InvoiceStatus::sent;
+        QTest::newRow("untouched partial is resettled")
+            << InvoiceStatus::partial << qint64(1000) << InvoiceStatus::partial
+            << InvoiceStatus::paid;
+    }
+
+    void aHandPickedStatusOnAStoredInvoiceIsSavedAsPicked() {
+        QFETCH(InvoiceStatus, stored);
+        QFETCH(qint64, paid);
+        QFETCH(InvoiceStatus, picked);
+        QFETCH(InvoiceStatus, expected);
+        invoices().save(testInvoice(1, 1000, stored));
+        payments().save(testPayment(100, 1, paid));
+        InvoiceFormModel form;
+        form.open(uuidOf(1), QString());
+        form.setStatus(int(picked));
+        QVERIFY(form.save(m_env->page));
+        QCOMPARE(invoices().byUuid(uuidOf(1))->status, expected);
+    }
+
     void anAddedItemDropsAPaidInvoiceToPartial() {
         invoices().save(testInvoice(1, 1000, InvoiceStatus::paid));
         payments().save(testPayment(100, 1, 1000));

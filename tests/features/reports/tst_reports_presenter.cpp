@@ -85,6 +85,7 @@ class TestReportsPresenter : public QObject {
     void aDeletedClientResetsTheFilterWithOneSignal();
     void copiedTextFollowsTheSwitches();
     void transferLegRows();
+    void aSyncedEmptyGroupIsAPaymentRow();
     void switchesOffLeaveThreeColumns();
     void durationCellIsEmptyWithoutTrackedTime();
     void taskDetailsSkipBlankNotes();
@@ -233,6 +234,20 @@ void TestReportsPresenter::transferLegRows() {
     for (const QStringList& row : tables.income.rows) amounts.append(row.last());
     QVERIFY(amounts.contains(QStringLiteral("\u2212250,000 tomans")));
     QVERIFY(amounts.contains(QStringLiteral("+250,000 tomans")));
+}
+
+void TestReportsPresenter::aSyncedEmptyGroupIsAPaymentRow() {
+    invoicesRepoProvider().save(testInvoice(21, 1000, InvoiceStatus::partial));
+    Json map = testPayment(31, 21, 250'000, at(10, 1)).toMap();
+    map["transfer_group_uuid"] = "";
+    paymentRecordsRepoProvider().applyStored(
+        {StoredRecord{uuidOf(31), map, 1, false, false, false}});
+    ReportsPresenter report;
+    ReportRowsModel *rows = report.rows();
+    const int row = rows->rowOf(QStringLiteral("p:") + uuidOf(31));
+    QCOMPARE(rows->value(row, QStringLiteral("trailing")),
+             QVariant(QStringLiteral("250,000 tomans")));
+    QVERIFY(rows->value(row, QStringLiteral("iconName")) != QVariant(QStringLiteral("call_split")));
 }
 
 void TestReportsPresenter::switchesOffLeaveThreeColumns() {

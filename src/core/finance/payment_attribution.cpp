@@ -1,0 +1,30 @@
+#include "core/finance/payment_attribution.h"
+
+namespace PaymentAttribution {
+
+using MoneyRules::hasValue;
+
+bool countsForOwnProject(const PaymentRecord& payment, const QString& projectUuid) {
+    return payment.projectUuid == projectUuid;
+}
+
+bool countsForDossier(const PaymentRecord& payment, const QString& projectUuid,
+                      const QSet<QString>& projectInvoices) {
+    return countsForOwnProject(payment, projectUuid) ||
+           (payment.invoiceUuid && projectInvoices.contains(*payment.invoiceUuid));
+}
+
+std::optional<QString> fullProject(const PaymentRecord& payment, const Invoice *invoice) {
+    if (hasValue(payment.projectUuid)) return payment.projectUuid;
+    if (!invoice || !hasValue(invoice->projectUuid)) return std::nullopt;
+    return invoice->projectUuid;
+}
+
+ReportLinks forReports(const PaymentRecord& payment, const Invoice *invoice) {
+    const bool ownProject = hasValue(payment.projectUuid) || !invoice;
+    const bool ownClient = hasValue(payment.clientUuid) || !invoice;
+    return {ownProject ? payment.projectUuid : invoice->projectUuid,
+            ownClient ? payment.clientUuid : invoice->clientUuid};
+}
+
+}  // namespace PaymentAttribution
