@@ -90,12 +90,11 @@ class TestProjectTabsViews : public QObject {
         m_warnings = std::make_unique<WarningCollector>();
     }
     void cleanup() {
-        // While the store is open: tiles left for deletion still follow the language.
-        localizationProvider().setLanguage(QStringLiteral("en"));
         m_window = nullptr;
         m_view.reset();
         m_warnings.reset();
         SavePanel::setInstance(nullptr);
+        localizationProvider().setLanguage(QStringLiteral("en"));
     }
 
     void eachTaskTileShowsItsTaskAndATapEditsIt_data() { languages(); }
