@@ -6,6 +6,7 @@
 #include "core/widgets/popup_registry.h"
 #include "support/qml_ui.h"
 
+#include <QCoreApplication>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -24,6 +25,9 @@ AppViewEnv::~AppViewEnv() {
     popupRegistryProvider().closeAll();
     m_window.reset();
     m_engine.reset();
+    // Views left for deletion (a popped page, its list's tiles) go while the
+    // store they read is still open.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     m_client.reset();
     LocalNotifications::setInstance(nullptr);
     Reminders::resetForTesting();

@@ -7,10 +7,13 @@ import Korvalt.Core
 QtObject {
     // options: {existing (record or uuid), presetInvoiceUuid, presetProjectUuid};
     // callback(saved) once the sheet has closed. Nothing opens for a view
-    // that is no longer shown.
+    // that is no longer shown, nor for a transfer record: the form would
+    // store its leg as a plain payment and the pair would stop summing to
+    // zero (a transfer is only undone, through confirmAndRemoveIncome).
     function showIncomeForm(context, options, callback) {
         if (!context || !context.visible) return null
         const o = options || {}
+        if (o.existing && IncomeRemoval.isTransfer(o.existing)) return null
         return ui().showAppSheet(context, component("IncomeFormSheet.qml"),
                                  {existing: o.existing ? o.existing : null,
                                   presetInvoiceUuid: o.presetInvoiceUuid ? o.presetInvoiceUuid : "",

@@ -38,7 +38,7 @@ Item {
         spacing: 8
         model: tasks
         delegate: TaskListTile {
-            required property string uuid
+            required uuid
             width: list.width
             raised: false
             swipeToDelete: true
@@ -65,8 +65,14 @@ Item {
             }
             Repeater {
                 model: files
-                ProjectFileRow {
+                AttachmentTile {
+                    required attachment
+                    required caption
+                    required property string uuid
+                    required property string taskUuid
+                    objectName: "file-" + uuid
                     Layout.fillWidth: true
+                    deletable: true
                     onDeleteRequested: Ui.confirmDelete(root.page, "", yes => {
                         if (yes) files.removeFile(root.page, taskUuid, uuid)
                     })

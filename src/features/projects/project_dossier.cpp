@@ -10,8 +10,6 @@
 #include "core/session/session.h"
 #include "core/utils/device_clock.h"
 #include "core/utils/formats.h"
-#include "core/utils/logging.h"
-#include "core/utils/screen_call.h"
 #include "core/widgets/toolkit_snack_bar.h"
 #include "features/projects/project_common.h"
 #include "features/projects/project_figures.h"
@@ -29,7 +27,6 @@ namespace {
 
 bool s_exporting = false;
 
-const QString kDash = QStringLiteral("\u2014");
 const QString kDot = QStringLiteral("   \u00B7   ");
 
 QString t(const char *key) {
@@ -38,10 +35,6 @@ QString t(const char *key) {
 
 QString withUnit(qint64 amount) {
     return Formats::money(amount) + u' ' + t("common.toman");
-}
-
-QString dateOrDash(const std::optional<QDateTime>& date) {
-    return date ? Formats::date(*date) : kDash;
 }
 
 QString scopeStatusText(ScopeStatus status) {
@@ -154,7 +147,7 @@ DossierTexts DossierBuilder::build(const DossierData& d, bool fa) {
     out.headerLines << t("projects.status") + QStringLiteral(": ") + projectStatusLabel(p.status) +
                            kDot + t("projects.budget") + QStringLiteral(": ") +
                            budgetTypeLabel(p.budgetType);
-    QString dates = t("projects.start_date") + QStringLiteral(": ") + dateOrDash(p.startDate);
+    QString dates = t("projects.start_date") + QStringLiteral(": ") + Formats::date(p.startDate);
     if (p.dueDate)
         dates += kDot + t("projects.due_date") + QStringLiteral(": ") + Formats::date(*p.dueDate);
     out.headerLines << dates;
@@ -206,7 +199,7 @@ DossierTexts DossierBuilder::build(const DossierData& d, bool fa) {
         {},
         widths({flex(4), fixed(90), fixed(90), fixed(75)})};
     for (const Milestone& m : d.milestones)
-        milestones.rows << QStringList{m.title, Formats::money(m.amount), dateOrDash(m.dueDate),
+        milestones.rows << QStringList{m.title, Formats::money(m.amount), Formats::date(m.dueDate),
                                        milestoneStatusLabel(m.status)};
 
     DossierTable changes{t("projects.tab_scope"),
@@ -231,8 +224,7 @@ DossierTexts DossierBuilder::build(const DossierData& d, bool fa) {
     for (const TaskItem& task : d.tasks) {
         const qint64 seconds = perTask.value(task.uuid);
         tasks.rows << QStringList{task.title, taskStatusLabel(task.status),
-                                  task.dueAt ? Formats::date(*task.dueAt) : QString(),
-                                  task.doneAt ? Formats::date(*task.doneAt) : QString(),
+                                  Formats::date(task.dueAt), Formats::date(task.doneAt),
                                   seconds == 0 ? QString() : Formats::duration(seconds)};
     }
 
@@ -360,7 +352,7 @@ QCoro::Task<void> exportProjectDossier(QPointer<QObject> view, Project project) 
             [kit, texts](const PdfPageContext&) { return DossierBuilder::blocks(kit, texts); });
         co_await PdfKit::share(std::move(document), texts.fileName);
     } catch (...) {
-        ScreenCall::logFailure("project dossier PDF export", std::current_exception());
+        // The snack is the whole report of a failed export.
         snack->show(t("reports.pdf_failed"));
     }
 }

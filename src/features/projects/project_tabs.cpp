@@ -9,6 +9,7 @@
 #include "core/utils/logging.h"
 #include "core/utils/property_update.h"
 #include "core/utils/screen_call.h"
+#include "features/tasks/task_attachments.h"
 
 #include <QHash>
 #include <QPointer>
@@ -70,9 +71,7 @@ void ProjectTasksModel::rebuild() {
 ProjectFilesModel::ProjectFilesModel(QObject *parent)
     : RowListModel({{UuidRole, "uuid"},
                     {TaskUuidRole, "taskUuid"},
-                    {NameRole, "name"},
-                    {MimeRole, "mime"},
-                    {SizeTextRole, "sizeText"},
+                    {AttachmentRole, "attachment"},
                     {CaptionRole, "caption"}},
                    parent) {
     watchRebuild(tasksRepoProvider(), this, [this] { rebuild(); });
@@ -99,10 +98,8 @@ void ProjectFilesModel::rebuild() {
                                 ? f.task.uuid + u'/' + f.attachment.uuid
                                 : f.attachment.uuid;
         seen.insert(f.attachment.uuid);
-        rows.append(Row{key,
-                        {f.attachment.uuid, f.task.uuid, f.attachment.name, f.attachment.mime,
-                         Formats::faDigitsIfFa(AttachmentService::humanSize(f.attachment.size)),
-                         f.task.title}});
+        rows.append(Row{
+            key, {f.attachment.uuid, f.task.uuid, attachmentToMap(f.attachment), f.task.title}});
     }
     update(std::move(rows));
     const QString summary =
@@ -166,15 +163,8 @@ QCoro::Task<void> ProjectFilesModel::removeTask(QString taskUuid, QString attach
 }
 
 ProjectPaymentsModel::ProjectPaymentsModel(QObject *parent)
-    : RowListModel({{UuidRole, "uuid"},
-                    {AmountTextRole, "amountText"},
-                    {DateTextRole, "dateText"},
-                    {NoteRole, "note"},
-                    {NegativeRole, "negative"}},
-                   parent) {
+    : RowListModel({{UuidRole, "uuid"}, {RecordRole, "record"}}, parent) {
     watchRebuild(paymentRecordsRepoProvider(), this, [this] { rebuild(); });
-    connect(&localizationProvider(), &Localization::languageChanged, this,
-            &ProjectPaymentsModel::rebuild);
 }
 
 void ProjectPaymentsModel::setProjectUuid(const QString& uuid) {
@@ -193,17 +183,7 @@ void ProjectPaymentsModel::rebuild() {
     std::stable_sort(list.begin(), list.end(), [](const PaymentRecord& a, const PaymentRecord& b) {
         return a.date > b.date;
     });
-    update(list, [](const PaymentRecord& p) {
-        const QString sign = p.amount < 0 ? QStringLiteral("\u2212") : QString();
-        const qint64 magnitude = p.amount < 0 ? (p.amount == std::numeric_limits<qint64>::min()
-                                                     ? std::numeric_limits<qint64>::max()
-                                                     : -p.amount)
-                                              : p.amount;
-        return Row{
-            p.uuid,
-            {p.uuid, sign + Formats::money(magnitude) + u' ' + Localization::text("common.toman"),
-             Formats::date(p.date), p.note, p.amount < 0}};
-    });
+    update(list, [](const PaymentRecord& p) { return Row{p.uuid, {p.uuid, p.uuid}}; });
 }
 
 ProjectTimeModel::ProjectTimeModel(QObject *parent)

@@ -58,9 +58,8 @@ class ProjectFilesModel : public RowListModel {
     enum Role {
         UuidRole = Qt::UserRole + 1,
         TaskUuidRole,
-        NameRole,
-        MimeRole,
-        SizeTextRole,
+        // The attachment as the attachment tile takes it.
+        AttachmentRole,
         CaptionRole,
     };
     explicit ProjectFilesModel(QObject *parent = nullptr);
@@ -86,14 +85,16 @@ class ProjectFilesModel : public RowListModel {
     QSet<QString> m_removing;
 };
 
-// The money tab: payments of the project by their own project, newest first.
+// The money tab: payments of the project by their own project, newest first;
+// each row is read by the income tile itself.
 class ProjectPaymentsModel : public RowListModel {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString projectUuid READ projectUuid WRITE setProjectUuid NOTIFY projectUuidChanged)
 
   public:
-    enum Role { UuidRole = Qt::UserRole + 1, AmountTextRole, DateTextRole, NoteRole, NegativeRole };
+    // "record" is the name the income tile takes its record by.
+    enum Role { UuidRole = Qt::UserRole + 1, RecordRole };
     explicit ProjectPaymentsModel(QObject *parent = nullptr);
     [[nodiscard]] QString projectUuid() const { return m_projectUuid; }
     void setProjectUuid(const QString& uuid);

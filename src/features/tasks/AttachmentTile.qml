@@ -83,6 +83,7 @@ ItemDelegate {
                     maximumLineCount: 1
                     font: AppTheme.bodySmall
                     color: AppTheme.onSurfaceVariant
+                    horizontalAlignment: Text.AlignLeft
                 }
             }
         }

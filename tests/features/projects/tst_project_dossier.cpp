@@ -14,6 +14,7 @@
 #include <QCoroSignal>
 #include <QFile>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -65,6 +66,9 @@ QString money(qint64 amount) {
 
 class TestProjectDossier : public QObject {
     Q_OBJECT
+
+    // What Qt printed while a test listened.
+    static inline QStringList s_lines;
 
   private slots:
     void initTestCase() { localizationProvider().init(); }
@@ -144,6 +148,26 @@ class TestProjectDossier : public QObject {
         QCOMPARE(rows[2][3], QStringLiteral("50,000"));
         QCOMPARE(rows[2][2], QStringLiteral("cash"));
         QCOMPARE(x.cards[2].second, money(50'000));
+    }
+
+    void taskDatesOfNoneReadAsADash() {
+        DossierData d = data(BudgetType::fixed);
+        TaskItem open;
+        open.uuid = uuidOf(50);
+        open.title = QStringLiteral("Header");
+        TaskItem done = open;
+        done.uuid = uuidOf(51);
+        done.status = TaskStatus::done;
+        done.dueAt = kNow;
+        done.doneAt = kNow.addDays(1);
+        d.tasks = {open, done};
+        const DossierTexts x = DossierBuilder::build(d, false);
+        const auto& rows = table(x, "projects.tab_tasks").rows;
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(rows[0][2], QStringLiteral("\u2014"));
+        QCOMPARE(rows[0][3], QStringLiteral("\u2014"));
+        QCOMPARE(rows[1][2], Formats::date(kNow));
+        QCOMPARE(rows[1][3], Formats::date(kNow.addDays(1)));
     }
 
     void paymentsOfTheProjectsInvoicesCount() {
@@ -245,6 +269,29 @@ class TestProjectDossier : public QObject {
         DossierData d = data(BudgetType::fixed);
         d.project.title = title;
         QCOMPARE(DossierBuilder::build(d, fa).fileName, name);
+    }
+
+    void aFailedExportShowsItsSnackAndLogsNothing() {
+        FormEnv env;
+        auto *panel = FakeSavePanel::install();
+        panel->answer = FakeSavePanel::Answer::Fail;
+        Project p;
+        p.uuid = uuidOf(1);
+        p.title = QStringLiteral("Shop site");
+        projectsRepoProvider().save(p);
+        QObject view;
+        QLoggingCategory::setFilterRules(QStringLiteral("korvalt.*=true"));
+        s_lines.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(
+            [](QtMsgType, const QMessageLogContext&, const QString& line) { s_lines << line; });
+        waitForTask(exportProjectDossier(&view, p));
+        qInstallMessageHandler(previous);
+        QLoggingCategory::setFilterRules(QString());
+        QVERIFY2(s_lines.isEmpty(), qPrintable(s_lines.join(u'\n')));
+        auto *snack = &toolkitSnackBarProvider();
+        QCOMPARE(snack->queuedCount(), 1);
+        snack->removeAll();
+        SavePanel::setInstance(nullptr);
     }
 
     void anExportWritesAReadablePdfOnce() {

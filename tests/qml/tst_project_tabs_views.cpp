@@ -1,0 +1,466 @@
+// The project page's tasks, files and money tabs in the running app, on a
+// store with real records: every row shows its own record and every tap
+// reaches it, in fa and en, without a QML warning.
+#include "core/finance/finance_vocab.h"
+#include "core/finance/settlement.h"
+#include "core/l10n/localization.h"
+#include "core/providers/state_handles.h"
+#include "core/repos/repos.h"
+#include "core/utils/formats.h"
+#include "core/widgets/popup_registry.h"
+#include "features/finance/income_form.h"
+#include "features/tasks/task_attachments.h"
+#include "features/tasks/task_labels.h"
+#include "support/app_view_env.h"
+#include "support/fake_save_panel.h"
+#include "support/qml_test_env.h"
+#include "support/qml_ui.h"
+#include "support/test_images.h"
+
+#include <QtQml/qqmlextensionplugin.h>
+#include <QQmlContext>
+#include <QQmlExpression>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QTest>
+
+#include <memory>
+
+Q_IMPORT_QML_PLUGIN(Korvalt_CorePlugin)
+Q_IMPORT_QML_PLUGIN(KorvaltPlugin)
+
+namespace {
+
+QString uuidOf(int n) {
+    return QStringLiteral("00000000-0000-4000-8000-%1").arg(n, 12, 10, QLatin1Char('0'));
+}
+
+const QString kProject = uuidOf(1);
+const QString kOpenTask = uuidOf(10);
+const QString kDoneTask = uuidOf(11);
+const QString kImage = uuidOf(20);
+const QString kPdf = uuidOf(21);
+const QString kPlain = uuidOf(30);
+const QString kGiving = uuidOf(31);
+const QString kTaking = uuidOf(32);
+const QString kFromInvoice = uuidOf(40);
+const QString kToInvoice = uuidOf(41);
+const QString kTransfer = uuidOf(50);
+
+enum Tab { TasksTab = 2, MoneyTab = 3 };
+
+QString money(qint64 amount) {
+    return Formats::money(amount) + u' ' + Localization::text("common.toman");
+}
+
+QByteArray picture() {
+    static const QByteArray bytes = pngBytes(32, Qt::blue);
+    return bytes;
+}
+
+QByteArray document() {
+    return QByteArrayLiteral("%PDF-1.4\n%%EOF\n");
+}
+
+}  // namespace
+
+class TestProjectTabsViews : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void initTestCase() {
+        prepareQmlTestEnvironment();
+        QQuickStyle::setStyle(QStringLiteral("Material"));
+        localizationProvider().init();
+    }
+    void init() {
+        m_view = std::make_unique<AppViewEnv>();
+        m_view->client().givenSignedIn();
+        // The files of the store, as the server keeps them.
+        m_view->client().fake().setHandler([](const HttpRequest& request) {
+            const QString url = request.url.toString();
+            if (request.method == "GET" && url.endsWith(QStringLiteral("attachments/") + kImage))
+                return HttpResponse::reply(200, picture());
+            if (request.method == "GET" && url.endsWith(QStringLiteral("attachments/") + kPdf))
+                return HttpResponse::reply(200, document());
+            return HttpResponse::reply(200, "{}");
+        });
+        givenAProjectWithTasksFilesAndPayments();
+        m_warnings = std::make_unique<WarningCollector>();
+    }
+    void cleanup() {
+        m_window = nullptr;
+        m_view.reset();
+        m_warnings.reset();
+        SavePanel::setInstance(nullptr);
+        localizationProvider().setLanguage(QStringLiteral("en"));
+    }
+
+    void eachTaskTileShowsItsTaskAndATapEditsIt_data() { languages(); }
+    void eachTaskTileShowsItsTaskAndATapEditsIt() {
+        QFETCH(QString, language);
+        openProjectOn(language, TasksTab);
+        QQuickItem *open = item("task-" + kOpenTask);
+        QQuickItem *done = item("task-" + kDoneTask);
+        QVERIFY(open && done);
+        // Open before done, each with its own title, status, project and due date.
+        QVERIFY(open->mapToScene({}).y() < done->mapToScene({}).y());
+        QCOMPARE(textOf(open, "taskTitle"), QStringLiteral("Header"));
+        QCOMPARE(textOf(done, "taskTitle"), QStringLiteral("Footer"));
+        QVERIFY(showsText(open, taskStatusLabel(TaskStatus::doing)));
+        QVERIFY(showsText(done, taskStatusLabel(TaskStatus::done)));
+        QVERIFY(!showsText(open, taskStatusLabel(TaskStatus::todo)));
+        QVERIFY(showsText(open, QStringLiteral("Shop")));
+        QVERIFY(showsText(open, Formats::shortDate(m_due)));
+        QVERIFY(showsText(done, Formats::shortDate(m_due.addDays(3))));
+        QVERIFY(findVisible(open, "taskStartTimer"));
+
+        // A tap edits that task, not a new one.
+        click(open);
+        QTRY_VERIFY(item("taskTitleField"));
+        QCOMPARE(textOf(m_window->contentItem(), "taskTitleField"), QStringLiteral("Header"));
+        closeSheet();
+        QCOMPARE(tasksRepoProvider().count(), 2);
+
+        // A long press asks the cascade's question, then deletes that task.
+        longPress(item("task-" + kDoneTask));
+        QTRY_VERIFY(item("confirmAccept"));
+        click(item("confirmAccept"));
+        QTRY_VERIFY(!tasksRepoProvider().byUuid(kDoneTask));
+        QVERIFY(tasksRepoProvider().byUuid(kOpenTask));
+        QTRY_VERIFY(!overlayShown());
+
+        // The tick marks that task done.
+        click(findVisible(item("task-" + kOpenTask), "taskDone"));
+        QTRY_COMPARE(tasksRepoProvider().byUuid(kOpenTask)->status, TaskStatus::done);
+
+        scrollAndLeave("projectTaskList");
+    }
+
+    void eachFileTileShowsItsFileAndItsActionsReachIt_data() { languages(); }
+    void eachFileTileShowsItsFileAndItsActionsReachIt() {
+        QFETCH(QString, language);
+        auto *panel = FakeSavePanel::install();
+        openProjectOn(language, TasksTab);
+        QQuickItem *image = item("file-" + kImage);
+        QQuickItem *pdf = item("file-" + kPdf);
+        QVERIFY(image && pdf);
+        // Name, size and the task's title as caption, each its own.
+        QVERIFY(showsText(image, QStringLiteral("logo.png")));
+        QVERIFY(showsText(pdf, QStringLiteral("brief.pdf")));
+        QVERIFY(showsText(image, sizeOf(picture().size())));
+        QVERIFY(showsText(pdf, sizeOf(document().size())));
+        QVERIFY(showsText(image, QStringLiteral("Header")));
+        QVERIFY(showsText(pdf, QStringLiteral("Footer")));
+        QVERIFY(!showsText(image, QStringLiteral("Footer")));
+        // The picture's thumbnail; the document's kind icon.
+        QTRY_VERIFY(shownPicture(image));
+        QVERIFY(!shownPicture(pdf));
+        QVERIFY(hasIcon(pdf, attachmentIcon(attachment(kPdf))));
+
+        // Save reaches that file.
+        click(findVisible(pdf, "attachmentSave"));
+        QTRY_COMPARE(panel->suggestedNames, QStringList{QStringLiteral("brief.pdf")});
+
+        // A tap on the picture previews it.
+        click(image);
+        QTRY_VERIFY(previewOf(image) && previewOf(image)->property("opened").toBool());
+        QQuickItem *shown = previewOf(image)->property("contentItem").value<QQuickItem *>();
+        QVERIFY(shown && shownPicture(shown));
+        QMetaObject::invokeMethod(previewOf(image), "close");
+        QTRY_VERIFY(!previewOf(image)->property("visible").toBool());
+
+        // Delete goes through the document's task, after the question.
+        click(findVisible(item("file-" + kPdf), "attachmentDelete"));
+        QTRY_VERIFY(item("confirmAccept"));
+        click(item("confirmAccept"));
+        QTRY_VERIFY(tasksRepoProvider().byUuid(kDoneTask)->attachments.isEmpty());
+        QTRY_VERIFY(!item("file-" + kPdf));
+        QCOMPARE(tasksRepoProvider().byUuid(kOpenTask)->attachments.size(), 1);
+
+        scrollAndLeave("projectTaskList");
+    }
+
+    void eachIncomeTileShowsItsRecordAndATapFollowsItsKind_data() { languages(); }
+    void eachIncomeTileShowsItsRecordAndATapFollowsItsKind() {
+        QFETCH(QString, language);
+        openProjectOn(language, MoneyTab);
+        QQuickItem *plain = item("payment-" + kPlain);
+        QQuickItem *giving = item("payment-" + kGiving);
+        QQuickItem *taking = item("payment-" + kTaking);
+        QVERIFY(plain && giving && taking);
+        QCOMPARE(textOf(plain, "incomeTileTitle"), money(500'000));
+        QCOMPARE(textOf(giving, "incomeTileTitle"), QStringLiteral("\u2212") + money(200'000));
+        QCOMPARE(textOf(taking, "incomeTileTitle"), QStringLiteral("+") + money(200'000));
+        const QString dot = QStringLiteral(" \u00B7 ");
+        QCOMPARE(textOf(plain, "incomeTileSubtitle"),
+                 payMethodLabel(PayMethod::cash) + dot + "Shop" + dot + "deposit");
+        QCOMPARE(textOf(giving, "incomeTileSubtitle"), labelOf(kGiving) + dot + "Shop");
+        QCOMPARE(textOf(taking, "incomeTileSubtitle"), labelOf(kTaking) + dot + "Shop");
+        QVERIFY(labelOf(kGiving).contains(QStringLiteral("INV-2")));
+        QVERIFY(labelOf(kTaking).contains(QStringLiteral("INV-1")));
+
+        // A tap on the plain payment edits it.
+        click(plain);
+        QTRY_VERIFY(item("incomeFormSheet"));
+        auto *form = item("incomeFormSheet")->findChild<IncomeFormModel *>();
+        QVERIFY(form);
+        QCOMPARE(form->title(), Localization::text("finance.income_edit"));
+        QCOMPARE(form->amount(), qint64(500'000));
+        closeSheet();
+
+        // A tap on a transfer record asks to undo it; no answer keeps it.
+        click(item("payment-" + kGiving));
+        QTRY_VERIFY(item("confirmMessage"));
+        QCOMPARE(textOf(m_window->contentItem(), "confirmMessage"),
+                 Localization::text("finance.transfer_undo_confirm"));
+        QVERIFY(!item("incomeFormSheet"));
+        click(item("confirmCancel"));
+        QTRY_COMPARE(popupRegistryProvider().openCount(), 0);
+        QTRY_VERIFY(!overlayShown());
+        QCOMPARE(paymentRecordsRepoProvider().count(), 3);
+
+        // A long press on the plain payment deletes it after the question.
+        longPress(item("payment-" + kPlain));
+        QTRY_VERIFY(item("confirmAccept"));
+        QVERIFY(!item("incomeFormSheet"));
+        click(item("confirmAccept"));
+        QTRY_VERIFY(!paymentRecordsRepoProvider().byUuid(kPlain));
+        QTRY_VERIFY(!overlayShown());
+
+        // Yes to the undo question takes both records of the transfer.
+        click(item("payment-" + kTaking));
+        QTRY_VERIFY(item("confirmAccept"));
+        click(item("confirmAccept"));
+        QTRY_COMPARE(paymentRecordsRepoProvider().count(), 0);
+        QTRY_VERIFY(item("moneyEmpty"));
+
+        scrollAndLeave({});
+    }
+
+    void theIncomeFormNeverOpensOnATransferRecord() {
+        openProjectOn(QStringLiteral("en"), MoneyTab);
+        const auto open = [this](const QString& uuid) {
+            QQmlExpression call(
+                qmlContext(m_window), m_window,
+                QStringLiteral("FinanceSheets.showIncomeForm(navigator, {existing: \"%1\"})")
+                    .arg(uuid));
+            call.evaluate();
+            QVERIFY2(!call.hasError(), qPrintable(call.error().toString()));
+        };
+        open(kGiving);
+        open(kTaking);
+        QTest::qWait(300);
+        QVERIFY(!item("incomeFormSheet"));
+        open(kPlain);
+        QTRY_VERIFY(item("incomeFormSheet"));
+    }
+
+  private:
+    static void languages() {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("fa") << "fa";
+        QTest::newRow("en") << "en";
+    }
+
+    void givenAProjectWithTasksFilesAndPayments() {
+        m_due = QDateTime(QDate::currentDate().addDays(5), QTime(12, 0));
+        Project p;
+        p.uuid = kProject;
+        p.title = QStringLiteral("Shop");
+        projectsRepoProvider().save(p);
+
+        TaskItem open;
+        open.uuid = kOpenTask;
+        open.projectUuid = kProject;
+        open.title = QStringLiteral("Header");
+        open.status = TaskStatus::doing;
+        open.dueAt = m_due;
+        open.createdAt = m_due.addDays(-10);
+        open.attachments = {attachment(kImage)};
+        TaskItem done = open;
+        done.uuid = kDoneTask;
+        done.title = QStringLiteral("Footer");
+        done.status = TaskStatus::done;
+        done.dueAt = m_due.addDays(3);
+        done.doneAt = m_due.addDays(-1);
+        done.attachments = {attachment(kPdf)};
+        tasksRepoProvider().save(done);
+        tasksRepoProvider().save(open);
+
+        Invoice from;
+        from.uuid = kFromInvoice;
+        from.number = QStringLiteral("INV-1");
+        from.projectUuid = kProject;
+        from.issueDate = m_due.addDays(-20);
+        from.items = {
+            InvoiceItem{.title = QStringLiteral("Design"), .qty = 1, .unitPrice = 700'000}};
+        Invoice to = from;
+        to.uuid = kToInvoice;
+        to.number = QStringLiteral("INV-2");
+        invoicesRepoProvider().save(from);
+        invoicesRepoProvider().save(to);
+
+        PaymentRecord plain;
+        plain.uuid = kPlain;
+        plain.amount = 500'000;
+        plain.date = m_due.addDays(-8);
+        plain.method = PayMethod::cash;
+        plain.projectUuid = kProject;
+        plain.note = QStringLiteral("deposit");
+        PaymentRecord giving;
+        giving.uuid = kGiving;
+        giving.amount = -200'000;
+        giving.date = m_due.addDays(-6);
+        giving.method = PayMethod::transfer;
+        giving.invoiceUuid = kFromInvoice;
+        giving.transferInvoiceUuid = kToInvoice;
+        giving.transferGroupUuid = kTransfer;
+        giving.projectUuid = kProject;
+        PaymentRecord taking = giving;
+        taking.uuid = kTaking;
+        taking.amount = 200'000;
+        taking.invoiceUuid = kToInvoice;
+        taking.transferInvoiceUuid = kFromInvoice;
+        for (const PaymentRecord& r : {plain, giving, taking}) paymentRecordsRepoProvider().save(r);
+    }
+
+    static TaskAttachment attachment(const QString& uuid) {
+        TaskAttachment a;
+        a.uuid = uuid;
+        if (uuid == kImage) {
+            a.name = QStringLiteral("logo.png");
+            a.mime = QStringLiteral("image/png");
+            a.size = picture().size();
+        } else {
+            a.name = QStringLiteral("brief.pdf");
+            a.mime = QStringLiteral("application/pdf");
+            a.size = document().size();
+        }
+        return a;
+    }
+
+    static QString labelOf(const QString& transferRecord) {
+        return Settlement::transferLabel(invoicesRepoProvider().items(),
+                                         *paymentRecordsRepoProvider().byUuid(transferRecord));
+    }
+
+    static QString sizeOf(qint64 bytes) {
+        return Formats::faDigitsIfFa(AttachmentService::humanSize(bytes));
+    }
+
+    void openProjectOn(const QString& language, Tab tab) {
+        localizationProvider().setLanguage(language);
+        QString error;
+        m_window = m_view->mount(QSize(900, 1400), &error);
+        QVERIFY2(m_window, qPrintable(error));
+        homeTabProvider().setTab(1);
+        QTRY_VERIFY(item("newProjectButton"));
+        QQmlExpression open(
+            qmlContext(m_window), m_window,
+            QStringLiteral("ProjectSheets.openProjectDetail(navigator, \"%1\")").arg(kProject));
+        open.evaluate();
+        QVERIFY2(!open.hasError(), qPrintable(open.error().toString()));
+        QTRY_COMPARE(pageName(), QStringLiteral("projectDetailScreen"));
+        QTRY_VERIFY(!navigator()->property("busy").toBool());
+        page()->setProperty("currentTab", int(tab));
+        QTRY_VERIFY(item(tab == TasksTab ? "projectTaskList" : "projectPaymentList"));
+    }
+
+    // Scrolls the list to its end and back, leaves for the overview and
+    // then the page; nothing of it may warn.
+    void scrollAndLeave(const char *list) {
+        if (QQuickItem *shown = list ? item(list) : nullptr) {
+            QMetaObject::invokeMethod(shown, "positionViewAtEnd");
+            QTest::qWait(50);
+            QMetaObject::invokeMethod(shown, "positionViewAtBeginning");
+            QTest::qWait(50);
+        }
+        page()->setProperty("currentTab", 0);
+        QTest::qWait(50);
+        click(item("backButton"));
+        QTRY_COMPARE(pageName(), QString());
+        QTest::qWait(100);
+        const QStringList warnings = m_warnings->takeAll();
+        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(u'\n')));
+    }
+
+    void closeSheet() {
+        QTest::keyClick(m_window, Qt::Key_Escape);
+        QTRY_COMPARE(popupRegistryProvider().openCount(), 0);
+        QTRY_VERIFY(!overlayShown());
+    }
+    // Whether a popup still lies over the page (one closing included).
+    bool overlayShown() const {
+        const auto popups = m_window->findChildren<QObject *>();
+        return std::any_of(popups.begin(), popups.end(), [](QObject *o) {
+            return o->inherits("QQuickPopup") && o->property("modal").toBool() &&
+                   o->property("visible").toBool();
+        });
+    }
+
+    QQuickItem *item(const QString& name) const {
+        return findVisible(m_window->contentItem(), name);
+    }
+    QQuickItem *navigator() const {
+        return m_window->findChild<QQuickItem *>(QStringLiteral("navigator"));
+    }
+    QQuickItem *page() const {
+        if (!navigator() || navigator()->property("depth").toInt() < 2) return nullptr;
+        return navigator()->property("currentItem").value<QQuickItem *>();
+    }
+    QString pageName() const { return page() ? page()->objectName() : QString(); }
+    static QString textOf(QQuickItem *root, const char *name) {
+        QQuickItem *found = findVisible(root, QString::fromLatin1(name));
+        return found ? found->property("text").toString() : QStringLiteral("<none>");
+    }
+    static QPoint centreOf(QQuickItem *target) {
+        return target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint();
+    }
+    // The pointer goes to the target first, as a user's does: a mouse area
+    // takes no press at a point the pointer never moved to.
+    void click(QQuickItem *target) {
+        QVERIFY(target);
+        QTest::mouseMove(m_window, centreOf(target));
+        clickItem(m_window, target);
+    }
+    void longPress(QQuickItem *target) {
+        QVERIFY(target);
+        QTest::mouseMove(m_window, centreOf(target));
+        QTest::mousePress(m_window, Qt::LeftButton, {}, centreOf(target));
+        QTest::qWait(1200);
+        QTest::mouseRelease(m_window, Qt::LeftButton, {}, centreOf(target));
+    }
+
+    // Whether a shown image under root holds the downloaded picture.
+    static bool shownPicture(QQuickItem *root) {
+        if (root->isVisible() && root->property("bytes").toByteArray() == picture()) return true;
+        const auto children = root->childItems();
+        return std::any_of(children.begin(), children.end(), &shownPicture);
+    }
+    static bool hasIcon(QQuickItem *root, const QString& name) {
+        if (root->isVisible() && root->metaObject()->indexOfProperty("name") >= 0 &&
+            root->property("name").toString() == name &&
+            QByteArray(root->metaObject()->className()).startsWith("AppIcon"))
+            return true;
+        const auto children = root->childItems();
+        return std::any_of(children.begin(), children.end(),
+                           [&name](QQuickItem *child) { return hasIcon(child, name); });
+    }
+    // The tile's picture dialog.
+    static QObject *previewOf(QQuickItem *tile) {
+        for (QObject *child : tile->findChildren<QObject *>()) {
+            if (child->inherits("QQuickDialog")) return child;
+        }
+        return nullptr;
+    }
+
+    std::unique_ptr<AppViewEnv> m_view;
+    std::unique_ptr<WarningCollector> m_warnings;
+    QQuickWindow *m_window = nullptr;
+    QDateTime m_due;
+};
+
+QTEST_MAIN(TestProjectTabsViews)
+#include "tst_project_tabs_views.moc"
