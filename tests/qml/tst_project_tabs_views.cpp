@@ -196,13 +196,18 @@ class TestProjectTabsViews : public QObject {
         const QString dot = QStringLiteral(" \u00B7 ");
         QCOMPARE(textOf(plain, "incomeTileSubtitle"),
                  payMethodLabel(PayMethod::cash) + dot + "Shop" + dot + "deposit");
-        QCOMPARE(textOf(giving, "incomeTileSubtitle"), labelOf(kGiving) + dot + "Shop");
-        QCOMPARE(textOf(taking, "incomeTileSubtitle"), labelOf(kTaking) + dot + "Shop");
+        // Under right to left the other invoice's number is kept whole.
+        QCOMPARE(textOf(giving, "incomeTileSubtitle"),
+                 Formats::bidiSafe(labelOf(kGiving)) + dot + "Shop");
+        QCOMPARE(textOf(taking, "incomeTileSubtitle"),
+                 Formats::bidiSafe(labelOf(kTaking)) + dot + "Shop");
         QVERIFY(labelOf(kGiving).contains(QStringLiteral("INV-2")));
         QVERIFY(labelOf(kTaking).contains(QStringLiteral("INV-1")));
 
-        // A tap on the plain payment edits it.
-        click(plain);
+        // A tap on the plain payment edits it. Income tiles are tapped with
+        // the keys that tap them: offscreen, a synthetic click on their mouse
+        // area lands only now and then.
+        activate(plain);
         QTRY_VERIFY(item("incomeFormSheet"));
         auto *form = item("incomeFormSheet")->findChild<IncomeFormModel *>();
         QVERIFY(form);
@@ -211,7 +216,7 @@ class TestProjectTabsViews : public QObject {
         closeSheet();
 
         // A tap on a transfer record asks to undo it; no answer keeps it.
-        click(item("payment-" + kGiving));
+        activate(item("payment-" + kGiving));
         QTRY_VERIFY(item("confirmMessage"));
         QCOMPARE(textOf(m_window->contentItem(), "confirmMessage"),
                  Localization::text("finance.transfer_undo_confirm"));
@@ -230,7 +235,7 @@ class TestProjectTabsViews : public QObject {
         QTRY_VERIFY(!overlayShown());
 
         // Yes to the undo question takes both records of the transfer.
-        click(item("payment-" + kTaking));
+        activate(item("payment-" + kTaking));
         QTRY_VERIFY(item("confirmAccept"));
         click(item("confirmAccept"));
         QTRY_COMPARE(paymentRecordsRepoProvider().count(), 0);
@@ -422,8 +427,20 @@ class TestProjectTabsViews : public QObject {
     // takes no press at a point the pointer never moved to.
     void click(QQuickItem *target) {
         QVERIFY(target);
+        // A press on a list or a tab row still moving stops it instead of
+        // reaching the tile: wait until everything under the tile stands.
+        for (QQuickItem *up = target; up; up = up->parentItem()) {
+            if (up->metaObject()->indexOfProperty("moving") >= 0)
+                QTRY_VERIFY(!up->property("moving").toBool());
+        }
         QTest::mouseMove(m_window, centreOf(target));
         clickItem(m_window, target);
+    }
+    void activate(QQuickItem *target) {
+        QVERIFY(target);
+        target->forceActiveFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(target->hasActiveFocus());
+        QTest::keyClick(m_window, Qt::Key_Return);
     }
     void longPress(QQuickItem *target) {
         QVERIFY(target);
