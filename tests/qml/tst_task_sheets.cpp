@@ -5,6 +5,7 @@
 #include "core/l10n/localization.h"
 #include "core/providers/state_handles.h"
 #include "core/repos/repos.h"
+#include "core/widgets/popup_registry.h"
 #include "features/timer/timer_controller.h"
 #include "support/app_view_env.h"
 #include "support/qml_test_env.h"
@@ -51,6 +52,9 @@ class TestTaskSheets : public QObject {
     void theTimerBarFollowsTheTimer();
     void aFileRowHasNoDeleteUnlessDeletable();
     void theOverviewCardHoldsEveryFact();
+    void checklistTextTypedButNotAddedSurvivesATabChange();
+    void theTileTimerTipSaysWhatTheButtonDoes_data();
+    void theTileTimerTipSaysWhatTheButtonDoes();
 
   private:
     void mount(int width = 900) {
@@ -63,6 +67,14 @@ class TestTaskSheets : public QObject {
     }
     QQuickItem *item(const QString& name) const {
         return findVisible(m_window->contentItem(), name);
+    }
+    // Waits until the named item of a sheet lies inside the window and the
+    // sheet has stopped sliding.
+    void waitInWindow(const QString& name) {
+        QTRY_VERIFY(item(name));
+        QTRY_VERIFY(item(name)->mapToScene(QPointF(0, item(name)->height())).y() <=
+                    m_window->height());
+        QTest::qWait(400);
     }
 
     std::unique_ptr<AppViewEnv> m_view;
@@ -197,6 +209,105 @@ void TestTaskSheets::theOverviewCardHoldsEveryFact() {
     localizationProvider().setLanguage(QStringLiteral("fa"));
     QTRY_VERIFY2(outside().isEmpty(), qPrintable(outside()));
     localizationProvider().setLanguage(QStringLiteral("en"));
+}
+
+void TestTaskSheets::checklistTextTypedButNotAddedSurvivesATabChange() {
+    mount();
+    homeTabProvider().setTab(2);
+    QTRY_VERIFY(item("tasksFab"));
+    clickItem(m_window, item("tasksFab"));
+    waitInWindow(QStringLiteral("taskSaveButton"));
+    QTRY_VERIFY(item("taskTitleField")->hasActiveFocus());
+    typeText(m_window, QStringLiteral("Launch"));
+    QQuickItem *tabs = item("taskFormTabs");
+    QMetaObject::invokeMethod(tabs, "changed", Q_ARG(int, 2));
+    QTRY_VERIFY(item("checklistInput"));
+    clickItem(m_window, item("checklistInput"));
+    QTRY_VERIFY(item("checklistInput")->hasActiveFocus());
+    typeText(m_window, QStringLiteral("Book the room"));
+    clickItem(m_window, item("checklistAdd"));
+    QTRY_COMPARE(item("checklistInput")->property("text").toString(), QString());
+    clickItem(m_window, item("checklistInput"));
+    typeText(m_window, QStringLiteral("Call back"));
+
+    QMetaObject::invokeMethod(tabs, "changed", Q_ARG(int, 0));
+    QTRY_VERIFY(!item("checklistInput"));
+    QMetaObject::invokeMethod(tabs, "changed", Q_ARG(int, 2));
+    QTRY_VERIFY(item("checklistInput"));
+    QCOMPARE(item("checklistInput")->property("text").toString(), QStringLiteral("Call back"));
+
+    clickItem(m_window, item("taskSaveButton"));
+    QTRY_VERIFY(!item("taskFormSheet"));
+    const auto saved = tasksRepoProvider().items();
+    QCOMPARE(saved.size(), std::size_t(1));
+    QCOMPARE(saved.front().checklist,
+             (QList<ChecklistItem>{{QStringLiteral("Book the room"), false}}));
+}
+
+void TestTaskSheets::theTileTimerTipSaysWhatTheButtonDoes_data() {
+    QTest::addColumn<QString>("language");
+    QTest::newRow("en") << "en";
+    QTest::newRow("fa") << "fa";
+}
+
+void TestTaskSheets::theTileTimerTipSaysWhatTheButtonDoes() {
+    QFETCH(QString, language);
+    mount();
+    localizationProvider().setLanguage(language);
+    Project p;
+    p.uuid = kProject;
+    p.title = QStringLiteral("Website");
+    projectsRepoProvider().save(p);
+    TaskItem task;
+    task.uuid = QStringLiteral("33333333-3333-4333-8333-333333333333");
+    task.title = QStringLiteral("Header");
+    task.projectUuid = kProject;
+    tasksRepoProvider().save(task);
+    homeTabProvider().setTab(2);
+    QTRY_VERIFY(item("taskStartTimer"));
+    const QString start = Localization::text("timer.start");
+    const QString stop = Localization::text("timer.stop");
+    const QPoint at = item("taskStartTimer")
+                          ->mapToScene(QPointF(item("taskStartTimer")->width() / 2,
+                                               item("taskStartTimer")->height() / 2))
+                          .toPoint();
+    // The pointer comes in from elsewhere, as a hand does.
+    const auto hover = [this, at] {
+        QTest::mouseMove(m_window, at + QPoint(0, 120));
+        QTest::qWait(50);
+        QTest::mouseMove(m_window, at);
+    };
+
+    hover();
+    QTRY_VERIFY(showsText(m_window->contentItem(), start));
+    QVERIFY(!showsText(m_window->contentItem(), stop));
+
+    // A task with a project starts at once, here with a click quicker than
+    // the tip's delay; the pointer stays on the button.
+    hover();
+    QTest::mouseClick(m_window, Qt::LeftButton, {}, at);
+    QTRY_VERIFY(timerProvider().hasTimer());
+    QTRY_VERIFY(item("taskStopTimer"));
+    QTRY_VERIFY(showsText(m_window->contentItem(), stop));
+    QVERIFY(!showsText(m_window->contentItem(), start));
+    QTest::qWait(800);
+    QVERIFY(showsText(m_window->contentItem(), stop));
+    QVERIFY(!showsText(m_window->contentItem(), start));
+    hover();
+    QTRY_VERIFY(showsText(m_window->contentItem(), stop));
+    QVERIFY(!showsText(m_window->contentItem(), start));
+
+    // Stopping goes through its sheet; back on the button it offers a start.
+    QTest::mouseClick(m_window, Qt::LeftButton, {}, at);
+    waitInWindow(QStringLiteral("stopSheetStop"));
+    clickItem(m_window, item("stopSheetStop"));
+    QTRY_VERIFY(!timerProvider().hasTimer());
+    QTRY_COMPARE(popupRegistryProvider().openCount(), 0);
+    QTRY_VERIFY(!item("timerStopSheet"));
+    QTRY_VERIFY(item("taskStartTimer"));
+    hover();
+    QTRY_VERIFY(showsText(m_window->contentItem(), start));
+    QVERIFY(!showsText(m_window->contentItem(), stop));
 }
 
 QTEST_MAIN(TestTaskSheets)
