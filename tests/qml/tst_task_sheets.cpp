@@ -52,6 +52,7 @@ class TestTaskSheets : public QObject {
     void theTimerBarFollowsTheTimer();
     void aFileRowHasNoDeleteUnlessDeletable();
     void theOverviewCardHoldsEveryFact();
+    void aFileBeingSavedShowsASpinnerAndTakesNoSecondSave();
     void checklistTextTypedButNotAddedSurvivesATabChange();
     void theTileTimerTipSaysWhatTheButtonDoes_data();
     void theTileTimerTipSaysWhatTheButtonDoes();
@@ -151,6 +152,43 @@ void TestTaskSheets::aFileRowHasNoDeleteUnlessDeletable() {
     QVERIFY(findVisible(plain, "attachmentSave"));
     QVERIFY(!findVisible(plain, "attachmentDelete"));
     QVERIFY(findVisible(removable, "attachmentDelete"));
+}
+
+void TestTaskSheets::aFileBeingSavedShowsASpinnerAndTakesNoSecondSave() {
+    mount();
+    const QString file = QStringLiteral("99999999-9999-4999-8999-999999999999");
+    FakeHttpTransport& server = m_view->client().fake();
+    server.setHandler([](const HttpRequest&) { return HttpResponse::reply(500, "{}"); });
+    server.hold(QStringLiteral("attachments/") + file);
+    QQmlComponent component(qmlEngine(m_window->contentItem()));
+    component.setData(
+        "import QtQuick\nimport Korvalt\nItem { width: 400; height: 60\n"
+        "  AttachmentTile { objectName: \"tile\"; width: 400; attachment: ({uuid: \"" +
+            file.toLatin1() + "\", name: \"brief.pdf\", mime: \"application/pdf\", size: 12}) }\n}",
+        QUrl(QStringLiteral("qrc:/test/saving.qml")));
+    std::unique_ptr<QObject> made(component.create());
+    QVERIFY2(made, qPrintable(component.errorString()));
+    auto *root = qobject_cast<QQuickItem *>(made.get());
+    root->setParentItem(m_window->contentItem());
+    QQuickItem *save = findVisible(root, "attachmentSave");
+    QVERIFY(save);
+    QVERIFY(save->isEnabled());
+    QVERIFY(!findVisible(root, "attachmentSaving"));
+
+    clickItem(m_window, save);
+    QTRY_COMPARE(server.waiting(), 1);
+    QTRY_VERIFY(findVisible(root, "attachmentSaving"));
+    QVERIFY(!save->isEnabled());
+    // A second tap, on the button or the row, while it saves asks nothing more.
+    clickItem(m_window, save);
+    clickItem(m_window, findVisible(root, "tile"));
+    QTest::qWait(50);
+    QCOMPARE(server.requestsTo(QStringLiteral("attachments/") + file).size(), 1);
+
+    server.release();
+    QTRY_VERIFY(!findVisible(root, "attachmentSaving"));
+    QVERIFY(save->isEnabled());
+    QTRY_VERIFY(showsText(m_window->contentItem(), Localization::text("tasks.attachment_failed")));
 }
 
 void TestTaskSheets::theOverviewCardHoldsEveryFact() {
