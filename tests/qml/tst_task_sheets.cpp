@@ -1,7 +1,9 @@
-// The task form, the timer bar and the file row in the running app: the
-// form's tabs and body height, the note's counter, the bar without, with a
-// running and with a paused timer, a file row without its delete button, and
-// the overview's facts card holding all its rows.
+// The task form, the timer bar, the file row and the task card in the running
+// app: the form's tabs and body height, the note's counter, the bar without,
+// with a running and with a paused timer, a file row without its delete
+// button and one being saved, the overview's facts card holding all its rows,
+// checklist text typed but not added across the form's tabs, and the card's
+// timer tip after a start and a stop.
 #include "core/l10n/localization.h"
 #include "core/providers/state_handles.h"
 #include "core/repos/repos.h"
@@ -189,6 +191,9 @@ void TestTaskSheets::aFileBeingSavedShowsASpinnerAndTakesNoSecondSave() {
     QTRY_VERIFY(!findVisible(root, "attachmentSaving"));
     QVERIFY(save->isEnabled());
     QTRY_VERIFY(showsText(m_window->contentItem(), Localization::text("tasks.attachment_failed")));
+    // The toast host outlives this window; the next test starts without it.
+    QTRY_VERIFY_WITH_TIMEOUT(
+        !showsText(m_window->contentItem(), Localization::text("tasks.attachment_failed")), 8000);
 }
 
 void TestTaskSheets::theOverviewCardHoldsEveryFact() {
@@ -255,6 +260,7 @@ void TestTaskSheets::checklistTextTypedButNotAddedSurvivesATabChange() {
     QTRY_VERIFY(item("tasksFab"));
     clickItem(m_window, item("tasksFab"));
     waitInWindow(QStringLiteral("taskSaveButton"));
+    if (QTest::currentTestFailed()) return;
     QTRY_VERIFY(item("taskTitleField")->hasActiveFocus());
     typeText(m_window, QStringLiteral("Launch"));
     QQuickItem *tabs = item("taskFormTabs");
@@ -284,12 +290,17 @@ void TestTaskSheets::checklistTextTypedButNotAddedSurvivesATabChange() {
 
 void TestTaskSheets::theTileTimerTipSaysWhatTheButtonDoes_data() {
     QTest::addColumn<QString>("language");
-    QTest::newRow("en") << "en";
-    QTest::newRow("fa") << "fa";
+    QTest::addColumn<bool>("board");
+    QTest::newRow("en, list") << "en" << false;
+    QTest::newRow("fa, list") << "fa" << false;
+    QTest::newRow("en, board") << "en" << true;
+    QTest::newRow("fa, board") << "fa" << true;
 }
 
 void TestTaskSheets::theTileTimerTipSaysWhatTheButtonDoes() {
     QFETCH(QString, language);
+    QFETCH(bool, board);
+    tasksViewProvider().setView(board ? TasksView::Board : TasksView::Today);
     mount();
     localizationProvider().setLanguage(language);
     Project p;
@@ -309,10 +320,12 @@ void TestTaskSheets::theTileTimerTipSaysWhatTheButtonDoes() {
                           ->mapToScene(QPointF(item("taskStartTimer")->width() / 2,
                                                item("taskStartTimer")->height() / 2))
                           .toPoint();
-    // The pointer comes in from elsewhere, as a hand does.
+    // The pointer comes in from elsewhere, after any tip there has gone.
     const auto hover = [this, at] {
-        QTest::mouseMove(m_window, at + QPoint(0, 120));
-        QTest::qWait(50);
+        QTest::mouseMove(m_window, QPoint(m_window->width() / 2, m_window->height() - 10));
+        QTRY_VERIFY(!showsText(m_window->contentItem(), Localization::text("timer.start")));
+        QTRY_VERIFY(!showsText(m_window->contentItem(), Localization::text("timer.stop")));
+        QTest::qWait(300);
         QTest::mouseMove(m_window, at);
     };
 
@@ -346,6 +359,7 @@ void TestTaskSheets::theTileTimerTipSaysWhatTheButtonDoes() {
     hover();
     QTRY_VERIFY(showsText(m_window->contentItem(), start));
     QVERIFY(!showsText(m_window->contentItem(), stop));
+    tasksViewProvider().setView(TasksView::Today);
 }
 
 QTEST_MAIN(TestTaskSheets)
