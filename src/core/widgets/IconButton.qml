@@ -22,17 +22,16 @@ ToolButton {
             event.accepted = true
         }
     }
-    ToolTip.visible: tip !== "" && hovered
+    // Not bound to the text itself: a new text must not show the shared tip
+    // again with the text it held before.
+    readonly property bool hasTip: tip !== ""
+    ToolTip.visible: hasTip && hovered
     ToolTip.text: tip
     ToolTip.delay: 600
     // The shared tip copies the text when it is asked to show: while it waits
     // out its delay for this button, a click that changes what the button
-    // does (start becomes stop) would still open it with the old text. Once
-    // the bindings have settled, the tip pending or shown here takes the new one.
-    onTipChanged: if (hovered) Qt.callLater(control.refreshTip)
-    function refreshTip() {
-        if (ToolTip.toolTip.parent === control) ToolTip.toolTip.text = ToolTip.text
-    }
+    // does (start becomes stop) would still open it with the old text.
+    onTipChanged: if (hovered && ToolTip.toolTip.parent === control) ToolTip.toolTip.text = tip
 
     contentItem: AppIcon {
         name: control.iconName

@@ -166,8 +166,7 @@ Item {
     // The card's grab point is where the pointer holds it.
     function statusUnderCard(x, y, contentX) {
         const at = columns.contentItem.mapFromItem(board, x + lifted.grab.x, y + lifted.grab.y)
-        const column = columns.itemAt(at.x, at.y)
-        return column ? column.info.status : -1
+        return board.screen.columnStatus(columns.indexAt(at.x, at.y))
     }
 
     function endDrag(dropIt) {
