@@ -1,10 +1,13 @@
-// The task form, the timer bar and the file row in the running app: the
-// form's tabs and body height, the note's counter, the bar without, with a
-// running and with a paused timer, a file row without its delete button, and
-// the overview's facts card holding all its rows.
+// The task form, the timer bar, the file row and the task card in the running
+// app: the form's tabs and body height, the note's counter, the bar without,
+// with a running and with a paused timer, a file row without its delete
+// button and one being saved, the overview's facts card holding all its rows,
+// checklist text typed but not added across the form's tabs, and the card's
+// timer tip after a start and a stop.
 #include "core/l10n/localization.h"
 #include "core/providers/state_handles.h"
 #include "core/repos/repos.h"
+#include "core/widgets/popup_registry.h"
 #include "features/timer/timer_controller.h"
 #include "support/app_view_env.h"
 #include "support/qml_test_env.h"
@@ -51,6 +54,10 @@ class TestTaskSheets : public QObject {
     void theTimerBarFollowsTheTimer();
     void aFileRowHasNoDeleteUnlessDeletable();
     void theOverviewCardHoldsEveryFact();
+    void aFileBeingSavedShowsASpinnerAndTakesNoSecondSave();
+    void checklistTextTypedButNotAddedSurvivesATabChange();
+    void theTileTimerTipSaysWhatTheButtonDoes_data();
+    void theTileTimerTipSaysWhatTheButtonDoes();
 
   private:
     void mount(int width = 900) {
@@ -63,6 +70,14 @@ class TestTaskSheets : public QObject {
     }
     QQuickItem *item(const QString& name) const {
         return findVisible(m_window->contentItem(), name);
+    }
+    // Waits until the named item of a sheet lies inside the window and the
+    // sheet has stopped sliding.
+    void waitInWindow(const QString& name) {
+        QTRY_VERIFY(item(name));
+        QTRY_VERIFY(item(name)->mapToScene(QPointF(0, item(name)->height())).y() <=
+                    m_window->height());
+        QTest::qWait(400);
     }
 
     std::unique_ptr<AppViewEnv> m_view;
@@ -141,6 +156,46 @@ void TestTaskSheets::aFileRowHasNoDeleteUnlessDeletable() {
     QVERIFY(findVisible(removable, "attachmentDelete"));
 }
 
+void TestTaskSheets::aFileBeingSavedShowsASpinnerAndTakesNoSecondSave() {
+    mount();
+    const QString file = QStringLiteral("99999999-9999-4999-8999-999999999999");
+    FakeHttpTransport& server = m_view->client().fake();
+    server.setHandler([](const HttpRequest&) { return HttpResponse::reply(500, "{}"); });
+    server.hold(QStringLiteral("attachments/") + file);
+    QQmlComponent component(qmlEngine(m_window->contentItem()));
+    component.setData(
+        "import QtQuick\nimport Korvalt\nItem { width: 400; height: 60\n"
+        "  AttachmentTile { objectName: \"tile\"; width: 400; attachment: ({uuid: \"" +
+            file.toLatin1() + "\", name: \"brief.pdf\", mime: \"application/pdf\", size: 12}) }\n}",
+        QUrl(QStringLiteral("qrc:/test/saving.qml")));
+    std::unique_ptr<QObject> made(component.create());
+    QVERIFY2(made, qPrintable(component.errorString()));
+    auto *root = qobject_cast<QQuickItem *>(made.get());
+    root->setParentItem(m_window->contentItem());
+    QQuickItem *save = findVisible(root, "attachmentSave");
+    QVERIFY(save);
+    QVERIFY(save->isEnabled());
+    QVERIFY(!findVisible(root, "attachmentSaving"));
+
+    clickItem(m_window, save);
+    QTRY_COMPARE(server.waiting(), 1);
+    QTRY_VERIFY(findVisible(root, "attachmentSaving"));
+    QVERIFY(!save->isEnabled());
+    // A second tap, on the button or the row, while it saves asks nothing more.
+    clickItem(m_window, save);
+    clickItem(m_window, findVisible(root, "tile"));
+    QTest::qWait(50);
+    QCOMPARE(server.requestsTo(QStringLiteral("attachments/") + file).size(), 1);
+
+    server.release();
+    QTRY_VERIFY(!findVisible(root, "attachmentSaving"));
+    QVERIFY(save->isEnabled());
+    QTRY_VERIFY(showsText(m_window->contentItem(), Localization::text("tasks.attachment_failed")));
+    // The toast host outlives this window; the next test starts without it.
+    QTRY_VERIFY_WITH_TIMEOUT(
+        !showsText(m_window->contentItem(), Localization::text("tasks.attachment_failed")), 8000);
+}
+
 void TestTaskSheets::theOverviewCardHoldsEveryFact() {
     mount();
     Project p;
@@ -197,6 +252,114 @@ void TestTaskSheets::theOverviewCardHoldsEveryFact() {
     localizationProvider().setLanguage(QStringLiteral("fa"));
     QTRY_VERIFY2(outside().isEmpty(), qPrintable(outside()));
     localizationProvider().setLanguage(QStringLiteral("en"));
+}
+
+void TestTaskSheets::checklistTextTypedButNotAddedSurvivesATabChange() {
+    mount();
+    homeTabProvider().setTab(2);
+    QTRY_VERIFY(item("tasksFab"));
+    clickItem(m_window, item("tasksFab"));
+    waitInWindow(QStringLiteral("taskSaveButton"));
+    if (QTest::currentTestFailed()) return;
+    QTRY_VERIFY(item("taskTitleField")->hasActiveFocus());
+    typeText(m_window, QStringLiteral("Launch"));
+    QQuickItem *tabs = item("taskFormTabs");
+    QMetaObject::invokeMethod(tabs, "changed", Q_ARG(int, 2));
+    QTRY_VERIFY(item("checklistInput"));
+    clickItem(m_window, item("checklistInput"));
+    QTRY_VERIFY(item("checklistInput")->hasActiveFocus());
+    typeText(m_window, QStringLiteral("Book the room"));
+    clickItem(m_window, item("checklistAdd"));
+    QTRY_COMPARE(item("checklistInput")->property("text").toString(), QString());
+    clickItem(m_window, item("checklistInput"));
+    typeText(m_window, QStringLiteral("Call back"));
+
+    QMetaObject::invokeMethod(tabs, "changed", Q_ARG(int, 0));
+    QTRY_VERIFY(!item("checklistInput"));
+    QMetaObject::invokeMethod(tabs, "changed", Q_ARG(int, 2));
+    QTRY_VERIFY(item("checklistInput"));
+    QCOMPARE(item("checklistInput")->property("text").toString(), QStringLiteral("Call back"));
+
+    clickItem(m_window, item("taskSaveButton"));
+    QTRY_VERIFY(!item("taskFormSheet"));
+    const auto saved = tasksRepoProvider().items();
+    QCOMPARE(saved.size(), std::size_t(1));
+    QCOMPARE(saved.front().checklist,
+             (QList<ChecklistItem>{{QStringLiteral("Book the room"), false}}));
+}
+
+void TestTaskSheets::theTileTimerTipSaysWhatTheButtonDoes_data() {
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<bool>("board");
+    QTest::newRow("en, list") << "en" << false;
+    QTest::newRow("fa, list") << "fa" << false;
+    QTest::newRow("en, board") << "en" << true;
+    QTest::newRow("fa, board") << "fa" << true;
+}
+
+void TestTaskSheets::theTileTimerTipSaysWhatTheButtonDoes() {
+    QFETCH(QString, language);
+    QFETCH(bool, board);
+    tasksViewProvider().setView(board ? TasksView::Board : TasksView::Today);
+    mount();
+    localizationProvider().setLanguage(language);
+    Project p;
+    p.uuid = kProject;
+    p.title = QStringLiteral("Website");
+    projectsRepoProvider().save(p);
+    TaskItem task;
+    task.uuid = QStringLiteral("33333333-3333-4333-8333-333333333333");
+    task.title = QStringLiteral("Header");
+    task.projectUuid = kProject;
+    tasksRepoProvider().save(task);
+    homeTabProvider().setTab(2);
+    QTRY_VERIFY(item("taskStartTimer"));
+    const QString start = Localization::text("timer.start");
+    const QString stop = Localization::text("timer.stop");
+    const QPoint at = item("taskStartTimer")
+                          ->mapToScene(QPointF(item("taskStartTimer")->width() / 2,
+                                               item("taskStartTimer")->height() / 2))
+                          .toPoint();
+    // The pointer comes in from elsewhere, after any tip there has gone.
+    const auto hover = [this, at] {
+        QTest::mouseMove(m_window, QPoint(m_window->width() / 2, m_window->height() - 10));
+        QTRY_VERIFY(!showsText(m_window->contentItem(), Localization::text("timer.start")));
+        QTRY_VERIFY(!showsText(m_window->contentItem(), Localization::text("timer.stop")));
+        QTest::qWait(300);
+        QTest::mouseMove(m_window, at);
+    };
+
+    hover();
+    QTRY_VERIFY(showsText(m_window->contentItem(), start));
+    QVERIFY(!showsText(m_window->contentItem(), stop));
+
+    // A task with a project starts at once, here with a click quicker than
+    // the tip's delay; the pointer stays on the button.
+    hover();
+    QTest::mouseClick(m_window, Qt::LeftButton, {}, at);
+    QTRY_VERIFY(timerProvider().hasTimer());
+    QTRY_VERIFY(item("taskStopTimer"));
+    QTRY_VERIFY(showsText(m_window->contentItem(), stop));
+    QVERIFY(!showsText(m_window->contentItem(), start));
+    QTest::qWait(800);
+    QVERIFY(showsText(m_window->contentItem(), stop));
+    QVERIFY(!showsText(m_window->contentItem(), start));
+    hover();
+    QTRY_VERIFY(showsText(m_window->contentItem(), stop));
+    QVERIFY(!showsText(m_window->contentItem(), start));
+
+    // Stopping goes through its sheet; back on the button it offers a start.
+    QTest::mouseClick(m_window, Qt::LeftButton, {}, at);
+    waitInWindow(QStringLiteral("stopSheetStop"));
+    clickItem(m_window, item("stopSheetStop"));
+    QTRY_VERIFY(!timerProvider().hasTimer());
+    QTRY_COMPARE(popupRegistryProvider().openCount(), 0);
+    QTRY_VERIFY(!item("timerStopSheet"));
+    QTRY_VERIFY(item("taskStartTimer"));
+    hover();
+    QTRY_VERIFY(showsText(m_window->contentItem(), start));
+    QVERIFY(!showsText(m_window->contentItem(), stop));
+    tasksViewProvider().setView(TasksView::Today);
 }
 
 QTEST_MAIN(TestTaskSheets)

@@ -1,5 +1,6 @@
 // The tasks tab in the running app: its empty state, dragging cards across
-// the board in en and fa with the edge scroll, and swiping a card away.
+// the board in en and fa with the edge scroll, a card held still while the
+// board scrolls under it, and swiping a card away.
 #include "core/l10n/localization.h"
 #include "core/providers/state_handles.h"
 #include "core/repos/repos.h"
@@ -65,6 +66,8 @@ class TestTasksViews : public QObject {
     void aHeldCardDraggedToAnotherColumnTakesItsStatus();
     void holdingACardNearTheRightEdgeScrollsTowardIt_data();
     void holdingACardNearTheRightEdgeScrollsTowardIt();
+    void aCardHeldStillWhileTheBoardScrollsLandsOnTheColumnUnderIt_data();
+    void aCardHeldStillWhileTheBoardScrollsLandsOnTheColumnUnderIt();
     void aSwipedCardAsksThenDeletesWithUndo();
 
   private:
@@ -74,6 +77,8 @@ class TestTasksViews : public QObject {
     }
     void hold(QQuickItem *card);
     void moveTo(QPoint from, QPoint to);
+    // The status of the board column under a point of the window, or -1.
+    int columnStatusAt(QPoint point) const;
 
     std::unique_ptr<AppViewEnv> m_view;
     QQuickWindow *m_window = nullptr;
@@ -95,6 +100,14 @@ void TestTasksViews::moveTo(QPoint from, QPoint to) {
         QTest::mouseMove(m_window, from + (to - from) * step / 12);
         QTest::qWait(16);
     }
+}
+
+int TestTasksViews::columnStatusAt(QPoint point) const {
+    for (int status = 0; status < 4; ++status) {
+        QQuickItem *column = item("boardColumn" + QString::number(status));
+        if (column && column->contains(column->mapFromScene(point))) return status;
+    }
+    return -1;
 }
 
 void TestTasksViews::anEmptyRepositoryShowsOnlyTheEmptyStateAndTheButton() {
@@ -186,6 +199,63 @@ void TestTasksViews::holdingACardNearTheRightEdgeScrollsTowardIt() {
     QTRY_VERIFY(columns->property("contentX").toReal() > start + 28);
     QTest::mouseRelease(m_window, Qt::LeftButton, {}, edge.toPoint());
     QTRY_VERIFY(!item("boardLifted"));
+}
+
+void TestTasksViews::aCardHeldStillWhileTheBoardScrollsLandsOnTheColumnUnderIt_data() {
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<bool>("towardRight");
+    QTest::newRow("en, right edge") << "en" << true;
+    QTest::newRow("en, left edge") << "en" << false;
+    QTest::newRow("fa, right edge") << "fa" << true;
+    QTest::newRow("fa, left edge") << "fa" << false;
+}
+
+void TestTasksViews::aCardHeldStillWhileTheBoardScrollsLandsOnTheColumnUnderIt() {
+    QFETCH(QString, language);
+    QFETCH(bool, towardRight);
+    mount(language);
+    givenTask(0, TaskStatus::todo, QStringLiteral("Banner"));
+    givenTask(1, TaskStatus::doing, QStringLiteral("Copy"));
+    givenTask(2, TaskStatus::blocked, QStringLiteral("Logo"));
+    givenTask(3, TaskStatus::done, QStringLiteral("Brief"));
+    tasksViewProvider().setView(TasksView::Board);
+    QString error;
+    m_window = m_view->mount(QSize(700, 800), &error);
+    QVERIFY2(m_window, qPrintable(error));
+    homeTabProvider().setTab(2);
+    QTRY_VERIFY(item("boardColumns"));
+    QQuickItem *columns = item("boardColumns");
+    const qreal first = columns->property("originX").toReal();
+    const qreal last = first + columns->property("contentWidth").toReal() - columns->width();
+    QVERIFY(last - first > 300);  // more than a column to scroll through
+    // Start at the far end from the edge the card goes to.
+    columns->setProperty("contentX", towardRight ? first : last);
+
+    // The card of the column nearest the far end, held and carried to the edge.
+    const qreal inner = towardRight ? 30 : columns->width() - 30;
+    const QPoint near = columns->mapToScene(QPointF(inner, columns->height() / 2)).toPoint();
+    const int from = columnStatusAt(near);
+    QVERIFY(from >= 0);
+    QQuickItem *card =
+        findVisible(item("boardColumn" + QString::number(from)), "task-" + uuidOf(from));
+    QVERIFY(card);
+    const QPoint edge =
+        columns
+            ->mapToScene(QPointF(towardRight ? columns->width() - 20 : 20, columns->height() / 2))
+            .toPoint();
+    hold(card);
+    QTRY_VERIFY(item("boardLifted"));
+    moveTo(centre(card), edge);
+    const int passedOver = columnStatusAt(edge);
+
+    // Held still until the scroll range ends, then let go where it is.
+    QTRY_COMPARE(columns->property("contentX").toReal(), towardRight ? last : first);
+    const int under = columnStatusAt(edge);
+    QVERIFY(under >= 0);
+    QVERIFY(under != passedOver);
+    QTest::mouseRelease(m_window, Qt::LeftButton, {}, edge);
+    QTRY_COMPARE(int(tasksRepoProvider().byUuid(uuidOf(from))->status), under);
+    QVERIFY(!item("boardLifted"));
 }
 
 void TestTasksViews::aSwipedCardAsksThenDeletesWithUndo() {

@@ -22,9 +22,16 @@ ToolButton {
             event.accepted = true
         }
     }
-    ToolTip.visible: tip !== "" && hovered
+    // Not bound to the text itself: a new text must not show the shared tip
+    // again with the text it held before.
+    readonly property bool hasTip: tip !== ""
+    ToolTip.visible: hasTip && hovered
     ToolTip.text: tip
     ToolTip.delay: 600
+    // The shared tip copies the text when it is asked to show: while it waits
+    // out its delay for this button, a click that changes what the button
+    // does (start becomes stop) would still open it with the old text.
+    onTipChanged: if (hovered && ToolTip.toolTip.parent === control) ToolTip.toolTip.text = tip
 
     contentItem: AppIcon {
         name: control.iconName

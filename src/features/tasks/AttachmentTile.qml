@@ -90,9 +90,17 @@ ItemDelegate {
         IconButton {
             objectName: "attachmentSave"
             enabled: !tileState.saving
-            iconName: "download"
+            iconName: tileState.saving ? "" : "download"
             tip: Localization.t("tasks.attachment_save")
             onClicked: tileState.save(tile)
+            BusyIndicator {
+                objectName: "attachmentSaving"
+                anchors.centerIn: parent
+                width: 20
+                height: 20
+                running: tileState.saving
+                visible: running
+            }
         }
         IconButton {
             objectName: "attachmentDelete"

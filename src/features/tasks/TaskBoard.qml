@@ -6,7 +6,9 @@ import Korvalt
 
 // Four status columns side by side. A card held for 500 ms is lifted above
 // every column, where it was grabbed, and dropped on a column to take its
-// status; near either edge the board scrolls toward it.
+// status; near either edge the board scrolls toward it. The column is the
+// one under the card's grab point when it is let go: the board may have
+// scrolled under a card that did not move.
 Item {
     id: board
 
@@ -14,6 +16,9 @@ Item {
     property string dragUuid: ""
     property point pointer
     readonly property bool dragging: dragUuid !== ""
+    // The status of the column under the lifted card, or -1; contentX is
+    // an argument so that a scroll alone re-evaluates it.
+    readonly property int hoverStatus: dragging ? statusUnderCard(lifted.x, lifted.y, columns.contentX) : -1
     readonly property real columnWidth: Math.round(screen ? screen.columnWidth(Window.width) : 280)
 
     ListView {
@@ -40,14 +45,7 @@ Item {
             width: board.columnWidth
             height: ListView.view.height
             radius: 16
-            color: drop.containsDrag ? AppTheme.alpha(info.color, 18) : AppTheme.alpha(AppTheme.onSurface, 4)
-
-            DropArea {
-                id: drop
-                anchors.fill: parent
-                keys: ["task"]
-                onDropped: drag => board.screen.dropTask(board, drag.source.uuid, column.info.status)
-            }
+            color: board.hoverStatus === info.status ? AppTheme.alpha(info.color, 18) : AppTheme.alpha(AppTheme.onSurface, 4)
 
             ColumnLayout {
                 anchors.fill: parent
@@ -120,15 +118,19 @@ Item {
                                 autoScroll.start()
                             }
                             // The lifted card follows the pointer, held where it was grabbed.
-                            onPositionChanged: mouse => {
+                            onPositionChanged: mouse => hold.follow(mouse)
+                            onReleased: mouse => {
+                                hold.follow(mouse)
+                                board.endDrag(true)
+                            }
+                            onCanceled: board.endDrag(false)
+                            function follow(mouse) {
                                 if (board.dragUuid !== slot.uuid) return
                                 board.pointer = hold.mapToItem(columns, mouse.x, mouse.y)
                                 const at = hold.mapToItem(board, mouse.x, mouse.y)
                                 lifted.x = at.x - lifted.grab.x
                                 lifted.y = at.y - lifted.grab.y
                             }
-                            onReleased: board.endDrag(true)
-                            onCanceled: board.endDrag(false)
                         }
                     }
                 }
@@ -148,9 +150,6 @@ Item {
         raised: true
         swipeToDelete: false
         enabled: false
-        Drag.active: board.dragging
-        Drag.keys: ["task"]
-        Drag.hotSpot: grab
     }
 
     Timer {
@@ -164,10 +163,19 @@ Item {
         }
     }
 
+    // The card's grab point is where the pointer holds it.
+    function statusUnderCard(x, y, contentX) {
+        const at = columns.contentItem.mapFromItem(board, x + lifted.grab.x, y + lifted.grab.y)
+        return board.screen.columnStatus(columns.indexAt(at.x, at.y))
+    }
+
     function endDrag(dropIt) {
         autoScroll.stop()
         if (!dragging) return
-        if (dropIt) lifted.Drag.drop()
+        // Read now, not from the last hover: the board may have scrolled since.
+        const status = statusUnderCard(lifted.x, lifted.y, columns.contentX)
+        const uuid = dragUuid
         dragUuid = ""
+        if (dropIt && status >= 0) screen.dropTask(board, uuid, status)
     }
 }

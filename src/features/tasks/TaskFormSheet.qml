@@ -381,17 +381,18 @@ AppSheet {
             RowLayout {
                 Layout.fillWidth: true
                 AppTextField {
-                    id: checklistInput
                     objectName: "checklistInput"
                     Layout.fillWidth: true
                     placeholderText: Localization.t("tasks.checklist_add")
-                    onAccepted: if (form.addChecklistItem(text) || text.trim() === "") text = ""
+                    text: form.checklistDraft
+                    onTextEdited: form.checklistDraft = text
+                    onAccepted: form.addChecklistDraft()
                 }
                 IconButton {
                     objectName: "checklistAdd"
                     iconName: "add"
                     tip: Localization.t("common.add")
-                    onClicked: if (form.addChecklistItem(checklistInput.text) || checklistInput.text.trim() === "") checklistInput.text = ""
+                    onClicked: form.addChecklistDraft()
                 }
             }
             TaskAttachmentsSection {

@@ -199,33 +199,31 @@ CsvSection TaskExporter::csvSection() const {
 }
 
 PdfDocument TaskExporter::pdf(const PdfKit& kit) const {
-    const QString heading = title();
-    const QStringList lines = subLines();
-    const QList<TaskPdfEntry> all = entries();
-    const QString empty = Localization::text("reports.pdf_empty");
+    QList<PdfBlock> blocks = body(kit);
+    return kit.document([blocks](const PdfPageContext&) { return blocks; });
+}
+
+QList<PdfBlock> TaskExporter::body(const PdfKit& kit) const {
     const QString noteLabel = clipped(Localization::text("tasks.note"), kCaptionLimit);
     const QString checklistLabel = clipped(Localization::text("tasks.checklist"), kCaptionLimit);
-    return kit.document(
-        [kit, heading, lines, all, empty, noteLabel, checklistLabel](const PdfPageContext&) {
-            QList<PdfBlock> body{kit.header(heading, lines)};
-            if (all.isEmpty()) {
-                body.append(kit.spacer(14));
-                body.append(kit.paragraph(empty));
-            }
-            const auto captioned = [&](const QString& label, const QString& text) {
-                body.append(kit.spacer(6));
-                body.append(kit.caption(label));
-                body.append(kit.spacer(3));
-                body.append(kit.paragraph(text));
-            };
-            for (const TaskPdfEntry& e : all) {
-                body.append(kit.subsectionTitle(e.heading));
-                if (!e.meta.isEmpty()) body.append(kit.paragraph(e.meta));
-                if (!e.note.isEmpty()) captioned(noteLabel, e.note);
-                if (!e.checklist.isEmpty()) captioned(checklistLabel, e.checklist);
-            }
-            return body;
-        });
+    const QList<TaskPdfEntry> all = entries();
+    QList<PdfBlock> blocks{kit.header(title(), subLines())};
+    if (all.isEmpty()) {
+        blocks.append(kit.spacer(14));
+        blocks.append(kit.paragraph(Localization::text("reports.pdf_empty")));
+    }
+    // The kit's caption brings its own 6 points above and 3 below.
+    const auto captioned = [&](const QString& label, const QString& text) {
+        blocks.append(kit.caption(label));
+        blocks.append(kit.paragraph(text));
+    };
+    for (const TaskPdfEntry& e : all) {
+        blocks.append(kit.subsectionTitle(e.heading));
+        if (!e.meta.isEmpty()) blocks.append(kit.paragraph(e.meta));
+        if (!e.note.isEmpty()) captioned(noteLabel, e.note);
+        if (!e.checklist.isEmpty()) captioned(checklistLabel, e.checklist);
+    }
+    return blocks;
 }
 
 QCoro::Task<void> exportTasks(const QQuickItem *context, std::vector<TaskItem> listed,

@@ -51,6 +51,9 @@ class TaskExporter {
     [[nodiscard]] QList<TaskPdfEntry> entries() const;
     [[nodiscard]] CsvSection csvSection() const;
     [[nodiscard]] PdfDocument pdf(const PdfKit& kit) const;
+    // The document's flow: the header, then per task its heading, meta line
+    // and the captioned note and checklist.
+    [[nodiscard]] QList<PdfBlock> body(const PdfKit& kit) const;
 
     [[nodiscard]] static QString checklistText(const QList<ChecklistItem>& checklist);
 

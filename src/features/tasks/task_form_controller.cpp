@@ -54,6 +54,17 @@ std::optional<qint64> parseEstimate(const QString& text) {
     return value;
 }
 
+namespace {
+
+// The running-timer state when it belongs to the task, else none.
+std::optional<ActiveTimer> timerOfTask(const QString& taskUuid) {
+    const auto& timer = timerProvider().timer();
+    if (timer && timer->taskUuid && *timer->taskUuid == taskUuid) return timer;
+    return std::nullopt;
+}
+
+}  // namespace
+
 TaskTimeSummary taskTimeSummary(const QString& taskUuid) {
     TaskTimeSummary out;
     for (const TimeEntry& entry : timeEntriesRepoProvider().items())
@@ -63,8 +74,7 @@ TaskTimeSummary taskTimeSummary(const QString& taskUuid) {
         [](const TimeEntry& a, const TimeEntry& b) { return a.startedAt > b.startedAt; });
     for (const TimeEntry& entry : std::as_const(out.entries))
         out.totalSeconds = saturatingAdd(out.totalSeconds, entry.durationSeconds);
-    const auto& timer = timerProvider().timer();
-    if (timer && timer->taskUuid && *timer->taskUuid == taskUuid) {
+    if (const auto timer = timerOfTask(taskUuid)) {
         out.timerState = timer->running() ? 2 : 1;
         out.totalSeconds = saturatingAdd(out.totalSeconds, timer->elapsedSeconds());
     }
@@ -128,7 +138,7 @@ void TaskFormController::open(const QString& existingUuid, const QString& preset
     connect(&projectsRepoProvider(), &RecordRepoModel::itemsChanged, this,
             &TaskFormController::openedChanged, Qt::UniqueConnection);
     connect(&timerProvider(), &TimerController::timerChanged, this,
-            &TaskFormController::refreshTime, Qt::UniqueConnection);
+            &TaskFormController::followTimer, Qt::UniqueConnection);
     refreshTime();
     emit openedChanged();
     emit overviewChanged();  // the title depends on whether the task is new
@@ -290,12 +300,19 @@ QString TaskFormController::estimateDuration() const {
 
 void TaskFormController::refreshTime() {
     if (m_taskUuid.isEmpty()) return;
+    m_ownTimer = timerOfTask(m_taskUuid);
     m_time = taskTimeSummary(m_taskUuid);
     // The list below the card shows only for a saved task with a project.
     m_entries.setEntries(canAddTime() ? m_time.entries : QList<TimeEntry>());
     m_recent.setEntries(m_time.entries.mid(0, 8));
     watchTick();
     emit timeChanged();
+}
+
+void TaskFormController::followTimer() {
+    // Another task's timer, started, paused or stopped, changes nothing here.
+    if (m_taskUuid.isEmpty() || timerOfTask(m_taskUuid) == m_ownTimer) return;
+    refreshTime();
 }
 
 void TaskFormController::watchTick() {
@@ -322,6 +339,14 @@ bool TaskFormController::addChecklistItem(const QString& text) {
     m_checklist.append({trimmed, false});
     emit checklistChanged();
     return true;
+}
+
+void TaskFormController::setChecklistDraft(const QString& value) {
+    updateProperty(m_checklistDraft, value, this, &TaskFormController::checklistDraftChanged);
+}
+
+void TaskFormController::addChecklistDraft() {
+    if (addChecklistItem(m_checklistDraft)) setChecklistDraft({});
 }
 
 void TaskFormController::setChecklistDone(int index, bool done) {

@@ -3,6 +3,7 @@
 #include "core/models/models.h"
 #include "core/models/row_list_model.h"
 #include "core/widgets/snack_host.h"
+#include "features/timer/timer_controller.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QColor>
@@ -97,6 +98,10 @@ class TaskFormController : public QObject {
     Q_PROPERTY(QString dueText READ dueText NOTIFY dueAtChanged)
     Q_PROPERTY(QVariantList checklist READ checklistValue NOTIFY checklistChanged)
     Q_PROPERTY(QString checklistSummary READ checklistSummary NOTIFY checklistChanged)
+    // What is typed in the checklist input and not yet added: it outlives
+    // the extras tab's fields, and the save leaves it out.
+    Q_PROPERTY(QString checklistDraft READ checklistDraft WRITE setChecklistDraft NOTIFY
+                   checklistDraftChanged)
     Q_PROPERTY(QVariantList attachments READ attachmentsValue NOTIFY attachmentsChanged)
     Q_PROPERTY(QVariantList projectOptions READ projectOptions NOTIFY openedChanged)
     Q_PROPERTY(QString projectTitle READ projectTitle NOTIFY projectUuidChanged)
@@ -152,6 +157,8 @@ class TaskFormController : public QObject {
     [[nodiscard]] const QList<ChecklistItem>& checklist() const { return m_checklist; }
     [[nodiscard]] QVariantList checklistValue() const;
     [[nodiscard]] QString checklistSummary() const;
+    [[nodiscard]] const QString& checklistDraft() const { return m_checklistDraft; }
+    void setChecklistDraft(const QString& value);
     [[nodiscard]] const QList<TaskAttachment>& attachments() const { return m_attachments; }
     [[nodiscard]] QVariantList attachmentsValue() const;
     [[nodiscard]] QVariantList projectOptions() const;
@@ -180,6 +187,9 @@ class TaskFormController : public QObject {
 
     // Trimmed and appended as an open item; false for a blank text.
     Q_INVOKABLE bool addChecklistItem(const QString& text);
+    // The add button and the input's submit: a text that is not blank is
+    // appended and the input emptied; a blank one does nothing.
+    Q_INVOKABLE void addChecklistDraft();
     Q_INVOKABLE void setChecklistDone(int index, bool done);
     Q_INVOKABLE void removeChecklistItem(int index);
     // "☑ a\n☐ b": what the checklist's copy button copies.
@@ -209,6 +219,7 @@ class TaskFormController : public QObject {
     void repeatChanged();
     void dueAtChanged();
     void checklistChanged();
+    void checklistDraftChanged();
     void attachmentsChanged();
     void selectedTabChanged();
     void overviewChanged();
@@ -220,6 +231,7 @@ class TaskFormController : public QObject {
 
   private:
     void refreshTime();
+    void followTimer();
     void watchTick();
 
     HeldSnackHost m_toastHost;
@@ -234,6 +246,7 @@ class TaskFormController : public QObject {
     TaskRepeat m_repeat = TaskRepeat::none;
     std::optional<QDateTime> m_due;
     QList<ChecklistItem> m_checklist;
+    QString m_checklistDraft;
     QList<TaskAttachment> m_attachments;
     QList<TaskAttachment> m_atOpening;
     QList<TaskAttachment> m_seen;
@@ -245,6 +258,8 @@ class TaskFormController : public QObject {
     bool m_saved = false;
     bool m_cleaned = false;
     TaskTimeSummary m_time;
+    // The timer as last seen when it was this task's; none otherwise.
+    std::optional<ActiveTimer> m_ownTimer;
     TaskEntryListModel m_entries;
     TaskEntryListModel m_recent;
     QMetaObject::Connection m_tick;

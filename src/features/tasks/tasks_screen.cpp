@@ -129,6 +129,11 @@ void TasksScreenController::dropTask(QQuickItem *context, const QString& uuid, i
         this, context, [uuid, status] { return setTaskStatusOf(uuid, status); }, "moving a task");
 }
 
+int TasksScreenController::columnStatus(int index) const {
+    if (index < 0 || index >= int(m_columns.size())) return -1;
+    return m_columns[std::size_t(index)]->status();
+}
+
 qreal TasksScreenController::autoScrollX(qreal x, qreal width, qreal contentX, qreal originX,
                                          qreal contentWidth) {
     const auto next = autoScrollContentX(x, width, contentX, originX, contentWidth);

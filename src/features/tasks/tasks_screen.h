@@ -100,6 +100,8 @@ class TasksScreenController : public QObject {
     // A card dropped on a column: the task is saved with that status, also
     // on its own column.
     Q_INVOKABLE void dropTask(QQuickItem *context, const QString& uuid, int status);
+    // The status of the board's column at this index, or -1 for none.
+    Q_INVOKABLE [[nodiscard]] int columnStatus(int index) const;
 
     Q_INVOKABLE [[nodiscard]] static qreal columnWidth(qreal windowWidth) {
         return boardColumnWidth(windowWidth);

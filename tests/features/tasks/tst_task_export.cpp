@@ -1,5 +1,5 @@
 // The task export: which tasks in which order, the CSV table in en and fa,
-// and the PDF read back as text.
+// the PDF read back as text, and the room a captioned block takes.
 #include "core/export/csv_kit.h"
 #include "core/l10n/localization.h"
 #include "core/pdf/pdf_kit.h"
@@ -12,6 +12,8 @@
 #include "support/store_fixture.h"
 #include "support/wait_for.h"
 
+#include <QBuffer>
+#include <QPdfWriter>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -33,6 +35,17 @@ TaskItem task(const QString& title, TaskStatus status, TaskPriority priority, in
     t.createdAt = kNow.addDays(-n);
     if (status == TaskStatus::done) t.doneAt = kNow.addDays(-n);
     return t;
+}
+
+// How tall the blocks stand, laid out one under the other at this width.
+qreal flowHeight(const QList<PdfBlock>& blocks, const PdfLayoutContext& context, qreal width) {
+    qreal height = 0;
+    for (const PdfBlock& block : blocks) {
+        const PdfFlow flow = block.layOut(context, width);
+        if (flow.header) height += flow.header->height;
+        for (const PdfSlice& slice : flow.slices) height += slice.height;
+    }
+    return height;
 }
 
 QStringList titles(const std::vector<TaskItem>& tasks) {
@@ -58,6 +71,8 @@ class TestTaskExport : public QObject {
     void emptyExportSaysSo();
     void baseNameFollowsTheLanguage();
     void pdfReadsBack();
+    void aCaptionedBlockTakesTheCaptionsOwnSpacing_data();
+    void aCaptionedBlockTakesTheCaptionsOwnSpacing();
 
   private:
     void language(const QString& code) {
@@ -190,6 +205,49 @@ void TestTaskExport::pdfReadsBack() {
     QVERIFY(text.contains("Send it on Monday"));
     QVERIFY(text.contains("draft"));
     QVERIFY(text.contains(Localization::text("tasks.pdf_count") + ": 2"));
+}
+
+void TestTaskExport::aCaptionedBlockTakesTheCaptionsOwnSpacing_data() {
+    QTest::addColumn<QString>("language");
+    QTest::newRow("en") << "en";
+    QTest::newRow("fa") << "fa";
+}
+
+void TestTaskExport::aCaptionedBlockTakesTheCaptionsOwnSpacing() {
+    QFETCH(QString, language);
+    this->language(language);
+    const bool rtl = language == u"fa";
+    const PdfKit kit = waitForTask(PdfKit::load(rtl));
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
+    writer.setResolution(300);
+    const PdfLayoutContext context(&writer, kit.fontFamily(), rtl, 300 / 72.0);
+    const qreal width = context.u(PdfDocument::kPageWidth - 2 * PdfDocument::kMarginSide);
+
+    TaskItem bare = task("Write the report", TaskStatus::todo, TaskPriority::high, 1);
+    TaskItem noted = bare;
+    noted.note = QStringLiteral("Send it on Monday");
+    TaskItem listed = bare;
+    listed.checklist = {{QStringLiteral("draft"), true}, {QStringLiteral("send"), false}};
+    const qreal without =
+        flowHeight(TaskExporter({bare}, DoneChoice::all, {}).body(kit), context, width);
+
+    // Each block adds exactly the kit's caption (with its 6 and 3 points)
+    // and the paragraph under it.
+    const qreal withNote =
+        flowHeight(TaskExporter({noted}, DoneChoice::all, {}).body(kit), context, width);
+    const qreal note = flowHeight({kit.caption(Localization::text("tasks.note")),
+                                   kit.paragraph(QStringLiteral("Send it on Monday"))},
+                                  context, width);
+    QCOMPARE(withNote - without, note);
+    const qreal withChecklist =
+        flowHeight(TaskExporter({listed}, DoneChoice::all, {}).body(kit), context, width);
+    const qreal checklist =
+        flowHeight({kit.caption(Localization::text("tasks.checklist")),
+                    kit.paragraph(TaskExporter::checklistText(listed.checklist))},
+                   context, width);
+    QCOMPARE(withChecklist - without, checklist);
 }
 
 QTEST_MAIN(TestTaskExport)

@@ -1,14 +1,20 @@
 // The task form's working state and save: defaults, checks, the next
 // occurrence of a repeating task, presets, offered projects, a second tap,
-// a write that fails, and the estimate that must not overflow.
+// a write that fails, the estimate that must not overflow, checklist text
+// typed but not added, and the time card that follows only its own timer.
 #include "core/db/box.h"
 #include "core/db/local_store.h"
 #include "core/l10n/localization.h"
+#include "core/notifications/reminders.h"
+#include "core/platform/local_notifications.h"
 #include "core/providers/provider_registry.h"
 #include "core/repos/repos.h"
 #include "core/utils/device_clock.h"
 #include "features/tasks/task_form_controller.h"
+#include "features/timer/timer_controller.h"
+#include "support/fake_local_notifications.h"
 #include "support/store_fixture.h"
+#include "support/wait_for.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -54,6 +60,8 @@ class TestTaskForm : public QObject {
     void quietCounterShowsFromEightyPercent_data();
     void quietCounterShowsFromEightyPercent();
     void checklistAddsTrimmedAndCopiesAsLines();
+    void checklistTextNotAddedOutlivesTabsAndIsNotSaved();
+    void theTimeCardFollowsOnlyThisTasksTimer();
 
   private:
     TaskItem given(TaskStatus status, TaskRepeat repeat = TaskRepeat::none) {
@@ -305,6 +313,73 @@ void TestTaskForm::checklistAddsTrimmedAndCopiesAsLines() {
     QVERIFY(form.save());
     const auto saved = tasksRepoProvider().byUuid(form.taskUuid());
     QCOMPARE(saved->checklist, (QList<ChecklistItem>{{QStringLiteral("a"), true}}));
+}
+
+void TestTaskForm::checklistTextNotAddedOutlivesTabsAndIsNotSaved() {
+    TaskFormController form;
+    form.open({}, {}, {});
+    form.setTitle(QStringLiteral("List"));
+    form.setSelectedTab(2);
+    form.setChecklistDraft(QStringLiteral("   "));
+    form.addChecklistDraft();
+    QVERIFY(form.checklist().isEmpty());
+    form.setChecklistDraft(QStringLiteral("  Call back "));
+    form.addChecklistDraft();
+    QCOMPARE(form.checklist(), (QList<ChecklistItem>{{QStringLiteral("Call back"), false}}));
+    QVERIFY(form.checklistDraft().isEmpty());
+
+    form.setChecklistDraft(QStringLiteral("Send the invoice"));
+    form.setSelectedTab(0);
+    form.setSelectedTab(2);
+    QCOMPARE(form.checklistDraft(), QStringLiteral("Send the invoice"));
+    QVERIFY(form.save());
+    const auto saved = tasksRepoProvider().byUuid(form.taskUuid());
+    QCOMPARE(saved->checklist, (QList<ChecklistItem>{{QStringLiteral("Call back"), false}}));
+}
+
+void TestTaskForm::theTimeCardFollowsOnlyThisTasksTimer() {
+    Reminders::resetForTesting();
+    FakeLocalNotifications::install();
+    TaskItem task = given(TaskStatus::doing);
+    task.projectUuid = kOpen;
+    tasksRepoProvider().save(task);
+    TaskItem other = task;
+    other.uuid = QStringLiteral("66666666-6666-4666-8666-666666666666");
+    tasksRepoProvider().save(other);
+    TaskFormController form;
+    form.open(kTask, {}, {});
+    QVERIFY(form.hasTimeCard());
+    QSignalSpy rebuilds(&form, &TaskFormController::timeChanged);
+
+    // Another task's timer: started, ticking, paused, resumed, gone.
+    auto& timer = timerProvider();
+    waitForTask(timer.start(kOpen, other.uuid));
+    timerTickProvider().beatForTesting();
+    waitForTask(timer.pause());
+    waitForTask(timer.resume());
+    waitForTask(timer.discard());
+    QCOMPARE(rebuilds.count(), 0);
+    QCOMPARE(form.timerState(), 0);
+
+    // This task's timer: each change, and each beat while it runs.
+    waitForTask(timer.start(kOpen, kTask));
+    QCOMPARE(rebuilds.count(), 1);
+    QCOMPARE(form.timerState(), 2);
+    timerTickProvider().beatForTesting();
+    QCOMPARE(rebuilds.count(), 2);
+    waitForTask(timer.pause());
+    QCOMPARE(rebuilds.count(), 3);
+    QCOMPARE(form.timerState(), 1);
+    timerTickProvider().beatForTesting();
+    QCOMPARE(rebuilds.count(), 3);
+    // Another task's timer taking its place ends this one's.
+    waitForTask(timer.start(kOpen, other.uuid));
+    QCOMPARE(rebuilds.count(), 4);
+    QCOMPARE(form.timerState(), 0);
+    waitForTask(timer.discard());
+    QCOMPARE(rebuilds.count(), 4);
+    LocalNotifications::setInstance(nullptr);
+    Reminders::resetForTesting();
 }
 
 QTEST_MAIN(TestTaskForm)
