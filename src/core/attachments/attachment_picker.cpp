@@ -28,12 +28,14 @@ void OpenPanel::setInstance(std::unique_ptr<OpenPanel> panel) {
 }
 
 QCoro::Task<std::optional<QString>> SystemOpenPanel::chooseFile() {
+    // A named request: GCC 12 mishandles a braced temporary as a coroutine's argument.
+    const FileDialogRequest request{.mode = FileDialogMode::Open};
     std::optional<QString> path;
     try {
         if (portalFileChooserAvailable())
             path = co_await portalChooseFile(PortalFileMethod::OpenFile, {});
         else
-            path = co_await runFileDialog(FileDialogMode::Open, {});
+            path = co_await runFileDialog(request);
     } catch (const std::exception& e) {
         throw std::runtime_error(std::string("open panel: ") + e.what());
     }

@@ -35,7 +35,7 @@ class OpenPanel {
 OpenPanel& openPanelProvider();
 
 // The desktop's file chooser through xdg-desktop-portal when the session bus
-// offers it, otherwise a QtQuick.Dialogs FileDialog over the app's window.
+// offers it, otherwise the app's own panel (FilePanel) over its window.
 class SystemOpenPanel final : public OpenPanel {
   public:
     QCoro::Task<std::optional<QString>> chooseFile() override;
