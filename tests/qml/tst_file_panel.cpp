@@ -298,9 +298,12 @@ void TestFilePanel::opensAFileByKeyboardAlone_data() {
 void TestFilePanel::opensAFileByKeyboardAlone() {
     QFETCH(QString, language);
     localizationProvider().setLanguage(language);
-    QCoro::Task<std::optional<QString>> opening = openPanelProvider().chooseFile();
+    // The support ticket's picture picker: pictures first, other files a choice away.
+    QCoro::Task<std::optional<QString>> opening = openPanelProvider().chooseFile(imageFileKinds());
     const Settled settled(opening);
-    QTRY_VERIFY(panelShows(QStringLiteral("notes.txt")));
+    QTRY_VERIFY(panelShows(QStringLiteral("Photos")));
+    QVERIFY(!showsText(root(), QStringLiteral("notes.txt")));
+    QVERIFY(findVisible(root(), QStringLiteral("filePanelKinds")));
     QVERIFY(showsText(root(), Localization::text("common.open")));
     // Into a folder, back up with Backspace, in again; Enter on a file chooses it.
     moveTo(QStringLiteral("Photos"));
@@ -379,7 +382,7 @@ void TestFilePanel::cancels() {
         QVERIFY(!waitForTask(std::move(task)));
         QVERIFY(!QFile::exists(documents() + QStringLiteral("/tasks.pdf")));
     } else {
-        QCoro::Task<std::optional<QString>> task = openPanelProvider().chooseFile();
+        QCoro::Task<std::optional<QString>> task = openPanelProvider().chooseFile({});
         const Settled settled(task);
         userCancels();
         QVERIFY(!waitForTask(std::move(task)));

@@ -88,6 +88,14 @@ QList<FileKind> fileKindsFor(const QString& mimeType) {
     return {};
 }
 
+QList<FileKind> imageFileKinds() {
+    return {FileKind{Localization::text("file_panel.images"),
+                     {QStringLiteral("png"), QStringLiteral("jpg"), QStringLiteral("jpeg"),
+                      QStringLiteral("webp"), QStringLiteral("gif"), QStringLiteral("heic"),
+                      QStringLiteral("heif")}},
+            FileKind{Localization::text("common.all_files"), {}}};
+}
+
 std::optional<QString> checkedDialogPath(FileDialogMode mode, bool accepted, const QString& path) {
     if (!accepted) return std::nullopt;
     if (path.isEmpty()) throw std::runtime_error("the file dialog named no file");

@@ -32,6 +32,8 @@ QCoro::Task<std::optional<QString>> runFileDialog(FileDialogRequest request);
 
 // The kinds a save of this media type offers: PDF, CSV, else any file.
 [[nodiscard]] QList<FileKind> fileKindsFor(const QString& mimeType);
+// Pictures first (the endings a photo or a screenshot has), then any file.
+[[nodiscard]] QList<FileKind> imageFileKinds();
 
 // The dialog's answer checked: nullopt for a cancel, the path otherwise.
 // Throws when an accepted answer names no file, or a file to save in a
