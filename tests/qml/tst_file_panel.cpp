@@ -344,6 +344,8 @@ void TestFilePanel::aFolderThatCannotBeWrittenIsTheCallersError() {
     moveTo(QStringLiteral("Archive"));
     press(Qt::Key_Return);
     QTRY_VERIFY(findVisible(root(), QStringLiteral("filePanelEmpty")));
+    // An empty folder still shows where the keyboard is.
+    QVERIFY(findVisible(root(), QStringLiteral("filePanelListFocus")));
     press(Qt::Key_Tab);
     QTRY_VERIFY(findVisible(root(), QStringLiteral("filePanelName"))->hasActiveFocus());
     press(Qt::Key_Return);

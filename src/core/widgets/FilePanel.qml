@@ -125,6 +125,13 @@ Dialog {
             border.width: 1
             border.color: AppTheme.hairline
 
+            // An empty folder has no row to ring: the frame shows the focus.
+            FocusRing {
+                objectName: "filePanelListFocus"
+                radius: 15
+                shown: list.activeFocus && list.count === 0
+            }
+
             ListView {
                 id: list
                 objectName: "filePanelList"
