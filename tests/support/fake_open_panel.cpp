@@ -10,8 +10,9 @@ FakeOpenPanel *FakeOpenPanel::install() {
     return raw;
 }
 
-QCoro::Task<std::optional<QString>> FakeOpenPanel::chooseFile() {
+QCoro::Task<std::optional<QString>> FakeOpenPanel::chooseFile(QList<FileKind> kinds) {
     ++calls;
+    lastKinds = kinds;
     if (fail) throw std::runtime_error("no file panel");
     // A copy: co_return may move from what it is given.
     co_return std::optional<QString>(nextPath);

@@ -12,9 +12,10 @@ class FakeOpenPanel final : public OpenPanel {
     // Installs a new fake as the app's panel; the app owns it.
     static FakeOpenPanel *install();
 
-    QCoro::Task<std::optional<QString>> chooseFile() override;
+    QCoro::Task<std::optional<QString>> chooseFile(QList<FileKind> kinds) override;
 
     std::optional<QString> nextPath;  // nullopt: the user cancels
     bool fail = false;                // throws as a panel that cannot be shown
     int calls = 0;
+    QList<FileKind> lastKinds;
 };

@@ -27,13 +27,15 @@ void OpenPanel::setInstance(std::unique_ptr<OpenPanel> panel) {
     installed() = std::move(panel);
 }
 
-QCoro::Task<std::optional<QString>> SystemOpenPanel::chooseFile() {
+QCoro::Task<std::optional<QString>> SystemOpenPanel::chooseFile(QList<FileKind> kinds) {
+    // A named request: GCC 12 mishandles a braced temporary as a coroutine's argument.
+    const FileDialogRequest request{.mode = FileDialogMode::Open, .kinds = kinds};
     std::optional<QString> path;
     try {
         if (portalFileChooserAvailable())
             path = co_await portalChooseFile(PortalFileMethod::OpenFile, {});
         else
-            path = co_await runFileDialog(FileDialogMode::Open, {});
+            path = co_await runFileDialog(request);
     } catch (const std::exception& e) {
         throw std::runtime_error(std::string("open panel: ") + e.what());
     }
@@ -44,9 +46,11 @@ QList<AttachmentSource> attachmentSources() {
     return {AttachmentSource::files};
 }
 
-QCoro::Task<std::optional<AttachmentFile>> pickAttachment(QObject *, bool) {
-    // One source only, so no choice is offered.
-    const std::optional<QString> path = co_await openPanelProvider().chooseFile();
+QCoro::Task<std::optional<AttachmentFile>> pickAttachment(QObject *, bool imagesOnly) {
+    // One source only, so no choice is offered. The kinds are named for the
+    // same reason as the request above.
+    const QList<FileKind> kinds = imagesOnly ? imageFileKinds() : QList<FileKind>();
+    const std::optional<QString> path = co_await openPanelProvider().chooseFile(kinds);
     if (!path) co_return std::nullopt;
     co_return AttachmentFile::fromPath(*path);
 }

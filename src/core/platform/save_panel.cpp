@@ -3,10 +3,7 @@
 #include "core/platform/file_dialog.h"
 #include "core/platform/portal_file_chooser.h"
 
-#include <QDir>
 #include <QSaveFile>
-#include <QUrl>
-#include <QVariantMap>
 
 namespace {
 
@@ -58,18 +55,13 @@ QCoro::Task<std::optional<QString>> SystemSavePanel::viaPortal(QString suggested
 
 QCoro::Task<std::optional<QString>> SystemSavePanel::viaDialog(QString suggestedName,
                                                                QString mimeType) {
-    QVariantMap properties{
-        {QStringLiteral("selectedFile"),
-         QUrl::fromLocalFile(QDir(dialogStartFolder()).filePath(suggestedName))}};
-    if (mimeType == QLatin1String("text/csv"))
-        properties.insert(QStringLiteral("nameFilters"),
-                          QStringList{QStringLiteral("CSV (*.csv)")});
-    else if (mimeType == QLatin1String("application/pdf"))
-        properties.insert(QStringLiteral("nameFilters"),
-                          QStringList{QStringLiteral("PDF (*.pdf)")});
+    // A named request: GCC 12 mishandles a braced temporary as a coroutine's argument.
+    const FileDialogRequest request{.mode = FileDialogMode::Save,
+                                    .suggestedName = suggestedName,
+                                    .kinds = fileKindsFor(mimeType)};
     std::optional<QString> path;
     try {
-        path = co_await runFileDialog(FileDialogMode::Save, properties);
+        path = co_await runFileDialog(request);
     } catch (const std::exception& e) {
         throw SavePanelError(std::string("save panel: ") + e.what());
     }

@@ -40,7 +40,7 @@ class SavePanel {
 SavePanel& savePanelProvider();
 
 // The desktop's file chooser through xdg-desktop-portal when the session bus
-// offers it, otherwise a QtQuick.Dialogs FileDialog over the app's window.
+// offers it, otherwise the app's own panel (FilePanel) over its window.
 class SystemSavePanel final : public SavePanel {
   public:
     QCoro::Task<std::optional<QString>> choosePath(QString suggestedName,

@@ -37,9 +37,11 @@ quint32 crc32(const QByteArray& data) {
 class ScriptedOpenPanel final : public OpenPanel {
   public:
     explicit ScriptedOpenPanel(std::optional<QString> path) : m_path(std::move(path)) {}
-    QCoro::Task<std::optional<QString>> chooseFile() override {
+    QCoro::Task<std::optional<QString>> chooseFile(QList<FileKind> kinds) override {
+        kindsAsked << kinds;
         co_return std::optional<QString>(m_path);
     }
+    QList<QList<FileKind>> kindsAsked;
 
   private:
     std::optional<QString> m_path;
@@ -406,9 +408,15 @@ class TestAttachmentService : public QObject {
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(pngBytes(2));
         file.close();
-        OpenPanel::setInstance(std::make_unique<ScriptedOpenPanel>(path));
+        auto scripted = std::make_unique<ScriptedOpenPanel>(path);
+        ScriptedOpenPanel *panel = scripted.get();
+        OpenPanel::setInstance(std::move(scripted));
         const auto picked = waitForTask(pickAttachment(nullptr, /*imagesOnly*/ true));
         QVERIFY(picked);
+        // The app's own panel shows pictures first.
+        QCOMPARE(panel->kindsAsked.size(), 1);
+        QVERIFY(panel->kindsAsked.first().size() > 1);
+        QVERIFY(panel->kindsAsked.first().first().suffixes.contains(QStringLiteral("png")));
         QCOMPARE(picked->name, QStringLiteral("logo.png"));
         QCOMPARE(waitForTask(picked->read()), pngBytes(2));
     }

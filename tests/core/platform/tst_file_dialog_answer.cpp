@@ -1,10 +1,13 @@
 #include "core/platform/file_dialog.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <stdexcept>
+
+#include <unistd.h>
 
 class TestFileDialogAnswer : public QObject {
     Q_OBJECT
@@ -13,6 +16,7 @@ class TestFileDialogAnswer : public QObject {
     void answers_data();
     void answers();
     void startsAtHomeWhenThereIsNoDocumentsFolder();
+    void refusesAFolderThatCannotBeWritten();
 };
 
 void TestFileDialogAnswer::answers_data() {
@@ -71,6 +75,28 @@ void TestFileDialogAnswer::startsAtHomeWhenThereIsNoDocumentsFolder() {
     qputenv("XDG_CONFIG_HOME", oldConfig);
     QCOMPARE(withoutDocuments, home.path());
     QCOMPARE(withDocuments, home.filePath(QStringLiteral("Documents")));
+}
+
+// A save into a folder the user may not write to fails before the write,
+// with a reason the caller shows; opening from it is fine.
+void TestFileDialogAnswer::refusesAFolderThatCannotBeWritten() {
+    QTemporaryDir dir;
+    const QString locked = dir.filePath(QStringLiteral("locked"));
+    QVERIFY(QDir().mkpath(locked));
+    QVERIFY(QFile::setPermissions(locked, QFile::ReadOwner | QFile::ExeOwner));
+    // Root writes anywhere: judge by the folder's mode bits, as for anyone else.
+    if (::geteuid() == 0)
+        setFolderWritableCheck([](const QString& folder) {
+            return bool(QFile::permissions(folder) & QFile::WriteOwner);
+        });
+    const QString path = locked + QStringLiteral("/report.pdf");
+    QVERIFY(!folderWritable(locked));
+    QVERIFY(folderWritable(dir.path()));
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error,
+                             (void)checkedDialogPath(FileDialogMode::Save, true, path));
+    QCOMPARE(checkedDialogPath(FileDialogMode::Open, true, path), std::optional<QString>(path));
+    setFolderWritableCheck({});
+    QVERIFY(QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
 }
 
 QTEST_GUILESS_MAIN(TestFileDialogAnswer)

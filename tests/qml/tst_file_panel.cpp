@@ -1,0 +1,396 @@
+#include "core/attachments/attachment_picker.h"
+#include "core/l10n/localization.h"
+#include "core/platform/file_dialog.h"
+#include "core/platform/save_panel.h"
+#include "core/utils/formats.h"
+#include "core/widgets/popup_registry.h"
+#include "support/qml_test_env.h"
+#include "support/qml_ui.h"
+#include "support/wait_for.h"
+
+#include <QtQml/qqmlextensionplugin.h>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+#include <unistd.h>
+
+Q_IMPORT_QML_PLUGIN(Korvalt_CorePlugin)
+Q_IMPORT_QML_PLUGIN(KorvaltPlugin)
+
+namespace {
+
+const QByteArray kWindowQml = QByteArrayLiteral(
+    "import QtQuick\nimport QtQuick.Controls\n"
+    "ApplicationWindow { width: 900; height: 700; visible: true }\n");
+
+bool writeFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+QByteArray readFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Leaves no panel waiting when a test stops early: the panel is closed and
+// the caller's task runs to its end before it goes.
+template <class T>
+class Settled {
+  public:
+    explicit Settled(QCoro::Task<T>& task) : m_task(task) {}
+    ~Settled() {
+        if (m_task.isReady()) return;
+        popupRegistryProvider().closeAll();
+        (void)QTest::qWaitFor([this] { return m_task.isReady(); }, 5000);
+    }
+
+  private:
+    QCoro::Task<T>& m_task;
+};
+
+}  // namespace
+
+// The app's own open and save panel, used as a person would where no desktop
+// portal runs, reaching the caller as the portal's answer does.
+class TestFilePanel : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void savesATypedNameInAnotherFolder_data();
+    void savesATypedNameInAnotherFolder();
+    void keepsTheTypedNameAfterABreadcrumb_data();
+    void keepsTheTypedNameAfterABreadcrumb();
+    void asksBeforeSavingOverAFile_data();
+    void asksBeforeSavingOverAFile();
+    void opensAFileByKeyboardAlone_data();
+    void opensAFileByKeyboardAlone();
+    void aFolderThatCannotBeWrittenIsTheCallersError_data();
+    void aFolderThatCannotBeWrittenIsTheCallersError();
+    void cancels_data();
+    void cancels();
+
+  private:
+    void languages();
+    [[nodiscard]] QQuickItem *root() const { return m_window->contentItem(); }
+    // The panel once it lists documents' rows.
+    [[nodiscard]] bool panelShows(const QString& name) const;
+    void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+    // Each character as text, so that Persian arrives as typed.
+    void type(const QString& text);
+    // The name field emptied and refilled.
+    void retype(const QString& text);
+    // Moves the list's keyboard row to the row named name.
+    void moveTo(const QString& name);
+    [[nodiscard]] QString documents() const {
+        return m_home->filePath(QStringLiteral("Documents"));
+    }
+
+    QQmlEngine m_engine;
+    std::unique_ptr<QQuickWindow> m_window;
+    std::unique_ptr<QTemporaryDir> m_home;
+    QByteArray m_oldHome, m_oldConfig;
+};
+
+void TestFilePanel::initTestCase() {
+    prepareQmlTestEnvironment();
+    // No session bus: the app's own panel answers, as on a bare X session.
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/korvalt-test-bus");
+    QQuickStyle::setStyle(QStringLiteral("Material"));
+    m_engine.addImportPath(QStringLiteral("qrc:/"));
+    localizationProvider().init();
+    m_oldHome = qgetenv("HOME");
+    m_oldConfig = qgetenv("XDG_CONFIG_HOME");
+}
+
+void TestFilePanel::init() {
+    // The panels open in the documents folder of a home of the test's own.
+    m_home = std::make_unique<QTemporaryDir>();
+    qputenv("HOME", m_home->path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", m_home->filePath(QStringLiteral(".config")).toUtf8());
+    QDir home(m_home->path());
+    QVERIFY(home.mkpath(QStringLiteral("Documents/Archive")));
+    QVERIFY(home.mkpath(QStringLiteral("Documents/Photos")));
+    QVERIFY(writeFile(home.filePath(QStringLiteral("Documents/report.pdf")), "old"));
+    QVERIFY(writeFile(home.filePath(QStringLiteral("Documents/notes.txt")), "notes"));
+    QVERIFY(writeFile(home.filePath(QStringLiteral("Documents/Photos/cat.png")), "png"));
+    QVERIFY(writeFile(home.filePath(QStringLiteral("Documents/Photos/dog.png")), "png"));
+    QString error;
+    m_window.reset(showQmlWindow(&m_engine, kWindowQml,
+                                 QUrl(QStringLiteral("qrc:/tst_file_panel/Window.qml")), &error));
+    QVERIFY2(m_window, qPrintable(error));
+    m_window->requestActivate();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+}
+
+void TestFilePanel::cleanup() {
+    popupRegistryProvider().closeAll();
+    QTest::qWait(50);
+    m_window.reset();
+    setFolderWritableCheck({});
+    m_home.reset();
+    qputenv("HOME", m_oldHome);
+    qputenv("XDG_CONFIG_HOME", m_oldConfig);
+}
+
+void TestFilePanel::languages() {
+    QTest::addColumn<QString>("language");
+    QTest::newRow("fa") << "fa";
+    QTest::newRow("en") << "en";
+}
+
+bool TestFilePanel::panelShows(const QString& name) const {
+    QQuickItem *list = findVisible(root(), QStringLiteral("filePanelList"));
+    return list && showsText(list, name) && popupRegistryProvider().openCount() == 1;
+}
+
+void TestFilePanel::press(Qt::Key key, Qt::KeyboardModifiers modifiers) {
+    QTest::keyClick(m_window.get(), key, modifiers);
+}
+
+void TestFilePanel::type(const QString& text) {
+    for (const QChar c : text)
+        QTest::sendKeyEvent(QTest::Click, m_window.get(), Qt::Key_unknown, QString(c),
+                            Qt::NoModifier);
+}
+
+void TestFilePanel::retype(const QString& text) {
+    press(Qt::Key_A, Qt::ControlModifier);
+    press(Qt::Key_Delete);
+    type(text);
+}
+
+void TestFilePanel::moveTo(const QString& name) {
+    QQuickItem *list = findVisible(root(), QStringLiteral("filePanelList"));
+    QVERIFY(list && list->hasActiveFocus());
+    for (int i = 0; i < 20; ++i) {
+        auto *current = list->property("currentItem").value<QQuickItem *>();
+        if (current && showsText(current, name)) return;
+        press(Qt::Key_Down);
+    }
+    QFAIL(qPrintable(QStringLiteral("no row %1").arg(name)));
+}
+
+void TestFilePanel::savesATypedNameInAnotherFolder_data() {
+    languages();
+}
+
+// Into a folder by the mouse, under a name of the user's own, without its ending.
+void TestFilePanel::savesATypedNameInAnotherFolder() {
+    QFETCH(QString, language);
+    localizationProvider().setLanguage(language);
+    const QString typed =
+        language == QLatin1String("fa") ? QStringLiteral("گزارش آذر") : QStringLiteral("December");
+    QCoro::Task<bool> saving =
+        SavePanel::save("%PDF", QStringLiteral("tasks.pdf"), QStringLiteral("application/pdf"));
+    const Settled settled(saving);
+    QTRY_VERIFY(panelShows(QStringLiteral("Archive")));
+    QQuickItem *panel = findVisible(root(), QStringLiteral("filePanelList"));
+    while (panel->parentItem() && !panel->inherits("QQuickPopupItem")) panel = panel->parentItem();
+    // Most of the window, not a small box.
+    QCOMPARE(panel->size(), QSizeF(852, 652));
+    // Folders first; only the caller's kind of file; sizes and dates in the language.
+    QVERIFY(showsText(root(), QStringLiteral("report.pdf")));
+    QVERIFY(!showsText(root(), QStringLiteral("notes.txt")));
+    QVERIFY(showsText(root(), Formats::date(QDateTime::currentDateTime())));
+    QVERIFY(showsText(root(), Formats::faDigitsIfFa(QStringLiteral("3 B"))));
+    QVERIFY(showsText(root(), Localization::text("common.save")));
+    QVERIFY(showsText(root(), Localization::text("file_panel.save_title")));
+    // Right to left under fa: Save stands at the start side of Cancel.
+    const qreal accept = findVisible(root(), QStringLiteral("filePanelAccept"))->mapToScene({}).x();
+    const qreal cancel = findVisible(root(), QStringLiteral("filePanelCancel"))->mapToScene({}).x();
+    QCOMPARE(accept < cancel, language == QLatin1String("fa"));
+
+    QQuickItem *archive = itemShowing(findVisible(root(), QStringLiteral("filePanelList")),
+                                      QStringLiteral("Archive"));
+    QVERIFY(archive);
+    const QPoint at = archive->mapToScene({archive->width() / 2, archive->height() / 2}).toPoint();
+    QTest::mouseDClick(m_window.get(), Qt::LeftButton, {}, at);
+    QTRY_VERIFY(findVisible(root(), QStringLiteral("filePanelEmpty")));
+    clickItem(m_window.get(), findVisible(root(), QStringLiteral("filePanelName")));
+    retype(typed);
+    clickItem(m_window.get(), findVisible(root(), QStringLiteral("filePanelAccept")));
+    QVERIFY(waitForTask(std::move(saving)));
+    const QString written =
+        documents() + QStringLiteral("/Archive/") + typed + QStringLiteral(".pdf");
+    QCOMPARE(readFile(written), QByteArray("%PDF"));
+    QVERIFY(!QFile::exists(documents() + QStringLiteral("/tasks.pdf")));
+}
+
+void TestFilePanel::keepsTheTypedNameAfterABreadcrumb_data() {
+    languages();
+}
+
+void TestFilePanel::keepsTheTypedNameAfterABreadcrumb() {
+    QFETCH(QString, language);
+    localizationProvider().setLanguage(language);
+    QCoro::Task<bool> saving =
+        SavePanel::save("csv", QStringLiteral("tasks.csv"), QStringLiteral("text/csv"));
+    const Settled settled(saving);
+    QTRY_VERIFY(panelShows(QStringLiteral("Photos")));
+    // The name is typed first, then the path above takes the user home.
+    retype(QStringLiteral("hours"));
+    const QList<QQuickItem *> crumbs = [&] {
+        QList<QQuickItem *> found;
+        for (int i = 0;
+             QQuickItem *crumb = findVisible(root(), QStringLiteral("filePanelCrumb%1").arg(i));
+             ++i)
+            found << crumb;
+        return found;
+    }();
+    QVERIFY(crumbs.size() >= 2);
+    clickItem(m_window.get(), crumbs.at(crumbs.size() - 2));
+    QTRY_VERIFY(panelShows(QStringLiteral("Documents")));
+    QCOMPARE(findVisible(root(), QStringLiteral("filePanelName"))->property("text").toString(),
+             QStringLiteral("hours"));
+    QVERIFY(findVisible(root(), QStringLiteral("filePanelAccept"))->isEnabled());
+    // Enter in the name field saves.
+    clickItem(m_window.get(), findVisible(root(), QStringLiteral("filePanelName")));
+    press(Qt::Key_Return);
+    QVERIFY(waitForTask(std::move(saving)));
+    QCOMPARE(readFile(m_home->filePath(QStringLiteral("hours.csv"))), QByteArray("csv"));
+}
+
+void TestFilePanel::asksBeforeSavingOverAFile_data() {
+    languages();
+}
+
+void TestFilePanel::asksBeforeSavingOverAFile() {
+    QFETCH(QString, language);
+    localizationProvider().setLanguage(language);
+    QCoro::Task<bool> saving =
+        SavePanel::save("new", QStringLiteral("report"), QStringLiteral("application/pdf"));
+    const Settled settled(saving);
+    QTRY_VERIFY(panelShows(QStringLiteral("report.pdf")));
+    press(Qt::Key_Return);
+    QTRY_VERIFY(findVisible(root(), QStringLiteral("confirmAccept")));
+    QVERIFY(showsText(root(), Localization::text("file_panel.replace_question",
+                                                 {{"name", QStringLiteral("report.pdf")}})));
+    // Not replaced: the panel stays, the old file too.
+    clickItem(m_window.get(), findVisible(root(), QStringLiteral("confirmCancel")));
+    QTRY_VERIFY(!findVisible(root(), QStringLiteral("confirmAccept")));
+    QVERIFY(!saving.isReady());
+    QCOMPARE(readFile(documents() + QStringLiteral("/report.pdf")), QByteArray("old"));
+    QTRY_VERIFY(findVisible(root(), QStringLiteral("filePanelName"))->hasActiveFocus());
+    press(Qt::Key_Return);
+    QTRY_VERIFY(findVisible(root(), QStringLiteral("confirmAccept")));
+    clickItem(m_window.get(), findVisible(root(), QStringLiteral("confirmAccept")));
+    QVERIFY(waitForTask(std::move(saving)));
+    QCOMPARE(readFile(documents() + QStringLiteral("/report.pdf")), QByteArray("new"));
+}
+
+void TestFilePanel::opensAFileByKeyboardAlone_data() {
+    languages();
+}
+
+void TestFilePanel::opensAFileByKeyboardAlone() {
+    QFETCH(QString, language);
+    localizationProvider().setLanguage(language);
+    // The support ticket's picture picker: pictures first, other files a choice away.
+    QCoro::Task<std::optional<QString>> opening = openPanelProvider().chooseFile(imageFileKinds());
+    const Settled settled(opening);
+    QTRY_VERIFY(panelShows(QStringLiteral("Photos")));
+    QVERIFY(!showsText(root(), QStringLiteral("notes.txt")));
+    QVERIFY(findVisible(root(), QStringLiteral("filePanelKinds")));
+    QVERIFY(showsText(root(), Localization::text("common.open")));
+    // Into a folder, back up with Backspace, in again; Enter on a file chooses it.
+    moveTo(QStringLiteral("Photos"));
+    press(Qt::Key_Return);
+    QTRY_VERIFY(panelShows(QStringLiteral("cat.png")));
+    press(Qt::Key_Backspace);
+    QTRY_VERIFY(panelShows(QStringLiteral("Photos")));
+    moveTo(QStringLiteral("Photos"));
+    press(Qt::Key_Return);
+    QTRY_VERIFY(panelShows(QStringLiteral("dog.png")));
+    moveTo(QStringLiteral("dog.png"));
+    press(Qt::Key_Return);
+    const std::optional<QString> path = waitForTask(std::move(opening));
+    QVERIFY(path);
+    QCOMPARE(*path, documents() + QStringLiteral("/Photos/dog.png"));
+}
+
+void TestFilePanel::aFolderThatCannotBeWrittenIsTheCallersError_data() {
+    languages();
+}
+
+void TestFilePanel::aFolderThatCannotBeWrittenIsTheCallersError() {
+    QFETCH(QString, language);
+    localizationProvider().setLanguage(language);
+    const QString locked = documents() + QStringLiteral("/Archive");
+    QVERIFY(QFile::setPermissions(locked, QFile::ReadOwner | QFile::ExeOwner));
+    // Root writes anywhere: judge by the folder's mode bits, as for anyone else.
+    if (::geteuid() == 0)
+        setFolderWritableCheck([](const QString& folder) {
+            return bool(QFile::permissions(folder) & QFile::WriteOwner);
+        });
+    QCoro::Task<bool> saving =
+        SavePanel::save("%PDF", QStringLiteral("tasks.pdf"), QStringLiteral("application/pdf"));
+    const Settled settled(saving);
+    QTRY_VERIFY(panelShows(QStringLiteral("Archive")));
+    press(Qt::Key_Backtab, Qt::ShiftModifier);  // from the name field back to the list
+    QTRY_VERIFY(findVisible(root(), QStringLiteral("filePanelList"))->hasActiveFocus());
+    moveTo(QStringLiteral("Archive"));
+    press(Qt::Key_Return);
+    QTRY_VERIFY(findVisible(root(), QStringLiteral("filePanelEmpty")));
+    // An empty folder still shows where the keyboard is.
+    QVERIFY(findVisible(root(), QStringLiteral("filePanelListFocus")));
+    press(Qt::Key_Tab);
+    QTRY_VERIFY(findVisible(root(), QStringLiteral("filePanelName"))->hasActiveFocus());
+    press(Qt::Key_Return);
+    QVERIFY_THROWS_EXCEPTION(SavePanelError, (void)waitForTask(std::move(saving)));
+    QVERIFY(!QFile::exists(locked + QStringLiteral("/tasks.pdf")));
+    QVERIFY(QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+}
+
+void TestFilePanel::cancels_data() {
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<bool>("saving");
+    QTest::addColumn<bool>("byEscape");
+    QTest::newRow("save, Escape, fa") << "fa" << true << true;
+    QTest::newRow("save, Cancel, en") << "en" << true << false;
+    QTest::newRow("open, Escape, en") << "en" << false << true;
+    QTest::newRow("open, Cancel, fa") << "fa" << false << false;
+}
+
+void TestFilePanel::cancels() {
+    QFETCH(QString, language);
+    QFETCH(bool, saving);
+    QFETCH(bool, byEscape);
+    localizationProvider().setLanguage(language);
+    const auto userCancels = [&] {
+        QTRY_VERIFY(panelShows(QStringLiteral("Photos")));
+        if (byEscape)
+            press(Qt::Key_Escape);
+        else
+            clickItem(m_window.get(), findVisible(root(), QStringLiteral("filePanelCancel")));
+    };
+    if (saving) {
+        QCoro::Task<bool> task =
+            SavePanel::save("x", QStringLiteral("tasks.pdf"), QStringLiteral("application/pdf"));
+        const Settled settled(task);
+        userCancels();
+        QVERIFY(!waitForTask(std::move(task)));
+        QVERIFY(!QFile::exists(documents() + QStringLiteral("/tasks.pdf")));
+    } else {
+        QCoro::Task<std::optional<QString>> task = openPanelProvider().chooseFile({});
+        const Settled settled(task);
+        userCancels();
+        QVERIFY(!waitForTask(std::move(task)));
+    }
+    QTRY_COMPARE(popupRegistryProvider().openCount(), 0);
+}
+
+QTEST_MAIN(TestFilePanel)
+#include "tst_file_panel.moc"
