@@ -3,7 +3,7 @@
 // --app, which starts the app exactly as main() does, under an in-memory
 // keychain that holds the store's key. Reported per start, from the launch:
 // the first frame, the first frame of the dashboard with its figures, the
-// end of the last busy 50 ms slice (idle), the CPU used until then and the
+// end of the last busy 100 ms slice (idle), the CPU used until then and the
 // peak resident memory; beside them, in the same run, the raw read and
 // decrypt of the same boxes and the store's own open.
 #include "app/startup.h"
@@ -29,6 +29,7 @@
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <openssl/evp.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -86,9 +87,12 @@ std::unique_ptr<Seeded> seed(int records) {
     const int clients = records ? 30 : 0;
     const int projects = records ? 120 : 0;
     for (int n = 0; n < clients; ++n) {
-        Client c{uuidOf(next++), QStringLiteral("Client %1").arg(n), QStringLiteral("Studio"),
+        Client c{uuidOf(next++),
+                 QStringLiteral("Client %1").arg(n),
+                 QStringLiteral("Studio"),
                  QStringLiteral("0912000%1").arg(n, 4, 10, QLatin1Char('0')),
-                 QStringLiteral("c%1@example.com").arg(n), QStringLiteral("Prefers e-mail")};
+                 QStringLiteral("c%1@example.com").arg(n),
+                 QStringLiteral("Prefers e-mail")};
         boxes["clients"].push_back(c.toMap());
     }
     std::vector<QString> projectUuids;
@@ -116,9 +120,9 @@ std::unique_ptr<Seeded> seed(int records) {
         if (slot < 40) {
             TimeEntry e{uuid,
                         project(n),
-                        taskUuids.empty() ? std::nullopt
-                                          : std::optional(taskUuids[std::size_t(n) %
-                                                                    taskUuids.size()]),
+                        taskUuids.empty()
+                            ? std::nullopt
+                            : std::optional(taskUuids[std::size_t(n) % taskUuids.size()]),
                         daysAgo(random, 1100),
                         qint64(600 + random.bounded(7200)),
                         n % 3 ? QString() : QStringLiteral("Review with the client"),
@@ -184,12 +188,21 @@ std::unique_ptr<Seeded> seed(int records) {
                           daysAgo(random, 1100)};
             boxes["notes"].push_back(note.toMap());
         } else if (slot < 99) {
-            Expense x{uuid,          900'000, daysAgo(random, 1100), ExpenseCategory(n % 7),
-                      project(n), QStringLiteral("Licence")};
+            Expense x{uuid,
+                      900'000,
+                      daysAgo(random, 1100),
+                      ExpenseCategory(n % 7),
+                      project(n),
+                      QStringLiteral("Licence")};
             boxes["expenses"].push_back(x.toMap());
         } else {
-            Milestone m{uuid, project(n), QStringLiteral("Milestone"), 5'000'000,
-                        daysAgo(random, 1000).addDays(60), MilestoneStatus(n % 5), 0};
+            Milestone m{uuid,
+                        project(n),
+                        QStringLiteral("Milestone"),
+                        5'000'000,
+                        daysAgo(random, 1000).addDays(60),
+                        MilestoneStatus(n % 5),
+                        0};
             boxes["milestones"].push_back(m.toMap());
         }
     }
@@ -204,6 +217,9 @@ std::unique_ptr<Seeded> seed(int records) {
         }
         LocalStore::box(collection).putAll(entries);
     }
+    // Past the first start: the reminders question was answered then.
+    LocalStore::setSetting(SettingsKeys::key(SettingsKeys::remindersPermissionAsked),
+                           QStringLiteral("true"));
     LocalStore::setSetting(SettingsKeys::key(SettingsKeys::token), QStringLiteral("tok"));
     LocalStore::setSetting(SettingsKeys::key(SettingsKeys::user),
                            QString::fromStdString(userJson().dump()));
@@ -241,7 +257,8 @@ long long peakResidentKb() {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly)) return -1;
     for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
     }
     return -1;
 }
@@ -284,19 +301,22 @@ int runApp(int argc, char **argv, const QString& dataDir, const QString& keychai
                 lastBusy = now;
                 lastCpu = cpuMs();
                 cpuAtIdle = lastCpu;
-                slice.start(50);
+                slice.start(100);
             }
         });
     });
-    // Idle: the end of the last 50 ms slice that took more than 5 ms of CPU,
-    // once 2 s have passed without one.
+    // Idle: the end of the last 100 ms slice that took more than 10 ms of CPU
+    // (as bench_startup_idle counts), once 2 s have passed without one.
     QObject::connect(&slice, &QTimer::timeout, &app, [&] {
         const double cpu = cpuMs();
-        if (cpu - lastCpu > 5) {
+        if (qEnvironmentVariableIsSet("KORVALT_BENCH_SLICES") && cpu - lastCpu > 10)
+            std::fprintf(stderr, "busy slice at +%.0f ms: %.1f ms of CPU\n",
+                         monotonicMs() - dashboard, cpu - lastCpu);
+        if (cpu - lastCpu > 10) {
             lastBusy = monotonicMs();
             cpuAtIdle = cpu;
             quietSlices = 0;
-        } else if (++quietSlices == 40) {
+        } else if (++quietSlices == 20) {
             std::printf("%.3f %.3f %.3f %.3f %lld\n", firstFrame, dashboard, lastBusy, cpuAtIdle,
                         peakResidentKb());
             std::fflush(stdout);
@@ -332,8 +352,9 @@ Launch launch(Seeded& store) {
     posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
     const std::string dir = store.dir.path().toStdString();
     const std::string keys = keychainText(*store.keychain).toStdString();
-    std::vector<char *> args{s_self.data(), const_cast<char *>("--app"), const_cast<char *>(dir.c_str()),
-                             const_cast<char *>(keys.c_str()), nullptr};
+    std::vector<char *> args{s_self.data(), const_cast<char *>("--app"),
+                             const_cast<char *>(dir.c_str()), const_cast<char *>(keys.c_str()),
+                             nullptr};
     pid_t pid = 0;
     const double start = monotonicMs();
     const int spawned = posix_spawn(&pid, s_self.c_str(), &actions, nullptr, args.data(), environ);
@@ -345,7 +366,8 @@ Launch launch(Seeded& store) {
     }
     std::string text;
     char buffer[256];
-    for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;) text.append(buffer, std::size_t(n));
+    for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;)
+        text.append(buffer, std::size_t(n));
     ::close(pipeFds[0]);
     int status = 0;
     ::waitpid(pid, &status, 0);
@@ -433,16 +455,31 @@ void BM_RawReadAndDecrypt(benchmark::State& state) {
     EVP_CIPHER_CTX_free(ctx);
 }
 
-// The store's own open of the same boxes, in this process.
+double heapInUseMb() {
+    const struct mallinfo2 info = mallinfo2();
+    return double(info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
+}
+
+// The store's own open of the same boxes, in this process, and the heap it
+// holds while open beside the decrypted payload it holds.
 void BM_OpenStore(benchmark::State& state) {
     Seeded& store = seeded(int(state.range(0)));
+    double held = 0;
     for (auto _ : state) {
+        state.PauseTiming();
+        const double before = heapInUseMb();
+        state.ResumeTiming();
         LocalStore::configure(store.dir.path(), store.keychain);
         waitForTask(LocalStore::init());
         state.PauseTiming();
+        held = heapInUseMb() - before;
         LocalStore::shutdownForTesting();
         state.ResumeTiming();
     }
+    const double payload = double(store.payloadBytes) / (1024.0 * 1024.0);
+    state.counters["heap_mb"] = held;
+    state.counters["payload_mb"] = payload;
+    state.counters["heap_per_payload"] = payload > 0 ? held / payload : 0;
 }
 
 void sizes(benchmark::internal::Benchmark *b) {

@@ -6,7 +6,9 @@
 #include "app/app_fonts.h"
 #include "app/core_wiring.h"
 #include "core/db/local_store.h"
+#include "core/db/store_prefetch.h"
 #include "core/l10n/localization.h"
+#include "core/session/session.h"
 #include "core/utils/formats.h"
 #include "core/utils/trusted_clock.h"
 
@@ -51,6 +53,13 @@ QCoro::Task<void> Startup::run() {
 
     TrustedClock::init();
     m_failed = false;
+    // Signed in, the first screen is the dashboard: its collections are
+    // decoded on other threads while its view is being built.
+    if (sessionProvider().signedIn()) {
+        StorePrefetch::start({QStringLiteral("projects"), QStringLiteral("tasks"),
+                              QStringLiteral("invoices"), QStringLiteral("payment_records"),
+                              QStringLiteral("time_entries"), QStringLiteral("milestones")});
+    }
     mount(kAppUrl, {});
 }
 

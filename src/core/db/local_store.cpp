@@ -6,6 +6,7 @@
 #include "core/db/data_directory.h"
 #include "core/db/settings_keys.h"
 #include "core/db/store_backup_io.h"
+#include "core/db/store_prefetch.h"
 #include "core/platform/secure_storage.h"
 #include "core/utils/logging.h"
 #include "core/utils/trusted_clock.h"
@@ -16,8 +17,13 @@
 #include <QRegularExpression>
 #include <QTimer>
 
+#include <algorithm>
+#include <exception>
+#include <iterator>
 #include <map>
 #include <stdexcept>
+#include <system_error>
+#include <thread>
 
 using namespace std::chrono_literals;
 
@@ -25,6 +31,82 @@ namespace {
 
 const QString kKeyEntry = QStringLiteral("hive_key");
 const QString kMigratedEntry = QStringLiteral("hive_encrypted_boxes");
+
+// Boxes of fewer records than twice this are decoded on one thread.
+constexpr std::size_t kRecordsPerSlice = 2000;
+
+std::optional<StoredRecord> decodeStored(const QString& collection, const QByteArray& text);
+
+// The records of one box decoded in slices, each into its own list, on
+// threads of their own or here. Only reads the box: nothing may write it
+// until result() or the destructor has joined the threads.
+class Decoding {
+  public:
+    Decoding(QString collection, const Box& box, bool includeDeleted, std::size_t maxSlices)
+        : m_collection(std::move(collection)), m_includeDeleted(includeDeleted) {
+        m_values.reserve(std::size_t(box.size()));
+        box.forEach([&](const QString&, const QByteArray& value) { m_values.push_back(&value); });
+        const std::size_t slices =
+            std::clamp<std::size_t>(m_values.size() / kRecordsPerSlice, 1, maxSlices);
+        m_parts.resize(slices);
+        m_failures.resize(slices);
+    }
+    ~Decoding() { join(); }
+    Decoding(const Decoding&) = delete;
+    Decoding& operator=(const Decoding&) = delete;
+
+    // Slices from `first` on, each on a thread of its own (here when no thread is to be had).
+    void spawn(std::size_t first) {
+        for (std::size_t slice = first; slice < m_parts.size(); ++slice) {
+            try {
+                m_threads.emplace_back([this, slice] { run(slice); });
+            } catch (const std::system_error&) {
+                run(slice);
+            }
+        }
+    }
+    void run(std::size_t slice) {
+        try {
+            const std::size_t from = m_values.size() * slice / m_parts.size();
+            const std::size_t to = m_values.size() * (slice + 1) / m_parts.size();
+            std::vector<StoredRecord>& part = m_parts[slice];
+            part.reserve(to - from);
+            for (std::size_t i = from; i < to; ++i) {
+                if (auto r = decodeStored(m_collection, *m_values[i]);
+                    r && (m_includeDeleted || !r->deleted))
+                    part.push_back(std::move(*r));
+            }
+        } catch (...) {
+            m_failures[slice] = std::current_exception();
+        }
+    }
+    void join() {
+        for (std::thread& thread : m_threads) {
+            if (thread.joinable()) thread.join();
+        }
+    }
+    // Every slice's records in key order; rethrows a slice's failure.
+    std::vector<StoredRecord> result() {
+        join();
+        for (const std::exception_ptr& failure : m_failures)
+            if (failure) std::rethrow_exception(failure);
+        std::size_t total = 0;
+        for (const auto& part : m_parts) total += part.size();
+        std::vector<StoredRecord> out = std::move(m_parts.front());
+        out.reserve(total);
+        for (std::size_t slice = 1; slice < m_parts.size(); ++slice)
+            std::move(m_parts[slice].begin(), m_parts[slice].end(), std::back_inserter(out));
+        return out;
+    }
+
+  private:
+    QString m_collection;
+    bool m_includeDeleted;
+    std::vector<const QByteArray *> m_values;
+    std::vector<std::vector<StoredRecord>> m_parts;
+    std::vector<std::exception_ptr> m_failures;
+    std::vector<std::thread> m_threads;
+};
 
 struct StoreState {
     QString dir;
@@ -38,6 +120,8 @@ struct StoreState {
     QStringList keptAside;    // files moved aside during this run
     qsizetype announced = 0;  // how many of them the debug line and the notice covered
     bool noticePending = false;
+    // Live records read ahead per collection (StorePrefetch), until taken or dropped.
+    std::map<QString, std::unique_ptr<Decoding>> prefetched;
 };
 
 StoreState& state() {
@@ -51,6 +135,33 @@ Box& openBoxNamed(const QString& name) {
         throw std::logic_error("the box " + name.toStdString() + " is not open");
     }
     return *it->second;
+}
+
+// A collection's box for reading only; reads may run beside a read ahead.
+const Box& readBox(const QString& collection) {
+    if (!LocalStore::collections().contains(collection)) {
+        throw std::invalid_argument("unknown collection " + collection.toStdString());
+    }
+    return openBoxNamed(LocalStore::boxNameFor(collection));
+}
+
+void dropPrefetched(const QString& collection) {
+    auto& ahead = state().prefetched;
+    if (const auto it = ahead.find(collection); it != ahead.end()) ahead.erase(it);
+}
+
+std::optional<std::vector<StoredRecord>> takePrefetched(const QString& collection) {
+    auto& ahead = state().prefetched;
+    const auto it = ahead.find(collection);
+    if (it == ahead.end()) return std::nullopt;
+    const std::unique_ptr<Decoding> decoding = std::move(it->second);
+    ahead.erase(it);
+    try {
+        return decoding->result();
+    } catch (const std::exception& e) {
+        qCDebug(lcStore).noquote() << "reading" << collection << "ahead failed:" << e.what();
+        return std::nullopt;
+    }
 }
 
 QByteArray toUtf8(const std::string& s) {
@@ -71,7 +182,7 @@ std::optional<StoredRecord> decodeStored(const QString& collection, const QByteA
 // are clean or blocked are passed over without decoding.
 template <class F>
 void forEachWaiting(const QString& collection, F&& f) {
-    LocalStore::box(collection).forEach([&](const QString&, const QByteArray& value) {
+    readBox(collection).forEach([&](const QString&, const QByteArray& value) {
         if (!StoredRecord::mayWait(std::string_view(value.constData(), std::size_t(value.size()))))
             return;
         if (auto r = decodeStored(collection, value); r && r->isWaiting()) f(std::move(*r));
@@ -322,8 +433,24 @@ QCoro::Task<void> LocalStore::markMigrated(const QString& name) {
     co_await s.secure->write(kMigratedEntry, QString::fromStdString(list.dump()));
 }
 
+void StorePrefetch::start(const QStringList& collections) {
+    if (!LocalStore::isOpen()) return;
+    for (const QString& collection : collections) {
+        if (!LocalStore::collections().contains(collection) || state().prefetched.count(collection))
+            continue;
+        auto decoding = std::make_unique<Decoding>(collection, readBox(collection), false, 3);
+        decoding->spawn(0);
+        state().prefetched.emplace(collection, std::move(decoding));
+    }
+}
+
+void StorePrefetch::drop() {
+    state().prefetched.clear();
+}
+
 void LocalStore::shutdownForTesting() {
     StoreState& s = state();
+    StorePrefetch::drop();
     s.boxes.clear();
     s.waiting.clear();
     s.cipher.reset();
@@ -363,26 +490,27 @@ QStringList LocalStore::settingKeys() {
 }
 
 Box& LocalStore::box(const QString& collection) {
-    if (!collections().contains(collection)) {
-        throw std::invalid_argument("unknown collection " + collection.toStdString());
-    }
+    readBox(collection);  // throws for a name outside the 13
+    // Whoever holds the box may write it: what was read ahead of it goes.
+    dropPrefetched(collection);
     return openBoxNamed(boxNameFor(collection));
 }
 
 std::vector<StoredRecord> LocalStore::records(const QString& collection, bool includeDeleted) {
-    std::vector<StoredRecord> out;
-    const Box& b = box(collection);
-    out.reserve(std::size_t(b.size()));
-    b.forEach([&](const QString&, const QByteArray& value) {
-        if (auto r = decodeStored(collection, value); r && (includeDeleted || !r->deleted)) {
-            out.push_back(std::move(*r));
-        }
-    });
-    return out;
+    if (!includeDeleted) {
+        if (auto ahead = takePrefetched(collection)) return std::move(*ahead);
+    }
+    // A large box is decoded in slices side by side; this thread waits for
+    // all of them, so nothing writes the box meanwhile.
+    Decoding decoding(collection, readBox(collection), includeDeleted,
+                      std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 4));
+    decoding.spawn(1);
+    decoding.run(0);
+    return decoding.result();
 }
 
 std::optional<StoredRecord> LocalStore::record(const QString& collection, const QString& uuid) {
-    const QByteArray value = box(collection).get(uuid);
+    const QByteArray value = readBox(collection).get(uuid);
     if (value.isNull()) return std::nullopt;
     return decodeStored(collection, value);
 }
