@@ -126,12 +126,25 @@ void TestShell::showsFiveTabsOnTheSharedHomeTab() {
     const QStringList screens{"dashboardScreen", "projectsScreen", "tasksScreen", "financeScreen",
                               "settingsScreen"};
     QCOMPARE(tabs->childItems().size(), 5);
-    for (int i = 0; i < 5; ++i) QCOMPARE(tabs->childItems().at(i)->objectName(), screens.at(i));
+    const auto screenOf = [tabs](int i) {
+        return qvariant_cast<QQuickItem *>(tabs->childItems().at(i)->property("item"));
+    };
+    // The start builds the dashboard alone; each other screen comes when first shown.
+    QCOMPARE(tab(), 0);
+    QVERIFY(screenOf(0));
+    for (int i = 1; i < 5; ++i) QVERIFY(!screenOf(i));
+    for (int i = 0; i < 5; ++i) {
+        homeTabProvider().setTab(i);
+        QTRY_VERIFY(screenOf(i));
+        QCOMPARE(screenOf(i)->objectName(), screens.at(i));
+    }
     QVERIFY(item("navRail"));
     homeTabProvider().setTab(3);
     QTRY_COMPARE(tabs->property("currentIndex").toInt(), 3);
     QVERIFY(tabs->childItems().at(3)->isVisible());
     QVERIFY(!tabs->childItems().at(0)->isVisible());
+    // Built once, a screen stays.
+    QVERIFY(screenOf(0));
 }
 
 void TestShell::tabShortcutsWithEitherModifier_data() {
@@ -246,6 +259,7 @@ void TestShell::resizingAcross900KeepsEveryTabsState() {
     mount(1200);
     QQuickItem *tabs = item("homeTabs");
     QPointer<QQuickItem> tasks = tabs->childItems().at(2);
+    homeTabProvider().setTab(HomeTab::Tasks);
     QQuickItem *search = item("tasksSearch");
     auto *field = qvariant_cast<QQuickItem *>(search->property("field"));
     QVERIFY(field);
@@ -341,6 +355,9 @@ void TestShell::searchShortcutFocusesTheShownTabsField() {
     QFETCH(QString, field);
     seedTask();
     mount();
+    // Both lists are built (each tab once shown), so that one is hidden in its tab.
+    homeTabProvider().setTab(HomeTab::Projects);
+    homeTabProvider().setTab(HomeTab::Tasks);
     const auto fieldOf = [this](const QString& name) {
         return qvariant_cast<QQuickItem *>(item(qPrintable(name))->property("field"));
     };

@@ -115,7 +115,14 @@ Page {
         }
     }
 
-    // The five screens, built once and kept while the layout switches.
+    // A screen of the five, built when its tab is first shown and then kept.
+    component TabSlot: Loader {
+        required property int tab
+        active: home.tab === tab || status !== Loader.Null
+    }
+
+    // The five screens, each kept once built while the layout switches; a
+    // start builds only the one it shows.
     StackLayout {
         id: tabs
         objectName: "homeTabs"
@@ -123,11 +130,11 @@ Page {
         anchors.fill: parent
         currentIndex: home.tab
 
-        DashboardScreen {}
-        ProjectsScreen {}
-        TasksScreen {}
-        FinanceScreen {}
-        SettingsScreen {}
+        TabSlot { tab: HomeTab.Dashboard; sourceComponent: Component { DashboardScreen {} } }
+        TabSlot { tab: HomeTab.Projects; sourceComponent: Component { ProjectsScreen {} } }
+        TabSlot { tab: HomeTab.Tasks; sourceComponent: Component { TasksScreen {} } }
+        TabSlot { tab: HomeTab.Finance; sourceComponent: Component { FinanceScreen {} } }
+        TabSlot { tab: HomeTab.More; sourceComponent: Component { SettingsScreen {} } }
     }
 
     RowLayout {
