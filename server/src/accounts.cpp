@@ -216,12 +216,12 @@ std::optional<std::int64_t> takeRateEvent(ServerContext& context, Connection& db
     }
     Transaction tx(db, Transaction::Mode::Write);
     db.lockKey("rate:" + key);
-    db.prepare("DELETE FROM sign_in_attempts WHERE key = ? AND at_ms <= ?")
-        .bind(1, key)
-        .bind(2, now - context.config.rateWindowMs)
-        .run();
-    Statement count = db.prepare("SELECT COUNT(*) FROM sign_in_attempts WHERE key = ?");
-    count.bind(1, key);
+    // Only the window's events count; the key's older rows are left to the
+    // sweep. Deleting them here too could lock the same rows as another
+    // process's sweep in the other order, and PostgreSQL would abort one.
+    Statement count =
+        db.prepare("SELECT COUNT(*) FROM sign_in_attempts WHERE key = ? AND at_ms > ?");
+    count.bind(1, key).bind(2, now - context.config.rateWindowMs);
     count.step();
     if (count.integer(0) >= limit) {
         tx.commit();
