@@ -13,8 +13,8 @@
 #include <QUuid>
 
 #include <benchmark/benchmark.h>
-#include <openssl/evp.h>
 #include <unistd.h>
+#include "raw_box_read.h"
 
 namespace {
 
@@ -106,51 +106,13 @@ void BM_FirstSyncCount50k(benchmark::State& state) {
     state.counters["waiting"] = waiting;
 }
 
-quint32 u32(const char *p) {
-    const auto *u = reinterpret_cast<const unsigned char *>(p);
-    return quint32(u[0]) | quint32(u[1]) << 8 | quint32(u[2]) << 16 | quint32(u[3]) << 24;
-}
-
 // What opening costs at the least: reading the same files and decrypting the
 // same values with OpenSSL, without checksums, decoding or an index.
 void BM_RawReadAndDecrypt50k(benchmark::State& state) {
     Populated& p = populated();
     const QByteArray key =
         QByteArray::fromBase64(p.keychain->entries.value(QStringLiteral("hive_key")).toLatin1());
-    const QStringList files = QDir(p.dir.path()).entryList({QStringLiteral("*.hive")});
-    EVP_CIPHER_CTX *ctx = EVP_CIPHER_CTX_new();
-    QByteArray out(1 << 16, Qt::Uninitialized);
-    for (auto _ : state) {
-        qint64 values = 0;
-        for (const QString& name : files) {
-            QFile f(p.dir.filePath(name));
-            f.open(QIODevice::ReadOnly);
-            const QByteArray data = f.readAll();
-            qsizetype pos = 0;
-            while (pos + 4 <= data.size()) {
-                const quint32 len = u32(data.constData() + pos);
-                const char *frame = data.constData() + pos;
-                const int keyLen = quint8(frame[5]);
-                const char *value = frame + 6 + keyLen;
-                const int valueLen = int(len) - 10 - keyLen;
-                if (valueLen > 16) {
-                    int n = 0, tail = 0;
-                    EVP_DecryptInit_ex(ctx, EVP_aes_256_cbc(), nullptr,
-                                       reinterpret_cast<const unsigned char *>(key.constData()),
-                                       reinterpret_cast<const unsigned char *>(value));
-                    EVP_DecryptUpdate(ctx, reinterpret_cast<unsigned char *>(out.data()), &n,
-                                      reinterpret_cast<const unsigned char *>(value + 16),
-                                      valueLen - 16);
-                    EVP_DecryptFinal_ex(ctx, reinterpret_cast<unsigned char *>(out.data()) + n,
-                                        &tail);
-                    ++values;
-                }
-                pos += len;
-            }
-        }
-        benchmark::DoNotOptimize(values);
-    }
-    EVP_CIPHER_CTX_free(ctx);
+    for (auto _ : state) benchmark::DoNotOptimize(RawBoxRead::readAndDecrypt(p.dir.path(), key));
 }
 
 // A second start of a store whose boxes are all empty: the baseline of a
