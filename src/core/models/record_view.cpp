@@ -183,30 +183,22 @@ struct Scanner {
         return true;
     }
 
-    // Members after the opening brace, up to and with the closing one.
-    bool object(int depth) {
+    // Items separated by commas, up to and with the closing bracket; the
+    // opening one has been taken.
+    template <class F>
+    bool items(char close, F&& item) {
         skipSpace();
-        if (at('}')) {
+        if (at(close)) {
             ++p;
             return true;
         }
         for (;;) {
-            if (!at('"')) return false;
-            ++p;
-            std::string_view name;
-            bool escaped = false;
-            if (!string(name, escaped)) return false;
-            skipSpace();
-            if (!at(':')) return false;
-            ++p;
-            skipSpace();
-            RecordValue member;
-            if (!value(member, depth)) return false;
+            if (!item()) return false;
             skipSpace();
             if (at(',')) {
                 ++p;
                 skipSpace();
-            } else if (at('}')) {
+            } else if (at(close)) {
                 ++p;
                 return true;
             } else {
@@ -215,26 +207,33 @@ struct Scanner {
         }
     }
 
-    bool array(int depth) {
+    // One "name": value, handed to f(name, escaped, value).
+    template <class F>
+    bool member(int depth, F&& f) {
+        if (!at('"')) return false;
+        ++p;
+        std::string_view name;
+        bool escaped = false;
+        if (!string(name, escaped)) return false;
         skipSpace();
-        if (at(']')) {
-            ++p;
-            return true;
-        }
-        for (;;) {
+        if (!at(':')) return false;
+        ++p;
+        skipSpace();
+        RecordValue read;
+        return value(read, depth) && f(name, escaped, read);
+    }
+
+    bool object(int depth) {
+        return items('}', [this, depth] {
+            return member(depth, [](std::string_view, bool, const RecordValue&) { return true; });
+        });
+    }
+
+    bool array(int depth) {
+        return items(']', [this, depth] {
             RecordValue element;
-            if (!value(element, depth)) return false;
-            skipSpace();
-            if (at(',')) {
-                ++p;
-                skipSpace();
-            } else if (at(']')) {
-                ++p;
-                return true;
-            } else {
-                return false;
-            }
-        }
+            return value(element, depth);
+        });
     }
 
     bool value(RecordValue& out, int depth) {
@@ -352,38 +351,13 @@ bool RecordView::read(std::string_view text) {
     in.skipSpace();
     if (!in.at('{')) return false;
     ++in.p;
-    in.skipSpace();
-    if (in.at('}')) {
-        ++in.p;
-    } else {
-        for (;;) {
-            if (!in.at('"')) return false;
-            ++in.p;
-            std::string_view name;
-            bool escaped = false;
-            // A name is looked up by its bytes: escaped names go to the parser.
-            if (!in.string(name, escaped) || escaped) return false;
-            in.skipSpace();
-            if (!in.at(':')) return false;
-            ++in.p;
-            in.skipSpace();
-            if (m_count == kMaxMembers) return false;
-            Member& member = m_members[std::size_t(m_count++)];
-            member.name = name;
-            member.value = RecordValue();
-            if (!in.value(member.value, 1)) return false;
-            in.skipSpace();
-            if (in.at(',')) {
-                ++in.p;
-                in.skipSpace();
-            } else if (in.at('}')) {
-                ++in.p;
-                break;
-            } else {
-                return false;
-            }
-        }
-    }
+    const auto keep = [this](std::string_view name, bool escaped, const RecordValue& value) {
+        // A name is looked up by its bytes: escaped names go to the parser.
+        if (escaped || m_count == kMaxMembers) return false;
+        m_members[std::size_t(m_count++)] = {name, value};
+        return true;
+    };
+    if (!in.items('}', [&in, &keep] { return in.member(1, keep); })) return false;
     in.skipSpace();
     return in.atEnd();
 }
