@@ -137,19 +137,24 @@ const Json *findIn(const Json& map, const char *key) {
 }
 
 template <class Map>
-QString textOf(const Map& map, const char *key, const QString& fallback) {
-    const auto *v = present(map, key);
-    if (!v) return fallback;
-    if (!isText(*v)) fail(key, "text");
-    return toQString(*v);
-}
-
-template <class Map>
 std::optional<QString> optionalTextOf(const Map& map, const char *key) {
     const auto *v = present(map, key);
     if (!v) return std::nullopt;
     if (!isText(*v)) fail(key, "text");
     return toQString(*v);
+}
+
+template <class Map>
+QString textOf(const Map& map, const char *key, const QString& fallback) {
+    auto value = optionalTextOf(map, key);
+    return value ? std::move(*value) : fallback;
+}
+
+template <class Map>
+std::optional<QString> nonEmptyTextOf(const Map& map, const char *key) {
+    auto value = optionalTextOf(map, key);
+    if (value && value->isEmpty()) value.reset();
+    return value;
 }
 
 template <class Map>
@@ -237,14 +242,10 @@ std::optional<QString> optionalText(const RecordView& map, const char *key) {
 }
 
 std::optional<QString> nonEmptyText(const Json& map, const char *key) {
-    auto value = optionalText(map, key);
-    if (value && value->isEmpty()) value.reset();
-    return value;
+    return nonEmptyTextOf(map, key);
 }
 std::optional<QString> nonEmptyText(const RecordView& map, const char *key) {
-    auto value = optionalText(map, key);
-    if (value && value->isEmpty()) value.reset();
-    return value;
+    return nonEmptyTextOf(map, key);
 }
 
 qint64 integer(const Json& map, const char *key, qint64 fallback) {
