@@ -371,6 +371,11 @@ void TestFormats::ltrRunsAreIsolated_data() {
                                           << "فاکتور 12";
     QTest::newRow("a lone hyphen stays") << "الف - ب"
                                          << "الف - ب";
+    QTest::newRow("a signed amount") << "مانده +۱۵,۰۰۰,۰۰۰ تومان"
+                                     << "مانده " + lri + "+۱۵,۰۰۰,۰۰۰" + pdi + " تومان";
+    QTest::newRow("a minus amount") << u"\u2212۲۰۰"_qs << lri + u"\u2212۲۰۰"_qs + pdi;
+    QTest::newRow("a plus between words stays") << "A+B"
+                                                << "A+B";
 }
 
 void TestFormats::ltrRunsAreIsolated() {
