@@ -296,7 +296,8 @@ Page {
                         Layout.fillWidth: true
                         Layout.preferredWidth: 1
                         spacing: 6
-                        FieldLabel { text: Localization.t("projects.prepayment_percent") }
+                        // The chips and the dossier give the value with its sign; the field takes the number.
+                        FieldLabel { text: Localization.t("projects.prepayment_percent") + " (%)" }
                         WholeInput {
                             objectName: "prepaymentField"
                             text: form.prepayment
