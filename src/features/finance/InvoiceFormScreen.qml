@@ -352,6 +352,7 @@ Page {
                             objectName: "taxField"
                             Layout.fillWidth: true
                             maxDigits: 3
+                            persianDigits: Localization.rtl
                             LayoutMirroring.enabled: false
                             LayoutMirroring.childrenInherit: true
                             horizontalAlignment: TextInput.AlignLeft
