@@ -192,7 +192,16 @@ QString Formats::time(const QDateTime& dateTime) {
 
 QString Formats::percent(qint64 value) {
     if (isFa()) return faDigits(QString::number(value)) + u'\u066A';
+    // Turkish writes the sign first, French after a no-break space.
+    if (s_language == u"tr")
+        return (value < 0 ? QStringLiteral("-%") : QStringLiteral("%")) +
+               QString::number(value).remove(u'-');
+    if (s_language == u"fr") return QString::number(value) + QStringLiteral("\u00A0%");
     return QString::number(value) + u'%';
+}
+
+QString Formats::colon() {
+    return s_language == u"fr" ? QStringLiteral("\u00A0: ") : Formats::colon();
 }
 
 QString Formats::isolateLtr(const QString& text) {

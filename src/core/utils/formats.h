@@ -64,6 +64,9 @@ class Formats {
     [[nodiscard]] static QString time(const QDateTime& dateTime);
     // "45%", or "۴۵٪" under fa.
     [[nodiscard]] static QString percent(qint64 value);
+    // What joins a label to its value: ": ", under fr with a no-break space
+    // before the colon ("Reçu : 4 000").
+    [[nodiscard]] static QString colon();
 
     // A left-to-right run (an invoice number, a phone's groups) kept whole
     // and in order inside a sentence of either direction: between Persian

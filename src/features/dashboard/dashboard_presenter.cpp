@@ -147,7 +147,7 @@ QString DashboardPresenter::weekText() const {
     return Formats::duration(m_data.weekSeconds);
 }
 QString DashboardPresenter::todayText() const {
-    return Localization::text("dashboard.hours_today") + QStringLiteral(": ") +
+    return Localization::text("dashboard.hours_today") + Formats::colon() +
            Formats::duration(m_data.todaySeconds);
 }
 

@@ -162,8 +162,8 @@ QList<RowListModel::Row> FinanceListTab::invoiceRows(const FinanceScope& scope) 
          .items = {totalsItem("finance.total", m_invoices.total, {}, false),
                    totalsItem("projects.received", m_invoices.receivedSum, kReceived, false),
                    totalsItem("finance.remaining", m_invoices.remaining, kRemaining, false)}}));
-    const QString receivedLabel = t("projects.received") + QStringLiteral(": ");
-    const QString remainingLabel = t("finance.remaining") + QStringLiteral(": ");
+    const QString receivedLabel = t("projects.received") + Formats::colon();
+    const QString remainingLabel = t("finance.remaining") + Formats::colon();
     for (const Invoice& invoice : m_invoices.shown) {
         QStringList line;
         if (const auto client = findByUuid(clients, invoice.clientUuid))

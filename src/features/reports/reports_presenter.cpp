@@ -296,7 +296,7 @@ QString ReportsPresenter::hourlyText() const {
 }
 
 QString ReportsPresenter::rangeLine() const {
-    return Localization::text("reports.export_range") + QStringLiteral(": ") +
+    return Localization::text("reports.export_range") + Formats::colon() +
            Formats::date(m_data.start) + QStringLiteral(" \u2014 ") + Formats::date(m_data.lastDay);
 }
 
@@ -313,7 +313,7 @@ QString ReportsPresenter::projectLabel() const {
 }
 
 QString ReportsPresenter::reportText() const {
-    const QString colon = QStringLiteral(": ");
+    const QString colon = Formats::colon();
     QString text = Localization::text("reports.export_title") + u'\n';
     text += rangeLine() + u'\n';
     text += Localization::text("reports.tasks_done") + colon + tasksDoneText() + u'\n';

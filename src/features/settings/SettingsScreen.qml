@@ -170,7 +170,7 @@ Item {
                             color: AppTheme.onSurfaceVariant
                         }
                         AppIcon {
-                            name: Localization.rtl ? "chevron_right" : "chevron_left"
+                            name: Localization.rtl ? "chevron_left" : "chevron_right"
                             size: 18
                             color: AppTheme.onSurfaceVariant
                         }
@@ -224,7 +224,7 @@ Item {
                         subtitle: Localization.t("settings.reminder_test_sub")
                         chevron: false
                         onClicked: settings.sendTestReminder()
-                        AppIcon { name: "send"; size: 20; color: AppTheme.primary }
+                        AppIcon { name: "send"; size: 20; color: AppTheme.primary; followsReading: true }
                     }
                     SettingsDivider {}
                     SettingsRow {

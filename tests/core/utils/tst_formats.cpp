@@ -391,9 +391,11 @@ void TestFormats::percent_data() {
     QTest::addColumn<QString>("text");
     QTest::newRow("fa") << "fa" << qint64(45) << u"۴۵٪"_qs;
     QTest::newRow("en") << "en" << qint64(45) << u"45%"_qs;
-    QTest::newRow("tr negative") << "tr" << qint64(-3) << u"-3%"_qs;
+    // Turkish puts the sign before the number, French after a no-break space.
+    QTest::newRow("tr") << "tr" << qint64(0) << u"%0"_qs;
+    QTest::newRow("tr negative") << "tr" << qint64(-3) << u"-%3"_qs;
     QTest::newRow("fa negative") << "fa" << qint64(-3) << u"-۳٪"_qs;
-    QTest::newRow("fr hundred") << "fr" << qint64(100) << u"100%"_qs;
+    QTest::newRow("fr hundred") << "fr" << qint64(100) << u"100\u00A0%"_qs;
 }
 
 void TestFormats::percent() {
