@@ -201,7 +201,7 @@ QString Formats::percent(qint64 value) {
 }
 
 QString Formats::colon() {
-    return s_language == u"fr" ? QStringLiteral("\u00A0: ") : Formats::colon();
+    return s_language == u"fr" ? QStringLiteral("\u00A0: ") : QStringLiteral(": ");
 }
 
 QString Formats::isolateLtr(const QString& text) {

@@ -115,6 +115,17 @@ int FinanceListTab::shownCount() const {
     }
 }
 
+QString FinanceListTab::searchHint() const {
+    switch (m_tab) {
+        case FinanceTab::Invoices:
+            return t("finance.search_hint");
+        case FinanceTab::Incomes:
+            return t("finance.search_hint_incomes");
+        default:
+            return t("finance.search_hint_expenses");
+    }
+}
+
 void FinanceListTab::setFilterExpanded(bool expanded) {
     if (expanded == m_filterExpanded) return;
     m_filterExpanded = expanded;

@@ -55,6 +55,8 @@ class TestFormats : public QObject {
     void ltrRunsAreIsolated();
     void percent_data();
     void percent();
+    void colonFollowsTheLanguage_data();
+    void colonFollowsTheLanguage();
 
   private:
     QTemporaryDir m_settings;
@@ -396,6 +398,22 @@ void TestFormats::percent_data() {
     QTest::newRow("tr negative") << "tr" << qint64(-3) << u"-%3"_qs;
     QTest::newRow("fa negative") << "fa" << qint64(-3) << u"-۳٪"_qs;
     QTest::newRow("fr hundred") << "fr" << qint64(100) << u"100\u00A0%"_qs;
+}
+
+void TestFormats::colonFollowsTheLanguage_data() {
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("en") << "en" << u": "_qs;
+    QTest::newRow("tr") << "tr" << u": "_qs;
+    QTest::newRow("fa") << "fa" << u": "_qs;
+    QTest::newRow("fr") << "fr" << u"\u00A0: "_qs;
+}
+
+void TestFormats::colonFollowsTheLanguage() {
+    QFETCH(QString, language);
+    QFETCH(QString, text);
+    givenLanguage(language);
+    QCOMPARE(Formats::colon(), text);
 }
 
 void TestFormats::percent() {
