@@ -159,7 +159,6 @@ Item {
                         objectName: "languageRow"
                         iconName: "language"
                         title: Localization.t("settings.language")
-                        chevron: false
                         onClicked: Ui.showOptionSheet(root, Localization.t("settings.language"), settings.languageCodes,
                                                       settings.language, code => settings.languageLabel(code),
                                                       picked => settings.chooseLanguage(picked))
@@ -167,11 +166,6 @@ Item {
                             objectName: "languageName"
                             text: settings.languageName
                             font: AppTheme.bodyMedium
-                            color: AppTheme.onSurfaceVariant
-                        }
-                        AppIcon {
-                            name: Localization.rtl ? "chevron_left" : "chevron_right"
-                            size: 18
                             color: AppTheme.onSurfaceVariant
                         }
                     }
