@@ -133,7 +133,9 @@ Page {
     StackLayout {
         id: tabs
         objectName: "homeTabs"
-        parent: shell.wide ? wideBody : narrowBody
+        // Wide, every tab keeps the page body's readable width, its list,
+        // search and add button together.
+        parent: shell.wide ? wideBody.body : narrowBody
         anchors.fill: parent
         currentIndex: home.tab
 
