@@ -4,6 +4,7 @@
 #include "core/platform/save_panel.h"
 #include "core/utils/formats.h"
 #include "core/widgets/popup_registry.h"
+#include "core/widgets/snack_host.h"
 #include "support/qml_test_env.h"
 #include "support/qml_ui.h"
 #include "support/wait_for.h"
@@ -30,7 +31,8 @@ namespace {
 
 const QByteArray kWindowQml = QByteArrayLiteral(
     "import QtQuick\nimport QtQuick.Controls\n"
-    "ApplicationWindow { width: 900; height: 700; visible: true }\n");
+    "import Korvalt\n"
+    "ApplicationWindow { width: 900; height: 700; visible: true; SnackLayer {} }\n");
 
 bool writeFile(const QString& path, const QByteArray& bytes) {
     QFile file(path);
@@ -81,6 +83,8 @@ class TestFilePanel : public QObject {
     void aFolderThatCannotBeWrittenIsTheCallersError();
     void cancels_data();
     void cancels();
+    void aToastShownBeforeLeavesTheButtonsFree_data();
+    void aToastShownBeforeLeavesTheButtonsFree();
 
   private:
     void languages();
@@ -390,6 +394,44 @@ void TestFilePanel::cancels() {
         QVERIFY(!waitForTask(std::move(task)));
     }
     QTRY_COMPARE(popupRegistryProvider().openCount(), 0);
+}
+
+void TestFilePanel::aToastShownBeforeLeavesTheButtonsFree_data() {
+    languages();
+}
+
+// A PDF export says "making the PDF" and then asks where to save it: the
+// toast at the bottom of the window must not hide the panel's buttons.
+void TestFilePanel::aToastShownBeforeLeavesTheButtonsFree() {
+    QFETCH(QString, language);
+    localizationProvider().setLanguage(language);
+    snackHostProvider().showSnack(Localization::text("reports.pdf_building"));
+    QQuickItem *toast = nullptr;
+    QTRY_VERIFY((toast = findVisible(root(), QStringLiteral("snackMessage"))));
+    while (toast->parentItem() && !toast->inherits("QQuickPopupItem")) toast = toast->parentItem();
+    QCoro::Task<bool> saving =
+        SavePanel::save("%PDF", QStringLiteral("dossier.pdf"), QStringLiteral("application/pdf"));
+    const Settled settled(saving);
+    QTRY_VERIFY(findVisible(root(), QStringLiteral("filePanelList")));
+    QQuickItem *accept = findVisible(root(), QStringLiteral("filePanelAccept"));
+    QVERIFY(accept);
+    // Once both have come to rest, the toast lies across the Save button.
+    QTest::qWait(600);
+    const QRectF button = accept->mapRectToScene(accept->boundingRect());
+    QVERIFY(toast->isVisible());
+    const QRectF shade = toast->mapRectToScene(toast->boundingRect());
+    const QRectF both = shade.intersected(button);
+    QVERIFY(!both.isEmpty());
+    // What shows there is the button, not the toast.
+    const QImage shown = m_window->grabWindow();
+    const int y = qRound(both.center().y());
+    QVERIFY(shown.pixelColor(qRound(button.left()) + 6, y) !=
+            shown.pixelColor(qRound(shade.left()) + 3, y));
+
+    QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, button.center().toPoint());
+    QTRY_VERIFY_WITH_TIMEOUT(saving.isReady(), 3000);
+    QVERIFY(waitForTask(std::move(saving)));
+    QCOMPARE(readFile(documents() + QStringLiteral("/dossier.pdf")), QByteArray("%PDF"));
 }
 
 QTEST_MAIN(TestFilePanel)
