@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QMimeDatabase>
 #include <QPointer>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -80,12 +81,23 @@ QString dialogStartFolder() {
     return QDir::homePath();
 }
 
-QList<FileKind> fileKindsFor(const QString& mimeType) {
+QList<FileKind> fileKindsFor(const QString& mimeType, const QString& suggestedName) {
     if (mimeType == QLatin1String("text/csv"))
         return {FileKind{QStringLiteral("CSV"), {QStringLiteral("csv")}}};
     if (mimeType == QLatin1String("application/pdf"))
         return {FileKind{QStringLiteral("PDF"), {QStringLiteral("pdf")}}};
-    return {};
+    // The proposed name's own ending first, so that it is saved as proposed.
+    QStringList suffixes;
+    const QString proposed = QFileInfo(suggestedName).suffix().toLower();
+    if (!proposed.isEmpty()) suffixes << proposed;
+    const QMimeType type = QMimeDatabase().mimeTypeForName(mimeType);
+    if (type.isValid() && !type.isDefault()) {
+        for (const QString& suffix : type.suffixes()) {
+            if (!suffixes.contains(suffix, Qt::CaseInsensitive)) suffixes << suffix;
+        }
+    }
+    if (suffixes.isEmpty()) return {};
+    return {FileKind{suffixes.first().toUpper(), suffixes}};
 }
 
 QList<FileKind> imageFileKinds() {
