@@ -13,6 +13,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickStyle>
@@ -84,6 +85,8 @@ class TestFilePanel : public QObject {
     void cancels_data();
     void cancels();
     void aToastShownBeforeLeavesTheButtonsFree_data();
+    void theKeyboardGoesBackToTheSheetThatAsked_data();
+    void theKeyboardGoesBackToTheSheetThatAsked();
     void aToastShownBeforeLeavesTheButtonsFree();
 
   private:
@@ -432,6 +435,53 @@ void TestFilePanel::aToastShownBeforeLeavesTheButtonsFree() {
     QTRY_VERIFY_WITH_TIMEOUT(saving.isReady(), 3000);
     QVERIFY(waitForTask(std::move(saving)));
     QCOMPARE(readFile(documents() + QStringLiteral("/dossier.pdf")), QByteArray("%PDF"));
+}
+
+void TestFilePanel::theKeyboardGoesBackToTheSheetThatAsked_data() {
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<bool>("chooses");
+    QTest::newRow("chosen, fa") << "fa" << true;
+    QTest::newRow("cancelled, en") << "en" << false;
+}
+
+// The support sheet's picture button opens the panel over the sheet; once the
+// panel has gone, the keyboard is in the sheet again (Tab, Escape), not on
+// the page under it.
+void TestFilePanel::theKeyboardGoesBackToTheSheetThatAsked() {
+    QFETCH(QString, language);
+    QFETCH(bool, chooses);
+    localizationProvider().setLanguage(language);
+    QQmlComponent component(&m_engine);
+    component.setData(
+        "import QtQuick\nimport QtQuick.Controls\n"
+        "Popup { modal: true; focus: true;"
+        " width: 300; height: 200; closePolicy: Popup.CloseOnEscape;"
+        " Button { objectName: \"attach\"; text: \"Attach\" } }",
+        QUrl(QStringLiteral("qrc:/tst_file_panel/Sheet.qml")));
+    std::unique_ptr<QObject> sheet(component.create());
+    QVERIFY2(sheet, qPrintable(component.errorString()));
+    sheet->setProperty("parent", QVariant::fromValue(root()));
+    QMetaObject::invokeMethod(sheet.get(), "open");
+    QTRY_VERIFY(sheet->property("opened").toBool());
+    QQuickItem *attach = findVisible(root(), QStringLiteral("attach"));
+    QVERIFY(attach);
+    attach->forceActiveFocus();
+    QVERIFY(attach->hasActiveFocus());
+
+    QCoro::Task<std::optional<QString>> task = openPanelProvider().chooseFile({});
+    const Settled settled(task);
+    QTRY_VERIFY(findVisible(root(), QStringLiteral("filePanelList")));
+    if (chooses) {
+        moveTo(QStringLiteral("report.pdf"));
+        press(Qt::Key_Return);
+    } else {
+        press(Qt::Key_Escape);
+    }
+    QCOMPARE(waitForTask(std::move(task)).has_value(), chooses);
+    QTRY_VERIFY(!findVisible(root(), QStringLiteral("filePanelList")));
+    QTRY_VERIFY(attach->hasActiveFocus());
+    press(Qt::Key_Escape);
+    QTRY_VERIFY(!sheet->property("visible").toBool());
 }
 
 QTEST_MAIN(TestFilePanel)

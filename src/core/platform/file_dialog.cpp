@@ -66,12 +66,18 @@ QCoro::Task<std::optional<QString>> runFileDialog(FileDialogRequest request) {
     if (!state->isFinished()) co_await qCoro(state, &FilePanelState::finished);
     const bool accepted = state->accepted();
     const QString chosen = state->chosenPath();
-    if (panel) {
-        QObject::disconnect(panel, &QObject::destroyed, state, nullptr);
+    if (panel) QObject::disconnect(panel, &QObject::destroyed, state, nullptr);
+    if (panel && panel->property("visible").toBool()) {
+        // Chosen: the panel closes, gives the focus back to its opener and
+        // then goes, with the state it binds to. Deleted at once, it would
+        // leave the keyboard on the page under a sheet that asked for a file.
+        state->setParent(panel);
+        QObject::connect(panel, SIGNAL(closed()), panel, SLOT(deleteLater()));
         QMetaObject::invokeMethod(panel, "close");
-        panel->deleteLater();
+    } else {
+        if (panel) panel->deleteLater();
+        state->deleteLater();
     }
-    state->deleteLater();
     co_return checkedDialogPath(request.mode, accepted, chosen);
 }
 
