@@ -108,6 +108,8 @@ class TestFinanceScreen : public QObject {
     QQuickItem *pages() { return findAny(root(), QStringLiteral("financePages")); }
     int pageIndex() { return pages()->property("currentIndex").toInt(); }
     void grab(const QString& name);
+    // The invoices list once its page has slid into place, and its filter card unfolded.
+    void unfoldInvoicesFilterCard(QQuickItem *& list, QQuickItem *& card);
 
     std::unique_ptr<StoreFixture> m_store;
     QQmlEngine m_engine;
@@ -156,6 +158,21 @@ void TestFinanceScreen::grab(const QString& name) {
     m_window->grabWindow().save(QDir(dir).filePath(name + QStringLiteral(".png")));
 }
 
+void TestFinanceScreen::unfoldInvoicesFilterCard(QQuickItem *& list, QQuickItem *& card) {
+    pages()->setProperty("currentIndex", int(FinanceTab::Invoices));
+    // The invoices list once its page has slid into place.
+    QTRY_VERIFY((list = [this]() -> QQuickItem * {
+        for (QQuickItem *l : allVisible(root(), QStringLiteral("financeList"))) {
+            if (qRound(l->mapToScene({0, 0}).x()) == 0) return l;
+        }
+        return nullptr;
+    }()));
+    card = findVisible(list, QStringLiteral("financeFilterBar"));
+    QVERIFY(card);
+    clickItem(m_window.get(), findVisible(card, QStringLiteral("filterHeader")));
+    QTRY_VERIFY(findVisible(card, QStringLiteral("filterBody")));
+}
+
 void TestFinanceScreen::stripAndPagesFollowEachOther() {
     QQuickItem *strip = findVisible(root(), QStringLiteral("financeTabs"));
     QVERIFY(strip && pages());
@@ -180,19 +197,10 @@ void TestFinanceScreen::addButtonIsAbsentOnlyOnTheSummary() {
 }
 
 void TestFinanceScreen::theFilterCardStaysOpenAndInPlaceThroughFilterChanges() {
-    pages()->setProperty("currentIndex", int(FinanceTab::Invoices));
     QQuickItem *list = nullptr;
-    // The invoices list once its page has slid into place.
-    QTRY_VERIFY((list = [this]() -> QQuickItem * {
-        for (QQuickItem *l : allVisible(root(), QStringLiteral("financeList"))) {
-            if (qRound(l->mapToScene({0, 0}).x()) == 0) return l;
-        }
-        return nullptr;
-    }()));
-    QQuickItem *card = findVisible(list, QStringLiteral("financeFilterBar"));
-    QVERIFY(card);
-    clickItem(m_window.get(), findVisible(card, QStringLiteral("filterHeader")));
-    QTRY_VERIFY(findVisible(card, QStringLiteral("filterBody")));
+    QQuickItem *card = nullptr;
+    unfoldInvoicesFilterCard(list, card);
+    if (QTest::currentTestFailed()) return;
     const qreal contentY = list->property("contentY").toReal();
 
     clickItem(m_window.get(), findVisible(card, QStringLiteral("periodChip3")));
@@ -220,18 +228,10 @@ void TestFinanceScreen::theFilterCardStaysOpenAndInPlaceThroughFilterChanges() {
 void TestFinanceScreen::aDayTappedInTheDatePickerReachesNothingUnderTheSheet() {
     // The day cells are the same in the fa sheet; en's dialog lies over the
     // card's pickers in this window.
-    pages()->setProperty("currentIndex", int(FinanceTab::Invoices));
     QQuickItem *list = nullptr;
-    QTRY_VERIFY((list = [this]() -> QQuickItem * {
-        for (QQuickItem *l : allVisible(root(), QStringLiteral("financeList"))) {
-            if (qRound(l->mapToScene({0, 0}).x()) == 0) return l;
-        }
-        return nullptr;
-    }()));
-    QQuickItem *card = findVisible(list, QStringLiteral("financeFilterBar"));
-    QVERIFY(card);
-    clickItem(m_window.get(), findVisible(card, QStringLiteral("filterHeader")));
-    QTRY_VERIFY(findVisible(card, QStringLiteral("filterBody")));
+    QQuickItem *card = nullptr;
+    unfoldInvoicesFilterCard(list, card);
+    if (QTest::currentTestFailed()) return;
     clickItem(m_window.get(), findVisible(card, QStringLiteral("periodChip3")));
     QTRY_VERIFY(findVisible(card, QStringLiteral("customStartButton")));
     QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50);
