@@ -4,6 +4,7 @@
 #include "core/platform/save_panel.h"
 #include "core/utils/formats.h"
 #include "core/widgets/popup_registry.h"
+#include "core/widgets/snack_host.h"
 #include "support/qml_test_env.h"
 #include "support/qml_ui.h"
 #include "support/wait_for.h"
@@ -12,6 +13,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickStyle>
@@ -30,7 +32,8 @@ namespace {
 
 const QByteArray kWindowQml = QByteArrayLiteral(
     "import QtQuick\nimport QtQuick.Controls\n"
-    "ApplicationWindow { width: 900; height: 700; visible: true }\n");
+    "import Korvalt\n"
+    "ApplicationWindow { width: 900; height: 700; visible: true; SnackLayer {} }\n");
 
 bool writeFile(const QString& path, const QByteArray& bytes) {
     QFile file(path);
@@ -81,6 +84,10 @@ class TestFilePanel : public QObject {
     void aFolderThatCannotBeWrittenIsTheCallersError();
     void cancels_data();
     void cancels();
+    void aToastShownBeforeLeavesTheButtonsFree_data();
+    void theKeyboardGoesBackToTheSheetThatAsked_data();
+    void theKeyboardGoesBackToTheSheetThatAsked();
+    void aToastShownBeforeLeavesTheButtonsFree();
 
   private:
     void languages();
@@ -390,6 +397,91 @@ void TestFilePanel::cancels() {
         QVERIFY(!waitForTask(std::move(task)));
     }
     QTRY_COMPARE(popupRegistryProvider().openCount(), 0);
+}
+
+void TestFilePanel::aToastShownBeforeLeavesTheButtonsFree_data() {
+    languages();
+}
+
+// A PDF export says "making the PDF" and then asks where to save it: the
+// toast at the bottom of the window must not hide the panel's buttons.
+void TestFilePanel::aToastShownBeforeLeavesTheButtonsFree() {
+    QFETCH(QString, language);
+    localizationProvider().setLanguage(language);
+    snackHostProvider().showSnack(Localization::text("reports.pdf_building"));
+    QQuickItem *toast = nullptr;
+    QTRY_VERIFY((toast = findVisible(root(), QStringLiteral("snackMessage"))));
+    while (toast->parentItem() && !toast->inherits("QQuickPopupItem")) toast = toast->parentItem();
+    QCoro::Task<bool> saving =
+        SavePanel::save("%PDF", QStringLiteral("dossier.pdf"), QStringLiteral("application/pdf"));
+    const Settled settled(saving);
+    QTRY_VERIFY(findVisible(root(), QStringLiteral("filePanelList")));
+    QQuickItem *accept = findVisible(root(), QStringLiteral("filePanelAccept"));
+    QVERIFY(accept);
+    // Once both have come to rest, the toast lies across the Save button.
+    QTest::qWait(600);
+    const QRectF button = accept->mapRectToScene(accept->boundingRect());
+    QVERIFY(toast->isVisible());
+    const QRectF shade = toast->mapRectToScene(toast->boundingRect());
+    const QRectF both = shade.intersected(button);
+    QVERIFY(!both.isEmpty());
+    // What shows there is the button, not the toast.
+    const QImage shown = m_window->grabWindow();
+    const int y = qRound(both.center().y());
+    QVERIFY(shown.pixelColor(qRound(button.left()) + 6, y) !=
+            shown.pixelColor(qRound(shade.left()) + 3, y));
+
+    QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, button.center().toPoint());
+    QTRY_VERIFY_WITH_TIMEOUT(saving.isReady(), 3000);
+    QVERIFY(waitForTask(std::move(saving)));
+    QCOMPARE(readFile(documents() + QStringLiteral("/dossier.pdf")), QByteArray("%PDF"));
+}
+
+void TestFilePanel::theKeyboardGoesBackToTheSheetThatAsked_data() {
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<bool>("chooses");
+    QTest::newRow("chosen, fa") << "fa" << true;
+    QTest::newRow("cancelled, en") << "en" << false;
+}
+
+// The support sheet's picture button opens the panel over the sheet; once the
+// panel has gone, the keyboard is in the sheet again (Tab, Escape), not on
+// the page under it.
+void TestFilePanel::theKeyboardGoesBackToTheSheetThatAsked() {
+    QFETCH(QString, language);
+    QFETCH(bool, chooses);
+    localizationProvider().setLanguage(language);
+    QQmlComponent component(&m_engine);
+    component.setData(
+        "import QtQuick\nimport QtQuick.Controls\n"
+        "Popup { modal: true; focus: true;"
+        " width: 300; height: 200; closePolicy: Popup.CloseOnEscape;"
+        " Button { objectName: \"attach\"; text: \"Attach\" } }",
+        QUrl(QStringLiteral("qrc:/tst_file_panel/Sheet.qml")));
+    std::unique_ptr<QObject> sheet(component.create());
+    QVERIFY2(sheet, qPrintable(component.errorString()));
+    sheet->setProperty("parent", QVariant::fromValue(root()));
+    QMetaObject::invokeMethod(sheet.get(), "open");
+    QTRY_VERIFY(sheet->property("opened").toBool());
+    QQuickItem *attach = findVisible(root(), QStringLiteral("attach"));
+    QVERIFY(attach);
+    attach->forceActiveFocus();
+    QVERIFY(attach->hasActiveFocus());
+
+    QCoro::Task<std::optional<QString>> task = openPanelProvider().chooseFile({});
+    const Settled settled(task);
+    QTRY_VERIFY(findVisible(root(), QStringLiteral("filePanelList")));
+    if (chooses) {
+        moveTo(QStringLiteral("report.pdf"));
+        press(Qt::Key_Return);
+    } else {
+        press(Qt::Key_Escape);
+    }
+    QCOMPARE(waitForTask(std::move(task)).has_value(), chooses);
+    QTRY_VERIFY(!findVisible(root(), QStringLiteral("filePanelList")));
+    QTRY_VERIFY(attach->hasActiveFocus());
+    press(Qt::Key_Escape);
+    QTRY_VERIFY(!sheet->property("visible").toBool());
 }
 
 QTEST_MAIN(TestFilePanel)

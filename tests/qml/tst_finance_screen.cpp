@@ -98,6 +98,7 @@ class TestFinanceScreen : public QObject {
     void addButtonIsAbsentOnlyOnTheSummary();
     void heldDragOnTheChartMovesTheSelectionNotThePage();
     void theFilterCardStaysOpenAndInPlaceThroughFilterChanges();
+    void aDayTappedInTheDatePickerReachesNothingUnderTheSheet();
     void looksRightInBothDirections_data();
     void looksRightInBothDirections();
 
@@ -107,6 +108,8 @@ class TestFinanceScreen : public QObject {
     QQuickItem *pages() { return findAny(root(), QStringLiteral("financePages")); }
     int pageIndex() { return pages()->property("currentIndex").toInt(); }
     void grab(const QString& name);
+    // The invoices list once its page has slid into place, and its filter card unfolded.
+    void unfoldInvoicesFilterCard(QQuickItem *& list, QQuickItem *& card);
 
     std::unique_ptr<StoreFixture> m_store;
     QQmlEngine m_engine;
@@ -155,6 +158,21 @@ void TestFinanceScreen::grab(const QString& name) {
     m_window->grabWindow().save(QDir(dir).filePath(name + QStringLiteral(".png")));
 }
 
+void TestFinanceScreen::unfoldInvoicesFilterCard(QQuickItem *& list, QQuickItem *& card) {
+    pages()->setProperty("currentIndex", int(FinanceTab::Invoices));
+    // The invoices list once its page has slid into place.
+    QTRY_VERIFY((list = [this]() -> QQuickItem * {
+        for (QQuickItem *l : allVisible(root(), QStringLiteral("financeList"))) {
+            if (qRound(l->mapToScene({0, 0}).x()) == 0) return l;
+        }
+        return nullptr;
+    }()));
+    card = findVisible(list, QStringLiteral("financeFilterBar"));
+    QVERIFY(card);
+    clickItem(m_window.get(), findVisible(card, QStringLiteral("filterHeader")));
+    QTRY_VERIFY(findVisible(card, QStringLiteral("filterBody")));
+}
+
 void TestFinanceScreen::stripAndPagesFollowEachOther() {
     QQuickItem *strip = findVisible(root(), QStringLiteral("financeTabs"));
     QVERIFY(strip && pages());
@@ -179,19 +197,10 @@ void TestFinanceScreen::addButtonIsAbsentOnlyOnTheSummary() {
 }
 
 void TestFinanceScreen::theFilterCardStaysOpenAndInPlaceThroughFilterChanges() {
-    pages()->setProperty("currentIndex", int(FinanceTab::Invoices));
     QQuickItem *list = nullptr;
-    // The invoices list once its page has slid into place.
-    QTRY_VERIFY((list = [this]() -> QQuickItem * {
-        for (QQuickItem *l : allVisible(root(), QStringLiteral("financeList"))) {
-            if (qRound(l->mapToScene({0, 0}).x()) == 0) return l;
-        }
-        return nullptr;
-    }()));
-    QQuickItem *card = findVisible(list, QStringLiteral("financeFilterBar"));
-    QVERIFY(card);
-    clickItem(m_window.get(), findVisible(card, QStringLiteral("filterHeader")));
-    QTRY_VERIFY(findVisible(card, QStringLiteral("filterBody")));
+    QQuickItem *card = nullptr;
+    unfoldInvoicesFilterCard(list, card);
+    if (QTest::currentTestFailed()) return;
     const qreal contentY = list->property("contentY").toReal();
 
     clickItem(m_window.get(), findVisible(card, QStringLiteral("periodChip3")));
@@ -214,6 +223,44 @@ void TestFinanceScreen::theFilterCardStaysOpenAndInPlaceThroughFilterChanges() {
     QVERIFY(findVisible(card, QStringLiteral("customStartButton")));
     QCOMPARE(list->property("contentY").toReal(), contentY);
     grab(QStringLiteral("finance-filter-open"));
+}
+
+void TestFinanceScreen::aDayTappedInTheDatePickerReachesNothingUnderTheSheet() {
+    // The day cells are the same in the fa sheet; en's dialog lies over the
+    // card's pickers in this window.
+    QQuickItem *list = nullptr;
+    QQuickItem *card = nullptr;
+    unfoldInvoicesFilterCard(list, card);
+    if (QTest::currentTestFailed()) return;
+    clickItem(m_window.get(), findVisible(card, QStringLiteral("periodChip3")));
+    QTRY_VERIFY(findVisible(card, QStringLiteral("customStartButton")));
+    QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50);
+    clickItem(m_window.get(), findVisible(card, QStringLiteral("customStartButton")));
+    QQuickItem *grid = nullptr;
+    QTRY_VERIFY((grid = findVisible(root(), QStringLiteral("dateGrid"))));
+    QTRY_COMPARE(popupRegistryProvider().openCount(), 1);
+    // Once the picker is in place, a day that lies over the client or the
+    // project picker of the card.
+    QTest::qWait(400);
+    const qreal top = grid->mapToScene({0, 0}).y() + 40;
+    const qreal bottom = grid->mapToScene({0, grid->height()}).y();
+    std::optional<QPointF> over;
+    for (const char *name : {"clientPicker", "projectPicker"}) {
+        QQuickItem *picker = findVisible(card, QString::fromLatin1(name));
+        QVERIFY(picker);
+        const QPointF at = picker->mapToScene({picker->width() / 2, picker->height() / 2});
+        if (!over && at.y() > top && at.y() < bottom) over = at;
+    }
+    QVERIFY2(over, "no picker of the card lies under the days");
+
+    QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50);
+    QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, over->toPoint());
+    QTest::qWait(400);
+    // The day was picked, and nothing beneath the picker opened.
+    QCOMPARE(popupRegistryProvider().openCount(), 1);
+    QTRY_VERIFY(findVisible(root(), QStringLiteral("pickDone"))->isEnabled());
+    QVERIFY(!financeFilterProvider().value().clientUuid);
+    QVERIFY(!financeFilterProvider().value().projectUuid);
 }
 
 void TestFinanceScreen::heldDragOnTheChartMovesTheSelectionNotThePage() {

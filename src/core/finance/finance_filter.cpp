@@ -249,7 +249,7 @@ std::optional<QString> FinanceScope::incomeClient(const PaymentRecord& payment) 
 }
 
 std::optional<QString> FinanceScope::invoiceClient(const Invoice& invoice) const {
-    if (invoice.clientUuid && !invoice.clientUuid->isEmpty()) return invoice.clientUuid;
+    if (MoneyRules::hasValue(invoice.clientUuid)) return invoice.clientUuid;
     return clientOfProject(*m_projects, invoice.projectUuid);
 }
 

@@ -4,8 +4,13 @@ namespace PaymentAttribution {
 
 using MoneyRules::hasValue;
 
+std::optional<QString> ownProject(const PaymentRecord& payment) {
+    if (!hasValue(payment.projectUuid)) return std::nullopt;
+    return payment.projectUuid;
+}
+
 bool countsForOwnProject(const PaymentRecord& payment, const QString& projectUuid) {
-    return payment.projectUuid == projectUuid;
+    return ownProject(payment) == projectUuid;
 }
 
 bool countsForDossier(const PaymentRecord& payment, const QString& projectUuid,

@@ -22,6 +22,8 @@
 // gone), so long lists look it up once.
 namespace PaymentAttribution {
 
+// The project card's and detail page's project: its own, when it has one.
+[[nodiscard]] std::optional<QString> ownProject(const PaymentRecord& payment);
 // The project card and detail page.
 [[nodiscard]] bool countsForOwnProject(const PaymentRecord& payment, const QString& projectUuid);
 

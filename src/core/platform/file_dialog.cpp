@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QMimeDatabase>
 #include <QPointer>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -65,12 +66,18 @@ QCoro::Task<std::optional<QString>> runFileDialog(FileDialogRequest request) {
     if (!state->isFinished()) co_await qCoro(state, &FilePanelState::finished);
     const bool accepted = state->accepted();
     const QString chosen = state->chosenPath();
-    if (panel) {
-        QObject::disconnect(panel, &QObject::destroyed, state, nullptr);
+    if (panel) QObject::disconnect(panel, &QObject::destroyed, state, nullptr);
+    if (panel && panel->property("visible").toBool()) {
+        // Chosen: the panel closes, gives the focus back to its opener and
+        // then goes, with the state it binds to. Deleted at once, it would
+        // leave the keyboard on the page under a sheet that asked for a file.
+        state->setParent(panel);
+        QObject::connect(panel, SIGNAL(closed()), panel, SLOT(deleteLater()));
         QMetaObject::invokeMethod(panel, "close");
-        panel->deleteLater();
+    } else {
+        if (panel) panel->deleteLater();
+        state->deleteLater();
     }
-    state->deleteLater();
     co_return checkedDialogPath(request.mode, accepted, chosen);
 }
 
@@ -80,12 +87,23 @@ QString dialogStartFolder() {
     return QDir::homePath();
 }
 
-QList<FileKind> fileKindsFor(const QString& mimeType) {
+QList<FileKind> fileKindsFor(const QString& mimeType, const QString& suggestedName) {
     if (mimeType == QLatin1String("text/csv"))
         return {FileKind{QStringLiteral("CSV"), {QStringLiteral("csv")}}};
     if (mimeType == QLatin1String("application/pdf"))
         return {FileKind{QStringLiteral("PDF"), {QStringLiteral("pdf")}}};
-    return {};
+    // The proposed name's own ending first, so that it is saved as proposed.
+    QStringList suffixes;
+    const QString proposed = QFileInfo(suggestedName).suffix().toLower();
+    if (!proposed.isEmpty()) suffixes << proposed;
+    const QMimeType type = QMimeDatabase().mimeTypeForName(mimeType);
+    if (type.isValid() && !type.isDefault()) {
+        for (const QString& suffix : type.suffixes()) {
+            if (!suffixes.contains(suffix, Qt::CaseInsensitive)) suffixes << suffix;
+        }
+    }
+    if (suffixes.isEmpty()) return {};
+    return {FileKind{suffixes.first().toUpper(), suffixes}};
 }
 
 QList<FileKind> imageFileKinds() {

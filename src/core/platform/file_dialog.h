@@ -30,8 +30,11 @@ QCoro::Task<std::optional<QString>> runFileDialog(FileDialogRequest request);
 // not exist (a fresh account often has none).
 [[nodiscard]] QString dialogStartFolder();
 
-// The kinds a save of this media type offers: PDF, CSV, else any file.
-[[nodiscard]] QList<FileKind> fileKindsFor(const QString& mimeType);
+// The kinds a save of this media type offers: PDF, CSV, else the endings of
+// the proposed name and of the type (a picture saved under a typed name stays
+// a picture), else any file.
+[[nodiscard]] QList<FileKind> fileKindsFor(const QString& mimeType,
+                                           const QString& suggestedName = {});
 // Pictures first (the endings a photo or a screenshot has), then any file.
 [[nodiscard]] QList<FileKind> imageFileKinds();
 

@@ -58,7 +58,7 @@ QCoro::Task<std::optional<QString>> SystemSavePanel::viaDialog(QString suggested
     // A named request: GCC 12 mishandles a braced temporary as a coroutine's argument.
     const FileDialogRequest request{.mode = FileDialogMode::Save,
                                     .suggestedName = suggestedName,
-                                    .kinds = fileKindsFor(mimeType)};
+                                    .kinds = fileKindsFor(mimeType, suggestedName)};
     std::optional<QString> path;
     try {
         path = co_await runFileDialog(request);

@@ -111,3 +111,19 @@ bool DateRanges::inRange(const std::optional<QDateTime>& date, const QDateTime& 
                          const QDateTime& end) {
     return date && inRange(*date, start, end);
 }
+
+LocalDaySpan::LocalDaySpan(const DateRange& days)
+    : m_firstDay(days.start.toLocalTime().date())
+    , m_endDay(days.end.toLocalTime().date())
+    , m_start(days.start.toMSecsSinceEpoch())
+    , m_end(days.end.toMSecsSinceEpoch()) {}
+
+bool LocalDaySpan::contains(const QDateTime& moment) const {
+    if (!moment.isValid()) return false;
+    if (moment.timeSpec() == Qt::LocalTime) {
+        const QDate day = moment.date();
+        return day >= m_firstDay && day < m_endDay;
+    }
+    const qint64 at = moment.toMSecsSinceEpoch();
+    return at >= m_start && at < m_end;
+}

@@ -13,6 +13,27 @@ struct DateRange {
     friend bool operator==(const DateRange&, const DateRange&) = default;
 };
 
+// Whether moments fall in a range that runs from one local midnight to
+// another, for long lists. A local-time conversion asks the C library for the
+// zone each time, which costs more than the rest of a pass over thousands of
+// records; a moment kept in local time is inside exactly when its day is, so
+// only moments kept in another zone are converted. Agrees with
+// DateRanges::inRange for whole-day ranges.
+class LocalDaySpan {
+  public:
+    explicit LocalDaySpan(const DateRange& days);
+    [[nodiscard]] bool contains(const QDateTime& moment) const;
+    [[nodiscard]] bool contains(const std::optional<QDateTime>& moment) const {
+        return moment && contains(*moment);
+    }
+
+  private:
+    QDate m_firstDay;
+    QDate m_endDay;
+    qint64 m_start = 0;
+    qint64 m_end = 0;
+};
+
 // One Jalali month: its number (1 to 12) and its span.
 struct MonthRange {
     QDateTime end;

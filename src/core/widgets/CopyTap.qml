@@ -28,6 +28,7 @@ Item {
         cursorShape: Qt.PointingHandCursor
     }
     TapHandler {
+        gesturePolicy: TapHandler.WithinBounds
         id: tap
         onTapped: if (CopyAction.copy(root, root.copyText())) root.markCopied()
     }

@@ -72,8 +72,11 @@ ColumnLayout {
                     id: hover
                     enabled: cell.isDay && cell.modelData.enabled === true
                 }
+                // A tap handler that only watches a press passes it on to the
+                // handlers under the picker; the tap stays here.
                 TapHandler {
                     enabled: cell.isDay && cell.modelData.enabled === true
+                    gesturePolicy: TapHandler.WithinBounds
                     onTapped: root.dayClicked(cell.modelData.day)
                 }
             }

@@ -74,6 +74,7 @@ AppDialog {
                     }
                 }
                 TapHandler {
+                    gesturePolicy: TapHandler.WithinBounds
                     onTapped: Ui.pickYearMonth(dialog, false, picker.month, picker.year, picker.showYearMonthPair)
                 }
             }

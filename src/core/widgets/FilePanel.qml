@@ -31,6 +31,9 @@ Dialog {
     topPadding: 0
     bottomPadding: 0
     closePolicy: Popup.CloseOnEscape
+    // Above the toast layer: the panel fills the window, and a toast shown
+    // before it opened ("making the PDF") would lie over its buttons.
+    z: 1001
     Overlay.modal: Rectangle { color: AppTheme.alpha("#000000", 40) }
 
     background: Rectangle {
@@ -326,7 +329,7 @@ Dialog {
     Connections {
         target: dialog.panel
         function onOverwriteAsked(question) {
-            Ui.confirm(list, question, {actionLabel: Localization.t("file_panel.replace"), destructive: true},
+            Ui.confirm(list, question, {actionLabel: Localization.t("file_panel.replace"), destructive: true, z: dialog.z + 1},
                        yes => dialog.panel.answerOverwrite(yes))
         }
         function onFinished() { dialog.close() }

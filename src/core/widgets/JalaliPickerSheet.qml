@@ -45,6 +45,7 @@ AppSheet {
                 }
             }
             TapHandler {
+                gesturePolicy: TapHandler.WithinBounds
                 onTapped: Ui.pickYearMonth(sheet, true, picker.month, picker.year, picker.showYearMonthPair)
             }
         }

@@ -49,6 +49,7 @@ Rectangle {
         cursorShape: Qt.PointingHandCursor
     }
     TapHandler {
+        gesturePolicy: TapHandler.WithinBounds
         onTapped: root.tapped()
     }
 }

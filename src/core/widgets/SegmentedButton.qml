@@ -79,6 +79,7 @@ Rectangle {
                     }
                 }
                 TapHandler {
+                    gesturePolicy: TapHandler.WithinBounds
                     id: tap
                     onTapped: if (segment.index !== root.index) root.selected(segment.index)
                 }

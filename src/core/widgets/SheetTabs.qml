@@ -70,6 +70,7 @@ Rectangle {
                     elide: Text.ElideRight
                 }
                 TapHandler {
+                    gesturePolicy: TapHandler.WithinBounds
                     onTapped: root.select(tab.index)
                 }
             }

@@ -35,6 +35,7 @@ Rectangle {
         color: root.chipColor
     }
     TapHandler {
+        gesturePolicy: TapHandler.WithinBounds
         id: tap
         enabled: root.tappable
         onTapped: root.tapped()

@@ -27,6 +27,9 @@ QtObject {
         const props = {message: message, autoDestroy: true, destructive: o.destructive === true}
         if (o.actionLabel)
             props.actionLabel = o.actionLabel
+        // Over a popup that is raised itself (the file panel).
+        if (o.z !== undefined)
+            props.z = o.z
         const dialog = confirmComponent.createObject(PopupRegistry.rootItemFor(context), props)
         if (!dialog) return null
         if (callback) dialog.finished.connect(callback)

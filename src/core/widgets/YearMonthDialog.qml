@@ -52,6 +52,7 @@ AppDialog {
                 }
             }
             TapHandler {
+                gesturePolicy: TapHandler.WithinBounds
                 onTapped: picker.toggleYearGrid()
             }
         }

@@ -2,6 +2,7 @@
 
 #include "core/finance/invoice_money.h"
 #include "core/finance/money_rules.h"
+#include "core/finance/payment_attribution.h"
 #include "core/l10n/localization.h"
 #include "core/utils/formats.h"
 #include "core/utils/search_query.h"
@@ -72,21 +73,25 @@ void ClientCardLinks::count(const std::vector<Project>& projects,
         projectsKept = sameText(link.uuid, projects[i].uuid) &&
                        sameText(link.clientUuid, projects[i].clientUuid.value_or(QString()));
     }
-    std::unordered_map<QString, ClientCardFigures *> ofProject;
+    // Each project's client; a uuid listed twice keeps its first.
+    std::unordered_map<QString, QString> clientOf;
     if (!projectsKept) {
         m_projects.clear();
         m_projects.reserve(projects.size());
         m_payments.clear();
-        ofProject.reserve(projects.size());
+        clientOf.reserve(projects.size());
         for (const Project& p : projects) {
             ProjectLink link{p.uuid, p.clientUuid.value_or(QString())};
-            if (isSet(p.clientUuid)) {
-                auto [it, added] = ofProject.try_emplace(p.uuid, nullptr);
-                if (added) it->second = link.figures = figuresOf(link.clientUuid);
-            }
+            if (isSet(p.clientUuid) && clientOf.try_emplace(p.uuid, link.clientUuid).second)
+                link.figures = figuresOf(link.clientUuid);
             m_projects.push_back(std::move(link));
         }
     }
+    const auto clientOfProject = [&clientOf](const QString& project) -> std::optional<QString> {
+        const auto it = clientOf.find(project);
+        if (it == clientOf.end()) return std::nullopt;
+        return it->second;
+    };
     for (const ProjectLink& link : m_projects)
         if (link.figures) ++link.figures->projects;
 
@@ -113,15 +118,14 @@ void ClientCardLinks::count(const std::vector<Project>& projects,
         } else {
             if (!indexed) {
                 for (const ProjectLink& p : m_projects)
-                    if (p.figures) ofProject.try_emplace(p.uuid, p.figures);
+                    if (!p.clientUuid.isEmpty()) clientOf.try_emplace(p.uuid, p.clientUuid);
                 indexed = true;
             }
             PaymentLink link{pay.uuid, client, project};
-            if (!client.isEmpty()) link.own = figuresOf(client);
-            if (!project.isEmpty()) {
-                const auto it = ofProject.find(project);
-                if (it != ofProject.end() && it->second != link.own) link.via = it->second;
-            }
+            const PaymentAttribution::CardClients counts =
+                PaymentAttribution::forClientCard(pay, clientOfProject);
+            if (counts.own) link.own = figuresOf(*counts.own);
+            if (counts.viaProject) link.via = figuresOf(*counts.viaProject);
             m_payments.push_back(std::move(link));
         }
         const PaymentLink& link = m_payments.back();

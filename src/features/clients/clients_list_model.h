@@ -12,9 +12,8 @@
 #include <vector>
 
 // What each client card counts, in one pass over the projects and payments:
-// the client's projects, and every payment whose own client is the client or
-// whose own project is one of theirs, each once, with its sign. A payment
-// that names only an invoice counts for nobody here.
+// the client's projects, and every payment the client card's rule
+// (PaymentAttribution::forClientCard) gives them, each once, with its sign.
 struct ClientCardFigures {
     int projects = 0;
     qint64 received = 0;

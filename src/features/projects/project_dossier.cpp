@@ -21,7 +21,6 @@
 #include <algorithm>
 
 using InvoiceMoney::addSaturating;
-using InvoiceMoney::subtractSaturating;
 
 namespace {
 
@@ -290,14 +289,12 @@ DossierTexts DossierBuilder::build(const DossierData& d, bool fa) {
 
     out.emphasis = t("projects.dossier_final_total");
     if (retainer) {
-        const qint64 left = std::clamp<qint64>(subtractSaturating(p.monthlyFee, receivedThisMonth),
-                                               0, std::max<qint64>(0, p.monthlyFee));
         out.summary = {{t("projects.monthly_fee"), withUnit(p.monthlyFee)},
                        {t("projects.received_this_month"), withUnit(receivedThisMonth)},
-                       {t("projects.remaining_this_month"), withUnit(left)},
+                       {t("projects.remaining_this_month"), withUnit(f.remainingThisMonth)},
                        {t("projects.received_total"), withUnit(received)}};
     } else {
-        const qint64 total = addSaturating(base, approvedExtra);
+        const qint64 total = f.contractTotal;
         out.summary << PdfPair{t("projects.dossier_base_amount"), withUnit(base)};
         if (approvedExtra > 0)
             out.summary << PdfPair{t("projects.dossier_approved_extra"), withUnit(approvedExtra)};
@@ -306,8 +303,7 @@ DossierTexts DossierBuilder::build(const DossierData& d, bool fa) {
                                    Formats::number(approvedDays)};
         out.summary << PdfPair{out.emphasis, withUnit(total)};
         out.summary << PdfPair{t("projects.received"), withUnit(received)};
-        out.summary << PdfPair{t("finance.remaining"),
-                               withUnit(std::max<qint64>(0, subtractSaturating(total, received)))};
+        out.summary << PdfPair{t("finance.remaining"), withUnit(f.remaining)};
     }
     out.signatureNote = t("projects.dossier_signoff_note");
     out.parties = {{t("projects.dossier_contractor"), d.user ? d.user->fullName() : QString()},

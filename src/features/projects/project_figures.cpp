@@ -6,6 +6,8 @@
 
 #include <QSet>
 
+#include <algorithm>
+
 using InvoiceMoney::addSaturating;
 using InvoiceMoney::subtractSaturating;
 
@@ -37,12 +39,11 @@ qint64 ProjectFigures::progressPercent() const {
 }
 
 qint64 approvedExtrasOf(const QString& projectUuid, const std::vector<ScopeChange>& changes) {
-    qint64 sum = 0;
+    ProjectTally::Changes approved;
     for (const ScopeChange& c : changes) {
-        if (c.projectUuid == projectUuid && c.status == ScopeStatus::approved)
-            sum = addSaturating(sum, c.extraCost);
+        if (c.projectUuid == projectUuid) approved.add(c);
     }
-    return sum;
+    return approved.extras;
 }
 
 qint64 budgetTargetOf(const Project& project, qint64 billableSeconds) {
@@ -57,42 +58,70 @@ qint64 budgetTargetOf(const Project& project, qint64 billableSeconds) {
     return 0;
 }
 
-ProjectFigures projectFigures(const Project& project, const ProjectRecords& records,
-                              const DateRange& month) {
+void ProjectTally::Tasks::add(const TaskItem& task) {
+    ++all;
+    if (task.status == TaskStatus::done) ++done;
+}
+
+void ProjectTally::Payments::add(const PaymentRecord& payment, bool inMonth) {
+    total = addSaturating(total, payment.amount);
+    if (inMonth) thisMonth = addSaturating(thisMonth, payment.amount);
+}
+
+void ProjectTally::Time::add(const TimeEntry& entry) {
+    tracked = addSaturating(tracked, entry.durationSeconds);
+    if (entry.billable) billable = addSaturating(billable, entry.durationSeconds);
+}
+
+void ProjectTally::Changes::add(const ScopeChange& change) {
+    if (change.status != ScopeStatus::approved) return;
+    extras = addSaturating(extras, change.extraCost);
+    days = addSaturating(days, change.extraDays);
+}
+
+ProjectFigures ProjectTally::figuresOf(const Project& project) const {
     ProjectFigures f;
-    const std::optional<QString> uuid = project.uuid;
-    const auto ours = [&records, &uuid](const std::optional<QString>& projectUuid) {
-        return records.gathered || projectUuid == uuid;
-    };
-    for (const TaskItem& t : records.tasks) {
-        if (!ours(t.projectUuid)) continue;
-        ++f.taskCount;
-        if (t.status == TaskStatus::done) ++f.doneCount;
-    }
-    for (const PaymentRecord& p : records.payments) {
-        if (!records.gathered && !PaymentAttribution::countsForOwnProject(p, project.uuid))
-            continue;
-        f.received = addSaturating(f.received, p.amount);
-        if (DateRanges::inRange(p.date, month.start, month.end))
-            f.receivedThisMonth = addSaturating(f.receivedThisMonth, p.amount);
-    }
-    for (const TimeEntry& e : records.entries) {
-        if (!ours(e.projectUuid)) continue;
-        f.tracked = addSaturating(f.tracked, e.durationSeconds);
-        if (e.billable) f.billable = addSaturating(f.billable, e.durationSeconds);
-    }
+    f.taskCount = tasks.all;
+    f.doneCount = tasks.done;
+    f.received = payments.total;
+    f.receivedThisMonth = payments.thisMonth;
+    f.tracked = time.tracked;
+    f.billable = time.billable;
     f.billableValue = billableValue(f.billable, project.hourlyRate);
-    for (const ScopeChange& c : records.changes) {
-        if (!ours(c.projectUuid) || c.status != ScopeStatus::approved) continue;
-        f.approvedExtras = addSaturating(f.approvedExtras, c.extraCost);
-        f.approvedDays = addSaturating(f.approvedDays, c.extraDays);
-    }
+    f.approvedExtras = changes.extras;
+    f.approvedDays = changes.days;
     f.budgetTarget = budgetTargetOf(project, f.billable);
     const qint64 base =
         project.budgetType == BudgetType::hourly ? f.billableValue : project.budgetAmount;
     f.contractTotal = addSaturating(base, f.approvedExtras);
     f.remaining = std::max<qint64>(0, subtractSaturating(f.contractTotal, f.received));
+    // A refund this month leaves the whole fee to come, never more.
     f.remainingThisMonth =
-        std::max<qint64>(0, subtractSaturating(project.monthlyFee, f.receivedThisMonth));
+        std::clamp<qint64>(subtractSaturating(project.monthlyFee, f.receivedThisMonth), 0,
+                           std::max<qint64>(0, project.monthlyFee));
     return f;
+}
+
+ProjectFigures projectFigures(const Project& project, const ProjectRecords& records,
+                              const DateRange& month) {
+    ProjectTally tally;
+    const std::optional<QString> uuid = project.uuid;
+    const auto ours = [&records, &uuid](const std::optional<QString>& projectUuid) {
+        return records.gathered || projectUuid == uuid;
+    };
+    for (const TaskItem& t : records.tasks) {
+        if (ours(t.projectUuid)) tally.tasks.add(t);
+    }
+    const LocalDaySpan inMonth(month);
+    for (const PaymentRecord& p : records.payments) {
+        if (records.gathered || PaymentAttribution::countsForOwnProject(p, project.uuid))
+            tally.payments.add(p, inMonth.contains(p.date));
+    }
+    for (const TimeEntry& e : records.entries) {
+        if (ours(e.projectUuid)) tally.time.add(e);
+    }
+    for (const ScopeChange& c : records.changes) {
+        if (ours(c.projectUuid)) tally.changes.add(c);
+    }
+    return tally.figuresOf(project);
 }

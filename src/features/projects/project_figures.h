@@ -35,7 +35,7 @@ struct ProjectFigures {
     // Fixed and hourly: base + approved extras; the remaining never below 0.
     qint64 contractTotal = 0;
     qint64 remaining = 0;
-    // Retainer: the month's fee less this month's payments, never below 0.
+    // Retainer: the month's fee less this month's payments, within 0 and the fee.
     qint64 remainingThisMonth = 0;
 
     // Whole percent of done tasks, halves up; 0 without tasks.
@@ -49,6 +49,39 @@ struct ProjectFigures {
 // The fixed amount, the billable value of the billable seconds or the monthly
 // fee, by the project's budget type.
 [[nodiscard]] qint64 budgetTargetOf(const Project& project, qint64 billableSeconds);
+
+// What a project's records add up to, record by record: the one place that
+// says how a task, a payment, a time entry and a scope change count towards
+// a project. projectFigures() feeds it one project's records; the projects
+// list keeps one of each part per project, grouped in one pass over each list.
+struct ProjectTally {
+    struct Tasks {
+        int all = 0;
+        int done = 0;
+        void add(const TaskItem& task);
+    };
+    struct Payments {
+        qint64 total = 0;
+        qint64 thisMonth = 0;
+        void add(const PaymentRecord& payment, bool inMonth);
+    };
+    struct Time {
+        qint64 tracked = 0;
+        qint64 billable = 0;
+        void add(const TimeEntry& entry);
+    };
+    struct Changes {
+        qint64 extras = 0;
+        qint64 days = 0;
+        void add(const ScopeChange& change);
+    };
+    Tasks tasks;
+    Payments payments;
+    Time time;
+    Changes changes;
+
+    [[nodiscard]] ProjectFigures figuresOf(const Project& project) const;
+};
 
 // The records of one build. Unless `gathered`, records of other projects are
 // passed over, and payments count by their own project (the card's and the

@@ -3,6 +3,7 @@
 #include "core/attachments/attachment_service.h"
 #include "core/attachments/storage_usage.h"
 #include "core/finance/invoice_money.h"
+#include "core/finance/payment_attribution.h"
 #include "core/l10n/localization.h"
 #include "core/repos/repos.h"
 #include "core/utils/formats.h"
@@ -174,9 +175,8 @@ void ProjectPaymentsModel::setProjectUuid(const QString& uuid) {
 
 void ProjectPaymentsModel::rebuild() {
     std::vector<PaymentRecord> list;
-    const std::optional<QString> uuid = m_projectUuid;
     for (const PaymentRecord& p : paymentRecordsRepoProvider().items()) {
-        if (p.projectUuid == uuid) list.push_back(p);
+        if (PaymentAttribution::countsForOwnProject(p, m_projectUuid)) list.push_back(p);
     }
     std::stable_sort(list.begin(), list.end(), [](const PaymentRecord& a, const PaymentRecord& b) {
         return a.date > b.date;

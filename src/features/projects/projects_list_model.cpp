@@ -1,7 +1,6 @@
 #include "features/projects/projects_list_model.h"
 
-#include "core/finance/hourly_value.h"
-#include "core/finance/invoice_money.h"
+#include "core/finance/payment_attribution.h"
 #include "core/l10n/localization.h"
 #include "core/repos/repos.h"
 #include "core/utils/device_clock.h"
@@ -9,13 +8,10 @@
 #include "core/utils/logging.h"
 #include "core/utils/search_query.h"
 #include "features/projects/project_common.h"
-#include "features/projects/project_figures.h"
 
 #include <QSet>
 
 #include <algorithm>
-
-using InvoiceMoney::addSaturating;
 
 namespace {
 
@@ -74,20 +70,18 @@ std::optional<ProjectStatus> statusNamed(const QString& name) {
 
 }  // namespace
 
-qint64 ProjectCardFigures::receivedFor(const Project& project) const {
-    return project.budgetType == BudgetType::retainer ? receivedThisMonth : received;
-}
-
-qint64 ProjectCardFigures::targetFor(const Project& project) const {
-    return budgetTargetOf(project, billableSeconds);
-}
-
 namespace {
 
 template <class T>
 T& slot(std::vector<T>& table, int index) {
     if (std::size_t(index) >= table.size()) table.resize(std::size_t(index) + 1);
     return table[std::size_t(index)];
+}
+
+template <class T>
+const T& at(const std::vector<T>& table, int index) {
+    static const T none{};
+    return std::size_t(index) < table.size() ? table[std::size_t(index)] : none;
 }
 
 }  // namespace
@@ -101,66 +95,36 @@ int ProjectCardFigureTable::indexOf(const QString& projectUuid) {
 }
 
 void ProjectCardFigureTable::countTasks(const std::vector<TaskItem>& tasks) {
-    m_tasks.assign(m_tasks.size(), Tasks{});
+    m_tasks.assign(m_tasks.size(), {});
     for (const TaskItem& t : tasks) {
-        if (!t.projectUuid) continue;
-        Tasks& counts = slot(m_tasks, indexOf(*t.projectUuid));
-        ++counts.all;
-        if (t.status == TaskStatus::done) ++counts.done;
+        if (t.projectUuid) slot(m_tasks, indexOf(*t.projectUuid)).add(t);
     }
 }
 
 void ProjectCardFigureTable::sumPayments(const std::vector<PaymentRecord>& payments,
                                          const DateRange& month) {
-    m_payments.assign(m_payments.size(), Payments{});
-    // A local-time conversion asks the C library for the zone each time,
-    // which costs more than the rest of the pass together. The month runs
-    // from one local midnight to another, so a local date-time is inside it
-    // exactly when its day is; only dates kept in another zone are converted.
-    const QDate firstDay = month.start.toLocalTime().date();
-    const QDate endDay = month.end.toLocalTime().date();
-    const qint64 start = month.start.toMSecsSinceEpoch();
-    const qint64 end = month.end.toMSecsSinceEpoch();
-    const auto inMonth = [&](const QDateTime& date) {
-        if (!date.isValid()) return false;
-        if (date.timeSpec() == Qt::LocalTime) {
-            const QDate day = date.date();
-            return day >= firstDay && day < endDay;
-        }
-        const qint64 at = date.toMSecsSinceEpoch();
-        return at >= start && at < end;
-    };
-    // Grouped by their own project: the card's rule (paymentsOwnProject).
+    m_payments.assign(m_payments.size(), {});
+    const LocalDaySpan inMonth(month);
     for (const PaymentRecord& p : payments) {
-        if (!p.projectUuid) continue;
-        Payments& sums = slot(m_payments, indexOf(*p.projectUuid));
-        sums.total = addSaturating(sums.total, p.amount);
-        if (inMonth(p.date)) sums.thisMonth = addSaturating(sums.thisMonth, p.amount);
+        if (const std::optional<QString> project = PaymentAttribution::ownProject(p))
+            slot(m_payments, indexOf(*project)).add(p, inMonth.contains(p.date));
     }
 }
 
-void ProjectCardFigureTable::sumBillable(const std::vector<TimeEntry>& entries) {
-    m_billable.assign(m_billable.size(), 0);
-    for (const TimeEntry& e : entries) {
-        if (!e.billable) continue;
-        qint64& sum = slot(m_billable, indexOf(e.projectUuid));
-        sum = addSaturating(sum, e.durationSeconds);
-    }
+void ProjectCardFigureTable::sumTime(const std::vector<TimeEntry>& entries) {
+    m_time.assign(m_time.size(), {});
+    for (const TimeEntry& e : entries) slot(m_time, indexOf(e.projectUuid)).add(e);
 }
 
-ProjectCardFigures ProjectCardFigureTable::of(int index) const {
-    ProjectCardFigures f;
-    const auto i = std::size_t(index);
-    if (i < m_tasks.size()) {
-        f.taskCount = m_tasks[i].all;
-        f.doneCount = m_tasks[i].done;
-    }
-    if (i < m_payments.size()) {
-        f.received = m_payments[i].total;
-        f.receivedThisMonth = m_payments[i].thisMonth;
-    }
-    if (i < m_billable.size()) f.billableSeconds = m_billable[i];
-    return f;
+void ProjectCardFigureTable::sumChanges(const std::vector<ScopeChange>& changes) {
+    m_changes.assign(m_changes.size(), {});
+    for (const ScopeChange& c : changes) slot(m_changes, indexOf(c.projectUuid)).add(c);
+}
+
+ProjectFigures ProjectCardFigureTable::of(int index, const Project& project) const {
+    return ProjectTally{at(m_tasks, index), at(m_payments, index), at(m_time, index),
+                        at(m_changes, index)}
+        .figuresOf(project);
 }
 
 std::optional<qint64> projectDaysLeft(const Project& project, const QDate& today) {
@@ -197,7 +161,11 @@ ProjectsListModel::ProjectsListModel(QObject *parent)
         rebuild(false);
     });
     connect(&timeEntriesRepoProvider(), &RecordRepoModel::itemsChanged, this, [this] {
-        m_figures.sumBillable(timeEntriesRepoProvider().items());
+        m_figures.sumTime(timeEntriesRepoProvider().items());
+        rebuild(false);
+    });
+    connect(&scopeChangesRepoProvider(), &RecordRepoModel::itemsChanged, this, [this] {
+        m_figures.sumChanges(scopeChangesRepoProvider().items());
         rebuild(false);
     });
     connect(&localizationProvider(), &Localization::languageChanged, this, [this] {
@@ -206,7 +174,8 @@ ProjectsListModel::ProjectsListModel(QObject *parent)
         rebuild(false);
     });
     m_figures.countTasks(tasksRepoProvider().items());
-    m_figures.sumBillable(timeEntriesRepoProvider().items());
+    m_figures.sumTime(timeEntriesRepoProvider().items());
+    m_figures.sumChanges(scopeChangesRepoProvider().items());
     rebuild(true);
 }
 
@@ -344,7 +313,7 @@ ProjectsListModel::Cached& ProjectsListModel::cachedOf(const Project& project, c
 }
 
 const QVariantMap& ProjectsListModel::cardOf(Cached& cached) {
-    const ProjectCardFigures figures = m_figures.of(cached.figureIndex);
+    const ProjectFigures figures = m_figures.of(cached.figureIndex, cached.project);
     if (!cached.cardReady || figures != cached.figures) {
         cached.figures = figures;
         cached.card = cardValues(cached);
@@ -356,7 +325,7 @@ const QVariantMap& ProjectsListModel::cardOf(Cached& cached) {
 
 QVariantMap ProjectsListModel::cardValues(const Cached& cached) const {
     const Project& p = cached.project;
-    const ProjectCardFigures& f = cached.figures;
+    const ProjectFigures& f = cached.figures;
     const bool hasTasks = f.taskCount > 0;
 
     QString daysText;
@@ -385,8 +354,10 @@ QVariantMap ProjectsListModel::cardValues(const Cached& cached) const {
     if (!daysText.isEmpty())
         spans.append(metaSpan(QStringLiteral("days"), daysText, daysColor, true, !spans.isEmpty()));
 
-    const qint64 received = f.receivedFor(p);
-    const qint64 target = f.targetFor(p);
+    // A retainer compares this month's payments with its fee, the others all
+    // payments with their amount or billed time.
+    const qint64 received = p.budgetType == BudgetType::retainer ? f.receivedThisMonth : f.received;
+    const qint64 target = f.budgetTarget;
     QString receivedText;
     QString targetText;
     QString moneyLine;
@@ -410,7 +381,7 @@ QVariantMap ProjectsListModel::cardValues(const Cached& cached) const {
         {QStringLiteral("progress"), f.progress()},
         {QStringLiteral("progressKnown"), hasTasks},
         {QStringLiteral("percentText"),
-         hasTasks ? Formats::percent(roundedPercent(f.doneCount, f.taskCount)) : Formats::kNoDate},
+         hasTasks ? Formats::percent(f.progressPercent()) : Formats::kNoDate},
         {QStringLiteral("clientName"), cached.hasClient ? cached.clientName : QString()},
         {QStringLiteral("doneText"), doneText},
         {QStringLiteral("daysText"), daysText},

@@ -3,6 +3,7 @@
 #include "core/models/models.h"
 #include "core/models/row_list_model.h"
 #include "core/utils/date_ranges.h"
+#include "features/projects/project_figures.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QColor>
@@ -17,30 +18,10 @@
 #include <unordered_map>
 #include <vector>
 
-// What a project card shows of its tasks, payments and time. Payments count
-// by their own project only (the rule of the project page), whatever the
-// project of their invoice; sums saturate.
-struct ProjectCardFigures {
-    int taskCount = 0;
-    int doneCount = 0;
-    qint64 received = 0;
-    qint64 receivedThisMonth = 0;
-    qint64 billableSeconds = 0;
-
-    // done ÷ all; 0 without tasks.
-    [[nodiscard]] double progress() const {
-        return taskCount > 0 ? double(doneCount) / taskCount : 0.0;
-    }
-    // The money line's pair by budget type: a retainer compares this month's
-    // payments with its fee, an hourly project all payments with its billed time.
-    [[nodiscard]] qint64 receivedFor(const Project& project) const;
-    [[nodiscard]] qint64 targetFor(const Project& project) const;
-
-    bool operator==(const ProjectCardFigures&) const = default;
-};
-
-// Every project's card figures, each collection read in one pass grouped by
-// project, so a changed payment re-reads the payments alone.
+// Every project's figures for its card, each collection read in one pass
+// grouped by project and added up by the shared ProjectTally, so a changed
+// payment re-reads the payments alone. Payments count by their own project
+// (the rule of the project page).
 class ProjectCardFigureTable {
   public:
     // A project's place in the table, given on first sight and kept, so a
@@ -49,23 +30,17 @@ class ProjectCardFigureTable {
 
     void countTasks(const std::vector<TaskItem>& tasks);
     void sumPayments(const std::vector<PaymentRecord>& payments, const DateRange& month);
-    void sumBillable(const std::vector<TimeEntry>& entries);
+    void sumTime(const std::vector<TimeEntry>& entries);
+    void sumChanges(const std::vector<ScopeChange>& changes);
 
-    [[nodiscard]] ProjectCardFigures of(int index) const;
+    [[nodiscard]] ProjectFigures of(int index, const Project& project) const;
 
   private:
-    struct Tasks {
-        int all = 0;
-        int done = 0;
-    };
-    struct Payments {
-        qint64 total = 0;
-        qint64 thisMonth = 0;
-    };
     QHash<QString, int> m_index;
-    std::vector<Tasks> m_tasks;
-    std::vector<Payments> m_payments;
-    std::vector<qint64> m_billable;
+    std::vector<ProjectTally::Tasks> m_tasks;
+    std::vector<ProjectTally::Payments> m_payments;
+    std::vector<ProjectTally::Time> m_time;
+    std::vector<ProjectTally::Changes> m_changes;
 };
 
 // Calendar days from today to the project's due day (negative when overdue),
@@ -170,7 +145,7 @@ class ProjectsListModel : public RowListModel {
         bool open = true;
         int figureIndex = 0;
         bool cardReady = false;
-        ProjectCardFigures figures;
+        ProjectFigures figures;
         QVariantMap card;
         // The card's one-column row, kept with the card it was made from.
         QVariantList row;

@@ -86,7 +86,7 @@ WorkReportTables WorkReportExporter::tables(const WorkReportContent& c, bool fa)
 
     QHash<QString, qint64> secondsPerTask;
     for (const TimeEntry& entry : d.timeEntries) {
-        if (entry.taskUuid && !entry.taskUuid->isEmpty())
+        if (MoneyRules::hasValue(entry.taskUuid))
             secondsPerTask[*entry.taskUuid] += entry.durationSeconds;
     }
 

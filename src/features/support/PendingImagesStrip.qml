@@ -76,7 +76,10 @@ ListView {
                 }
             }
             FocusRing { radius: 13; shown: removeButton.activeFocus }
-            TapHandler { onTapped: strip.images.remove(thumb.index) }
+            TapHandler {
+                gesturePolicy: TapHandler.WithinBounds
+                onTapped: strip.images.remove(thumb.index)
+            }
         }
     }
 }

@@ -41,7 +41,10 @@ AppSheet {
                     font: AppTheme.labelMedium
                     color: chip.selected ? AppTheme.primary : AppTheme.alpha(AppTheme.onSurface, 60)
                 }
-                TapHandler { onTapped: sheet.screenController.exportChoice = chip.index }
+                TapHandler {
+                    gesturePolicy: TapHandler.WithinBounds
+                    onTapped: sheet.screenController.exportChoice = chip.index
+                }
             }
         }
     }

@@ -110,7 +110,10 @@ AppSheet {
             font: AppTheme.labelMedium
             color: chip.selected ? (chip.coloured ? chip.tone : AppTheme.primary) : AppTheme.alpha(AppTheme.onSurface, 55)
         }
-        TapHandler { onTapped: chip.tapped() }
+        TapHandler {
+            gesturePolicy: TapHandler.WithinBounds
+            onTapped: chip.tapped()
+        }
     }
 
     Component {

@@ -1,4 +1,5 @@
 #include "core/platform/file_dialog.h"
+#include "core/platform/file_panel_state.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,6 +18,8 @@ class TestFileDialogAnswer : public QObject {
     void answers();
     void startsAtHomeWhenThereIsNoDocumentsFolder();
     void refusesAFolderThatCannotBeWritten();
+    void aSaveKeepsItsTypesEnding_data();
+    void aSaveKeepsItsTypesEnding();
 };
 
 void TestFileDialogAnswer::answers_data() {
@@ -97,6 +100,60 @@ void TestFileDialogAnswer::refusesAFolderThatCannotBeWritten() {
     QCOMPARE(checkedDialogPath(FileDialogMode::Open, true, path), std::optional<QString>(path));
     setFolderWritableCheck({});
     QVERIFY(QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+}
+
+void TestFileDialogAnswer::aSaveKeepsItsTypesEnding_data() {
+    QTest::addColumn<QString>("mimeType");
+    QTest::addColumn<QString>("proposed");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("saved");
+    QTest::newRow("pdf") << "application/pdf"
+                         << "tasks.pdf"
+                         << "December"
+                         << "December.pdf";
+    QTest::newRow("csv") << "text/csv"
+                         << "tasks.csv"
+                         << "hours"
+                         << "hours.csv";
+    QTest::newRow("a picture stays a picture") << "image/png"
+                                               << "طرح اولیه.png"
+                                               << "copy-of-design"
+                                               << "copy-of-design.png";
+    QTest::newRow("a photo in capitals") << "image/jpeg"
+                                         << "Photo.JPG"
+                                         << "beach"
+                                         << "beach.jpg";
+    QTest::newRow("the type's other ending is kept") << "image/jpeg"
+                                                     << "Photo.JPG"
+                                                     << "beach.jpeg"
+                                                     << "beach.jpeg";
+    QTest::newRow("a proposed ending the type does not know") << "text/plain"
+                                                              << "README.md"
+                                                              << "notes"
+                                                              << "notes.md";
+    QTest::newRow("bytes of no known type") << "application/octet-stream"
+                                            << "backup.zipx"
+                                            << "old"
+                                            << "old.zipx";
+    QTest::newRow("nothing to go by") << "application/octet-stream"
+                                      << "blob"
+                                      << "blob2"
+                                      << "blob2";
+}
+
+// A typed name without its ending gets the one of what is saved, and the
+// proposed name is saved as it stands.
+void TestFileDialogAnswer::aSaveKeepsItsTypesEnding() {
+    QFETCH(QString, mimeType);
+    QFETCH(QString, proposed);
+    QFETCH(QString, typed);
+    QFETCH(QString, saved);
+    const QList<FileKind> kinds = fileKindsFor(mimeType, proposed);
+    QVERIFY(kinds.size() <= 1);
+    const QStringList suffixes = kinds.isEmpty() ? QStringList() : kinds.first().suffixes;
+    const QString folder = QStringLiteral("/tmp/out");
+    QCOMPARE(FilePanelState::savePath(folder, typed, suffixes), folder + u'/' + saved);
+    QCOMPARE(FilePanelState::savePath(folder, proposed, suffixes), folder + u'/' + proposed);
 }
 
 QTEST_GUILESS_MAIN(TestFileDialogAnswer)

@@ -44,6 +44,8 @@ class TestDateRanges : public QObject {
     void monthsAgoZeroIsThisMonth();
     void nowInAnotherZoneCountsInLocalTime();
     void inRangeIsHalfOpen();
+    void aLocalDaySpanAgreesWithInRange_data();
+    void aLocalDaySpanAgreesWithInRange();
 };
 
 void TestDateRanges::todayEndsAtTheNextCalendarMidnight_data() {
@@ -196,6 +198,39 @@ void TestDateRanges::inRangeIsHalfOpen() {
     // The same instant in UTC is the same moment.
     QVERIFY(DateRanges::inRange(start.toUTC(), start, end));
     QVERIFY(DateRanges::inRange(std::optional(start), DateRange{start, end}));
+}
+
+void TestDateRanges::aLocalDaySpanAgreesWithInRange_data() {
+    QTest::addColumn<QDateTime>("moment");
+    QTest::addColumn<bool>("inside");
+    // Farvardin 1403: 20 March to 19 April 2024 in Tehran.
+    const QDateTime start = midnight(2024, 3, 20);
+    const QDateTime end = midnight(2024, 4, 20);
+    QTest::newRow("first instant") << start << true;
+    QTest::newRow("last instant") << end.addMSecs(-1) << true;
+    QTest::newRow("end") << end << false;
+    QTest::newRow("just before") << start.addMSecs(-1) << false;
+    QTest::newRow("midway") << QDateTime(QDate(2024, 4, 2), QTime(13, 0)) << true;
+    QTest::newRow("the first instant in UTC") << start.toUTC() << true;
+    QTest::newRow("just before in UTC") << start.toUTC().addMSecs(-1) << false;
+    QTest::newRow("21:00 UTC before the last day")
+        << QDateTime(QDate(2024, 4, 18), QTime(21, 0), Qt::UTC) << true;
+    QTest::newRow("21:00 UTC on the last day")
+        << QDateTime(QDate(2024, 4, 19), QTime(21, 0), Qt::UTC) << false;
+    QTest::newRow("a fixed offset inside")
+        << QDateTime(QDate(2024, 3, 19), QTime(23, 0), Qt::OffsetFromUTC, -3600) << true;
+    QTest::newRow("invalid") << QDateTime() << false;
+}
+
+void TestDateRanges::aLocalDaySpanAgreesWithInRange() {
+    QFETCH(QDateTime, moment);
+    QFETCH(bool, inside);
+    const DateRange month = DateRanges::jalaliMonth(1403, 1);
+    QCOMPARE(month.start, midnight(2024, 3, 20));
+    const LocalDaySpan span(month);
+    QCOMPARE(DateRanges::inRange(moment, month.start, month.end), inside);
+    QCOMPARE(span.contains(moment), inside);
+    QCOMPARE(span.contains(std::optional(moment)), inside);
 }
 
 void TestDateRanges::todayOnADayWhoseMidnightHappensTwiceStartsAtTheFirst() {

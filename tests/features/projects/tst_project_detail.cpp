@@ -265,6 +265,10 @@ class TestProjectDetail : public QObject {
         QCOMPARE(lineValue(detail.moneyLines(), "projects.contract_total"), "<none>");
         pay(22, 9'000'000, kNow);
         QCOMPARE(lineValue(detail.moneyLines(), "projects.remaining_this_month"), money(0));
+        // Refunded below nothing this month: the fee is left, as in the dossier.
+        pay(23, -12'000'000, kNow);
+        QCOMPARE(lineValue(detail.moneyLines(), "projects.received_this_month"), money(-1'500'000));
+        QCOMPARE(lineValue(detail.moneyLines(), "projects.remaining_this_month"), money(5'000'000));
     }
 
     void termsCardShowsWhenThereAreTerms_data() {

@@ -5,6 +5,7 @@
 #include "core/utils/device_clock.h"
 #include "core/utils/formats.h"
 #include "features/projects/project_common.h"
+#include "features/projects/project_figures.h"
 #include "features/projects/projects_list_model.h"
 #include "support/form_env.h"
 #include "support/test_uuid.h"
@@ -625,6 +626,101 @@ class TestProjectsList : public QObject {
         QCOMPARE(card.value("doneText").toString(), QStringLiteral("۱/۲"));
         QVERIFY(card.value("daysText").toString().contains(QStringLiteral("۴")));
         QCOMPARE(card.value("percentText").toString(), Formats::percent(50));
+    }
+
+    // The card table groups every list in one pass; what it gives each
+    // project is what the one builder gives for that project alone.
+    void theCardTableGivesWhatTheBuilderGives() {
+        const DateRange month = DateRanges::thisMonth(kToday);
+        const QDateTime monthStart = month.start;
+        std::vector<Project> projects;
+        for (const BudgetType type :
+             {BudgetType::fixed, BudgetType::hourly, BudgetType::retainer}) {
+            Project p = project(int(projects.size()) + 1);
+            p.budgetType = type;
+            p.budgetAmount = 9'000'000;
+            p.hourlyRate = 400'000;
+            p.monthlyFee = 3'000'000;
+            projects.push_back(p);
+        }
+        const QString a = uuidOf(1);
+        const QString b = uuidOf(2);
+        const QString c = uuidOf(3);
+        const auto withTask = [](int n, std::optional<QString> of, TaskStatus status) {
+            TaskItem t;
+            t.uuid = uuidOf(n);
+            t.projectUuid = std::move(of);
+            t.status = status;
+            return t;
+        };
+        const std::vector<TaskItem> tasks{
+            withTask(10, a, TaskStatus::done), withTask(11, a, TaskStatus::todo),
+            withTask(12, b, TaskStatus::done), withTask(13, std::nullopt, TaskStatus::done)};
+        const auto payment = [](int n, std::optional<QString> of, qint64 amount, QDateTime date,
+                                std::optional<QString> invoice = std::nullopt) {
+            PaymentRecord r;
+            r.uuid = uuidOf(n);
+            r.projectUuid = std::move(of);
+            r.amount = amount;
+            r.date = std::move(date);
+            r.invoiceUuid = std::move(invoice);
+            return r;
+        };
+        const std::vector<PaymentRecord> payments{
+            payment(20, a, 1'000'000, kNow), payment(21, a, -250'000, monthStart.addMSecs(-1)),
+            // 23:30 UTC on the day before is the month's first hour in Berlin.
+            payment(22, c, 2'000'000,
+                    QDateTime(monthStart.date().addDays(-1), QTime(23, 30), Qt::UTC)),
+            payment(23, c, 500'000,
+                    QDateTime(monthStart.date().addDays(-1), QTime(22, 30), Qt::UTC)),
+            payment(24, c, -4'000'000, kNow),
+            // Its invoice's project is b, but payments count by their own.
+            payment(25, std::nullopt, 700'000, kNow, uuidOf(90)),
+            payment(26, QString(), 800'000, kNow), payment(27, b, 300'000, QDateTime())};
+        const auto withEntry = [](int n, const QString& of, qint64 seconds, bool billable) {
+            TimeEntry e;
+            e.uuid = uuidOf(n);
+            e.projectUuid = of;
+            e.durationSeconds = seconds;
+            e.billable = billable;
+            return e;
+        };
+        const std::vector<TimeEntry> entries{
+            withEntry(30, b, 5'400, true), withEntry(31, b, 1'800, false),
+            withEntry(32, a, 3'600, true), withEntry(33, QString(), 900, true)};
+        const auto withChange = [](int n, const QString& of, qint64 cost, qint64 days,
+                                   ScopeStatus status) {
+            ScopeChange ch;
+            ch.uuid = uuidOf(n);
+            ch.projectUuid = of;
+            ch.extraCost = cost;
+            ch.extraDays = days;
+            ch.status = status;
+            return ch;
+        };
+        const std::vector<ScopeChange> changes{
+            withChange(40, a, 600'000, 3, ScopeStatus::approved),
+            withChange(41, a, 900'000, 5, ScopeStatus::proposed),
+            withChange(42, b, 100'000, 1, ScopeStatus::approved)};
+
+        ProjectCardFigureTable table;
+        // Records may come before their project has a place.
+        table.countTasks(tasks);
+        table.sumPayments(payments, month);
+        table.sumTime(entries);
+        table.sumChanges(changes);
+        for (const Project& p : projects) {
+            const ProjectFigures alone =
+                projectFigures(p, {tasks, payments, entries, changes}, month);
+            QCOMPARE(table.of(table.indexOf(p.uuid), p), alone);
+        }
+        // And the figures are the ones these records make.
+        const ProjectFigures fc = table.of(table.indexOf(c), projects[2]);
+        QCOMPARE(fc.receivedThisMonth, qint64(-2'000'000));
+        QCOMPARE(fc.remainingThisMonth, qint64(3'000'000));
+        const ProjectFigures fb = table.of(table.indexOf(b), projects[1]);
+        QCOMPARE(fb.budgetTarget, qint64(600'000));
+        QCOMPARE(fb.received, qint64(300'000));
     }
 
   private:
