@@ -52,7 +52,7 @@ ColumnLayout {
     }
     Text {
         Layout.fillWidth: true
-        text: Localization.t("tasks.attachment_hint", {mb: "10"})
+        text: Localization.t("tasks.attachment_hint", {mb: Formats.number(10)})
         wrapMode: Text.Wrap
         font: AppTheme.bodySmall
         color: AppTheme.alpha(AppTheme.onSurface, 50)
