@@ -40,6 +40,13 @@ AppViewEnv& ViewTest::givenSignedInApp(std::shared_ptr<HttpTransport> transport)
     return *m_view;
 }
 
+const SeededAccount& ViewTest::givenSeededAccount(const QString& language) {
+    givenSignedInApp();
+    m_account = SeededAccount::seed(language, m_view->client().now);
+    m_account.serve(m_view->client().fake());
+    return m_account;
+}
+
 void ViewTest::collectWarnings() {
     m_warnings = std::make_unique<WarningCollector>();
 }
@@ -62,6 +69,7 @@ void ViewTest::tearDownView() {
     m_window = nullptr;
     m_view.reset();
     m_warnings.reset();
+    m_account = {};
     useLanguage(QStringLiteral("en"));
 }
 

@@ -2,6 +2,7 @@
 
 #include "support/app_view_env.h"
 #include "support/qml_test_env.h"
+#include "support/seeded_account.h"
 
 #include <QObject>
 #include <QSize>
@@ -35,6 +36,9 @@ class ViewTest : public QObject {
 
     // A fresh installation (AppViewEnv) signed in, kept until tearDownView.
     AppViewEnv& givenSignedInApp(std::shared_ptr<HttpTransport> transport = {});
+    // The signed-in installation (as givenSignedInApp) holding the seeded
+    // account in this language, its files served by the fake server.
+    const SeededAccount& givenSeededAccount(const QString& language);
     // Starts collecting warnings (again), dropping what came before.
     void collectWarnings();
     // The app mounted in a window of this size (see AppViewEnv::mount) with
@@ -53,6 +57,7 @@ class ViewTest : public QObject {
     [[nodiscard]] QStringList takeWarnings();
 
     std::unique_ptr<AppViewEnv> m_view;
+    SeededAccount m_account;
     std::unique_ptr<WarningCollector> m_warnings;
     QQuickWindow *m_window = nullptr;
 };
