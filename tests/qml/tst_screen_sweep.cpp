@@ -1,0 +1,601 @@
+// Every tab, pushed page and sheet of the app, opened on the seeded account in
+// fa and en: each list scrolled to its end and back, each sheet opened and
+// closed, and not one QML warning or error printed on the way.
+#include "core/providers/state_handles.h"
+#include "core/widgets/popup_registry.h"
+#include "support/qml_ui.h"
+#include "support/view_test.h"
+
+#include <QQmlContext>
+#include <QQmlExpression>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+// The type a QML file defines, as its objects name their class (Type_QMLTYPE_n).
+bool isOfType(const QObject *object, const QString& type) {
+    const QString name = QString::fromLatin1(object->metaObject()->className());
+    return name == type || name.startsWith(type + QLatin1String("_QML"));
+}
+
+QQuickItem *shownOfType(QQuickItem *root, const QString& type) {
+    if (!root || !root->isVisible()) return nullptr;
+    if (isOfType(root, type)) return root;
+    for (QQuickItem *child : root->childItems()) {
+        if (QQuickItem *hit = shownOfType(child, type)) return hit;
+    }
+    return nullptr;
+}
+
+void collectFlickables(QQuickItem *root, QList<QQuickItem *>& out) {
+    if (!root || !root->isVisible()) return;
+    if (root->inherits("QQuickFlickable")) out.append(root);
+    for (QQuickItem *child : root->childItems()) collectFlickables(child, out);
+}
+
+}  // namespace
+
+class TestScreenSweep : public ViewTest {
+    Q_OBJECT
+
+  private slots:
+    void initTestCase() { prepareViews(); }
+    void cleanup() {
+        tearDownView();
+        m_reached.clear();
+        m_problems.clear();
+    }
+
+    void everyScreenAndSheetOpensWithoutAWarning_data() { languageRows(); }
+    void everyScreenAndSheetOpensWithoutAWarning();
+
+  private:
+    void sweepDashboard();
+    void sweepProjects();
+    void sweepProjectPage(const Project& project);
+    void sweepTasks();
+    void sweepFinance();
+    void sweepMore();
+    void sweepMorePages();
+
+    // One screen reached: shown is its item, waited for; its lists scrolled.
+    bool reach(const QString& name, const std::function<QQuickItem *()>& shown);
+    // A tab of the home shell.
+    bool reachTab(int tab, const QString& screen);
+    // A page pushed by open(), then everything on it, then back.
+    void onPage(const QString& name, const std::function<void()>& open, const QString& screen,
+                const std::function<void()>& onIt = {});
+    // A sheet or dialog opened by open(), shown as type; lists scrolled, then
+    // closed with Escape.
+    void sheet(const QString& name, const std::function<void()>& open, const QString& type);
+    // Evaluates js with scope's file as its context and scope as `this`.
+    void run(QObject *scope, const QString& js);
+    // Presses a shown button (or tile) by object name, as the keyboard would.
+    void press(const QString& objectName);
+    void scrollListsUnder(QQuickItem *root);
+    // Warnings since the last step, charged to this one.
+    void settle(const QString& step);
+    void failed(const QString& step, const QString& why) {
+        m_problems.append(step + QLatin1String(": ") + why);
+    }
+    void backToHome();
+
+    [[nodiscard]] QQuickItem *ofType(const QString& type) const {
+        return shownOfType(m_window->contentItem(), type);
+    }
+    [[nodiscard]] QQuickItem *navigator() const {
+        return m_window->findChild<QQuickItem *>(QStringLiteral("navigator"));
+    }
+    [[nodiscard]] int depth() const { return navigator()->property("depth").toInt(); }
+    [[nodiscard]] bool popupShown() const;
+
+    QStringList m_reached;
+    QStringList m_problems;
+};
+
+void TestScreenSweep::everyScreenAndSheetOpensWithoutAWarning() {
+    QFETCH(QString, language);
+    useLanguage(language);
+    givenSeededAccount(language);
+    QVERIFY(showApp(QSize(1280, 900)));
+    settle(QStringLiteral("start"));
+
+    sweepDashboard();
+    sweepProjects();
+    sweepTasks();
+    sweepFinance();
+    sweepMore();
+
+    // Printed past the warning collector, which keeps only warnings.
+    std::printf("Reached in %s (%lld): %s\n", qPrintable(language), qlonglong(m_reached.size()),
+                qPrintable(m_reached.join(QStringLiteral(", "))));
+    QVERIFY2(m_problems.isEmpty(), qPrintable(m_problems.join(u'\n')));
+}
+
+void TestScreenSweep::sweepDashboard() {
+    if (!reachTab(HomeTab::Dashboard, QStringLiteral("dashboardScreen"))) return;
+    QQuickItem *dash = item(QStringLiteral("dashboardScreen"));
+    sheet(
+        QStringLiteral("task form (new)"), [this] { press(QStringLiteral("dashboardNewTask")); },
+        QStringLiteral("TaskFormSheet"));
+    sheet(
+        QStringLiteral("timer project sheet"),
+        [this] { press(QStringLiteral("dashboardStartTimer")); },
+        QStringLiteral("TimerProjectSheet"));
+    // A timer runs: starting another asks what to do with it first.
+    const QString project = m_account.projects[0].uuid;
+    sheet(
+        QStringLiteral("running-timer dialog"),
+        [this, dash, project] {
+            run(dash,
+                QStringLiteral("TaskSheets.timerStarter().ask(this, '%1', '', null)").arg(project));
+        },
+        QStringLiteral("TimerRunningDialog"));
+    sheet(
+        QStringLiteral("timer stop sheet"),
+        [this, dash] { run(dash, QStringLiteral("TaskSheets.showStopTimerSheet(this)")); },
+        QStringLiteral("TimerStopSheet"));
+    onPage(
+        QStringLiteral("reports (from the hours figure)"),
+        [this] { QMetaObject::invokeMethod(item(QStringLiteral("metricHours")), "tapped"); },
+        QStringLiteral("reportsScreen"));
+}
+
+void TestScreenSweep::sweepProjects() {
+    if (!reachTab(HomeTab::Projects, QStringLiteral("projectsScreen"))) return;
+    QQuickItem *screen = item(QStringLiteral("projectsScreen"));
+    const QString fixed = m_account.projects[0].uuid;
+    sheet(
+        QStringLiteral("project status sheet"),
+        [this, screen, fixed] { run(screen, QStringLiteral("pickStatus('%1')").arg(fixed)); },
+        QStringLiteral("ProjectStatusSheet"));
+    onPage(
+        QStringLiteral("project form (new)"), [this] { press(QStringLiteral("newProjectButton")); },
+        QStringLiteral("projectFormScreen"),
+        [this] {
+            QQuickItem *page = item(QStringLiteral("projectFormScreen"));
+            sheet(
+                QStringLiteral("project templates sheet"),
+                [this, page] { run(page, QStringLiteral("pickTemplate()")); },
+                QStringLiteral("ProjectTemplatesSheet"));
+            sheet(
+                QStringLiteral("client form sheet"),
+                [this, page] { run(page, QStringLiteral("newClient()")); },
+                QStringLiteral("ClientFormSheet"));
+        });
+    onPage(
+        QStringLiteral("project form (edit)"),
+        [this, screen, fixed] {
+            run(screen, QStringLiteral("ProjectSheets.openProjectForm(this, '%1')").arg(fixed));
+        },
+        QStringLiteral("projectFormScreen"));
+    for (const Project& project : m_account.projects) sweepProjectPage(project);
+}
+
+void TestScreenSweep::sweepProjectPage(const Project& project) {
+    QQuickItem *screen = item(QStringLiteral("projectsScreen"));
+    static const char *const kinds[] = {"fixed", "hourly", "retainer"};
+    const QString kind = QString::fromLatin1(kinds[int(project.budgetType)]);
+    onPage(
+        QStringLiteral("project page (%1)").arg(kind),
+        [this, screen, &project] {
+            run(screen, QStringLiteral("openProject('%1')").arg(project.uuid));
+        },
+        QStringLiteral("projectDetailScreen"),
+        [this, kind] {
+            QQuickItem *page = item(QStringLiteral("projectDetailScreen"));
+            static const char *const tabs[] = {"ProjectOverviewTab", "ProjectMilestonesTab",
+                                               "ProjectTasksTab", "ProjectMoneyTab",
+                                               "ProjectTimeTab"};
+            for (int tab = 0; tab < 5; ++tab) {
+                const QString type = QString::fromLatin1(tabs[tab]);
+                page->setProperty("currentTab", tab);
+                if (!reach(QStringLiteral("project page (%1) %2").arg(kind, type),
+                           [this, type] { return ofType(type); }))
+                    continue;
+                if (kind != QLatin1String("fixed")) continue;
+                QQuickItem *shown = ofType(type);
+                if (tab == 1)
+                    sheet(
+                        QStringLiteral("milestone sheet"),
+                        [this, shown] { run(shown, QStringLiteral("showForm('')")); },
+                        QStringLiteral("ProjectMilestoneSheet"));
+                if (tab == 0) {
+                    QQuickItem *scope = ofType(QStringLiteral("ProjectScopeSection"));
+                    if (!scope)
+                        failed(QStringLiteral("scope section"), QStringLiteral("not shown"));
+                    else
+                        sheet(
+                            QStringLiteral("scope change sheet"),
+                            [this, scope] { run(scope, QStringLiteral("showForm('')")); },
+                            QStringLiteral("ProjectScopeSheet"));
+                }
+                if (tab == 2)
+                    sheet(
+                        QStringLiteral("task form (in a project)"),
+                        [this, shown] { run(shown, QStringLiteral("newTask()")); },
+                        QStringLiteral("TaskFormSheet"));
+                if (tab == 3)
+                    sheet(
+                        QStringLiteral("income form (in a project)"),
+                        [this, shown] { run(shown, QStringLiteral("newIncome()")); },
+                        QStringLiteral("IncomeFormSheet"));
+                if (tab == 4)
+                    sheet(
+                        QStringLiteral("manual time sheet"),
+                        [this, shown] { run(shown, QStringLiteral("addEntry()")); },
+                        QStringLiteral("TimerManualSheet"));
+            }
+            if (kind == QLatin1String("fixed"))
+                sheet(
+                    QStringLiteral("template naming sheet"),
+                    [this, page] {
+                        run(page, QStringLiteral("ProjectSheets.saveProjectAsTemplate(this, "
+                                                 "projectUuid)"));
+                    },
+                    QStringLiteral("ProjectTemplateNamingSheet"));
+            page->setProperty("currentTab", 0);
+        });
+}
+
+void TestScreenSweep::sweepTasks() {
+    if (!reachTab(HomeTab::Tasks, QStringLiteral("tasksScreen"))) return;
+    QQuickItem *screen = item(QStringLiteral("tasksScreen"));
+    static const char *const views[] = {"tasksToday", "tasksBoard", "tasksAll"};
+    for (int view = 0; view < 3; ++view) {
+        QQuickItem *views_ = item(QStringLiteral("tasksViewSwitch"));
+        QMetaObject::invokeMethod(views_, "selected", Q_ARG(int, view));
+        const QString name = QString::fromLatin1(views[view]);
+        reach(QStringLiteral("tasks: ") + name, [this, name] { return item(name); });
+    }
+    const TaskItem& task = m_account.tasks[0];
+    sheet(
+        QStringLiteral("task form (new, from the button)"),
+        [this] { press(QStringLiteral("tasksFab")); }, QStringLiteral("TaskFormSheet"));
+    sheet(
+        QStringLiteral("task form (edit)"),
+        [this, &task] { press(QStringLiteral("task-") + task.uuid); },
+        QStringLiteral("TaskFormSheet"));
+    sheet(
+        QStringLiteral("task export sheet"), [this] { press(QStringLiteral("tasksExport")); },
+        QStringLiteral("TaskExportSheet"));
+    sheet(
+        QStringLiteral("date picker"),
+        [this, screen] { run(screen, QStringLiteral("Ui.pickDate(this, new Date(), null)")); },
+        rightToLeft() ? QStringLiteral("JalaliPickerSheet") : QStringLiteral("DatePickerDialog"));
+    sheet(
+        QStringLiteral("month picker"),
+        [this, screen] {
+            run(screen, QStringLiteral("Ui.pickYearMonth(this, %1, 3, %2, null)")
+                            .arg(rightToLeft() ? "true" : "false")
+                            .arg(rightToLeft() ? 1404 : 2026));
+        },
+        QStringLiteral("YearMonthDialog"));
+    sheet(
+        QStringLiteral("time picker"),
+        [this, screen] { run(screen, QStringLiteral("Ui.pickTime(this, 9, 30, null)")); },
+        QStringLiteral("TimePickerDialog"));
+}
+
+void TestScreenSweep::sweepFinance() {
+    if (!reachTab(HomeTab::Finance, QStringLiteral("financeScreen"))) return;
+    QQuickItem *tabs = item(QStringLiteral("financeTabs"));
+    static const char *const pages[] = {"invoices", "incomes", "expenses", "summary", "ledger"};
+    for (int page = 0; page < 5; ++page) {
+        tabs->setProperty("currentIndex", page);
+        const QString name = QStringLiteral("finance: ") + QString::fromLatin1(pages[page]);
+        if (!reach(name, [this, page] {
+                QQuickItem *shown = page == 3   ? item(QStringLiteral("financeSummary"))
+                                    : page == 4 ? item(QStringLiteral("ledgerTab"))
+                                                : item(QStringLiteral("financeList"));
+                return shown && item(QStringLiteral("financeScreen"))->property("subTab") == page
+                           ? shown
+                           : nullptr;
+            }))
+            continue;
+        if (page == 0)
+            onPage(
+                QStringLiteral("invoice form (new)"),
+                [this] { press(QStringLiteral("financeFab")); },
+                QStringLiteral("invoiceFormScreen"),
+                [this] {
+                    QQuickItem *form = item(QStringLiteral("invoiceFormScreen"));
+                    sheet(
+                        QStringLiteral("invoice item sheet"),
+                        [this, form] { run(form, QStringLiteral("addItem()")); },
+                        QStringLiteral("InvoiceItemSheet"));
+                });
+        if (page == 1)
+            sheet(
+                QStringLiteral("income form (new)"),
+                [this] { press(QStringLiteral("financeFab")); }, QStringLiteral("IncomeFormSheet"));
+        if (page == 2)
+            sheet(
+                QStringLiteral("expense form (new)"),
+                [this] { press(QStringLiteral("financeFab")); },
+                QStringLiteral("ExpenseFormSheet"));
+        if (page == 4) {
+            QQuickItem *ledger = item(QStringLiteral("ledgerTab"));
+            sheet(
+                QStringLiteral("ledger entry form (new)"),
+                [this] { press(QStringLiteral("financeFab")); },
+                QStringLiteral("LedgerEntryFormSheet"));
+            sheet(
+                QStringLiteral("ledger rules sheet"),
+                [this] { press(QStringLiteral("ledgerRulesButton")); },
+                QStringLiteral("LedgerRulesSheet"));
+            sheet(
+                QStringLiteral("ledger rule form (new)"),
+                [this, ledger] {
+                    run(ledger, QStringLiteral("FinanceSheets.showLedgerRuleForm(this, '')"));
+                },
+                QStringLiteral("LedgerRuleFormSheet"));
+            sheet(
+                QStringLiteral("ledger export sheet"),
+                [this] { press(QStringLiteral("ledgerExportButton")); },
+                QStringLiteral("ExportFormatSheet"));
+        }
+    }
+    QQuickItem *screen = item(QStringLiteral("financeScreen"));
+    const Invoice& paid = m_account.invoices[3];
+    onPage(
+        QStringLiteral("invoice form (edit)"),
+        [this, screen, &paid] {
+            run(screen, QStringLiteral("FinanceSheets.openInvoiceForm(this, {existing: '%1'})")
+                            .arg(paid.uuid));
+        },
+        QStringLiteral("invoiceFormScreen"));
+    sheet(
+        QStringLiteral("surplus transfer sheet"),
+        [this, screen, &paid] {
+            run(screen,
+                QStringLiteral("FinanceSheets.showSurplusTransferSheet(this, '%1', 400000, null)")
+                    .arg(paid.uuid));
+        },
+        QStringLiteral("SurplusTransferSheet"));
+    tabs->setProperty("currentIndex", 0);
+}
+
+void TestScreenSweep::sweepMore() {
+    if (!reachTab(HomeTab::More, QStringLiteral("settingsScreen"))) return;
+    sheet(
+        QStringLiteral("language sheet"), [this] { press(QStringLiteral("languageRow")); },
+        QStringLiteral("OptionSheet"));
+    sheet(
+        QStringLiteral("about sheet"), [this] { press(QStringLiteral("aboutRow")); },
+        QStringLiteral("AboutSheet"));
+    sheet(
+        QStringLiteral("sign-out question"), [this] { press(QStringLiteral("signOut")); },
+        QStringLiteral("ConfirmDialog"));
+    sheet(
+        QStringLiteral("app lock sheet"), [this] { press(QStringLiteral("appLockRow")); },
+        QStringLiteral("AppLockSettingsSheet"));
+    sweepMorePages();
+}
+
+void TestScreenSweep::sweepMorePages() {
+    onPage(
+        QStringLiteral("profile"), [this] { press(QStringLiteral("profileCard")); },
+        QStringLiteral("profileScreen"),
+        [this] {
+            sheet(
+                QStringLiteral("password sheet"),
+                [this] { press(QStringLiteral("changePasswordButton")); },
+                QStringLiteral("ProfilePasswordSheet"));
+            sheet(
+                QStringLiteral("two-factor sheet"),
+                [this] {
+                    QMetaObject::invokeMethod(item(QStringLiteral("twoFactorRow")),
+                                              "switchRequested", Q_ARG(bool, true));
+                },
+                QStringLiteral("ProfileTwoFactorSheet"));
+        });
+    const Client& sara = m_account.clients[0];
+    onPage(
+        QStringLiteral("clients"), [this] { press(QStringLiteral("openClients")); },
+        QStringLiteral("clientsScreen"),
+        [this, &sara] {
+            sheet(
+                QStringLiteral("client sheet"),
+                [this, &sara] { press(QStringLiteral("client-") + sara.uuid); },
+                QStringLiteral("ClientSheet"));
+            sheet(
+                QStringLiteral("client form (new)"),
+                [this] { press(QStringLiteral("clientsFab")); }, QStringLiteral("ClientFormSheet"));
+        });
+    onPage(
+        QStringLiteral("calendar"), [this] { press(QStringLiteral("openCalendar")); },
+        QStringLiteral("calendarScreen"));
+    const NoteItem& note = m_account.notes[0];
+    onPage(
+        QStringLiteral("notes"), [this] { press(QStringLiteral("openNotes")); },
+        QStringLiteral("notesScreen"),
+        [this, &note] {
+            sheet(
+                QStringLiteral("note editor (edit)"),
+                [this, &note] { press(QStringLiteral("note-") + note.uuid); },
+                QStringLiteral("NoteEditorSheet"));
+            sheet(
+                QStringLiteral("note editor (new)"), [this] { press(QStringLiteral("notesFab")); },
+                QStringLiteral("NoteEditorSheet"));
+        });
+    onPage(
+        QStringLiteral("reports"), [this] { press(QStringLiteral("openReports")); },
+        QStringLiteral("reportsScreen"),
+        [this] {
+            sheet(
+                QStringLiteral("work report sheet"),
+                [this] { press(QStringLiteral("reportsPdf")); },
+                QStringLiteral("WorkReportOptionsSheet"));
+        });
+    onPage(
+        QStringLiteral("support"), [this] { press(QStringLiteral("openSupport")); },
+        QStringLiteral("ticketsScreen"),
+        [this] {
+            sheet(
+                QStringLiteral("new ticket sheet"), [this] { press(QStringLiteral("supportFab")); },
+                QStringLiteral("NewTicketSheet"));
+            QQuickItem *tickets = item(QStringLiteral("ticketsScreen"));
+            onPage(
+                QStringLiteral("ticket thread"),
+                [this, tickets] {
+                    run(tickets, QStringLiteral("openThread(%1)").arg(SeededAccount::kTicket));
+                },
+                QStringLiteral("ticketThreadScreen"));
+        });
+}
+
+bool TestScreenSweep::reach(const QString& name, const std::function<QQuickItem *()>& shown) {
+    if (!QTest::qWaitFor([&] { return shown() != nullptr; }, 3000)) {
+        failed(name, QStringLiteral("never shown"));
+        return false;
+    }
+    QTest::qWait(50);
+    scrollListsUnder(shown());
+    m_reached.append(name);
+    settle(name);
+    return true;
+}
+
+bool TestScreenSweep::reachTab(int tab, const QString& screen) {
+    backToHome();
+    homeTabProvider().setTab(tab);
+    return reach(QStringLiteral("tab ") + screen, [this, screen] { return item(screen); });
+}
+
+void TestScreenSweep::onPage(const QString& name, const std::function<void()>& open,
+                             const QString& screen, const std::function<void()>& onIt) {
+    const int before = depth();
+    open();
+    if (!QTest::qWaitFor(
+            [&] { return depth() > before && !navigator()->property("busy").toBool(); }, 3000)) {
+        failed(name, QStringLiteral("no page was pushed"));
+        settle(name);
+        return;
+    }
+    if (reach(name, [this, screen] { return item(screen); }) && onIt) onIt();
+    QTest::keyClick(m_window, Qt::Key_Escape);
+    if (!QTest::qWaitFor(
+            [&] { return depth() == before && !navigator()->property("busy").toBool(); }, 3000))
+        failed(name, QStringLiteral("Escape did not go back"));
+    settle(name + QStringLiteral(" (closing)"));
+}
+
+void TestScreenSweep::sheet(const QString& name, const std::function<void()>& open,
+                            const QString& type) {
+    const int before = popupRegistryProvider().openCount();
+    open();
+    QQuickItem *shown = nullptr;
+    QObject *dialog = nullptr;
+    const bool opened = QTest::qWaitFor(
+        [&] {
+            shown = ofType(type);
+            if (!shown) {
+                for (QObject *o : m_window->findChildren<QObject *>()) {
+                    if (isOfType(o, type) && o->property("visible").toBool()) dialog = o;
+                }
+            }
+            return (shown || dialog) && popupRegistryProvider().openCount() > before &&
+                   !popupShown();
+        },
+        3000);
+    if (!opened) {
+        failed(name, QStringLiteral("%1 never opened").arg(type));
+        popupRegistryProvider().closeAll();
+    } else {
+        scrollListsUnder(shown ? shown : dialog->property("contentItem").value<QQuickItem *>());
+        m_reached.append(name);
+        settle(name);
+        QTest::keyClick(m_window, Qt::Key_Escape);
+        if (!QTest::qWaitFor(
+                [&] { return popupRegistryProvider().openCount() == before && !popupShown(); },
+                3000)) {
+            failed(name, QStringLiteral("Escape did not close it"));
+            popupRegistryProvider().closeAll();
+        }
+    }
+    if (!QTest::qWaitFor([this] { return !popupShown(); }, 2000))
+        failed(name, QStringLiteral("a popup stayed on its way out"));
+    settle(name + QStringLiteral(" (closing)"));
+}
+
+// Whether a popup is still on its way in or out.
+bool TestScreenSweep::popupShown() const {
+    const auto popups = m_window->findChildren<QObject *>();
+    return std::any_of(popups.begin(), popups.end(), [](QObject *o) {
+        return o->inherits("QQuickPopup") && o->property("visible").toBool() &&
+               !o->property("opened").toBool();
+    });
+}
+
+void TestScreenSweep::run(QObject *scope, const QString& js) {
+    QQmlExpression call(qmlContext(scope), scope, js);
+    call.evaluate();
+    if (call.hasError()) failed(js, call.error().toString());
+}
+
+void TestScreenSweep::press(const QString& objectName) {
+    QQuickItem *target = item(objectName);
+    if (!target) {
+        failed(objectName, QStringLiteral("no such item shown"));
+        return;
+    }
+    // Buttons click, tiles are tapped, the export pills are pressed.
+    for (const char *signal : {"clicked", "tapped", "pressed"}) {
+        const QByteArray signature = QByteArray(signal) + "()";
+        if (target->metaObject()->indexOfMethod(signature.constData()) >= 0) {
+            QMetaObject::invokeMethod(target, signal);
+            return;
+        }
+    }
+    failed(objectName, QStringLiteral("neither clicked, tapped nor pressed"));
+}
+
+void TestScreenSweep::scrollListsUnder(QQuickItem *root) {
+    QList<QQuickItem *> flickables;
+    collectFlickables(root, flickables);
+    for (QQuickItem *list : flickables) {
+        // Horizontal strips (the pages of a swipe view, tab rows) stay put.
+        if (list->property("contentHeight").toReal() <= list->height() + 1) continue;
+        if (list->inherits("QQuickListView") &&
+            list->property("orientation").toInt() == Qt::Horizontal)
+            continue;
+        if (list->inherits("QQuickItemView")) {
+            QMetaObject::invokeMethod(list, "positionViewAtEnd");
+            QTest::qWait(30);
+            QMetaObject::invokeMethod(list, "positionViewAtBeginning");
+        } else {
+            const qreal origin = list->property("originY").toReal();
+            list->setProperty("contentY",
+                              origin + list->property("contentHeight").toReal() - list->height());
+            QTest::qWait(30);
+            list->setProperty("contentY", origin);
+        }
+        QTest::qWait(30);
+    }
+}
+
+void TestScreenSweep::settle(const QString& step) {
+    QCoreApplication::processEvents();
+    for (const QString& warning : takeWarnings()) failed(step, warning);
+}
+
+void TestScreenSweep::backToHome() {
+    popupRegistryProvider().closeAll();
+    while (depth() > 1) {
+        const int before = depth();
+        QTest::keyClick(m_window, Qt::Key_Escape);
+        if (!QTest::qWaitFor([&] { return depth() < before; }, 2000)) break;
+    }
+    if (!QTest::qWaitFor(
+            [this] { return !navigator()->property("busy").toBool() && !popupShown(); }, 2000))
+        failed(QStringLiteral("home"), QStringLiteral("the app never settled"));
+}
+
+QTEST_MAIN(TestScreenSweep)
+#include "tst_screen_sweep.moc"
