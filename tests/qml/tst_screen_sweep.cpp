@@ -6,6 +6,7 @@
 #include "support/qml_ui.h"
 #include "support/view_test.h"
 
+#include <QPointer>
 #include <QQmlContext>
 #include <QQmlExpression>
 #include <QQuickItem>
@@ -30,6 +31,16 @@ QQuickItem *shownOfType(QQuickItem *root, const QString& type) {
         if (QQuickItem *hit = shownOfType(child, type)) return hit;
     }
     return nullptr;
+}
+
+// Popups hang from the item that declares them, which a list's delegate may be:
+// the window's own children do not hold those.
+void collectPopups(QQuickItem *root, QList<QObject *>& out) {
+    if (!root) return;
+    for (QObject *child : root->children()) {
+        if (child->inherits("QQuickPopup") && !out.contains(child)) out.append(child);
+    }
+    for (QQuickItem *child : root->childItems()) collectPopups(child, out);
 }
 
 void collectFlickables(QQuickItem *root, QList<QQuickItem *>& out) {
@@ -70,9 +81,10 @@ class TestScreenSweep : public ViewTest {
     // A page pushed by open(), then everything on it, then back.
     void onPage(const QString& name, const std::function<void()>& open, const QString& screen,
                 const std::function<void()>& onIt = {});
-    // A sheet or dialog opened by open(), shown as type; lists scrolled, then
-    // closed with Escape.
-    void sheet(const QString& name, const std::function<void()>& open, const QString& type);
+    // A sheet, dialog or menu opened by open(), shown as type; lists
+    // scrolled, onIt run on it, then closed with Escape.
+    void sheet(const QString& name, const std::function<void()>& open, const QString& type,
+               const std::function<void()>& onIt = {});
     // Evaluates js with scope's file as its context and scope as `this`.
     void run(QObject *scope, const QString& js);
     // Presses a shown button (or tile) by object name, as the keyboard would.
@@ -93,6 +105,8 @@ class TestScreenSweep : public ViewTest {
     }
     [[nodiscard]] int depth() const { return navigator()->property("depth").toInt(); }
     [[nodiscard]] bool popupShown() const;
+    [[nodiscard]] QList<QObject *> popups() const;
+    void closeEveryPopup();
 
     QStringList m_reached;
     QStringList m_problems;
@@ -119,7 +133,6 @@ void TestScreenSweep::everyScreenAndSheetOpensWithoutAWarning() {
 
 void TestScreenSweep::sweepDashboard() {
     if (!reachTab(HomeTab::Dashboard, QStringLiteral("dashboardScreen"))) return;
-    QQuickItem *dash = item(QStringLiteral("dashboardScreen"));
     sheet(
         QStringLiteral("task form (new)"), [this] { press(QStringLiteral("dashboardNewTask")); },
         QStringLiteral("TaskFormSheet"));
@@ -131,14 +144,17 @@ void TestScreenSweep::sweepDashboard() {
     const QString project = m_account.projects[0].uuid;
     sheet(
         QStringLiteral("running-timer dialog"),
-        [this, dash, project] {
-            run(dash,
+        [this, project] {
+            run(item(QStringLiteral("dashboardScreen")),
                 QStringLiteral("TaskSheets.timerStarter().ask(this, '%1', '', null)").arg(project));
         },
         QStringLiteral("TimerRunningDialog"));
     sheet(
         QStringLiteral("timer stop sheet"),
-        [this, dash] { run(dash, QStringLiteral("TaskSheets.showStopTimerSheet(this)")); },
+        [this] {
+            run(item(QStringLiteral("dashboardScreen")),
+                QStringLiteral("TaskSheets.showStopTimerSheet(this)"));
+        },
         QStringLiteral("TimerStopSheet"));
     onPage(
         QStringLiteral("reports (from the hours figure)"),
@@ -148,43 +164,50 @@ void TestScreenSweep::sweepDashboard() {
 
 void TestScreenSweep::sweepProjects() {
     if (!reachTab(HomeTab::Projects, QStringLiteral("projectsScreen"))) return;
-    QQuickItem *screen = item(QStringLiteral("projectsScreen"));
     const QString fixed = m_account.projects[0].uuid;
     sheet(
         QStringLiteral("project status sheet"),
-        [this, screen, fixed] { run(screen, QStringLiteral("pickStatus('%1')").arg(fixed)); },
+        [this, fixed] {
+            run(item(QStringLiteral("projectsScreen")),
+                QStringLiteral("pickStatus('%1')").arg(fixed));
+        },
         QStringLiteral("ProjectStatusSheet"));
     onPage(
         QStringLiteral("project form (new)"), [this] { press(QStringLiteral("newProjectButton")); },
         QStringLiteral("projectFormScreen"),
         [this] {
-            QQuickItem *page = item(QStringLiteral("projectFormScreen"));
             sheet(
                 QStringLiteral("project templates sheet"),
-                [this, page] { run(page, QStringLiteral("pickTemplate()")); },
+                [this] {
+                    run(item(QStringLiteral("projectFormScreen")),
+                        QStringLiteral("pickTemplate()"));
+                },
                 QStringLiteral("ProjectTemplatesSheet"));
             sheet(
                 QStringLiteral("client form sheet"),
-                [this, page] { run(page, QStringLiteral("newClient()")); },
+                [this] {
+                    run(item(QStringLiteral("projectFormScreen")), QStringLiteral("newClient()"));
+                },
                 QStringLiteral("ClientFormSheet"));
         });
     onPage(
         QStringLiteral("project form (edit)"),
-        [this, screen, fixed] {
-            run(screen, QStringLiteral("ProjectSheets.openProjectForm(this, '%1')").arg(fixed));
+        [this, fixed] {
+            run(item(QStringLiteral("projectsScreen")),
+                QStringLiteral("ProjectSheets.openProjectForm(this, '%1')").arg(fixed));
         },
         QStringLiteral("projectFormScreen"));
     for (const Project& project : m_account.projects) sweepProjectPage(project);
 }
 
 void TestScreenSweep::sweepProjectPage(const Project& project) {
-    QQuickItem *screen = item(QStringLiteral("projectsScreen"));
     static const char *const kinds[] = {"fixed", "hourly", "retainer"};
     const QString kind = QString::fromLatin1(kinds[int(project.budgetType)]);
     onPage(
         QStringLiteral("project page (%1)").arg(kind),
-        [this, screen, &project] {
-            run(screen, QStringLiteral("openProject('%1')").arg(project.uuid));
+        [this, &project] {
+            run(item(QStringLiteral("projectsScreen")),
+                QStringLiteral("openProject('%1')").arg(project.uuid));
         },
         QStringLiteral("projectDetailScreen"),
         [this, kind] {
@@ -234,9 +257,10 @@ void TestScreenSweep::sweepProjectPage(const Project& project) {
             if (kind == QLatin1String("fixed"))
                 sheet(
                     QStringLiteral("template naming sheet"),
-                    [this, page] {
-                        run(page, QStringLiteral("ProjectSheets.saveProjectAsTemplate(this, "
-                                                 "projectUuid)"));
+                    [this] {
+                        run(item(QStringLiteral("projectDetailScreen")),
+                            QStringLiteral("ProjectSheets.saveProjectAsTemplate(this, "
+                                           "projectUuid)"));
                     },
                     QStringLiteral("ProjectTemplateNamingSheet"));
             page->setProperty("currentTab", 0);
@@ -245,7 +269,6 @@ void TestScreenSweep::sweepProjectPage(const Project& project) {
 
 void TestScreenSweep::sweepTasks() {
     if (!reachTab(HomeTab::Tasks, QStringLiteral("tasksScreen"))) return;
-    QQuickItem *screen = item(QStringLiteral("tasksScreen"));
     static const char *const views[] = {"tasksToday", "tasksBoard", "tasksAll"};
     for (int view = 0; view < 3; ++view) {
         QQuickItem *views_ = item(QStringLiteral("tasksViewSwitch"));
@@ -261,24 +284,62 @@ void TestScreenSweep::sweepTasks() {
         QStringLiteral("task form (edit)"),
         [this, &task] { press(QStringLiteral("task-") + task.uuid); },
         QStringLiteral("TaskFormSheet"));
+    const TaskItem& withImage = m_account.tasks[1];
+    sheet(
+        QStringLiteral("task form (with its files)"),
+        [this, &withImage] { press(QStringLiteral("task-") + withImage.uuid); },
+        QStringLiteral("TaskFormSheet"),
+        [this] {
+            // Each tab of the form, then the picture among its files.
+            QObject *form =
+                ofType(QStringLiteral("TaskFormSheet"))->property("formState").value<QObject *>();
+            form->setProperty("overview", false);
+            static const char *const tabs[] = {"task", "time", "extras"};
+            for (int tab = 0; tab < 3; ++tab) {
+                form->setProperty("selectedTab", tab);
+                reach(QStringLiteral("task form tab ") + QLatin1String(tabs[tab]),
+                      [this] { return item(QStringLiteral("taskFormBody")); });
+            }
+            sheet(
+                QStringLiteral("picture preview"),
+                [this] { press(QStringLiteral("attachmentTile")); }, QStringLiteral("Dialog"));
+        });
+    QQuickItem *tile = item(QStringLiteral("task-") + task.uuid);
+    sheet(
+        QStringLiteral("task delete question"),
+        [this, tile] { run(tile, QStringLiteral("askDelete(false)")); },
+        QStringLiteral("ConfirmDialog"));
+    sheet(
+        QStringLiteral("task status menu"),
+        [this, tile] {
+            run(findVisible(tile, QStringLiteral("statusMenu")), QStringLiteral("openMenu()"));
+        },
+        QStringLiteral("Menu"));
     sheet(
         QStringLiteral("task export sheet"), [this] { press(QStringLiteral("tasksExport")); },
         QStringLiteral("TaskExportSheet"));
     sheet(
         QStringLiteral("date picker"),
-        [this, screen] { run(screen, QStringLiteral("Ui.pickDate(this, new Date(), null)")); },
+        [this] {
+            run(item(QStringLiteral("tasksScreen")),
+                QStringLiteral("Ui.pickDate(this, new Date(), null)"));
+        },
         rightToLeft() ? QStringLiteral("JalaliPickerSheet") : QStringLiteral("DatePickerDialog"));
     sheet(
         QStringLiteral("month picker"),
-        [this, screen] {
-            run(screen, QStringLiteral("Ui.pickYearMonth(this, %1, 3, %2, null)")
-                            .arg(rightToLeft() ? "true" : "false")
-                            .arg(rightToLeft() ? 1404 : 2026));
+        [this] {
+            run(item(QStringLiteral("tasksScreen")),
+                QStringLiteral("Ui.pickYearMonth(this, %1, 3, %2, null)")
+                    .arg(rightToLeft() ? "true" : "false")
+                    .arg(rightToLeft() ? 1404 : 2026));
         },
         QStringLiteral("YearMonthDialog"));
     sheet(
         QStringLiteral("time picker"),
-        [this, screen] { run(screen, QStringLiteral("Ui.pickTime(this, 9, 30, null)")); },
+        [this] {
+            run(item(QStringLiteral("tasksScreen")),
+                QStringLiteral("Ui.pickTime(this, 9, 30, null)"));
+        },
         QStringLiteral("TimePickerDialog"));
 }
 
@@ -304,10 +365,12 @@ void TestScreenSweep::sweepFinance() {
                 [this] { press(QStringLiteral("financeFab")); },
                 QStringLiteral("invoiceFormScreen"),
                 [this] {
-                    QQuickItem *form = item(QStringLiteral("invoiceFormScreen"));
                     sheet(
                         QStringLiteral("invoice item sheet"),
-                        [this, form] { run(form, QStringLiteral("addItem()")); },
+                        [this] {
+                            run(item(QStringLiteral("invoiceFormScreen")),
+                                QStringLiteral("addItem()"));
+                        },
                         QStringLiteral("InvoiceItemSheet"));
                 });
         if (page == 1)
@@ -320,19 +383,35 @@ void TestScreenSweep::sweepFinance() {
                 [this] { press(QStringLiteral("financeFab")); },
                 QStringLiteral("ExpenseFormSheet"));
         if (page == 4) {
-            QQuickItem *ledger = item(QStringLiteral("ledgerTab"));
             sheet(
                 QStringLiteral("ledger entry form (new)"),
                 [this] { press(QStringLiteral("financeFab")); },
                 QStringLiteral("LedgerEntryFormSheet"));
+            const LedgerEntry& rent = m_account.ledgerEntries[0];
+            sheet(
+                QStringLiteral("ledger entry form (a rule's)"),
+                [this, &rent] {
+                    run(item(QStringLiteral("ledgerTab")),
+                        QStringLiteral("FinanceSheets.showLedgerEntryForm(this, "
+                                       "{existing: '%1'})")
+                            .arg(rent.uuid));
+                },
+                QStringLiteral("LedgerEntryFormSheet"),
+                [this] {
+                    // The entry hands over to its rule's form.
+                    press(QStringLiteral("ledgerEntryEditRule"));
+                    reach(QStringLiteral("entry-to-rule hand-over"),
+                          [this] { return ofType(QStringLiteral("LedgerRuleFormSheet")); });
+                });
             sheet(
                 QStringLiteral("ledger rules sheet"),
                 [this] { press(QStringLiteral("ledgerRulesButton")); },
                 QStringLiteral("LedgerRulesSheet"));
             sheet(
                 QStringLiteral("ledger rule form (new)"),
-                [this, ledger] {
-                    run(ledger, QStringLiteral("FinanceSheets.showLedgerRuleForm(this, '')"));
+                [this] {
+                    run(item(QStringLiteral("ledgerTab")),
+                        QStringLiteral("FinanceSheets.showLedgerRuleForm(this, '')"));
                 },
                 QStringLiteral("LedgerRuleFormSheet"));
             sheet(
@@ -341,19 +420,19 @@ void TestScreenSweep::sweepFinance() {
                 QStringLiteral("ExportFormatSheet"));
         }
     }
-    QQuickItem *screen = item(QStringLiteral("financeScreen"));
     const Invoice& paid = m_account.invoices[3];
     onPage(
         QStringLiteral("invoice form (edit)"),
-        [this, screen, &paid] {
-            run(screen, QStringLiteral("FinanceSheets.openInvoiceForm(this, {existing: '%1'})")
-                            .arg(paid.uuid));
+        [this, &paid] {
+            run(item(QStringLiteral("financeScreen")),
+                QStringLiteral("FinanceSheets.openInvoiceForm(this, {existing: '%1'})")
+                    .arg(paid.uuid));
         },
         QStringLiteral("invoiceFormScreen"));
     sheet(
         QStringLiteral("surplus transfer sheet"),
-        [this, screen, &paid] {
-            run(screen,
+        [this, &paid] {
+            run(item(QStringLiteral("financeScreen")),
                 QStringLiteral("FinanceSheets.showSurplusTransferSheet(this, '%1', 400000, null)")
                     .arg(paid.uuid));
         },
@@ -394,6 +473,10 @@ void TestScreenSweep::sweepMorePages() {
                                               "switchRequested", Q_ARG(bool, true));
                 },
                 QStringLiteral("ProfileTwoFactorSheet"));
+            sheet(
+                QStringLiteral("delete-account question"),
+                [this] { press(QStringLiteral("deleteAccountButton")); },
+                QStringLiteral("ConfirmDialog"));
         });
     const Client& sara = m_account.clients[0];
     onPage(
@@ -403,7 +486,13 @@ void TestScreenSweep::sweepMorePages() {
             sheet(
                 QStringLiteral("client sheet"),
                 [this, &sara] { press(QStringLiteral("client-") + sara.uuid); },
-                QStringLiteral("ClientSheet"));
+                QStringLiteral("ClientSheet"),
+                [this] {
+                    // The client's sheet hands over to its form.
+                    press(QStringLiteral("clientEditButton"));
+                    reach(QStringLiteral("client form (edit)"),
+                          [this] { return ofType(QStringLiteral("ClientFormSheet")); });
+                });
             sheet(
                 QStringLiteral("client form (new)"),
                 [this] { press(QStringLiteral("clientsFab")); }, QStringLiteral("ClientFormSheet"));
@@ -440,11 +529,11 @@ void TestScreenSweep::sweepMorePages() {
             sheet(
                 QStringLiteral("new ticket sheet"), [this] { press(QStringLiteral("supportFab")); },
                 QStringLiteral("NewTicketSheet"));
-            QQuickItem *tickets = item(QStringLiteral("ticketsScreen"));
             onPage(
                 QStringLiteral("ticket thread"),
-                [this, tickets] {
-                    run(tickets, QStringLiteral("openThread(%1)").arg(SeededAccount::kTicket));
+                [this] {
+                    run(item(QStringLiteral("ticketsScreen")),
+                        QStringLiteral("openThread(%1)").arg(SeededAccount::kTicket));
                 },
                 QStringLiteral("ticketThreadScreen"));
         });
@@ -487,36 +576,44 @@ void TestScreenSweep::onPage(const QString& name, const std::function<void()>& o
 }
 
 void TestScreenSweep::sheet(const QString& name, const std::function<void()>& open,
-                            const QString& type) {
+                            const QString& type, const std::function<void()>& onIt) {
     const int before = popupRegistryProvider().openCount();
     open();
-    QQuickItem *shown = nullptr;
-    QObject *dialog = nullptr;
+    QPointer<QQuickItem> shown;
+    QPointer<QObject> dialog;
+    // Sheets and the app's dialogs register once they are in; a menu or a
+    // tile's own picture dialog only opens.
     const bool opened = QTest::qWaitFor(
         [&] {
             shown = ofType(type);
             if (!shown) {
-                for (QObject *o : m_window->findChildren<QObject *>()) {
+                for (QObject *o : popups()) {
                     if (isOfType(o, type) && o->property("visible").toBool()) dialog = o;
                 }
             }
-            return (shown || dialog) && popupRegistryProvider().openCount() > before &&
-                   !popupShown();
+            const bool registered = popupRegistryProvider().openCount() > before ||
+                                    (dialog && dialog->property("opened").toBool());
+            return (shown || dialog) && registered && !popupShown();
         },
         3000);
     if (!opened) {
         failed(name, QStringLiteral("%1 never opened").arg(type));
-        popupRegistryProvider().closeAll();
+        closeEveryPopup();
     } else {
-        scrollListsUnder(shown ? shown : dialog->property("contentItem").value<QQuickItem *>());
+        scrollListsUnder(shown ? shown.data()
+                               : dialog->property("contentItem").value<QQuickItem *>());
         m_reached.append(name);
         settle(name);
+        if (onIt) onIt();
         QTest::keyClick(m_window, Qt::Key_Escape);
         if (!QTest::qWaitFor(
-                [&] { return popupRegistryProvider().openCount() == before && !popupShown(); },
+                [&] {
+                    return popupRegistryProvider().openCount() == before && !popupShown() &&
+                           !(dialog && dialog->property("visible").toBool());
+                },
                 3000)) {
             failed(name, QStringLiteral("Escape did not close it"));
-            popupRegistryProvider().closeAll();
+            closeEveryPopup();
         }
     }
     if (!QTest::qWaitFor([this] { return !popupShown(); }, 2000))
@@ -526,14 +623,35 @@ void TestScreenSweep::sheet(const QString& name, const std::function<void()>& op
 
 // Whether a popup is still on its way in or out.
 bool TestScreenSweep::popupShown() const {
-    const auto popups = m_window->findChildren<QObject *>();
-    return std::any_of(popups.begin(), popups.end(), [](QObject *o) {
-        return o->inherits("QQuickPopup") && o->property("visible").toBool() &&
-               !o->property("opened").toBool();
+    const QList<QObject *> all = popups();
+    return std::any_of(all.begin(), all.end(), [](QObject *o) {
+        return o->property("visible").toBool() && !o->property("opened").toBool();
     });
 }
 
+QList<QObject *> TestScreenSweep::popups() const {
+    QList<QObject *> all;
+    for (QObject *o : m_window->findChildren<QObject *>()) {
+        if (o->inherits("QQuickPopup")) all.append(o);
+    }
+    collectPopups(m_window->contentItem(), all);
+    return all;
+}
+
+// What a failed step left open, so that the next one starts clean.
+void TestScreenSweep::closeEveryPopup() {
+    popupRegistryProvider().closeAll();
+    for (QObject *o : popups()) {
+        if (o->property("visible").toBool() && o->objectName() != QLatin1String("lockLayer"))
+            QMetaObject::invokeMethod(o, "close");
+    }
+}
+
 void TestScreenSweep::run(QObject *scope, const QString& js) {
+    if (!scope) {
+        failed(js, QStringLiteral("nothing to run it on"));
+        return;
+    }
     QQmlExpression call(qmlContext(scope), scope, js);
     call.evaluate();
     if (call.hasError()) failed(js, call.error().toString());
@@ -586,7 +704,7 @@ void TestScreenSweep::settle(const QString& step) {
 }
 
 void TestScreenSweep::backToHome() {
-    popupRegistryProvider().closeAll();
+    closeEveryPopup();
     while (depth() > 1) {
         const int before = depth();
         QTest::keyClick(m_window, Qt::Key_Escape);
