@@ -30,11 +30,6 @@ enum class ListScreen {
     TimeEntries
 };
 
-bool isOfType(const QObject *object, const char *type) {
-    const QByteArray name = object->metaObject()->className();
-    return name.startsWith(QByteArray(type) + "_QML");
-}
-
 // Whether every list delegate above item is one its list shows now: a list
 // keeps the delegates it let go (for reuse) without hiding them.
 bool isLive(QQuickItem *item) {
@@ -52,12 +47,6 @@ bool isLive(QQuickItem *item) {
         if (!shown) return false;
     }
     return true;
-}
-
-void collectOfType(QQuickItem *root, const char *type, QList<QQuickItem *>& out) {
-    if (!root || !root->isVisible()) return;
-    if (isOfType(root, type)) out.append(root);
-    for (QQuickItem *child : root->childItems()) collectOfType(child, type, out);
 }
 
 // Whether a shown item under root has a text that holds wanted.
@@ -394,11 +383,9 @@ void TestListRows::checkMilestones() {
         QVERIFY2(showsWithin(row, money(milestone.amount)), qPrintable(money(milestone.amount)));
         activate(row);
         QQuickItem *sheet = nullptr;
-        QTRY_VERIFY((sheet = [this] {
-            QList<QQuickItem *> found;
-            collectOfType(m_window->contentItem(), "ProjectMilestoneSheet", found);
-            return found.value(0);
-        }()));
+        QTRY_VERIFY(
+            (sheet = allOfQmlType(m_window->contentItem(), QStringLiteral("ProjectMilestoneSheet"))
+                         .value(0)));
         QVERIFY2(showsWithin(sheet, milestone.title), qPrintable(milestone.title));
         closePopups();
     }
@@ -414,21 +401,17 @@ void TestListRows::checkTimeEntries() {
         QVERIFY2(showsWithin(row, entry.note), qPrintable(entry.note));
         activate(row);
         QQuickItem *sheet = nullptr;
-        QTRY_VERIFY((sheet = [this] {
-            QList<QQuickItem *> found;
-            collectOfType(m_window->contentItem(), "TimerManualSheet", found);
-            return found.value(0);
-        }()));
+        QTRY_VERIFY(
+            (sheet = allOfQmlType(m_window->contentItem(), QStringLiteral("TimerManualSheet"))
+                         .value(0)));
         QVERIFY2(showsWithin(sheet, entry.note), qPrintable(entry.note));
         closePopups();
     }
 }
 
 QHash<QString, QQuickItem *> TestListRows::rowsOfType(const char *type) const {
-    QList<QQuickItem *> found;
-    collectOfType(m_window->contentItem(), type, found);
     QHash<QString, QQuickItem *> byUuid;
-    for (QQuickItem *row : found) {
+    for (QQuickItem *row : allOfQmlType(m_window->contentItem(), QString::fromLatin1(type))) {
         if (!isLive(row)) continue;
         const QString uuid = uuidOfRow(row);
         if (!uuid.isEmpty()) byUuid.insert(uuid, row);

@@ -18,21 +18,6 @@
 
 namespace {
 
-// The type a QML file defines, as its objects name their class (Type_QMLTYPE_n).
-bool isOfType(const QObject *object, const QString& type) {
-    const QString name = QString::fromLatin1(object->metaObject()->className());
-    return name == type || name.startsWith(type + QLatin1String("_QML"));
-}
-
-QQuickItem *shownOfType(QQuickItem *root, const QString& type) {
-    if (!root || !root->isVisible()) return nullptr;
-    if (isOfType(root, type)) return root;
-    for (QQuickItem *child : root->childItems()) {
-        if (QQuickItem *hit = shownOfType(child, type)) return hit;
-    }
-    return nullptr;
-}
-
 // Popups hang from the item that declares them, which a list's delegate may be:
 // the window's own children do not hold those.
 void collectPopups(QQuickItem *root, QList<QObject *>& out) {
@@ -98,7 +83,7 @@ class TestScreenSweep : public ViewTest {
     void backToHome();
 
     [[nodiscard]] QQuickItem *ofType(const QString& type) const {
-        return shownOfType(m_window->contentItem(), type);
+        return allOfQmlType(m_window->contentItem(), type).value(0);
     }
     [[nodiscard]] QQuickItem *navigator() const {
         return m_window->findChild<QQuickItem *>(QStringLiteral("navigator"));
@@ -588,7 +573,7 @@ void TestScreenSweep::sheet(const QString& name, const std::function<void()>& op
             shown = ofType(type);
             if (!shown) {
                 for (QObject *o : popups()) {
-                    if (isOfType(o, type) && o->property("visible").toBool()) dialog = o;
+                    if (isOfQmlType(o, type) && o->property("visible").toBool()) dialog = o;
                 }
             }
             const bool registered = popupRegistryProvider().openCount() > before ||
