@@ -54,6 +54,7 @@ QVariantMap requiredProperties(const QString& file) {
           {QStringLiteral("trailing"), QStringLiteral("Oct 5")},
           {QStringLiteral("iconName"), QStringLiteral("check_circle")},
           {QStringLiteral("accent"), QStringLiteral("primary")},
+          {QStringLiteral("trailingAccent"), QStringLiteral("primary")},
           {QStringLiteral("hint"), false},
           {QStringLiteral("first"), true}}},
         {QStringLiteral("CalendarDayCell.qml"),

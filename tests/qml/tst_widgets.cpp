@@ -7,6 +7,7 @@
 #include "support/qml_ui.h"
 #include "support/view_test.h"
 
+#include <QPointer>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -148,6 +149,44 @@ class TestWidgets : public ViewTest {
         QTRY_COMPARE(m_window->property("answers").toInt(), 1);
         QCOMPARE(m_window->property("answer").toDateTime(),
                  QDateTime(QDate(2024, 3, 19), QTime(0, 0)));
+    }
+
+    // Choosing a day leaves the grid's cells in place, so the next tap, on
+    // Done, answers at once.
+    void doneAnswersTheFirstTapAfterADayIsChosen_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("dayText");
+        QTest::newRow("fa: Jalali sheet") << "fa" << QStringLiteral("۱");
+        QTest::newRow("en: Gregorian dialog") << "en" << QStringLiteral("20");
+    }
+
+    void doneAnswersTheFirstTapAfterADayIsChosen() {
+        QFETCH(QString, language);
+        QFETCH(QString, dayText);
+        localizationProvider().setLanguage(language);
+        call("pickDate", QDateTime(QDate(2024, 3, 19), QTime(18, 45)));
+        QList<QQuickItem *> grids;
+        QTRY_VERIFY((grids = visible(QStringLiteral("dateGrid"))).size() == 1);
+        QTest::qWait(350);
+        QQuickItem *day = nullptr;
+        QList<QQuickItem *> items{grids.first()};
+        while (!items.isEmpty() && !day) {
+            QQuickItem *item = items.takeFirst();
+            items << item->childItems();
+            if (item->inherits("QQuickText") && item->isVisible() &&
+                item->property("text").toString() == dayText)
+                day = item->parentItem();
+        }
+        QVERIFY(day);
+        const QPointer<QQuickItem> tapped(day);
+        tap(day);
+        QTest::qWait(20);
+        QVERIFY2(tapped, "the tapped cell was rebuilt");
+        tap(visible(QStringLiteral("pickDone")).first());
+        QTRY_COMPARE(m_window->property("answers").toInt(), 1);
+        const QDate chosen = m_window->property("answer").toDateTime().date();
+        QVERIFY(chosen != QDate(2024, 3, 19));
+        QVERIFY(chosen.isValid());
     }
 
     void jalaliSheetWithoutDateHasDoneDisabled() {

@@ -4,9 +4,11 @@
 #include "core/api/api_cache.h"
 #include "core/api/api_client.h"
 #include "core/db/local_store.h"
+#include "core/l10n/localization.h"
 #include "core/platform/save_panel.h"
 #include "core/providers/provider_registry.h"
 #include "core/repos/repos.h"
+#include "core/utils/formats.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -309,6 +311,23 @@ QString AttachmentService::humanSize(qint64 n) {
         return QString::number(double(n) / 1'048'576.0, 'f', 1) + QStringLiteral(" MB");
     if (n < 1024) return QString::number(n) + QStringLiteral(" B");
     return QString::number(qint64(std::round(double(n) / 1024.0))) + QStringLiteral(" KB");
+}
+
+QString AttachmentService::shownSize(qint64 n) {
+    const QString language = localizationProvider().language();
+    QString figure;
+    const char *unit = "common.size_b";
+    if (n >= 1'048'576) {
+        figure = QString::number(double(n) / 1'048'576.0, 'f', 1);
+        if (language != QLatin1String("fa")) figure.replace(u'.', QLocale(language).decimalPoint());
+        unit = "common.size_mb";
+    } else if (n >= 1024) {
+        figure = QString::number(qint64(std::round(double(n) / 1024.0)));
+        unit = "common.size_kb";
+    } else {
+        figure = QString::number(n);
+    }
+    return Formats::faDigitsIfFa(figure) + u' ' + Localization::text(unit);
 }
 
 QString AttachmentService::safeFileName(const QString& name) {

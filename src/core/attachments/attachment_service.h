@@ -98,6 +98,10 @@ class AttachmentService {
     void forceNextUsage() { m_forceNext = true; }
 
     [[nodiscard]] static QString humanSize(qint64 bytes);
+    // humanSize as the interface writes it: the language's units
+    // ("common.size_b", "_kb", "_mb": "o", "Ko", "Mo" in French), its decimal
+    // sign and its digits.
+    [[nodiscard]] static QString shownSize(qint64 bytes);
     // A name fit to suggest in the save panel: the last path part, no
     // control characters, never "." or "..".
     [[nodiscard]] static QString safeFileName(const QString& name);

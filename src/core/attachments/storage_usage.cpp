@@ -24,18 +24,15 @@ StorageUsage::StorageUsage(QObject *parent) : QObject(parent) {
 }
 
 QString StorageUsage::usedText() const {
-    return m_info ? Formats::faDigitsIfFa(AttachmentService::humanSize(m_info->used)) : QString();
+    return m_info ? AttachmentService::shownSize(m_info->used) : QString();
 }
 
 QString StorageUsage::limitText() const {
-    return m_info && m_info->limit
-               ? Formats::faDigitsIfFa(AttachmentService::humanSize(*m_info->limit))
-               : QString();
+    return m_info && m_info->limit ? AttachmentService::shownSize(*m_info->limit) : QString();
 }
 
 QString StorageUsage::maxFileText() const {
-    return m_info ? Formats::faDigitsIfFa(AttachmentService::humanSize(m_info->maxFileBytes))
-                  : QString();
+    return m_info ? AttachmentService::shownSize(m_info->maxFileBytes) : QString();
 }
 
 void StorageUsage::reload(bool force) {

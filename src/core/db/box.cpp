@@ -420,7 +420,9 @@ bool Box::load(const Options& options) {
                 skip(at, "value is not text");
                 continue;
             }
-            entry.value = encoded.mid(5);
+            // Dropping the header only moves the start: no copy of the value.
+            encoded.remove(0, 5);
+            entry.value = std::move(encoded);
         }
 
         if (keyKind == kTextKey) {

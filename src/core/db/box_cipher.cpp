@@ -20,12 +20,20 @@ BoxCipher::BoxCipher(const QByteArray& key) {
     m_keyCheck = static_cast<std::uint32_t>(
         crc32(0, reinterpret_cast<const Bytef *>(digest.constData()), digest.size()));
     m_ctx = EVP_CIPHER_CTX_new();
-    if (!m_ctx) throw std::runtime_error("cannot allocate a cipher context");
+    m_decryptCtx = EVP_CIPHER_CTX_new();
+    if (!m_ctx || !m_decryptCtx ||
+        EVP_DecryptInit_ex(m_decryptCtx, EVP_aes_256_cbc(), nullptr, m_key, nullptr) != 1) {
+        EVP_CIPHER_CTX_free(m_ctx);
+        EVP_CIPHER_CTX_free(m_decryptCtx);
+        OPENSSL_cleanse(m_key, sizeof m_key);
+        throw std::runtime_error("cannot set up the box cipher");
+    }
 }
 
 BoxCipher::~BoxCipher() {
     OPENSSL_cleanse(m_key, sizeof m_key);
     EVP_CIPHER_CTX_free(m_ctx);
+    EVP_CIPHER_CTX_free(m_decryptCtx);
 }
 
 QByteArray BoxCipher::encrypt(const char *data, qsizetype size) const {
@@ -54,9 +62,9 @@ QByteArray BoxCipher::decrypt(const char *data, qsizetype size) const {
     auto *dst = reinterpret_cast<unsigned char *>(out.data());
     int written = 0;
     int tail = 0;
-    if (EVP_DecryptInit_ex(m_ctx, EVP_aes_256_cbc(), nullptr, m_key, iv) != 1 ||
-        EVP_DecryptUpdate(m_ctx, dst, &written, iv + kIvSize, int(size - kIvSize)) != 1 ||
-        EVP_DecryptFinal_ex(m_ctx, dst + written, &tail) != 1) {
+    if (EVP_DecryptInit_ex(m_decryptCtx, nullptr, nullptr, nullptr, iv) != 1 ||
+        EVP_DecryptUpdate(m_decryptCtx, dst, &written, iv + kIvSize, int(size - kIvSize)) != 1 ||
+        EVP_DecryptFinal_ex(m_decryptCtx, dst + written, &tail) != 1) {
         throw std::runtime_error("decryption failed");
     }
     out.resize(written + tail);

@@ -34,4 +34,7 @@ class BoxCipher {
     unsigned char m_key[kKeySize];
     std::uint32_t m_keyCheck = 0;
     EVP_CIPHER_CTX *m_ctx = nullptr;
+    // Holds the key schedule: each value only sets its IV. An opening
+    // decrypts every value of the store.
+    EVP_CIPHER_CTX *m_decryptCtx = nullptr;
 };

@@ -399,7 +399,7 @@ QString FinanceScope::describe() const {
     QStringList parts;
     const QString query = m_filter.query.trimmed();
     if (!query.isEmpty())
-        parts.append(Localization::text("common.search") + QStringLiteral(": ") + query);
+        parts.append(Localization::text("common.search") + Formats::colon() + query);
 
     switch (m_filter.period) {
         case FinancePeriod::all:
@@ -423,14 +423,14 @@ QString FinanceScope::describe() const {
     if (!m_filter.statuses.isEmpty()) {
         QStringList labels;
         for (InvoiceStatus status : m_filter.statuses) labels.append(invoiceStatusLabel(status));
-        parts.append(Localization::text("projects.status") + QStringLiteral(": ") +
+        parts.append(Localization::text("projects.status") + Formats::colon() +
                      labels.join(listSeparator));
     }
 
-    parts.append(Localization::text("reports.client") + QStringLiteral(": ") +
+    parts.append(Localization::text("reports.client") + Formats::colon() +
                  (m_filter.clientUuid ? nameOf(*m_clients, m_filter.clientUuid)
                                       : Localization::text("reports.all_clients")));
-    parts.append(Localization::text("reports.project") + QStringLiteral(": ") +
+    parts.append(Localization::text("reports.project") + Formats::colon() +
                  (m_filter.projectUuid ? titleOf(*m_projects, m_filter.projectUuid)
                                        : Localization::text("reports.all_projects")));
     return parts.join(QStringLiteral("   \u00B7   "));

@@ -56,11 +56,12 @@ QString expenseCategoryLabel(ExpenseCategory category) {
 QString paymentReminderText(qint64 amount, const QString& clientName,
                             const QStringList& invoiceNumbers, const QString& senderName) {
     const QString separator = Formats::isFa() ? QStringLiteral("\u060C ") : QStringLiteral(", ");
-    return localizationProvider().t(QStringLiteral("finance.reminder_message"),
-                                    {{QStringLiteral("client"), clientName},
-                                     {QStringLiteral("amount"), Formats::money(amount)},
-                                     {QStringLiteral("invoices"), invoiceNumbers.join(separator)},
-                                     {QStringLiteral("me"), senderName}});
+    // One invoice is named in the singular.
+    return Localization::counted("finance.reminder_message", invoiceNumbers.size(),
+                                 {{QStringLiteral("client"), clientName},
+                                  {QStringLiteral("amount"), Formats::money(amount)},
+                                  {QStringLiteral("invoices"), invoiceNumbers.join(separator)},
+                                  {QStringLiteral("me"), senderName}});
 }
 
 FinanceVocab *FinanceVocab::create(QQmlEngine *, QJSEngine *) {

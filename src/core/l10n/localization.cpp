@@ -110,6 +110,25 @@ QString Localization::text(const QString& key,
     return localizationProvider().t(key, args);
 }
 
+bool Localization::readsAsOne(const QString& language, qint64 count) {
+    if (language == QLatin1String("fr")) return count == 0 || count == 1;
+    if (language == QLatin1String("en") || language == QLatin1String("tr")) return count == 1;
+    return false;
+}
+
+QString Localization::counted(const char *key, qint64 count,
+                              std::initializer_list<std::pair<QString, QString>> args) {
+    const Localization& l10n = localizationProvider();
+    QVariantMap map{{QStringLiteral("count"), Formats::number(count)}};
+    for (const auto& [name, value] : args) map.insert(name, value);
+    const QString other = QString::fromLatin1(key);
+    if (readsAsOne(l10n.language(), count)) {
+        const QString one = other + QStringLiteral("_one");
+        if (l10n.hasKey(l10n.language(), one)) return l10n.t(one, map);
+    }
+    return l10n.t(other, map);
+}
+
 namespace {
 QHash<QString, QHash<QString, QString>> s_testTexts;
 }  // namespace

@@ -47,6 +47,13 @@ class Localization : public QObject {
                                       std::initializer_list<std::pair<QString, QString>> args);
     [[nodiscard]] static QString text(const QString& key,
                                       std::initializer_list<std::pair<QString, QString>> args = {});
+    // The text of key for a count: key + "_one" where the language reads the
+    // count as one (en and tr: 1; fr: 0 and 1; fa has no such form), else key.
+    // "{count}" is the count as Formats::number writes it, beside args.
+    [[nodiscard]] static QString counted(
+        const char *key, qint64 count,
+        std::initializer_list<std::pair<QString, QString>> args = {});
+    [[nodiscard]] static bool readsAsOne(const QString& language, qint64 count);
     // Switches and saves the language; an unknown code resolves to fa.
     Q_INVOKABLE void setLanguage(const QString& code);
     // Whether a language file holds the key (tests of the translation files).

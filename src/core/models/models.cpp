@@ -2,6 +2,7 @@
 
 #include "core/finance/money_rules.h"
 #include "core/models/record_json.h"
+#include "core/models/record_view.h"
 #include "core/utils/device_clock.h"
 
 #include <limits>
@@ -61,14 +62,22 @@ Json Client::toMap() const {
             {"phone", value(phone)}, {"email", value(email)}, {"notes", value(notes)}};
 }
 
+template <>
+struct RecordJson::Reader<Client> {
+    template <class Map>
+    static Client read(const Map& map) {
+        requireObject(map, "client");
+        return {.uuid = RecordJson::uuid(map),
+                .name = text(map, "name"),
+                .company = text(map, "company"),
+                .phone = text(map, "phone"),
+                .email = text(map, "email"),
+                .notes = text(map, "notes")};
+    }
+};
+
 Client Client::fromMap(const Json& map) {
-    requireObject(map, "client");
-    return {.uuid = RecordJson::uuid(map),
-            .name = text(map, "name"),
-            .company = text(map, "company"),
-            .phone = text(map, "phone"),
-            .email = text(map, "email"),
-            .notes = text(map, "notes")};
+    return Reader<Client>::read(map);
 }
 
 // ---------------------------------------------------------------------------
@@ -110,23 +119,31 @@ Json Project::toMap() const {
             {"prepayment_percent", prepaymentPercent}};
 }
 
+template <>
+struct RecordJson::Reader<Project> {
+    template <class Map>
+    static Project read(const Map& map) {
+        requireObject(map, "project");
+        return {.uuid = RecordJson::uuid(map),
+                .title = text(map, "title"),
+                .clientUuid = optionalText(map, "client_uuid"),
+                .description = text(map, "description"),
+                .status = enumeration<ProjectStatus>(map, "status"),
+                .budgetType = enumeration<BudgetType>(map, "budget_type"),
+                .budgetAmount = integer(map, "budget_amount"),
+                .hourlyRate = integer(map, "hourly_rate"),
+                .monthlyFee = integer(map, "monthly_fee"),
+                .startDate = optionalDate(map, "start_date"),
+                .dueDate = optionalDate(map, "due_date"),
+                .scope = text(map, "scope"),
+                .revisionsIncluded = integer(map, "revisions_included"),
+                .extraRevisionFee = integer(map, "extra_revision_fee"),
+                .prepaymentPercent = integer(map, "prepayment_percent")};
+    }
+};
+
 Project Project::fromMap(const Json& map) {
-    requireObject(map, "project");
-    return {.uuid = RecordJson::uuid(map),
-            .title = text(map, "title"),
-            .clientUuid = optionalText(map, "client_uuid"),
-            .description = text(map, "description"),
-            .status = enumeration<ProjectStatus>(map, "status"),
-            .budgetType = enumeration<BudgetType>(map, "budget_type"),
-            .budgetAmount = integer(map, "budget_amount"),
-            .hourlyRate = integer(map, "hourly_rate"),
-            .monthlyFee = integer(map, "monthly_fee"),
-            .startDate = optionalDate(map, "start_date"),
-            .dueDate = optionalDate(map, "due_date"),
-            .scope = text(map, "scope"),
-            .revisionsIncluded = integer(map, "revisions_included"),
-            .extraRevisionFee = integer(map, "extra_revision_fee"),
-            .prepaymentPercent = integer(map, "prepayment_percent")};
+    return Reader<Project>::read(map);
 }
 
 // ---------------------------------------------------------------------------
@@ -147,15 +164,23 @@ Json Milestone::toMap() const {
             {"sort", sort}};
 }
 
+template <>
+struct RecordJson::Reader<Milestone> {
+    template <class Map>
+    static Milestone read(const Map& map) {
+        requireObject(map, "milestone");
+        return {.uuid = RecordJson::uuid(map),
+                .projectUuid = text(map, "project_uuid"),
+                .title = text(map, "title"),
+                .amount = integer(map, "amount"),
+                .dueDate = optionalDate(map, "due_date"),
+                .status = enumeration<MilestoneStatus>(map, "status"),
+                .sort = integer(map, "sort")};
+    }
+};
+
 Milestone Milestone::fromMap(const Json& map) {
-    requireObject(map, "milestone");
-    return {.uuid = RecordJson::uuid(map),
-            .projectUuid = text(map, "project_uuid"),
-            .title = text(map, "title"),
-            .amount = integer(map, "amount"),
-            .dueDate = optionalDate(map, "due_date"),
-            .status = enumeration<MilestoneStatus>(map, "status"),
-            .sort = integer(map, "sort")};
+    return Reader<Milestone>::read(map);
 }
 
 // ---------------------------------------------------------------------------
@@ -164,9 +189,17 @@ Json ChecklistItem::toMap() const {
     return {{"t", value(text)}, {"d", done}};
 }
 
+template <>
+struct RecordJson::Reader<ChecklistItem> {
+    template <class Map>
+    static ChecklistItem read(const Map& map) {
+        requireObject(map, "checklist item");
+        return {.text = RecordJson::text(map, "t"), .done = boolean(map, "d", false)};
+    }
+};
+
 ChecklistItem ChecklistItem::fromMap(const Json& map) {
-    requireObject(map, "checklist item");
-    return {.text = RecordJson::text(map, "t"), .done = boolean(map, "d", false)};
+    return Reader<ChecklistItem>::read(map);
 }
 
 bool TaskAttachment::isImage() const {
@@ -177,13 +210,21 @@ Json TaskAttachment::toMap() const {
     return {{"uuid", value(uuid)}, {"name", value(name)}, {"mime", value(mime)}, {"size", size}};
 }
 
+template <>
+struct RecordJson::Reader<TaskAttachment> {
+    template <class Map>
+    static TaskAttachment read(const Map& map) {
+        requireObject(map, "attachment");
+        // Unlike a record, an attachment entry may lack its uuid.
+        return {.uuid = text(map, "uuid"),
+                .name = text(map, "name"),
+                .mime = text(map, "mime", QStringLiteral("application/octet-stream")),
+                .size = truncatedNumber(map, "size")};
+    }
+};
+
 TaskAttachment TaskAttachment::fromMap(const Json& map) {
-    requireObject(map, "attachment");
-    // Unlike a record, an attachment entry may lack its uuid.
-    return {.uuid = text(map, "uuid"),
-            .name = text(map, "name"),
-            .mime = text(map, "mime", QStringLiteral("application/octet-stream")),
-            .size = truncatedNumber(map, "size")};
+    return Reader<TaskAttachment>::read(map);
 }
 
 // ---------------------------------------------------------------------------
@@ -262,21 +303,29 @@ Json TaskItem::toMap() const {
             {"repeat", value(repeat)}};
 }
 
+template <>
+struct RecordJson::Reader<TaskItem> {
+    template <class Map>
+    static TaskItem read(const Map& map) {
+        requireObject(map, "task");
+        return {.uuid = RecordJson::uuid(map),
+                .title = text(map, "title"),
+                .note = text(map, "note"),
+                .projectUuid = optionalText(map, "project_uuid"),
+                .status = enumeration<TaskStatus>(map, "status"),
+                .priority = enumeration<TaskPriority>(map, "priority"),
+                .dueAt = optionalDate(map, "due_at"),
+                .estimateMinutes = integer(map, "estimate_minutes"),
+                .checklist = list<ChecklistItem>(map, "checklist"),
+                .attachments = list<TaskAttachment>(map, "attachments"),
+                .createdAt = instant(map, "created_at"),
+                .doneAt = optionalInstant(map, "done_at"),
+                .repeat = enumeration<TaskRepeat>(map, "repeat")};
+    }
+};
+
 TaskItem TaskItem::fromMap(const Json& map) {
-    requireObject(map, "task");
-    return {.uuid = RecordJson::uuid(map),
-            .title = text(map, "title"),
-            .note = text(map, "note"),
-            .projectUuid = optionalText(map, "project_uuid"),
-            .status = enumeration<TaskStatus>(map, "status"),
-            .priority = enumeration<TaskPriority>(map, "priority"),
-            .dueAt = optionalDate(map, "due_at"),
-            .estimateMinutes = integer(map, "estimate_minutes"),
-            .checklist = list<ChecklistItem>(map, "checklist"),
-            .attachments = list<TaskAttachment>(map, "attachments"),
-            .createdAt = instant(map, "created_at"),
-            .doneAt = optionalInstant(map, "done_at"),
-            .repeat = enumeration<TaskRepeat>(map, "repeat")};
+    return Reader<TaskItem>::read(map);
 }
 
 // ---------------------------------------------------------------------------
@@ -291,15 +340,23 @@ Json TimeEntry::toMap() const {
             {"billable", billable}};
 }
 
+template <>
+struct RecordJson::Reader<TimeEntry> {
+    template <class Map>
+    static TimeEntry read(const Map& map) {
+        requireObject(map, "time entry");
+        return {.uuid = RecordJson::uuid(map),
+                .projectUuid = text(map, "project_uuid"),
+                .taskUuid = optionalText(map, "task_uuid"),
+                .startedAt = instant(map, "started_at"),
+                .durationSeconds = integer(map, "duration_seconds"),
+                .note = text(map, "note"),
+                .billable = boolean(map, "billable", true)};
+    }
+};
+
 TimeEntry TimeEntry::fromMap(const Json& map) {
-    requireObject(map, "time entry");
-    return {.uuid = RecordJson::uuid(map),
-            .projectUuid = text(map, "project_uuid"),
-            .taskUuid = optionalText(map, "task_uuid"),
-            .startedAt = instant(map, "started_at"),
-            .durationSeconds = integer(map, "duration_seconds"),
-            .note = text(map, "note"),
-            .billable = boolean(map, "billable", true)};
+    return Reader<TimeEntry>::read(map);
 }
 
 // ---------------------------------------------------------------------------
@@ -308,11 +365,19 @@ Json InvoiceItem::toMap() const {
     return {{"title", value(title)}, {"qty", qty}, {"unit_price", unitPrice}};
 }
 
+template <>
+struct RecordJson::Reader<InvoiceItem> {
+    template <class Map>
+    static InvoiceItem read(const Map& map) {
+        requireObject(map, "invoice item");
+        return {.title = text(map, "title"),
+                .qty = integer(map, "qty", 1),
+                .unitPrice = integer(map, "unit_price")};
+    }
+};
+
 InvoiceItem InvoiceItem::fromMap(const Json& map) {
-    requireObject(map, "invoice item");
-    return {.title = text(map, "title"),
-            .qty = integer(map, "qty", 1),
-            .unitPrice = integer(map, "unit_price")};
+    return Reader<InvoiceItem>::read(map);
 }
 
 Invoice Invoice::copyWith(InvoiceStatus newStatus) const {
@@ -353,20 +418,28 @@ Json Invoice::toMap() const {
             {"notes", value(notes)}};
 }
 
+template <>
+struct RecordJson::Reader<Invoice> {
+    template <class Map>
+    static Invoice read(const Map& map) {
+        requireObject(map, "invoice");
+        return {.uuid = RecordJson::uuid(map),
+                .number = text(map, "number"),
+                .clientUuid = optionalText(map, "client_uuid"),
+                .clientName = text(map, "client_name"),
+                .projectUuid = optionalText(map, "project_uuid"),
+                .issueDate = date(map, "issue_date"),
+                .dueDate = optionalDate(map, "due_date"),
+                .items = list<InvoiceItem>(map, "items"),
+                .discount = integer(map, "discount"),
+                .taxPercent = integer(map, "tax_percent"),
+                .status = enumeration<InvoiceStatus>(map, "status"),
+                .notes = text(map, "notes")};
+    }
+};
+
 Invoice Invoice::fromMap(const Json& map) {
-    requireObject(map, "invoice");
-    return {.uuid = RecordJson::uuid(map),
-            .number = text(map, "number"),
-            .clientUuid = optionalText(map, "client_uuid"),
-            .clientName = text(map, "client_name"),
-            .projectUuid = optionalText(map, "project_uuid"),
-            .issueDate = date(map, "issue_date"),
-            .dueDate = optionalDate(map, "due_date"),
-            .items = list<InvoiceItem>(map, "items"),
-            .discount = integer(map, "discount"),
-            .taxPercent = integer(map, "tax_percent"),
-            .status = enumeration<InvoiceStatus>(map, "status"),
-            .notes = text(map, "notes")};
+    return Reader<Invoice>::read(map);
 }
 
 // ---------------------------------------------------------------------------
@@ -384,19 +457,27 @@ Json PaymentRecord::toMap() const {
             {"transfer_group_uuid", value(transferGroupUuid)}};
 }
 
+template <>
+struct RecordJson::Reader<PaymentRecord> {
+    template <class Map>
+    static PaymentRecord read(const Map& map) {
+        requireObject(map, "payment");
+        return {.uuid = RecordJson::uuid(map),
+                .amount = integer(map, "amount"),
+                .date = RecordJson::date(map, "date"),
+                .method = enumeration<PayMethod>(map, "method"),
+                .invoiceUuid = optionalText(map, "invoice_uuid"),
+                .projectUuid = optionalText(map, "project_uuid"),
+                .clientUuid = optionalText(map, "client_uuid"),
+                .note = text(map, "note"),
+                .transferInvoiceUuid = optionalText(map, "transfer_invoice_uuid"),
+                // An empty group is no group: a synced "" must not join every other "".
+                .transferGroupUuid = nonEmptyText(map, "transfer_group_uuid")};
+    }
+};
+
 PaymentRecord PaymentRecord::fromMap(const Json& map) {
-    requireObject(map, "payment");
-    return {.uuid = RecordJson::uuid(map),
-            .amount = integer(map, "amount"),
-            .date = RecordJson::date(map, "date"),
-            .method = enumeration<PayMethod>(map, "method"),
-            .invoiceUuid = optionalText(map, "invoice_uuid"),
-            .projectUuid = optionalText(map, "project_uuid"),
-            .clientUuid = optionalText(map, "client_uuid"),
-            .note = text(map, "note"),
-            .transferInvoiceUuid = optionalText(map, "transfer_invoice_uuid"),
-            // An empty group is no group: a synced "" must not join every other "".
-            .transferGroupUuid = nonEmptyText(map, "transfer_group_uuid")};
+    return Reader<PaymentRecord>::read(map);
 }
 
 // ---------------------------------------------------------------------------
@@ -407,14 +488,22 @@ Json NoteItem::toMap() const {
             {"pinned", pinned},    {"updated_at", instantValue(updatedAt)}};
 }
 
+template <>
+struct RecordJson::Reader<NoteItem> {
+    template <class Map>
+    static NoteItem read(const Map& map) {
+        requireObject(map, "note");
+        return {.uuid = RecordJson::uuid(map),
+                .title = text(map, "title"),
+                .body = text(map, "body"),
+                .projectUuid = optionalText(map, "project_uuid"),
+                .pinned = boolean(map, "pinned", false),
+                .updatedAt = instant(map, "updated_at")};
+    }
+};
+
 NoteItem NoteItem::fromMap(const Json& map) {
-    requireObject(map, "note");
-    return {.uuid = RecordJson::uuid(map),
-            .title = text(map, "title"),
-            .body = text(map, "body"),
-            .projectUuid = optionalText(map, "project_uuid"),
-            .pinned = boolean(map, "pinned", false),
-            .updatedAt = instant(map, "updated_at")};
+    return Reader<NoteItem>::read(map);
 }
 
 // ---------------------------------------------------------------------------
@@ -436,16 +525,24 @@ Json ScopeChange::toMap() const {
             {"status", value(status)}, {"created_at", instantValue(createdAt)}};
 }
 
+template <>
+struct RecordJson::Reader<ScopeChange> {
+    template <class Map>
+    static ScopeChange read(const Map& map) {
+        requireObject(map, "scope change");
+        return {.uuid = RecordJson::uuid(map),
+                .projectUuid = text(map, "project_uuid"),
+                .title = text(map, "title"),
+                .description = text(map, "description"),
+                .extraCost = integer(map, "extra_cost"),
+                .extraDays = integer(map, "extra_days"),
+                .status = enumeration<ScopeStatus>(map, "status"),
+                .createdAt = instant(map, "created_at")};
+    }
+};
+
 ScopeChange ScopeChange::fromMap(const Json& map) {
-    requireObject(map, "scope change");
-    return {.uuid = RecordJson::uuid(map),
-            .projectUuid = text(map, "project_uuid"),
-            .title = text(map, "title"),
-            .description = text(map, "description"),
-            .extraCost = integer(map, "extra_cost"),
-            .extraDays = integer(map, "extra_days"),
-            .status = enumeration<ScopeStatus>(map, "status"),
-            .createdAt = instant(map, "created_at")};
+    return Reader<ScopeChange>::read(map);
 }
 
 // ---------------------------------------------------------------------------
@@ -459,14 +556,22 @@ Json Expense::toMap() const {
             {"note", value(note)}};
 }
 
+template <>
+struct RecordJson::Reader<Expense> {
+    template <class Map>
+    static Expense read(const Map& map) {
+        requireObject(map, "expense");
+        return {.uuid = RecordJson::uuid(map),
+                .amount = integer(map, "amount"),
+                .date = RecordJson::date(map, "date"),
+                .category = enumeration<ExpenseCategory>(map, "category"),
+                .projectUuid = optionalText(map, "project_uuid"),
+                .note = text(map, "note")};
+    }
+};
+
 Expense Expense::fromMap(const Json& map) {
-    requireObject(map, "expense");
-    return {.uuid = RecordJson::uuid(map),
-            .amount = integer(map, "amount"),
-            .date = RecordJson::date(map, "date"),
-            .category = enumeration<ExpenseCategory>(map, "category"),
-            .projectUuid = optionalText(map, "project_uuid"),
-            .note = text(map, "note")};
+    return Reader<Expense>::read(map);
 }
 
 // ---------------------------------------------------------------------------
@@ -498,18 +603,26 @@ Json LedgerEntry::toMap() const {
             {"note", value(note)}};
 }
 
+template <>
+struct RecordJson::Reader<LedgerEntry> {
+    template <class Map>
+    static LedgerEntry read(const Map& map) {
+        requireObject(map, "ledger entry");
+        return {.uuid = RecordJson::uuid(map),
+                .kind = enumeration<LedgerKind>(map, "kind"),
+                .title = text(map, "title"),
+                .amount = integer(map, "amount"),
+                .date = RecordJson::date(map, "date"),
+                .category = enumeration<LedgerCategory>(map, "category"),
+                .paid = boolean(map, "paid", true),
+                .ruleUuid = optionalText(map, "rule_uuid"),
+                .remindDaysBefore = integer(map, "remind_days_before"),
+                .note = text(map, "note")};
+    }
+};
+
 LedgerEntry LedgerEntry::fromMap(const Json& map) {
-    requireObject(map, "ledger entry");
-    return {.uuid = RecordJson::uuid(map),
-            .kind = enumeration<LedgerKind>(map, "kind"),
-            .title = text(map, "title"),
-            .amount = integer(map, "amount"),
-            .date = RecordJson::date(map, "date"),
-            .category = enumeration<LedgerCategory>(map, "category"),
-            .paid = boolean(map, "paid", true),
-            .ruleUuid = optionalText(map, "rule_uuid"),
-            .remindDaysBefore = integer(map, "remind_days_before"),
-            .note = text(map, "note")};
+    return Reader<LedgerEntry>::read(map);
 }
 
 // ---------------------------------------------------------------------------
@@ -528,19 +641,27 @@ Json LedgerRule::toMap() const {
             {"note", value(note)}};
 }
 
+template <>
+struct RecordJson::Reader<LedgerRule> {
+    template <class Map>
+    static LedgerRule read(const Map& map) {
+        requireObject(map, "ledger rule");
+        return {.uuid = RecordJson::uuid(map),
+                .kind = enumeration<LedgerKind>(map, "kind"),
+                .title = text(map, "title"),
+                .amount = integer(map, "amount"),
+                .category = enumeration<LedgerCategory>(map, "category"),
+                .dayOfMonth = integer(map, "day_of_month", 1),
+                .startDate = date(map, "start_date"),
+                .endDate = optionalDate(map, "end_date"),
+                .active = boolean(map, "active", true),
+                .remindDaysBefore = integer(map, "remind_days_before", 2),
+                .note = text(map, "note")};
+    }
+};
+
 LedgerRule LedgerRule::fromMap(const Json& map) {
-    requireObject(map, "ledger rule");
-    return {.uuid = RecordJson::uuid(map),
-            .kind = enumeration<LedgerKind>(map, "kind"),
-            .title = text(map, "title"),
-            .amount = integer(map, "amount"),
-            .category = enumeration<LedgerCategory>(map, "category"),
-            .dayOfMonth = integer(map, "day_of_month", 1),
-            .startDate = date(map, "start_date"),
-            .endDate = optionalDate(map, "end_date"),
-            .active = boolean(map, "active", true),
-            .remindDaysBefore = integer(map, "remind_days_before", 2),
-            .note = text(map, "note")};
+    return Reader<LedgerRule>::read(map);
 }
 
 // ---------------------------------------------------------------------------
@@ -579,3 +700,18 @@ UserProfile UserProfile::fromMap(const Json& map) {
             .bankCardNumber = text(map, "bank_card_number"),
             .bankSheba = text(map, "bank_sheba")};
 }
+
+// ---------------------------------------------------------------------------
+
+template StoredReading readStored(std::string_view, std::optional<Client>&);
+template StoredReading readStored(std::string_view, std::optional<Project>&);
+template StoredReading readStored(std::string_view, std::optional<Milestone>&);
+template StoredReading readStored(std::string_view, std::optional<TaskItem>&);
+template StoredReading readStored(std::string_view, std::optional<TimeEntry>&);
+template StoredReading readStored(std::string_view, std::optional<Invoice>&);
+template StoredReading readStored(std::string_view, std::optional<PaymentRecord>&);
+template StoredReading readStored(std::string_view, std::optional<NoteItem>&);
+template StoredReading readStored(std::string_view, std::optional<ScopeChange>&);
+template StoredReading readStored(std::string_view, std::optional<Expense>&);
+template StoredReading readStored(std::string_view, std::optional<LedgerEntry>&);
+template StoredReading readStored(std::string_view, std::optional<LedgerRule>&);

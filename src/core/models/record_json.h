@@ -2,6 +2,7 @@
 
 #include "core/db/stored_record.h"
 #include "core/models/models.h"
+#include "core/models/record_view.h"
 
 #include <QDateTime>
 #include <QList>
@@ -12,40 +13,66 @@
 // Strict readers for record maps: a value of the wrong JSON type throws
 // RecordTypeError naming the key; a missing key or null gives the default.
 // Enumerations and dates never throw.
+//
+// Each reader takes a parsed tree or a view of the record's text alike and
+// gives the same answer; where only the tree can tell (a number outside
+// 64-bit integers, a date that is not text), a view's reader throws
+// RecordView::Unsupported.
 namespace RecordJson {
 
 // Throws unless `map` is a JSON object.
 void requireObject(const Json& map, const char *what);
+inline void requireObject(const RecordView&, const char *) {}
 // "uuid" must be present and text.
 [[nodiscard]] QString uuid(const Json& map);
+[[nodiscard]] QString uuid(const RecordView& map);
 
 [[nodiscard]] QString text(const Json& map, const char *key);
+[[nodiscard]] QString text(const RecordView& map, const char *key);
 [[nodiscard]] QString text(const Json& map, const char *key, const QString& fallback);
+[[nodiscard]] QString text(const RecordView& map, const char *key, const QString& fallback);
 [[nodiscard]] std::optional<QString> optionalText(const Json& map, const char *key);
+[[nodiscard]] std::optional<QString> optionalText(const RecordView& map, const char *key);
 // As optionalText, with an empty text read as none.
 [[nodiscard]] std::optional<QString> nonEmptyText(const Json& map, const char *key);
+[[nodiscard]] std::optional<QString> nonEmptyText(const RecordView& map, const char *key);
 // A JSON integer within 64-bit signed range; 5.0 is not an integer.
 [[nodiscard]] qint64 integer(const Json& map, const char *key, qint64 fallback = 0);
+[[nodiscard]] qint64 integer(const RecordView& map, const char *key, qint64 fallback = 0);
 // Any JSON number, truncated toward zero (attachment sizes from older clients).
 [[nodiscard]] qint64 truncatedNumber(const Json& map, const char *key, qint64 fallback = 0);
+[[nodiscard]] qint64 truncatedNumber(const RecordView& map, const char *key, qint64 fallback = 0);
 [[nodiscard]] bool boolean(const Json& map, const char *key, bool fallback);
+[[nodiscard]] bool boolean(const RecordView& map, const char *key, bool fallback);
 
 // Unparsable or missing: none (optional) or the device's current local time (required).
 [[nodiscard]] std::optional<QDateTime> optionalDate(const Json& map, const char *key);
+[[nodiscard]] std::optional<QDateTime> optionalDate(const RecordView& map, const char *key);
 [[nodiscard]] QDateTime date(const Json& map, const char *key);
+[[nodiscard]] QDateTime date(const RecordView& map, const char *key);
 [[nodiscard]] std::optional<QDateTime> optionalInstant(const Json& map, const char *key);
+[[nodiscard]] std::optional<QDateTime> optionalInstant(const RecordView& map, const char *key);
 [[nodiscard]] QDateTime instant(const Json& map, const char *key);
+[[nodiscard]] QDateTime instant(const RecordView& map, const char *key);
 
 [[nodiscard]] QString enumText(const Json& map, const char *key);
+[[nodiscard]] QString enumText(const RecordView& map, const char *key);
 
-template <RecordEnum E>
-[[nodiscard]] E enumeration(const Json& map, const char *key) {
+template <RecordEnum E, typename Map>
+[[nodiscard]] E enumeration(const Map& map, const char *key) {
     return enumFromName<E>(enumText(map, key));
 }
 
 // Elements must be objects; each is read by T::fromMap.
 template <typename T>
 [[nodiscard]] QList<T> list(const Json& map, const char *key);
+// Elements must be objects; each is read by Reader<T>.
+template <typename T>
+[[nodiscard]] QList<T> list(const RecordView& map, const char *key);
+
+// Reads T from a tree or a view: read(map), beside T's own fromMap.
+template <typename T>
+struct Reader;
 
 // Writing.
 [[nodiscard]] Json value(const QString& text);
@@ -69,6 +96,7 @@ template <typename T>
 
 // Implementation detail of list().
 [[nodiscard]] const Json *arrayAt(const Json& map, const char *key);
+[[nodiscard]] const RecordValue *arrayAt(const RecordView& map, const char *key);
 [[noreturn]] void fail(const char *key, const char *expected);
 
 template <typename T>
@@ -84,4 +112,34 @@ QList<T> list(const Json& map, const char *key) {
     return items;
 }
 
+template <typename T>
+QList<T> list(const RecordView& map, const char *key) {
+    QList<T> items;
+    const RecordValue *array = arrayAt(map, key);
+    if (!array) return items;
+    RecordView::forEachElement(*array, [&](const RecordValue& element) {
+        if (element.kind != RecordValue::Kind::Object) fail(key, "a list of objects");
+        RecordView view;
+        if (!view.read(element.text)) throw RecordView::Unsupported();
+        items.append(Reader<T>::read(view));
+    });
+    return items;
+}
+
+// The payload of an envelope's text, checked as StoredRecord::decode checks it.
+[[nodiscard]] StoredReading readEnvelope(std::string_view text, RecordView& payload);
+
 }  // namespace RecordJson
+
+template <typename T>
+StoredReading readStored(std::string_view envelope, std::optional<T>& out) {
+    RecordView payload;
+    const StoredReading reading = RecordJson::readEnvelope(envelope, payload);
+    if (reading != StoredReading::Record) return reading;
+    try {
+        out.emplace(RecordJson::Reader<T>::read(payload));
+    } catch (const std::exception&) {
+        return StoredReading::Undecided;
+    }
+    return StoredReading::Record;
+}

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFontDatabase>
 #include <QPainter>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <numeric>
@@ -122,6 +123,33 @@ QList<qreal> columnWidths(const QList<qreal>& natural, const QMap<int, PdfColumn
         }
     }
     return result;
+}
+
+// Raises every column to its floor (its header's longest word), taking the
+// room from the columns that have more than theirs.
+QList<qreal> withFloors(QList<qreal> cols, const QList<qreal>& floors, qreal available) {
+    qreal total = 0;
+    for (qsizetype j = 0; j < cols.size(); ++j) {
+        cols[j] = std::max(cols[j], floors[j]);
+        total += cols[j];
+    }
+    const qreal excess = total - available;
+    if (excess <= 0) return cols;
+    qreal slack = 0;
+    for (qsizetype j = 0; j < cols.size(); ++j) slack += cols[j] - floors[j];
+    if (slack <= 0) return cols;
+    const qreal share = std::min<qreal>(1, excess / slack);
+    for (qsizetype j = 0; j < cols.size(); ++j) cols[j] -= (cols[j] - floors[j]) * share;
+    return cols;
+}
+
+// The widest word of a header, at the header's size.
+qreal longestWord(const PdfLayoutContext& c, const QString& text, qreal size) {
+    qreal widest = 0;
+    for (const QString& word :
+         text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
+        widest = std::max(widest, PdfTextBox(c, word, {size, true, Qt::white}).naturalWidth());
+    return widest;
 }
 
 }  // namespace
@@ -328,10 +356,23 @@ PdfBlock PdfKit::table(const QString& emptyText, const QStringList& headers,
     return PdfBlock([head, body, placedWidths, n](const PdfLayoutContext& c, qreal width) {
         const qreal padX = c.u(8), padY = c.u(5);
         const Qt::Alignment align = c.startAlignment();
+        // A header never breaks inside a word: its column is at least as wide
+        // as the longest one, and when all of them cannot fit the headers get smaller.
+        qreal headSize = 10.5;
+        QList<qreal> floors(n, 0);
+        qreal floorSum = 0;
+        do {
+            headSize -= 0.5;
+            floorSum = 0;
+            for (qsizetype j = 0; j < n; ++j) {
+                floors[j] = longestWord(c, head[j], headSize) + 2 * padX;
+                floorSum += floors[j];
+            }
+        } while (floorSum > width && headSize > 6);
         QList<qreal> natural(n, 0);
         QList<PdfTextBox> headBoxes;
         for (qsizetype j = 0; j < n; ++j) {
-            headBoxes.append(PdfTextBox(c, head[j], {10, true, Qt::white}));
+            headBoxes.append(PdfTextBox(c, head[j], {headSize, true, Qt::white}));
             natural[j] = std::max(natural[j], headBoxes[j].naturalWidth() + 2 * padX);
         }
         QList<QList<PdfTextBox>> bodyBoxes;
@@ -346,7 +387,8 @@ PdfBlock PdfKit::table(const QString& emptyText, const QStringList& headers,
             }
             bodyBoxes.append(std::move(boxes));
         }
-        const QList<qreal> cols = columnWidths(natural, placedWidths, width, c.u(1));
+        const QList<qreal> cols =
+            withFloors(columnWidths(natural, placedWidths, width, c.u(1)), floors, width);
         QList<qreal> xs(n, 0);
         for (qsizetype j = 1; j < n; ++j) xs[j] = xs[j - 1] + cols[j - 1];
         const qreal tableW = xs.isEmpty() ? 0 : xs.last() + cols.last();

@@ -114,5 +114,5 @@ bool FilePanelRows::isDirAt(int row) const {
 }
 
 QString FilePanelRows::sizeText(qint64 bytes) {
-    return Formats::faDigitsIfFa(AttachmentService::humanSize(bytes));
+    return AttachmentService::shownSize(bytes);
 }

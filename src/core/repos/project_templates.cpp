@@ -36,18 +36,28 @@ Json ProjectTemplate::toMap() const {
             {"created_at", instantValue(createdAt)}};
 }
 
+template <>
+struct RecordJson::Reader<ProjectTemplate> {
+    template <class Map>
+    static ProjectTemplate read(const Map& map) {
+        requireObject(map, "project template");
+        return {.uuid = RecordJson::uuid(map),
+                .name = text(map, "name"),
+                .description = text(map, "description"),
+                .budgetType = enumeration<BudgetType>(map, "budget_type"),
+                .budgetAmount = integer(map, "budget_amount"),
+                .hourlyRate = integer(map, "hourly_rate"),
+                .monthlyFee = integer(map, "monthly_fee"),
+                .scope = text(map, "scope"),
+                .revisionsIncluded = integer(map, "revisions_included", 2),
+                .extraRevisionFee = integer(map, "extra_revision_fee"),
+                .prepaymentPercent = integer(map, "prepayment_percent", 30),
+                .createdAt = instant(map, "created_at")};
+    }
+};
+
 ProjectTemplate ProjectTemplate::fromMap(const Json& map) {
-    requireObject(map, "project template");
-    return {.uuid = RecordJson::uuid(map),
-            .name = text(map, "name"),
-            .description = text(map, "description"),
-            .budgetType = enumeration<BudgetType>(map, "budget_type"),
-            .budgetAmount = integer(map, "budget_amount"),
-            .hourlyRate = integer(map, "hourly_rate"),
-            .monthlyFee = integer(map, "monthly_fee"),
-            .scope = text(map, "scope"),
-            .revisionsIncluded = integer(map, "revisions_included", 2),
-            .extraRevisionFee = integer(map, "extra_revision_fee"),
-            .prepaymentPercent = integer(map, "prepayment_percent", 30),
-            .createdAt = instant(map, "created_at")};
+    return Reader<ProjectTemplate>::read(map);
 }
+
+template StoredReading readStored(std::string_view, std::optional<ProjectTemplate>&);

@@ -1,6 +1,8 @@
 #include "core/repos/repos.h"
 
+#include "core/db/box.h"
 #include "core/db/store_events.h"
+#include "core/models/record_view.h"
 #include "core/providers/provider_registry.h"
 #include "core/repos/list_revision.h"
 #include "core/utils/logging.h"
@@ -274,6 +276,37 @@ RecordRepoModel *Repositories::ledgerRules() const {
 }
 RecordRepoModel *Repositories::projectTemplates() const {
     return Providers::forQml<RecordRepoModel>(projectTemplatesRepoProvider());
+}
+
+template <class T>
+typename EntityRepo<T>::List EntityRepo<T>::loadAll() const {
+    auto out = std::make_shared<std::vector<T>>();
+    const Box& box = LocalStore::box(collection());
+    out->reserve(std::size_t(box.size()));
+    box.forEach([&](const QString& key, const QByteArray& value) {
+        std::optional<T> item;
+        switch (readStored(std::string_view(value.constData(), std::size_t(value.size())), item)) {
+            case StoredReading::Record:
+                out->push_back(std::move(*item));
+                return;
+            case StoredReading::Tombstone:
+                return;
+            case StoredReading::Undecided:
+                break;
+        }
+        // The store's own decoding tells what is wrong with it, or reads it after all.
+        const std::optional<StoredRecord> record = LocalStore::record(collection(), key);
+        if (!record || record->deleted) return;
+        try {
+            out->push_back(T::fromMap(record->payload));
+        } catch (const std::exception& e) {
+            // One unreadable record must not take its whole collection away.
+            qCDebug(lcRepos).noquote() << "skipping an unreadable" << collection() << "record"
+                                       << record->uuid << ":" << e.what();
+        }
+    });
+    UuidIndex::attach(out);
+    return out;
 }
 
 template class EntityRepo<Client>;

@@ -357,22 +357,9 @@ class EntityRepo final : public RecordRepoModel {
         return changed;
     }
 
-    [[nodiscard]] List loadAll() const {
-        auto out = std::make_shared<std::vector<T>>();
-        const auto stored = LocalStore::records(collection());
-        out->reserve(stored.size());
-        for (const auto& record : stored) {
-            try {
-                out->push_back(T::fromMap(record.payload));
-            } catch (const std::exception& e) {
-                // One unreadable record must not take its whole collection away.
-                qCDebug(lcRepos).noquote() << "skipping an unreadable" << collection() << "record"
-                                           << record.uuid << ":" << e.what();
-            }
-        }
-        UuidIndex::attach(out);
-        return out;
-    }
+    // Every live record of the collection that its type reads, in key order,
+    // each read straight from its stored text into the record.
+    [[nodiscard]] List loadAll() const;
 
     List m_list;
     // The list is in key order, as a load leaves it.

@@ -192,7 +192,16 @@ QString Formats::time(const QDateTime& dateTime) {
 
 QString Formats::percent(qint64 value) {
     if (isFa()) return faDigits(QString::number(value)) + u'\u066A';
+    // Turkish writes the sign first, French after a no-break space.
+    if (s_language == u"tr")
+        return (value < 0 ? QStringLiteral("-%") : QStringLiteral("%")) +
+               QString::number(value).remove(u'-');
+    if (s_language == u"fr") return QString::number(value) + QStringLiteral("\u00A0%");
     return QString::number(value) + u'%';
+}
+
+QString Formats::colon() {
+    return s_language == u"fr" ? QStringLiteral("\u00A0: ") : QStringLiteral(": ");
 }
 
 QString Formats::isolateLtr(const QString& text) {
@@ -207,9 +216,16 @@ QString Formats::bidiSafe(const QString& text) {
 }
 
 QString Formats::isolateLtrRuns(const QString& text) {
-    static const QRegularExpression run(
-        QStringLiteral("[0-9A-Za-z\\x{06F0}-\\x{06F9}\\x{0660}-\\x{0669}]+(?:-[0-9A-Za-z\\x{06F0}-"
-                       "\\x{06F9}\\x{0660}-\\x{0669}]+)+"));
+    // Runs of digits and Latin letters joined by hyphens, and a signed amount
+    // ("+15,000", "\u22122.5"), whose sign stays before its digits as the
+    // window shows it.
+    static const QRegularExpression run([] {
+        const QString digit = QStringLiteral("0-9\\x{06F0}-\\x{06F9}\\x{0660}-\\x{0669}");
+        const QString word = QStringLiteral("A-Za-z") + digit;
+        return QStringLiteral(
+                   "[%1]+(?:-[%1]+)+|(?<![%1])[+\\x{2212}][%2](?:[%2,.\\x{066B}\\x{066C}]*[%2])?")
+            .arg(word, digit);
+    }());
     QString out;
     qsizetype from = 0;
     for (auto it = run.globalMatch(text); it.hasNext();) {

@@ -64,13 +64,17 @@ class Formats {
     [[nodiscard]] static QString time(const QDateTime& dateTime);
     // "45%", or "۴۵٪" under fa.
     [[nodiscard]] static QString percent(qint64 value);
+    // What joins a label to its value: ": ", under fr with a no-break space
+    // before the colon ("Reçu : 4 000").
+    [[nodiscard]] static QString colon();
 
     // A left-to-right run (an invoice number, a phone's groups) kept whole
     // and in order inside a sentence of either direction: between Persian
     // words, "1405-0001" would otherwise read "0001-1405".
     [[nodiscard]] static QString isolateLtr(const QString& text);
-    // The same for every run of digits and Latin letters joined by hyphens
-    // inside text, as a right-to-left PDF line needs.
+    // The same for every run of digits and Latin letters joined by hyphens,
+    // and for every amount led by "+" or "\u2212", inside text, as a
+    // right-to-left PDF line needs.
     [[nodiscard]] static QString isolateLtrRuns(const QString& text);
     // A text for the window: isolateLtrRuns under right to left, else as is.
     [[nodiscard]] static QString bidiSafe(const QString& text);

@@ -5,6 +5,9 @@ import Korvalt.Core
 Text {
     property string name: "circle"
     property real size: 22
+    // Glyphs that point along the reading direction (send) turn round under
+    // right to left; the font's own glyphs do not.
+    property bool followsReading: false
 
     text: name
     font.family: "Material Icons Round"
@@ -13,4 +16,8 @@ Text {
     horizontalAlignment: Text.AlignHCenter
     verticalAlignment: Text.AlignVCenter
     renderType: Text.QtRendering
+    transform: Scale {
+        origin.x: width / 2
+        xScale: followsReading && Localization.rtl ? -1 : 1
+    }
 }

@@ -42,6 +42,7 @@ ColumnLayout {
                 id: cell
                 required property var modelData
                 readonly property bool isDay: modelData.day > 0
+                readonly property bool selected: isDay && modelData.day === root.model.selectedDay
                 width: grid.cell
                 height: Math.min(grid.cell, 46)
 
@@ -50,10 +51,10 @@ ColumnLayout {
                     width: Math.min(parent.width, parent.height) - 4
                     height: width
                     radius: width / 2
-                    visible: cell.isDay && (cell.modelData.selected || cell.modelData.today || hover.hovered)
-                    color: cell.modelData.selected ? AppTheme.primary
+                    visible: cell.isDay && (cell.selected || cell.modelData.today || hover.hovered)
+                    color: cell.selected ? AppTheme.primary
                                                    : hover.hovered ? AppTheme.alpha(AppTheme.onSurface, 8) : "transparent"
-                    border.width: cell.modelData.today && !cell.modelData.selected ? 1.5 : 0
+                    border.width: cell.modelData.today && !cell.selected ? 1.5 : 0
                     border.color: AppTheme.primary
                 }
                 Text {
@@ -62,9 +63,9 @@ ColumnLayout {
                     text: cell.modelData.text || ""
                     font.family: AppTheme.fontFamily
                     font.pixelSize: 14
-                    font.weight: cell.modelData.selected || cell.modelData.today ? Font.Bold : Font.Normal
+                    font.weight: cell.selected || cell.modelData.today ? Font.Bold : Font.Normal
                     color: !cell.modelData.enabled ? AppTheme.alpha(AppTheme.onSurface, 30)
-                         : cell.modelData.selected ? AppTheme.onPrimary
+                         : cell.selected ? AppTheme.onPrimary
                          : cell.modelData.today ? AppTheme.primary : AppTheme.onSurface
                 }
                 HoverHandler {

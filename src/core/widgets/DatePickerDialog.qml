@@ -34,7 +34,12 @@ AppDialog {
         Text {
             objectName: "selectionText"
             Layout.leftMargin: 24
+            Layout.rightMargin: 24
             Layout.bottomMargin: 10
+            Layout.fillWidth: true
+            // A long weekday and month ("Wednesday, December 16, 2026") wraps
+            // inside the dialog rather than running past its edge.
+            wrapMode: Text.Wrap
             text: picker.selectionText
             font: AppTheme.headlineSmall
             color: AppTheme.onSurface

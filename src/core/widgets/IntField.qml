@@ -12,6 +12,7 @@ AppTextField {
     property int maxDigits: 0
     property bool refusesFractions: true
     property bool refused: false
+    property alias persianDigits: formatter.persianDigits
 
     inputMethodHints: Qt.ImhDigitsOnly
     error: refused

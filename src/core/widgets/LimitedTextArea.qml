@@ -22,6 +22,14 @@ ColumnLayout {
 
     spacing: 4
 
+    // While the text fits, the wheel is the page's: a flickable that cannot
+    // scroll passes it on to the form around it.
+    Binding {
+        target: scroller.contentItem
+        property: "interactive"
+        value: area.implicitHeight > scroller.height + 1
+    }
+
     ScrollView {
         id: scroller
         Layout.fillWidth: true

@@ -6,6 +6,8 @@ Item {
     id: root
 
     default property alias content: frame.data
+    // The centred body, for what is placed into it from outside.
+    readonly property alias body: frame
 
     Item {
         id: frame

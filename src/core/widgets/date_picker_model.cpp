@@ -57,6 +57,7 @@ void DatePickerModel::reset() {
     }
     emit monthChanged();
     emit cellsChanged();
+    emit selectionChanged();
 }
 
 QString DatePickerModel::title() const {
@@ -105,7 +106,6 @@ QVariantList DatePickerModel::cells() const {
         const bool inRange = m_jalali || (date >= kFirstGregorian && date <= kLastGregorian);
         out.append(QVariantMap{{QStringLiteral("day"), day},
                                {QStringLiteral("text"), PickerTexts::number(day)},
-                               {QStringLiteral("selected"), date == m_selected},
                                {QStringLiteral("today"), date == now},
                                {QStringLiteral("enabled"), inRange}});
     }
@@ -156,6 +156,7 @@ void DatePickerModel::showYearMonth(int year, int month) {
     m_month = month;
     emit monthChanged();
     emit cellsChanged();
+    emit selectionChanged();
 }
 
 void DatePickerModel::showYearMonthPair(const QVariant& pair) {
@@ -170,7 +171,14 @@ void DatePickerModel::selectDay(int day) {
     if (!m_jalali && (date < kFirstGregorian || date > kLastGregorian)) return;
     if (date == m_selected) return;
     m_selected = date;
-    emit cellsChanged();
+    emit selectionChanged();
+}
+
+int DatePickerModel::selectedDay() const {
+    if (!m_selected.isValid()) return 0;
+    for (int day = 1, n = daysInMonth(); day <= n; ++day)
+        if (dateOf(day) == m_selected) return day;
+    return 0;
 }
 
 QDateTime DatePickerModel::result() const {

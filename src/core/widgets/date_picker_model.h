@@ -21,8 +21,12 @@ class DatePickerModel : public QObject {
     Q_PROPERTY(QString title READ title NOTIFY monthChanged)
     Q_PROPERTY(QStringList weekdays READ weekdays NOTIFY monthChanged)
     Q_PROPERTY(QVariantList cells READ cells NOTIFY cellsChanged)
-    Q_PROPERTY(bool hasSelection READ hasSelection NOTIFY cellsChanged)
-    Q_PROPERTY(QString selectionText READ selectionText NOTIFY cellsChanged)
+    // The chosen day of the month on show (0: none there). Choosing a day
+    // changes only this, so the grid keeps its cells (and the tapped cell its
+    // handler) while the tap ends.
+    Q_PROPERTY(int selectedDay READ selectedDay NOTIFY selectionChanged)
+    Q_PROPERTY(bool hasSelection READ hasSelection NOTIFY selectionChanged)
+    Q_PROPERTY(QString selectionText READ selectionText NOTIFY selectionChanged)
     Q_PROPERTY(bool canGoBack READ canGoBack NOTIFY monthChanged)
     Q_PROPERTY(bool canGoForward READ canGoForward NOTIFY monthChanged)
 
@@ -56,6 +60,7 @@ class DatePickerModel : public QObject {
     [[nodiscard]] QVariantList cells() const;
     [[nodiscard]] int leadingCells() const;
     [[nodiscard]] int daysInMonth() const;
+    [[nodiscard]] int selectedDay() const;
     [[nodiscard]] bool hasSelection() const { return m_selected.isValid(); }
     [[nodiscard]] QDate selectedDate() const { return m_selected; }
     [[nodiscard]] QString selectionText() const;
@@ -75,6 +80,7 @@ class DatePickerModel : public QObject {
   signals:
     void monthChanged();
     void cellsChanged();
+    void selectionChanged();
 
   private:
     [[nodiscard]] QDate dateOf(int day) const;

@@ -10,11 +10,6 @@
 
 namespace {
 
-QString counted(const char *key, qint64 count) {
-    return localizationProvider().t(QString::fromLatin1(key),
-                                    {{QStringLiteral("count"), Formats::number(count)}});
-}
-
 void showFailure(const std::optional<SnackHandle>& host) {
     if (host) host->show(Localization::text(QStringLiteral("common.delete_failed")));
 }
@@ -51,13 +46,16 @@ QString cascadeConfirmMessage(const DeleteImpact& impact) {
     if (impact.isEmpty()) return first;
     QStringList parts;
     if (!impact.projects.empty())
-        parts << counted("common.cascade_projects", qint64(impact.projects.size()));
+        parts << Localization::counted("common.cascade_projects", qint64(impact.projects.size()));
     if (!impact.tasks.empty())
-        parts << counted("common.cascade_tasks", qint64(impact.tasks.size()));
-    if (impact.fileCount() > 0) parts << counted("common.cascade_files", impact.fileCount());
-    if (impact.milestones > 0) parts << counted("common.cascade_milestones", impact.milestones);
-    if (impact.changes > 0) parts << counted("common.cascade_changes", impact.changes);
-    if (impact.notes > 0) parts << counted("common.cascade_notes", impact.notes);
+        parts << Localization::counted("common.cascade_tasks", qint64(impact.tasks.size()));
+    if (impact.fileCount() > 0)
+        parts << Localization::counted("common.cascade_files", impact.fileCount());
+    if (impact.milestones > 0)
+        parts << Localization::counted("common.cascade_milestones", impact.milestones);
+    if (impact.changes > 0)
+        parts << Localization::counted("common.cascade_changes", impact.changes);
+    if (impact.notes > 0) parts << Localization::counted("common.cascade_notes", impact.notes);
     const QString joined =
         parts.join(Formats::isFa() ? QStringLiteral("\u060C ") : QStringLiteral(", "));
     return first + QStringLiteral("\n\n") +

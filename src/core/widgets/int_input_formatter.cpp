@@ -26,6 +26,12 @@ void IntInputFormatter::setMaxLength(int maxLength) {
     emit maxLengthChanged();
 }
 
+void IntInputFormatter::setPersianDigits(bool persian) {
+    if (persian == m_persianDigits) return;
+    m_persianDigits = persian;
+    emit persianDigitsChanged();
+}
+
 void IntInputFormatter::setRefusesFractions(bool refuses) {
     if (refuses == m_refusesFractions) return;
     m_refusesFractions = refuses;
@@ -44,6 +50,8 @@ TextEditValue IntInputFormatter::formatEditUpdate(const TextEditValue&,
                                                   const TextEditValue& newValue) const {
     QString digits = digitsOnly(newValue.text);
     if (m_maxLength > 0 && digits.size() > m_maxLength) digits.truncate(m_maxLength);
+    if (m_persianDigits)
+        for (QChar& c : digits) c = QChar(0x06F0 + (c.unicode() - u'0'));
     if (digits == newValue.text) return newValue;
     const int end = std::clamp(newValue.selectionEnd, 0, static_cast<int>(newValue.text.size()));
     const int caret =

@@ -17,6 +17,9 @@ class IntInputFormatter : public QObject {
     Q_PROPERTY(int maxLength READ maxLength WRITE setMaxLength NOTIFY maxLengthChanged)
     Q_PROPERTY(bool refusesFractions READ refusesFractions WRITE setRefusesFractions NOTIFY
                    refusesFractionsChanged)
+    // Writes the digits in Persian, as the amount fields beside it do under fa.
+    Q_PROPERTY(
+        bool persianDigits READ persianDigits WRITE setPersianDigits NOTIFY persianDigitsChanged)
 
   public:
     explicit IntInputFormatter(QObject *parent = nullptr) : QObject(parent) {}
@@ -27,6 +30,8 @@ class IntInputFormatter : public QObject {
     void setMaxLength(int maxLength);
     [[nodiscard]] bool refusesFractions() const { return m_refusesFractions; }
     void setRefusesFractions(bool refuses);
+    [[nodiscard]] bool persianDigits() const { return m_persianDigits; }
+    void setPersianDigits(bool persian);
 
     // Whether text holds a decimal or group separator: . , ٫ ٬ or /.
     [[nodiscard]] static bool hasSeparator(QStringView text);
@@ -40,9 +45,11 @@ class IntInputFormatter : public QObject {
   signals:
     void maxLengthChanged();
     void refusesFractionsChanged();
+    void persianDigitsChanged();
     void refused();
 
   private:
     int m_maxLength = 0;
     bool m_refusesFractions = false;
+    bool m_persianDigits = false;
 };

@@ -3,6 +3,7 @@
 #include "core/api/api_exception.h"
 #include "core/l10n/localization.h"
 #include "core/utils/digits.h"
+#include "core/utils/formats.h"
 
 #include <array>
 #include <functional>
@@ -118,7 +119,7 @@ QString sessionNoticeMessage(const std::optional<QString>& notice) {
     const QString disabled = localizationProvider().t(QStringLiteral("auth.account_disabled"));
     if (notice->isEmpty()) return disabled;
     return disabled + QLatin1Char('\n') +
-           localizationProvider().t(QStringLiteral("auth.blocked_reason")) + QStringLiteral(": ") +
+           localizationProvider().t(QStringLiteral("auth.blocked_reason")) + Formats::colon() +
            *notice;
 }
 

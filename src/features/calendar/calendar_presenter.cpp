@@ -187,8 +187,7 @@ void CalendarPresenter::refreshCells(bool newMonth) {
         const int events = m_buckets.eventCount(day);
         QStringList description;
         if (events > 0) {
-            description.append(Localization::text(
-                "calendar.deadlines_count", {{QStringLiteral("count"), Formats::number(events)}}));
+            description.append(Localization::counted("calendar.deadlines_count", events));
         }
         if (v > 0) description.append(Localization::text("calendar.worked"));
         rows.append({QStringLiteral("day-%1").arg(n),

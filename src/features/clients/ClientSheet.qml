@@ -78,7 +78,7 @@ AppSheet {
                 elide: Text.ElideRight
                 textFormat: Text.PlainText
             }
-            AppIcon { name: row.trailingIcon; size: 20; color: AppTheme.primary }
+            AppIcon { name: row.trailingIcon; size: 20; color: AppTheme.primary; followsReading: name === "send" }
         }
     }
 
@@ -98,7 +98,7 @@ AppSheet {
         }
         contentItem: RowLayout {
             spacing: 6
-            AppIcon { name: chip.iconName; size: 18; color: chip.tint }
+            AppIcon { name: chip.iconName; size: 18; color: chip.tint; followsReading: name === "send" }
             Text {
                 text: chip.text
                 font: AppTheme.labelLarge

@@ -73,7 +73,7 @@ bool ClientSheetModel::canMessage() const {
 
 QString ClientSheetModel::balanceText() const {
     const qint64 balance = m_account.balance();
-    return Localization::text("clients.balance") + QStringLiteral(": ") +
+    return Localization::text("clients.balance") + Formats::colon() +
            Formats::money(balance < 0 ? 0 : balance) + u' ' + Localization::text("common.toman");
 }
 
@@ -83,7 +83,7 @@ QString ClientSheetModel::accountText() const {
                            {{QStringLiteral("count"), Formats::number(m_account.openInvoices())}});
     if (const auto last = m_account.lastPaymentDate()) {
         text += QStringLiteral(" · ") + Localization::text("clients.last_payment") +
-                QStringLiteral(": ") + Formats::date(*last);
+                Formats::colon() + Formats::date(*last);
     }
     return text;
 }

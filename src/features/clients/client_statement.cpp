@@ -149,9 +149,9 @@ ClientStatement ClientStatement::build(const Client& client, const ClientAccount
         Localization::text("clients.statement_title", {{QStringLiteral("client"), client.name}});
     if (!client.company.isEmpty()) s.headerLines.append(client.company);
     if (!client.phone.isEmpty()) s.headerLines.append(client.phone);
-    s.headerLines.append(t("clients.statement_date") + QStringLiteral(": ") + Formats::date(now));
+    s.headerLines.append(t("clients.statement_date") + Formats::colon() + Formats::date(now));
     if (senderName)
-        s.headerLines.append(t("clients.statement_from") + QStringLiteral(": ") + *senderName);
+        s.headerLines.append(t("clients.statement_from") + Formats::colon() + *senderName);
 
     const qint64 balance = account.balance();
     s.balanceLabel = t("clients.balance");

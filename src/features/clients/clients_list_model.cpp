@@ -26,8 +26,8 @@ bool isSet(const std::optional<QString>& uuid) {
 QString detailOf(const ClientCardFigures& f) {
     return Localization::text("clients.projects_count",
                               {{QStringLiteral("count"), Formats::number(f.projects)}}) +
-           QStringLiteral(" · ") + Localization::text("clients.total_received") +
-           QStringLiteral(": ") + Formats::money(f.received);
+           QStringLiteral(" · ") + Localization::text("clients.total_received") + Formats::colon() +
+           Formats::money(f.received);
 }
 
 }  // namespace

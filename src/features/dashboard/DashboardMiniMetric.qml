@@ -27,7 +27,9 @@ AppCard {
         Text {
             Layout.fillWidth: true
             text: root.label
+            wrapMode: Text.Wrap
             elide: Text.ElideRight
+            maximumLineCount: 2
             font: AppTheme.bodySmall
             color: AppTheme.alpha(AppTheme.onSurface, 50)
         }

@@ -15,13 +15,15 @@ AppCard {
 
     padding: 14
     implicitWidth: 120
-    implicitHeight: 76
+    // A label that wraps makes the card taller rather than cutting it.
+    implicitHeight: Math.max(76, content.implicitHeight + 28)
     activeFocusOnTab: true
     Keys.onReturnPressed: tapped()
     Keys.onSpacePressed: tapped()
     FocusRing { shown: root.activeFocus; radius: 20 }
 
     RowLayout {
+        id: content
         width: parent.width
         height: parent.height
         spacing: 12
@@ -45,8 +47,9 @@ AppCard {
             Text {
                 Layout.fillWidth: true
                 text: root.label
+                wrapMode: Text.Wrap
                 elide: Text.ElideRight
-                maximumLineCount: 1
+                maximumLineCount: 2
                 font: AppTheme.bodySmall
                 color: AppTheme.alpha(AppTheme.onSurface, 50)
             }

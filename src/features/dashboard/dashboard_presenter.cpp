@@ -147,7 +147,7 @@ QString DashboardPresenter::weekText() const {
     return Formats::duration(m_data.weekSeconds);
 }
 QString DashboardPresenter::todayText() const {
-    return Localization::text("dashboard.hours_today") + QStringLiteral(": ") +
+    return Localization::text("dashboard.hours_today") + Formats::colon() +
            Formats::duration(m_data.todaySeconds);
 }
 
@@ -162,8 +162,7 @@ bool DashboardPresenter::syncPending() const {
 QString DashboardPresenter::syncLine() const {
     const SyncInfo& info = syncEngineProvider().info();
     if (info.pendingCount >= 1)
-        return Localization::text("dashboard.pending_changes",
-                                  {{QStringLiteral("count"), Formats::number(info.pendingCount)}});
+        return Localization::counted("dashboard.pending_changes", info.pendingCount);
     if (!info.lastSyncAt) return Localization::text("dashboard.never_synced");
     return Localization::text(
         "dashboard.last_sync",

@@ -24,7 +24,7 @@ Item {
             Layout.margins: 16
             Layout.bottomMargin: 8
             value: listState.query
-            hint: Localization.t("finance.search_hint")
+            hint: listState.searchHint
             onChanged: text => listState.setQuery(text)
         }
 

@@ -72,7 +72,10 @@ Page {
     header: ToolBar {
         background: Rectangle { color: AppTheme.surface }
         RowLayout {
-            anchors.fill: parent
+            // The bar's actions stay beside the page body, not in the window's corners.
+            x: PageFrameMetrics.frameInset(parent.width)
+            width: PageFrameMetrics.frameWidth(parent.width)
+            height: parent.height
             spacing: 4
             IconButton {
                 objectName: "backButton"
@@ -352,6 +355,7 @@ Page {
                             objectName: "taxField"
                             Layout.fillWidth: true
                             maxDigits: 3
+                            persianDigits: Localization.rtl
                             LayoutMirroring.enabled: false
                             LayoutMirroring.childrenInherit: true
                             horizontalAlignment: TextInput.AlignLeft

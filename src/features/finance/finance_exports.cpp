@@ -255,7 +255,8 @@ QCoro::Task<void> run(const QQuickItem *context, ExportFormat format, FinanceExp
             kit.document([kit, doc](const PdfPageContext&) { return pdfBlocks(kit, doc); });
         co_await PdfKit::share(std::move(document), name);
     } catch (...) {
-        reportPdfFailure("finance list", std::current_exception());
+        // The lists' export leaves no trace of a failure beyond the snack.
+        showPdfFailure();
     }
 }
 
@@ -270,6 +271,10 @@ void reportPdfFailure(const char *what, const std::exception_ptr& failure) {
     } catch (...) {
     }
     qCDebug(lcUi).noquote() << what << "PDF export failed:" << error;
+    showPdfFailure();
+}
+
+void showPdfFailure() {
     toolkitSnackBarProvider().show(Localization::text("reports.pdf_failed"),
                                    ToolkitSnackBar::kLifetime);
 }

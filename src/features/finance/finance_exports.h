@@ -75,3 +75,5 @@ QCoro::Task<void> run(const QQuickItem *context, ExportFormat format, FinanceExp
 // The toolkit snack bar's PDF failure and its one debug line, for every PDF
 // the finance screens write.
 void reportPdfFailure(const char *what, const std::exception_ptr& failure);
+// The snack alone.
+void showPdfFailure();

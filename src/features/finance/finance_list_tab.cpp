@@ -35,13 +35,17 @@ RowListModel::Row filterRow() {
     return FinanceListModel::row(QStringLiteral("filter"), {.kind = QStringLiteral("filter")});
 }
 
-RowListModel::Row emptyRow(const char *icon, const char *title, const QString& subtitle,
-                           const char *action) {
-    return FinanceListModel::row(QStringLiteral("empty"), {.kind = QStringLiteral("empty"),
-                                                           .title = t(title),
-                                                           .subtitle = subtitle,
-                                                           .icon = QString::fromLatin1(icon),
-                                                           .actionLabel = t(action)});
+// A list the filter emptied says so in its title; one with no records at all
+// says that, with its hint when it has one.
+RowListModel::Row emptyRow(const FinanceScope& scope, const char *icon, const char *title,
+                           const char *hint, const char *action) {
+    const bool filtered = scope.filter().isActive();
+    return FinanceListModel::row(QStringLiteral("empty"),
+                                 {.kind = QStringLiteral("empty"),
+                                  .title = t(filtered ? "finance.filter_no_match" : title),
+                                  .subtitle = filtered || !hint ? QString() : t(hint),
+                                  .icon = QString::fromLatin1(icon),
+                                  .actionLabel = t(action)});
 }
 
 }  // namespace
@@ -111,6 +115,17 @@ int FinanceListTab::shownCount() const {
     }
 }
 
+QString FinanceListTab::searchHint() const {
+    switch (m_tab) {
+        case FinanceTab::Invoices:
+            return t("finance.search_hint");
+        case FinanceTab::Incomes:
+            return t("finance.search_hint_incomes");
+        default:
+            return t("finance.search_hint_expenses");
+    }
+}
+
 void FinanceListTab::setFilterExpanded(bool expanded) {
     if (expanded == m_filterExpanded) return;
     m_filterExpanded = expanded;
@@ -148,10 +163,8 @@ QList<RowListModel::Row> FinanceListTab::invoiceRows(const FinanceScope& scope) 
     QList<RowListModel::Row> rows{filterRow()};
     rows.reserve(qsizetype(m_invoices.shown.size()) + 2);
     if (m_invoices.shown.empty()) {
-        rows.append(emptyRow(
-            "receipt_long", "finance.empty_invoices",
-            t(scope.filter().isActive() ? "finance.filter_no_match" : "finance.empty_invoices_sub"),
-            "finance.invoice_new"));
+        rows.append(emptyRow(scope, "receipt_long", "finance.empty_invoices",
+                             "finance.empty_invoices_sub", "finance.invoice_new"));
         return rows;
     }
     rows.append(FinanceListModel::row(
@@ -160,8 +173,8 @@ QList<RowListModel::Row> FinanceListTab::invoiceRows(const FinanceScope& scope) 
          .items = {totalsItem("finance.total", m_invoices.total, {}, false),
                    totalsItem("projects.received", m_invoices.receivedSum, kReceived, false),
                    totalsItem("finance.remaining", m_invoices.remaining, kRemaining, false)}}));
-    const QString receivedLabel = t("projects.received") + QStringLiteral(": ");
-    const QString remainingLabel = t("finance.remaining") + QStringLiteral(": ");
+    const QString receivedLabel = t("projects.received") + Formats::colon();
+    const QString remainingLabel = t("finance.remaining") + Formats::colon();
     for (const Invoice& invoice : m_invoices.shown) {
         QStringList line;
         if (const auto client = findByUuid(clients, invoice.clientUuid))
@@ -192,9 +205,8 @@ QList<RowListModel::Row> FinanceListTab::incomeRows(const FinanceScope& scope) {
     QList<RowListModel::Row> rows{filterRow()};
     rows.reserve(qsizetype(m_incomes.shown.size() + m_incomes.groups.size()) + 2);
     if (m_incomes.shown.empty()) {
-        rows.append(emptyRow("payments", "finance.empty_incomes",
-                             scope.filter().isActive() ? t("finance.filter_no_match") : QString(),
-                             "finance.income_new"));
+        rows.append(
+            emptyRow(scope, "payments", "finance.empty_incomes", nullptr, "finance.income_new"));
         return rows;
     }
     rows.append(FinanceListModel::row(
@@ -227,10 +239,8 @@ QList<RowListModel::Row> FinanceListTab::expenseRows(const FinanceScope& scope) 
     QList<RowListModel::Row> rows{filterRow()};
     rows.reserve(qsizetype(m_expenses.shown.size()) + 2);
     if (m_expenses.shown.empty()) {
-        rows.append(emptyRow(
-            "shopping_bag", "finance.empty_expenses",
-            t(scope.filter().isActive() ? "finance.filter_no_match" : "finance.empty_expenses_sub"),
-            "finance.expense_new"));
+        rows.append(emptyRow(scope, "shopping_bag", "finance.empty_expenses",
+                             "finance.empty_expenses_sub", "finance.expense_new"));
         return rows;
     }
     rows.append(FinanceListModel::row(

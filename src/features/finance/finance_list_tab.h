@@ -70,6 +70,8 @@ class FinanceListTab : public QObject {
     Q_PROPERTY(FinanceListModel *rows READ rows CONSTANT)
     Q_PROPERTY(QString query READ query NOTIFY queryChanged)
     Q_PROPERTY(int shownCount READ shownCount NOTIFY rebuilt)
+    // What the search looks through on this tab.
+    Q_PROPERTY(QString searchHint READ searchHint NOTIFY tabChanged)
     // Whether the filter card is unfolded. Kept here, not in the card's
     // delegate, which a reset or a scroll makes anew.
     Q_PROPERTY(bool filterExpanded READ filterExpanded WRITE setFilterExpanded NOTIFY
@@ -82,6 +84,7 @@ class FinanceListTab : public QObject {
     void setTab(int tab);
     [[nodiscard]] FinanceListModel *rows() { return &m_rows; }
     [[nodiscard]] QString query() const;
+    [[nodiscard]] QString searchHint() const;
     [[nodiscard]] int shownCount() const;
     [[nodiscard]] bool filterExpanded() const { return m_filterExpanded; }
     void setFilterExpanded(bool expanded);

@@ -188,10 +188,8 @@ void SummaryTabState::rebuild() {
     QList<RowListModel::Row> rows;
     for (const Receivable& r : f.receivables) {
         const bool late = r.daysLate >= 1;
-        const QString subtitle =
-            late ? Localization::text("finance.days_late",
-                                      {{QStringLiteral("count"), Formats::number(r.daysLate)}})
-                 : Localization::text("finance.not_due_yet");
+        const QString subtitle = late ? Localization::counted("finance.days_late", r.daysLate)
+                                      : Localization::text("finance.not_due_yet");
         rows.append({r.key,
                      {r.name, r.phone, moneyWithUnit(r.amount), late, subtitle,
                       Messaging::canMessage(r.phone)}});

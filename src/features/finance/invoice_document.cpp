@@ -47,10 +47,10 @@ namespace InvoiceDocument {
 QString text(const Invoice& invoice, const std::vector<Client>& clients, const PayRows& payTo) {
     QString out;
     const auto line = [&out](const QString& text) { out += text + u'\n'; };
-    line(t("finance.invoice_number") + QStringLiteral(": ") + invoice.number);
-    line(t("finance.issue_date") + QStringLiteral(": ") + Formats::date(invoice.issueDate));
+    line(t("finance.invoice_number") + Formats::colon() + invoice.number);
+    line(t("finance.issue_date") + Formats::colon() + Formats::date(invoice.issueDate));
     if (const auto client = findByUuid(clients, invoice.clientUuid))
-        line(t("clients.name") + QStringLiteral(": ") + client->name);
+        line(t("clients.name") + Formats::colon() + client->name);
     line(kRule);
     const QString unit = u' ' + t("common.toman");
     for (const InvoiceItem& item : invoice.items) {
@@ -60,12 +60,12 @@ QString text(const Invoice& invoice, const std::vector<Client>& clients, const P
     }
     line(kRule);
     if (invoice.discount > 0)
-        line(t("finance.discount") + QStringLiteral(": ") + Formats::money(invoice.discount));
-    line(t("finance.total") + QStringLiteral(": ") + moneyWithUnit(invoice.total()));
+        line(t("finance.discount") + Formats::colon() + Formats::money(invoice.discount));
+    line(t("finance.total") + Formats::colon() + moneyWithUnit(invoice.total()));
     if (!payTo.isEmpty()) {
         line(kRule);
         line(t("finance.pay_to") + u':');
-        for (const auto& [label, value] : payTo) line(label + QStringLiteral(": ") + value);
+        for (const auto& [label, value] : payTo) line(label + Formats::colon() + value);
     }
     return out;
 }
@@ -87,15 +87,14 @@ QList<PdfBlock> build(const PdfKit& kit, const Invoice& invoice, const std::vect
     for (const PaymentRecord& p : own) received = InvoiceMoney::addSaturating(received, p.amount);
     const qint64 remaining = MoneyRules::remainingClamped(invoice, received);
 
-    QString dates =
-        t("finance.issue_date") + QStringLiteral(": ") + Formats::date(invoice.issueDate);
+    QString dates = t("finance.issue_date") + Formats::colon() + Formats::date(invoice.issueDate);
     if (invoice.dueDate)
-        dates += QStringLiteral("   \u00B7   ") + t("finance.due_date") + QStringLiteral(": ") +
+        dates += QStringLiteral("   \u00B7   ") + t("finance.due_date") + Formats::colon() +
                  Formats::date(invoice.dueDate);
     QStringList lines{dates};
-    if (client) lines.append(t("reports.client") + QStringLiteral(": ") + client->name);
-    if (project) lines.append(t("reports.project") + QStringLiteral(": ") + project->title);
-    lines.append(t("projects.status") + QStringLiteral(": ") + invoiceStatusLabel(invoice.status));
+    if (client) lines.append(t("reports.client") + Formats::colon() + client->name);
+    if (project) lines.append(t("reports.project") + Formats::colon() + project->title);
+    lines.append(t("projects.status") + Formats::colon() + invoiceStatusLabel(invoice.status));
 
     QList<PdfBlock> blocks;
     blocks.append(kit.header(t("finance.invoice_number") + u' ' + invoice.number, lines));

@@ -209,7 +209,10 @@ void InvoiceFormModel::openWith(const std::optional<Invoice>& invoice,
     if (invoice) {
         m_number = invoice->number;
         m_discountText = MoneyInputFormatter::initialFor(invoice->discount);
-        m_taxText = invoice->taxPercent >= 1 ? QString::number(invoice->taxPercent) : QString();
+        // In the interface's digits, as the discount beside it.
+        m_taxText = invoice->taxPercent >= 1
+                        ? Formats::faDigitsIfFa(QString::number(invoice->taxPercent))
+                        : QString();
         m_notes = invoice->notes;
         m_clientUuid = invoice->clientUuid;
         m_projectUuid = invoice->projectUuid;

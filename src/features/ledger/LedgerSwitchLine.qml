@@ -15,8 +15,12 @@ RowLayout {
     signal switched(bool wanted)
 
     spacing: 10
+    // The texts take what the switch leaves (a long subtitle wraps rather
+    // than squeezing it), and the switch stands by its own title.
     ColumnLayout {
         Layout.fillWidth: true
+        Layout.preferredWidth: 1
+        Layout.alignment: Qt.AlignTop
         spacing: 2
         Text {
             Layout.fillWidth: true
@@ -25,10 +29,12 @@ RowLayout {
             font.pixelSize: 14
             font.weight: Font.DemiBold
             color: AppTheme.onSurface
+            wrapMode: Text.Wrap
             horizontalAlignment: Text.AlignLeft
         }
         Text {
             Layout.fillWidth: true
+            visible: line.subtitle !== ""
             text: line.subtitle
             font.family: AppTheme.fontFamily
             font.pixelSize: 12
@@ -39,6 +45,7 @@ RowLayout {
     }
     Switch {
         objectName: line.objectName + "Switch"
+        Layout.alignment: Qt.AlignTop
         checkable: false
         checked: line.isOn
         onClicked: line.switched(!line.isOn)

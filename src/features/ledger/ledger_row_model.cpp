@@ -49,9 +49,7 @@ QString LedgerRowModel::instalmentLine(const LedgerRule& rule, const QDateTime& 
     if (!progress) return {};
     return Localization::text("ledger.instalment", {{"current", Formats::number(progress->current)},
                                                     {"total", Formats::number(progress->total)}}) +
-           kDot +
-           Localization::text("ledger.months_left",
-                              {{"count", Formats::number(progress->remaining)}});
+           kDot + Localization::counted("ledger.months_left", progress->remaining);
 }
 
 RowListModel::Row LedgerRowModel::entryRow(const LedgerEntry& entry,

@@ -70,9 +70,8 @@ void LedgerTabPresenter::rebuild(bool newQuery) {
                     ? kLedgerMinus + Formats::money(ledgerSubtract(f.expense, f.income))
                     : Formats::money(balance);
     if (f.unpaidCount > 0) {
-        t.unpaid = Localization::text("ledger.unpaid_summary",
-                                      {{"count", Formats::number(f.unpaidCount)},
-                                       {"amount", Formats::money(f.unpaidAmount)}});
+        t.unpaid = Localization::counted("ledger.unpaid_summary", f.unpaidCount,
+                                         {{"amount", Formats::money(f.unpaidAmount)}});
     }
     t.breakEven = f.committed > 0;
     t.committed = Formats::money(f.committed);
@@ -80,9 +79,8 @@ void LedgerTabPresenter::rebuild(bool newQuery) {
     const qint64 gap = ledgerSubtract(f.committed, f.earned);
     t.covered = gap <= 0;
     t.gap = Formats::money(t.covered ? ledgerSubtract(f.earned, f.committed) : gap);
-    t.rules = f.rulesCount > 0 ? Localization::text("ledger.rules_action",
-                                                    {{"count", Formats::number(f.rulesCount)},
-                                                     {"amount", Formats::money(f.rulesAmount)}})
+    t.rules = f.rulesCount > 0 ? Localization::counted("ledger.rules_action", f.rulesCount,
+                                                       {{"amount", Formats::money(f.rulesAmount)}})
                                : Localization::text("ledger.rules_empty_action");
     t.hasEntries = !f.entries.empty();
 

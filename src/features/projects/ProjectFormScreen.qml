@@ -96,7 +96,10 @@ Page {
     header: ToolBar {
         background: Rectangle { color: AppTheme.surface }
         RowLayout {
-            anchors.fill: parent
+            // The bar's actions stay beside the page body, not in the window's corners.
+            x: PageFrameMetrics.frameInset(parent.width)
+            width: PageFrameMetrics.frameWidth(parent.width)
+            height: parent.height
             spacing: 4
             IconButton {
                 objectName: "backButton"
@@ -296,7 +299,8 @@ Page {
                         Layout.fillWidth: true
                         Layout.preferredWidth: 1
                         spacing: 6
-                        FieldLabel { text: Localization.t("projects.prepayment_percent") }
+                        // The chips and the dossier give the value with its sign; the field takes the number.
+                        FieldLabel { text: Localization.t("projects.prepayment_percent") + " (%)" }
                         WholeInput {
                             objectName: "prepaymentField"
                             text: form.prepayment

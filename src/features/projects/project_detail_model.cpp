@@ -71,7 +71,7 @@ QColor ProjectDetailModel::statusColor() const {
 
 QString ProjectDetailModel::dueText() const {
     if (!m_project || !m_project->dueDate) return {};
-    return Localization::text("projects.due_date") + QStringLiteral(": ") +
+    return Localization::text("projects.due_date") + Formats::colon() +
            Formats::date(*m_project->dueDate);
 }
 
@@ -140,8 +140,7 @@ void ProjectDetailModel::rebuildLines() {
         if (p.budgetType != BudgetType::retainer) {
             const auto chip = [&chips](const char *key, const QString& value, QColor color) {
                 chips.append({QString::fromLatin1(key),
-                              Localization::text(key) + QStringLiteral(": ") + value, value,
-                              color});
+                              Localization::text(key) + Formats::colon() + value, value, color});
             };
             chip("projects.revisions_included", Formats::number(p.revisionsIncluded), kBlue);
             if (p.extraRevisionFee > 0)

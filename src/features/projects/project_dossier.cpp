@@ -140,19 +140,18 @@ DossierTexts DossierBuilder::build(const DossierData& d, bool fa) {
     // Header
     out.title = t("projects.dossier_title") + QStringLiteral(" \u2014 ") + p.title;
     if (d.client) {
-        QString line = t("reports.client") + QStringLiteral(": ") + d.client->name;
+        QString line = t("reports.client") + Formats::colon() + d.client->name;
         if (!d.client->company.isEmpty()) line += QStringLiteral(" (") + d.client->company + u')';
         out.headerLines << line;
     }
-    out.headerLines << t("projects.status") + QStringLiteral(": ") + projectStatusLabel(p.status) +
-                           kDot + t("projects.budget") + QStringLiteral(": ") +
+    out.headerLines << t("projects.status") + Formats::colon() + projectStatusLabel(p.status) +
+                           kDot + t("projects.budget") + Formats::colon() +
                            budgetTypeLabel(p.budgetType);
-    QString dates = t("projects.start_date") + QStringLiteral(": ") + Formats::date(p.startDate);
+    QString dates = t("projects.start_date") + Formats::colon() + Formats::date(p.startDate);
     if (p.dueDate)
-        dates += kDot + t("projects.due_date") + QStringLiteral(": ") + Formats::date(*p.dueDate);
+        dates += kDot + t("projects.due_date") + Formats::colon() + Formats::date(*p.dueDate);
     out.headerLines << dates;
-    out.headerLines << t("projects.dossier_generated") + QStringLiteral(": ") +
-                           Formats::date(d.now);
+    out.headerLines << t("projects.dossier_generated") + Formats::colon() + Formats::date(d.now);
 
     out.cards = {
         {t("projects.progress"),
@@ -252,8 +251,7 @@ DossierTexts DossierBuilder::build(const DossierData& d, bool fa) {
         widths({flex(4), flex(3), fixed(70)})};
     for (const TaskItem& task : d.tasks)
         for (const TaskAttachment& a : task.attachments)
-            files.rows << QStringList{a.name, task.title,
-                                      Formats::faDigitsIfFa(AttachmentService::humanSize(a.size))};
+            files.rows << QStringList{a.name, task.title, AttachmentService::shownSize(a.size)};
 
     DossierTable invoices{t("finance.tab_invoices"),
                           empty,

@@ -260,8 +260,7 @@ QStringList ProjectFormController::closeItems() const {
         if (task.projectUuid == m_projectUuid && task.status != TaskStatus::done) ++openTasks;
     }
     if (openTasks > 0) {
-        items.append(Localization::text("projects.close_open_tasks",
-                                        {{"count", Formats::number(openTasks)}}));
+        items.append(Localization::counted("projects.close_open_tasks", openTasks));
     }
     qint64 unpaid = 0;
     for (const Invoice& invoice : invoicesRepoProvider().items()) {
@@ -269,8 +268,7 @@ QStringList ProjectFormController::closeItems() const {
         if (MoneyRules::isOpen(invoice.status)) ++unpaid;
     }
     if (unpaid > 0) {
-        items.append(
-            Localization::text("projects.close_unpaid", {{"count", Formats::number(unpaid)}}));
+        items.append(Localization::counted("projects.close_unpaid", unpaid));
     }
     return items;
 }

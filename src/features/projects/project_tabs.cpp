@@ -104,10 +104,8 @@ void ProjectFilesModel::rebuild() {
     update(std::move(rows));
     const QString summary =
         files.empty() ? QString()
-                      : Localization::text(
-                            "projects.files_summary",
-                            {{"count", Formats::number(qint64(files.size()))},
-                             {"size", Formats::faDigitsIfFa(AttachmentService::humanSize(total))}});
+                      : Localization::counted("projects.files_summary", qint64(files.size()),
+                                              {{"size", AttachmentService::shownSize(total)}});
     updateProperty(m_summary, summary, this, &ProjectFilesModel::summaryChanged);
 }
 

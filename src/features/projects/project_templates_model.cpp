@@ -23,8 +23,11 @@ QString projectTemplateSummary(const ProjectTemplate& item) {
             break;
     }
     if (item.budgetType != BudgetType::retainer) {
+        // The label, capitalised on its own, reads in lower case after the count.
+        const QString label = Localization::text("projects.revisions_included");
+        const QLocale locale(localizationProvider().language());
         parts.append(Formats::number(item.revisionsIncluded) + u' ' +
-                     Localization::text("projects.revisions_included"));
+                     locale.toLower(label.left(1)) + label.mid(1));
     }
     return parts.join(QStringLiteral(" \u00B7 "));
 }

@@ -363,12 +363,10 @@ QVariantMap ProjectsListModel::cardValues(const Cached& cached) const {
     QColor daysColor;
     if (const auto days = projectDaysLeft(p, m_today)) {
         if (*days < 0) {
-            daysText =
-                Localization::text("projects.days_overdue", {{"count", Formats::number(-*days)}});
+            daysText = Localization::counted("projects.days_overdue", -*days);
             daysColor = m_errorColor;
         } else {
-            daysText =
-                Localization::text("projects.days_left", {{"count", Formats::number(*days)}});
+            daysText = Localization::counted("projects.days_left", *days);
             daysColor = *days <= 3 ? kSoonColor : m_fadedColor;
         }
     }

@@ -13,12 +13,17 @@ Item {
     required property string trailing
     required property string iconName
     required property string accent
+    required property string trailingAccent
     required property bool hint
     required property bool first
 
-    readonly property color tone: accent === "primary" ? AppTheme.primary
-                                : accent === "faded" ? AppTheme.alpha(AppTheme.onSurface, 55)
-                                : accent
+    readonly property color tone: toneOf(accent)
+
+    function toneOf(name) {
+        return name === "primary" ? AppTheme.primary
+             : name === "faded" ? AppTheme.alpha(AppTheme.onSurface, 55)
+             : name
+    }
 
     implicitHeight: hint ? 40 : 56
 
@@ -78,7 +83,7 @@ Item {
             Text {
                 text: row.trailing
                 font: AppTheme.labelLarge
-                color: row.tone
+                color: row.toneOf(row.trailingAccent)
             }
         }
     }

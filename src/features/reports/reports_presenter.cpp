@@ -55,6 +55,7 @@ ReportRowsModel::ReportRowsModel(QObject *parent)
                     {TrailingRole, "trailing"},
                     {IconRole, "iconName"},
                     {AccentRole, "accent"},
+                    {TrailingAccentRole, "trailingAccent"},
                     {SectionRole, "section"},
                     {HintRole, "hint"},
                     {FirstRole, "first"}},
@@ -70,7 +71,7 @@ QList<RowListModel::Row> ReportRowsModel::sections(QList<Row> tasks, QList<Row> 
         if (rows.isEmpty()) {
             out.append({QLatin1String(prefix) + QStringLiteral("empty"),
                         {QString(), Localization::text(empty), QString(), QString(), QString(),
-                         kFaded, section, true, true}});
+                         kFaded, kFaded, section, true, true}});
             return;
         }
         bool first = true;
@@ -94,7 +95,7 @@ QList<RowListModel::Row> ReportRowsModel::taskRows(const ReportRecords<TaskItem>
         const QString sub = names.of(t.projectUuid);
         return Row{t.uuid,
                    {t.uuid, t.title, sub, Formats::shortDate(t.doneAt),
-                    QStringLiteral("check_circle"), kPrimary}};
+                    QStringLiteral("check_circle"), kPrimary, kPrimary}};
     });
 }
 
@@ -103,9 +104,10 @@ QList<RowListModel::Row> ReportRowsModel::entryRows(const ReportRecords<TimeEntr
     const ReportProjectNames names(projects);
     return rowsOf(entries, [&names](const TimeEntry& e) {
         const QString title = e.note.isEmpty() ? names.of(e.projectUuid) : e.note;
-        return Row{e.uuid,
-                   {e.uuid, title, Formats::shortDate(e.startedAt),
-                    Formats::duration(e.durationSeconds), QStringLiteral("schedule"), kFaded}};
+        return Row{
+            e.uuid,
+            {e.uuid, title, Formats::shortDate(e.startedAt), Formats::duration(e.durationSeconds),
+             QStringLiteral("schedule"), kFaded, kPrimary}};
     });
 }
 
@@ -129,9 +131,10 @@ QList<RowListModel::Row> ReportRowsModel::paymentRows(const ReportRecords<Paymen
             amount = withUnit(Formats::money(p.amount));
         }
         const QString accent = leg && p.amount < 0 ? kAmber : kGreen;
-        return Row{p.uuid,
-                   {p.uuid, title, Formats::shortDate(p.date), amount,
-                    leg ? QStringLiteral("call_split") : QStringLiteral("payments"), accent}};
+        return Row{
+            p.uuid,
+            {p.uuid, title, Formats::shortDate(p.date), amount,
+             leg ? QStringLiteral("call_split") : QStringLiteral("payments"), accent, accent}};
     });
 }
 
@@ -293,7 +296,7 @@ QString ReportsPresenter::hourlyText() const {
 }
 
 QString ReportsPresenter::rangeLine() const {
-    return Localization::text("reports.export_range") + QStringLiteral(": ") +
+    return Localization::text("reports.export_range") + Formats::colon() +
            Formats::date(m_data.start) + QStringLiteral(" \u2014 ") + Formats::date(m_data.lastDay);
 }
 
@@ -310,7 +313,7 @@ QString ReportsPresenter::projectLabel() const {
 }
 
 QString ReportsPresenter::reportText() const {
-    const QString colon = QStringLiteral(": ");
+    const QString colon = Formats::colon();
     QString text = Localization::text("reports.export_title") + u'\n';
     text += rangeLine() + u'\n';
     text += Localization::text("reports.tasks_done") + colon + tasksDoneText() + u'\n';
@@ -337,9 +340,9 @@ void ReportsPresenter::chooseClient(const QVariant& value) {
     if (uuid == m_clientUuid) return;
     m_clientUuid = uuid;
     if (uuid && m_projectUuid) {
-        // A project of another client, or of none, no longer fits.
+        // Only a project of another client no longer fits; one without a client stays.
         const auto project = projectsRepoProvider().byUuid(m_projectUuid);
-        if (project && project->clientUuid != uuid) m_projectUuid.reset();
+        if (project && project->clientUuid && project->clientUuid != uuid) m_projectUuid.reset();
     }
     emit filterChanged();
     rebuild(true);

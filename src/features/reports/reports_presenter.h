@@ -30,6 +30,7 @@ class ReportRowsModel : public RowListModel {
         TrailingRole,
         IconRole,
         AccentRole,
+        TrailingAccentRole,
         SectionRole,
         HintRole,
         FirstRole

@@ -54,8 +54,8 @@ WorkReportContent WorkReportExporter::contentOf(const ReportsPresenter& presente
     content.switches = {presenter.includeTaskTime(), presenter.includeTotalTime(),
                         presenter.includeIncome()};
     content.rangeLine = presenter.rangeLine();
-    content.filterLine = tr("reports.client") + QStringLiteral(": ") + presenter.clientLabel() +
-                         QStringLiteral("   ·   ") + tr("reports.project") + QStringLiteral(": ") +
+    content.filterLine = tr("reports.client") + Formats::colon() + presenter.clientLabel() +
+                         QStringLiteral("   ·   ") + tr("reports.project") + Formats::colon() +
                          presenter.projectLabel();
     content.projects = projectsRepoProvider().items();
     content.tasks = tasksRepoProvider().items();

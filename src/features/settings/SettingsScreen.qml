@@ -159,7 +159,6 @@ Item {
                         objectName: "languageRow"
                         iconName: "language"
                         title: Localization.t("settings.language")
-                        chevron: false
                         onClicked: Ui.showOptionSheet(root, Localization.t("settings.language"), settings.languageCodes,
                                                       settings.language, code => settings.languageLabel(code),
                                                       picked => settings.chooseLanguage(picked))
@@ -167,11 +166,6 @@ Item {
                             objectName: "languageName"
                             text: settings.languageName
                             font: AppTheme.bodyMedium
-                            color: AppTheme.onSurfaceVariant
-                        }
-                        AppIcon {
-                            name: Localization.rtl ? "chevron_right" : "chevron_left"
-                            size: 18
                             color: AppTheme.onSurfaceVariant
                         }
                     }
@@ -224,7 +218,7 @@ Item {
                         subtitle: Localization.t("settings.reminder_test_sub")
                         chevron: false
                         onClicked: settings.sendTestReminder()
-                        AppIcon { name: "send"; size: 20; color: AppTheme.primary }
+                        AppIcon { name: "send"; size: 20; color: AppTheme.primary; followsReading: true }
                     }
                     SettingsDivider {}
                     SettingsRow {

@@ -103,8 +103,15 @@ Page {
                     color: dest.selected ? AppTheme.onSecondaryContainer : AppTheme.onSurfaceVariant
                 }
             }
+            // A long label ("Tableau de bord") wraps inside the rail or its
+            // share of the bar instead of running over the page.
             Text {
-                Layout.alignment: Qt.AlignHCenter
+                Layout.fillWidth: true
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+                maximumLineCount: 2
+                elide: Text.ElideRight
+                lineHeight: 0.9
                 text: Localization.t(dest.modelData.key)
                 font.family: AppTheme.fontFamily
                 // 11.5 in the theme, rounded as the theme rounds every size.
@@ -126,7 +133,9 @@ Page {
     StackLayout {
         id: tabs
         objectName: "homeTabs"
-        parent: shell.wide ? wideBody : narrowBody
+        // Wide, every tab keeps the page body's readable width, its list,
+        // search and add button together.
+        parent: shell.wide ? wideBody.body : narrowBody
         anchors.fill: parent
         currentIndex: home.tab
 

@@ -49,7 +49,10 @@ Page {
         implicitHeight: 64
         background: Rectangle { color: AppTheme.surface }
         RowLayout {
-            anchors.fill: parent
+            // The bar's actions stay beside the page body, not in the window's corners.
+            x: PageFrameMetrics.frameInset(parent.width)
+            width: PageFrameMetrics.frameWidth(parent.width)
+            height: parent.height
             IconButton {
                 objectName: "backButton"
                 iconName: Localization.rtl ? "arrow_forward" : "arrow_back"

@@ -33,8 +33,7 @@ void TicketListModel::setTickets(const QList<TicketInfo>& tickets) {
 
 QString TicketListModel::unreadText(qint64 unread) {
     if (unread <= 0) return {};
-    return localizationProvider().t(QStringLiteral("support.unread"),
-                                    {{QStringLiteral("count"), Formats::number(unread)}});
+    return Localization::counted("support.unread", unread);
 }
 
 QString TicketListModel::dateText(const std::optional<QDateTime>& lastMessageAt) {

@@ -120,9 +120,14 @@ ItemDelegate {
         height: parent ? parent.height * 0.9 : 400
         padding: 12
         header: RowLayout {
+            // The overlay stands outside the window's mirroring: name at the
+            // start and close at the end under right to left too.
+            LayoutMirroring.enabled: Localization.rtl
+            LayoutMirroring.childrenInherit: true
             Text {
                 Layout.fillWidth: true
                 Layout.leftMargin: 16
+                horizontalAlignment: Text.AlignLeft
                 text: tileState.name
                 font.bold: true
                 elide: Text.ElideRight

@@ -200,7 +200,7 @@ QString AttachmentTileController::name() const {
 }
 
 QString AttachmentTileController::sizeText() const {
-    return Formats::faDigitsIfFa(AttachmentService::humanSize(m_attachment.size));
+    return AttachmentService::shownSize(m_attachment.size);
 }
 
 QCoro::Task<void> AttachmentTileController::loadImage() {

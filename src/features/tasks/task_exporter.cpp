@@ -20,7 +20,7 @@ const QString kPartJoin = QStringLiteral("   \u00B7   ");
 constexpr int kCaptionLimit = 200;
 
 QString labelled(const char *key, const QString& value) {
-    return Localization::text(key) + QStringLiteral(": ") + value;
+    return Localization::text(key) + Formats::colon() + value;
 }
 
 QString clipped(const QString& text, int limit) {

@@ -288,8 +288,7 @@ QString TaskFormController::totalText() const {
 
 QString TaskFormController::sessionsText() const {
     if (m_time.entries.isEmpty()) return Localization::text("tasks.no_time_yet");
-    return Localization::text("tasks.time_sessions",
-                              {{QStringLiteral("count"), Formats::number(m_time.entries.size())}});
+    return Localization::counted("tasks.time_sessions", m_time.entries.size());
 }
 
 QString TaskFormController::estimateDuration() const {

@@ -81,8 +81,8 @@ QVariantList TasksScreenController::counters() const {
     QVariantList out;
     for (const TaskCounter& counter : m_counters) {
         out.append(QVariantMap{{QStringLiteral("label"), counter.label},
-                               {QStringLiteral("text"), counter.label + QStringLiteral(": ") +
-                                                            Formats::number(counter.count)},
+                               {QStringLiteral("text"),
+                                counter.label + Formats::colon() + Formats::number(counter.count)},
                                {QStringLiteral("color"), counter.color}});
     }
     return out;

@@ -3,6 +3,7 @@
 #include "core/attachments/attachment_picker.h"
 #include "core/attachments/attachment_service.h"
 #include "core/attachments/storage_usage.h"
+#include "core/l10n/localization.h"
 #include "core/utils/formats.h"
 
 #include "support/attachment_helpers.h"
@@ -119,6 +120,27 @@ class TestAttachmentService : public QObject {
         QFETCH(qint64, bytes);
         QFETCH(QString, text);
         QCOMPARE(AttachmentService::humanSize(bytes), text);
+    }
+
+    void shownSizesFollowTheLanguage_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<qint64>("bytes");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("en") << "en" << qint64(104'857'600) << "100.0 MB";
+        QTest::newRow("fr megabytes") << "fr" << qint64(104'857'600) << "100,0 Mo";
+        QTest::newRow("fr kilobytes") << "fr" << qint64(1536) << "2 Ko";
+        QTest::newRow("fr bytes") << "fr" << qint64(0) << "0 o";
+        QTest::newRow("tr") << "tr" << qint64(1'048'576) << "1,0 MB";
+        QTest::newRow("fa") << "fa" << qint64(1'048'576) << u"۱.۰ MB"_qs;
+    }
+    void shownSizesFollowTheLanguage() {
+        QFETCH(QString, language);
+        QFETCH(qint64, bytes);
+        QFETCH(QString, text);
+        localizationProvider().init();
+        localizationProvider().setLanguage(language);
+        QCOMPARE(AttachmentService::shownSize(bytes), text);
+        localizationProvider().setLanguage(QStringLiteral("fa"));
     }
 
     void usageReplies_data() {

@@ -23,6 +23,9 @@ class TestFinanceVocab : public QObject {
     void statusesHaveOneKeyAndColour();
     void methodsAndCategoriesFollowTheirNames();
     void everyLabelIsTranslatedInEveryLanguage();
+    // Before the test that puts a probe in place of the reminder's text.
+    void reminderNamesOneInvoiceInTheSingular_data();
+    void reminderNamesOneInvoiceInTheSingular();
     void reminderFillsFourArguments_data();
     void reminderFillsFourArguments();
 };
@@ -114,6 +117,28 @@ void TestFinanceVocab::reminderFillsFourArguments_data() {
         << "en"
         << "{invoices}" << two << ""
         << "{invoices}|1,250,000|1404-0001, 1404-0002|";
+}
+
+void TestFinanceVocab::reminderNamesOneInvoiceInTheSingular_data() {
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QStringList>("numbers");
+    QTest::addColumn<QString>("phrase");
+    const QStringList one{QStringLiteral("1404-0001")};
+    const QStringList two{QStringLiteral("1404-0001"), QStringLiteral("1404-0002")};
+    QTest::newRow("en one") << "en" << one << "for invoice 1404-0001 is";
+    QTest::newRow("en two") << "en" << two << "for invoices 1404-0001, 1404-0002 is";
+    QTest::newRow("tr one") << "tr" << one << "1404-0001 numaralı fatura için";
+    QTest::newRow("fr one") << "fr" << one << "de la facture 1404-0001 restent";
+    QTest::newRow("fr two") << "fr" << two << "des factures 1404-0001, 1404-0002 restent";
+}
+
+void TestFinanceVocab::reminderNamesOneInvoiceInTheSingular() {
+    QFETCH(QString, language);
+    QFETCH(QStringList, numbers);
+    QFETCH(QString, phrase);
+    localizationProvider().setLanguage(language);
+    const QString text = paymentReminderText(1250000, QStringLiteral("Ali"), numbers, {});
+    QVERIFY2(text.contains(phrase), qPrintable(text));
 }
 
 void TestFinanceVocab::reminderFillsFourArguments() {

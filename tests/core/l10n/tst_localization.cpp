@@ -21,6 +21,8 @@ class TestLocalization : public QObject {
     void placeholdersAreFilledInOneScan_data();
     void placeholdersAreFilledInOneScan();
     void languagesAreOfferedInTheirOrder();
+    void countsTakeTheLanguagesOneForm_data();
+    void countsTakeTheLanguagesOneForm();
     void everyFileHasEveryKey_data();
     void everyFileHasEveryKey();
 
@@ -139,6 +141,29 @@ void TestLocalization::languagesAreOfferedInTheirOrder() {
     QCOMPARE(locales.size(), 4);
     QCOMPARE(locales[3].language(), QLocale::French);
     QCOMPARE(locales[0].name().left(2), QStringLiteral("fa"));
+}
+
+void TestLocalization::countsTakeTheLanguagesOneForm_data() {
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<qint64>("count");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("en one") << "en" << qint64(1) << u"1 monthly rule · 5 a month"_qs;
+    QTest::newRow("en two") << "en" << qint64(2) << u"2 monthly rules · 5 a month"_qs;
+    QTest::newRow("en none") << "en" << qint64(0) << u"0 monthly rules · 5 a month"_qs;
+    QTest::newRow("fr none") << "fr" << qint64(0) << u"0 règle mensuelle · 5 par mois"_qs;
+    QTest::newRow("fr one") << "fr" << qint64(1) << u"1 règle mensuelle · 5 par mois"_qs;
+    QTest::newRow("fr two") << "fr" << qint64(2) << u"2 règles mensuelles · 5 par mois"_qs;
+    QTest::newRow("tr one") << "tr" << qint64(1) << u"1 aylık kural · ayda 5"_qs;
+    QTest::newRow("fa one") << "fa" << qint64(1) << u"۱ قانون ماهانه · ماهی 5"_qs;
+}
+
+void TestLocalization::countsTakeTheLanguagesOneForm() {
+    QFETCH(QString, language);
+    QFETCH(qint64, count);
+    QFETCH(QString, text);
+    localizationProvider().init();
+    localizationProvider().setLanguage(language);
+    QCOMPARE(Localization::counted("ledger.rules_action", count, {{"amount", "5"}}), text);
 }
 
 void TestLocalization::everyFileHasEveryKey_data() {

@@ -232,6 +232,8 @@ class TestPdfKit : public QObject {
     void longTableRepeatsItsHeaderOnEveryPage();
     void rtlTableReversesColumnsButNotTheirIndices();
     void evenBodyRowsAreShaded();
+    void headersNeverBreakInsideAWord_data();
+    void headersNeverBreakInsideAWord();
     void emptyTableShowsOnlyItsNote();
     void totalsEmphasiseOnlyTheMatchingLabel_data();
     void totalsEmphasiseOnlyTheMatchingLabel();
@@ -376,6 +378,10 @@ void TestPdfKit::hyphenatedNumbersKeepTheirOrderBetweenPersianWords_data() {
     QTest::newRow("within a sentence")
         << QStringLiteral("انتقال به صورت‌حساب INV-12 انجام شد") << "INV"
         << "12";
+    QTest::newRow("a ledger amount's sign") << QStringLiteral("+۱۵,۰۰۰,۰۰۰") << "+"
+                                            << "۱۵";
+    QTest::newRow("a minus in a sentence") << QStringLiteral("مانده \u2212۲۰۰ تومان") << "\u2212"
+                                           << "۲۰۰";
 }
 
 // Laid out right to left as a PDF line is, the hyphenated run reads left to
@@ -515,6 +521,35 @@ void TestPdfKit::rtlTableReversesColumnsButNotTheirIndices() {
     const QRect alpha = pdf.word("alpha")->box.toAlignedRect();
     QVERIFY(countColor(page, alpha, PdfKit::success, 90) > 5);
     QCOMPARE(countColor(page, pdf.word("cee")->box.toAlignedRect(), PdfKit::success, 90), 0);
+}
+
+void TestPdfKit::headersNeverBreakInsideAWord_data() {
+    QTest::addColumn<bool>("rtl");
+    QTest::addColumn<int>("columns");
+    QTest::newRow("narrow fixed columns") << false << 3;
+    QTest::newRow("narrow fixed columns, right to left") << true << 3;
+    QTest::newRow("more headers than the page holds") << false << 9;
+}
+
+void TestPdfKit::headersNeverBreakInsideAWord() {
+    QFETCH(bool, rtl);
+    QFETCH(int, columns);
+    const PdfKit kit = loadKit(rtl);
+    QStringList headers{"Quantity", "Description", "Day of month"};
+    while (headers.size() < columns) headers << "Instalment";
+    QStringList row{"2", "A long description of the work done that takes the room", "5"};
+    while (row.size() < columns) row << "1,250,000";
+    const WrittenPdf pdf(build(kit, [&](const PdfPageContext&) {
+        return QList<PdfBlock>{kit.table(
+            {}, headers, {row}, {{0, PdfColumnWidth::fixed(20)}, {2, PdfColumnWidth::fixed(30)}})};
+    }));
+    QVERIFY2(pdf.word("Quantity"), qPrintable(pdf.text()));
+    QVERIFY2(pdf.word("month"), qPrintable(pdf.text()));
+    int instalments = 0;
+    for (const Word& w : pdf.words()) instalments += w.text == "Instalment" ? 1 : 0;
+    QCOMPARE(instalments, columns - 3);
+    // Every header still lies within the page.
+    for (const Word& w : pdf.words()) QVERIFY(w.box.left() >= 30 && w.box.right() <= 595 - 30);
 }
 
 void TestPdfKit::evenBodyRowsAreShaded() {

@@ -205,7 +205,7 @@ void TestCascades::clientImpactListsWhatGoesInOrder() {
     QCOMPARE(impact.notes, 1);
     QCOMPARE(cascadeConfirmMessage(impact),
              QStringLiteral("Delete this item?\n\nThis also deletes: 2 projects, 3 tasks, 3 files, "
-                            "2 milestones, 1 notes."));
+                            "2 milestones, 1 note."));
 }
 
 void TestCascades::partsAreJoinedByLanguage_data() {
@@ -222,10 +222,8 @@ void TestCascades::partsAreJoinedByLanguage() {
     seed();
     localizationProvider().setLanguage(language);
     const QString message = cascadeConfirmMessage(clientDeleteImpact(uuidOf(World::kOtherClient)));
-    const auto part = [](const char *key, qint64 n) {
-        return localizationProvider().t(QString::fromLatin1(key),
-                                        {{QStringLiteral("count"), Formats::number(n)}});
-    };
+    // Each count in its language's form for that number.
+    const auto part = [](const char *key, qint64 n) { return Localization::counted(key, n); };
     const QString items =
         QStringList{part("common.cascade_projects", 1), part("common.cascade_tasks", 1),
                     part("common.cascade_files", 4),    part("common.cascade_milestones", 1),
@@ -257,7 +255,7 @@ void TestCascades::projectCountsItselfAndSparesUnrelatedRecords() {
     const DeleteImpact impact = projectDeleteImpact(uuidOf(World::kProjectB));
     QCOMPARE(impact.projects.size(), std::size_t(1));
     QVERIFY(cascadeConfirmMessage(impact).contains(
-        QLatin1String("1 projects, 1 tasks, 1 files, 1 milestones, 1 notes")));
+        QLatin1String("1 project, 1 task, 1 file, 1 milestone, 1 note")));
     QVERIFY(projectDeleteImpact(uuidOf(999)).isEmpty());
 
     const DeletedBundle bundle = waitForTask(deleteProjectCascade(uuidOf(World::kProjectB)));
@@ -361,7 +359,7 @@ void TestCascades::taskConfirmationNamesItsFiles() {
     QVERIFY(!waitForTask(deleteTaskWithUndo(host(), task(1000, World::kProjectA, 2), no)));
     QCOMPARE(
         asked,
-        QStringList{QStringLiteral("Delete this item?\n\nThis also deletes: 1 tasks, 2 files.")});
+        QStringList{QStringLiteral("Delete this item?\n\nThis also deletes: 1 task, 2 files.")});
     QVERIFY(isLive(QStringLiteral("tasks"), 1000));
 
     const ConfirmDelete yes = [](QString) -> QCoro::Task<bool> { co_return true; };

@@ -1,3 +1,4 @@
+#include "core/db/box.h"
 #include "core/db/local_store.h"
 #include "core/db/store_write_failure.h"
 #include "core/repos/repos.h"
@@ -45,6 +46,7 @@ class TestRepos : public QObject {
     void failedSaveChangesNothing();
     void failedRemoveKeepsTheRecordListedAndStored();
     void unreadableRecordIsSkippedOnLoad();
+    void loadReadsWhatOnlyTheParserReads();
     void findByUuidScansShortLists();
     void findByUuidIndexesLongListsOncePerList();
     void findByUuidIndexGivesTheFirstOfDuplicates();
@@ -293,6 +295,31 @@ void TestRepos::unreadableRecordIsSkippedOnLoad() {
     LocalStore::put("notes", uuidOf(3), note(uuidOf(3)).toMap());
     QTest::ignoreMessage(QtDebugMsg, QRegularExpression("skipping an unreadable notes record"));
     QCOMPARE(uuidsOf(notesRepoProvider().items()), (QStringList{uuidOf(1), uuidOf(3)}));
+}
+
+void TestRepos::loadReadsWhatOnlyTheParserReads() {
+    ClientEnv env;
+    const auto envelope = [](int n, const QByteArray& members, bool deleted = false) {
+        return R"({"uuid":")" + uuidOf(n).toUtf8() + R"(","payload":{"uuid":")" +
+               uuidOf(n).toUtf8() + "\"" + members + R"(},"updated_ms":1,"deleted":)" +
+               (deleted ? "true" : "false") + R"(,"dirty":false,"blocked":false})";
+    };
+    Box& box = LocalStore::box("tasks");
+    box.put(uuidOf(1), envelope(1, R"(,"title":"plain")"));
+    // An escaped member name and a size with a fraction: the parser's to read.
+    box.put(uuidOf(2), envelope(2, R"(,"\u0074itle":"escaped","attachments":[{"size":12.5}])"));
+    box.put(uuidOf(3), "not an envelope");
+    box.put(uuidOf(4), envelope(4, R"(,"title":"deleted")", true));
+    box.put(uuidOf(5), envelope(5, R"(,"title":7)"));
+    box.put(uuidOf(6), envelope(6, R"(,"title":"last")"));
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression("skipping an unreadable record in"));
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression("skipping an unreadable tasks record"));
+    const auto& items = tasksRepoProvider().items();
+    QCOMPARE(items.size(), std::size_t(3));
+    QCOMPARE(items[0].title, QString("plain"));
+    QCOMPARE(items[1].title, QString("escaped"));
+    QCOMPARE(items[1].attachments.value(0).size, 12);
+    QCOMPARE(items[2].title, QString("last"));
 }
 
 void TestRepos::findByUuidScansShortLists() {

@@ -55,6 +55,8 @@ class TestFormats : public QObject {
     void ltrRunsAreIsolated();
     void percent_data();
     void percent();
+    void colonFollowsTheLanguage_data();
+    void colonFollowsTheLanguage();
 
   private:
     QTemporaryDir m_settings;
@@ -307,7 +309,7 @@ void TestFormats::duration_data() {
     QTest::newRow("100 h") << "en" << qint64(360000) << u"100h 0m"_qs;
     QTest::newRow("fa") << "fa" << qint64(3725) << u"۱\u202Fساعت ۲\u202Fدقیقه"_qs;
     QTest::newRow("tr") << "tr" << qint64(3725) << u"1sa 2dk"_qs;
-    QTest::newRow("fr minutes only") << "fr" << qint64(1500) << u"25min"_qs;
+    QTest::newRow("fr minutes only") << "fr" << qint64(1500) << u"25\u00A0min"_qs;
 }
 
 void TestFormats::duration() {
@@ -371,6 +373,11 @@ void TestFormats::ltrRunsAreIsolated_data() {
                                           << "فاکتور 12";
     QTest::newRow("a lone hyphen stays") << "الف - ب"
                                          << "الف - ب";
+    QTest::newRow("a signed amount") << "مانده +۱۵,۰۰۰,۰۰۰ تومان"
+                                     << "مانده " + lri + "+۱۵,۰۰۰,۰۰۰" + pdi + " تومان";
+    QTest::newRow("a minus amount") << u"\u2212۲۰۰"_qs << lri + u"\u2212۲۰۰"_qs + pdi;
+    QTest::newRow("a plus between words stays") << "A+B"
+                                                << "A+B";
 }
 
 void TestFormats::ltrRunsAreIsolated() {
@@ -386,9 +393,27 @@ void TestFormats::percent_data() {
     QTest::addColumn<QString>("text");
     QTest::newRow("fa") << "fa" << qint64(45) << u"۴۵٪"_qs;
     QTest::newRow("en") << "en" << qint64(45) << u"45%"_qs;
-    QTest::newRow("tr negative") << "tr" << qint64(-3) << u"-3%"_qs;
+    // Turkish puts the sign before the number, French after a no-break space.
+    QTest::newRow("tr") << "tr" << qint64(0) << u"%0"_qs;
+    QTest::newRow("tr negative") << "tr" << qint64(-3) << u"-%3"_qs;
     QTest::newRow("fa negative") << "fa" << qint64(-3) << u"-۳٪"_qs;
-    QTest::newRow("fr hundred") << "fr" << qint64(100) << u"100%"_qs;
+    QTest::newRow("fr hundred") << "fr" << qint64(100) << u"100\u00A0%"_qs;
+}
+
+void TestFormats::colonFollowsTheLanguage_data() {
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("en") << "en" << u": "_qs;
+    QTest::newRow("tr") << "tr" << u": "_qs;
+    QTest::newRow("fa") << "fa" << u": "_qs;
+    QTest::newRow("fr") << "fr" << u"\u00A0: "_qs;
+}
+
+void TestFormats::colonFollowsTheLanguage() {
+    QFETCH(QString, language);
+    QFETCH(QString, text);
+    givenLanguage(language);
+    QCOMPARE(Formats::colon(), text);
 }
 
 void TestFormats::percent() {

@@ -139,25 +139,32 @@ class TestMoneyInputFormatter : public QObject {
 
     void intFormatter_data() {
         QTest::addColumn<int>("maxLength");
+        QTest::addColumn<bool>("persian");
         QTest::addColumn<QString>("after");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("plain digits unchanged") << 0 << "12|3"
+        QTest::newRow("plain digits unchanged") << 0 << false << "12|3"
                                                 << "12|3";
-        QTest::newRow("fifth digit of a PIN dropped") << 4 << "12345|"
+        QTest::newRow("fifth digit of a PIN dropped") << 4 << false << "12345|"
                                                       << "1234|";
-        QTest::newRow("pasted with a hyphen") << 4 << "12-34|"
+        QTest::newRow("pasted with a hyphen") << 4 << false << "12-34|"
                                               << "1234|";
-        QTest::newRow("persian digits become latin") << 6 << "۱۲۳|"
+        QTest::newRow("persian digits become latin") << 6 << false << "۱۲۳|"
                                                      << "123|";
-        QTest::newRow("caret stays after the same digit") << 0 << "1a|23"
+        QTest::newRow("caret stays after the same digit") << 0 << false << "1a|23"
                                                           << "1|23";
+        QTest::newRow("a persian field writes latin digits in persian") << 3 << true << "9|"
+                                                                        << "۹|";
+        QTest::newRow("a persian field keeps persian digits") << 3 << true << "۱2۳4|"
+                                                              << "۱۲۳|";
     }
 
     void intFormatter() {
         QFETCH(int, maxLength);
+        QFETCH(bool, persian);
         QFETCH(QString, after);
         QFETCH(QString, expected);
-        const IntInputFormatter formatter(maxLength);
+        IntInputFormatter formatter(maxLength);
+        formatter.setPersianDigits(persian);
         QCOMPARE(show(formatter.formatEditUpdate({}, edit(after))), expected);
     }
 

@@ -5,6 +5,7 @@
 #include "core/repos/repos.h"
 #include "core/utils/device_clock.h"
 #include "core/utils/formats.h"
+#include "core/widgets/toolkit_snack_bar.h"
 #include "features/finance/finance_exports.h"
 #include "features/finance/finance_list_tab.h"
 #include "features/finance/finance_lists.h"
@@ -96,6 +97,7 @@ class TestFinanceExports : public QObject {
     void fileNamesFollowTheLanguage();
     void pdfIsHeadedByTheFilterInWords();
     void editWhileThePanelIsOpenLeavesTheFileUnchanged();
+    void aFailedPdfShowsTheSnackAndWritesNoLine();
 
   private:
     std::unique_ptr<StoreFixture> m_store;
@@ -236,6 +238,25 @@ void TestFinanceExports::editWhileThePanelIsOpenLeavesTheFileUnchanged() {
     QVERIFY(!text.contains(QStringLiteral("1404-0003")));
     QVERIFY(text.contains(QStringLiteral("1404-0001,\u2014,\"Jan 5, 2026\",1000,500,500")));
     QCOMPARE(panel->suggestedNames, QStringList{"invoices.csv"});
+}
+
+namespace {
+QStringList s_lines;
+void collectLines(QtMsgType, const QMessageLogContext&, const QString& message) {
+    s_lines << message;
+}
+}  // namespace
+
+void TestFinanceExports::aFailedPdfShowsTheSnackAndWritesNoLine() {
+    const InvoiceFixture f;
+    FakeSavePanel *panel = FakeSavePanel::install();
+    panel->answer = FakeSavePanel::Answer::Fail;
+    s_lines.clear();
+    const auto old = qInstallMessageHandler(collectLines);
+    waitForTask(FinanceExports::run(nullptr, ExportFormat::Pdf, f.doc()));
+    qInstallMessageHandler(old);
+    QCOMPARE(toolkitSnackBarProvider().message(), Localization::text("reports.pdf_failed"));
+    QVERIFY2(s_lines.filter(QStringLiteral("PDF")).isEmpty(), qPrintable(s_lines.join(u'\n')));
 }
 
 QTEST_MAIN(TestFinanceExports)

@@ -301,26 +301,37 @@ void TestFinanceLists::totalsWriteCountsPlainAndAmountsGrouped() {
 void TestFinanceLists::emptyStateSaysWhetherTheFilterHidesRecords_data() {
     QTest::addColumn<int>("tab");
     QTest::addColumn<QString>("query");
+    QTest::addColumn<QString>("titleKey");
     QTest::addColumn<QString>("subtitleKey");
     QTest::newRow("incomes, no filter") << int(FinanceTab::Incomes) << ""
+                                        << "finance.empty_incomes"
                                         << "";
     QTest::newRow("incomes, searched") << int(FinanceTab::Incomes) << "zzz"
-                                       << "finance.filter_no_match";
+                                       << "finance.filter_no_match"
+                                       << "";
     QTest::newRow("invoices, no filter") << int(FinanceTab::Invoices) << ""
+                                         << "finance.empty_invoices"
                                          << "finance.empty_invoices_sub";
+    QTest::newRow("invoices, searched") << int(FinanceTab::Invoices) << "zzz"
+                                        << "finance.filter_no_match"
+                                        << "";
     QTest::newRow("expenses, searched") << int(FinanceTab::Expenses) << "zzz"
-                                        << "finance.filter_no_match";
+                                        << "finance.filter_no_match"
+                                        << "";
 }
 
 void TestFinanceLists::emptyStateSaysWhetherTheFilterHidesRecords() {
     QFETCH(int, tab);
     QFETCH(QString, query);
+    QFETCH(QString, titleKey);
     QFETCH(QString, subtitleKey);
     financeFilterProvider().setQuery(query);
     FinanceListTab state;
     state.setTab(tab);
     const FinanceListModel& rows = *state.rows();
     QCOMPARE(kinds(rows), (QStringList{"filter", "empty"}));
+    QCOMPARE(valueOf(rows, QStringLiteral("empty"), "title").toString(),
+             Localization::text(titleKey));
     QCOMPARE(valueOf(rows, QStringLiteral("empty"), "subtitle").toString(),
              subtitleKey.isEmpty() ? QString() : Localization::text(subtitleKey));
 }

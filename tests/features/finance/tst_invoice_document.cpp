@@ -103,7 +103,7 @@ void TestInvoiceDocument::copiedTextListsEveryLine_data() {
                                        ""};
     // The quantity stays in Latin digits under fa.
     QTest::newRow("fa") << "fa"
-                        << QStringList{"شمارهٔ صورت‌حساب: 1404-0007",
+                        << QStringList{"شمارهٔ فاکتور: 1404-0007",
                                        "تاریخ صدور: ۱۵ دی ۱۴۰۴",
                                        "نام: Ali",
                                        rule,
@@ -142,10 +142,10 @@ void TestInvoiceDocument::pdfShowsTaxPaymentsAndTransfers_data() {
     QTest::addColumn<QString>("transfer");
     QTest::newRow("en") << "en"
                         << "9%" << QStringLiteral("\u2212200");
-    // pdftotext gives the line in visual order: the sign stands to the right
-    // of the digits, where a right-to-left reader starts.
+    // pdftotext gives the line in visual order: the sign stands before the
+    // digits, to their left, as the window shows amounts.
     QTest::newRow("fa") << "fa"
-                        << "۹%" << QStringLiteral("۲۰۰\u2212");
+                        << "۹%" << QStringLiteral("\u2212۲۰۰");
 }
 
 void TestInvoiceDocument::pdfShowsTaxPaymentsAndTransfers() {

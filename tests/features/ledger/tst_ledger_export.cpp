@@ -192,6 +192,17 @@ class TestLedgerExport : public QObject {
         QVERIFY(!text.contains(Localization::text("ledger.rules_title")));
     }
 
+    // pdftotext gives the visual order: the sign stands left of the digits,
+    // before the amount, as the ledger tab shows it.
+    void persianPdfPutsTheSignBeforeTheAmount() {
+        givenLanguage(QStringLiteral("fa"));
+        waitForTask(LedgerExport::run(m_env->page, ExportFormat::Pdf, fixtureMonth()));
+        const QString text = pdfText(m_panel->lastPath);
+        QVERIFY2(text.contains(QStringLiteral("\u2212۱,۵۰۰,۰۰۰")), qPrintable(text));
+        QVERIFY(!text.contains(QStringLiteral("۱,۵۰۰,۰۰۰\u2212")));
+        givenLanguage(QStringLiteral("en"));
+    }
+
     void fileNamesFollowTheLanguage_data() {
         QTest::addColumn<QString>("language");
         QTest::addColumn<QString>("base");

@@ -226,7 +226,7 @@ class TestProjectForm : public QObject {
         const QStringList expected{
             l10n->t(QStringLiteral("projects.close_timer")),
             l10n->t(QStringLiteral("projects.close_open_tasks"), {{"count", "2"}}),
-            l10n->t(QStringLiteral("projects.close_unpaid"), {{"count", "1"}})};
+            l10n->t(QStringLiteral("projects.close_unpaid_one"), {{"count", "1"}})};
         QCOMPARE(form.closeItems(), expected);
 
         QStringList asked;

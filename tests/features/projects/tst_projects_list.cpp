@@ -229,7 +229,7 @@ class TestProjectsList : public QObject {
                                    << "soon";
         QTest::newRow("in three days") << active << 3 << "3 days left"
                                        << "soon";
-        QTest::newRow("due yesterday") << active << -1 << "1 days overdue"
+        QTest::newRow("due yesterday") << active << -1 << "1 day overdue"
                                        << "error";
         QTest::newRow("paused and late") << int(ProjectStatus::paused) << -6 << "6 days overdue"
                                          << "error";

@@ -82,9 +82,11 @@ class TestReportsPresenter : public QObject {
     void aSavedRecordChangesItsRowWithoutReset();
     void aNewFilterResetsTheList();
     void choosingAClientClearsAProjectOfAnother();
+    void choosingAClientKeepsAProjectWithoutClient();
     void aDeletedClientResetsTheFilterWithOneSignal();
     void copiedTextFollowsTheSwitches();
     void transferLegRows();
+    void timeEntryDurationIsPrimary();
     void aSyncedEmptyGroupIsAPaymentRow();
     void switchesOffLeaveThreeColumns();
     void durationCellIsEmptyWithoutTrackedTime();
@@ -176,6 +178,18 @@ void TestReportsPresenter::choosingAClientClearsAProjectOfAnother() {
     QCOMPARE(report.projectOptions().size(), 2);
 }
 
+void TestReportsPresenter::choosingAClientKeepsAProjectWithoutClient() {
+    givenClientsAndProjects();
+    Project loose;
+    loose.uuid = uuidOf(13);
+    loose.title = QStringLiteral("Site 13");
+    projectsRepoProvider().save(loose);
+    ReportsPresenter report;
+    report.chooseProject(uuidOf(13));
+    report.chooseClient(uuidOf(1));
+    QCOMPARE(report.project(), QVariant(uuidOf(13)));
+}
+
 void TestReportsPresenter::aDeletedClientResetsTheFilterWithOneSignal() {
     givenClientsAndProjects();
     ReportsPresenter report;
@@ -201,6 +215,22 @@ void TestReportsPresenter::copiedTextFollowsTheSwitches() {
     report.setIncludeIncome(false);
     QVERIFY(!report.reportText().contains(QStringLiteral("Tracked time")));
     QVERIFY(!report.reportText().contains(QStringLiteral("Income")));
+}
+
+void TestReportsPresenter::timeEntryDurationIsPrimary() {
+    givenClientsAndProjects();
+    TimeEntry entry;
+    entry.uuid = uuidOf(51);
+    entry.projectUuid = uuidOf(11);
+    entry.startedAt = at(10, 2);
+    entry.durationSeconds = 5400;
+    timeEntriesRepoProvider().save(entry);
+    ReportsPresenter report;
+    ReportRowsModel *rows = report.rows();
+    const int row = rows->rowOf(QStringLiteral("e:") + entry.uuid);
+    QCOMPARE(rows->value(row, QStringLiteral("accent")), QVariant(QStringLiteral("faded")));
+    QCOMPARE(rows->value(row, QStringLiteral("trailingAccent")),
+             QVariant(QStringLiteral("primary")));
 }
 
 void TestReportsPresenter::transferLegRows() {

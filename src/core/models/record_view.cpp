@@ -1,0 +1,384 @@
+#include "core/models/record_view.h"
+
+#include <string>
+
+namespace {
+
+// Deeper text is left to the JSON parser, which does not recurse.
+constexpr int kMaxDepth = 64;
+
+bool isSpace(char c) {
+    return c == ' ' || c == '\n' || c == '\r' || c == '\t';
+}
+
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+int hexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// Checks JSON text as RFC 8259 has it, with strict UTF-8 (RFC 3629) in
+// strings and paired surrogates in escapes: what the parser accepts.
+struct Scanner {
+    const char *p;
+    const char *end;
+
+    [[nodiscard]] bool atEnd() const { return p == end; }
+    [[nodiscard]] bool at(char c) const { return p != end && *p == c; }
+
+    void skipSpace() {
+        while (p != end && isSpace(*p)) ++p;
+    }
+
+    bool hex4(unsigned& value) {
+        if (end - p < 4) return false;
+        value = 0;
+        for (int i = 0; i < 4; ++i) {
+            const int digit = hexValue(p[i]);
+            if (digit < 0) return false;
+            value = value << 4 | unsigned(digit);
+        }
+        p += 4;
+        return true;
+    }
+
+    // One UTF-8 sequence whose lead byte (>= 0x80) is at p.
+    bool utf8() {
+        const auto byte = [this](int i) { return static_cast<unsigned char>(p[i]); };
+        const unsigned char lead = byte(0);
+        int length = 0;
+        unsigned char lo = 0x80;
+        unsigned char hi = 0xBF;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3;
+            if (lead == 0xE0) lo = 0xA0;
+            if (lead == 0xED) hi = 0x9F;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4;
+            if (lead == 0xF0) lo = 0x90;
+            if (lead == 0xF4) hi = 0x8F;
+        } else {
+            return false;
+        }
+        if (end - p < length) return false;
+        if (byte(1) < lo || byte(1) > hi) return false;
+        for (int i = 2; i < length; ++i) {
+            if (byte(i) < 0x80 || byte(i) > 0xBF) return false;
+        }
+        p += length;
+        return true;
+    }
+
+    // The rest of a string whose opening quote has been taken.
+    bool string(std::string_view& inner, bool& escaped) {
+        const char *start = p;
+        while (p != end) {
+            const auto c = static_cast<unsigned char>(*p);
+            if (c == '"') {
+                inner = std::string_view(start, std::size_t(p - start));
+                ++p;
+                return true;
+            }
+            if (c == '\\') {
+                escaped = true;
+                if (++p == end) return false;
+                switch (*p) {
+                    case '"':
+                    case '\\':
+                    case '/':
+                    case 'b':
+                    case 'f':
+                    case 'n':
+                    case 'r':
+                    case 't':
+                        ++p;
+                        break;
+                    case 'u': {
+                        ++p;
+                        unsigned unit = 0;
+                        if (!hex4(unit)) return false;
+                        if (unit >= 0xD800 && unit <= 0xDBFF) {
+                            if (end - p < 2 || p[0] != '\\' || p[1] != 'u') return false;
+                            p += 2;
+                            unsigned low = 0;
+                            if (!hex4(low) || low < 0xDC00 || low > 0xDFFF) return false;
+                        } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
+                            return false;
+                        }
+                        break;
+                    }
+                    default:
+                        return false;
+                }
+            } else if (c < 0x20) {
+                return false;
+            } else if (c < 0x80) {
+                ++p;
+            } else if (!utf8()) {
+                return false;
+            }
+        }
+        return false;
+    }
+
+    bool digits() {
+        if (p == end || !isDigit(*p)) return false;
+        while (p != end && isDigit(*p)) ++p;
+        return true;
+    }
+
+    bool number(RecordValue& out) {
+        const bool negative = at('-');
+        if (negative) ++p;
+        const char *first = p;
+        if (at('0')) {
+            ++p;
+        } else if (!digits()) {
+            return false;
+        }
+        const char *last = p;
+        bool integral = true;
+        if (at('.')) {
+            integral = false;
+            ++p;
+            if (!digits()) return false;
+        }
+        if (at('e') || at('E')) {
+            integral = false;
+            ++p;
+            if (at('+') || at('-')) ++p;
+            if (!digits()) return false;
+        }
+        out.kind = RecordValue::Kind::Number;
+        if (!integral) return true;
+        // The magnitude, up to 2^63 for a negative number.
+        std::uint64_t magnitude = 0;
+        for (const char *d = first; d != last; ++d) {
+            if (__builtin_mul_overflow(magnitude, 10u, &magnitude) ||
+                __builtin_add_overflow(magnitude, std::uint64_t(*d - '0'), &magnitude))
+                return true;
+        }
+        constexpr std::uint64_t kMaxPositive = std::uint64_t(INT64_MAX);
+        if (negative && magnitude <= kMaxPositive + 1) {
+            out.kind = RecordValue::Kind::Integer;
+            out.integer = magnitude == kMaxPositive + 1 ? INT64_MIN : -qint64(magnitude);
+        } else if (!negative && magnitude <= kMaxPositive) {
+            out.kind = RecordValue::Kind::Integer;
+            out.integer = qint64(magnitude);
+        }
+        return true;
+    }
+
+    bool literal(std::string_view word) {
+        if (std::size_t(end - p) < word.size() || std::string_view(p, word.size()) != word)
+            return false;
+        p += word.size();
+        return true;
+    }
+
+    // Items separated by commas, up to and with the closing bracket; the
+    // opening one has been taken.
+    template <class F>
+    bool items(char close, F&& item) {
+        skipSpace();
+        if (at(close)) {
+            ++p;
+            return true;
+        }
+        for (;;) {
+            if (!item()) return false;
+            skipSpace();
+            if (at(',')) {
+                ++p;
+                skipSpace();
+            } else if (at(close)) {
+                ++p;
+                return true;
+            } else {
+                return false;
+            }
+        }
+    }
+
+    // One "name": value, handed to f(name, escaped, value).
+    template <class F>
+    bool member(int depth, F&& f) {
+        if (!at('"')) return false;
+        ++p;
+        std::string_view name;
+        bool escaped = false;
+        if (!string(name, escaped)) return false;
+        skipSpace();
+        if (!at(':')) return false;
+        ++p;
+        skipSpace();
+        RecordValue read;
+        return value(read, depth) && f(name, escaped, read);
+    }
+
+    bool object(int depth) {
+        return items('}', [this, depth] {
+            return member(depth, [](std::string_view, bool, const RecordValue&) { return true; });
+        });
+    }
+
+    bool array(int depth) {
+        return items(']', [this, depth] {
+            RecordValue element;
+            return value(element, depth);
+        });
+    }
+
+    bool value(RecordValue& out, int depth) {
+        if (p == end) return false;
+        const char *start = p;
+        switch (*p) {
+            case '{':
+            case '[': {
+                const bool isObject = *p == '{';
+                if (depth >= kMaxDepth) return false;
+                ++p;
+                if (!(isObject ? object(depth + 1) : array(depth + 1))) return false;
+                out.kind = isObject ? RecordValue::Kind::Object : RecordValue::Kind::Array;
+                out.text = std::string_view(start, std::size_t(p - start));
+                return true;
+            }
+            case '"':
+                ++p;
+                out.kind = RecordValue::Kind::Text;
+                out.escaped = false;
+                return string(out.text, out.escaped);
+            case 't':
+                out.kind = RecordValue::Kind::Boolean;
+                out.flag = true;
+                return literal("true");
+            case 'f':
+                out.kind = RecordValue::Kind::Boolean;
+                out.flag = false;
+                return literal("false");
+            case 'n':
+                out.kind = RecordValue::Kind::Null;
+                return literal("null");
+            default:
+                return (*p == '-' || isDigit(*p)) && number(out);
+        }
+    }
+};
+
+void appendUtf8(std::string& out, unsigned codePoint) {
+    if (codePoint < 0x80) {
+        out += char(codePoint);
+    } else if (codePoint < 0x800) {
+        out += char(0xC0 | codePoint >> 6);
+        out += char(0x80 | (codePoint & 0x3F));
+    } else if (codePoint < 0x10000) {
+        out += char(0xE0 | codePoint >> 12);
+        out += char(0x80 | (codePoint >> 6 & 0x3F));
+        out += char(0x80 | (codePoint & 0x3F));
+    } else {
+        out += char(0xF0 | codePoint >> 18);
+        out += char(0x80 | (codePoint >> 12 & 0x3F));
+        out += char(0x80 | (codePoint >> 6 & 0x3F));
+        out += char(0x80 | (codePoint & 0x3F));
+    }
+}
+
+unsigned hex4At(const char *p) {
+    unsigned value = 0;
+    for (int i = 0; i < 4; ++i) value = value << 4 | unsigned(hexValue(p[i]));
+    return value;
+}
+
+}  // namespace
+
+QString RecordValue::toQString() const {
+    if (!escaped) return QString::fromUtf8(text.data(), qsizetype(text.size()));
+    // Checked when it was read: every escape here is whole.
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c != '\\') {
+            out += c;
+            continue;
+        }
+        const char e = text[++i];
+        switch (e) {
+            case 'b':
+                out += '\b';
+                break;
+            case 'f':
+                out += '\f';
+                break;
+            case 'n':
+                out += '\n';
+                break;
+            case 'r':
+                out += '\r';
+                break;
+            case 't':
+                out += '\t';
+                break;
+            case 'u': {
+                unsigned codePoint = hex4At(text.data() + i + 1);
+                i += 4;
+                if (codePoint >= 0xD800 && codePoint <= 0xDBFF) {
+                    const unsigned low = hex4At(text.data() + i + 3);
+                    i += 6;
+                    codePoint = 0x10000 + ((codePoint - 0xD800) << 10) + (low - 0xDC00);
+                }
+                appendUtf8(out, codePoint);
+                break;
+            }
+            default:  // '"', '\\', '/'
+                out += e;
+                break;
+        }
+    }
+    return QString::fromUtf8(out.data(), qsizetype(out.size()));
+}
+
+bool RecordView::read(std::string_view text) {
+    Scanner in{text.data(), text.data() + text.size()};
+    m_count = 0;
+    in.skipSpace();
+    if (!in.at('{')) return false;
+    ++in.p;
+    const auto keep = [this](std::string_view name, bool escaped, const RecordValue& value) {
+        // A name is looked up by its bytes: escaped names go to the parser.
+        if (escaped || m_count == kMaxMembers) return false;
+        m_members[std::size_t(m_count++)] = {name, value};
+        return true;
+    };
+    if (!in.items('}', [&in, &keep] { return in.member(1, keep); })) return false;
+    in.skipSpace();
+    return in.atEnd();
+}
+
+const RecordValue *RecordView::find(std::string_view name) const {
+    for (int i = m_count - 1; i >= 0; --i) {
+        if (m_members[std::size_t(i)].name == name) return &m_members[std::size_t(i)].value;
+    }
+    return nullptr;
+}
+
+bool RecordView::nextElement(std::string_view& rest, RecordValue& element) {
+    Scanner in{rest.data(), rest.data() + rest.size()};
+    in.skipSpace();
+    if (in.atEnd() || in.at(']')) return false;
+    if (in.at(',')) {
+        ++in.p;
+        in.skipSpace();
+    }
+    element = RecordValue();
+    if (!in.value(element, 1)) return false;
+    rest = std::string_view(in.p, std::size_t(in.end - in.p));
+    return true;
+}

@@ -1,0 +1,92 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string_view>
+
+// One JSON value inside a record's text, read where it stands.
+struct RecordValue {
+    enum class Kind : std::uint8_t {
+        Null,
+        Boolean,
+        Integer,  // fits a signed 64-bit integer
+        Number,   // any other number: a fraction, an exponent, out of range
+        Text,
+        Array,
+        Object
+    };
+
+    Kind kind = Kind::Null;
+    bool flag = false;     // a Boolean's value
+    bool escaped = false;  // a Text holding escapes
+    qint64 integer = 0;
+    // A Text's bytes between its quotes; an Array's or Object's whole text.
+    std::string_view text;
+
+    // A Text as the parsed tree gives it: escapes resolved, UTF-8 decoded.
+    [[nodiscard]] QString toQString() const;
+};
+
+// The members of one JSON object, found by name in its text without building
+// a tree: a record is read straight into its fields. Reading checks the
+// whole text as strictly as the JSON parser does; whatever this view leaves
+// to that parser (an escaped member name, very many members, deep nesting, a
+// byte-order mark) fails the read, as does text that is not JSON at all, so
+// the caller then takes the parser's word.
+class RecordView {
+  public:
+    // A reader asked for something only the parsed tree answers exactly (a
+    // number outside 64-bit integers, the JSON text of a non-text date).
+    class Unsupported : public std::runtime_error {
+      public:
+        Unsupported() : std::runtime_error("left to the JSON parser") {}
+    };
+
+    static constexpr int kMaxMembers = 32;
+
+    // Reads text that is one JSON object, whitespace around it allowed.
+    [[nodiscard]] bool read(std::string_view text);
+
+    // The value of the last member with that name, as in a parsed tree; null
+    // when there is none.
+    [[nodiscard]] const RecordValue *find(std::string_view name) const;
+
+    // Calls f(element) for every element of an Array read by some view.
+    template <class F>
+    static void forEachElement(const RecordValue& array, F&& f) {
+        std::string_view rest = array.text.substr(1);
+        RecordValue element;
+        while (nextElement(rest, element)) f(element);
+    }
+
+  private:
+    struct Member {
+        std::string_view name;
+        RecordValue value;
+    };
+
+    // Takes the next element off the rest of an array's text, once checked.
+    static bool nextElement(std::string_view& rest, RecordValue& element);
+
+    std::array<Member, kMaxMembers> m_members;
+    int m_count = 0;
+};
+
+// What the text of a stored envelope gives its repository.
+enum class StoredReading {
+    Record,     // a live record, read
+    Tombstone,  // a deleted record
+    Undecided   // anything else: decoding the envelope the usual way tells
+};
+
+// Reads the text of a stored envelope (uuid, payload, updated_ms, deleted,
+// dirty, blocked) straight into out when it is a live record whose payload T
+// reads cleanly. Whatever is not plainly so, text that is not JSON or an
+// envelope, a record its type refuses, is Undecided and leaves out empty.
+template <typename T>
+[[nodiscard]] StoredReading readStored(std::string_view envelope, std::optional<T>& out);

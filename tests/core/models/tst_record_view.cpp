@@ -1,0 +1,246 @@
+#include "core/db/stored_record.h"
+#include "core/models/models.h"
+#include "core/models/record_view.h"
+#include "core/repos/project_templates.h"
+#include "core/utils/device_clock.h"
+#include "test_paths.h"
+
+#include <QFile>
+#include <QTest>
+
+#include <cstdlib>
+#include <ctime>
+#include <functional>
+#include <map>
+
+namespace {
+
+const QDateTime kNow(QDate(2025, 3, 10), QTime(12, 0));
+
+// What the usual decoding makes of an envelope's text: the envelope parsed
+// into a tree, then its payload read by the record type.
+template <typename T>
+QString throughTheTree(const std::string& text) {
+    StoredRecord r;
+    try {
+        r = StoredRecord::decode(text);
+    } catch (const std::exception&) {
+        return QStringLiteral("unreadable envelope");
+    }
+    if (r.deleted) return QStringLiteral("tombstone");
+    try {
+        return QString::fromStdString(T::fromMap(r.payload).toMap().dump());
+    } catch (const std::exception&) {
+        return QStringLiteral("unreadable record");
+    }
+}
+
+// What reading the text straight into the record makes of it; "undecided"
+// leaves it to the usual decoding.
+template <typename T>
+QString straight(const std::string& text, bool& same) {
+    std::optional<T> item;
+    switch (readStored(text, item)) {
+        case StoredReading::Record: {
+            StoredRecord r = StoredRecord::decode(text);
+            same = *item == T::fromMap(r.payload);
+            return QString::fromStdString(item->toMap().dump());
+        }
+        case StoredReading::Tombstone:
+            same = true;
+            return QStringLiteral("tombstone");
+        case StoredReading::Undecided:
+            same = true;
+            return QStringLiteral("undecided");
+    }
+    return {};
+}
+
+using Reading = std::function<QString(const std::string&, bool&)>;
+using TreeReading = std::function<QString(const std::string&)>;
+
+std::pair<TreeReading, Reading> readersOf(const QString& collection) {
+    static const std::map<QString, std::pair<TreeReading, Reading>> readers = {
+        {Client::kCollection, {throughTheTree<Client>, straight<Client>}},
+        {Project::kCollection, {throughTheTree<Project>, straight<Project>}},
+        {Milestone::kCollection, {throughTheTree<Milestone>, straight<Milestone>}},
+        {TaskItem::kCollection, {throughTheTree<TaskItem>, straight<TaskItem>}},
+        {TimeEntry::kCollection, {throughTheTree<TimeEntry>, straight<TimeEntry>}},
+        {Invoice::kCollection, {throughTheTree<Invoice>, straight<Invoice>}},
+        {PaymentRecord::kCollection, {throughTheTree<PaymentRecord>, straight<PaymentRecord>}},
+        {NoteItem::kCollection, {throughTheTree<NoteItem>, straight<NoteItem>}},
+        {ScopeChange::kCollection, {throughTheTree<ScopeChange>, straight<ScopeChange>}},
+        {Expense::kCollection, {throughTheTree<Expense>, straight<Expense>}},
+        {LedgerEntry::kCollection, {throughTheTree<LedgerEntry>, straight<LedgerEntry>}},
+        {LedgerRule::kCollection, {throughTheTree<LedgerRule>, straight<LedgerRule>}},
+        {ProjectTemplate::kCollection,
+         {throughTheTree<ProjectTemplate>, straight<ProjectTemplate>}},
+    };
+    return readers.at(collection);
+}
+
+Json fixture() {
+    QFile file(QStringLiteral(KORVALT_TEST_DATA_DIR "/models/records.json"));
+    if (!file.open(QIODevice::ReadOnly)) qFatal("fixture records.json missing");
+    return Json::parse(file.readAll().toStdString());
+}
+
+QByteArray envelopeOf(const Json& payload, bool deleted = false) {
+    const StoredRecord r{QString::fromStdString(payload.value("uuid", std::string("k"))),
+                         payload,
+                         1'700'000'000'000,
+                         deleted,
+                         true,
+                         false};
+    return QByteArray::fromStdString(r.encode());
+}
+
+// An envelope around a payload given as text.
+QByteArray envelopeAround(const QByteArray& payload) {
+    return R"({"uuid":"k","payload":)" + payload +
+           R"(,"updated_ms":1700000000000,"deleted":false,"dirty":true,"blocked":false})";
+}
+
+const QByteArray kTask = R"({"uuid":"t1","title":"Sketch","status":"done",)"
+                         R"("checklist":[{"t":"a","d":true}],"created_at":"2024-03-01T06:30:00Z")";
+
+}  // namespace
+
+class TestRecordView : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void readsAsTheParsedTreeDoes_data();
+    void readsAsTheParsedTreeDoes();
+};
+
+void TestRecordView::initTestCase() {
+    qputenv("TZ", "Asia/Tehran");
+    tzset();
+    DeviceClock::setSourceForTesting([] { return kNow; });
+}
+
+void TestRecordView::cleanupTestCase() {
+    DeviceClock::setSourceForTesting({});
+}
+
+void TestRecordView::readsAsTheParsedTreeDoes_data() {
+    QTest::addColumn<QString>("collection");
+    QTest::addColumn<QByteArray>("text");
+    // Read straight into the record, not left to the tree.
+    QTest::addColumn<bool>("straight");
+
+    const Json all = fixture();
+    for (const auto& [key, value] : all.items()) {
+        if (key == "user") continue;
+        const QString c = QString::fromStdString(key);
+        QTest::addRow("%s as stored", key.c_str()) << c << envelopeOf(value) << true;
+        QTest::addRow("%s tombstone", key.c_str()) << c << envelopeOf(value, true) << true;
+        QTest::addRow("%s indented", key.c_str())
+            << c
+            << QByteArray::fromStdString(
+                   Json::parse(envelopeOf(value).toStdString()).dump(2, ' ', false))
+            << true;
+        QTest::addRow("%s uuid only", key.c_str())
+            << c << envelopeAround(R"({"uuid":"u"})") << true;
+        QTest::addRow("%s without uuid", key.c_str()) << c << envelopeAround("{}") << false;
+    }
+
+    const auto task = [](const char *name, const QByteArray& extra, bool direct) {
+        QTest::newRow(name) << QStringLiteral("tasks") << envelopeAround(kTask + extra + "}")
+                            << direct;
+    };
+    task("escapes", R"(,"note":"a\"b\\c\/d\b\f\n\r\t")", true);
+    task("unicode escapes", R"(,"note":"\u00e9\u0645\ud83d\ude00\u0000")", true);
+    task("raw UTF-8", ",\"note\":\"\xd8\xb3\xd9\x84\xd8\xa7\xd9\x85 \xf0\x9f\x98\x80\"", true);
+    task("lone low surrogate", R"(,"note":"\udc00")", false);
+    task("high surrogate alone", R"(,"note":"\ud83d x")", false);
+    task("bad escape", R"(,"note":"\x")", false);
+    task("invalid UTF-8", ",\"note\":\"\xc3\x28\"", false);
+    task("overlong UTF-8", ",\"note\":\"\xc0\xaf\"", false);
+    task("UTF-8 surrogate", ",\"note\":\"\xed\xa0\x80\"", false);
+    task("raw control character", ",\"note\":\"a\tb\"", false);
+    task("repeated name, last wins", R"(,"title":"first","title":"second")", true);
+    task("repeated name, wrong type first", R"(,"title":5,"title":"second")", true);
+    task("repeated name, wrong type last", R"(,"title":"first","title":5)", false);
+    task("escaped member name", R"(,"\u006eote":"named by an escape")", false);
+    task("unknown members kept out", R"(,"x":{"a":[1,2.5,{"b":null}],"c":true},"y":[])", true);
+    task("null fields read as defaults", R"(,"note":null,"due_at":null,"attachments":null)", true);
+    task("text for a number", R"(,"estimate_minutes":"90")", false);
+    task("integer 5.0", R"(,"estimate_minutes":5.0)", false);
+    task("integer with exponent", R"(,"estimate_minutes":1e2)", false);
+    task("integer at int64 min", R"(,"estimate_minutes":-9223372036854775808)", true);
+    task("integer beyond int64", R"(,"estimate_minutes":9223372036854775808)", false);
+    task("integer beyond uint64", R"(,"estimate_minutes":99999999999999999999)", false);
+    task("negative zero", R"(,"estimate_minutes":-0)", true);
+    task("leading zero", R"(,"estimate_minutes":07)", false);
+    task("bare minus", R"(,"estimate_minutes":-)", false);
+    task("fraction without digits", R"(,"estimate_minutes":1.)", false);
+    task("attachment size with a fraction",
+         R"(,"attachments":[{"uuid":"a","name":"n","size":1500.7}])", false);
+    task("attachment size as text", R"(,"attachments":[{"name":"n","size":"12"}])", false);
+    task("list element not an object", R"(,"checklist":[1])", false);
+    task("date as number", R"(,"due_at":20240305)", false);
+    task("date as bool", R"(,"due_at":true)", false);
+    task("unparsable date text", R"(,"due_at":"soon")", true);
+    task("enum as number", R"(,"priority":3)", true);
+    task("bad literal", R"(,"note":nul)", false);
+    task("literal run on", R"(,"note":nullx)", false);
+    task("missing comma", R"( "note":"x")", false);
+    task("trailing comma", R"(,"note":"x",)", false);
+    QByteArray deep = ",\"x\":";
+    for (int i = 0; i < 100; ++i) deep += '[';
+    for (int i = 0; i < 100; ++i) deep += ']';
+    task("deep nesting in an unknown member", deep, false);
+    QByteArray many;
+    for (int i = 0; i < 40; ++i)
+        many += ",\"m" + QByteArray::number(i) + "\":" + QByteArray::number(i);
+    task("many members", many, false);
+
+    const auto envelope = [](const char *name, const QByteArray& text, bool direct) {
+        QTest::newRow(name) << QStringLiteral("tasks") << text << direct;
+    };
+    const QByteArray good = envelopeAround(kTask + "}");
+    envelope("byte order mark", "\xef\xbb\xbf" + good, false);
+    envelope("trailing text", good + "x", false);
+    envelope("trailing whitespace", good + " \n", true);
+    envelope("cut short", good.left(good.size() - 5), false);
+    envelope("empty", "", false);
+    envelope("not an object", "[]", false);
+    envelope("payload not an object", R"({"uuid":"k","payload":[]})", false);
+    envelope("numeric uuid", R"({"uuid":5,"payload":{"uuid":"t"}})", false);
+    envelope("no flags, no stamp", R"({"uuid":"k","payload":{"uuid":"t"}})", true);
+    envelope("null flags", R"({"uuid":"k","payload":{"uuid":"t"},"deleted":null,"dirty":null})",
+             true);
+    envelope("flag as text", R"({"uuid":"k","payload":{"uuid":"t"},"deleted":"no"})", false);
+    envelope("stamp as float", R"({"uuid":"k","payload":{"uuid":"t"},"updated_ms":1.5})", false);
+    envelope("stamp beyond int64",
+             R"({"uuid":"k","payload":{"uuid":"t"},"updated_ms":9223372036854775808})", false);
+    envelope("stamp as text", R"({"uuid":"k","payload":{"uuid":"t"},"updated_ms":"1"})", false);
+    envelope("deleted, payload unreadable", R"({"uuid":"k","payload":{"title":5},"deleted":true})",
+             true);
+    envelope("deleted twice, last says live",
+             R"({"uuid":"k","payload":{"uuid":"t"},"deleted":true,"deleted":false})", true);
+}
+
+void TestRecordView::readsAsTheParsedTreeDoes() {
+    QFETCH(QString, collection);
+    QFETCH(QByteArray, text);
+    QFETCH(bool, straight);
+    const auto [tree, view] = readersOf(collection);
+    const std::string source = text.toStdString();
+    bool same = false;
+    const QString read = view(source, same);
+    if (straight) {
+        QCOMPARE(read, tree(source));
+        QVERIFY(same);
+    } else {
+        QCOMPARE(read, QStringLiteral("undecided"));
+    }
+}
+
+QTEST_GUILESS_MAIN(TestRecordView)
+#include "tst_record_view.moc"
