@@ -8,22 +8,17 @@
 #include "core/sync/sync_engine.h"
 
 #include "support/fake_secure_storage.h"
-#include "support/qml_test_env.h"
 #include "support/qml_ui.h"
 #include "support/test_server.h"
+#include "support/view_test.h"
 #include "support/wait_for.h"
 
-#include <QtQml/qqmlextensionplugin.h>
 #include <QQmlEngine>
 #include <QQuickItem>
-#include <QQuickStyle>
 #include <QQuickWindow>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
-
-Q_IMPORT_QML_PLUGIN(Korvalt_CorePlugin)
-Q_IMPORT_QML_PLUGIN(KorvaltPlugin)
 
 namespace {
 
@@ -41,14 +36,11 @@ void typeInto(QQuickWindow *window, QQuickItem *field, const QString& text) {
 
 }  // namespace
 
-class TestAuthE2e : public QObject {
+class TestAuthE2e : public ViewTest {
     Q_OBJECT
 
   private slots:
-    void initTestCase() {
-        prepareQmlTestEnvironment();
-        QQuickStyle::setStyle(QStringLiteral("Material"));
-    }
+    void initTestCase() { prepareViews(false); }
 
     void newUserRegistersVerifiesAndReachesTheHomeShell_data() {
         QTest::addColumn<QString>("language");

@@ -2,20 +2,14 @@
 // chevrons, a tap on a day, and today's ring while another day is chosen.
 #include "core/l10n/localization.h"
 #include "core/repos/repos.h"
-#include "support/app_view_env.h"
-#include "support/qml_test_env.h"
 #include "support/qml_ui.h"
+#include "support/view_test.h"
 
-#include <QtQml/qqmlextensionplugin.h>
 #include <QQuickItem>
-#include <QQuickStyle>
 #include <QQuickWindow>
 #include <QTest>
 
 #include <memory>
-
-Q_IMPORT_QML_PLUGIN(Korvalt_CorePlugin)
-Q_IMPORT_QML_PLUGIN(KorvaltPlugin)
 
 namespace {
 
@@ -23,21 +17,12 @@ const QDateTime kNow(QDate(2024, 10, 5), QTime(10, 0));
 
 }  // namespace
 
-class TestCalendarViews : public QObject {
+class TestCalendarViews : public ViewTest {
     Q_OBJECT
 
   private slots:
-    void initTestCase() {
-        prepareQmlTestEnvironment();
-        QQuickStyle::setStyle(QStringLiteral("Material"));
-        localizationProvider().init();
-    }
-    void cleanup() {
-        m_window = nullptr;
-        m_view.reset();
-        m_warnings.reset();
-        localizationProvider().setLanguage(QStringLiteral("en"));
-    }
+    void initTestCase() { prepareViews(); }
+    void cleanup() { tearDownView(); }
 
     void theMonthSwitchesAndADayIsChosen_data() {
         QTest::addColumn<QString>("language");
@@ -114,14 +99,13 @@ class TestCalendarViews : public QObject {
 
   private:
     void givenApp(const QString& language) {
-        localizationProvider().setLanguage(language);
-        m_view = std::make_unique<AppViewEnv>();
-        m_view->client().givenSignedIn();
+        useLanguage(language);
+        givenSignedInApp();
         m_view->client().now = kNow;
     }
     void openCalendar(const QString& language) {
         if (!m_view) givenApp(language);
-        m_warnings = std::make_unique<WarningCollector>();
+        collectWarnings();
         m_window = m_view->mountOnMorePage(QSize(1000, 800), QStringLiteral("openCalendar"),
                                            QStringLiteral("calendarScreen"));
         QVERIFY(m_window);
@@ -130,9 +114,6 @@ class TestCalendarViews : public QObject {
     QQuickItem *fillOf(QQuickItem *cell) const {
         return findAny(cell, QStringLiteral("calendarDayFill"));
     }
-    QQuickItem *item(const QString& name) const {
-        return findVisible(m_window->contentItem(), name);
-    }
     QStringList ourWarnings() {
         QStringList ours;
         for (const QString& line : m_warnings->takeAll()) {
@@ -140,10 +121,6 @@ class TestCalendarViews : public QObject {
         }
         return ours;
     }
-
-    std::unique_ptr<AppViewEnv> m_view;
-    std::unique_ptr<WarningCollector> m_warnings;
-    QQuickWindow *m_window = nullptr;
 };
 
 QTEST_MAIN(TestCalendarViews)

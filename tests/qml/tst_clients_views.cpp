@@ -6,23 +6,17 @@
 #include "core/repos/repos.h"
 #include "core/utils/formats.h"
 #include "core/widgets/popup_registry.h"
-#include "support/app_view_env.h"
 #include "support/fake_url_opener.h"
 #include "support/finance_records.h"
-#include "support/qml_test_env.h"
 #include "support/qml_ui.h"
 #include "support/test_uuid.h"
+#include "support/view_test.h"
 
-#include <QtQml/qqmlextensionplugin.h>
 #include <QQuickItem>
-#include <QQuickStyle>
 #include <QQuickWindow>
 #include <QTest>
 
 #include <memory>
-
-Q_IMPORT_QML_PLUGIN(Korvalt_CorePlugin)
-Q_IMPORT_QML_PLUGIN(KorvaltPlugin)
 
 namespace {
 
@@ -58,27 +52,14 @@ void givenClients() {
 
 }  // namespace
 
-class TestClientsViews : public QObject {
+class TestClientsViews : public ViewTest {
     Q_OBJECT
 
   private slots:
-    void initTestCase() {
-        prepareQmlTestEnvironment();
-        QQuickStyle::setStyle(QStringLiteral("Material"));
-        localizationProvider().init();
-    }
-    void cleanup() {
-        m_window = nullptr;
-        m_view.reset();
-        m_warnings.reset();
-        localizationProvider().setLanguage(QStringLiteral("en"));
-    }
+    void initTestCase() { prepareViews(); }
+    void cleanup() { tearDownView(); }
 
-    void languages_data() {
-        QTest::addColumn<QString>("language");
-        QTest::newRow("fa") << "fa";
-        QTest::newRow("en") << "en";
-    }
+    void languages_data() { languageRows(); }
 
     void theSheetShowsContactsAccountAndProjects_data() { languages_data(); }
     void theSheetShowsContactsAccountAndProjects() {
@@ -199,11 +180,10 @@ class TestClientsViews : public QObject {
 
   private:
     void openClients(const QString& language, bool withClients) {
-        localizationProvider().setLanguage(language);
-        m_view = std::make_unique<AppViewEnv>();
-        m_view->client().givenSignedIn();
+        useLanguage(language);
+        givenSignedInApp();
         if (withClients) givenClients();
-        m_warnings = std::make_unique<WarningCollector>();
+        collectWarnings();
         m_window = m_view->mountOnMorePage(QSize(900, 1300), QStringLiteral("openClients"),
                                            QStringLiteral("clientsScreen"));
         QVERIFY(m_window);
@@ -215,9 +195,6 @@ class TestClientsViews : public QObject {
             item(name)->mapToItem(m_window->contentItem(), item(name)->boundingRect().center())));
         QTest::qWait(300);
     }
-    QQuickItem *item(const QString& name) const {
-        return findVisible(m_window->contentItem(), name);
-    }
     QStringList ourWarnings() {
         QStringList ours;
         for (const QString& line : m_warnings->takeAll()) {
@@ -225,10 +202,6 @@ class TestClientsViews : public QObject {
         }
         return ours;
     }
-
-    std::unique_ptr<AppViewEnv> m_view;
-    std::unique_ptr<WarningCollector> m_warnings;
-    QQuickWindow *m_window = nullptr;
 };
 
 QTEST_MAIN(TestClientsViews)

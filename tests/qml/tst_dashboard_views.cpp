@@ -6,16 +6,14 @@
 #include "core/utils/formats.h"
 #include "features/reports/report_calculator.h"
 #include "features/timer/timer_controller.h"
-#include "support/app_view_env.h"
 #include "support/finance_records.h"
-#include "support/qml_test_env.h"
 #include "support/qml_ui.h"
 #include "support/test_uuid.h"
+#include "support/view_test.h"
 #include "support/wait_for.h"
 
 #include <QMetaObject>
 #include <QQuickItem>
-#include <QQuickStyle>
 #include <QQuickWindow>
 #include <QSignalBlocker>
 #include <QTest>
@@ -57,23 +55,16 @@ void givenADay() {
 
 }  // namespace
 
-class TestDashboardViews : public QObject {
+class TestDashboardViews : public ViewTest {
     Q_OBJECT
 
   private slots:
-    void initTestCase() {
-        prepareQmlTestEnvironment();
-        QQuickStyle::setStyle(QStringLiteral("Material"));
-        localizationProvider().init();
-    }
-    void init() {
-        m_view = std::make_unique<AppViewEnv>();
-        m_view->client().givenSignedIn();
-    }
+    void initTestCase() { prepareViews(); }
+    void init() { givenSignedInApp(); }
     void cleanup() {
         m_window = nullptr;
         m_view.reset();
-        localizationProvider().setLanguage(QStringLiteral("en"));
+        useLanguage(QStringLiteral("en"));
     }
 
     void dashboardAndReports_data();
@@ -99,13 +90,10 @@ class TestDashboardViews : public QObject {
     void mount(const QString& language, int width);
     void startTimer(const QString& projectUuid, bool paused);
     void shot(const QString& name);
-
-    std::unique_ptr<AppViewEnv> m_view;
-    QQuickWindow *m_window = nullptr;
 };
 
 void TestDashboardViews::mount(const QString& language, int width) {
-    localizationProvider().setLanguage(language);
+    useLanguage(language);
     QString error;
     m_window = m_view->mount(QSize(width, 800), &error);
     QVERIFY2(m_window, qPrintable(error));

@@ -5,18 +5,16 @@
 #include "core/utils/formats.h"
 #include "core/widgets/popup_registry.h"
 #include "core/widgets/snack_host.h"
-#include "support/qml_test_env.h"
 #include "support/qml_ui.h"
+#include "support/view_test.h"
 #include "support/wait_for.h"
 
-#include <QtQml/qqmlextensionplugin.h>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
-#include <QQuickStyle>
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QTest>
@@ -24,9 +22,6 @@
 #include <memory>
 
 #include <unistd.h>
-
-Q_IMPORT_QML_PLUGIN(Korvalt_CorePlugin)
-Q_IMPORT_QML_PLUGIN(KorvaltPlugin)
 
 namespace {
 
@@ -65,7 +60,7 @@ class Settled {
 
 // The app's own open and save panel, used as a person would where no desktop
 // portal runs, reaching the caller as the portal's answer does.
-class TestFilePanel : public QObject {
+class TestFilePanel : public ViewTest {
     Q_OBJECT
 
   private slots:
@@ -112,12 +107,10 @@ class TestFilePanel : public QObject {
 };
 
 void TestFilePanel::initTestCase() {
-    prepareQmlTestEnvironment();
     // No session bus: the app's own panel answers, as on a bare X session.
     qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/korvalt-test-bus");
-    QQuickStyle::setStyle(QStringLiteral("Material"));
+    prepareViews();
     m_engine.addImportPath(QStringLiteral("qrc:/"));
-    localizationProvider().init();
     m_oldHome = qgetenv("HOME");
     m_oldConfig = qgetenv("XDG_CONFIG_HOME");
 }
@@ -153,9 +146,7 @@ void TestFilePanel::cleanup() {
 }
 
 void TestFilePanel::languages() {
-    QTest::addColumn<QString>("language");
-    QTest::newRow("fa") << "fa";
-    QTest::newRow("en") << "en";
+    languageRows();
 }
 
 bool TestFilePanel::panelShows(const QString& name) const {
@@ -197,7 +188,7 @@ void TestFilePanel::savesATypedNameInAnotherFolder_data() {
 // Into a folder by the mouse, under a name of the user's own, without its ending.
 void TestFilePanel::savesATypedNameInAnotherFolder() {
     QFETCH(QString, language);
-    localizationProvider().setLanguage(language);
+    useLanguage(language);
     const QString typed =
         language == QLatin1String("fa") ? QStringLiteral("گزارش آذر") : QStringLiteral("December");
     QCoro::Task<bool> saving =
@@ -242,7 +233,7 @@ void TestFilePanel::keepsTheTypedNameAfterABreadcrumb_data() {
 
 void TestFilePanel::keepsTheTypedNameAfterABreadcrumb() {
     QFETCH(QString, language);
-    localizationProvider().setLanguage(language);
+    useLanguage(language);
     QCoro::Task<bool> saving =
         SavePanel::save("csv", QStringLiteral("tasks.csv"), QStringLiteral("text/csv"));
     const Settled settled(saving);
@@ -276,7 +267,7 @@ void TestFilePanel::asksBeforeSavingOverAFile_data() {
 
 void TestFilePanel::asksBeforeSavingOverAFile() {
     QFETCH(QString, language);
-    localizationProvider().setLanguage(language);
+    useLanguage(language);
     QCoro::Task<bool> saving =
         SavePanel::save("new", QStringLiteral("report"), QStringLiteral("application/pdf"));
     const Settled settled(saving);
@@ -304,7 +295,7 @@ void TestFilePanel::opensAFileByKeyboardAlone_data() {
 
 void TestFilePanel::opensAFileByKeyboardAlone() {
     QFETCH(QString, language);
-    localizationProvider().setLanguage(language);
+    useLanguage(language);
     // The support ticket's picture picker: pictures first, other files a choice away.
     QCoro::Task<std::optional<QString>> opening = openPanelProvider().chooseFile(imageFileKinds());
     const Settled settled(opening);
@@ -334,7 +325,7 @@ void TestFilePanel::aFolderThatCannotBeWrittenIsTheCallersError_data() {
 
 void TestFilePanel::aFolderThatCannotBeWrittenIsTheCallersError() {
     QFETCH(QString, language);
-    localizationProvider().setLanguage(language);
+    useLanguage(language);
     const QString locked = documents() + QStringLiteral("/Archive");
     QVERIFY(QFile::setPermissions(locked, QFile::ReadOwner | QFile::ExeOwner));
     // Root writes anywhere: judge by the folder's mode bits, as for anyone else.
@@ -375,7 +366,7 @@ void TestFilePanel::cancels() {
     QFETCH(QString, language);
     QFETCH(bool, saving);
     QFETCH(bool, byEscape);
-    localizationProvider().setLanguage(language);
+    useLanguage(language);
     const auto userCancels = [&] {
         QTRY_VERIFY(panelShows(QStringLiteral("Photos")));
         if (byEscape)

@@ -6,23 +6,18 @@
 #include "core/widgets/snack_host.h"
 #include "features/finance/invoice_form.h"
 #include "support/finance_records.h"
-#include "support/qml_test_env.h"
 #include "support/qml_ui.h"
 #include "support/store_fixture.h"
 #include "support/test_uuid.h"
+#include "support/view_test.h"
 
-#include <QtQml/qqmlextensionplugin.h>
 #include <QDir>
 #include <QQmlEngine>
 #include <QQuickItem>
-#include <QQuickStyle>
 #include <QQuickWindow>
 #include <QTest>
 
 #include <memory>
-
-Q_IMPORT_QML_PLUGIN(Korvalt_CorePlugin)
-Q_IMPORT_QML_PLUGIN(KorvaltPlugin)
 
 namespace {
 
@@ -74,18 +69,16 @@ ApplicationWindow {
 
 }  // namespace
 
-class TestFinanceFormsViews : public QObject {
+class TestFinanceFormsViews : public ViewTest {
     Q_OBJECT
 
   private slots:
     void initTestCase() {
-        prepareQmlTestEnvironment();
-        QQuickStyle::setStyle(QStringLiteral("Material"));
+        prepareViews();
         m_engine.addImportPath(QStringLiteral("qrc:/"));
-        localizationProvider().init();
     }
     void init() {
-        localizationProvider().setLanguage(QStringLiteral("en"));
+        useLanguage(QStringLiteral("en"));
         m_store = std::make_unique<StoreFixture>();
         m_store->open();
         clientsRepoProvider().save({.uuid = uuidOf(1), .name = QStringLiteral("Ali")});
@@ -113,7 +106,7 @@ class TestFinanceFormsViews : public QObject {
     }
     void anInvoiceIsWrittenSavedAndPaidFromItsPage() {
         QFETCH(QString, language);
-        localizationProvider().setLanguage(language);
+        useLanguage(language);
         showWindow();
         if (QTest::currentTestFailed()) return;
         call("openInvoice", QString(), uuidOf(10));
@@ -178,7 +171,7 @@ class TestFinanceFormsViews : public QObject {
     }
     void tilesAndTheExpenseSheetInBothDirections() {
         QFETCH(QString, language);
-        localizationProvider().setLanguage(language);
+        useLanguage(language);
         invoicesRepoProvider().save(testInvoice(1, 1000, InvoiceStatus::paid));
         invoicesRepoProvider().save(testInvoice(2, 500, InvoiceStatus::sent));
         PaymentRecord own = testPayment(100, 1, 1500);

@@ -9,25 +9,20 @@
 #include "core/widgets/snack_host.h"
 #include "features/finance/finance_summary.h"
 #include "support/finance_records.h"
-#include "support/qml_test_env.h"
 #include "support/qml_ui.h"
 #include "support/store_fixture.h"
 #include "support/test_uuid.h"
+#include "support/view_test.h"
 
-#include <QtQml/qqmlextensionplugin.h>
 #include <QDir>
 #include <QGuiApplication>
 #include <QQmlEngine>
 #include <QQuickItem>
-#include <QQuickStyle>
 #include <QQuickWindow>
 #include <QStyleHints>
 #include <QTest>
 
 #include <memory>
-
-Q_IMPORT_QML_PLUGIN(Korvalt_CorePlugin)
-Q_IMPORT_QML_PLUGIN(KorvaltPlugin)
 
 namespace {
 
@@ -86,7 +81,7 @@ void seed() {
 
 }  // namespace
 
-class TestFinanceScreen : public QObject {
+class TestFinanceScreen : public ViewTest {
     Q_OBJECT
 
   private slots:
@@ -117,15 +112,13 @@ class TestFinanceScreen : public QObject {
 };
 
 void TestFinanceScreen::initTestCase() {
-    prepareQmlTestEnvironment();
-    QQuickStyle::setStyle(QStringLiteral("Material"));
+    prepareViews();
     m_engine.addImportPath(QStringLiteral("qrc:/"));
-    localizationProvider().init();
     Formats::setSystemLocale(QLocale(QStringLiteral("en_US")));
 }
 
 void TestFinanceScreen::init() {
-    localizationProvider().setLanguage(QStringLiteral("en"));
+    useLanguage(QStringLiteral("en"));
     DeviceClock::setSourceForTesting([] { return kNow; });
     m_store = std::make_unique<StoreFixture>();
     m_store->open();
@@ -289,14 +282,12 @@ void TestFinanceScreen::heldDragOnTheChartMovesTheSelectionNotThePage() {
 }
 
 void TestFinanceScreen::looksRightInBothDirections_data() {
-    QTest::addColumn<QString>("language");
-    QTest::newRow("fa") << "fa";
-    QTest::newRow("en") << "en";
+    languageRows();
 }
 
 void TestFinanceScreen::looksRightInBothDirections() {
     QFETCH(QString, language);
-    localizationProvider().setLanguage(language);
+    useLanguage(language);
     showWindow();
     QQuickItem *strip = findVisible(root(), QStringLiteral("financeTabs"));
     QVERIFY(strip);

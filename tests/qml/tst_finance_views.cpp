@@ -6,24 +6,19 @@
 #include "core/widgets/snack_host.h"
 #include "features/finance/surplus_transfer.h"
 #include "support/finance_records.h"
-#include "support/qml_test_env.h"
 #include "support/qml_ui.h"
 #include "support/store_fixture.h"
 #include "support/test_uuid.h"
+#include "support/view_test.h"
 
-#include <QtQml/qqmlextensionplugin.h>
 #include <QDir>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickItemGrabResult>
-#include <QQuickStyle>
 #include <QQuickWindow>
 #include <QTest>
 
 #include <memory>
-
-Q_IMPORT_QML_PLUGIN(Korvalt_CorePlugin)
-Q_IMPORT_QML_PLUGIN(KorvaltPlugin)
 
 namespace {
 
@@ -75,7 +70,7 @@ ApplicationWindow {
 
 }  // namespace
 
-class TestFinanceViews : public QObject {
+class TestFinanceViews : public ViewTest {
     Q_OBJECT
 
   private slots:
@@ -118,14 +113,12 @@ class TestFinanceViews : public QObject {
 };
 
 void TestFinanceViews::initTestCase() {
-    prepareQmlTestEnvironment();
-    QQuickStyle::setStyle(QStringLiteral("Material"));
+    prepareViews();
     m_engine.addImportPath(QStringLiteral("qrc:/"));
-    localizationProvider().init();
 }
 
 void TestFinanceViews::init() {
-    localizationProvider().setLanguage(QStringLiteral("en"));
+    useLanguage(QStringLiteral("en"));
     m_store = std::make_unique<StoreFixture>();
     m_store->open();
     clientsRepoProvider().save({.uuid = uuidOf(1), .name = QStringLiteral("Ali")});
@@ -254,14 +247,12 @@ void TestFinanceViews::vanishedTargetFails() {
 }
 
 void TestFinanceViews::looksRightInBothDirections_data() {
-    QTest::addColumn<QString>("language");
-    QTest::newRow("fa") << "fa";
-    QTest::newRow("en") << "en";
+    languageRows();
 }
 
 void TestFinanceViews::looksRightInBothDirections() {
     QFETCH(QString, language);
-    localizationProvider().setLanguage(language);
+    useLanguage(language);
     showWindow();
     seedSurplus();
     financeFilterProvider().setPeriod(FinancePeriod::custom);

@@ -1,17 +1,13 @@
 #include "core/l10n/localization.h"
 #include "core/utils/formats.h"
 #include "core/utils/haptics.h"
-#include "support/qml_test_env.h"
+#include "support/view_test.h"
 
-#include <QtQml/qqmlextensionplugin.h>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QTest>
 
 #include <memory>
-
-Q_IMPORT_QML_PLUGIN(Korvalt_CorePlugin)
-Q_IMPORT_QML_PLUGIN(KorvaltPlugin)
 
 namespace {
 
@@ -55,7 +51,7 @@ void givenLanguage(const QString& code) {
 }  // namespace
 
 // What a view gets when it calls the formatting singletons: finished text.
-class TestFormatsQml : public QObject {
+class TestFormatsQml : public ViewTest {
     Q_OBJECT
 
   private slots:
@@ -73,9 +69,8 @@ class TestFormatsQml : public QObject {
 };
 
 void TestFormatsQml::initTestCase() {
-    prepareQmlTestEnvironment();
+    prepareViews();
     m_engine.addImportPath(QStringLiteral("qrc:/"));
-    localizationProvider().init();
     Formats::setSystemLocale(QLocale(QLocale::English, QLocale::UnitedStates));
     Haptics::setSinkForTesting([this](Haptics::Kind) { ++m_ticks; });
 }

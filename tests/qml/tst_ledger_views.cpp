@@ -7,21 +7,16 @@
 #include "core/widgets/popup_registry.h"
 #include "core/widgets/snack_host.h"
 #include "features/ledger/ledger_month.h"
-#include "support/qml_test_env.h"
 #include "support/qml_ui.h"
 #include "support/store_fixture.h"
+#include "support/view_test.h"
 
-#include <QtQml/qqmlextensionplugin.h>
 #include <QQmlEngine>
 #include <QQuickItem>
-#include <QQuickStyle>
 #include <QQuickWindow>
 #include <QTest>
 
 #include <memory>
-
-Q_IMPORT_QML_PLUGIN(Korvalt_CorePlugin)
-Q_IMPORT_QML_PLUGIN(KorvaltPlugin)
 
 namespace {
 
@@ -48,15 +43,13 @@ QDateTime jalali(int y, int m, int d, int hour = 0) {
 
 }  // namespace
 
-class TestLedgerViews : public QObject {
+class TestLedgerViews : public ViewTest {
     Q_OBJECT
 
   private slots:
     void initTestCase() {
-        prepareQmlTestEnvironment();
-        QQuickStyle::setStyle(QStringLiteral("Material"));
+        prepareViews();
         m_engine.addImportPath(QStringLiteral("qrc:/"));
-        localizationProvider().init();
     }
     void init() {
         DeviceClock::setSourceForTesting([] { return jalali(1404, 1, 10, 9); });
@@ -140,7 +133,7 @@ class TestLedgerViews : public QObject {
 
   private:
     void showIn(const QString& language) {
-        localizationProvider().setLanguage(language);
+        useLanguage(language);
         QString error;
         m_window.reset(showQmlWindow(&m_engine, kWindowQml,
                                      QUrl(QStringLiteral("qrc:/tst_ledger_views/Window.qml")),

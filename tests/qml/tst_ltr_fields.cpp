@@ -2,20 +2,15 @@
 // inside a right-to-left window, down to their placeholder and eye button;
 // a quantity field refuses a decimal point and says so.
 #include "core/l10n/localization.h"
-#include "support/qml_test_env.h"
 #include "support/qml_ui.h"
+#include "support/view_test.h"
 
-#include <QtQml/qqmlextensionplugin.h>
 #include <QQmlEngine>
 #include <QQuickItem>
-#include <QQuickStyle>
 #include <QQuickWindow>
 #include <QTest>
 
 #include <memory>
-
-Q_IMPORT_QML_PLUGIN(Korvalt_CorePlugin)
-Q_IMPORT_QML_PLUGIN(KorvaltPlugin)
 
 namespace {
 
@@ -51,7 +46,7 @@ QQuickItem *textItem(QQuickItem *root, const QString& text) {
 
 }  // namespace
 
-class TestLtrFields : public QObject {
+class TestLtrFields : public ViewTest {
     Q_OBJECT
 
     QQmlEngine m_engine;
@@ -59,10 +54,8 @@ class TestLtrFields : public QObject {
 
   private slots:
     void initTestCase() {
-        prepareQmlTestEnvironment();
-        QQuickStyle::setStyle(QStringLiteral("Material"));
-        localizationProvider().init();
-        localizationProvider().setLanguage(QStringLiteral("fa"));
+        prepareViews();
+        useLanguage(QStringLiteral("fa"));
         m_engine.addImportPath(QStringLiteral("qrc:/"));
         QString error;
         m_window.reset(showQmlWindow(

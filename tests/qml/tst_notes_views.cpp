@@ -3,20 +3,14 @@
 #include "core/l10n/localization.h"
 #include "core/repos/repos.h"
 #include "core/widgets/popup_registry.h"
-#include "support/app_view_env.h"
-#include "support/qml_test_env.h"
 #include "support/qml_ui.h"
+#include "support/view_test.h"
 
-#include <QtQml/qqmlextensionplugin.h>
 #include <QQuickItem>
-#include <QQuickStyle>
 #include <QQuickWindow>
 #include <QTest>
 
 #include <memory>
-
-Q_IMPORT_QML_PLUGIN(Korvalt_CorePlugin)
-Q_IMPORT_QML_PLUGIN(KorvaltPlugin)
 
 namespace {
 
@@ -33,27 +27,14 @@ void givenNote(const QString& title) {
 
 }  // namespace
 
-class TestNotesViews : public QObject {
+class TestNotesViews : public ViewTest {
     Q_OBJECT
 
   private slots:
-    void initTestCase() {
-        prepareQmlTestEnvironment();
-        QQuickStyle::setStyle(QStringLiteral("Material"));
-        localizationProvider().init();
-    }
-    void cleanup() {
-        m_window = nullptr;
-        m_view.reset();
-        m_warnings.reset();
-        localizationProvider().setLanguage(QStringLiteral("en"));
-    }
+    void initTestCase() { prepareViews(); }
+    void cleanup() { tearDownView(); }
 
-    void languages_data() {
-        QTest::addColumn<QString>("language");
-        QTest::newRow("fa") << "fa";
-        QTest::newRow("en") << "en";
-    }
+    void languages_data() { languageRows(); }
 
     void aNewNoteIsWrittenInTheSheet_data() { languages_data(); }
     void aNewNoteIsWrittenInTheSheet() {
@@ -127,12 +108,11 @@ class TestNotesViews : public QObject {
 
   private:
     void openNotes(const QString& language) {
-        localizationProvider().setLanguage(language);
-        m_view = std::make_unique<AppViewEnv>();
-        m_view->client().givenSignedIn();
+        useLanguage(language);
+        givenSignedInApp();
         if (givenNoteBeforeMount) givenNote(QStringLiteral("Plan"));
         givenNoteBeforeMount = false;
-        m_warnings = std::make_unique<WarningCollector>();
+        collectWarnings();
         m_window = m_view->mountOnMorePage(QSize(900, 800), QStringLiteral("openNotes"),
                                            QStringLiteral("notesScreen"));
         QVERIFY(m_window);
@@ -140,7 +120,7 @@ class TestNotesViews : public QObject {
     // Leftwards under en, rightwards under fa.
     void swipeEndToStart() {
         QQuickItem *card = item("note-" + kNote);
-        const bool rtl = localizationProvider().isRtl();
+        const bool rtl = rightToLeft();
         const qreal w = card->width();
         const QPoint from =
             card->mapToScene(QPointF(rtl ? 30 : w - 30, card->height() / 2)).toPoint();
@@ -152,9 +132,6 @@ class TestNotesViews : public QObject {
         }
         QTest::mouseRelease(m_window, Qt::LeftButton, {}, to);
     }
-    QQuickItem *item(const QString& name) const {
-        return findVisible(m_window->contentItem(), name);
-    }
     QStringList ourWarnings() {
         QStringList ours;
         for (const QString& line : m_warnings->takeAll()) {
@@ -164,9 +141,6 @@ class TestNotesViews : public QObject {
     }
 
     bool givenNoteBeforeMount = false;
-    std::unique_ptr<AppViewEnv> m_view;
-    std::unique_ptr<WarningCollector> m_warnings;
-    QQuickWindow *m_window = nullptr;
 };
 
 QTEST_MAIN(TestNotesViews)

@@ -6,22 +6,16 @@
 #include "core/sync/sync_engine.h"
 #include "core/widgets/popup_registry.h"
 #include "core/widgets/snack_host.h"
-#include "support/app_view_env.h"
-#include "support/qml_test_env.h"
 #include "support/qml_ui.h"
 #include "support/test_server.h"
+#include "support/view_test.h"
 #include "support/wait_for.h"
 
-#include <QtQml/qqmlextensionplugin.h>
 #include <QQuickItem>
-#include <QQuickStyle>
 #include <QQuickWindow>
 #include <QTest>
 
 #include <memory>
-
-Q_IMPORT_QML_PLUGIN(Korvalt_CorePlugin)
-Q_IMPORT_QML_PLUGIN(KorvaltPlugin)
 
 namespace {
 
@@ -30,15 +24,11 @@ const QString kPassword = QStringLiteral("password123");
 
 }  // namespace
 
-class TestProfileView : public QObject {
+class TestProfileView : public ViewTest {
     Q_OBJECT
 
   private slots:
-    void initTestCase() {
-        prepareQmlTestEnvironment();
-        QQuickStyle::setStyle(QStringLiteral("Material"));
-        localizationProvider().init();
-    }
+    void initTestCase() { prepareViews(); }
     void init();
     void cleanup();
 
@@ -60,15 +50,12 @@ class TestProfileView : public QObject {
     void click(QQuickItem *target) { clickItem(m_window, target); }
     void replaceText(QQuickItem *field, const QString& text);
 
-    std::unique_ptr<WarningCollector> m_warnings;
     std::unique_ptr<TestServer> m_server;
-    std::unique_ptr<AppViewEnv> m_view;
-    QQuickWindow *m_window = nullptr;
 };
 
 void TestProfileView::init() {
-    m_warnings = std::make_unique<WarningCollector>();
-    localizationProvider().setLanguage(QStringLiteral("en"));
+    collectWarnings();
+    useLanguage(QStringLiteral("en"));
     m_server = std::make_unique<TestServer>();
     QVERIFY(m_server->isRunning());
     qputenv("KORVALT_API_URL", m_server->baseUrl().toUtf8());

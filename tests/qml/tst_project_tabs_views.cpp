@@ -11,24 +11,18 @@
 #include "features/finance/income_form.h"
 #include "features/tasks/task_attachments.h"
 #include "features/tasks/task_labels.h"
-#include "support/app_view_env.h"
 #include "support/fake_save_panel.h"
-#include "support/qml_test_env.h"
 #include "support/qml_ui.h"
 #include "support/test_images.h"
+#include "support/view_test.h"
 
-#include <QtQml/qqmlextensionplugin.h>
 #include <QQmlContext>
 #include <QQmlExpression>
 #include <QQuickItem>
-#include <QQuickStyle>
 #include <QQuickWindow>
 #include <QTest>
 
 #include <memory>
-
-Q_IMPORT_QML_PLUGIN(Korvalt_CorePlugin)
-Q_IMPORT_QML_PLUGIN(KorvaltPlugin)
 
 namespace {
 
@@ -65,18 +59,13 @@ QByteArray document() {
 
 }  // namespace
 
-class TestProjectTabsViews : public QObject {
+class TestProjectTabsViews : public ViewTest {
     Q_OBJECT
 
   private slots:
-    void initTestCase() {
-        prepareQmlTestEnvironment();
-        QQuickStyle::setStyle(QStringLiteral("Material"));
-        localizationProvider().init();
-    }
+    void initTestCase() { prepareViews(); }
     void init() {
-        m_view = std::make_unique<AppViewEnv>();
-        m_view->client().givenSignedIn();
+        givenSignedInApp();
         // The files of the store, as the server keeps them.
         m_view->client().fake().setHandler([](const HttpRequest& request) {
             const QString url = request.url.toString();
@@ -87,14 +76,14 @@ class TestProjectTabsViews : public QObject {
             return HttpResponse::reply(200, "{}");
         });
         givenAProjectWithTasksFilesAndPayments();
-        m_warnings = std::make_unique<WarningCollector>();
+        collectWarnings();
     }
     void cleanup() {
         m_window = nullptr;
         m_view.reset();
         m_warnings.reset();
         SavePanel::setInstance(nullptr);
-        localizationProvider().setLanguage(QStringLiteral("en"));
+        useLanguage(QStringLiteral("en"));
     }
 
     void eachTaskTileShowsItsTaskAndATapEditsIt_data() { languages(); }
@@ -263,11 +252,7 @@ class TestProjectTabsViews : public QObject {
     }
 
   private:
-    static void languages() {
-        QTest::addColumn<QString>("language");
-        QTest::newRow("fa") << "fa";
-        QTest::newRow("en") << "en";
-    }
+    static void languages() { languageRows(); }
 
     void givenAProjectWithTasksFilesAndPayments() {
         m_due = QDateTime(QDate::currentDate().addDays(5), QTime(12, 0));
@@ -356,7 +341,7 @@ class TestProjectTabsViews : public QObject {
     }
 
     void openProjectOn(const QString& language, Tab tab) {
-        localizationProvider().setLanguage(language);
+        useLanguage(language);
         QString error;
         m_window = m_view->mount(QSize(900, 1400), &error);
         QVERIFY2(m_window, qPrintable(error));
@@ -405,9 +390,6 @@ class TestProjectTabsViews : public QObject {
         });
     }
 
-    QQuickItem *item(const QString& name) const {
-        return findVisible(m_window->contentItem(), name);
-    }
     QQuickItem *navigator() const {
         return m_window->findChild<QQuickItem *>(QStringLiteral("navigator"));
     }
@@ -473,9 +455,6 @@ class TestProjectTabsViews : public QObject {
         return nullptr;
     }
 
-    std::unique_ptr<AppViewEnv> m_view;
-    std::unique_ptr<WarningCollector> m_warnings;
-    QQuickWindow *m_window = nullptr;
     QDateTime m_due;
 };
 

@@ -4,36 +4,25 @@
 #include "core/repos/repos.h"
 #include "core/widgets/popup_registry.h"
 #include "features/projects/project_form_controller.h"
-#include "support/app_view_env.h"
-#include "support/qml_test_env.h"
 #include "support/qml_ui.h"
+#include "support/view_test.h"
 
-#include <QtQml/qqmlextensionplugin.h>
 #include <QQmlContext>
 #include <QQmlExpression>
 #include <QQuickItem>
-#include <QQuickStyle>
 #include <QQuickWindow>
 #include <QTest>
 
 #include <memory>
 
-Q_IMPORT_QML_PLUGIN(Korvalt_CorePlugin)
-Q_IMPORT_QML_PLUGIN(KorvaltPlugin)
-
-class TestProjectViews : public QObject {
+class TestProjectViews : public ViewTest {
     Q_OBJECT
 
   private slots:
-    void initTestCase() {
-        prepareQmlTestEnvironment();
-        QQuickStyle::setStyle(QStringLiteral("Material"));
-        localizationProvider().init();
-    }
+    void initTestCase() { prepareViews(); }
     void init() {
-        m_view = std::make_unique<AppViewEnv>();
-        m_view->client().givenSignedIn();
-        m_warnings = std::make_unique<WarningCollector>();
+        givenSignedInApp();
+        collectWarnings();
     }
     void cleanup() {
         m_window = nullptr;
@@ -41,14 +30,10 @@ class TestProjectViews : public QObject {
         m_warnings.reset();
     }
 
-    void theFormSavesANewProjectInEveryLayout_data() {
-        QTest::addColumn<QString>("language");
-        QTest::newRow("fa") << "fa";
-        QTest::newRow("en") << "en";
-    }
+    void theFormSavesANewProjectInEveryLayout_data() { languageRows(); }
     void theFormSavesANewProjectInEveryLayout() {
         QFETCH(QString, language);
-        localizationProvider().setLanguage(language);
+        useLanguage(language);
         mountProjectsTab();
         click(item(QStringLiteral("newProjectButton")));
         QTRY_COMPARE(currentPageName(), QStringLiteral("projectFormScreen"));
@@ -80,7 +65,7 @@ class TestProjectViews : public QObject {
     }
 
     void aBlankTitleStaysOnThePageWithItsMessage() {
-        localizationProvider().setLanguage(QStringLiteral("en"));
+        useLanguage(QStringLiteral("en"));
         mountProjectsTab();
         click(item(QStringLiteral("newProjectButton")));
         QTRY_COMPARE(currentPageName(), QStringLiteral("projectFormScreen"));
@@ -92,7 +77,7 @@ class TestProjectViews : public QObject {
     }
 
     void theStatusChipOpensThePickerAndATapSaves() {
-        localizationProvider().setLanguage(QStringLiteral("en"));
+        useLanguage(QStringLiteral("en"));
         Project p;
         p.uuid = QStringLiteral("00000000-0000-4000-8000-000000000001");
         p.title = QStringLiteral("Shop");
@@ -108,14 +93,10 @@ class TestProjectViews : public QObject {
         QTRY_COMPARE(popupRegistryProvider().openCount(), 0);
     }
 
-    void theDetailPageShowsAndAMilestoneIsDragged_data() {
-        QTest::addColumn<QString>("language");
-        QTest::newRow("fa") << "fa";
-        QTest::newRow("en") << "en";
-    }
+    void theDetailPageShowsAndAMilestoneIsDragged_data() { languageRows(); }
     void theDetailPageShowsAndAMilestoneIsDragged() {
         QFETCH(QString, language);
-        localizationProvider().setLanguage(language);
+        useLanguage(language);
         Project p;
         p.uuid = QStringLiteral("00000000-0000-4000-8000-000000000001");
         p.title = QStringLiteral("Shop");
@@ -190,9 +171,6 @@ class TestProjectViews : public QObject {
         homeTabProvider().setTab(1);
         QTRY_VERIFY(item(QStringLiteral("newProjectButton")));
     }
-    QQuickItem *item(const QString& name) const {
-        return findVisible(m_window->contentItem(), name);
-    }
     QQuickItem *currentPage() const {
         auto *navigator = m_window->findChild<QQuickItem *>(QStringLiteral("navigator"));
         if (!navigator || navigator->property("depth").toInt() < 2) return nullptr;
@@ -214,10 +192,6 @@ class TestProjectViews : public QObject {
         }
         return ours;
     }
-
-    std::unique_ptr<AppViewEnv> m_view;
-    std::unique_ptr<WarningCollector> m_warnings;
-    QQuickWindow *m_window = nullptr;
 };
 
 QTEST_MAIN(TestProjectViews)

@@ -5,21 +5,15 @@
 #include "core/repos/repos.h"
 #include "core/utils/device_clock.h"
 #include "features/projects/projects_list_model.h"
-#include "support/app_view_env.h"
-#include "support/qml_test_env.h"
 #include "support/qml_ui.h"
 #include "support/test_uuid.h"
+#include "support/view_test.h"
 
-#include <QtQml/qqmlextensionplugin.h>
 #include <QQuickItem>
-#include <QQuickStyle>
 #include <QQuickWindow>
 #include <QTest>
 
 #include <memory>
-
-Q_IMPORT_QML_PLUGIN(Korvalt_CorePlugin)
-Q_IMPORT_QML_PLUGIN(KorvaltPlugin)
 
 namespace {
 
@@ -50,19 +44,14 @@ void seedProjects() {
 
 }  // namespace
 
-class TestProjectsScreen : public QObject {
+class TestProjectsScreen : public ViewTest {
     Q_OBJECT
 
   private slots:
-    void initTestCase() {
-        prepareQmlTestEnvironment();
-        QQuickStyle::setStyle(QStringLiteral("Material"));
-        localizationProvider().init();
-    }
+    void initTestCase() { prepareViews(); }
     void init() {
-        m_view = std::make_unique<AppViewEnv>();
-        m_view->client().givenSignedIn();
-        m_warnings = std::make_unique<WarningCollector>();
+        givenSignedInApp();
+        collectWarnings();
     }
     void cleanup() {
         m_window = nullptr;
@@ -83,7 +72,7 @@ class TestProjectsScreen : public QObject {
         QFETCH(QString, language);
         QFETCH(int, width);
         QFETCH(int, columns);
-        localizationProvider().setLanguage(language);
+        useLanguage(language);
         seedProjects();
         mountProjectsTab(width);
         ProjectsListModel *model = listModel();
@@ -117,7 +106,7 @@ class TestProjectsScreen : public QObject {
     }
 
     void theSearchNarrowsAndOutlivesATabSwitch() {
-        localizationProvider().setLanguage(QStringLiteral("en"));
+        useLanguage(QStringLiteral("en"));
         seedProjects();
         mountProjectsTab(1280);
         QTRY_COMPARE(cards().size(), 3);
@@ -168,7 +157,7 @@ class TestProjectsScreen : public QObject {
         QFETCH(QString, before);
         QFETCH(QString, choice);
         QFETCH(int, shown);
-        localizationProvider().setLanguage(QStringLiteral("en"));
+        useLanguage(QStringLiteral("en"));
         seedProjects();
         mountProjectsTab(1280);
         listModel()->setShowFinished(true);
@@ -198,7 +187,7 @@ class TestProjectsScreen : public QObject {
     // Rows change kind and pairing under reused delegates: scrolled, folded,
     // filtered and resized, every card keeps whole values.
     void reusedRowsShowWholeCards() {
-        localizationProvider().setLanguage(QStringLiteral("fa"));
+        useLanguage(QStringLiteral("fa"));
         const QDateTime now = DeviceClock::now();
         for (int i = 0; i < 30; ++i) {
             Project p;
@@ -233,7 +222,7 @@ class TestProjectsScreen : public QObject {
     }
 
     void aTappedCardOpensItsProject() {
-        localizationProvider().setLanguage(QStringLiteral("en"));
+        useLanguage(QStringLiteral("en"));
         seedProjects();
         mountProjectsTab(1280);
         QTRY_COMPARE(cards().size(), 3);
@@ -250,7 +239,7 @@ class TestProjectsScreen : public QObject {
     }
 
     void anEmptyListOffersANewProject() {
-        localizationProvider().setLanguage(QStringLiteral("fa"));
+        useLanguage(QStringLiteral("fa"));
         mountProjectsTab(1280);
         QQuickItem *empty = item(QStringLiteral("projectsEmpty"));
         QTRY_VERIFY(empty);
@@ -267,9 +256,6 @@ class TestProjectsScreen : public QObject {
         homeTabProvider().setTab(int(HomeTab::Projects));
         QTRY_VERIFY(item(QStringLiteral("newProjectButton")));
     }
-    [[nodiscard]] QQuickItem *item(const QString& name) const {
-        return findVisible(m_window->contentItem(), name);
-    }
     [[nodiscard]] QList<QQuickItem *> cards() const {
         return allVisible(m_window->contentItem(), QStringLiteral("projectCard"));
     }
@@ -283,10 +269,6 @@ class TestProjectsScreen : public QObject {
         }
         return ours;
     }
-
-    std::unique_ptr<AppViewEnv> m_view;
-    std::unique_ptr<WarningCollector> m_warnings;
-    QQuickWindow *m_window = nullptr;
 };
 
 QTEST_MAIN(TestProjectsScreen)

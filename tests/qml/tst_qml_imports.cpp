@@ -1,19 +1,14 @@
-#include "support/qml_test_env.h"
+#include "support/view_test.h"
 #include "test_paths.h"
 
-#include <QtQml/qqmlextensionplugin.h>
 #include <QDirIterator>
 #include <QFile>
 #include <QQmlComponent>
 #include <QQmlEngine>
-#include <QQuickStyle>
 #include <QRegularExpression>
 #include <QTest>
 
 #include <memory>
-
-Q_IMPORT_QML_PLUGIN(Korvalt_CorePlugin)
-Q_IMPORT_QML_PLUGIN(KorvaltPlugin)
 
 namespace {
 
@@ -36,7 +31,7 @@ void collectImports(const QString& dir, const QStringList& patterns, QSet<QStrin
 
 // Every QML module the app loads must be installed: a missing one fails at
 // run time only.
-class TestQmlImports : public QObject {
+class TestQmlImports : public ViewTest {
     Q_OBJECT
 
   private slots:
@@ -49,8 +44,7 @@ class TestQmlImports : public QObject {
 };
 
 void TestQmlImports::initTestCase() {
-    prepareQmlTestEnvironment();
-    QQuickStyle::setStyle(QStringLiteral("Material"));
+    prepareViews(false);
     m_engine.addImportPath(QStringLiteral("qrc:/"));
 }
 

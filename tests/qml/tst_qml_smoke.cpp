@@ -3,22 +3,17 @@
 #include "features/projects/project_detail_model.h"
 #include "features/tasks/task_form_controller.h"
 #include "features/tasks/tasks_screen.h"
-#include "support/qml_test_env.h"
 #include "support/store_fixture.h"
+#include "support/view_test.h"
 
-#include <QtQml/qqmlextensionplugin.h>
 #include <QColor>
 #include <QDirIterator>
 #include <QFile>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
-#include <QQuickStyle>
 #include <QQuickWindow>
 #include <QTest>
-
-Q_IMPORT_QML_PLUGIN(Korvalt_CorePlugin)
-Q_IMPORT_QML_PLUGIN(KorvaltPlugin)
 
 namespace {
 
@@ -111,7 +106,7 @@ QVariantMap requiredProperties(const QString& file) {
 
 // Builds every view of the module offscreen, in both directions, and fails on
 // any warning or error it prints.
-class TestQmlSmoke : public QObject {
+class TestQmlSmoke : public ViewTest {
     Q_OBJECT
 
   private slots:
@@ -127,11 +122,9 @@ class TestQmlSmoke : public QObject {
 };
 
 void TestQmlSmoke::initTestCase() {
-    prepareQmlTestEnvironment();
+    prepareViews();
     m_store.open();
-    QQuickStyle::setStyle(QStringLiteral("Material"));
     m_engine.addImportPath(QStringLiteral("qrc:/"));
-    localizationProvider().init();
     m_window.resize(1024, 768);
 }
 
@@ -155,7 +148,7 @@ void TestQmlSmoke::everyViewBuildsCleanly_data() {
 void TestQmlSmoke::everyViewBuildsCleanly() {
     QFETCH(QString, url);
     QFETCH(QString, language);
-    localizationProvider().setLanguage(language);
+    useLanguage(language);
     WarningCollector warnings;
 
     const QString file = url.section(QLatin1Char('/'), -1);

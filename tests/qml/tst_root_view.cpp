@@ -7,25 +7,20 @@
 #include "core/widgets/popup_registry.h"
 #include "core/widgets/snack_host.h"
 #include "support/fake_http_transport.h"
-#include "support/qml_test_env.h"
 #include "support/qml_ui.h"
 #include "support/store_fixture.h"
+#include "support/view_test.h"
 #include "support/wait_for.h"
 
-#include <QtQml/qqmlextensionplugin.h>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
-#include <QQuickStyle>
 #include <QQuickWindow>
 #include <QTest>
 
 #include <memory>
 
-Q_IMPORT_QML_PLUGIN(Korvalt_CorePlugin)
-Q_IMPORT_QML_PLUGIN(KorvaltPlugin)
-
-class TestRootView : public QObject {
+class TestRootView : public ViewTest {
     Q_OBJECT
 
   private slots:
@@ -64,17 +59,14 @@ class TestRootView : public QObject {
 
     std::unique_ptr<ClientEnv> m_env;
     std::unique_ptr<QQmlEngine> m_engine;
-    QQuickWindow *m_window = nullptr;
 };
 
 void TestRootView::initTestCase() {
-    prepareQmlTestEnvironment();
-    QQuickStyle::setStyle(QStringLiteral("Material"));
-    localizationProvider().init();
+    prepareViews();
 }
 
 void TestRootView::init() {
-    localizationProvider().setLanguage(QStringLiteral("en"));
+    useLanguage(QStringLiteral("en"));
     m_env = std::make_unique<ClientEnv>();
     m_engine = std::make_unique<QQmlEngine>();
     m_engine->addImportPath(QStringLiteral("qrc:/"));
@@ -196,7 +188,7 @@ void TestRootView::languageSwitchBuildsTheShellAnew() {
     QTRY_VERIFY(firstPage() && firstPage()->objectName() == QLatin1String("homeShell"));
     QPointer<QQuickItem> before = firstPage();
     const int syncsBefore = int(m_env->fake().requestsTo(QStringLiteral("sync")).size());
-    localizationProvider().setLanguage(QStringLiteral("fr"));
+    useLanguage(QStringLiteral("fr"));
     QTRY_VERIFY(firstPage() && firstPage() != before.data());
     QTRY_VERIFY(before.isNull());
     QCOMPARE(firstPage()->objectName(), QStringLiteral("homeShell"));

@@ -3,25 +3,19 @@
 #include "core/providers/state_handles.h"
 #include "core/security/app_lock/app_lock_controller.h"
 #include "core/widgets/popup_registry.h"
-#include "support/app_view_env.h"
 #include "support/fake_biometrics.h"
-#include "support/qml_test_env.h"
 #include "support/qml_ui.h"
+#include "support/view_test.h"
 #include "support/wait_for.h"
 
-#include <QtQml/qqmlextensionplugin.h>
 #include <QQuickItem>
-#include <QQuickStyle>
 #include <QQuickWindow>
 #include <QTest>
 
 #include <memory>
 
-Q_IMPORT_QML_PLUGIN(Korvalt_CorePlugin)
-Q_IMPORT_QML_PLUGIN(KorvaltPlugin)
-
 // The settings tab and the app-lock sheet in the running app.
-class TestSettingsViews : public QObject {
+class TestSettingsViews : public ViewTest {
     Q_OBJECT
 
   private slots:
@@ -37,28 +31,20 @@ class TestSettingsViews : public QObject {
 
   private:
     void mount();
-    QQuickItem *item(const QString& name) const {
-        return findVisible(m_window->contentItem(), name);
-    }
     void click(QQuickItem *target) { clickItem(m_window, target); }
     void typePin(const QString& pin);
     QQuickItem *focusedEmptyPinField() const;
 
-    std::unique_ptr<AppViewEnv> m_view;
     std::unique_ptr<FakeBiometrics> m_biometrics;
-    QQuickWindow *m_window = nullptr;
 };
 
 void TestSettingsViews::initTestCase() {
-    prepareQmlTestEnvironment();
-    QQuickStyle::setStyle(QStringLiteral("Material"));
-    localizationProvider().init();
+    prepareViews();
 }
 
 void TestSettingsViews::init() {
-    localizationProvider().setLanguage(QStringLiteral("en"));
-    m_view = std::make_unique<AppViewEnv>();
-    m_view->client().givenSignedIn();
+    useLanguage(QStringLiteral("en"));
+    givenSignedInApp();
     m_biometrics = std::make_unique<FakeBiometrics>();
     m_biometrics->enrolled = 0;
 }
@@ -117,7 +103,7 @@ void TestSettingsViews::footerSitsCentredUnderTheCards_data() {
 
 void TestSettingsViews::footerSitsCentredUnderTheCards() {
     QFETCH(QString, language);
-    localizationProvider().setLanguage(language);
+    useLanguage(language);
     mount();
     QQuickItem *card = item("profileCard");
     QQuickItem *version = item("versionText");

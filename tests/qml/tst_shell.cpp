@@ -15,27 +15,21 @@
 #include "features/shell/home_shell.h"
 #include "features/tasks/task_filter_controller.h"
 #include "features/timer/timer_controller.h"
-#include "support/app_view_env.h"
 #include "support/fake_local_notifications.h"
-#include "support/qml_test_env.h"
 #include "support/qml_ui.h"
+#include "support/view_test.h"
 #include "support/wait_for.h"
 
-#include <QtQml/qqmlextensionplugin.h>
 #include <QImage>
 #include <QQmlEngine>
 #include <QQuickItem>
-#include <QQuickStyle>
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTest>
 
 #include <memory>
 
-Q_IMPORT_QML_PLUGIN(Korvalt_CorePlugin)
-Q_IMPORT_QML_PLUGIN(KorvaltPlugin)
-
-class TestShell : public QObject {
+class TestShell : public ViewTest {
     Q_OBJECT
 
   private slots:
@@ -89,22 +83,17 @@ class TestShell : public QObject {
     }
     int depth() const { return item("navigator")->property("depth").toInt(); }
 
-    std::unique_ptr<AppViewEnv> m_view;
-    QQuickWindow *m_window = nullptr;
     FakeLocalNotifications *m_notifications = nullptr;
 };
 
 void TestShell::initTestCase() {
-    prepareQmlTestEnvironment();
-    QQuickStyle::setStyle(QStringLiteral("Material"));
-    localizationProvider().init();
+    prepareViews();
 }
 
 void TestShell::init() {
-    localizationProvider().setLanguage(QStringLiteral("en"));
+    useLanguage(QStringLiteral("en"));
     // The reminder question is a case of its own: it counts as answered.
-    m_view = std::make_unique<AppViewEnv>();
-    m_view->client().givenSignedIn();
+    givenSignedInApp();
     m_notifications = &m_view->notifications();
 }
 
@@ -309,7 +298,7 @@ void TestShell::sheetsCloseWithTheirButtonAndEscape() {
     QFETCH(QString, language);
     QFETCH(bool, fromPushedPage);
     QFETCH(bool, withEscape);
-    localizationProvider().setLanguage(language);
+    useLanguage(language);
     QString error;
     // Tall enough to click every opener without scrolling.
     m_window = m_view->mount(QSize(1100, 1400), &error);
@@ -427,7 +416,7 @@ void TestShell::toastsStayBesideTheRail_data() {
 
 void TestShell::toastsStayBesideTheRail() {
     QFETCH(QString, language);
-    localizationProvider().setLanguage(language);
+    useLanguage(language);
     mount(1200);
     QQuickItem *rail = item("navRail");
     QVERIFY(rail && rail->isVisible());
@@ -454,7 +443,7 @@ void TestShell::tabReachesEverySettingsRowInOrderAndInSight_data() {
 
 void TestShell::tabReachesEverySettingsRowInOrderAndInSight() {
     QFETCH(QString, language);
-    localizationProvider().setLanguage(language);
+    useLanguage(language);
     QString error;
     m_window = m_view->mount(QSize(1000, 560), &error);
     QVERIFY2(m_window, qPrintable(error));
@@ -509,7 +498,7 @@ void TestShell::addButtonSitsAtTheEndCorner() {
     QFETCH(int, tab);
     QFETCH(QString, button);
     QFETCH(QString, screenName);
-    localizationProvider().setLanguage(language);
+    useLanguage(language);
     mount(1200);
     homeTabProvider().setTab(tab);
     QQuickItem *fab = nullptr;

@@ -2,13 +2,11 @@
 #include "core/db/local_store.h"
 #include "core/l10n/localization.h"
 #include "support/fake_secure_storage.h"
-#include "support/qml_test_env.h"
+#include "support/view_test.h"
 #include "support/wait_for.h"
 
-#include <QtQml/qqmlextensionplugin.h>
 #include <QQmlEngine>
 #include <QQuickItem>
-#include <QQuickStyle>
 #include <QQuickWindow>
 #include <QRegularExpression>
 #include <QSettings>
@@ -16,10 +14,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-Q_IMPORT_QML_PLUGIN(Korvalt_CorePlugin)
-Q_IMPORT_QML_PLUGIN(KorvaltPlugin)
-
-class TestStartup : public QObject {
+class TestStartup : public ViewTest {
     Q_OBJECT
 
   private slots:
@@ -42,8 +37,7 @@ class TestStartup : public QObject {
 };
 
 void TestStartup::initTestCase() {
-    prepareQmlTestEnvironment();
-    QQuickStyle::setStyle(QStringLiteral("Material"));
+    prepareViews(false);
     m_engine.addImportPath(QStringLiteral("qrc:/"));
 }
 
@@ -113,8 +107,8 @@ void TestStartup::longErrorIsCutAtFourLines() {
 }
 
 void TestStartup::savedLanguageComesBack() {
-    localizationProvider().setLanguage(QStringLiteral("tr"));
-    localizationProvider().setLanguage(QStringLiteral("fa"));
+    useLanguage(QStringLiteral("tr"));
+    useLanguage(QStringLiteral("fa"));
     QSettings().setValue(QStringLiteral("language"), QStringLiteral("tr"));
     Startup startup(&m_engine);
     waitForTask(startup.run());

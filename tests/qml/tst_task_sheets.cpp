@@ -9,24 +9,18 @@
 #include "core/repos/repos.h"
 #include "core/widgets/popup_registry.h"
 #include "features/timer/timer_controller.h"
-#include "support/app_view_env.h"
-#include "support/qml_test_env.h"
 #include "support/qml_ui.h"
+#include "support/view_test.h"
 #include "support/wait_for.h"
 
-#include <QtQml/qqmlextensionplugin.h>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQmlProperty>
 #include <QQuickItem>
-#include <QQuickStyle>
 #include <QQuickWindow>
 #include <QTest>
 
 #include <memory>
-
-Q_IMPORT_QML_PLUGIN(Korvalt_CorePlugin)
-Q_IMPORT_QML_PLUGIN(KorvaltPlugin)
 
 namespace {
 
@@ -34,20 +28,16 @@ const QString kProject = QStringLiteral("11111111-1111-4111-8111-111111111111");
 
 }  // namespace
 
-class TestTaskSheets : public QObject {
+class TestTaskSheets : public ViewTest {
     Q_OBJECT
 
   private slots:
-    void initTestCase() {
-        prepareQmlTestEnvironment();
-        QQuickStyle::setStyle(QStringLiteral("Material"));
-        localizationProvider().init();
-    }
+    void initTestCase() { prepareViews(); }
     void cleanup() {
         if (timerProvider().hasTimer()) waitForTask(timerProvider().discard());
         m_window = nullptr;
         m_view.reset();
-        localizationProvider().setLanguage(QStringLiteral("en"));
+        useLanguage(QStringLiteral("en"));
     }
 
     void theFormShowsThreeTabsInAFixedBody();
@@ -61,15 +51,11 @@ class TestTaskSheets : public QObject {
 
   private:
     void mount(int width = 900) {
-        localizationProvider().setLanguage(QStringLiteral("en"));
-        m_view = std::make_unique<AppViewEnv>();
-        m_view->client().givenSignedIn();
+        useLanguage(QStringLiteral("en"));
+        givenSignedInApp();
         QString error;
         m_window = m_view->mount(QSize(width, 800), &error);
         QVERIFY2(m_window, qPrintable(error));
-    }
-    QQuickItem *item(const QString& name) const {
-        return findVisible(m_window->contentItem(), name);
     }
     // Waits until the named item of a sheet lies inside the window and the
     // sheet has stopped sliding.
@@ -79,9 +65,6 @@ class TestTaskSheets : public QObject {
                     m_window->height());
         QTest::qWait(400);
     }
-
-    std::unique_ptr<AppViewEnv> m_view;
-    QQuickWindow *m_window = nullptr;
 };
 
 void TestTaskSheets::theFormShowsThreeTabsInAFixedBody() {
@@ -249,9 +232,9 @@ void TestTaskSheets::theOverviewCardHoldsEveryFact() {
     };
     QTRY_VERIFY2(outside().isEmpty(), qPrintable(outside()));
     // Persian lines stand taller; the card grows with them.
-    localizationProvider().setLanguage(QStringLiteral("fa"));
+    useLanguage(QStringLiteral("fa"));
     QTRY_VERIFY2(outside().isEmpty(), qPrintable(outside()));
-    localizationProvider().setLanguage(QStringLiteral("en"));
+    useLanguage(QStringLiteral("en"));
 }
 
 void TestTaskSheets::checklistTextTypedButNotAddedSurvivesATabChange() {
@@ -302,7 +285,7 @@ void TestTaskSheets::theTileTimerTipSaysWhatTheButtonDoes() {
     QFETCH(bool, board);
     tasksViewProvider().setView(board ? TasksView::Board : TasksView::Today);
     mount();
-    localizationProvider().setLanguage(language);
+    useLanguage(language);
     Project p;
     p.uuid = kProject;
     p.title = QStringLiteral("Website");

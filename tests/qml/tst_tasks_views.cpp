@@ -5,20 +5,14 @@
 #include "core/providers/state_handles.h"
 #include "core/repos/repos.h"
 #include "core/widgets/popup_registry.h"
-#include "support/app_view_env.h"
-#include "support/qml_test_env.h"
 #include "support/qml_ui.h"
+#include "support/view_test.h"
 
-#include <QtQml/qqmlextensionplugin.h>
 #include <QQuickItem>
-#include <QQuickStyle>
 #include <QQuickWindow>
 #include <QTest>
 
 #include <memory>
-
-Q_IMPORT_QML_PLUGIN(Korvalt_CorePlugin)
-Q_IMPORT_QML_PLUGIN(KorvaltPlugin)
 
 namespace {
 
@@ -46,19 +40,15 @@ QPoint centre(QQuickItem *item) {
 
 }  // namespace
 
-class TestTasksViews : public QObject {
+class TestTasksViews : public ViewTest {
     Q_OBJECT
 
   private slots:
-    void initTestCase() {
-        prepareQmlTestEnvironment();
-        QQuickStyle::setStyle(QStringLiteral("Material"));
-        localizationProvider().init();
-    }
+    void initTestCase() { prepareViews(); }
     void cleanup() {
         m_window = nullptr;
         m_view.reset();
-        localizationProvider().setLanguage(QStringLiteral("en"));
+        useLanguage(QStringLiteral("en"));
     }
 
     void anEmptyRepositoryShowsOnlyTheEmptyStateAndTheButton();
@@ -72,22 +62,15 @@ class TestTasksViews : public QObject {
 
   private:
     void mount(const QString& language);
-    QQuickItem *item(const QString& name) const {
-        return findVisible(m_window->contentItem(), name);
-    }
     void hold(QQuickItem *card);
     void moveTo(QPoint from, QPoint to);
     // The status of the board column under a point of the window, or -1.
     int columnStatusAt(QPoint point) const;
-
-    std::unique_ptr<AppViewEnv> m_view;
-    QQuickWindow *m_window = nullptr;
 };
 
 void TestTasksViews::mount(const QString& language) {
-    localizationProvider().setLanguage(language);
-    m_view = std::make_unique<AppViewEnv>();
-    m_view->client().givenSignedIn();
+    useLanguage(language);
+    givenSignedInApp();
 }
 
 void TestTasksViews::hold(QQuickItem *card) {

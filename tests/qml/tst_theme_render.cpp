@@ -1,20 +1,15 @@
 #include "core/l10n/localization.h"
 #include "core/theme/app_theme.h"
-#include "support/qml_test_env.h"
 #include "support/qml_ui.h"
+#include "support/view_test.h"
 
-#include <QtQml/qqmlextensionplugin.h>
 #include <QImage>
 #include <QQmlEngine>
 #include <QQuickItem>
-#include <QQuickStyle>
 #include <QQuickWindow>
 #include <QTest>
 
 #include <memory>
-
-Q_IMPORT_QML_PLUGIN(Korvalt_CorePlugin)
-Q_IMPORT_QML_PLUGIN(KorvaltPlugin)
 
 namespace {
 
@@ -76,15 +71,13 @@ std::pair<int, int> inkSpan(const QImage& image, const QRect& rect, const QColor
 }  // namespace
 
 // Pixels of the kit's themed controls against the theme's colours.
-class TestThemeRender : public QObject {
+class TestThemeRender : public ViewTest {
     Q_OBJECT
 
   private slots:
     void initTestCase() {
-        prepareQmlTestEnvironment();
-        QQuickStyle::setStyle(QStringLiteral("Material"));
+        prepareViews();
         m_engine.addImportPath(QStringLiteral("qrc:/"));
-        localizationProvider().init();
     }
 
     void controlsDrawInTheThemesColours_data() {
@@ -98,7 +91,7 @@ class TestThemeRender : public QObject {
     void controlsDrawInTheThemesColours() {
         QFETCH(QString, mode);
         QFETCH(QString, language);
-        localizationProvider().setLanguage(language);
+        useLanguage(language);
         appThemeProvider().setMode(mode);
         QString error;
         std::unique_ptr<QQuickWindow> window(showQmlWindow(

@@ -5,24 +5,18 @@
 #include "core/widgets/popup_registry.h"
 #include "core/widgets/snack_host.h"
 #include "features/support/tickets_api.h"
-#include "support/app_view_env.h"
 #include "support/fake_save_panel.h"
-#include "support/qml_test_env.h"
 #include "support/qml_ui.h"
 #include "support/test_images.h"
 #include "support/test_server.h"
+#include "support/view_test.h"
 #include "support/wait_for.h"
 
-#include <QtQml/qqmlextensionplugin.h>
 #include <QQuickItem>
-#include <QQuickStyle>
 #include <QQuickWindow>
 #include <QTest>
 
 #include <memory>
-
-Q_IMPORT_QML_PLUGIN(Korvalt_CorePlugin)
-Q_IMPORT_QML_PLUGIN(KorvaltPlugin)
 
 namespace {
 
@@ -31,7 +25,7 @@ const QString kSubject = QStringLiteral("Invoice PDF");
 
 }  // namespace
 
-class TestTicketThreadView : public QObject {
+class TestTicketThreadView : public ViewTest {
     Q_OBJECT
 
   private slots:
@@ -52,9 +46,6 @@ class TestTicketThreadView : public QObject {
 
   private:
     void mountWithTicket();
-    QQuickItem *item(const QString& name) const {
-        return findVisible(m_window->contentItem(), name);
-    }
     QString textOf(const QString& name) const {
         QQuickItem *found = item(name);
         return found ? found->property("text").toString() : QString();
@@ -62,20 +53,15 @@ class TestTicketThreadView : public QObject {
     void click(QQuickItem *target) { clickItem(m_window, target); }
 
     std::unique_ptr<TestServer> m_server;
-    std::unique_ptr<AppViewEnv> m_view;
-    std::unique_ptr<WarningCollector> m_warnings;
-    QQuickWindow *m_window = nullptr;
     TicketInfo m_ticket;
 };
 
 void TestTicketThreadView::initTestCase() {
-    prepareQmlTestEnvironment();
-    QQuickStyle::setStyle(QStringLiteral("Material"));
-    localizationProvider().init();
+    prepareViews();
 }
 
 void TestTicketThreadView::init() {
-    localizationProvider().setLanguage(QStringLiteral("en"));
+    useLanguage(QStringLiteral("en"));
     m_server = std::make_unique<TestServer>();
     QVERIFY(m_server->isRunning());
     qputenv("KORVALT_API_URL", m_server->baseUrl().toUtf8());
@@ -89,7 +75,7 @@ void TestTicketThreadView::init() {
     QCOMPARE(
         m_server->admin({"reply-ticket", QString::number(m_ticket.id), "We are on it"}).exitCode,
         0);
-    m_warnings = std::make_unique<WarningCollector>();
+    collectWarnings();
 }
 
 void TestTicketThreadView::cleanup() {
@@ -135,7 +121,7 @@ void TestTicketThreadView::bubblesSitOnTheirSides_data() {
 
 void TestTicketThreadView::bubblesSitOnTheirSides() {
     QFETCH(QString, language);
-    localizationProvider().setLanguage(language);
+    useLanguage(language);
     mountWithTicket();
     QCOMPARE(textOf(QStringLiteral("ticketTitle")), kSubject);
     QCOMPARE(textOf(QStringLiteral("statusText")), Localization::text("support.status_answered") +
@@ -270,7 +256,7 @@ void TestTicketThreadView::keyboardAloneOpensAnImageAndSendsAReply_data() {
 
 void TestTicketThreadView::keyboardAloneOpensAnImageAndSendsAReply() {
     QFETCH(QString, language);
-    localizationProvider().setLanguage(language);
+    useLanguage(language);
     mountWithTicket();
     QQuickItem *chip = item(QStringLiteral("attachmentChip0"));
     QQuickItem *field = item(QStringLiteral("replyField"));

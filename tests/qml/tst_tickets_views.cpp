@@ -4,22 +4,16 @@
 #include "core/platform/http_transport.h"
 #include "core/providers/state_handles.h"
 #include "core/widgets/popup_registry.h"
-#include "support/app_view_env.h"
 #include "support/fake_http_transport.h"
-#include "support/qml_test_env.h"
 #include "support/qml_ui.h"
 #include "support/ticket_json.h"
+#include "support/view_test.h"
 
-#include <QtQml/qqmlextensionplugin.h>
 #include <QQuickItem>
-#include <QQuickStyle>
 #include <QQuickWindow>
 #include <QTest>
 
 #include <memory>
-
-Q_IMPORT_QML_PLUGIN(Korvalt_CorePlugin)
-Q_IMPORT_QML_PLUGIN(KorvaltPlugin)
 
 namespace {
 
@@ -29,15 +23,11 @@ HttpResponse jsonReply(int status, const Json& body) {
 
 }  // namespace
 
-class TestTicketsViews : public QObject {
+class TestTicketsViews : public ViewTest {
     Q_OBJECT
 
   private slots:
-    void initTestCase() {
-        prepareQmlTestEnvironment();
-        QQuickStyle::setStyle(QStringLiteral("Material"));
-        localizationProvider().init();
-    }
+    void initTestCase() { prepareViews(); }
     void init();
     void cleanup();
 
@@ -51,24 +41,17 @@ class TestTicketsViews : public QObject {
 
   private:
     void mountTicketsPage(int height = 1600);
-    QQuickItem *item(const QString& name) const {
-        return findVisible(m_window->contentItem(), name);
-    }
     QQuickItem *currentPage() const;
     void click(QQuickItem *target) { clickItem(m_window, target); }
     void typeInto(QQuickItem *field, const QString& text);
     [[nodiscard]] QStringList ourWarnings();
 
-    std::unique_ptr<AppViewEnv> m_view;
-    std::unique_ptr<WarningCollector> m_warnings;
-    QQuickWindow *m_window = nullptr;
     Json m_tickets = Json::array();
 };
 
 void TestTicketsViews::init() {
-    localizationProvider().setLanguage(QStringLiteral("en"));
-    m_view = std::make_unique<AppViewEnv>();
-    m_view->client().givenSignedIn();
+    useLanguage(QStringLiteral("en"));
+    givenSignedInApp();
     m_tickets = Json::array();
     m_view->client().fake().setHandler([this](const HttpRequest& request) {
         const QString path = request.url.path().section(QStringLiteral("/api/v1/"), 1);
@@ -86,7 +69,7 @@ void TestTicketsViews::init() {
                       Json::array({Json{{"id", 1}, {"from_admin", false}, {"body", "Blank"}}})}});
         return jsonReply(200, Json::object());
     });
-    m_warnings = std::make_unique<WarningCollector>();
+    collectWarnings();
 }
 
 void TestTicketsViews::cleanup() {
@@ -267,7 +250,7 @@ void TestTicketsViews::keyboardAloneOpensATicketAndLeavesTheMessageField_data() 
 
 void TestTicketsViews::keyboardAloneOpensATicketAndLeavesTheMessageField() {
     QFETCH(QString, language);
-    localizationProvider().setLanguage(language);
+    useLanguage(language);
     // More cards than the window holds; the last one opens.
     QList<qint64> ids;
     for (qint64 id = 11; id <= 20; ++id) ids << id;

@@ -4,23 +4,18 @@
 #include "core/widgets/popup_registry.h"
 #include "core/widgets/snack_host.h"
 #include "support/fake_clipboard.h"
-#include "support/qml_test_env.h"
 #include "support/qml_ui.h"
+#include "support/view_test.h"
 
-#include <QtQml/qqmlextensionplugin.h>
 #include <QPointer>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
-#include <QQuickStyle>
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTest>
 
 #include <memory>
-
-Q_IMPORT_QML_PLUGIN(Korvalt_CorePlugin)
-Q_IMPORT_QML_PLUGIN(KorvaltPlugin)
 
 using namespace std::chrono_literals;
 
@@ -68,19 +63,17 @@ ApplicationWindow {
 
 }  // namespace
 
-class TestWidgets : public QObject {
+class TestWidgets : public ViewTest {
     Q_OBJECT
 
   private slots:
     void initTestCase() {
-        prepareQmlTestEnvironment();
-        QQuickStyle::setStyle(QStringLiteral("Material"));
+        prepareViews();
         m_engine.addImportPath(QStringLiteral("qrc:/"));
-        localizationProvider().init();
     }
 
     void init() {
-        localizationProvider().setLanguage(QStringLiteral("en"));
+        useLanguage(QStringLiteral("en"));
         QString error;
         m_window.reset(showQmlWindow(&m_engine, kWindowQml,
                                      QUrl(QStringLiteral("qrc:/tst_widgets/Window.qml")), &error));
@@ -146,7 +139,7 @@ class TestWidgets : public QObject {
 
     void pickDateReturnsLocalMidnight() {
         QFETCH(QString, language);
-        localizationProvider().setLanguage(language);
+        useLanguage(language);
         call("pickDate", QDateTime(QDate(2024, 3, 19), QTime(18, 45)));
         QList<QQuickItem *> done;
         QTRY_VERIFY((done = visible(QStringLiteral("pickDone"))).size() == 1);
@@ -197,7 +190,7 @@ class TestWidgets : public QObject {
     }
 
     void jalaliSheetWithoutDateHasDoneDisabled() {
-        localizationProvider().setLanguage(QStringLiteral("fa"));
+        useLanguage(QStringLiteral("fa"));
         call("pickDate", QVariant());
         QList<QQuickItem *> done;
         QTRY_VERIFY((done = visible(QStringLiteral("pickDone"))).size() == 1);
@@ -205,7 +198,7 @@ class TestWidgets : public QObject {
     }
 
     void yearMonthDialogWidensItsRange() {
-        localizationProvider().setLanguage(QStringLiteral("fa"));
+        useLanguage(QStringLiteral("fa"));
         call("pickYearMonth");
         QList<QQuickItem *> title;
         QTRY_VERIFY((title = visible(QStringLiteral("yearTitle"))).size() == 1);

@@ -2,22 +2,17 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/popup_registry.h"
 #include "core/widgets/snack_host.h"
-#include "support/qml_test_env.h"
 #include "support/qml_ui.h"
+#include "support/view_test.h"
 
-#include <QtQml/qqmlextensionplugin.h>
 #include <QDir>
 #include <QImage>
 #include <QQmlEngine>
 #include <QQuickItem>
-#include <QQuickStyle>
 #include <QQuickWindow>
 #include <QTest>
 
 #include <memory>
-
-Q_IMPORT_QML_PLUGIN(Korvalt_CorePlugin)
-Q_IMPORT_QML_PLUGIN(KorvaltPlugin)
 
 namespace {
 
@@ -168,15 +163,13 @@ ApplicationWindow {
 // Renders the kit in both themes and both directions. Each render must show
 // the theme's surface and real content; with KORVALT_WIDGETS_RENDER_DIR set
 // the images are kept there for a look.
-class TestWidgetsRender : public QObject {
+class TestWidgetsRender : public ViewTest {
     Q_OBJECT
 
   private slots:
     void initTestCase() {
-        prepareQmlTestEnvironment();
-        QQuickStyle::setStyle(QStringLiteral("Material"));
+        prepareViews();
         m_engine.addImportPath(QStringLiteral("qrc:/"));
-        localizationProvider().init();
     }
 
     void renders_data() {
@@ -196,7 +189,7 @@ class TestWidgetsRender : public QObject {
         QFETCH(QString, scene);
         QFETCH(QString, language);
         QFETCH(QString, mode);
-        localizationProvider().setLanguage(language);
+        useLanguage(language);
         appThemeProvider().setMode(mode);
 
         QString error;

@@ -10,6 +10,12 @@
 
 namespace {
 
+void collectOfQmlType(QQuickItem *root, const QString& type, QList<QQuickItem *>& out) {
+    if (!root || !root->isVisible()) return;
+    if (isOfQmlType(root, type)) out.append(root);
+    for (QQuickItem *child : root->childItems()) collectOfQmlType(child, type, out);
+}
+
 void collectVisible(QQuickItem *root, const QString& name, QList<QQuickItem *>& out) {
     if (!root || !root->isVisible()) return;
     if (root->objectName() == name) out.append(root);
@@ -55,6 +61,17 @@ QQuickItem *findAny(QQuickItem *root, const QString& name) {
 QList<QQuickItem *> allVisible(QQuickItem *root, const QString& name) {
     QList<QQuickItem *> out;
     collectVisible(root, name, out);
+    return out;
+}
+
+bool isOfQmlType(const QObject *object, const QString& type) {
+    const QString name = QString::fromLatin1(object->metaObject()->className());
+    return name == type || name.startsWith(type + QLatin1String("_QML"));
+}
+
+QList<QQuickItem *> allOfQmlType(QQuickItem *root, const QString& type) {
+    QList<QQuickItem *> out;
+    collectOfQmlType(root, type, out);
     return out;
 }
 

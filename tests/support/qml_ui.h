@@ -22,6 +22,12 @@ class QQuickWindow;
 [[nodiscard]] QList<QQuickItem *> allVisible(QQuickItem *root, const QString& name);
 // The first shown item under root that has exactly this as its text, or null.
 [[nodiscard]] QQuickItem *itemShowing(QQuickItem *root, const QString& text);
+// Whether object is of this QML type: a file's own type (TaskFormSheet) or a
+// style's (Menu, Dialog), whose objects' classes are named Type_QML…, or a
+// C++ class by its own name.
+[[nodiscard]] bool isOfQmlType(const QObject *object, const QString& type);
+// Every shown item of that type under root, in depth-first order.
+[[nodiscard]] QList<QQuickItem *> allOfQmlType(QQuickItem *root, const QString& type);
 // Whether a shown item under root has exactly this as its text.
 [[nodiscard]] bool showsText(QQuickItem *root, const QString& text);
 

@@ -37,6 +37,9 @@ ColumnLayout {
         Layout.preferredHeight: root.maximumLines > 0
                                 ? Math.min(area.implicitHeight, root.maximumLines * root.lineHeight + 28)
                                 : area.implicitHeight
+        // The text wraps at the field's width: read from the area's own
+        // width, a wrapped text's width would feed back into itself.
+        contentWidth: availableWidth
         clip: true
 
         TextArea {
