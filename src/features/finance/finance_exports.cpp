@@ -260,16 +260,3 @@ QCoro::Task<void> run(const QQuickItem *context, ExportFormat format, FinanceExp
 }
 
 }  // namespace FinanceExports
-
-void reportPdfFailure(const char *what, const std::exception_ptr& failure) {
-    QString error = QStringLiteral("unknown error");
-    try {
-        if (failure) std::rethrow_exception(failure);
-    } catch (const std::exception& e) {
-        error = QString::fromUtf8(e.what());
-    } catch (...) {
-    }
-    qCDebug(lcUi).noquote() << what << "PDF export failed:" << error;
-    toolkitSnackBarProvider().show(Localization::text("reports.pdf_failed"),
-                                   ToolkitSnackBar::kLifetime);
-}

@@ -1,0 +1,7 @@
+#pragma once
+
+#include <exception>
+
+// The toolkit snack bar's PDF failure and its one debug line, for every PDF
+// a screen writes.
+void reportPdfFailure(const char *what, const std::exception_ptr& failure);
