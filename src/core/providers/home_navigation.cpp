@@ -2,14 +2,6 @@
 
 #include "core/providers/provider_registry.h"
 
-namespace {
-template <class T>
-T& provided() {
-    static std::unique_ptr<T> slot;
-    return Providers::instance(slot, [] { return std::make_unique<T>(nullptr); });
-}
-}  // namespace
-
 HomeTabController *HomeTabController::create(QQmlEngine *, QJSEngine *) {
     return Providers::forQml(homeTabProvider());
 }
@@ -69,11 +61,11 @@ void HomeNav::toTasks() {
 }
 
 HomeTabController& homeTabProvider() {
-    return provided<HomeTabController>();
+    return Providers::single<HomeTabController>();
 }
 FinanceTabRequest& financeTabRequestProvider() {
-    return provided<FinanceTabRequest>();
+    return Providers::single<FinanceTabRequest>();
 }
 TasksViewController& tasksViewProvider() {
-    return provided<TasksViewController>();
+    return Providers::single<TasksViewController>();
 }

@@ -2,14 +2,6 @@
 
 #include "core/providers/provider_registry.h"
 
-namespace {
-template <class T>
-T& provided() {
-    static std::unique_ptr<T> slot;
-    return Providers::instance(slot, [] { return std::make_unique<T>(nullptr); });
-}
-}  // namespace
-
 SearchFocusRequest *SearchFocusRequest::create(QQmlEngine *, QJSEngine *) {
     return Providers::forQml(searchFocusRequestProvider());
 }
@@ -31,8 +23,8 @@ void SessionNoticeController::set(std::optional<QString> notice) {
 }
 
 SearchFocusRequest& searchFocusRequestProvider() {
-    return provided<SearchFocusRequest>();
+    return Providers::single<SearchFocusRequest>();
 }
 SessionNoticeController& sessionNoticeProvider() {
-    return provided<SessionNoticeController>();
+    return Providers::single<SessionNoticeController>();
 }
