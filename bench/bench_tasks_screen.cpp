@@ -3,7 +3,7 @@
 // the time-entry sums, and what a running timer re-derives each second.
 #include "core/db/local_store.h"
 #include "core/l10n/localization.h"
-#include "core/providers/state_handles.h"
+#include "core/providers/home_navigation.h"
 #include "core/repos/repos.h"
 #include "features/tasks/task_filter_controller.h"
 #include "features/tasks/task_tile.h"

@@ -1,5 +1,5 @@
 #include "core/l10n/localization.h"
-#include "core/providers/state_handles.h"
+#include "core/providers/home_navigation.h"
 #include "core/repos/repos.h"
 #include "core/sync/sync_engine.h"
 #include "core/utils/device_clock.h"

@@ -1,7 +1,7 @@
 #include "core/finance/finance_filter.h"
 #include "core/l10n/localization.h"
+#include "core/providers/home_navigation.h"
 #include "core/providers/provider_registry.h"
-#include "core/providers/state_handles.h"
 #include "core/repos/repos.h"
 #include "core/utils/device_clock.h"
 #include "core/utils/formats.h"

@@ -1,7 +1,7 @@
 // The profile page in the running app, against the real server.
 #include "core/l10n/localization.h"
 #include "core/platform/http_transport.h"
-#include "core/providers/state_handles.h"
+#include "core/providers/home_navigation.h"
 #include "core/session/session.h"
 #include "core/sync/sync_engine.h"
 #include "core/widgets/popup_registry.h"

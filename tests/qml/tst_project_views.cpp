@@ -1,6 +1,6 @@
 // The project form, the client sheet and the status sheet in the running app.
 #include "core/l10n/localization.h"
-#include "core/providers/state_handles.h"
+#include "core/providers/home_navigation.h"
 #include "core/repos/repos.h"
 #include "core/widgets/popup_registry.h"
 #include "features/projects/project_form_controller.h"

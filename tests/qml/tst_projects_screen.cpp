@@ -1,7 +1,7 @@
 // The projects tab in the running app: its cards in one and two columns, in
 // Persian and English, the finished fold, the search and a card's tap.
 #include "core/l10n/localization.h"
-#include "core/providers/state_handles.h"
+#include "core/providers/home_navigation.h"
 #include "core/repos/repos.h"
 #include "core/utils/device_clock.h"
 #include "features/projects/projects_list_model.h"

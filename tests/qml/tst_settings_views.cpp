@@ -1,6 +1,6 @@
 #include "core/l10n/localization.h"
 #include "core/notifications/reminders_enabled.h"
-#include "core/providers/state_handles.h"
+#include "core/providers/home_navigation.h"
 #include "core/security/app_lock/app_lock_controller.h"
 #include "core/widgets/popup_registry.h"
 #include "support/fake_biometrics.h"

@@ -2,6 +2,7 @@
 #include "core/finance/finance_filter.h"
 #include "core/l10n/localization.h"
 #include "core/notifications/reminders_enabled.h"
+#include "core/providers/home_navigation.h"
 #include "core/providers/state_handles.h"
 #include "core/providers/theme_mode_controller.h"
 #include "core/repos/repos.h"

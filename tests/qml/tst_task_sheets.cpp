@@ -5,7 +5,7 @@
 // checklist text typed but not added across the form's tabs, and the card's
 // timer tip after a start and a stop.
 #include "core/l10n/localization.h"
-#include "core/providers/state_handles.h"
+#include "core/providers/home_navigation.h"
 #include "core/repos/repos.h"
 #include "core/widgets/popup_registry.h"
 #include "features/timer/timer_controller.h"

@@ -2,7 +2,7 @@
 // the board in en and fa with the edge scroll, a card held still while the
 // board scrolls under it, and swiping a card away.
 #include "core/l10n/localization.h"
-#include "core/providers/state_handles.h"
+#include "core/providers/home_navigation.h"
 #include "core/repos/repos.h"
 #include "core/widgets/popup_registry.h"
 #include "support/qml_ui.h"

@@ -2,7 +2,7 @@
 // server replies.
 #include "core/l10n/localization.h"
 #include "core/platform/http_transport.h"
-#include "core/providers/state_handles.h"
+#include "core/providers/home_navigation.h"
 #include "core/widgets/popup_registry.h"
 #include "support/fake_http_transport.h"
 #include "support/qml_ui.h"

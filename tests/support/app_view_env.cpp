@@ -2,7 +2,7 @@
 
 #include "core/notifications/reminders.h"
 #include "core/notifications/reminders_enabled.h"
-#include "core/providers/state_handles.h"
+#include "core/providers/home_navigation.h"
 #include "core/widgets/popup_registry.h"
 #include "support/qml_ui.h"
 

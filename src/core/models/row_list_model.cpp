@@ -69,7 +69,24 @@ QVariant RowListModel::value(int row, const QString& roleName) const {
     return role < 0 ? QVariant() : data(index(row), role);
 }
 
+void RowListModel::checkRows(const QList<Row>& rows) const {
+#ifdef KORVALT_CHECK_ROWS
+    // A row short of a role shows nothing there and never signals it: a
+    // screen's row builder and its roles went out of step.
+    for (const Row& row : rows) {
+        if (row.values.size() != m_roles.size())
+            qFatal("RowListModel %s: row %s has %lld values for %lld roles",
+                   metaObject()->className(), qPrintable(row.key),
+                   static_cast<long long>(row.values.size()),
+                   static_cast<long long>(m_roles.size()));
+    }
+#else
+    Q_UNUSED(rows);
+#endif
+}
+
 void RowListModel::reset(QList<Row> rows) {
+    checkRows(rows);
     const int before = count();
     beginResetModel();
     m_rows = std::move(rows);
@@ -78,6 +95,7 @@ void RowListModel::reset(QList<Row> rows) {
 }
 
 void RowListModel::update(QList<Row> rows) {
+    checkRows(rows);
     // Most updates change values only (a saved payment, a ticking figure):
     // the keys stand as they were, and a walk by place finds what changed.
     if (rows.size() == m_rows.size() &&

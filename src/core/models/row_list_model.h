@@ -75,6 +75,9 @@ class RowListModel : public QAbstractListModel {
     void countChanged();
 
   private:
+    // Builds with the tests, and debug builds, stop at a row without a value
+    // for every role.
+    void checkRows(const QList<Row>& rows) const;
     void removeMissing(const QHash<QString, qsizetype>& wanted);
     void placeInOrder(const QList<Row>& next, const QHash<QString, qsizetype>& wanted);
     void refreshValues(const QList<Row>& next);

@@ -23,6 +23,13 @@ T& instance(std::unique_ptr<T>& slot, Make&& make) {
     return *slot;
 }
 
+// The one holder of type T, made with no parent.
+template <class T>
+T& single() {
+    static std::unique_ptr<T> slot;
+    return instance(slot, [] { return std::make_unique<T>(nullptr); });
+}
+
 // What a QML singleton's create() hands the engine: the app's own instance,
 // which the engine must never delete.
 template <class T>

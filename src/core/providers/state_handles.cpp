@@ -2,24 +2,6 @@
 
 #include "core/providers/provider_registry.h"
 
-namespace {
-template <class T>
-T& provided() {
-    static std::unique_ptr<T> slot;
-    return Providers::instance(slot, [] { return std::make_unique<T>(nullptr); });
-}
-}  // namespace
-
-HomeTabController *HomeTabController::create(QQmlEngine *, QJSEngine *) {
-    return Providers::forQml(homeTabProvider());
-}
-
-void HomeTabController::setTab(int tab) {
-    if (tab == m_tab) return;
-    m_tab = tab;
-    emit tabChanged();
-}
-
 SearchFocusRequest *SearchFocusRequest::create(QQmlEngine *, QJSEngine *) {
     return Providers::forQml(searchFocusRequestProvider());
 }
@@ -40,66 +22,9 @@ void SessionNoticeController::set(std::optional<QString> notice) {
     emit noticeChanged();
 }
 
-FinanceTabRequest *FinanceTabRequest::create(QQmlEngine *, QJSEngine *) {
-    return Providers::forQml(financeTabRequestProvider());
-}
-
-int FinanceTabRequest::take() {
-    const int tab =
-        m_request && *m_request >= FinanceTab::Invoices && *m_request < FinanceTab::kCount
-            ? *m_request
-            : -1;
-    if (m_request) clear();
-    return tab;
-}
-
-void FinanceTabRequest::set(std::optional<int> tab) {
-    if (tab == m_request) return;
-    m_request = tab;
-    emit requestChanged();
-}
-
-TasksViewController *TasksViewController::create(QQmlEngine *, QJSEngine *) {
-    return Providers::forQml(tasksViewProvider());
-}
-
-void TasksViewController::setView(TasksView view) {
-    if (view == m_view) return;
-    m_view = view;
-    emit viewChanged();
-}
-
-HomeNav *HomeNav::create(QQmlEngine *, QJSEngine *) {
-    static std::unique_ptr<HomeNav> slot;
-    return Providers::forQml(Providers::instance(slot, [] { return std::make_unique<HomeNav>(); }));
-}
-
-void HomeNav::toFinance(int subTab) {
-    financeTabRequestProvider().set(subTab);
-    homeTabProvider().setTab(HomeTab::Finance);
-}
-
-void HomeNav::toProjects() {
-    homeTabProvider().setTab(HomeTab::Projects);
-}
-
-void HomeNav::toTasks() {
-    tasksViewProvider().setView(TasksView::Today);
-    homeTabProvider().setTab(HomeTab::Tasks);
-}
-
-HomeTabController& homeTabProvider() {
-    return provided<HomeTabController>();
-}
 SearchFocusRequest& searchFocusRequestProvider() {
-    return provided<SearchFocusRequest>();
+    return Providers::single<SearchFocusRequest>();
 }
 SessionNoticeController& sessionNoticeProvider() {
-    return provided<SessionNoticeController>();
-}
-FinanceTabRequest& financeTabRequestProvider() {
-    return provided<FinanceTabRequest>();
-}
-TasksViewController& tasksViewProvider() {
-    return provided<TasksViewController>();
+    return Providers::single<SessionNoticeController>();
 }

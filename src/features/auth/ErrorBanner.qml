@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Layouts
 import Korvalt.Core
 
 // The account screens' inline error box; an empty message shows nothing.

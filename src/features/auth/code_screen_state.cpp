@@ -1,11 +1,11 @@
 #include "features/auth/code_screen_state.h"
 
 #include "core/l10n/localization.h"
+#include "core/session/auth_errors.h"
 #include "core/sync/sync_engine.h"
 #include "core/utils/digits.h"
 #include "core/utils/formats.h"
 #include "core/utils/screen_call.h"
-#include "features/auth/auth_common.h"
 
 #include <QPointer>
 

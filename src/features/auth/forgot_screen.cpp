@@ -1,11 +1,11 @@
 #include "features/auth/forgot_screen.h"
 
 #include "core/l10n/localization.h"
+#include "core/session/auth_errors.h"
 #include "core/session/session.h"
 #include "core/utils/digits.h"
 #include "core/utils/screen_call.h"
 #include "core/widgets/snack_host.h"
-#include "features/auth/auth_common.h"
 
 void ForgotScreenState::setFields(const QString& email, const QString& code,
                                   const QString& newPassword) {

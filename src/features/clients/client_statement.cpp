@@ -5,11 +5,11 @@
 #include "core/finance/money_rules.h"
 #include "core/finance/payment_attribution.h"
 #include "core/l10n/localization.h"
+#include "core/pdf/pdf_failure.h"
 #include "core/repos/repos.h"
 #include "core/session/payment_info.h"
 #include "core/session/session.h"
 #include "core/utils/formats.h"
-#include "features/finance/finance_exports.h"
 
 #include <QHash>
 #include <QPointer>

@@ -1,7 +1,7 @@
 #include "features/dashboard/dashboard_presenter.h"
 
 #include "core/l10n/localization.h"
-#include "core/providers/state_handles.h"
+#include "core/providers/home_navigation.h"
 #include "core/repos/repos.h"
 #include "core/session/session.h"
 #include "core/sync/sync_engine.h"

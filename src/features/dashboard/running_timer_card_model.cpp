@@ -2,13 +2,14 @@
 
 #include "core/l10n/localization.h"
 #include "core/repos/repos.h"
+#include "core/timer/running_timer.h"
+#include "core/timer/timer_tick.h"
 #include "core/utils/formats.h"
-#include "features/timer/timer_controller.h"
 
 RunningTimerCardModel::RunningTimerCardModel(QObject *parent)
     : QObject(parent), m_tick(new TimerTickWatch(this)) {
     connect(m_tick, &TimerTickWatch::valueChanged, this, &RunningTimerCardModel::refreshClock);
-    connect(&timerProvider(), &TimerController::timerChanged, this, [this] {
+    connect(&runningTimerProvider(), &RunningTimer::timerChanged, this, [this] {
         refreshState();
         refreshClock();
     });
@@ -23,14 +24,14 @@ RunningTimerCardModel::RunningTimerCardModel(QObject *parent)
 }
 
 void RunningTimerCardModel::refreshClock() {
-    const QString clock = Formats::clock(timerProvider().elapsedSeconds());
+    const QString clock = Formats::clock(runningTimerProvider().elapsedSeconds());
     if (clock == m_clock) return;
     m_clock = clock;
     emit clockTextChanged();
 }
 
 void RunningTimerCardModel::refreshState() {
-    const auto& timer = timerProvider().timer();
+    const auto& timer = runningTimerProvider().timer();
     const bool running = timer && timer->running();
     QString title;
     if (timer) {
@@ -49,9 +50,9 @@ void RunningTimerCardModel::refreshState() {
 }
 
 void RunningTimerCardModel::pause() {
-    timerProvider().pauseNow();
+    runningTimerProvider().pauseNow();
 }
 
 void RunningTimerCardModel::resume() {
-    timerProvider().resumeNow();
+    runningTimerProvider().resumeNow();
 }

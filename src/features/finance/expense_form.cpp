@@ -4,13 +4,13 @@
 #include "core/l10n/localization.h"
 #include "core/repos/repos.h"
 #include "core/utils/device_clock.h"
+#include "core/utils/form_failure.h"
 #include "core/utils/formats.h"
 #include "core/utils/property_update.h"
 #include "core/widgets/money_input_formatter.h"
 #include "core/widgets/option_filter.h"
 #include "core/widgets/snack_host.h"
 #include "features/finance/finance_form_common.h"
-#include "features/projects/form_failure.h"
 
 #include <QQuickItem>
 

@@ -4,6 +4,7 @@
 #include "core/finance/invoice_money.h"
 #include "core/finance/money_rules.h"
 #include "core/finance/settlement.h"
+#include "core/pdf/pdf_failure.h"
 #include "core/l10n/localization.h"
 #include "core/repos/repos.h"
 #include "core/utils/formats.h"
@@ -261,20 +262,3 @@ QCoro::Task<void> run(const QQuickItem *context, ExportFormat format, FinanceExp
 }
 
 }  // namespace FinanceExports
-
-void reportPdfFailure(const char *what, const std::exception_ptr& failure) {
-    QString error = QStringLiteral("unknown error");
-    try {
-        if (failure) std::rethrow_exception(failure);
-    } catch (const std::exception& e) {
-        error = QString::fromUtf8(e.what());
-    } catch (...) {
-    }
-    qCDebug(lcUi).noquote() << what << "PDF export failed:" << error;
-    showPdfFailure();
-}
-
-void showPdfFailure() {
-    toolkitSnackBarProvider().show(Localization::text("reports.pdf_failed"),
-                                   ToolkitSnackBar::kLifetime);
-}

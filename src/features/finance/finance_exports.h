@@ -4,6 +4,7 @@
 #include "core/export/export_format.h"
 #include "core/finance/finance_filter.h"
 #include "core/models/models.h"
+#include "core/pdf/pdf_failure.h"
 #include "core/pdf/pdf_kit.h"
 
 #include <QCoroTask>
@@ -71,9 +72,3 @@ namespace FinanceExports {
 QCoro::Task<void> run(const QQuickItem *context, ExportFormat format, FinanceExportDoc doc);
 
 }  // namespace FinanceExports
-
-// The toolkit snack bar's PDF failure and its one debug line, for every PDF
-// the finance screens write.
-void reportPdfFailure(const char *what, const std::exception_ptr& failure);
-// The snack alone.
-void showPdfFailure();

@@ -3,7 +3,7 @@
 #include "core/finance/finance_vocab.h"
 #include "core/finance/settlement.h"
 #include "core/l10n/localization.h"
-#include "core/providers/state_handles.h"
+#include "core/providers/home_navigation.h"
 #include "core/repos/repos.h"
 #include "core/utils/formats.h"
 #include "core/utils/logging.h"

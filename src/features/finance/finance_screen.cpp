@@ -1,6 +1,6 @@
 #include "features/finance/finance_screen.h"
 
-#include "core/providers/state_handles.h"
+#include "core/providers/home_navigation.h"
 
 FinanceScreenController::FinanceScreenController(QObject *parent) : QObject(parent) {}
 

@@ -6,6 +6,7 @@
 #include "core/l10n/localization.h"
 #include "core/repos/repos.h"
 #include "core/utils/device_clock.h"
+#include "core/utils/form_failure.h"
 #include "core/utils/formats.h"
 #include "core/utils/logging.h"
 #include "core/utils/property_update.h"
@@ -13,7 +14,6 @@
 #include "core/widgets/option_filter.h"
 #include "core/widgets/snack_host.h"
 #include "features/finance/finance_form_common.h"
-#include "features/projects/form_failure.h"
 
 #include <QQuickItem>
 

@@ -11,6 +11,7 @@
 #include "core/utils/date_ranges.h"
 #include "core/utils/device_clock.h"
 #include "core/utils/digits.h"
+#include "core/utils/form_failure.h"
 #include "core/utils/formats.h"
 #include "core/utils/jalali.h"
 #include "core/utils/property_update.h"
@@ -20,7 +21,6 @@
 #include "core/widgets/snack_host.h"
 #include "features/finance/finance_form_common.h"
 #include "features/finance/invoice_document.h"
-#include "features/projects/form_failure.h"
 
 #include <QQuickItem>
 #include <QRegularExpression>

@@ -2,13 +2,13 @@
 
 #include "core/finance/invoice_money.h"
 #include "core/l10n/localization.h"
+#include "core/labels/project_labels.h"
 #include "core/repos/repos.h"
+#include "core/utils/form_failure.h"
 #include "core/utils/formats.h"
 #include "core/utils/property_update.h"
 #include "core/utils/screen_call.h"
 #include "core/widgets/money_input_formatter.h"
-#include "features/projects/form_failure.h"
-#include "features/projects/project_common.h"
 #include "features/projects/project_figures.h"
 
 #include <QPointer>

@@ -1,6 +1,7 @@
 #include "features/projects/project_detail_model.h"
 
 #include "core/l10n/localization.h"
+#include "core/labels/project_labels.h"
 #include "core/repos/cascade.h"
 #include "core/repos/repos.h"
 #include "core/utils/formats.h"
@@ -8,7 +9,6 @@
 #include "core/utils/property_update.h"
 #include "core/utils/screen_call.h"
 #include "core/widgets/delete_with_undo.h"
-#include "features/projects/project_common.h"
 #include "features/projects/project_dossier.h"
 
 #include <QPointer>

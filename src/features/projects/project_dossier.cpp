@@ -6,14 +6,14 @@
 #include "core/finance/money_rules.h"
 #include "core/finance/settlement.h"
 #include "core/l10n/localization.h"
+#include "core/labels/project_labels.h"
+#include "core/labels/task_labels.h"
 #include "core/repos/repos.h"
 #include "core/session/session.h"
 #include "core/utils/device_clock.h"
 #include "core/utils/formats.h"
 #include "core/widgets/toolkit_snack_bar.h"
-#include "features/projects/project_common.h"
 #include "features/projects/project_figures.h"
-#include "features/tasks/task_labels.h"
 
 #include <QHash>
 #include <QSet>

@@ -4,13 +4,13 @@
 #include "core/l10n/localization.h"
 #include "core/repos/project_templates.h"
 #include "core/repos/repos.h"
+#include "core/timer/running_timer.h"
 #include "core/utils/digits.h"
+#include "core/utils/form_failure.h"
 #include "core/utils/formats.h"
 #include "core/utils/property_update.h"
 #include "core/utils/screen_call.h"
 #include "core/widgets/money_input_formatter.h"
-#include "features/projects/form_failure.h"
-#include "features/timer/timer_controller.h"
 
 #include <QCoroSignal>
 
@@ -252,7 +252,7 @@ bool ProjectFormController::closesOpenProject() const {
 
 QStringList ProjectFormController::closeItems() const {
     QStringList items;
-    const auto& timer = timerProvider().timer();
+    const auto& timer = runningTimerProvider().timer();
     if (timer && timer->projectUuid == m_projectUuid)
         items.append(Localization::text("projects.close_timer"));
     qint64 openTasks = 0;

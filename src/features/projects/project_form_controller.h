@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/labels/project_labels.h"
 #include "core/models/models.h"
 #include "core/widgets/snack_host.h"
-#include "features/projects/project_common.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QCoroTask>

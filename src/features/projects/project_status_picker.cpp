@@ -2,8 +2,8 @@
 
 #include "core/l10n/localization.h"
 #include "core/repos/repos.h"
+#include "core/utils/form_failure.h"
 #include "core/utils/property_update.h"
-#include "features/projects/form_failure.h"
 
 ProjectStatusPicker::ProjectStatusPicker(QObject *parent)
     : QObject(parent), m_rows(new ProjectStatusRows(this)) {}

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/labels/project_labels.h"
 #include "core/models/models.h"
-#include "features/projects/project_common.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QObject>

@@ -1,5 +1,6 @@
 #include "features/projects/project_tabs.h"
 
+#include "core/attachments/attachment_fields.h"
 #include "core/attachments/attachment_service.h"
 #include "core/attachments/storage_usage.h"
 #include "core/finance/invoice_money.h"
@@ -10,7 +11,6 @@
 #include "core/utils/logging.h"
 #include "core/utils/property_update.h"
 #include "core/utils/screen_call.h"
-#include "features/tasks/task_attachments.h"
 
 #include <QHash>
 #include <QPointer>

@@ -1,9 +1,9 @@
 #include "features/projects/project_templates_model.h"
 
 #include "core/l10n/localization.h"
+#include "core/labels/project_labels.h"
 #include "core/repos/repos.h"
 #include "core/utils/formats.h"
-#include "features/projects/project_common.h"
 
 #include <algorithm>
 

@@ -2,12 +2,12 @@
 
 #include "core/finance/payment_attribution.h"
 #include "core/l10n/localization.h"
+#include "core/labels/project_labels.h"
 #include "core/repos/repos.h"
 #include "core/utils/device_clock.h"
 #include "core/utils/formats.h"
 #include "core/utils/logging.h"
 #include "core/utils/search_query.h"
-#include "features/projects/project_common.h"
 
 #include <QSet>
 

@@ -4,12 +4,12 @@
 #include "core/repos/repos.h"
 #include "core/utils/device_clock.h"
 #include "core/utils/digits.h"
+#include "core/utils/form_failure.h"
 #include "core/utils/formats.h"
 #include "core/utils/logging.h"
 #include "core/utils/property_update.h"
 #include "core/utils/screen_call.h"
 #include "core/widgets/money_input_formatter.h"
-#include "features/projects/form_failure.h"
 
 #include <QPointer>
 

@@ -1,13 +1,13 @@
 #include "profile_screen.h"
 
 #include "core/l10n/localization.h"
+#include "core/session/auth_errors.h"
 #include "core/session/payment_info.h"
 #include "core/session/session.h"
 #include "core/utils/digits.h"
 #include "core/utils/property_update.h"
 #include "core/utils/screen_call.h"
 #include "core/widgets/snack_host.h"
-#include "features/auth/auth_common.h"
 
 #include <QRegularExpression>
 

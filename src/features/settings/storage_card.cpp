@@ -1,7 +1,7 @@
 #include "features/settings/storage_card.h"
 
 #include "core/l10n/localization.h"
-#include "core/providers/state_handles.h"
+#include "core/providers/home_navigation.h"
 
 StorageCardController::StorageCardController(QObject *parent) : QObject(parent) {
     connect(&m_usage, &StorageUsage::changed, this, &StorageCardController::changed);

@@ -6,14 +6,15 @@
 #include "core/notifications/reminder_scheduler.h"
 #include "core/notifications/reminders.h"
 #include "core/notifications/reminders_enabled.h"
+#include "core/providers/home_navigation.h"
 #include "core/providers/state_handles.h"
 #include "core/security/app_lock/app_lock_controller.h"
 #include "core/session/session.h"
 #include "core/sync/sync_engine.h"
+#include "core/timer/running_timer.h"
 #include "core/utils/logging.h"
 #include "core/widgets/popup_registry.h"
 #include "core/widgets/snack_host.h"
-#include "features/timer/timer_controller.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -64,7 +65,7 @@ void HomeShellController::startUpWork() {
         qCDebug(lcUi).noquote() << "profile refresh failed:" << e.what();
     }
     try {
-        timerProvider().rearmReminder();
+        runningTimerProvider().rearmReminder();
     } catch (const std::exception& e) {
         qCDebug(lcUi).noquote() << "timer reminder failed:" << e.what();
     }
@@ -93,7 +94,7 @@ void HomeShellController::focusSearch() {
 }
 
 bool HomeShellController::toggleTimer() {
-    auto& timer = timerProvider();
+    auto& timer = runningTimerProvider();
     if (!timer.hasTimer()) return true;
     if (timer.running()) {
         timer.pauseNow();
@@ -114,7 +115,7 @@ HomeShellController::BackAction HomeShellController::onBack(bool alreadyPopped) 
 }
 
 QString HomeShellController::exitMessage() const {
-    return localizationProvider().t(timerProvider().hasTimer()
+    return localizationProvider().t(runningTimerProvider().hasTimer()
                                         ? QStringLiteral("common.exit_confirm_timer")
                                         : QStringLiteral("common.exit_confirm"));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/attachments/attachment_fields.h"
 #include "core/attachments/attachment_service.h"
 #include "core/models/models.h"
 
@@ -15,17 +16,6 @@
 
 class QQmlEngine;
 class QJSEngine;
-
-[[nodiscard]] QString attachmentErrorMessage(AttachmentError error);
-// The icon name of a file kind: image, pdf, archive, audio, video,
-// document or file.
-[[nodiscard]] QString attachmentKind(const TaskAttachment& attachment);
-// Its Material icon.
-[[nodiscard]] QString attachmentIcon(const TaskAttachment& attachment);
-
-[[nodiscard]] QVariantMap attachmentToMap(const TaskAttachment& attachment);
-// Fields missing or of the wrong type give the record's defaults.
-[[nodiscard]] TaskAttachment attachmentFromMap(const QVariantMap& map);
 
 // The uploads under way for each owner record, and those that ended while
 // its form was open, so that the form's clean-up also reaches a file whose

@@ -1,16 +1,17 @@
 #include "features/tasks/task_form_controller.h"
 
 #include "core/l10n/localization.h"
+#include "core/labels/project_labels.h"
 #include "core/repos/repos.h"
+#include "core/timer/running_timer.h"
+#include "core/timer/timer_tick.h"
 #include "core/utils/device_clock.h"
+#include "core/utils/form_failure.h"
 #include "core/utils/formats.h"
 #include "core/utils/logging.h"
 #include "core/utils/property_update.h"
-#include "features/projects/form_failure.h"
-#include "features/projects/project_common.h"
 #include "features/tasks/task_attachments.h"
 #include "features/tasks/time_entry_sums.h"
-#include "features/timer/timer_controller.h"
 
 #include <QPointer>
 #include <QSet>
@@ -58,7 +59,7 @@ namespace {
 
 // The running-timer state when it belongs to the task, else none.
 std::optional<ActiveTimer> timerOfTask(const QString& taskUuid) {
-    const auto& timer = timerProvider().timer();
+    const auto& timer = runningTimerProvider().timer();
     if (timer && timer->taskUuid && *timer->taskUuid == taskUuid) return timer;
     return std::nullopt;
 }
@@ -137,7 +138,7 @@ void TaskFormController::open(const QString& existingUuid, const QString& preset
             &TaskFormController::refreshTime, Qt::UniqueConnection);
     connect(&projectsRepoProvider(), &RecordRepoModel::itemsChanged, this,
             &TaskFormController::openedChanged, Qt::UniqueConnection);
-    connect(&timerProvider(), &TimerController::timerChanged, this,
+    connect(&runningTimerProvider(), &RunningTimer::timerChanged, this,
             &TaskFormController::followTimer, Qt::UniqueConnection);
     refreshTime();
     emit openedChanged();

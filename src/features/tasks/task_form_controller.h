@@ -2,8 +2,8 @@
 
 #include "core/models/models.h"
 #include "core/models/row_list_model.h"
+#include "core/timer/running_timer.h"
 #include "core/widgets/snack_host.h"
-#include "features/timer/timer_controller.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QColor>

@@ -1,9 +1,9 @@
 #include "features/tasks/task_tile.h"
 
+#include "core/labels/task_labels.h"
 #include "core/repos/repos.h"
 #include "core/utils/formats.h"
 #include "features/tasks/task_calls.h"
-#include "features/tasks/task_labels.h"
 #include "features/tasks/task_status_change.h"
 #include "features/tasks/time_entry_sums.h"
 
@@ -65,8 +65,8 @@ TaskTile::TaskTile(QObject *parent) : QObject(parent) {
             [this](const QString& task) {
                 if (task == m_uuid) derive();
             });
-    connect(&timerProvider(), &TimerController::timerChanged, this, [this] {
-        const auto& timer = timerProvider().timer();
+    connect(&runningTimerProvider(), &RunningTimer::timerChanged, this, [this] {
+        const auto& timer = runningTimerProvider().timer();
         const bool mine = timer && timer->taskUuid == m_uuid;
         // Another task's timer is none of this card's business.
         if (mine || m_card.button == TaskCard::Button::Stop) derive();
@@ -93,7 +93,7 @@ void TaskTile::reread() {
 
 void TaskTile::derive() {
     ++m_derivations;
-    const auto& timer = timerProvider().timer();
+    const auto& timer = runningTimerProvider().timer();
     const bool mine = m_task && timer && timer->taskUuid == m_uuid;
     TaskCard card;
     if (m_task) {

@@ -1,7 +1,8 @@
 #pragma once
 
 #include "core/models/models.h"
-#include "features/timer/timer_controller.h"
+#include "core/timer/running_timer.h"
+#include "core/timer/timer_tick.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QColor>

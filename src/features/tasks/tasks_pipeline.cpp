@@ -1,7 +1,7 @@
 #include "features/tasks/tasks_pipeline.h"
 
 #include "core/l10n/localization.h"
-#include "features/tasks/task_labels.h"
+#include "core/labels/task_labels.h"
 
 #include <algorithm>
 

@@ -1,6 +1,7 @@
 #include "features/tasks/tasks_screen.h"
 
 #include "core/l10n/localization.h"
+#include "core/labels/task_labels.h"
 #include "core/repos/repos.h"
 #include "core/utils/device_clock.h"
 #include "core/utils/formats.h"
@@ -9,7 +10,6 @@
 #include "features/tasks/task_calls.h"
 #include "features/tasks/task_exporter.h"
 #include "features/tasks/task_filter_controller.h"
-#include "features/tasks/task_labels.h"
 #include "features/tasks/task_status_change.h"
 
 #include <QQuickItem>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/providers/state_handles.h"
+#include "core/providers/home_navigation.h"
 #include "features/tasks/task_row_model.h"
 #include "features/tasks/tasks_pipeline.h"
 

@@ -4,11 +4,11 @@
 #include "core/repos/cascade.h"
 #include "core/repos/repos.h"
 #include "core/utils/device_clock.h"
+#include "core/utils/form_failure.h"
 #include "core/utils/formats.h"
 #include "core/utils/property_update.h"
 #include "core/utils/screen_call.h"
 #include "core/widgets/delete_with_undo.h"
-#include "features/projects/form_failure.h"
 
 #include <QVariantMap>
 

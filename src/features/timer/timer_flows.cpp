@@ -1,11 +1,11 @@
 #include "features/timer/timer_flows.h"
 
 #include "core/l10n/localization.h"
+#include "core/labels/project_labels.h"
 #include "core/repos/repos.h"
 #include "core/utils/formats.h"
 #include "core/utils/screen_call.h"
 #include "core/widgets/toolkit_snack_bar.h"
-#include "features/projects/project_common.h"
 #include "features/timer/timer_controller.h"
 
 #include <QPointer>

@@ -1,4 +1,5 @@
 #include "core/db/local_store.h"
+#include "core/providers/home_navigation.h"
 #include "core/providers/state_handles.h"
 #include "core/providers/theme_mode_controller.h"
 

@@ -1,6 +1,6 @@
 #include "core/api/api_exception.h"
 #include "core/l10n/localization.h"
-#include "features/auth/auth_common.h"
+#include "core/session/auth_errors.h"
 
 #include "support/qml_test_env.h"
 

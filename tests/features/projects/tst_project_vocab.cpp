@@ -1,7 +1,7 @@
 #include "core/db/local_store.h"
 #include "core/l10n/localization.h"
+#include "core/labels/project_labels.h"
 #include "core/repos/repos.h"
-#include "features/projects/project_common.h"
 #include "features/projects/project_status_picker.h"
 #include "support/form_env.h"
 #include "support/test_uuid.h"

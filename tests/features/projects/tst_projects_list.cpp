@@ -1,10 +1,10 @@
 // The projects tab's list: filters, order, sections, columns and every
 // figure of a card, with the signals a saved record sends.
 #include "core/l10n/localization.h"
+#include "core/labels/project_labels.h"
 #include "core/repos/repos.h"
 #include "core/utils/device_clock.h"
 #include "core/utils/formats.h"
-#include "features/projects/project_common.h"
 #include "features/projects/project_figures.h"
 #include "features/projects/projects_list_model.h"
 #include "support/form_env.h"

@@ -4,7 +4,7 @@
 #include "core/notifications/reminder_time_controller.h"
 #include "core/notifications/reminders.h"
 #include "core/notifications/reminders_enabled.h"
-#include "core/providers/state_handles.h"
+#include "core/providers/home_navigation.h"
 #include "core/providers/theme_mode_controller.h"
 #include "core/session/session.h"
 #include "features/settings/settings_screen.h"

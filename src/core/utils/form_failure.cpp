@@ -1,4 +1,4 @@
-#include "features/projects/form_failure.h"
+#include "core/utils/form_failure.h"
 
 #include "core/utils/screen_call.h"
 

@@ -1,4 +1,4 @@
-#include "features/tasks/task_labels.h"
+#include "core/labels/task_labels.h"
 
 #include "core/l10n/localization.h"
 #include "core/providers/provider_registry.h"

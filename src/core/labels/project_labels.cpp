@@ -1,4 +1,4 @@
-#include "features/projects/project_common.h"
+#include "core/labels/project_labels.h"
 
 #include <QQmlEngine>
 #include "core/l10n/localization.h"

@@ -1,4 +1,4 @@
-#include "features/auth/auth_common.h"
+#include "core/session/auth_errors.h"
 
 #include "core/api/api_exception.h"
 #include "core/l10n/localization.h"
