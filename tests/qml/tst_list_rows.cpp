@@ -2,6 +2,7 @@
 // shows its own record (a title or an amount compared with the record it was
 // built from) and the row's main action reaches that record (the form or
 // sheet it opens names it).
+#include "core/providers/home_navigation.h"
 #include "core/providers/state_handles.h"
 #include "core/utils/formats.h"
 #include "core/widgets/popup_registry.h"

@@ -8,7 +8,6 @@
 #include "core/providers/home_navigation.h"
 #include "core/repos/repos.h"
 #include "core/utils/formats.h"
-#include "core/labels/task_labels.h"
 #include "core/widgets/popup_registry.h"
 #include "features/finance/income_form.h"
 #include "features/tasks/task_attachments.h"

@@ -1,6 +1,7 @@
 // Every tab, pushed page and sheet of the app, opened on the seeded account in
 // fa and en: each list scrolled to its end and back, each sheet opened and
 // closed, and not one QML warning or error printed on the way.
+#include "core/providers/home_navigation.h"
 #include "core/providers/state_handles.h"
 #include "core/widgets/popup_registry.h"
 #include "support/qml_ui.h"

@@ -3,6 +3,8 @@ import Korvalt.Core
 
 // A Material Symbols glyph by its ligature name ("close", "search", ...).
 Text {
+    id: icon
+
     property string name: "circle"
     property real size: 22
     // Glyphs that point along the reading direction (send) turn round under
@@ -17,7 +19,7 @@ Text {
     verticalAlignment: Text.AlignVCenter
     renderType: Text.QtRendering
     transform: Scale {
-        origin.x: width / 2
-        xScale: followsReading && Localization.rtl ? -1 : 1
+        origin.x: icon.width / 2
+        xScale: icon.followsReading && Localization.rtl ? -1 : 1
     }
 }
