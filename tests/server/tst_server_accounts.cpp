@@ -237,7 +237,11 @@ class TstServerAccounts : public QObject {
         if (qEnvironmentVariableIsEmpty("KORVALT_TEST_DATABASE_URL"))
             QSKIP("needs KORVALT_TEST_DATABASE_URL (scripts/test sets it)");
         qputenv("KORVALT_TEST_SERVER_PROCESSES", "2");
-        TestServer server({"--login-attempts", "4", "--code-requests", "2"});
+        // No cap on connections per address: a process that has not yet seen
+        // the first burst's connections close would refuse some of the
+        // second's with 503, which says nothing about the counts.
+        TestServer server(
+            {"--login-attempts", "4", "--code-requests", "2", "--max-connections-per-ip", "0"});
         qunsetenv("KORVALT_TEST_SERVER_PROCESSES");
         QVERIFY(server.isRunning());
         QCOMPARE(server.otherPorts().size(), 1);
