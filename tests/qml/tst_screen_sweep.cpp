@@ -1,9 +1,17 @@
 // Every tab, pushed page and sheet of the app, opened on the seeded account in
 // fa and en: each list scrolled to its end and back, each sheet opened and
 // closed, and not one QML warning or error printed on the way.
+#include "app/root_view.h"
+#include "core/db/local_store.h"
+#include "core/db/settings_keys.h"
+#include "core/finance/finance_filter.h"
 #include "core/providers/home_navigation.h"
 #include "core/providers/state_handles.h"
+#include "core/security/app_lock/app_lock_controller.h"
+#include "core/update/update_checker.h"
 #include "core/widgets/popup_registry.h"
+#include "features/tasks/task_filter.h"
+#include "support/fake_http_transport.h"
 #include "support/qml_ui.h"
 #include "support/view_test.h"
 
@@ -59,6 +67,12 @@ class TestScreenSweep : public ViewTest {
     void sweepFinance();
     void sweepMore();
     void sweepMorePages();
+    void sweepLock();
+    void sweepUpdate();
+    // A filter card opened on its custom period, each of its date buttons
+    // opening the date picker, then the filter cleared.
+    void sweepFilterDates(const QString& card, const QString& customPeriod,
+                          const QStringList& dateButtons);
 
     // One screen reached: shown is its item, waited for; its lists scrolled.
     bool reach(const QString& name, const std::function<QQuickItem *()>& shown);
@@ -90,6 +104,10 @@ class TestScreenSweep : public ViewTest {
         return m_window->findChild<QQuickItem *>(QStringLiteral("navigator"));
     }
     [[nodiscard]] int depth() const { return navigator()->property("depth").toInt(); }
+    [[nodiscard]] static QString datePicker() {
+        return rightToLeft() ? QStringLiteral("JalaliPickerSheet")
+                             : QStringLiteral("DatePickerDialog");
+    }
     [[nodiscard]] bool popupShown() const;
     [[nodiscard]] QList<QObject *> popups() const;
     void closeEveryPopup();
@@ -110,6 +128,8 @@ void TestScreenSweep::everyScreenAndSheetOpensWithoutAWarning() {
     sweepTasks();
     sweepFinance();
     sweepMore();
+    sweepLock();
+    sweepUpdate();
 
     // Printed past the warning collector, which keeps only warnings.
     std::printf("Reached in %s (%lld): %s\n", qPrintable(language), qlonglong(m_reached.size()),
@@ -119,6 +139,22 @@ void TestScreenSweep::everyScreenAndSheetOpensWithoutAWarning() {
 
 void TestScreenSweep::sweepDashboard() {
     if (!reachTab(HomeTab::Dashboard, QStringLiteral("dashboardScreen"))) return;
+    sheet(
+        QStringLiteral("reminder question"),
+        [this] {
+            // Not asked yet: the shell asks when its controller says it is due.
+            LocalStore::setSetting(SettingsKeys::key(SettingsKeys::remindersPermissionAsked),
+                                   QStringLiteral("false"));
+            QObject *home = nullptr;
+            for (QObject *o : item(QStringLiteral("homeShell"))->findChildren<QObject *>()) {
+                if (o->inherits("HomeShellController")) home = o;
+            }
+            if (home)
+                QMetaObject::invokeMethod(home, "questionDue");
+            else
+                failed(QStringLiteral("reminder question"), QStringLiteral("no shell controller"));
+        },
+        QStringLiteral("ReminderPromptSheet"));
     sheet(
         QStringLiteral("task form (new)"), [this] { press(QStringLiteral("dashboardNewTask")); },
         QStringLiteral("TaskFormSheet"));
@@ -310,7 +346,7 @@ void TestScreenSweep::sweepTasks() {
             run(item(QStringLiteral("tasksScreen")),
                 QStringLiteral("Ui.pickDate(this, new Date(), null)"));
         },
-        rightToLeft() ? QStringLiteral("JalaliPickerSheet") : QStringLiteral("DatePickerDialog"));
+        datePicker());
     sheet(
         QStringLiteral("month picker"),
         [this] {
@@ -327,6 +363,34 @@ void TestScreenSweep::sweepTasks() {
                 QStringLiteral("Ui.pickTime(this, 9, 30, null)"));
         },
         QStringLiteral("TimePickerDialog"));
+    sweepFilterDates(QStringLiteral("taskFilterBar"),
+                     QStringLiteral("taskPeriod%1").arg(int(TaskPeriod::custom)),
+                     {QStringLiteral("taskCustomStart"), QStringLiteral("taskCustomEnd")});
+}
+
+void TestScreenSweep::sweepFilterDates(const QString& card, const QString& customPeriod,
+                                       const QStringList& dateButtons) {
+    QQuickItem *filter = item(card);
+    if (!filter) {
+        failed(card, QStringLiteral("not shown"));
+        return;
+    }
+    filter->setProperty("expanded", true);
+    press(customPeriod);
+    for (const QString& button : dateButtons) {
+        sheet(
+            card + QStringLiteral(" date (") + button + u')', [this, button] { press(button); },
+            datePicker());
+    }
+    // Found again: the finance rows may have been rebuilt by the period.
+    filter = item(card);
+    if (!filter) {
+        failed(card, QStringLiteral("gone with the custom period"));
+        return;
+    }
+    QMetaObject::invokeMethod(filter, "clear");
+    filter->setProperty("expanded", false);
+    settle(card + QStringLiteral(" (cleared)"));
 }
 
 void TestScreenSweep::sweepFinance() {
@@ -359,6 +423,11 @@ void TestScreenSweep::sweepFinance() {
                         },
                         QStringLiteral("InvoiceItemSheet"));
                 });
+        if (page == 0)
+            sweepFilterDates(
+                QStringLiteral("financeFilterBar"),
+                QStringLiteral("periodChip%1").arg(int(FinancePeriod::custom)),
+                {QStringLiteral("customStartButton"), QStringLiteral("customEndButton")});
         if (page == 1)
             sheet(
                 QStringLiteral("income form (new)"),
@@ -439,7 +508,17 @@ void TestScreenSweep::sweepMore() {
         QStringLiteral("ConfirmDialog"));
     sheet(
         QStringLiteral("app lock sheet"), [this] { press(QStringLiteral("appLockRow")); },
-        QStringLiteral("AppLockSettingsSheet"));
+        QStringLiteral("AppLockSettingsSheet"),
+        [this] {
+            // Turning the lock on asks for the PIN first; dismissed, the lock stays off.
+            sheet(
+                QStringLiteral("PIN sheet"),
+                [this] {
+                    QMetaObject::invokeMethod(item(QStringLiteral("lockEnable")), "switched",
+                                              Q_ARG(bool, true));
+                },
+                QStringLiteral("PinSheet"));
+        });
     sweepMorePages();
 }
 
@@ -521,8 +600,58 @@ void TestScreenSweep::sweepMorePages() {
                     run(item(QStringLiteral("ticketsScreen")),
                         QStringLiteral("openThread(%1)").arg(SeededAccount::kTicket));
                 },
-                QStringLiteral("ticketThreadScreen"));
+                QStringLiteral("ticketThreadScreen"),
+                [this] {
+                    sheet(
+                        QStringLiteral("ticket attachment dialog"),
+                        [this] {
+                            QMetaObject::invokeMethod(
+                                item(QStringLiteral("ticketBubble0")), "openAttachment",
+                                Q_ARG(QVariant, QVariant(SeededAccount::kTicketImage)));
+                        },
+                        QStringLiteral("TicketAttachmentDialog"));
+                });
         });
+}
+
+void TestScreenSweep::sweepLock() {
+    backToHome();
+    // The lock engages when the app comes back after long enough away.
+    appLockProvider().enable(QStringLiteral("1234"));
+    rootViewProvider().goToBackground();
+    m_view->client().advance(AppLockController::kRelockAfterMs + 1000);
+    rootViewProvider().returnFromBackground();
+    if (reach(QStringLiteral("lock screen"),
+              [this] { return item(QStringLiteral("lockScreen")); })) {
+        sheet(
+            QStringLiteral("forgotten-PIN question"),
+            [this] { press(QStringLiteral("forgotPin")); }, QStringLiteral("ConfirmDialog"));
+        for (const char *key : {"key1", "key2", "key3", "key4"}) press(QString::fromLatin1(key));
+        if (!QTest::qWaitFor(
+                [this] {
+                    return !appLockProvider().locked() && !item(QStringLiteral("lockScreen"));
+                },
+                3000))
+            failed(QStringLiteral("lock screen"), QStringLiteral("the PIN did not unlock it"));
+    }
+    appLockProvider().disable();
+    settle(QStringLiteral("lock screen (unlocked)"));
+}
+
+void TestScreenSweep::sweepUpdate() {
+    // The server announces a newer version; the check asks again.
+    FakeHttpTransport& server = m_view->client().fake();
+    server.setHandler([seeded = server.handler()](const HttpRequest& request) {
+        if (!request.url.path().endsWith(QLatin1String("/app/meta"))) return seeded(request);
+        const Json meta{{"latest_version", "99.0.0"},
+                        {"update_message", "Faster sync."},
+                        {"links", {{"web", "https://example.com/download"}}}};
+        return HttpResponse::reply(200, QByteArray::fromStdString(meta.dump()));
+    });
+    updateCheckerProvider().resetForTesting();
+    sheet(
+        QStringLiteral("update dialog"), [this] { updateCheckerProvider().start(m_window); },
+        QStringLiteral("UpdateDialog"));
 }
 
 bool TestScreenSweep::reach(const QString& name, const std::function<QQuickItem *()>& shown) {

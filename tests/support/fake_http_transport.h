@@ -30,6 +30,7 @@ class FakeHttpTransport final : public QObject, public HttpTransport {
         enqueue(HttpResponse::reply(status, QByteArray::fromStdString(body.dump())));
     }
     void setHandler(Handler handler) { m_handler = std::move(handler); }
+    [[nodiscard]] const Handler& handler() const { return m_handler; }
 
     // Holds requests whose path ends with `path` (every request when empty).
     void hold(const QString& path = {}) {

@@ -364,10 +364,19 @@ void SeededAccount::serve(FakeHttpTransport& server) const {
         if (path.endsWith(QLatin1String("attachments/") + pdf))
             return HttpResponse::reply(200, pdfBytes());
         if (path == QLatin1String("tickets")) return json(Json{{"tickets", Json::array({ticket})}});
+        if (path == QStringLiteral("tickets/attachments/%1").arg(kTicketImage))
+            return HttpResponse::reply(200, imageBytes());
         if (path == QStringLiteral("tickets/%1").arg(kTicket)) {
-            const Json messages = Json::array(
-                {Json{{"id", 1}, {"from_admin", false}, {"body", subject.toStdString()}},
-                 Json{{"id", 2}, {"from_admin", true}, {"body", "OK"}}});
+            const Json screenshot{{"id", kTicketImage},
+                                  {"name", "screenshot.png"},
+                                  {"mime", "image/png"},
+                                  {"size_bytes", imageBytes().size()}};
+            const Json messages =
+                Json::array({Json{{"id", 1},
+                                  {"from_admin", false},
+                                  {"body", subject.toStdString()},
+                                  {"attachments", Json::array({screenshot})}},
+                             Json{{"id", 2}, {"from_admin", true}, {"body", "OK"}}});
             return json(Json{{"ticket", ticket}, {"messages", messages}});
         }
         return HttpResponse::reply(200, "{}");

@@ -21,9 +21,11 @@ struct SeededAccount {
     // returns what it saved. Dates lie around now.
     static SeededAccount seed(const QString& language, const QDateTime& now);
     // Answers as the account's server would: the attachments' files and one
-    // support ticket (kTicket) with its thread.
+    // support ticket (kTicket) with its thread, whose first message carries
+    // an image (kTicketImage).
     void serve(FakeHttpTransport& server) const;
     static constexpr qint64 kTicket = 9;
+    static constexpr qint64 kTicketImage = 31;
 
     QList<Client> clients;
     QList<Project> projects;  // fixed, hourly, retainer
