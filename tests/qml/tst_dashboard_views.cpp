@@ -81,6 +81,8 @@ class TestDashboardViews : public ViewTest {
     void dashboardOpensItsPages_data();
     void dashboardOpensItsPages();
     void aGoneInvoicesRowPushesNothing();
+    void timerTitleFitsBesideItsButton_data();
+    void timerTitleFitsBesideItsButton();
     void timerCardLines_data();
     void timerCardLines();
     void timerCardPausesResumesAndStops();
@@ -154,6 +156,29 @@ void TestDashboardViews::statsFollowTheWidth() {
     QQuickItem *stats = findVisible(m_window->contentItem(), QStringLiteral("dashboardStats"));
     QVERIFY(stats);
     QTRY_COMPARE(stats->property("columns").toInt(), columns);
+}
+
+void TestDashboardViews::timerTitleFitsBesideItsButton_data() {
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<int>("width");
+    // At 820 px the Turkish title ran under its long "Zamanlayıcıyı başlat" button.
+    for (const char *language : {"en", "fa", "tr", "fr"}) {
+        QTest::addRow("%s 820", language) << QString::fromLatin1(language) << 820;
+        QTest::addRow("%s 2400", language) << QString::fromLatin1(language) << 2400;
+    }
+}
+
+void TestDashboardViews::timerTitleFitsBesideItsButton() {
+    QFETCH(QString, language);
+    QFETCH(int, width);
+    mount(language, width);
+    QQuickItem *title = findVisible(m_window->contentItem(), QStringLiteral("dashboardTimerTitle"));
+    QVERIFY(title);
+    QTRY_VERIFY(title->width() > 0);
+    QVERIFY2(title->property("contentWidth").toReal() <= title->width() + 0.5,
+             qPrintable(QStringLiteral("%1 wide text in %2")
+                            .arg(title->property("contentWidth").toReal())
+                            .arg(title->width())));
 }
 
 void TestDashboardViews::startTimer(const QString& projectUuid, bool paused) {

@@ -183,7 +183,9 @@ class TestProjectTabsViews : public ViewTest {
         QCOMPARE(textOf(plain, "incomeTileTitle"), money(500'000));
         QCOMPARE(textOf(giving, "incomeTileTitle"), QStringLiteral("\u2212") + money(200'000));
         QCOMPARE(textOf(taking, "incomeTileTitle"), QStringLiteral("+") + money(200'000));
-        const QString dot = QStringLiteral(" \u00B7 ");
+        // Under right to left the dot stands between right-to-left marks.
+        const QString dot =
+            Formats::isFa() ? QStringLiteral(" \u200F\u00B7\u200F ") : QStringLiteral(" \u00B7 ");
         QCOMPARE(textOf(plain, "incomeTileSubtitle"),
                  payMethodLabel(PayMethod::cash) + dot + "Shop" + dot + "deposit");
         // Under right to left the other invoice's number is kept whole.

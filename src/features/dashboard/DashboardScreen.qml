@@ -183,9 +183,15 @@ Item {
                                 AppIcon { anchors.centerIn: parent; name: "play_arrow"; color: AppTheme.primary }
                             }
                             Text {
+                                objectName: "dashboardTimerTitle"
                                 Layout.fillWidth: true
                                 text: Localization.t("timer.title")
                                 font: AppTheme.titleMedium
+                                // A long title ("Zamanlayıcı" beside its button at 820 px) shrinks
+                                // inside its room instead of running under the button.
+                                fontSizeMode: Text.HorizontalFit
+                                minimumPixelSize: 10
+                                elide: Text.ElideRight
                                 color: AppTheme.onSurface
                                 horizontalAlignment: Text.AlignLeft
                             }

@@ -188,7 +188,11 @@ IncomeTileTexts incomeTileTexts(const PaymentRecord& record, const std::vector<I
     }
     if (const auto project = findByUuid(projects, record.projectUuid)) parts.append(project->title);
     if (!t.transfer && !record.note.isEmpty()) parts.append(record.note);
-    t.subtitle = parts.join(QStringLiteral(" \u00B7 "));
+    // Under right to left the dot stands between two right-to-left marks: the
+    // transfer's invoice number and a Latin project title beside it would
+    // otherwise join into one left-to-right run and swap places.
+    t.subtitle = parts.join(Formats::isFa() ? QStringLiteral(" \u200F\u00B7\u200F ")
+                                            : QStringLiteral(" \u00B7 "));
     t.dateText = Formats::shortDate(record.date);
     return t;
 }

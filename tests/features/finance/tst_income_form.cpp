@@ -12,6 +12,7 @@
 
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextLayout>
 
 #include <memory>
 
@@ -249,6 +250,34 @@ class TestIncomeForm : public QObject {
         QCOMPARE(t.color.name(), color);
         QCOMPARE(t.titleTinted, tinted);
         QCOMPARE(t.transfer, transfer);
+    }
+
+    // Read right to left, the Persian tile line names the invoice, then the
+    // project: the project's Latin title stands left of the invoice number.
+    void persianTransferLineKeepsTheProjectAfterTheNumber() {
+        localizationProvider().setLanguage(QStringLiteral("fa"));
+        const std::vector<Invoice> list{testInvoice(1, 1000, InvoiceStatus::paid),
+                                        testInvoice(2, 1000, InvoiceStatus::sent)};
+        const std::vector<Project> projects{project(5, QStringLiteral("Site"))};
+        PaymentRecord p = testPayment(100, 1, -200);
+        p.projectUuid = uuidOf(5);
+        p.transferGroupUuid = uuidOf(77);
+        p.transferInvoiceUuid = uuidOf(2);
+        const QString line = incomeTileTexts(p, list, projects).subtitle;
+        localizationProvider().setLanguage(QStringLiteral("en"));
+        const qsizetype number = line.indexOf(QStringLiteral("1404-0002"));
+        const qsizetype site = line.indexOf(QStringLiteral("Site"));
+        QVERIFY(number >= 0 && site > number);
+        QTextLayout layout(line);
+        QTextOption option;
+        option.setTextDirection(Qt::RightToLeft);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        QTextLine row = layout.createLine();
+        row.setLineWidth(2000);
+        layout.endLayout();
+        // Inside each run, where a cursor has one place: after "S" and after "1".
+        QVERIFY2(row.cursorToX(site + 1) < row.cursorToX(number + 1), qPrintable(line));
     }
 
   private:
