@@ -2,6 +2,7 @@
 #include "core/l10n/localization.h"
 #include "core/providers/home_navigation.h"
 #include "core/repos/repos.h"
+#include "core/utils/formats.h"
 #include "core/widgets/popup_registry.h"
 #include "features/projects/project_form_controller.h"
 #include "support/qml_ui.h"
@@ -43,8 +44,9 @@ class TestProjectViews : public ViewTest {
         QVERIFY(item(QStringLiteral("fromTemplateButton")));
         QVERIFY(item(QStringLiteral("dueDateButton")));
         QVERIFY(item(QStringLiteral("prepaymentField")));
+        // In the interface's digits, as the amounts beside it.
         QCOMPARE(item(QStringLiteral("prepaymentField"))->property("text").toString(),
-                 QStringLiteral("30"));
+                 Formats::faDigitsIfFa(QStringLiteral("30")));
 
         // A retainer has a monthly fee and no due date nor revision terms.
         form->setBudgetTypeIndex(int(BudgetType::retainer));

@@ -124,6 +124,8 @@ Page {
         anchors.right: parent.right
         anchors.bottom: parent.bottom
         anchors.margins: 16
+        // Beside the centred page body, not in the window's corner.
+        anchors.rightMargin: 16 + PageFrameMetrics.frameInset(parent.width)
         width: 56
         height: 56
         focusPolicy: Qt.StrongFocus

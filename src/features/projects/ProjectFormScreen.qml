@@ -38,6 +38,7 @@ Page {
     component WholeInput: IntField {
         Layout.fillWidth: true
         maxDigits: 3
+        persianDigits: Localization.rtl
         LayoutMirroring.enabled: false
         LayoutMirroring.childrenInherit: true
         horizontalAlignment: TextInput.AlignLeft

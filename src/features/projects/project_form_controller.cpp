@@ -51,6 +51,8 @@ QString dateButtonText(const std::optional<QDateTime>& date) {
 ProjectFormController::ProjectFormController(QObject *parent)
     : QObject(parent), m_statusRows(new ProjectStatusRows(this)) {
     m_statusRows->setCurrent(m_status);
+    m_revisions = Formats::faDigitsIfFa(m_revisions);
+    m_prepayment = Formats::faDigitsIfFa(m_prepayment);
     connect(&clientsRepoProvider(), &RecordRepoModel::itemsChanged, this, [this] {
         emit clientOptionsChanged();
         emit clientChanged();
@@ -70,11 +72,11 @@ void ProjectFormController::setProjectUuid(const QString& uuid) {
     setHourlyRate(moneyText(p.hourlyRate));
     setMonthlyFee(moneyText(p.monthlyFee));
     setScope(p.scope);
-    // Latin digits: the field reads them back whatever the language.
-    updateProperty(m_revisions, QString::number(p.revisionsIncluded), this,
+    // In the interface's digits, as the amounts beside them; read back in any.
+    updateProperty(m_revisions, Formats::faDigitsIfFa(QString::number(p.revisionsIncluded)), this,
                    &ProjectFormController::revisionsChanged);
     setRevisionFee(moneyText(p.extraRevisionFee));
-    updateProperty(m_prepayment, QString::number(p.prepaymentPercent), this,
+    updateProperty(m_prepayment, Formats::faDigitsIfFa(QString::number(p.prepaymentPercent)), this,
                    &ProjectFormController::prepaymentChanged);
     setClientUuid(p.clientUuid.value_or(QString()));
     setStatus(enumName(p.status));
@@ -114,7 +116,7 @@ void ProjectFormController::setScope(const QString& value) {
 }
 
 void ProjectFormController::setRevisions(const QString& value) {
-    updateProperty(m_revisions, cappedDigits(value), this,
+    updateProperty(m_revisions, Formats::faDigitsIfFa(cappedDigits(value)), this,
                    &ProjectFormController::revisionsChanged);
 }
 
@@ -123,7 +125,7 @@ void ProjectFormController::setRevisionFee(const QString& value) {
 }
 
 void ProjectFormController::setPrepayment(const QString& value) {
-    updateProperty(m_prepayment, cappedDigits(value), this,
+    updateProperty(m_prepayment, Formats::faDigitsIfFa(cappedDigits(value)), this,
                    &ProjectFormController::prepaymentChanged);
 }
 

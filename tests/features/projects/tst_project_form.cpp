@@ -187,8 +187,10 @@ class TestProjectForm : public QObject {
         ProjectFormController form;
         form.setProjectUuid(kProject);
         QCOMPARE(form.budgetAmount(), amount ? Formats::money(amount) : QString());
-        QCOMPARE(form.revisions(), QString::number(revisions));
-        QCOMPARE(form.prepayment(), QString::number(prepayment));
+        // In the interface's digits, as the amount beside them.
+        QCOMPARE(form.revisions(), Formats::faDigitsIfFa(QString::number(revisions)));
+        QCOMPARE(form.prepayment(), Formats::faDigitsIfFa(QString::number(prepayment)));
+        if (language == QLatin1String("fa")) QCOMPARE(form.prepayment(), QStringLiteral("۴۰"));
 
         // Saved untouched, the numbers come back as they were.
         QVERIFY(waitForTask(form.saveTask(std::nullopt)));
