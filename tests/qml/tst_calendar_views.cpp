@@ -97,6 +97,36 @@ class TestCalendarViews : public ViewTest {
         QVERIFY(findVisible(item("calendarDay-6"), QStringLiteral("calendarDot"))->opacity() > 0);
     }
 
+    // On a very wide window the month, the day and the add button keep to
+    // the page body's readable width, in either direction.
+    void aWideWindowKeepsThePageAndItsButtonTogether_data() { languageRows(); }
+    void aWideWindowKeepsThePageAndItsButtonTogether() {
+        QFETCH(QString, language);
+        givenApp(language);
+        collectWarnings();
+        m_window = m_view->mountOnMorePage(QSize(2400, 1400), QStringLiteral("openCalendar"),
+                                           QStringLiteral("calendarScreen"));
+        QVERIFY(m_window);
+        QTRY_VERIFY(item("calendarGrid"));
+        QQuickItem *body = findAny(item("calendarScreen"), QStringLiteral("pageFrameBody"));
+        QQuickItem *fab = item("calendarFab");
+        QVERIFY(body && fab);
+        QVERIFY(body->width() <= 1150);
+        const QRectF bodyBox = body->mapRectToScene(QRectF(0, 0, body->width(), body->height()));
+        const QRectF fabBox = fab->mapRectToScene(QRectF(0, 0, fab->width(), fab->height()));
+        QVERIFY2(bodyBox.contains(fabBox),
+                 qPrintable(QStringLiteral("button at %1, body from %2 to %3")
+                                .arg(fabBox.x())
+                                .arg(bodyBox.left())
+                                .arg(bodyBox.right())));
+        // Its own corner: the end of the reading direction.
+        if (language == QLatin1String("fa"))
+            QVERIFY(fabBox.center().x() < bodyBox.center().x());
+        else
+            QVERIFY(fabBox.center().x() > bodyBox.center().x());
+        QVERIFY(ourWarnings().isEmpty());
+    }
+
   private:
     void givenApp(const QString& language) {
         useLanguage(language);
