@@ -40,6 +40,14 @@ void ScreenCall::showToast(const std::optional<SnackHandle>& host, const char *k
     if (host && key) host->show(Localization::text(key));
 }
 
+void ScreenCall::reportFailure(QObject *screen, const char *key) {
+    if (!screen || !key) return;
+    // Only screens that report: a class without the signal shows nothing.
+    if (screen->metaObject()->indexOfSignal("failed(QString)") < 0) return;
+    QMetaObject::invokeMethod(screen, "failed", Qt::DirectConnection,
+                              Q_ARG(QString, QString::fromUtf8(key)));
+}
+
 QCoro::Task<void> ScreenCall::detail::caught(QCoro::Task<void> task, QPointer<QObject> screen,
                                              const char *what) {
     Q_UNUSED(screen);

@@ -27,7 +27,9 @@ struct ScreenCallOptions {
     const QQuickItem *toastContext = nullptr;
     // A host the caller captured already; it wins over toastContext.
     const std::optional<SnackHandle> *toastHost = nullptr;
-    // The failure toast's translation key; null: no toast.
+    // The failure toast's translation key; null: no toast. With neither a
+    // context nor a host the screen reports it instead: its failed(QString)
+    // signal carries the key, and the view shows the toast.
     const char *toastKey = nullptr;
 };
 
@@ -74,6 +76,9 @@ QCoro::Task<bool> handOver(ApiException failure, quint64 generation);
 [[nodiscard]] quint64 sessionGeneration();
 // The translated toast through host, when there is one.
 void showToast(const std::optional<SnackHandle>& host, const char *key);
+// Emits screen's failed(QString) with key, when the screen declares that
+// signal and key is set.
+void reportFailure(QObject *screen, const char *key);
 // The toast host of options' context, captured now.
 [[nodiscard]] std::optional<SnackHandle> hostFor(const ScreenCallOptions& options);
 }  // namespace ScreenCall
@@ -103,7 +108,12 @@ struct ScreenCallRunner {
             // The session hears of the failure even when the screen is gone.
             if (options.toSession && result.m_apiFailure)
                 result.m_handled = co_await ScreenCall::handOver(*result.m_apiFailure, generation);
-            if (screen && !result.m_handled) ScreenCall::showToast(host, options.toastKey);
+            if (screen && !result.m_handled) {
+                if (!options.toastContext && !options.toastHost)
+                    ScreenCall::reportFailure(screen, options.toastKey);
+                else
+                    ScreenCall::showToast(host, options.toastKey);
+            }
         }
         result.m_gone = screen.isNull();
         co_return result;

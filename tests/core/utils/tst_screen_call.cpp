@@ -48,6 +48,13 @@ QCoro::Task<int> callThat(Failure failure, std::chrono::milliseconds after = 0ms
     co_return 0;
 }
 
+// A screen that reports its failures instead of showing them.
+class ReportingScreen : public QObject {
+    Q_OBJECT
+  signals:
+    void failed(const QString& key);
+};
+
 }  // namespace
 
 Q_DECLARE_METATYPE(Failure)
@@ -181,6 +188,41 @@ class TestScreenCall : public QObject {
         QVERIFY(!result);
         QCOMPARE(toastSince(before),
                  windowCloses ? QString() : Localization::text("common.error_network"));
+    }
+
+    void aScreenWithoutAContextReportsTheKeyAndShowsNothing_data() {
+        QTest::addColumn<Failure>("failure");
+        QTest::addColumn<bool>("reported");
+        QTest::newRow("network failure") << Failure::Network << true;
+        QTest::newRow("thrown std::exception") << Failure::Plain << true;
+        // The session signed out: nothing for the screen to say.
+        QTest::newRow("401 to the session") << Failure::Unauthorized << false;
+    }
+    void aScreenWithoutAContextReportsTheKeyAndShowsNothing() {
+        QFETCH(Failure, failure);
+        QFETCH(bool, reported);
+        ReportingScreen screen;
+        QSignalSpy failed(&screen, &ReportingScreen::failed);
+        const int before = currentToast();
+        QTest::ignoreMessage(QtDebugMsg, QRegularExpression("test call failed"));
+        auto result = waitForTask(ScreenCall::run(
+            &screen, callThat(failure),
+            {.what = "test call", .toSession = true, .toastKey = "common.error_network"}));
+        QVERIFY(!result);
+        QCOMPARE(failed.size(), reported ? 1 : 0);
+        if (reported)
+            QCOMPARE(failed.at(0).at(0).toString(), QStringLiteral("common.error_network"));
+        QCOMPARE(toastSince(before), QString());
+    }
+    void aScreenThatCannotReportStaysSilent() {
+        QObject screen;
+        const int before = currentToast();
+        QTest::ignoreMessage(QtDebugMsg, QRegularExpression("test call failed"));
+        auto result =
+            waitForTask(ScreenCall::run(&screen, callThat(Failure::Network),
+                                        {.what = "test call", .toastKey = "common.error_network"}));
+        QVERIFY(!result);
+        QCOMPARE(toastSince(before), QString());
     }
 
     void aScreenGoneMidCallIsLeftAlone_data() {
