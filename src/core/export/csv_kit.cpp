@@ -110,14 +110,20 @@ QCoro::Task<bool> CsvKit::share(QString text, QString fileName) {
 QCoro::Task<void> exportCsv(const QQuickItem *context, QString fileName,
                             QList<CsvSection> sections) {
     const std::optional<SnackHandle> host = SnackHost::capture(context);
+    QCoro::Task<CsvExportOutcome> writing = exportCsvFile(std::move(fileName), std::move(sections));
+    const CsvExportOutcome outcome = co_await std::move(writing);
+    if (outcome == CsvExportOutcome::Saved) showOutcome(host, "reports.csv_saved");
+    if (outcome == CsvExportOutcome::Failed) showOutcome(host, "reports.csv_failed");
+}
+
+QCoro::Task<CsvExportOutcome> exportCsvFile(QString fileName, QList<CsvSection> sections) {
     try {
         const bool saved = co_await CsvKit::share(CsvKit::encode(sections), fileName);
-        if (saved) showOutcome(host, "reports.csv_saved");
+        co_return saved ? CsvExportOutcome::Saved : CsvExportOutcome::Cancelled;
     } catch (const std::exception& e) {
         qCDebug(lcExport) << "csv export failed:" << e.what();
-        showOutcome(host, "reports.csv_failed");
     } catch (...) {
         qCDebug(lcExport) << "csv export failed";
-        showOutcome(host, "reports.csv_failed");
     }
+    co_return CsvExportOutcome::Failed;
 }

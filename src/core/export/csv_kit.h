@@ -41,3 +41,10 @@ class CsvKit {
 // nothing is shown.
 QCoro::Task<void> exportCsv(const QQuickItem *context, QString fileName,
                             QList<CsvSection> sections);
+
+// How a CSV export went, for a screen that reports it instead of toasting.
+enum class CsvExportOutcome { Saved, Cancelled, Failed };
+
+// The same without a toast: says how it went. A failure is one debug line.
+// Never throws.
+QCoro::Task<CsvExportOutcome> exportCsvFile(QString fileName, QList<CsvSection> sections);

@@ -20,6 +20,7 @@ AppSheet {
         onSaved: uuid => Ui.closeSheet(sheet, uuid)
         onCloseRequested: Ui.closeSheet(sheet, undefined)
     }
+    ReportToasts { source: form }
 
     // After the sheet has opened: focus set before that does not stay.
     Component.onCompleted: if (form.isNew) Qt.callLater(() => nameField.forceActiveFocus())
@@ -34,7 +35,7 @@ AppSheet {
             Layout.fillWidth: true
             text: form.name
             onTextEdited: form.name = text
-            onAccepted: form.save(sheet)
+            onAccepted: form.save()
         }
     }
     ColumnLayout {
@@ -102,6 +103,6 @@ AppSheet {
         objectName: "clientSaveButton"
         Layout.fillWidth: true
         text: Localization.t("common.save")
-        onClicked: form.save(sheet)
+        onClicked: form.save()
     }
 }

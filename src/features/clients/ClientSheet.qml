@@ -21,6 +21,7 @@ AppSheet {
         id: sheetModel
         clientUuid: sheet.clientUuid
     }
+    ReportToasts { source: sheetModel }
 
     actions: [
         IconButton {
@@ -113,7 +114,7 @@ AppSheet {
         leadingIcon: "phone"
         trailingIcon: "call"
         value: sheetModel.phone
-        onClicked: sheetModel.call(sheet)
+        onClicked: sheetModel.call()
     }
     Flow {
         objectName: "clientChips"
@@ -125,14 +126,14 @@ AppSheet {
             text: Localization.t("clients.send_whatsapp")
             iconName: "chat"
             tint: "#1DB954"
-            onClicked: sheetModel.openWhatsapp(sheet)
+            onClicked: sheetModel.openWhatsapp()
         }
         ChatChip {
             objectName: "clientTelegram"
             text: Localization.t("clients.send_telegram")
             iconName: "send"
             tint: "#3B82F6"
-            onClicked: sheetModel.openTelegram(sheet)
+            onClicked: sheetModel.openTelegram()
         }
     }
     ContactRow {
@@ -141,7 +142,7 @@ AppSheet {
         leadingIcon: "mail"
         trailingIcon: "send"
         value: sheetModel.email
-        onClicked: sheetModel.mail(sheet)
+        onClicked: sheetModel.mail()
     }
     Rectangle {
         objectName: "clientNotes"
@@ -207,7 +208,7 @@ AppSheet {
             objectName: "clientStatementButton"
             iconName: "picture_as_pdf"
             text: Localization.t("clients.statement")
-            onClicked: sheetModel.exportStatement(sheet)
+            onClicked: sheetModel.exportStatement()
         }
     }
 

@@ -2,8 +2,8 @@
 
 #include "core/l10n/localization.h"
 #include "core/repos/repos.h"
-#include "core/utils/form_failure.h"
 #include "core/utils/property_update.h"
+#include "core/utils/screen_call.h"
 
 #include <QRegularExpression>
 
@@ -52,17 +52,16 @@ bool ClientFormController::isValidEmail(const QString& email) {
     return pattern.match(email).hasMatch();
 }
 
-QString ClientFormController::save(QQuickItem *context) {
+QString ClientFormController::save() {
     if (m_busy) return {};
-    const auto host = SnackHost::capture(context);
     const QString name = m_name.trimmed();
     if (name.isEmpty()) {
-        if (host) host->show(Localization::text("validation.name_required"));
+        emit failed(QStringLiteral("validation.name_required"));
         return {};
     }
     const QString email = m_email.trimmed();
     if (!email.isEmpty() && !isValidEmail(email)) {
-        if (host) host->show(Localization::text("validation.email_invalid"));
+        emit failed(QStringLiteral("validation.email_invalid"));
         return {};
     }
     setBusy(true);
@@ -77,7 +76,7 @@ QString ClientFormController::save(QQuickItem *context) {
             const auto current = repo.byUuid(m_existing);
             if (!current) {
                 setBusy(false);
-                if (host) host->show(Localization::text("common.deleted_meanwhile"));
+                emit failed(QStringLiteral("common.deleted_meanwhile"));
                 emit closeRequested();
                 return {};
             }
@@ -90,7 +89,8 @@ QString ClientFormController::save(QQuickItem *context) {
         return record.uuid;
     } catch (...) {
         setBusy(false);
-        reportFormFailure("client save", host);
+        ScreenCall::logFailure("client save", std::current_exception());
+        emit failed(QStringLiteral("common.error_failed"));
         return {};
     }
 }

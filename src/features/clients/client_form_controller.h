@@ -3,7 +3,6 @@
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QPointer>
-#include <QQuickItem>
 #include <QString>
 
 // The client sheet's five texts and its save. Made for a new client (no
@@ -46,9 +45,9 @@ class ClientFormController : public QObject {
 
     // Checks, then writes the client; the saved uuid, or empty when a check
     // refused it, the client was deleted meanwhile or the write failed (each
-    // with its toast). Ignored while busy; busy stays set after a success,
-    // since the sheet then closes.
-    Q_INVOKABLE QString save(QQuickItem *context);
+    // reported through failed(key)). Ignored while busy; busy stays set
+    // after a success, since the sheet then closes.
+    Q_INVOKABLE QString save();
 
   signals:
     void existingChanged();
@@ -61,6 +60,8 @@ class ClientFormController : public QObject {
     void saved(const QString& uuid);
     // The edited client is gone: the sheet closes without a result.
     void closeRequested();
+    // A refusal or failure; key is the toast's translation key.
+    void failed(const QString& key);
 
   private:
     void setBusy(bool busy);

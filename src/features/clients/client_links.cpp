@@ -1,12 +1,7 @@
 #include "features/clients/client_links.h"
 
-#include "core/l10n/localization.h"
 #include "core/platform/url_opener.h"
 #include "core/utils/logging.h"
-#include "core/widgets/snack_host.h"
-
-#include <QPointer>
-#include <QQuickItem>
 
 #include <exception>
 
@@ -31,9 +26,7 @@ QUrl mailto(const QString& email) {
     return linkOf(QStringLiteral("mailto"), email);
 }
 
-bool launchLink(const QQuickItem *context, const QUrl& link) {
-    const QPointer<const QQuickItem> view(context);
-    const auto host = SnackHost::capture(context);
+bool launchLink(const QUrl& link) {
     bool opened = false;
     try {
         opened = urlOpenerProvider().openUrl(link);
@@ -43,8 +36,6 @@ bool launchLink(const QQuickItem *context, const QUrl& link) {
     } catch (...) {
         qCDebug(lcUi).noquote() << "contact link failed";
     }
-    const bool stillShown = !context || view;
-    if (!opened && stillShown && host) host->show(Localization::text("clients.contact_failed"));
     return opened;
 }
 

@@ -3,12 +3,12 @@
 #include "core/finance/finance_vocab.h"
 #include "core/finance/money_rules.h"
 #include "core/l10n/localization.h"
+#include "core/platform/clipboard.h"
 #include "core/repos/repos.h"
 #include "core/session/session.h"
 #include "core/utils/formats.h"
 #include "core/utils/messaging.h"
 #include "core/utils/screen_call.h"
-#include "core/widgets/snack_host.h"
 #include "features/clients/client_links.h"
 
 #include <QPointer>
@@ -22,19 +22,6 @@ namespace {
 QString senderName() {
     const auto& user = sessionProvider().state().user;
     return user ? user->fullName() : QString();
-}
-
-// A verb called from the sheet: whatever it throws is one debug line and the
-// failure toast, never an escape into the event loop.
-template <class Fn>
-void guarded(const QQuickItem *context, const char *what, Fn&& fn) {
-    const auto host = SnackHost::capture(context);
-    try {
-        fn();
-    } catch (...) {
-        ScreenCall::logFailure(what, std::current_exception());
-        ScreenCall::showToast(host, "common.error_failed");
-    }
 }
 
 }  // namespace
@@ -93,42 +80,64 @@ QString ClientSheetModel::reminder() const {
     return reminderFor(*m_client, m_account, senderName()).value_or(QString());
 }
 
-void ClientSheetModel::call(QQuickItem *context) {
-    guarded(context, "client call link", [&] {
-        if (m_client && !m_client->phone.isEmpty())
-            ClientLinks::launchLink(context, ClientLinks::tel(m_client->phone));
+template <class Fn>
+void ClientSheetModel::guarded(const char *what, Fn&& fn) {
+    const QPointer<ClientSheetModel> self(this);
+    try {
+        fn();
+    } catch (...) {
+        ScreenCall::logFailure(what, std::current_exception());
+        if (self) emit failed(QStringLiteral("common.error_failed"));
+    }
+}
+
+void ClientSheetModel::openLink(const std::optional<QUrl>& link) {
+    // The system may take its time to answer, and the sheet may go meanwhile.
+    const QPointer<ClientSheetModel> self(this);
+    const bool opened = link && ClientLinks::launchLink(*link);
+    if (!opened && self) emit failed(QStringLiteral("clients.contact_failed"));
+}
+
+void ClientSheetModel::call() {
+    guarded("client call link", [&] {
+        if (m_client && !m_client->phone.isEmpty()) openLink(ClientLinks::tel(m_client->phone));
     });
 }
 
-void ClientSheetModel::mail(QQuickItem *context) {
-    guarded(context, "client mail link", [&] {
-        if (m_client && !m_client->email.isEmpty())
-            ClientLinks::launchLink(context, ClientLinks::mailto(m_client->email));
+void ClientSheetModel::mail() {
+    guarded("client mail link", [&] {
+        if (m_client && !m_client->email.isEmpty()) openLink(ClientLinks::mailto(m_client->email));
     });
 }
 
-void ClientSheetModel::openWhatsapp(QQuickItem *context) {
-    guarded(context, "client WhatsApp link", [&] {
-        if (m_client) Messaging::openWhatsapp(context, m_client->phone, reminder());
+void ClientSheetModel::openWhatsapp() {
+    guarded("client WhatsApp link", [&] {
+        if (m_client) openLink(Messaging::whatsapp(m_client->phone, reminder()));
     });
 }
 
-void ClientSheetModel::openTelegram(QQuickItem *context) {
-    guarded(context, "client Telegram link", [&] {
-        if (m_client) Messaging::openTelegram(context, m_client->phone, reminder());
+void ClientSheetModel::openTelegram() {
+    guarded("client Telegram link", [&] {
+        if (!m_client) return;
+        const auto link = Messaging::telegram(m_client->phone);
+        const QString text = reminder();
+        if (link && !text.isEmpty()) {
+            clipboardProvider().setText(text);
+            emit done(QStringLiteral("clients.message_copied"));
+        }
+        openLink(link);
     });
 }
 
-void ClientSheetModel::exportStatement(QQuickItem *context) {
+void ClientSheetModel::exportStatement() {
     if (m_exporting || !m_client) return;
     setExporting(true);
-    ScreenCall::start(this, exportTask(QPointer<QQuickItem>(context), *m_client),
-                      "client statement");
+    ScreenCall::start(this, exportTask(*m_client), "client statement");
 }
 
-QCoro::Task<void> ClientSheetModel::exportTask(QPointer<QQuickItem> context, Client client) {
+QCoro::Task<void> ClientSheetModel::exportTask(Client client) {
     const QPointer<ClientSheetModel> self(this);
-    QCoro::Task<void> task = exportClientStatement(context.data(), std::move(client));
+    QCoro::Task<void> task = exportClientStatement(std::move(client));
     co_await std::move(task);
     if (self) self->setExporting(false);
 }

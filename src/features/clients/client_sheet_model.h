@@ -5,8 +5,8 @@
 
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
-#include <QQuickItem>
 #include <QString>
+#include <QUrl>
 #include <QVariantList>
 
 #include <optional>
@@ -19,7 +19,8 @@
 
 // The client sheet: what it shows is read once when the client is set, so a
 // sync while it is open changes nothing on it. Its verbs never throw: a
-// failure is a debug line and the toast "common.error_failed".
+// failure is a debug line and the report "common.error_failed"; a link the
+// system will not open reports "clients.contact_failed".
 class ClientSheetModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -62,20 +63,32 @@ class ClientSheetModel : public QObject {
     // empty when there is none.
     Q_INVOKABLE [[nodiscard]] QString reminder() const;
 
-    Q_INVOKABLE void call(QQuickItem *context);
-    Q_INVOKABLE void mail(QQuickItem *context);
-    Q_INVOKABLE void openWhatsapp(QQuickItem *context);
-    Q_INVOKABLE void openTelegram(QQuickItem *context);
+    Q_INVOKABLE void call();
+    Q_INVOKABLE void mail();
+    Q_INVOKABLE void openWhatsapp();
+    // Telegram links take no text, so the reminder goes to the clipboard
+    // first (reported as done "clients.message_copied"), then the chat opens.
+    Q_INVOKABLE void openTelegram();
     // A second tap while a statement is being written is ignored.
-    Q_INVOKABLE void exportStatement(QQuickItem *context);
+    Q_INVOKABLE void exportStatement();
 
   signals:
     void snapshotChanged();
     void exportingChanged();
+    // What the view toasts; key is the toast's translation key.
+    void failed(const QString& key);
+    void done(const QString& key);
 
   private:
-    QCoro::Task<void> exportTask(QPointer<QQuickItem> context, Client client);
+    QCoro::Task<void> exportTask(Client client);
     void setExporting(bool exporting);
+    // Runs a verb: whatever it throws is one debug line and the failure
+    // report, never an escape into the event loop.
+    template <class Fn>
+    void guarded(const char *what, Fn&& fn);
+    // Hands the link (none: a number without one) to the system; a refusal
+    // is reported unless the sheet went meanwhile.
+    void openLink(const std::optional<QUrl>& link);
 
     QString m_uuid;
     std::optional<Client> m_client;

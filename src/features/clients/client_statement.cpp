@@ -13,7 +13,6 @@
 
 #include <QHash>
 #include <QPointer>
-#include <QQuickItem>
 
 #include <algorithm>
 #include <limits>
@@ -222,9 +221,7 @@ QList<PdfBlock> ClientStatement::pdfBlocks(const PdfKit& kit) const {
     return blocks;
 }
 
-QCoro::Task<void> exportClientStatement(const QQuickItem *context, Client client) {
-    const QPointer<const QQuickItem> view(context);
-    if (context && !context->isVisible()) co_return;
+QCoro::Task<void> exportClientStatement(Client client) {
     try {
         std::optional<QString> sender;
         if (const auto& user = sessionProvider().state().user) sender = user->fullName();

@@ -13,8 +13,6 @@
 #include <optional>
 #include <vector>
 
-class QQuickItem;
-
 // One client's money position: the invoices issued to them that count and
 // the payments that belong to them. Sums are whole tomans and saturate,
 // since they add up synced amounts.
@@ -72,7 +70,7 @@ struct ClientStatement {
 // Writes the client's statement as a PDF and hands it to the save panel.
 // A failure shows "reports.pdf_failed" on the toolkit snack bar with one
 // debug line; a cancelled panel shows nothing. Never throws.
-QCoro::Task<void> exportClientStatement(const QQuickItem *context, Client client);
+QCoro::Task<void> exportClientStatement(Client client);
 
 namespace ClientStatementTesting {
 using KitLoader = std::function<QCoro::Task<PdfKit>(bool rtl)>;

@@ -18,6 +18,7 @@ AppSheet {
         id: form
         onSaved: Ui.closeSheet(sheet, true)
     }
+    ReportToasts { source: form }
     Component.onCompleted: {
         form.open(sheet.existing)
         amountField.setAmount(form.amount)
@@ -36,7 +37,7 @@ AppSheet {
             LayoutMirroring.childrenInherit: true
             horizontalAlignment: TextInput.AlignLeft
             onTextChanged: form.amountText = text
-            onAccepted: form.save(sheet)
+            onAccepted: form.save()
         }
     }
     RowLayout {
@@ -103,6 +104,6 @@ AppSheet {
         Layout.fillWidth: true
         text: Localization.t("common.save")
         busy: form.busy
-        onClicked: form.save(sheet)
+        onClicked: form.save()
     }
 }

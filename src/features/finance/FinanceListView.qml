@@ -12,6 +12,7 @@ Item {
     property FinanceScreenController screen
 
     FinanceListTab { id: listState }
+    ReportToasts { source: listState }
 
     ColumnLayout {
         anchors.fill: parent
@@ -89,7 +90,7 @@ Item {
                 x: 16
                 width: parent.width - 32
                 items: parent.parent.items
-                onExportChosen: format => listState.exportAs(view, format)
+                onExportChosen: format => listState.exportAs(format)
             }
         }
     }
@@ -138,7 +139,7 @@ Item {
                 onOpened: FinanceSheets.openInvoiceForm(view, {invoice: parent.parent.uuid})
                 onDeleteAsked: {
                     const uuid = parent.parent.uuid
-                    Ui.confirmDelete(view, "", yes => { if (yes) listState.deleteInvoice(view, uuid) })
+                    Ui.confirmDelete(view, "", yes => { if (yes) listState.deleteInvoice(uuid) })
                 }
             }
         }

@@ -24,8 +24,9 @@ QtObject {
     // asks the delete question and goes without undo.
     function confirmAndRemoveIncome(context, record, callback) {
         const done = ok => {
-            const removed = ok === true && IncomeRemoval.remove(context, record)
-            if (callback) callback(removed)
+            const outcome = ok === true ? IncomeRemoval.remove(record) : {removed: false, failure: ""}
+            if (outcome.failure) ui().showSnack(context, Localization.t(outcome.failure))
+            if (callback) callback(outcome.removed)
         }
         if (IncomeRemoval.isTransfer(record))
             return ui().confirm(context, Localization.t("finance.transfer_undo_confirm"), {}, done)

@@ -20,6 +20,7 @@ AppSheet {
         id: form
         onSaved: Ui.closeSheet(sheet, true)
     }
+    ReportToasts { source: form }
     Component.onCompleted: {
         form.open(sheet.existing, sheet.presetInvoiceUuid, sheet.presetProjectUuid)
         amountField.setAmount(form.amount)
@@ -38,7 +39,7 @@ AppSheet {
             LayoutMirroring.childrenInherit: true
             horizontalAlignment: TextInput.AlignLeft
             onTextChanged: form.amountText = text
-            onAccepted: form.save(sheet)
+            onAccepted: form.save()
         }
     }
     RowLayout {
@@ -117,6 +118,6 @@ AppSheet {
         objectName: "incomeSaveButton"
         Layout.fillWidth: true
         text: Localization.t("common.save")
-        onClicked: form.save(sheet)
+        onClicked: form.save()
     }
 }

@@ -21,6 +21,7 @@ Page {
         id: form
         onSaved: page.close()
     }
+    ReportToasts { source: form }
     Component.onCompleted: {
         form.open(page.invoice, page.presetProjectUuid)
         discountField.setAmount(form.discount)
@@ -37,9 +38,7 @@ Page {
             FinanceSheets.showIncomeForm(page, {existing: uuid})
             return
         }
-        Ui.confirm(page, Localization.t("finance.transfer_undo_confirm"), {}, ok => {
-            if (ok === true) IncomeRemoval.remove(page, uuid)
-        })
+        FinanceSheets.confirmAndRemoveIncome(page, uuid)
     }
 
     Component { id: itemSheet; InvoiceItemSheet {} }
@@ -104,7 +103,7 @@ Page {
             TextButton {
                 objectName: "appBarSaveButton"
                 text: Localization.t("common.save")
-                onClicked: form.save(page)
+                onClicked: form.save()
             }
         }
     }
@@ -245,7 +244,7 @@ Page {
                                 enabled: chip.modelData.enabled
                                 iconName: chip.modelData.iconName
                                 text: chip.modelData.label
-                                onClicked: form.addChip(chip.index, page)
+                                onClicked: form.addChip(chip.index)
                             }
                         }
                     }
@@ -430,7 +429,7 @@ Page {
                     objectName: "invoiceSaveButton"
                     Layout.fillWidth: true
                     text: Localization.t("common.save")
-                    onClicked: form.save(page)
+                    onClicked: form.save()
                 }
             }
         }

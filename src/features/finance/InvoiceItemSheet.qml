@@ -15,7 +15,7 @@ AppSheet {
     Component.onCompleted: Qt.callLater(() => titleField.forceActiveFocus())
 
     function add() {
-        if (sheet.form && sheet.form.addTypedItem(titleField.text, qtyField.text, priceField.text, sheet))
+        if (sheet.form && sheet.form.addTypedItem(titleField.text, qtyField.text, priceField.text))
             Ui.closeSheet(sheet, true)
     }
 

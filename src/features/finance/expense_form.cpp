@@ -4,15 +4,12 @@
 #include "core/l10n/localization.h"
 #include "core/repos/repos.h"
 #include "core/utils/device_clock.h"
-#include "core/utils/form_failure.h"
 #include "core/utils/formats.h"
 #include "core/utils/property_update.h"
+#include "core/utils/screen_call.h"
 #include "core/widgets/money_input_formatter.h"
 #include "core/widgets/option_filter.h"
-#include "core/widgets/snack_host.h"
 #include "features/finance/finance_form_common.h"
-
-#include <QQuickItem>
 
 QColor expenseCategoryColor(ExpenseCategory category) {
     switch (category) {
@@ -112,12 +109,11 @@ void ExpenseFormModel::setBusy(bool busy) {
     updateProperty(m_busy, busy, this, &ExpenseFormModel::busyChanged);
 }
 
-bool ExpenseFormModel::save(QQuickItem *context) {
+bool ExpenseFormModel::save() {
     if (m_busy) return false;
-    const auto host = SnackHost::capture(context);
     const qint64 amount = MoneyInputFormatter::parse(m_amountText);
     if (amount <= 0) {
-        if (host) host->show(Localization::text("validation.amount_invalid"));
+        emit failed(QStringLiteral("validation.amount_invalid"));
         return false;
     }
     Expense expense;
@@ -132,7 +128,8 @@ bool ExpenseFormModel::save(QQuickItem *context) {
         expensesRepoProvider().save(expense);
     } catch (...) {
         setBusy(false);
-        reportFormFailure("expense save", host);
+        ScreenCall::logFailure("expense save", std::current_exception());
+        emit failed(QStringLiteral("common.error_failed"));
         return false;
     }
     emit saved();

@@ -13,8 +13,6 @@
 #include <optional>
 #include <vector>
 
-class QQuickItem;
-
 // The colour of each expense category.
 [[nodiscard]] QColor expenseCategoryColor(ExpenseCategory category);
 
@@ -43,9 +41,9 @@ class ExpenseFormModel : public QObject {
     Q_INVOKABLE void open(const QVariant& existing);
     void openWith(const std::optional<Expense>& existing);
 
-    // True once saved; a refusal or failure toasts on context's window and
-    // keeps every value. Ignored while busy.
-    Q_INVOKABLE bool save(QQuickItem *context = nullptr);
+    // True once saved; a refusal or failure is reported through failed(key)
+    // and keeps every value. Ignored while busy.
+    Q_INVOKABLE bool save();
 
     [[nodiscard]] bool isNew() const { return !m_existing.has_value(); }
     [[nodiscard]] QString title() const;
@@ -76,6 +74,8 @@ class ExpenseFormModel : public QObject {
     void projectChanged();
     void busyChanged();
     void saved();
+    // A refusal or failure; key is the toast's translation key.
+    void failed(const QString& key);
 
   private:
     std::optional<Expense> m_existing;

@@ -12,8 +12,6 @@
 #include "core/widgets/toolkit_snack_bar.h"
 #include "features/finance/finance_lists.h"
 
-#include <QQuickItem>
-
 using InvoiceMoney::addSaturating;
 using InvoiceMoney::subtractSaturating;
 
@@ -242,12 +240,12 @@ QString fileName(const FinanceExportDoc& doc, ExportFormat format) {
            (format == ExportFormat::Csv ? QStringLiteral(".csv") : QStringLiteral(".pdf"));
 }
 
-QCoro::Task<void> run(const QQuickItem *context, ExportFormat format, FinanceExportDoc doc) {
+QCoro::Task<CsvExportOutcome> run(ExportFormat format, FinanceExportDoc doc) {
     const QString name = fileName(doc, format);
     if (format == ExportFormat::Csv) {
         QList<CsvSection> sections = csvSections(doc);
-        co_await exportCsv(context, name, std::move(sections));
-        co_return;
+        QCoro::Task<CsvExportOutcome> writing = exportCsvFile(name, std::move(sections));
+        co_return co_await std::move(writing);
     }
     const bool rtl = Formats::isFa();
     try {
@@ -259,6 +257,7 @@ QCoro::Task<void> run(const QQuickItem *context, ExportFormat format, FinanceExp
         // The lists' export leaves no trace of a failure beyond the snack.
         showPdfFailure();
     }
+    co_return CsvExportOutcome::Cancelled;
 }
 
 }  // namespace FinanceExports

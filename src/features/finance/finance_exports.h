@@ -16,8 +16,6 @@
 
 #include <vector>
 
-class QQuickItem;
-
 // One invoice's part of the invoice export: its title and its item and
 // payment rows.
 struct InvoiceExportDetail {
@@ -67,8 +65,9 @@ namespace FinanceExports {
 [[nodiscard]] QList<PdfBlock> pdfBlocks(const PdfKit& kit, const FinanceExportDoc& doc);
 [[nodiscard]] QString fileName(const FinanceExportDoc& doc, ExportFormat format);
 
-// Hands the document to the CSV kit or writes and shares the PDF; a PDF
-// failure shows "reports.pdf_failed" on the toolkit snack bar. Never throws.
-QCoro::Task<void> run(const QQuickItem *context, ExportFormat format, FinanceExportDoc doc);
+// Hands the document to the CSV kit or writes and shares the PDF, and says
+// how a CSV went. A PDF answers Cancelled: its failure shows
+// "reports.pdf_failed" on the toolkit snack bar. Never throws.
+QCoro::Task<CsvExportOutcome> run(ExportFormat format, FinanceExportDoc doc);
 
 }  // namespace FinanceExports

@@ -11,8 +11,6 @@
 #include <optional>
 #include <vector>
 
-class QQuickItem;
-
 // What the finance sheets and the invoice page share: their option lists,
 // their colours and how a picked value crosses the QML boundary.
 namespace FinanceForm {

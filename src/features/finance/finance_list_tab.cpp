@@ -8,11 +8,8 @@
 #include "core/utils/formats.h"
 #include "core/utils/logging.h"
 #include "core/utils/screen_call.h"
-#include "core/widgets/snack_host.h"
 #include "features/finance/finance_exports.h"
 #include "features/finance/finance_lists.h"
-
-#include <QQuickItem>
 
 namespace {
 
@@ -255,7 +252,7 @@ QList<RowListModel::Row> FinanceListTab::expenseRows(const FinanceScope& scope) 
     return rows;
 }
 
-void FinanceListTab::exportAs(QQuickItem *context, int format) {
+void FinanceListTab::exportAs(int format) {
     if (!m_scope) return;
     const auto& clients = clientsRepoProvider().items();
     const auto& invoices = invoicesRepoProvider().items();
@@ -275,20 +272,24 @@ void FinanceListTab::exportAs(QQuickItem *context, int format) {
             break;
     }
     const auto chosen = format == int(ExportFormat::Csv) ? ExportFormat::Csv : ExportFormat::Pdf;
-    ScreenCall::start(this, FinanceExports::run(context, chosen, std::move(doc)),
-                      "finance list export");
+    ScreenCall::start(this, FinanceExports::run(chosen, std::move(doc)), "finance list export",
+                      [this](CsvExportOutcome outcome) {
+                          if (outcome == CsvExportOutcome::Saved)
+                              emit done(QStringLiteral("reports.csv_saved"));
+                          if (outcome == CsvExportOutcome::Failed)
+                              emit failed(QStringLiteral("reports.csv_failed"));
+                      });
 }
 
-void FinanceListTab::deleteInvoice(QQuickItem *context, const QString& uuid) {
-    const std::optional<SnackHandle> host = SnackHost::capture(context);
+void FinanceListTab::deleteInvoice(const QString& uuid) {
     try {
         Settlement::deleteInvoiceCascade(paymentRecordsRepoProvider(), invoicesRepoProvider(),
                                          uuid);
     } catch (const std::exception& e) {
         qCDebug(lcUi).noquote() << "invoice delete failed:" << e.what();
-        if (host) host->show(t("common.delete_failed"));
+        emit failed(QStringLiteral("common.delete_failed"));
     } catch (...) {
         qCDebug(lcUi).noquote() << "invoice delete failed";
-        if (host) host->show(t("common.delete_failed"));
+        emit failed(QStringLiteral("common.delete_failed"));
     }
 }

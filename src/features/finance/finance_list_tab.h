@@ -9,8 +9,6 @@
 
 #include <optional>
 
-class QQuickItem;
-
 // One list tab flattened into rows of finished text: the filter bar, the
 // totals bar or the empty state, then month headers and records. The view
 // picks a delegate by the row's kind.
@@ -96,10 +94,11 @@ class FinanceListTab : public QObject {
     // One query for all three tabs.
     Q_INVOKABLE void setQuery(const QString& text);
     // The shown records as the chosen ExportFormat; the rows are fixed now.
-    Q_INVOKABLE void exportAs(QQuickItem *context, int format);
+    // A CSV's outcome is reported through done(key) or failed(key).
+    Q_INVOKABLE void exportAs(int format);
     // After the delete confirmation: the invoice's transfers are undone and
-    // its other payments kept; a failure is toasted.
-    Q_INVOKABLE void deleteInvoice(QQuickItem *context, const QString& uuid);
+    // its other payments kept; a failure is reported through failed(key).
+    Q_INVOKABLE void deleteInvoice(const QString& uuid);
 
     // reset: another tab or language, where the list is a new one.
     void rebuild(bool reset);
@@ -109,6 +108,9 @@ class FinanceListTab : public QObject {
     void queryChanged();
     void rebuilt();
     void filterExpandedChanged();
+    // What the view toasts; key is the toast's translation key.
+    void failed(const QString& key);
+    void done(const QString& key);
 
   private:
     [[nodiscard]] QList<RowListModel::Row> invoiceRows(const FinanceScope& scope);

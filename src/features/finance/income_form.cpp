@@ -6,16 +6,13 @@
 #include "core/l10n/localization.h"
 #include "core/repos/repos.h"
 #include "core/utils/device_clock.h"
-#include "core/utils/form_failure.h"
 #include "core/utils/formats.h"
 #include "core/utils/logging.h"
 #include "core/utils/property_update.h"
+#include "core/utils/screen_call.h"
 #include "core/widgets/money_input_formatter.h"
 #include "core/widgets/option_filter.h"
-#include "core/widgets/snack_host.h"
 #include "features/finance/finance_form_common.h"
-
-#include <QQuickItem>
 
 IncomeFormModel::IncomeFormModel(QObject *parent) : QObject(parent) {
     openWith(std::nullopt, std::nullopt, std::nullopt);
@@ -140,12 +137,11 @@ PaymentRecord IncomeFormModel::buildRecord(qint64 amount) const {
     return record;
 }
 
-bool IncomeFormModel::save(QQuickItem *context) {
+bool IncomeFormModel::save() {
     if (m_busy) return false;
-    const auto host = SnackHost::capture(context);
     const qint64 amount = MoneyInputFormatter::parse(m_amountText);
     if (amount <= 0) {
-        if (host) host->show(Localization::text("validation.amount_invalid"));
+        emit failed(QStringLiteral("validation.amount_invalid"));
         return false;
     }
     const PaymentRecord record = buildRecord(amount);
@@ -161,7 +157,8 @@ bool IncomeFormModel::save(QQuickItem *context) {
             Settlement::resettle(payments, invoices, *former, true);
     } catch (...) {
         setBusy(false);
-        reportFormFailure("income save", host);
+        ScreenCall::logFailure("income save", std::current_exception());
+        emit failed(QStringLiteral("common.error_failed"));
         return false;
     }
     emit saved();
@@ -240,16 +237,18 @@ bool IncomeRemoval::removeIncome(const PaymentRecord& record) {
     return true;
 }
 
-bool IncomeRemoval::remove(QQuickItem *context, const QVariant& record) {
-    const auto host = SnackHost::capture(context);
+QVariantMap IncomeRemoval::remove(const QVariant& record) {
+    const auto outcome = [](bool removed, const char *failure) {
+        return QVariantMap{{QStringLiteral("removed"), removed},
+                           {QStringLiteral("failure"), QString::fromLatin1(failure)}};
+    };
     const auto found = paymentRecordsRepoProvider().byUuid(FinanceForm::recordUuid(record));
-    if (!found) return false;
+    if (!found) return outcome(false, "");
     try {
-        if (removeIncome(*found)) return true;
-        if (host) host->show(Localization::text("finance.transfer_failed"));
-        return false;
+        if (removeIncome(*found)) return outcome(true, "");
+        return outcome(false, "finance.transfer_failed");
     } catch (...) {
-        reportFormFailure("income removal", host);
-        return false;
+        ScreenCall::logFailure("income removal", std::current_exception());
+        return outcome(false, "common.error_failed");
     }
 }

@@ -9,11 +9,10 @@
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
+#include <QVariantMap>
 
 #include <optional>
 #include <vector>
-
-class QQuickItem;
 
 // One income sheet: the working values of a new or edited payment and its
 // save. The project and invoice lists are read once, when it opens; links
@@ -49,9 +48,9 @@ class IncomeFormModel : public QObject {
 
     // Checks the amount, writes the record and re-settles the invoices it
     // touches: the new one, then the one it left. True once saved; a refusal
-    // or failure toasts on context's window and keeps every value. Ignored
-    // while busy, which stays set after a success: the sheet then closes.
-    Q_INVOKABLE bool save(QQuickItem *context = nullptr);
+    // or failure is reported through failed(key) and keeps every value.
+    // Ignored while busy, which stays set after a success: the sheet then closes.
+    Q_INVOKABLE bool save();
 
     [[nodiscard]] bool isNew() const { return !m_existing.has_value(); }
     [[nodiscard]] QString title() const;
@@ -90,6 +89,8 @@ class IncomeFormModel : public QObject {
     void invoiceChanged();
     void busyChanged();
     void saved();
+    // A refusal or failure; key is the toast's translation key.
+    void failed(const QString& key);
 
   private:
     void setBusy(bool busy);
@@ -178,9 +179,10 @@ class IncomeRemoval : public QObject {
 
     // Whether the record (uuid or map) is a transfer record; asks which question to show.
     Q_INVOKABLE [[nodiscard]] bool isTransfer(const QVariant& record) const;
-    // After the view's confirmation. False (with a toast on context's window)
-    // when the record is gone or a step failed.
-    Q_INVOKABLE bool remove(QQuickItem *context, const QVariant& record);
+    // After the view's confirmation: {removed: bool, failure: the toast's
+    // translation key, empty when there is nothing to say}. A record already
+    // gone is not removed and says nothing.
+    Q_INVOKABLE [[nodiscard]] QVariantMap remove(const QVariant& record);
 
     // The same without a view; throws what the repositories throw, except
     // that a failed undo of a transfer answers false.

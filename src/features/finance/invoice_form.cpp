@@ -11,18 +11,15 @@
 #include "core/utils/date_ranges.h"
 #include "core/utils/device_clock.h"
 #include "core/utils/digits.h"
-#include "core/utils/form_failure.h"
 #include "core/utils/formats.h"
 #include "core/utils/jalali.h"
 #include "core/utils/property_update.h"
 #include "core/utils/screen_call.h"
 #include "core/widgets/money_input_formatter.h"
 #include "core/widgets/option_filter.h"
-#include "core/widgets/snack_host.h"
 #include "features/finance/finance_form_common.h"
 #include "features/finance/invoice_document.h"
 
-#include <QQuickItem>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -362,8 +359,8 @@ QString InvoiceFormModel::dueDateText() const {
     return m_dueDate ? Formats::shortDate(*m_dueDate) : Localization::text("common.select");
 }
 
-void InvoiceFormModel::toast(QQuickItem *context, const char *key) const {
-    if (const auto host = SnackHost::capture(context)) host->show(Localization::text(key));
+void InvoiceFormModel::refuse(const char *key) {
+    emit failed(QString::fromLatin1(key));
 }
 
 bool InvoiceFormModel::hasTitle(const QString& title) const {
@@ -371,11 +368,10 @@ bool InvoiceFormModel::hasTitle(const QString& title) const {
                        [&title](const InvoiceItem& item) { return item.title == title; });
 }
 
-bool InvoiceFormModel::appendItem(const QString& title, qint64 qty, qint64 unitPrice,
-                                  QQuickItem *context) {
+bool InvoiceFormModel::appendItem(const QString& title, qint64 qty, qint64 unitPrice) {
     if (hasTitle(title)) return false;
     if (const char *refusal = InvoiceRules::itemRefusal(m_items, qty, unitPrice)) {
-        toast(context, refusal);
+        refuse(refusal);
         return false;
     }
     m_items.append(InvoiceItem{title, qty, unitPrice});
@@ -385,10 +381,10 @@ bool InvoiceFormModel::appendItem(const QString& title, qint64 qty, qint64 unitP
 }
 
 bool InvoiceFormModel::addTypedItem(const QString& title, const QString& qtyText,
-                                    const QString& priceText, QQuickItem *context) {
+                                    const QString& priceText) {
     const QString trimmed = title.trimmed();
     if (trimmed.isEmpty()) {
-        toast(context, "validation.title_required");
+        refuse("validation.title_required");
         return false;
     }
     const QString qtyDigits = Digits::toLatin(qtyText.trimmed());
@@ -402,12 +398,12 @@ bool InvoiceFormModel::addTypedItem(const QString& title, const QString& qtyText
         if (qty > 999'999) qty = 0;
     }
     if (qty < 1) {
-        toast(context, "validation.qty_invalid");
+        refuse("validation.qty_invalid");
         return false;
     }
     const qint64 price = MoneyInputFormatter::parse(priceText);
     if (const char *refusal = InvoiceRules::itemRefusal(m_items, qty, price)) {
-        toast(context, refusal);
+        refuse(refusal);
         return false;
     }
     m_items.append(InvoiceItem{trimmed, qty, price});
@@ -423,10 +419,10 @@ void InvoiceFormModel::removeItem(int row) {
     itemsEdited();
 }
 
-bool InvoiceFormModel::addChip(int index, QQuickItem *context) {
+bool InvoiceFormModel::addChip(int index) {
     if (index < 0 || index >= int(m_chipSources.size())) return false;
     const Chip chip = m_chipSources[std::size_t(index)];
-    return appendItem(chip.title, 1, chip.unitPrice, context);
+    return appendItem(chip.title, 1, chip.unitPrice);
 }
 
 void InvoiceFormModel::itemsEdited() {
@@ -575,29 +571,28 @@ void InvoiceFormModel::setBusy(bool busy) {
     updateProperty(m_busy, busy, this, &InvoiceFormModel::busyChanged);
 }
 
-bool InvoiceFormModel::save(QQuickItem *context) {
+bool InvoiceFormModel::save() {
     if (m_busy) return false;
     const Invoice invoice = buildInvoice();
     if (invoice.number.isEmpty() || invoice.items.isEmpty()) {
-        toast(context, "common.required_field");
+        refuse("common.required_field");
         return false;
     }
     if (invoice.taxPercent < 0 || invoice.taxPercent > 100) {
-        toast(context, "validation.percent_range");
+        refuse("validation.percent_range");
         return false;
     }
     if (invoice.discount > invoice.subtotal()) {
-        toast(context, "validation.discount_too_big");
+        refuse("validation.discount_too_big");
         return false;
     }
     auto& invoices = invoicesRepoProvider();
     for (const Invoice& other : invoices.items()) {
         if (other.uuid != invoice.uuid && other.number == invoice.number) {
-            toast(context, "validation.invoice_number_taken");
+            refuse("validation.invoice_number_taken");
             return false;
         }
     }
-    const auto host = SnackHost::capture(context);
     // A status picked by hand here is saved as picked. Decided before the write: the store
     // signals while saving and the form then follows the stored status.
     const bool pickedByHand = m_status != m_storedStatus.value_or(InvoiceStatus::draft);
@@ -608,7 +603,8 @@ bool InvoiceFormModel::save(QQuickItem *context) {
             Settlement::resettle(paymentRecordsRepoProvider(), invoices, invoice.uuid);
     } catch (...) {
         setBusy(false);
-        reportFormFailure("invoice save", host);
+        ScreenCall::logFailure("invoice save", std::current_exception());
+        emit failed(QStringLiteral("common.error_failed"));
         return false;
     }
     emit saved();

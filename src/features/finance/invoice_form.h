@@ -14,8 +14,6 @@
 #include <optional>
 #include <vector>
 
-class QQuickItem;
-
 namespace InvoiceRules {
 
 // The largest amount a line or a subtotal may reach.
@@ -140,20 +138,19 @@ class InvoiceFormModel : public QObject {
     Q_INVOKABLE void exportPdf();
 
     // Appends an item unless one has its title or it would pass the amount
-    // limit; toasts the refusal on context's window.
-    Q_INVOKABLE bool appendItem(const QString& title, qint64 qty, qint64 unitPrice,
-                                QQuickItem *context = nullptr);
+    // limit; the refusal is reported through failed(key).
+    Q_INVOKABLE bool appendItem(const QString& title, qint64 qty, qint64 unitPrice);
     // The add-item sheet's texts: empty titles and quantities below 1 are
     // refused; a present title is accepted here.
     Q_INVOKABLE bool addTypedItem(const QString& title, const QString& qtyText,
-                                  const QString& priceText, QQuickItem *context = nullptr);
+                                  const QString& priceText);
     Q_INVOKABLE void removeItem(int row);
     // Appends the item of chip index.
-    Q_INVOKABLE bool addChip(int index, QQuickItem *context = nullptr);
+    Q_INVOKABLE bool addChip(int index);
 
     // Checks in order, writes, re-settles unless the status was set by hand.
     // True once saved; ignored while busy, which stays set after a success.
-    Q_INVOKABLE bool save(QQuickItem *context = nullptr);
+    Q_INVOKABLE bool save();
 
     [[nodiscard]] bool isNew() const { return !m_stored.has_value(); }
     [[nodiscard]] QString title() const;
@@ -224,6 +221,8 @@ class InvoiceFormModel : public QObject {
     void paymentsChanged();
     void busyChanged();
     void saved();
+    // A refusal or failure; key is the toast's translation key.
+    void failed(const QString& key);
 
   private:
     struct Chip {
@@ -241,7 +240,7 @@ class InvoiceFormModel : public QObject {
     void dropVanishedLinks();
     void followStoredStatus();
     [[nodiscard]] bool hasTitle(const QString& title) const;
-    void toast(QQuickItem *context, const char *key) const;
+    void refuse(const char *key);
 
     std::optional<Invoice> m_stored;
     // Made once per form: a repeated save rewrites one invoice.

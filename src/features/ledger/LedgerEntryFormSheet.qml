@@ -20,6 +20,7 @@ AppSheet {
         presetDate: sheet.presetDate instanceof Date ? sheet.presetDate : new Date(NaN)
         onSaved: Ui.closeSheet(sheet, "saved")
     }
+    ReportToasts { source: form }
 
     Component.onCompleted: if (form.isNew) Qt.callLater(() => titleField.forceActiveFocus())
 
@@ -143,6 +144,6 @@ AppSheet {
         Layout.fillWidth: true
         text: Localization.t("common.save")
         busy: form.busy
-        onClicked: form.save(sheet)
+        onClicked: form.save()
     }
 }

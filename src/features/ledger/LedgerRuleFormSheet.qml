@@ -17,6 +17,7 @@ AppSheet {
         existing: sheet.existing
         onSaved: Ui.closeSheet(sheet, "saved")
     }
+    ReportToasts { source: form }
 
     Component.onCompleted: Qt.callLater(() => form.isNew ? titleField.forceActiveFocus() : kind.forceActiveFocus())
 
@@ -179,6 +180,6 @@ AppSheet {
         Layout.fillWidth: true
         text: Localization.t("common.save")
         busy: form.busy
-        onClicked: form.save(sheet)
+        onClicked: form.save()
     }
 }

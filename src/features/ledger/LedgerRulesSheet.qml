@@ -20,6 +20,7 @@ AppSheet {
     ]
 
     LedgerRulesSheetPresenter { id: presenter }
+    ReportToasts { source: presenter }
 
     EmptyState {
         objectName: "ledgerRulesEmpty"
@@ -54,7 +55,7 @@ AppSheet {
             Layout.fillWidth: true
             Layout.leftMargin: -20
             Layout.rightMargin: -20
-            onSwitched: (uuid, wanted) => presenter.setActive(sheet, uuid, wanted)
+            onSwitched: (uuid, wanted) => presenter.setActive(uuid, wanted)
             onOpened: uuid => FinanceSheets.showLedgerRuleForm(sheet, uuid)
             onRemoveAsked: uuid => Ui.confirmDelete(sheet, Localization.t("ledger.rule_delete_confirm"), confirmed => {
                 if (confirmed) Cascades.removeRecord(sheet, "ledger_rules", uuid)

@@ -14,6 +14,7 @@ Item {
     function openNewEntry() { FinanceSheets.showLedgerEntryForm(tab, {presetDate: presenter.monthAnchor()}) }
 
     LedgerTabPresenter { id: presenter }
+    ReportToasts { source: presenter }
     ExportChoice { id: exportChoice }
 
     // The first time the tab shows, after the frame.
@@ -96,7 +97,7 @@ Item {
                         objectName: "ledgerExportButton"
                         enabled: presenter.hasEntries
                         onPressed: exportChoice.pickExportFormat(tab, Localization.t("ledger.export_hint"), format => {
-                            if (format !== undefined && tab.visible) presenter.exportMonth(tab, format)
+                            if (format !== undefined && tab.visible) presenter.exportMonth(format)
                         })
                     }
                 }
@@ -133,7 +134,7 @@ Item {
                 amountText: model.amountText
                 paid: model.paid
                 width: list.width
-                onToggled: uuid => presenter.togglePaid(tab, uuid)
+                onToggled: uuid => presenter.togglePaid(uuid)
                 onOpened: uuid => FinanceSheets.showLedgerEntryForm(tab, {existing: uuid})
                 onRemoveAsked: uuid => Ui.confirmDelete(tab, "", confirmed => {
                     if (confirmed) Cascades.removeRecord(tab, "ledger_entries", uuid)

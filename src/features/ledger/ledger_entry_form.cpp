@@ -87,21 +87,20 @@ void LedgerEntryFormController::setBusy(bool busy) {
     updateProperty(m_busy, busy, this, &LedgerEntryFormController::busyChanged);
 }
 
-void LedgerEntryFormController::save(QQuickItem *context) {
-    ScreenCall::start(this, saveTask(context), "ledger entry save");
+void LedgerEntryFormController::save() {
+    ScreenCall::start(this, saveTask(), "ledger entry save");
 }
 
-QCoro::Task<bool> LedgerEntryFormController::saveTask(QQuickItem *context) {
+QCoro::Task<bool> LedgerEntryFormController::saveTask() {
     if (m_busy) co_return false;
-    const auto host = SnackHost::capture(context);
     const qint64 amount = MoneyInputFormatter::parse(m_amountText);
     if (amount <= 0) {
-        ScreenCall::showToast(host, "validation.amount_invalid");
+        emit failed(QStringLiteral("validation.amount_invalid"));
         co_return false;
     }
     const QString title = m_title.trimmed();
     if (title.isEmpty()) {
-        ScreenCall::showToast(host, "validation.title_required");
+        emit failed(QStringLiteral("validation.title_required"));
         co_return false;
     }
     setBusy(true);
@@ -138,8 +137,7 @@ QCoro::Task<bool> LedgerEntryFormController::saveTask(QQuickItem *context) {
         co_return 0;
     }(this, amount, title);
     const auto done = co_await ScreenCall::run(
-        this, std::move(work),
-        {.what = "ledger entry save", .toastContext = context, .toastKey = "common.error_failed"});
+        this, std::move(work), {.what = "ledger entry save", .toastKey = "common.error_failed"});
     if (done.gone()) co_return false;
     if (!done) {
         setBusy(false);

@@ -6,7 +6,6 @@
 #include <QCoroTask>
 #include <QDateTime>
 #include <QObject>
-#include <QQuickItem>
 
 // The ledger entry sheet: a new entry (which may become a monthly rule) or a
 // stored one. Holds the values while the sheet is open.
@@ -64,9 +63,10 @@ class LedgerEntryFormController : public QObject {
     [[nodiscard]] QString ruleUuid() const { return m_ruleUuid; }
     [[nodiscard]] bool busy() const { return m_busy; }
 
-    // Checks, then stores; toasts go to context's window. Ignored while busy.
-    Q_INVOKABLE void save(QQuickItem *context);
-    QCoro::Task<bool> saveTask(QQuickItem *context);
+    // Checks, then stores; a refusal or failure is reported through
+    // failed(key). Ignored while busy.
+    Q_INVOKABLE void save();
+    QCoro::Task<bool> saveTask();
 
   signals:
     void existingChanged();
@@ -82,6 +82,8 @@ class LedgerEntryFormController : public QObject {
     void busyChanged();
     // Stored: the sheet closes.
     void saved();
+    // A refusal or failure; key is the toast's translation key.
+    void failed(const QString& key);
 
   private:
     void setBusy(bool busy);

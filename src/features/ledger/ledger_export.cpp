@@ -205,14 +205,12 @@ QCoro::Task<void> LedgerExport::runPdf(LedgerExportInput input) {
     co_await std::move(sharing);
 }
 
-QCoro::Task<void> LedgerExport::run(QPointer<QQuickItem> context, ExportFormat format,
-                                    LedgerExportInput input) {
+QCoro::Task<CsvExportOutcome> LedgerExport::run(ExportFormat format, LedgerExportInput input) {
     if (format == ExportFormat::Csv) {
         const QString name = fileName(ExportFormat::Csv);
         QList<CsvSection> sections = csvSections(input);
-        QCoro::Task<void> writing = exportCsv(context.data(), name, std::move(sections));
-        co_await std::move(writing);
-        co_return;
+        QCoro::Task<CsvExportOutcome> writing = exportCsvFile(name, std::move(sections));
+        co_return co_await std::move(writing);
     }
     QString failure;
     try {
@@ -223,7 +221,9 @@ QCoro::Task<void> LedgerExport::run(QPointer<QQuickItem> context, ExportFormat f
     } catch (...) {
         failure = QStringLiteral("unknown error");
     }
-    if (failure.isNull()) co_return;
-    qCDebug(lcExport).noquote() << "ledger PDF export failed:" << failure;
-    toolkitSnackBarProvider().show(Localization::text("reports.pdf_failed"));
+    if (!failure.isNull()) {
+        qCDebug(lcExport).noquote() << "ledger PDF export failed:" << failure;
+        toolkitSnackBarProvider().show(Localization::text("reports.pdf_failed"));
+    }
+    co_return CsvExportOutcome::Cancelled;
 }

@@ -8,7 +8,6 @@
 #include <QCoroTask>
 #include <QDateTime>
 #include <QPointer>
-#include <QQuickItem>
 
 #include <functional>
 #include <vector>
@@ -51,11 +50,10 @@ class LedgerExport {
     // "دخل-و-خرج" under fa, "personal-ledger" otherwise, with the extension.
     [[nodiscard]] static QString fileName(ExportFormat format);
 
-    // Writes and hands over the file; a PDF failure is one debug line and
-    // the snack "reports.pdf_failed", CSV outcomes are the CSV kit's toasts.
-    // Never throws.
-    static QCoro::Task<void> run(QPointer<QQuickItem> context, ExportFormat format,
-                                 LedgerExportInput input);
+    // Writes and hands over the file and says how a CSV went; a PDF failure
+    // is one debug line and the snack "reports.pdf_failed", and a PDF
+    // answers Cancelled. Never throws.
+    static QCoro::Task<CsvExportOutcome> run(ExportFormat format, LedgerExportInput input);
 
     using KitLoader = std::function<QCoro::Task<PdfKit>(bool rtl)>;
     // An empty loader restores PdfKit::load.

@@ -116,21 +116,20 @@ void LedgerRuleFormController::setBusy(bool busy) {
     updateProperty(m_busy, busy, this, &LedgerRuleFormController::busyChanged);
 }
 
-void LedgerRuleFormController::save(QQuickItem *context) {
-    ScreenCall::start(this, saveTask(context), "ledger rule save");
+void LedgerRuleFormController::save() {
+    ScreenCall::start(this, saveTask(), "ledger rule save");
 }
 
-QCoro::Task<bool> LedgerRuleFormController::saveTask(QQuickItem *context) {
+QCoro::Task<bool> LedgerRuleFormController::saveTask() {
     if (m_busy) co_return false;
-    const auto host = SnackHost::capture(context);
     const qint64 amount = MoneyInputFormatter::parse(m_amountText);
     if (amount <= 0) {
-        ScreenCall::showToast(host, "validation.amount_invalid");
+        emit failed(QStringLiteral("validation.amount_invalid"));
         co_return false;
     }
     const QString title = m_title.trimmed();
     if (title.isEmpty()) {
-        ScreenCall::showToast(host, "validation.title_required");
+        emit failed(QStringLiteral("validation.title_required"));
         co_return false;
     }
     setBusy(true);
@@ -148,8 +147,7 @@ QCoro::Task<bool> LedgerRuleFormController::saveTask(QQuickItem *context) {
     rule.note = m_note.trimmed();
     QCoro::Task<int> work = LedgerScheduling::saveRuleAndRun(std::move(rule));
     const auto done = co_await ScreenCall::run(
-        this, std::move(work),
-        {.what = "ledger rule save", .toastContext = context, .toastKey = "common.error_failed"});
+        this, std::move(work), {.what = "ledger rule save", .toastKey = "common.error_failed"});
     if (done.gone()) co_return false;
     if (!done) {
         setBusy(false);

@@ -6,7 +6,6 @@
 #include <QCoroTask>
 #include <QDateTime>
 #include <QObject>
-#include <QQuickItem>
 
 // The monthly rule sheet: a new rule or a stored one. Saving runs the
 // scheduler, so the rule's entries exist when the sheet has closed.
@@ -64,8 +63,8 @@ class LedgerRuleFormController : public QObject {
     void setNote(const QString& note);
     [[nodiscard]] bool busy() const { return m_busy; }
 
-    Q_INVOKABLE void save(QQuickItem *context);
-    QCoro::Task<bool> saveTask(QQuickItem *context);
+    Q_INVOKABLE void save();
+    QCoro::Task<bool> saveTask();
 
   signals:
     void existingChanged();
@@ -80,6 +79,8 @@ class LedgerRuleFormController : public QObject {
     void noteChanged();
     void busyChanged();
     void saved();
+    // A refusal or failure; key is the toast's translation key.
+    void failed(const QString& key);
 
   private:
     void setBusy(bool busy);

@@ -38,17 +38,15 @@ void LedgerRulesSheetPresenter::rebuild() {
     updateProperty(m_hasRules, !rules.empty(), this, &LedgerRulesSheetPresenter::hasRulesChanged);
 }
 
-void LedgerRulesSheetPresenter::setActive(QQuickItem *context, const QString& uuid, bool active) {
-    ScreenCall::start(this, setActiveTask(context, uuid, active), "ledger rule switch");
+void LedgerRulesSheetPresenter::setActive(const QString& uuid, bool active) {
+    ScreenCall::start(this, setActiveTask(uuid, active), "ledger rule switch");
 }
 
-QCoro::Task<bool> LedgerRulesSheetPresenter::setActiveTask(QQuickItem *context, QString uuid,
-                                                           bool active) {
+QCoro::Task<bool> LedgerRulesSheetPresenter::setActiveTask(QString uuid, bool active) {
     const auto rule = ledgerRulesRepoProvider().byUuid(uuid);
     if (!rule || rule->active == active) co_return false;
     QCoro::Task<int> work = LedgerScheduling::saveRuleAndRun(withActive(*rule, active));
     const auto done = co_await ScreenCall::run(
-        this, std::move(work),
-        {.what = "ledger rule switch", .toastContext = context, .toastKey = "common.error_failed"});
+        this, std::move(work), {.what = "ledger rule switch", .toastKey = "common.error_failed"});
     co_return done.ok();
 }

@@ -5,7 +5,6 @@
 #include <QtQml/qqmlregistration.h>
 #include <QCoroTask>
 #include <QObject>
-#include <QQuickItem>
 
 // The rules sheet's list: every rule, paused ones included, by day of month
 // and grouped by kind and category; its switch pauses and resumes a rule.
@@ -22,11 +21,13 @@ class LedgerRulesSheetPresenter : public QObject {
     [[nodiscard]] bool hasRules() const { return m_hasRules; }
 
     // Saves the rule with the new active flag, then makes what it owes.
-    Q_INVOKABLE void setActive(QQuickItem *context, const QString& uuid, bool active);
-    QCoro::Task<bool> setActiveTask(QQuickItem *context, QString uuid, bool active);
+    Q_INVOKABLE void setActive(const QString& uuid, bool active);
+    QCoro::Task<bool> setActiveTask(QString uuid, bool active);
 
   signals:
     void hasRulesChanged();
+    // A failed switch; key is the toast's translation key.
+    void failed(const QString& key);
 
   private:
     void rebuild();

@@ -107,19 +107,18 @@ void LedgerTabPresenter::rebuild(bool newQuery) {
     }
 }
 
-void LedgerTabPresenter::togglePaid(QQuickItem *context, const QString& uuid) {
-    ScreenCall::start(this, togglePaidTask(context, uuid), "ledger paid toggle");
+void LedgerTabPresenter::togglePaid(const QString& uuid) {
+    ScreenCall::start(this, togglePaidTask(uuid), "ledger paid toggle");
 }
 
-QCoro::Task<void> LedgerTabPresenter::togglePaidTask(QQuickItem *context, QString uuid) {
+QCoro::Task<void> LedgerTabPresenter::togglePaidTask(QString uuid) {
     auto& repo = ledgerEntriesRepoProvider();
     const auto entry = repo.byUuid(uuid);
     if (!entry) co_return;
     const LedgerEntry toggled = entry->copyWith(!entry->paid);
     QCoro::Task<void> saving = saveEntry(repo, toggled);
     const auto saved = co_await ScreenCall::run(
-        this, std::move(saving),
-        {.what = "ledger paid toggle", .toastContext = context, .toastKey = "common.error_failed"});
+        this, std::move(saving), {.what = "ledger paid toggle", .toastKey = "common.error_failed"});
     Q_UNUSED(saved);
 }
 
@@ -141,7 +140,7 @@ QCoro::Task<void> LedgerTabPresenter::generateTask() {
     Q_UNUSED(made);
 }
 
-void LedgerTabPresenter::exportMonth(QQuickItem *context, int format) {
+void LedgerTabPresenter::exportMonth(int format) {
     LedgerExportInput input;
     input.committed = m_figures.committed;
     input.earned = m_figures.earned;
@@ -151,6 +150,11 @@ void LedgerTabPresenter::exportMonth(QQuickItem *context, int format) {
     if (m_rules) input.rules = *m_rules;
     input.monthLabel = monthLabel();
     input.now = DeviceClock::now();
-    ScreenCall::start(this, LedgerExport::run(context, ExportFormat(format), std::move(input)),
-                      "ledger export");
+    ScreenCall::start(this, LedgerExport::run(ExportFormat(format), std::move(input)),
+                      "ledger export", [this](CsvExportOutcome outcome) {
+                          if (outcome == CsvExportOutcome::Saved)
+                              emit done(QStringLiteral("reports.csv_saved"));
+                          if (outcome == CsvExportOutcome::Failed)
+                              emit failed(QStringLiteral("reports.csv_failed"));
+                      });
 }

@@ -7,7 +7,6 @@
 #include <QCoroTask>
 #include <QDateTime>
 #include <QObject>
-#include <QQuickItem>
 
 // The ledger tab: one Jalali month of entries with its sums, the break-even
 // of rule-made expenses against the month's business receipts, and the
@@ -61,15 +60,15 @@ class LedgerTabPresenter : public QObject {
     // midnight of the shown month's 1st.
     Q_INVOKABLE [[nodiscard]] QDateTime monthAnchor() const;
     // Ticks an entry paid or unpaid; a failure gets a line and a toast.
-    Q_INVOKABLE void togglePaid(QQuickItem *context, const QString& uuid);
+    Q_INVOKABLE void togglePaid(const QString& uuid);
     // The rules' entries, once per presenter and only after a start-up sync
     // has ended: made earlier, this month's entry could be newer than
     // another device's paid one.
     Q_INVOKABLE void generateOnce();
     // PDF (0) or CSV (1) of the month as this build shows it.
-    Q_INVOKABLE void exportMonth(QQuickItem *context, int format);
+    Q_INVOKABLE void exportMonth(int format);
 
-    QCoro::Task<void> togglePaidTask(QQuickItem *context, QString uuid);
+    QCoro::Task<void> togglePaidTask(QString uuid);
     QCoro::Task<void> generateTask();
     [[nodiscard]] bool generationRequested() const { return m_generationRequested; }
 
@@ -80,6 +79,9 @@ class LedgerTabPresenter : public QObject {
   signals:
     void monthChanged();
     void figuresChanged();
+    // What the view toasts; key is the toast's translation key.
+    void failed(const QString& key);
+    void done(const QString& key);
 
   private:
     struct Texts {

@@ -21,6 +21,7 @@ AppSheet {
         onSaved: Ui.closeSheet(sheet, true)
         onCloseRequested: Ui.closeSheet(sheet, undefined)
     }
+    ReportToasts { source: form }
 
     ColumnLayout {
         Layout.fillWidth: true
@@ -31,7 +32,7 @@ AppSheet {
             Layout.fillWidth: true
             text: form.name
             onTextEdited: form.name = text
-            onAccepted: form.save(sheet)
+            onAccepted: form.save()
             Component.onCompleted: if (form.isNew) Qt.callLater(() => forceActiveFocus())
         }
     }
@@ -83,6 +84,6 @@ AppSheet {
         objectName: "milestoneSaveButton"
         Layout.fillWidth: true
         text: Localization.t("common.save")
-        onClicked: form.save(sheet)
+        onClicked: form.save()
     }
 }

@@ -18,6 +18,7 @@ Item {
         projectUuid: root.projectUuid
         onIncomeFormRequested: projectUuid => FinanceSheets.showIncomeForm(root.page, {presetProjectUuid: projectUuid})
     }
+    ReportToasts { source: milestones }
     Connections {
         target: milestones.question
         function onAsked(message, destructive) {

@@ -19,6 +19,7 @@ ColumnLayout {
         id: changes
         projectUuid: root.projectUuid
     }
+    ReportToasts { source: changes }
     Connections {
         target: changes.question
         function onAsked(message, destructive) {

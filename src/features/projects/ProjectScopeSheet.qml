@@ -20,6 +20,7 @@ AppSheet {
         onSaved: Ui.closeSheet(sheet, true)
         onCloseRequested: Ui.closeSheet(sheet, undefined)
     }
+    ReportToasts { source: form }
 
     ColumnLayout {
         Layout.fillWidth: true
@@ -82,6 +83,6 @@ AppSheet {
         objectName: "scopeSaveButton"
         Layout.fillWidth: true
         text: Localization.t("common.save")
-        onClicked: form.save(sheet)
+        onClicked: form.save()
     }
 }

@@ -4,7 +4,6 @@
 #include "core/l10n/localization.h"
 #include "core/labels/project_labels.h"
 #include "core/repos/repos.h"
-#include "core/utils/form_failure.h"
 #include "core/utils/formats.h"
 #include "core/utils/property_update.h"
 #include "core/utils/screen_call.h"
@@ -141,7 +140,7 @@ void MilestonesModel::reorder(int from, int to) {
         }
     } catch (...) {
         ScreenCall::logFailure("milestone reorder", std::current_exception());
-        ScreenCall::showToast(SnackHost::capture(), "common.error_failed");
+        emit failed(QStringLiteral("common.error_failed"));
     }
     cancelMove();
 }
@@ -171,9 +170,11 @@ QCoro::Task<void> MilestonesModel::advanceTask(QString uuid) {
         }
         m_advancing.remove(uuid);
     } catch (...) {
-        if (self) m_advancing.remove(uuid);
         ScreenCall::logFailure("milestone advance", std::current_exception());
-        ScreenCall::showToast(SnackHost::capture(), "common.error_failed");
+        if (self) {
+            m_advancing.remove(uuid);
+            emit failed(QStringLiteral("common.error_failed"));
+        }
     }
 }
 
@@ -226,12 +227,11 @@ void MilestoneFormController::setBusy(bool busy) {
     updateProperty(m_busy, busy, this, &MilestoneFormController::busyChanged);
 }
 
-bool MilestoneFormController::save(QQuickItem *context) {
+bool MilestoneFormController::save() {
     if (m_busy) return false;
-    const auto host = SnackHost::capture(context);
     const QString name = m_name.trimmed();
     if (name.isEmpty()) {
-        if (host) host->show(Localization::text("validation.title_required"));
+        emit failed(QStringLiteral("validation.title_required"));
         return false;
     }
     setBusy(true);
@@ -247,7 +247,7 @@ bool MilestoneFormController::save(QQuickItem *context) {
             const auto current = repo.byUuid(m_existing);
             if (!current) {
                 setBusy(false);
-                if (host) host->show(Localization::text("common.deleted_meanwhile"));
+                emit failed(QStringLiteral("common.deleted_meanwhile"));
                 emit closeRequested();
                 return false;
             }
@@ -260,7 +260,8 @@ bool MilestoneFormController::save(QQuickItem *context) {
         return true;
     } catch (...) {
         setBusy(false);
-        reportFormFailure("milestone save", host);
+        ScreenCall::logFailure("milestone save", std::current_exception());
+        emit failed(QStringLiteral("common.error_failed"));
         return false;
     }
 }

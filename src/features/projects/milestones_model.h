@@ -7,7 +7,6 @@
 #include <QtQml/qqmlregistration.h>
 #include <QCoroTask>
 #include <QObject>
-#include <QQuickItem>
 #include <QSet>
 #include <QString>
 
@@ -73,6 +72,8 @@ class MilestonesModel : public RowListModel {
     void sumChanged();
     // The user asked to record the payment of a milestone just paid.
     void incomeFormRequested(const QString& projectUuid);
+    // A failed step; key is the toast's translation key.
+    void failed(const QString& key);
 
   private:
     [[nodiscard]] QList<Row> rowsFor(const std::vector<Milestone>& list) const;
@@ -122,7 +123,7 @@ class MilestoneFormController : public QObject {
 
     // Validates and writes; saved() closes the sheet. A second tap while busy
     // is ignored; busy stays set after a success.
-    Q_INVOKABLE bool save(QQuickItem *context);
+    Q_INVOKABLE bool save();
 
   signals:
     void projectUuidChanged();
@@ -132,6 +133,8 @@ class MilestoneFormController : public QObject {
     void dueDateChanged();
     void busyChanged();
     void saved();
+    // A refusal or failure; key is the toast's translation key.
+    void failed(const QString& key);
     // The edited milestone is gone: the sheet closes without writing.
     void closeRequested();
 

@@ -4,7 +4,6 @@
 #include "core/repos/repos.h"
 #include "core/utils/device_clock.h"
 #include "core/utils/digits.h"
-#include "core/utils/form_failure.h"
 #include "core/utils/formats.h"
 #include "core/utils/logging.h"
 #include "core/utils/property_update.h"
@@ -113,7 +112,7 @@ void ScopeChangesModel::reject(const QString& uuid) {
         repo.save(current->copyWith({.status = ScopeStatus::rejected}));
     } catch (...) {
         ScreenCall::logFailure("scope change reject", std::current_exception());
-        ScreenCall::showToast(SnackHost::capture(), "common.error_failed");
+        emit failed(QStringLiteral("common.error_failed"));
     }
 }
 
@@ -155,9 +154,11 @@ QCoro::Task<void> ScopeChangesModel::approveTask(QString uuid) {
         }
         m_acting.remove(uuid);
     } catch (...) {
-        if (self) m_acting.remove(uuid);
         ScreenCall::logFailure("scope change approve", std::current_exception());
-        ScreenCall::showToast(SnackHost::capture(), "common.error_failed");
+        if (self) {
+            m_acting.remove(uuid);
+            emit failed(QStringLiteral("common.error_failed"));
+        }
     }
 }
 
@@ -213,12 +214,11 @@ void ScopeFormController::setBusy(bool busy) {
     updateProperty(m_busy, busy, this, &ScopeFormController::busyChanged);
 }
 
-bool ScopeFormController::save(QQuickItem *context) {
+bool ScopeFormController::save() {
     if (m_busy) return false;
-    const auto host = SnackHost::capture(context);
     const QString name = m_name.trimmed();
     if (name.isEmpty()) {
-        if (host) host->show(Localization::text("validation.title_required"));
+        emit failed(QStringLiteral("validation.title_required"));
         return false;
     }
     setBusy(true);
@@ -234,7 +234,7 @@ bool ScopeFormController::save(QQuickItem *context) {
             const auto current = repo.byUuid(m_existing);
             if (!current) {
                 setBusy(false);
-                if (host) host->show(Localization::text("common.deleted_meanwhile"));
+                emit failed(QStringLiteral("common.deleted_meanwhile"));
                 emit closeRequested();
                 return false;
             }
@@ -248,7 +248,8 @@ bool ScopeFormController::save(QQuickItem *context) {
         return true;
     } catch (...) {
         setBusy(false);
-        reportFormFailure("scope change save", host);
+        ScreenCall::logFailure("scope change save", std::current_exception());
+        emit failed(QStringLiteral("common.error_failed"));
         return false;
     }
 }

@@ -8,7 +8,6 @@
 #include <QCoroTask>
 #include <QDateTime>
 #include <QObject>
-#include <QQuickItem>
 #include <QSet>
 #include <QString>
 
@@ -64,6 +63,8 @@ class ScopeChangesModel : public RowListModel {
   signals:
     void projectUuidChanged();
     void showWarningChanged();
+    // A failed step; key is the toast's translation key.
+    void failed(const QString& key);
 
   private:
     QString m_projectUuid;
@@ -114,7 +115,7 @@ class ScopeFormController : public QObject {
     // Whole days in the text, any script's digits; 0 when empty or not a number.
     [[nodiscard]] static qint64 daysOf(const QString& text);
 
-    Q_INVOKABLE bool save(QQuickItem *context);
+    Q_INVOKABLE bool save();
 
   signals:
     void projectUuidChanged();
@@ -125,6 +126,8 @@ class ScopeFormController : public QObject {
     void extraDaysChanged();
     void busyChanged();
     void saved();
+    // A refusal or failure; key is the toast's translation key.
+    void failed(const QString& key);
     void closeRequested();
 
   private:

@@ -3,6 +3,7 @@
 #include "core/repos/repos.h"
 #include "features/clients/client_form_controller.h"
 #include "support/form_env.h"
+#include "support/report_spy.h"
 #include "support/test_uuid.h"
 
 #include <QSignalSpy>
@@ -107,16 +108,17 @@ class TestClientForm : public QObject {
         QFETCH(QString, storedEmail);
         QFETCH(QString, storedPhone);
         ClientFormController form;
+        ReportSpy reports(&form);
         form.setName(name);
         form.setEmail(email);
         form.setPhone(phone);
         QSignalSpy saved(&form, &ClientFormController::saved);
 
-        const QString uuid = form.save(m_env->page);
+        const QString uuid = form.save();
 
         if (!toast.isEmpty()) {
             QVERIFY(uuid.isEmpty());
-            QCOMPARE(m_env->toastSinceMark(), FormEnv::text(toast.toLatin1().constData()));
+            QCOMPARE(reports.failure(), toast);
             QCOMPARE(clientsRepoProvider().count(), 0);
             QCOMPARE(saved.count(), 0);
             QVERIFY(!form.busy());
@@ -143,7 +145,7 @@ class TestClientForm : public QObject {
         QCOMPARE(form.notes(), before.notes);
         form.setCompany(QStringLiteral("  "));
 
-        QCOMPARE(form.save(nullptr), before.uuid);
+        QCOMPARE(form.save(), before.uuid);
 
         QCOMPARE(clientsRepoProvider().count(), 1);
         const auto after = clientsRepoProvider().byUuid(before.uuid);
@@ -156,9 +158,9 @@ class TestClientForm : public QObject {
         ClientFormController form;
         form.setName(QStringLiteral("Ali"));
         QSignalSpy saved(&form, &ClientFormController::saved);
-        form.save(nullptr);
+        form.save();
         QVERIFY(form.busy());
-        QTimer::singleShot(50, &form, [&form] { form.save(nullptr); });
+        QTimer::singleShot(50, &form, [&form] { form.save(); });
         QTest::qWait(80);
         QCOMPARE(saved.count(), 1);
         QCOMPARE(clientsRepoProvider().count(), 1);
@@ -167,26 +169,28 @@ class TestClientForm : public QObject {
     void aClientDeletedWhileTheSheetIsOpenIsNotBroughtBack() {
         const Client before = storedClient();
         ClientFormController form;
+        ReportSpy reports(&form);
         form.setExisting(before.uuid);
         QSignalSpy closed(&form, &ClientFormController::closeRequested);
         clientsRepoProvider().remove(before.uuid);
 
-        QVERIFY(form.save(m_env->page).isEmpty());
+        QVERIFY(form.save().isEmpty());
 
         QVERIFY(LocalStore::record(QStringLiteral("clients"), before.uuid)->deleted);
         QCOMPARE(clientsRepoProvider().count(), 0);
-        QCOMPARE(m_env->toastSinceMark(), FormEnv::text("common.deleted_meanwhile"));
+        QCOMPARE(reports.failure(), QStringLiteral("common.deleted_meanwhile"));
         QCOMPARE(closed.count(), 1);
     }
 
     void aFailedWriteToastsAndLetsTheUserTryAgain() {
         ClientFormController form;
+        ReportSpy reports(&form);
         form.setName(QStringLiteral("Ali"));
         m_env->store.close();
 
-        QVERIFY(form.save(m_env->page).isEmpty());
+        QVERIFY(form.save().isEmpty());
 
-        QCOMPARE(m_env->toastSinceMark(), FormEnv::text("common.error_failed"));
+        QCOMPARE(reports.failure(), QStringLiteral("common.error_failed"));
         QVERIFY(!form.busy());
         QCOMPARE(form.name(), QStringLiteral("Ali"));
         m_env->store.open();

@@ -309,7 +309,7 @@ class TestClientStatement : public QObject {
         QFETCH(QString, language);
         givenLanguage(language);
         Ledger().store();
-        waitForTask(exportClientStatement(m_env->page, clientA()));
+        waitForTask(exportClientStatement(clientA()));
         QCOMPARE(m_panel->suggestedNames, QStringList{"statement-Sara.pdf"});
         QVERIFY(QFile::exists(m_panel->lastPath));
         const QString text = pdfText(m_panel->lastPath);
@@ -328,7 +328,7 @@ class TestClientStatement : public QObject {
     }
 
     void anEmptyAccountStillGetsAStatement() {
-        waitForTask(exportClientStatement(m_env->page, clientA()));
+        waitForTask(exportClientStatement(clientA()));
         const QString text = pdfText(m_panel->lastPath);
         QVERIFY2(text.contains(Localization::text("finance.empty_invoices")), qPrintable(text));
         QVERIFY(text.contains(Localization::text("clients.no_payments_yet")));
@@ -341,7 +341,7 @@ class TestClientStatement : public QObject {
         });
         s_lines.clear();
         const auto old = qInstallMessageHandler(collect);
-        waitForTask(exportClientStatement(m_env->page, clientA()));
+        waitForTask(exportClientStatement(clientA()));
         qInstallMessageHandler(old);
         QCOMPARE(s_lines.filter("client statement PDF export failed: font missing").size(), 1);
         QCOMPARE(toolkitSnackBarProvider().message(), Localization::text("reports.pdf_failed"));
@@ -351,7 +351,7 @@ class TestClientStatement : public QObject {
 
     void aCancelledPanelShowsNothing() {
         m_panel->answer = FakeSavePanel::Answer::Cancel;
-        waitForTask(exportClientStatement(m_env->page, clientA()));
+        waitForTask(exportClientStatement(clientA()));
         QCOMPARE(m_panel->suggestedNames.size(), 1);
         QVERIFY(!toolkitSnackBarProvider().isShown());
     }
@@ -364,13 +364,13 @@ class TestClientStatement : public QObject {
         sheet.setClientUuid(a.uuid);
         m_panel->whileOpen = [&] {
             QVERIFY(sheet.exporting());
-            sheet.exportStatement(m_env->page);
+            sheet.exportStatement();
         };
-        sheet.exportStatement(m_env->page);
+        sheet.exportStatement();
         QTRY_VERIFY(!sheet.exporting());
         QCOMPARE(m_panel->suggestedNames.size(), 1);
         m_panel->whileOpen = {};
-        sheet.exportStatement(m_env->page);
+        sheet.exportStatement();
         QTRY_COMPARE(m_panel->suggestedNames.size(), 2);
     }
 

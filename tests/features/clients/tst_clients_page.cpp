@@ -14,6 +14,7 @@
 #include "support/fake_url_opener.h"
 #include "support/finance_records.h"
 #include "support/form_env.h"
+#include "support/report_spy.h"
 #include "support/test_uuid.h"
 
 #include <QAbstractItemModelTester>
@@ -302,7 +303,7 @@ class TestClientsPage : public QObject {
         QVERIFY(sheet.settled());
         QCOMPARE(sheet.balanceText(), QStringLiteral("Balance: 0 tomans"));
         QCOMPARE(sheet.reminder(), QString());
-        sheet.openWhatsapp(m_env->page);
+        sheet.openWhatsapp();
         QCOMPARE(opener.opened.size(), 1);
         QCOMPARE(opener.opened.at(0).toString(), QStringLiteral("https://wa.me/989123456789"));
     }
@@ -319,8 +320,8 @@ class TestClientsPage : public QObject {
         QVERIFY(!sheet.settled());
         const QString expected = sheet.reminder();
         QVERIFY(expected.contains(QStringLiteral("INV-1")));
-        sheet.openWhatsapp(m_env->page);
-        sheet.openTelegram(m_env->page);
+        sheet.openWhatsapp();
+        sheet.openTelegram();
         QCOMPARE(opener.opened.size(), 2);
         QCOMPARE(QUrlQuery(opener.opened.at(0)).queryItemValue("text", QUrl::FullyDecoded),
                  expected);
@@ -369,9 +370,9 @@ class TestClientsPage : public QObject {
         ClientSheetModel sheet;
         sheet.setClientUuid(uuidOf(1));
         if (mail)
-            sheet.mail(m_env->page);
+            sheet.mail();
         else
-            sheet.call(m_env->page);
+            sheet.call();
         QCOMPARE(opener.opened.size(), 1);
         const QUrl opened = opener.opened.at(0);
         QCOMPARE(QString::fromLatin1(opened.toEncoded()), link);
@@ -393,26 +394,80 @@ class TestClientsPage : public QObject {
         opener.throwOnOpen = throws;
         ClientSheetModel sheet;
         sheet.setClientUuid(uuidOf(1));
-        m_env->mark();
-        sheet.mail(m_env->page);
-        QCOMPARE(m_env->toastSinceMark(), FormEnv::text("clients.contact_failed"));
+        ReportSpy reports(&sheet);
+        sheet.mail();
+        QCOMPARE(reports.failure(), QStringLiteral("clients.contact_failed"));
     }
 
-    void aViewGoneWhileTheSystemIsAskedGetsNoToast() {
-        // The system refuses only after the view has gone.
+    void chatVerbsReportWhatTheySay_data() {
+        QTest::addColumn<QString>("phone");
+        QTest::addColumn<bool>("owes");
+        QTest::addColumn<bool>("telegram");
+        QTest::addColumn<bool>("opens");
+        QTest::addColumn<QString>("failure");
+        QTest::addColumn<QString>("success");
+        QTest::addColumn<int>("links");
+        const QString failed = QStringLiteral("clients.contact_failed");
+        const QString copied = QStringLiteral("clients.message_copied");
+        QTest::newRow("WhatsApp opened") << "09123456789" << true << false << true << ""
+                                         << "" << 1;
+        QTest::newRow("WhatsApp refused")
+            << "09123456789" << true << false << false << failed << "" << 1;
+        QTest::newRow("WhatsApp without a number")
+            << "12" << true << false << true << failed << "" << 0;
+        QTest::newRow("Telegram copies the reminder")
+            << "09123456789" << true << true << true << "" << copied << 1;
+        QTest::newRow("Telegram with nothing owed copies nothing")
+            << "09123456789" << false << true << true << ""
+            << "" << 1;
+        QTest::newRow("Telegram refused after copying")
+            << "09123456789" << true << true << false << failed << copied << 1;
+        QTest::newRow("Telegram without a number copies nothing")
+            << "12" << true << true << true << failed << "" << 0;
+    }
+    void chatVerbsReportWhatTheySay() {
+        QFETCH(QString, phone);
+        QFETCH(bool, owes);
+        QFETCH(bool, telegram);
+        QFETCH(bool, opens);
+        QFETCH(QString, failure);
+        QFETCH(QString, success);
+        QFETCH(int, links);
+        clientsRepoProvider().save(clientOf(1, "Sara", "", phone));
+        if (owes) invoicesRepoProvider().save(testInvoice(30, 1000, InvoiceStatus::sent, 1));
+        FakeUrlOpener opener;
+        opener.answer = opens;
+        FakeClipboard clipboard;
+        ClientSheetModel sheet;
+        sheet.setClientUuid(uuidOf(1));
+        ReportSpy reports(&sheet);
+        if (telegram)
+            sheet.openTelegram();
+        else
+            sheet.openWhatsapp();
+        QCOMPARE(reports.failure(), failure);
+        QCOMPARE(reports.success(), success);
+        QCOMPARE(int(opener.opened.size()), links);
+        QCOMPARE(clipboard.text().isEmpty(), success.isEmpty());
+    }
+
+    void aSheetGoneWhileTheSystemIsAskedReportsNothing() {
+        // The system refuses only after the sheet has gone.
+        clientsRepoProvider().save(clientOf(1, "Sara", "", "", "sara@noor.ir"));
         struct ClosingOpener final : UrlOpener {
-            QQuickItem *view = nullptr;
+            ClientSheetModel *sheet = nullptr;
             bool openUrl(const QUrl&) override {
-                delete view;
+                delete sheet;
                 return false;
             }
         } opener;
-        opener.view = new QQuickItem(m_env->page);
+        opener.sheet = new ClientSheetModel;
+        opener.sheet->setClientUuid(uuidOf(1));
+        ReportSpy reports(opener.sheet);
         UrlOpener::setCurrent(&opener);
-        m_env->mark();
-        QVERIFY(!ClientLinks::launchLink(opener.view, ClientLinks::tel(QStringLiteral("0912"))));
+        opener.sheet->mail();
         UrlOpener::setCurrent(nullptr);
-        QCOMPARE(m_env->toastSinceMark(), QString());
+        QCOMPARE(reports.failures(), 0);
     }
 
     void deletingAClientTakesItsProjectsAndUndoBringsThemBack() {

@@ -7,6 +7,7 @@
 #include "core/widgets/snack_host.h"
 #include "features/finance/expense_form.h"
 #include "support/form_env.h"
+#include "support/report_spy.h"
 #include "support/test_uuid.h"
 
 #include <QSignalSpy>
@@ -66,7 +67,7 @@ class TestExpenseForm : public QObject {
         form.open(QVariant());
         form.setAmountText(QStringLiteral("500"));
         form.setBusy(true);
-        QVERIFY(!form.save(m_env->page));
+        QVERIFY(!form.save());
         QVERIFY(expensesRepoProvider().items().empty());
     }
 
@@ -76,9 +77,9 @@ class TestExpenseForm : public QObject {
         form.setAmountText(QStringLiteral("۷۵۰"));
         form.setNoteText(QStringLiteral("   "));
         form.setCategory(int(ExpenseCategory::transport));
-        QVERIFY(form.save(m_env->page));
+        QVERIFY(form.save());
         QVERIFY(form.busy());
-        QVERIFY(!form.save(m_env->page));
+        QVERIFY(!form.save());
         QCOMPARE(expensesRepoProvider().items().size(), std::size_t(1));
         const Expense saved = expensesRepoProvider().items().front();
         QCOMPARE(saved.amount, 750);
@@ -97,11 +98,11 @@ class TestExpenseForm : public QObject {
     void zeroOrEmptyAmountsAreRefused() {
         QFETCH(QString, text);
         ExpenseFormModel form;
+        ReportSpy reports(&form);
         form.open(QVariant());
         form.setAmountText(text);
-        m_env->mark();
-        QVERIFY(!form.save(m_env->page));
-        QCOMPARE(m_env->toastSinceMark(), FormEnv::text("validation.amount_invalid"));
+        QVERIFY(!form.save());
+        QCOMPARE(reports.failure(), QStringLiteral("validation.amount_invalid"));
         QVERIFY(!form.busy());
         QVERIFY(expensesRepoProvider().items().empty());
     }
@@ -113,7 +114,7 @@ class TestExpenseForm : public QObject {
         QVERIFY(!form.isNew());
         QCOMPARE(form.amountText(), QStringLiteral("2,500"));
         QVERIFY(!form.projectValue().isValid());
-        QVERIFY(form.save(m_env->page));
+        QVERIFY(form.save());
         const Expense saved = *expensesRepoProvider().byUuid(e.uuid);
         QCOMPARE(saved.projectUuid, std::nullopt);
         QCOMPARE(saved.category, ExpenseCategory::software);
@@ -122,14 +123,14 @@ class TestExpenseForm : public QObject {
 
     void aFailedSaveKeepsTheSheetReady() {
         ExpenseFormModel form;
+        ReportSpy reports(&form);
         form.open(QVariant());
         form.setAmountText(QStringLiteral("900"));
         failStoreWriteForTesting(1);
-        m_env->mark();
-        QVERIFY(!form.save(m_env->page));
-        QCOMPARE(m_env->toastSinceMark(), FormEnv::text("common.error_failed"));
+        QVERIFY(!form.save());
+        QCOMPARE(reports.failure(), QStringLiteral("common.error_failed"));
         QVERIFY(!form.busy());
-        QVERIFY(form.save(m_env->page));
+        QVERIFY(form.save());
         QCOMPARE(expensesRepoProvider().items().size(), std::size_t(1));
     }
 

@@ -11,6 +11,7 @@
 #include "features/finance/finance_lists.h"
 #include "support/fake_save_panel.h"
 #include "support/finance_records.h"
+#include "support/report_spy.h"
 #include "support/store_fixture.h"
 #include "support/test_uuid.h"
 #include "support/wait_for.h"
@@ -224,12 +225,13 @@ void TestFinanceExports::editWhileThePanelIsOpenLeavesTheFileUnchanged() {
     for (const Invoice& i : f.invoices) invoicesRepoProvider().save(i);
     for (const PaymentRecord& p : f.payments) paymentRecordsRepoProvider().save(p);
     FinanceListTab tab;
+    ReportSpy reports(&tab);
     FakeSavePanel *panel = FakeSavePanel::install();
     panel->whileOpen = [] {
         invoicesRepoProvider().save(testInvoice(3, 5000, InvoiceStatus::sent));
         paymentRecordsRepoProvider().remove(uuidOf(10));
     };
-    tab.exportAs(nullptr, int(ExportFormat::Csv));
+    tab.exportAs(int(ExportFormat::Csv));
     QTRY_VERIFY(!panel->lastPath.isEmpty() && QFile::exists(panel->lastPath));
     QFile written(panel->lastPath);
     QTRY_VERIFY(written.size() > 0);
@@ -238,6 +240,8 @@ void TestFinanceExports::editWhileThePanelIsOpenLeavesTheFileUnchanged() {
     QVERIFY(!text.contains(QStringLiteral("1404-0003")));
     QVERIFY(text.contains(QStringLiteral("1404-0001,\u2014,\"Jan 5, 2026\",1000,500,500")));
     QCOMPARE(panel->suggestedNames, QStringList{"invoices.csv"});
+    QTRY_COMPARE(reports.success(), QStringLiteral("reports.csv_saved"));
+    QCOMPARE(reports.failures(), 0);
 }
 
 namespace {
@@ -253,7 +257,7 @@ void TestFinanceExports::aFailedPdfShowsTheSnackAndWritesNoLine() {
     panel->answer = FakeSavePanel::Answer::Fail;
     s_lines.clear();
     const auto old = qInstallMessageHandler(collectLines);
-    waitForTask(FinanceExports::run(nullptr, ExportFormat::Pdf, f.doc()));
+    waitForTask(FinanceExports::run(ExportFormat::Pdf, f.doc()));
     qInstallMessageHandler(old);
     QCOMPARE(toolkitSnackBarProvider().message(), Localization::text("reports.pdf_failed"));
     QVERIFY2(s_lines.filter(QStringLiteral("PDF")).isEmpty(), qPrintable(s_lines.join(u'\n')));

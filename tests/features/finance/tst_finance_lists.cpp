@@ -12,6 +12,7 @@
 #include "features/finance/finance_list_tab.h"
 #include "features/finance/finance_screen.h"
 #include "support/finance_records.h"
+#include "support/report_spy.h"
 #include "support/store_fixture.h"
 #include "support/test_uuid.h"
 
@@ -362,7 +363,7 @@ void TestFinanceLists::cardDeleteUndoesTheTransfersAndKeepsThePayments() {
                                  *invoicesRepoProvider().byUuid(uuidOf(2))));
     FinanceListTab tab;
 
-    tab.deleteInvoice(nullptr, uuidOf(1));
+    tab.deleteInvoice(uuidOf(1));
 
     QVERIFY(!invoicesRepoProvider().byUuid(uuidOf(1)));
     QCOMPARE(tab.rows()->rowOf(uuidOf(1)), -1);
@@ -377,11 +378,13 @@ void TestFinanceLists::cardDeleteUndoesTheTransfersAndKeepsThePayments() {
 void TestFinanceLists::failedCardDeleteIsCaughtAndKeepsTheInvoice() {
     invoicesRepoProvider().save(testInvoice(1, 1000, InvoiceStatus::sent));
     FinanceListTab tab;
+    ReportSpy reports(&tab);
     failStoreWriteForTesting(1);
     QTest::ignoreMessage(QtDebugMsg,
                          QRegularExpression(QStringLiteral("^invoice delete failed: ")));
-    tab.deleteInvoice(nullptr, uuidOf(1));
+    tab.deleteInvoice(uuidOf(1));
     failStoreWriteForTesting(0);
+    QCOMPARE(reports.failure(), QStringLiteral("common.delete_failed"));
     // The store keeps the invoice, and so does the repository's list.
     const auto stored = LocalStore::record(QStringLiteral("invoices"), uuidOf(1));
     QVERIFY(stored && !stored->deleted);

@@ -8,6 +8,7 @@
 #include "features/finance/income_form.h"
 #include "support/finance_records.h"
 #include "support/form_env.h"
+#include "support/report_spy.h"
 #include "support/test_uuid.h"
 
 #include <QSignalSpy>
@@ -60,7 +61,7 @@ class TestIncomeForm : public QObject {
         QCOMPARE(form.projectValue().toString(), uuidOf(5));
         QCOMPARE(form.method(), int(PayMethod::card));
         form.setAmountText(QStringLiteral("700"));
-        QVERIFY(form.save(m_env->page));
+        QVERIFY(form.save());
         const auto saved = payments().items().front();
         QCOMPARE(saved.clientUuid, std::nullopt);
         QCOMPARE(saved.projectUuid, std::optional(uuidOf(5)));
@@ -94,7 +95,7 @@ class TestIncomeForm : public QObject {
         form.setAmountText(QStringLiteral("450"));
         form.setNoteText(QStringLiteral("  new  "));
         form.setMethod(int(PayMethod::cash));
-        QVERIFY(form.save(m_env->page));
+        QVERIFY(form.save());
         QCOMPARE(payments().items().size(), std::size_t(1));
         const auto saved = *payments().byUuid(uuidOf(100));
         QCOMPARE(saved.amount, 450);
@@ -115,7 +116,7 @@ class TestIncomeForm : public QObject {
         form.open(uuidOf(100), QString(), QString());
         form.setInvoiceValue(uuidOf(2));
         QSignalSpy writes(&invoices(), &QAbstractItemModel::dataChanged);
-        QVERIFY(form.save(m_env->page));
+        QVERIFY(form.save());
         QStringList order;
         for (const auto& args : writes)
             order << invoices().items()[std::size_t(args[0].toModelIndex().row())].uuid;
@@ -154,30 +155,30 @@ class TestIncomeForm : public QObject {
         IncomeFormModel form;
         form.open(QVariant(), QString(), QString());
         form.setAmountText(QStringLiteral("500"));
-        QVERIFY(form.save(m_env->page));
+        QVERIFY(form.save());
         QVERIFY(form.busy());
-        QVERIFY(!form.save(m_env->page));
+        QVERIFY(!form.save());
         QCOMPARE(payments().items().size(), std::size_t(1));
     }
 
     void aFailingWriteKeepsTheSheetOpenWithItsValues() {
         invoices().save(testInvoice(1, 1000, InvoiceStatus::sent));
         IncomeFormModel form;
+        ReportSpy reports(&form);
         QSignalSpy saved(&form, &IncomeFormModel::saved);
         form.open(QVariant(), uuidOf(1), QString());
         form.setAmountText(QStringLiteral("1,000"));
         form.setNoteText(QStringLiteral("rent"));
-        m_env->mark();
         failStoreWriteForTesting(1);
-        QVERIFY(!form.save(m_env->page));
-        QCOMPARE(m_env->toastSinceMark(), FormEnv::text("common.error_failed"));
+        QVERIFY(!form.save());
+        QCOMPARE(reports.failure(), QStringLiteral("common.error_failed"));
         QCOMPARE(saved.count(), 0);
         QVERIFY(!form.busy());
         QCOMPARE(form.amountText(), QStringLiteral("1,000"));
         QCOMPARE(form.noteText(), QStringLiteral("rent"));
         QCOMPARE(invoices().byUuid(uuidOf(1))->status, InvoiceStatus::sent);
         // The retry writes the same record once.
-        QVERIFY(form.save(m_env->page));
+        QVERIFY(form.save());
         QCOMPARE(payments().items().size(), std::size_t(1));
         QCOMPARE(invoices().byUuid(uuidOf(1))->status, InvoiceStatus::paid);
     }
@@ -195,14 +196,14 @@ class TestIncomeForm : public QObject {
         QFETCH(QString, text);
         QFETCH(qint64, stored);
         IncomeFormModel form;
+        ReportSpy reports(&form);
         form.open(QVariant(), QString(), QString());
         form.setAmountText(text);
-        m_env->mark();
-        QCOMPARE(form.save(m_env->page), stored > 0);
+        QCOMPARE(form.save(), stored > 0);
         if (stored > 0) {
             QCOMPARE(payments().items().front().amount, stored);
         } else {
-            QCOMPARE(m_env->toastSinceMark(), FormEnv::text("validation.amount_invalid"));
+            QCOMPARE(reports.failure(), QStringLiteral("validation.amount_invalid"));
             QVERIFY(payments().items().empty());
             QCOMPARE(form.amountText(), text);
         }

@@ -7,6 +7,7 @@
 #include "features/finance/invoice_form.h"
 #include "support/finance_records.h"
 #include "support/form_env.h"
+#include "support/report_spy.h"
 #include "support/test_uuid.h"
 
 #include <QTest>
@@ -135,15 +136,14 @@ class TestInvoiceForm : public QObject {
         QFETCH(QString, toast);
         invoices().save(numbered(1, QStringLiteral("1404-0001")));
         InvoiceFormModel form;
+        ReportSpy reports(&form);
         form.open(QVariant(), QString());
         form.setNumber(number);
         if (withItem) QVERIFY(form.appendItem(QStringLiteral("Design"), 1, 1000));
         form.setTaxText(tax);
         form.setDiscountText(discount);
-        m_env->mark();
-        QCOMPARE(form.save(m_env->page), toast.isEmpty());
-        QCOMPARE(m_env->toastSinceMark(),
-                 toast.isEmpty() ? QString() : FormEnv::text(qPrintable(toast)));
+        QCOMPARE(form.save(), toast.isEmpty());
+        QCOMPARE(reports.failure(), toast.isEmpty() ? QString() : toast);
         QCOMPARE(invoices().items().size(), std::size_t(toast.isEmpty() ? 2 : 1));
         // A refusal keeps what was typed.
         if (!toast.isEmpty()) {
@@ -157,22 +157,22 @@ class TestInvoiceForm : public QObject {
         InvoiceFormModel form;
         form.open(QVariant(), QString());
         QVERIFY(form.appendItem(QStringLiteral("Design"), 2, 500));
-        QVERIFY(form.save(m_env->page));
-        QVERIFY(!form.save(m_env->page));
+        QVERIFY(form.save());
+        QVERIFY(!form.save());
         QCOMPARE(invoices().items().size(), std::size_t(1));
         QCOMPARE(invoices().items().front().total(), 1000);
     }
 
     void aFailedSaveRetriesUnderTheSameUuid() {
         InvoiceFormModel form;
+        ReportSpy reports(&form);
         form.open(QVariant(), QString());
         QVERIFY(form.appendItem(QStringLiteral("Design"), 1, 500));
         failStoreWriteForTesting(1);
-        m_env->mark();
-        QVERIFY(!form.save(m_env->page));
-        QCOMPARE(m_env->toastSinceMark(), FormEnv::text("common.error_failed"));
+        QVERIFY(!form.save());
+        QCOMPARE(reports.failure(), QStringLiteral("common.error_failed"));
         QVERIFY(!form.busy());
-        QVERIFY(form.save(m_env->page));
+        QVERIFY(form.save());
         QCOMPARE(invoices().items().size(), std::size_t(1));
     }
 
@@ -181,12 +181,12 @@ class TestInvoiceForm : public QObject {
         form.open(QVariant(), QString());
         QVERIFY(form.appendItem(QStringLiteral("Design"), 1, 1000));
         form.setStatus(int(InvoiceStatus::paid));
-        QVERIFY(form.save(m_env->page));
+        QVERIFY(form.save());
         const QString uuid = invoices().items().front().uuid;
         QCOMPARE(invoices().byUuid(uuid)->status, InvoiceStatus::paid);
         InvoiceFormModel again;
         again.open(uuid, QString());
-        QVERIFY(again.save(m_env->page));
+        QVERIFY(again.save());
         QCOMPARE(invoices().byUuid(uuid)->status, InvoiceStatus::paid);
     }
 
@@ -214,7 +214,7 @@ class TestInvoiceForm : public QObject {
         InvoiceFormModel form;
         form.open(uuidOf(1), QString());
         form.setStatus(int(picked));
-        QVERIFY(form.save(m_env->page));
+        QVERIFY(form.save());
         QCOMPARE(invoices().byUuid(uuidOf(1))->status, expected);
     }
 
@@ -224,7 +224,7 @@ class TestInvoiceForm : public QObject {
         InvoiceFormModel form;
         form.open(uuidOf(1), QString());
         QVERIFY(form.appendItem(QStringLiteral("Extra"), 1, 200));
-        QVERIFY(form.save(m_env->page));
+        QVERIFY(form.save());
         QCOMPARE(invoices().byUuid(uuidOf(1))->status, InvoiceStatus::partial);
     }
 
@@ -245,7 +245,7 @@ class TestInvoiceForm : public QObject {
         form.open(QVariant(), uuidOf(5));
         QCOMPARE(form.projectValue().toString(), uuidOf(5));
         QCOMPARE(form.chips().size(), 1);
-        QVERIFY(form.addChip(0, m_env->page));
+        QVERIFY(form.addChip(0));
         QCOMPARE(form.itemList().front().unitPrice, 150'000);
         QCOMPARE(form.itemList().front().qty, 1);
         QVERIFY(!form.chips().front().toMap().value(QStringLiteral("enabled")).toBool());
@@ -296,7 +296,7 @@ class TestInvoiceForm : public QObject {
             "finance.quick_retainer_item", {{QStringLiteral("month"), QStringLiteral("Dey")}});
         QCOMPARE(labels,
                  QStringList({retainer, QStringLiteral("Design"), QStringLiteral("Launch")}));
-        QVERIFY(form.addChip(0, m_env->page));
+        QVERIFY(form.addChip(0));
         QCOMPARE(form.itemList().front().unitPrice, 4000);
         // A present title is refused a second time.
         QVERIFY(!form.appendItem(retainer, 1, 4000));
@@ -341,11 +341,10 @@ class TestInvoiceForm : public QObject {
         QFETCH(QString, toast);
         QFETCH(qint64, storedQty);
         InvoiceFormModel form;
+        ReportSpy reports(&form);
         form.open(QVariant(), QString());
-        m_env->mark();
-        QCOMPARE(form.addTypedItem(title, qty, price, m_env->page), toast.isEmpty());
-        QCOMPARE(m_env->toastSinceMark(),
-                 toast.isEmpty() ? QString() : FormEnv::text(qPrintable(toast)));
+        QCOMPARE(form.addTypedItem(title, qty, price), toast.isEmpty());
+        QCOMPARE(reports.failure(), toast.isEmpty() ? QString() : toast);
         if (storedQty)
             QCOMPARE(form.itemList().front().qty, storedQty);
         else
@@ -354,11 +353,11 @@ class TestInvoiceForm : public QObject {
 
     void aSubtotalPastTheLimitIsRefused() {
         InvoiceFormModel form;
+        ReportSpy reports(&form);
         form.open(QVariant(), QString());
         QVERIFY(form.appendItem(QStringLiteral("A"), 1, InvoiceRules::kMaxAmount));
-        m_env->mark();
-        QVERIFY(!form.appendItem(QStringLiteral("B"), 1, 1, m_env->page));
-        QCOMPARE(m_env->toastSinceMark(), FormEnv::text("validation.amount_too_large"));
+        QVERIFY(!form.appendItem(QStringLiteral("B"), 1, 1));
+        QCOMPARE(reports.failure(), QStringLiteral("validation.amount_too_large"));
         QCOMPARE(form.subtotal(), InvoiceRules::kMaxAmount);
     }
 
@@ -373,7 +372,7 @@ class TestInvoiceForm : public QObject {
         form.setDiscountText(QStringLiteral("3,000"));
         form.setTaxText(QStringLiteral("100"));
         QCOMPARE(form.total(), 0);
-        QVERIFY(form.save(m_env->page));
+        QVERIFY(form.save());
     }
 
     void anOverpaidInvoiceShowsItsSurplus() {

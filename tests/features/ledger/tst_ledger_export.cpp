@@ -183,7 +183,7 @@ class TestLedgerExport : public QObject {
     void pdfShowsTheMonthAndPausedRulesOnlyAsNotes() {
         LedgerExportInput in = fixtureMonth();
         in.rules[0].active = false;
-        waitForTask(LedgerExport::run(m_env->page, ExportFormat::Pdf, in));
+        waitForTask(LedgerExport::run(ExportFormat::Pdf, in));
         QCOMPARE(m_panel->suggestedNames, QStringList{QStringLiteral("personal-ledger.pdf")});
         const QString text = pdfText(m_panel->lastPath);
         QVERIFY2(text.contains(QStringLiteral("\u22121,500,000")), qPrintable(text));
@@ -196,7 +196,7 @@ class TestLedgerExport : public QObject {
     // before the amount, as the ledger tab shows it.
     void persianPdfPutsTheSignBeforeTheAmount() {
         givenLanguage(QStringLiteral("fa"));
-        waitForTask(LedgerExport::run(m_env->page, ExportFormat::Pdf, fixtureMonth()));
+        waitForTask(LedgerExport::run(ExportFormat::Pdf, fixtureMonth()));
         const QString text = pdfText(m_panel->lastPath);
         QVERIFY2(text.contains(QStringLiteral("\u2212۱,۵۰۰,۰۰۰")), qPrintable(text));
         QVERIFY(!text.contains(QStringLiteral("۱,۵۰۰,۰۰۰\u2212")));
@@ -217,7 +217,7 @@ class TestLedgerExport : public QObject {
         givenLanguage(language);
         QCOMPARE(LedgerExport::fileName(ExportFormat::Csv), base + QStringLiteral(".csv"));
         QCOMPARE(LedgerExport::fileName(ExportFormat::Pdf), base + QStringLiteral(".pdf"));
-        waitForTask(LedgerExport::run(m_env->page, ExportFormat::Csv, fixtureMonth()));
+        waitForTask(LedgerExport::run(ExportFormat::Csv, fixtureMonth()));
         QCOMPARE(m_panel->suggestedNames.value(0), base + QStringLiteral(".csv"));
     }
 
@@ -228,7 +228,7 @@ class TestLedgerExport : public QObject {
         });
         s_debugLines.clear();
         const auto old = qInstallMessageHandler(collect);
-        waitForTask(LedgerExport::run(m_env->page, ExportFormat::Pdf, fixtureMonth()));
+        waitForTask(LedgerExport::run(ExportFormat::Pdf, fixtureMonth()));
         qInstallMessageHandler(old);
         QCOMPARE(
             s_debugLines.filter(QStringLiteral("ledger PDF export failed: font missing")).size(),

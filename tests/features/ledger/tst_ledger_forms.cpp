@@ -9,6 +9,7 @@
 #include "features/ledger/ledger_scheduling.h"
 
 #include "support/form_env.h"
+#include "support/report_spy.h"
 #include "support/wait_for.h"
 
 #include <QCoroSignal>
@@ -99,18 +100,18 @@ class TestLedgerForms : public QObject {
             form.setAmountText(amount);
             form.setTitle(title);
             form.setRepeatMonthly(repeat);
-            m_env->mark();
-            QVERIFY(!waitForTask(form.saveTask(m_env->page)));
-            QCOMPARE(m_env->toastSinceMark(), FormEnv::text(toast.toLatin1().constData()));
+            ReportSpy reports(&form);
+            QVERIFY(!waitForTask(form.saveTask()));
+            QCOMPARE(reports.failure(), toast);
             QCOMPARE(form.title(), title);
             QVERIFY(!form.busy());
         }
         LedgerRuleFormController rule;
         rule.setAmountText(amount);
         rule.setTitle(title);
-        m_env->mark();
-        QVERIFY(!waitForTask(rule.saveTask(m_env->page)));
-        QCOMPARE(m_env->toastSinceMark(), FormEnv::text(toast.toLatin1().constData()));
+        ReportSpy reports(&rule);
+        QVERIFY(!waitForTask(rule.saveTask()));
+        QCOMPARE(reports.failure(), toast);
         QVERIFY(ledgerEntriesRepoProvider().items().empty());
         QVERIFY(ledgerRulesRepoProvider().items().empty());
     }
@@ -121,7 +122,7 @@ class TestLedgerForms : public QObject {
         QVERIFY(form.paid());
         form.setRepeatMonthly(true);
         QSignalSpy saved(&form, &LedgerEntryFormController::saved);
-        QVERIFY(waitForTask(form.saveTask(m_env->page)));
+        QVERIFY(waitForTask(form.saveTask()));
         QCOMPARE(saved.count(), 1);
 
         const auto& rules = ledgerRulesRepoProvider().items();
@@ -156,7 +157,7 @@ class TestLedgerForms : public QObject {
         fillNewExpense(form);
         form.setDate(date);
         form.setRepeatMonthly(true);
-        QVERIFY(waitForTask(form.saveTask(m_env->page)));
+        QVERIFY(waitForTask(form.saveTask()));
         QCOMPARE(ledgerRulesRepoProvider().items().size(), std::size_t(1));
         QCOMPARE(int(ledgerEntriesRepoProvider().items().size()), entries);
     }
@@ -167,7 +168,7 @@ class TestLedgerForms : public QObject {
         form.setKindIndex(1);
         fillNewExpense(form, QStringLiteral("۲۵۰٬۰۰۰"));
         form.setPaid(false);
-        QVERIFY(waitForTask(form.saveTask(m_env->page)));
+        QVERIFY(waitForTask(form.saveTask()));
         const auto entries = entriesByDate();
         QCOMPARE(entries.size(), std::size_t(1));
         QCOMPARE(entries[0].kind, LedgerKind::income);
@@ -188,7 +189,7 @@ class TestLedgerForms : public QObject {
         form.setExisting(made.uuid);
         QCOMPARE(form.ruleUuid(), r.uuid);
         form.setNote(QStringLiteral("  paid at the bank "));
-        QVERIFY(waitForTask(form.saveTask(m_env->page)));
+        QVERIFY(waitForTask(form.saveTask()));
         const auto saved = ledgerEntriesRepoProvider().byUuid(made.uuid);
         QVERIFY(saved);
         QCOMPARE(saved->remindDaysBefore, qint64(0));
@@ -208,13 +209,13 @@ class TestLedgerForms : public QObject {
         LedgerRuleFormController form;
         form.setExisting(r.uuid);
         QCOMPARE(form.remindShown(), 2);
-        QVERIFY(waitForTask(form.saveTask(m_env->page)));
+        QVERIFY(waitForTask(form.saveTask()));
         QCOMPARE(ledgerRulesRepoProvider().byUuid(r.uuid)->remindDaysBefore, qint64(4));
 
         LedgerRuleFormController picked;
         picked.setExisting(r.uuid);
         picked.pickRemind(7);
-        QVERIFY(waitForTask(picked.saveTask(m_env->page)));
+        QVERIFY(waitForTask(picked.saveTask()));
         QCOMPARE(ledgerRulesRepoProvider().byUuid(r.uuid)->remindDaysBefore, qint64(7));
     }
 
@@ -224,7 +225,7 @@ class TestLedgerForms : public QObject {
         form.setAmountText(QStringLiteral("100"));
         form.setStartDate(jalali(1403, 5, 1));
         form.setEndDate(jalali(1403, 3, 1));
-        QVERIFY(waitForTask(form.saveTask(m_env->page)));
+        QVERIFY(waitForTask(form.saveTask()));
         QCOMPARE(ledgerRulesRepoProvider().items().size(), std::size_t(1));
         QVERIFY(ledgerEntriesRepoProvider().items().empty());
     }
@@ -250,17 +251,17 @@ class TestLedgerForms : public QObject {
                 fillNewExpense(*form);
                 form->setRepeatMonthly(true);
                 owner.reset(form);
-                save = [form, this] { return form->saveTask(m_env->page); };
+                save = [form] { return form->saveTask(); };
             } else {
                 auto *form = new LedgerRuleFormController;
                 form->setTitle(QStringLiteral("Gym"));
                 form->setAmountText(QStringLiteral("900"));
                 owner.reset(form);
-                save = [form, this] { return form->saveTask(m_env->page); };
+                save = [form] { return form->saveTask(); };
             }
-            m_env->mark();
+            ReportSpy reports(owner.get());
             QVERIFY(!waitForTask(save()));
-            QCOMPARE(m_env->toastSinceMark(), FormEnv::text("common.error_failed"));
+            QCOMPARE(reports.failure(), QStringLiteral("common.error_failed"));
             QVERIFY(!owner->property("busy").toBool());
             QVERIFY(waitForTask(save()));
             QCOMPARE(uuids().size(), before.size() + 1);
@@ -283,9 +284,9 @@ class TestLedgerForms : public QObject {
         form.setTitle(QStringLiteral("Gym"));
         form.setAmountText(QStringLiteral("900"));
         QSignalSpy saved(&form, &LedgerRuleFormController::saved);
-        form.save(m_env->page);
+        form.save();
         QVERIFY(form.busy());
-        QVERIFY(!waitForTask(form.saveTask(m_env->page)));
+        QVERIFY(!waitForTask(form.saveTask()));
         QTRY_COMPARE(saved.count(), 1);
         QCOMPARE(runs, 1);
         // Busy stays set until the sheet has gone.
@@ -323,7 +324,7 @@ class TestLedgerForms : public QObject {
         const LedgerRule paused = storedRule(jalali(1403, 4, 1), false);
         QCOMPARE(waitForTask(LedgerScheduler::materialise()), 0);
         LedgerRulesSheetPresenter sheet;
-        QVERIFY(waitForTask(sheet.setActiveTask(m_env->page, paused.uuid, true)));
+        QVERIFY(waitForTask(sheet.setActiveTask(paused.uuid, true)));
         QVERIFY(ledgerRulesRepoProvider().byUuid(paused.uuid)->active);
         // Tir to Mehr.
         QCOMPARE(ledgerEntriesRepoProvider().items().size(), std::size_t(4));

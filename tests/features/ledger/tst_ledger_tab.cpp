@@ -1,10 +1,13 @@
+#include "core/export/export_format.h"
 #include "core/l10n/localization.h"
 #include "core/repos/repos.h"
 #include "core/utils/device_clock.h"
 #include "core/utils/jalali.h"
 #include "features/ledger/ledger_tab_presenter.h"
 
+#include "support/fake_save_panel.h"
 #include "support/form_env.h"
+#include "support/report_spy.h"
 #include "support/wait_for.h"
 
 #include <QAbstractItemModelTester>
@@ -34,6 +37,8 @@ LedgerEntry stored(LedgerKind kind, LedgerCategory category, qint64 amount, cons
 }
 
 }  // namespace
+
+Q_DECLARE_METATYPE(FakeSavePanel::Answer)
 
 class TestLedgerTab : public QObject {
     Q_OBJECT
@@ -85,6 +90,37 @@ class TestLedgerTab : public QObject {
         QCOMPARE(tab.gapText(), QStringLiteral("0"));
     }
 
+    void aCsvExportReportsHowItWent_data() {
+        QTest::addColumn<FakeSavePanel::Answer>("answer");
+        QTest::addColumn<QString>("success");
+        QTest::addColumn<QString>("failure");
+        QTest::newRow("saved") << FakeSavePanel::Answer::Choose << "reports.csv_saved"
+                               << "";
+        QTest::newRow("cancelled") << FakeSavePanel::Answer::Cancel << ""
+                                   << "";
+        QTest::newRow("failed") << FakeSavePanel::Answer::Fail << ""
+                                << "reports.csv_failed";
+    }
+    void aCsvExportReportsHowItWent() {
+        QFETCH(FakeSavePanel::Answer, answer);
+        QFETCH(QString, success);
+        QFETCH(QString, failure);
+        stored(LedgerKind::expense, LedgerCategory::rent, 1'000, jalali(1403, 7, 5));
+        FakeSavePanel *panel = FakeSavePanel::install();
+        panel->answer = answer;
+        LedgerTabPresenter tab;
+        ReportSpy reports(&tab);
+        tab.exportMonth(int(ExportFormat::Csv));
+        QTRY_COMPARE(panel->suggestedNames.size(), 1);
+        QTRY_COMPARE(reports.successes() + reports.failures(),
+                     success.isEmpty() && failure.isEmpty() ? 0 : 1);
+        // Nothing more arrives later.
+        QTest::qWait(20);
+        QCOMPARE(reports.success(), success);
+        QCOMPARE(reports.failure(), failure);
+        SavePanel::setInstance(nullptr);
+    }
+
     void aPaidToggleChangesOneRowAndNeverResets() {
         stored(LedgerKind::income, LedgerCategory::salary, 5'000, jalali(1403, 7, 1));
         const LedgerEntry bill =
@@ -105,7 +141,7 @@ class TestLedgerTab : public QObject {
         QSignalSpy resets(tab.rows(), &QAbstractItemModel::modelReset);
         QSignalSpy changed(tab.rows(), &QAbstractItemModel::dataChanged);
         QSignalSpy figures(&tab, &LedgerTabPresenter::figuresChanged);
-        waitForTask(tab.togglePaidTask(m_env->page, bill.uuid));
+        waitForTask(tab.togglePaidTask(bill.uuid));
         QVERIFY(ledgerEntriesRepoProvider().byUuid(bill.uuid)->paid);
         QCOMPARE(resets.count(), 0);
         QCOMPARE(changed.count(), 1);

@@ -10,6 +10,7 @@
 #include "features/projects/project_tabs.h"
 #include "features/projects/scope_changes_model.h"
 #include "support/form_env.h"
+#include "support/report_spy.h"
 #include "support/test_uuid.h"
 #include "support/wait_for.h"
 
@@ -404,7 +405,7 @@ class TestProjectDetail : public QObject {
         form.setProjectUuid(kProject);
         form.setName(QStringLiteral("  Design  "));
         form.setAmount(QStringLiteral("2,500,000"));
-        QVERIFY(form.save(m_env->page));
+        QVERIFY(form.save());
         const auto saved = milestonesRepoProvider().byUuid(form.newUuid());
         QVERIFY(saved);
         QCOMPARE(saved->sort, next);
@@ -412,7 +413,7 @@ class TestProjectDetail : public QObject {
         QCOMPARE(saved->amount, qint64(2'500'000));
         QCOMPARE(saved->status, MilestoneStatus::pending);
         // A second tap while the sheet closes writes nothing more.
-        QVERIFY(!form.save(m_env->page));
+        QVERIFY(!form.save());
         QCOMPARE(milestonesRepoProvider().count(), int(sorts.size()) + 2);
     }
 
@@ -566,7 +567,7 @@ class TestProjectDetail : public QObject {
         QCOMPARE(form.name(), m.title);
         QVERIFY(form.dueDate().isValid());
         form.setDueDate(QVariant());
-        QVERIFY(form.save(m_env->page));
+        QVERIFY(form.save());
         const auto saved = milestonesRepoProvider().byUuid(m.uuid);
         QVERIFY(!saved->dueDate);
         QCOMPARE(saved->sort, qint64(3));
@@ -575,11 +576,11 @@ class TestProjectDetail : public QObject {
 
     void aBlankMilestoneNameWritesNothing() {
         MilestoneFormController form;
+        ReportSpy reports(&form);
         form.setProjectUuid(kProject);
         form.setName(QStringLiteral("   "));
-        m_env->mark();
-        QVERIFY(!form.save(m_env->page));
-        QCOMPARE(m_env->toastSinceMark(), FormEnv::text("validation.title_required"));
+        QVERIFY(!form.save());
+        QCOMPARE(reports.failure(), QStringLiteral("validation.title_required"));
         QCOMPARE(milestonesRepoProvider().count(), 0);
         QVERIFY(!form.busy());
     }
@@ -725,8 +726,8 @@ class TestProjectDetail : public QObject {
         form.setDescription(QStringLiteral(" more "));
         form.setExtraDays(typed);
         QCOMPARE(form.extraDays(), kept);
-        QVERIFY(form.save(m_env->page));
-        QVERIFY(!form.save(m_env->page));
+        QVERIFY(form.save());
+        QVERIFY(!form.save());
         QCOMPARE(scopeChangesRepoProvider().count(), 1);
         const auto saved = scopeChangesRepoProvider().byUuid(form.newUuid());
         QCOMPARE(saved->extraDays, days);
