@@ -31,7 +31,8 @@ QColor expenseCategoryColor(ExpenseCategory category) {
     return QColor(0x94, 0xA3, 0xB8);
 }
 
-ExpenseFormModel::ExpenseFormModel(QObject *parent) : QObject(parent) {
+ExpenseFormModel::ExpenseFormModel(QObject *parent)
+    : FinanceRecordFormController("expense save", parent) {
     openWith(std::nullopt);
 }
 
@@ -42,48 +43,20 @@ void ExpenseFormModel::open(const QVariant& existing) {
 
 void ExpenseFormModel::openWith(const std::optional<Expense>& existing) {
     m_existing = existing;
-    m_uuid = existing ? existing->uuid : newUuid();
     const auto projects = projectsRepoProvider().list();
-    m_projectOptions = FinanceForm::projectOptions(*projects);
-    m_projectUuid =
-        FinanceForm::keepIfListed(*projects, existing ? existing->projectUuid : std::nullopt);
-    m_amountText = existing ? MoneyInputFormatter::initialFor(existing->amount) : QString();
-    m_noteText = existing ? existing->note : QString();
-    m_date = existing ? existing->date : DeviceClock::now();
+    if (existing) {
+        openFields(*projects, existing->projectUuid, existing->amount, existing->note,
+                   existing->date);
+    } else {
+        openFields(*projects, std::nullopt, std::nullopt, QString(), std::nullopt);
+    }
     m_category = existing ? existing->category : ExpenseCategory::other;
-    m_busy = false;
-    emit opened();
-    emit amountTextChanged();
-    emit noteTextChanged();
-    emit dateChanged();
+    announceOpened();
     emit categoryChanged();
-    emit projectChanged();
-    emit busyChanged();
 }
 
 QString ExpenseFormModel::title() const {
     return Localization::text(isNew() ? "finance.expense_new" : "finance.expense_edit");
-}
-
-void ExpenseFormModel::setAmountText(const QString& text) {
-    updateProperty(m_amountText, text, this, &ExpenseFormModel::amountTextChanged);
-}
-
-void ExpenseFormModel::setNoteText(const QString& text) {
-    updateProperty(m_noteText, text, this, &ExpenseFormModel::noteTextChanged);
-}
-
-void ExpenseFormModel::setDate(const QDateTime& date) {
-    if (!date.isValid()) return;
-    updateProperty(m_date, date, this, &ExpenseFormModel::dateChanged);
-}
-
-qint64 ExpenseFormModel::amount() const {
-    return MoneyInputFormatter::parse(m_amountText);
-}
-
-QString ExpenseFormModel::dateText() const {
-    return Formats::shortDate(m_date);
 }
 
 void ExpenseFormModel::setCategory(int category) {
@@ -97,43 +70,18 @@ QVariantList ExpenseFormModel::categoryOptions() const {
     return options;
 }
 
-QVariant ExpenseFormModel::projectValue() const {
-    return FinanceForm::uuidValue(m_projectUuid);
-}
-
-void ExpenseFormModel::setProjectValue(const QVariant& value) {
-    updateProperty(m_projectUuid, chosenUuid(value), this, &ExpenseFormModel::projectChanged);
-}
-
-void ExpenseFormModel::setBusy(bool busy) {
-    updateProperty(m_busy, busy, this, &ExpenseFormModel::busyChanged);
-}
-
 bool ExpenseFormModel::save() {
-    if (m_busy) return false;
-    const qint64 amount = MoneyInputFormatter::parse(m_amountText);
-    if (amount <= 0) {
-        emit failed(QStringLiteral("validation.amount_invalid"));
-        return false;
-    }
-    Expense expense;
-    expense.uuid = m_uuid;
-    expense.amount = amount;
-    expense.date = m_date;
-    expense.category = m_category;
-    expense.projectUuid = m_projectUuid;
-    expense.note = m_noteText.trimmed();
-    setBusy(true);
-    try {
+    return saveWith([this] {
+        Expense expense;
+        expense.uuid = m_existing ? m_existing->uuid : newUuid();
+        expense.amount = amount();
+        expense.date = date();
+        expense.category = m_category;
+        expense.projectUuid = projectUuid();
+        expense.note = noteText().trimmed();
         expensesRepoProvider().save(expense);
-    } catch (...) {
-        setBusy(false);
-        ScreenCall::logFailure("expense save", std::current_exception());
-        emit failed(QStringLiteral("common.error_failed"));
-        return false;
-    }
-    emit saved();
-    return true;
+        return Written::Saved;
+    });
 }
 
 ExpenseTileTexts expenseTileTexts(const Expense& expense, const std::vector<Project>& projects) {

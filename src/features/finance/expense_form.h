@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/models/models.h"
+#include "features/finance/finance_record_form_controller.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QColor>
@@ -18,21 +19,13 @@
 
 // One expense sheet: the working values of a new or edited expense and its
 // save. The project list is read once, when it opens.
-class ExpenseFormModel : public QObject {
+class ExpenseFormModel : public FinanceRecordFormController {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(bool isNew READ isNew NOTIFY opened)
     Q_PROPERTY(QString title READ title NOTIFY opened)
-    Q_PROPERTY(QString amountText READ amountText WRITE setAmountText NOTIFY amountTextChanged)
-    Q_PROPERTY(qint64 amount READ amount NOTIFY amountTextChanged)
-    Q_PROPERTY(QString noteText READ noteText WRITE setNoteText NOTIFY noteTextChanged)
-    Q_PROPERTY(QDateTime date READ date WRITE setDate NOTIFY dateChanged)
-    Q_PROPERTY(QString dateText READ dateText NOTIFY dateChanged)
     Q_PROPERTY(int category READ category WRITE setCategory NOTIFY categoryChanged)
     Q_PROPERTY(QVariantList categoryOptions READ categoryOptions CONSTANT)
-    Q_PROPERTY(QVariantList projectOptions READ projectOptions NOTIFY opened)
-    Q_PROPERTY(QVariant projectValue READ projectValue WRITE setProjectValue NOTIFY projectChanged)
-    Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
 
   public:
     explicit ExpenseFormModel(QObject *parent = nullptr);
@@ -47,46 +40,16 @@ class ExpenseFormModel : public QObject {
 
     [[nodiscard]] bool isNew() const { return !m_existing.has_value(); }
     [[nodiscard]] QString title() const;
-    [[nodiscard]] QString amountText() const { return m_amountText; }
-    void setAmountText(const QString& text);
-    // The typed amount in whole tomans (0 without digits).
-    [[nodiscard]] qint64 amount() const;
-    [[nodiscard]] QString noteText() const { return m_noteText; }
-    void setNoteText(const QString& text);
-    [[nodiscard]] QDateTime date() const { return m_date; }
-    void setDate(const QDateTime& date);
-    [[nodiscard]] QString dateText() const;
     [[nodiscard]] int category() const { return int(m_category); }
     void setCategory(int category);
     [[nodiscard]] QVariantList categoryOptions() const;
-    [[nodiscard]] QVariantList projectOptions() const { return m_projectOptions; }
-    [[nodiscard]] QVariant projectValue() const;
-    void setProjectValue(const QVariant& value);
-    [[nodiscard]] bool busy() const { return m_busy; }
-    void setBusy(bool busy);
 
   signals:
-    void opened();
-    void amountTextChanged();
-    void noteTextChanged();
-    void dateChanged();
     void categoryChanged();
-    void projectChanged();
-    void busyChanged();
-    void saved();
-    // A refusal or failure; key is the toast's translation key.
-    void failed(const QString& key);
 
   private:
     std::optional<Expense> m_existing;
-    QString m_uuid;
-    QVariantList m_projectOptions;
-    QString m_amountText;
-    QString m_noteText;
-    QDateTime m_date;
     ExpenseCategory m_category = ExpenseCategory::other;
-    std::optional<QString> m_projectUuid;
-    bool m_busy = false;
 };
 
 struct ExpenseTileTexts {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/models/models.h"
+#include "core/repos/repos.h"
 
 #include <QColor>
 #include <QDateTime>

@@ -14,7 +14,8 @@
 #include "core/widgets/option_filter.h"
 #include "features/finance/finance_form_common.h"
 
-IncomeFormModel::IncomeFormModel(QObject *parent) : QObject(parent) {
+IncomeFormModel::IncomeFormModel(QObject *parent)
+    : FinanceRecordFormController("income save", parent) {
     openWith(std::nullopt, std::nullopt, std::nullopt);
 }
 
@@ -29,63 +30,29 @@ void IncomeFormModel::openWith(const std::optional<PaymentRecord>& existing,
                                const std::optional<QString>& presetInvoiceUuid,
                                const std::optional<QString>& presetProjectUuid) {
     m_existing = existing;
-    m_uuid = existing ? existing->uuid : newUuid();
     // Read once: the sheet offers what there was when it opened.
     const auto projects = projectsRepoProvider().list();
     const auto invoices = invoicesRepoProvider().list();
-    m_projectOptions = FinanceForm::projectOptions(*projects);
     m_invoiceOptions = FinanceForm::invoiceOptions(*invoices);
-    m_projectUuids.clear();
-    m_invoiceUuids.clear();
-    for (const Project& p : *projects) m_projectUuids.push_back(p.uuid);
-    for (const Invoice& i : *invoices) m_invoiceUuids.push_back(i.uuid);
 
     std::optional<QString> project = presetProjectUuid;
     std::optional<QString> invoice = presetInvoiceUuid;
     if (existing) {
         if (existing->projectUuid) project = existing->projectUuid;
         if (existing->invoiceUuid) invoice = existing->invoiceUuid;
+        openFields(*projects, project, existing->amount, existing->note, existing->date);
+    } else {
+        openFields(*projects, project, std::nullopt, QString(), std::nullopt);
     }
-    m_projectUuid = FinanceForm::keepIfListed(*projects, project);
     m_invoiceUuid = FinanceForm::keepIfListed(*invoices, invoice);
-    m_amountText = existing ? MoneyInputFormatter::initialFor(existing->amount) : QString();
-    m_noteText = existing ? existing->note : QString();
-    m_date = existing ? existing->date : DeviceClock::now();
     m_method = existing ? existing->method : PayMethod::card;
-    m_busy = false;
-    emit opened();
-    emit amountTextChanged();
-    emit noteTextChanged();
-    emit dateChanged();
+    announceOpened();
     emit methodChanged();
-    emit projectChanged();
     emit invoiceChanged();
-    emit busyChanged();
 }
 
 QString IncomeFormModel::title() const {
     return Localization::text(isNew() ? "finance.income_new" : "finance.income_edit");
-}
-
-void IncomeFormModel::setAmountText(const QString& text) {
-    updateProperty(m_amountText, text, this, &IncomeFormModel::amountTextChanged);
-}
-
-void IncomeFormModel::setNoteText(const QString& text) {
-    updateProperty(m_noteText, text, this, &IncomeFormModel::noteTextChanged);
-}
-
-void IncomeFormModel::setDate(const QDateTime& date) {
-    if (!date.isValid()) return;
-    updateProperty(m_date, date, this, &IncomeFormModel::dateChanged);
-}
-
-qint64 IncomeFormModel::amount() const {
-    return MoneyInputFormatter::parse(m_amountText);
-}
-
-QString IncomeFormModel::dateText() const {
-    return Formats::shortDate(m_date);
 }
 
 void IncomeFormModel::setMethod(int method) {
@@ -99,14 +66,6 @@ QVariantList IncomeFormModel::methodOptions() const {
     return options;
 }
 
-QVariant IncomeFormModel::projectValue() const {
-    return FinanceForm::uuidValue(m_projectUuid);
-}
-
-void IncomeFormModel::setProjectValue(const QVariant& value) {
-    updateProperty(m_projectUuid, chosenUuid(value), this, &IncomeFormModel::projectChanged);
-}
-
 QVariant IncomeFormModel::invoiceValue() const {
     return FinanceForm::uuidValue(m_invoiceUuid);
 }
@@ -115,38 +74,27 @@ void IncomeFormModel::setInvoiceValue(const QVariant& value) {
     updateProperty(m_invoiceUuid, chosenUuid(value), this, &IncomeFormModel::invoiceChanged);
 }
 
-void IncomeFormModel::setBusy(bool busy) {
-    updateProperty(m_busy, busy, this, &IncomeFormModel::busyChanged);
-}
-
 PaymentRecord IncomeFormModel::buildRecord(qint64 amount) const {
     PaymentRecord record;
-    record.uuid = m_uuid;
+    record.uuid = m_existing ? m_existing->uuid : newUuid();
     record.amount = amount;
-    record.date = m_date;
+    record.date = date();
     record.method = m_method;
     record.invoiceUuid = m_invoiceUuid;
-    record.projectUuid = m_projectUuid;
+    record.projectUuid = projectUuid();
     // The sheet offers no client: an edit keeps the record's own.
     if (m_existing) {
         record.clientUuid = m_existing->clientUuid;
         record.transferInvoiceUuid = m_existing->transferInvoiceUuid;
         record.transferGroupUuid = m_existing->transferGroupUuid;
     }
-    record.note = m_noteText.trimmed();
+    record.note = noteText().trimmed();
     return record;
 }
 
 bool IncomeFormModel::save() {
-    if (m_busy) return false;
-    const qint64 amount = MoneyInputFormatter::parse(m_amountText);
-    if (amount <= 0) {
-        emit failed(QStringLiteral("validation.amount_invalid"));
-        return false;
-    }
-    const PaymentRecord record = buildRecord(amount);
-    setBusy(true);
-    try {
+    return saveWith([this] {
+        const PaymentRecord record = buildRecord(amount());
         auto& payments = paymentRecordsRepoProvider();
         auto& invoices = invoicesRepoProvider();
         payments.save(record);
@@ -155,14 +103,8 @@ bool IncomeFormModel::save() {
         // The invoice the payment left has one payment less.
         if (former && former != record.invoiceUuid)
             Settlement::resettle(payments, invoices, *former, true);
-    } catch (...) {
-        setBusy(false);
-        ScreenCall::logFailure("income save", std::current_exception());
-        emit failed(QStringLiteral("common.error_failed"));
-        return false;
-    }
-    emit saved();
-    return true;
+        return Written::Saved;
+    });
 }
 
 IncomeTileTexts incomeTileTexts(const PaymentRecord& record, const std::vector<Invoice>& invoices,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/models/models.h"
+#include "features/finance/finance_record_form_controller.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QColor>
@@ -17,23 +18,15 @@
 // One income sheet: the working values of a new or edited payment and its
 // save. The project and invoice lists are read once, when it opens; links
 // to records not in them become none.
-class IncomeFormModel : public QObject {
+class IncomeFormModel : public FinanceRecordFormController {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(bool isNew READ isNew NOTIFY opened)
     Q_PROPERTY(QString title READ title NOTIFY opened)
-    Q_PROPERTY(QString amountText READ amountText WRITE setAmountText NOTIFY amountTextChanged)
-    Q_PROPERTY(qint64 amount READ amount NOTIFY amountTextChanged)
-    Q_PROPERTY(QString noteText READ noteText WRITE setNoteText NOTIFY noteTextChanged)
-    Q_PROPERTY(QDateTime date READ date WRITE setDate NOTIFY dateChanged)
-    Q_PROPERTY(QString dateText READ dateText NOTIFY dateChanged)
     Q_PROPERTY(int method READ method WRITE setMethod NOTIFY methodChanged)
     Q_PROPERTY(QVariantList methodOptions READ methodOptions CONSTANT)
-    Q_PROPERTY(QVariantList projectOptions READ projectOptions NOTIFY opened)
-    Q_PROPERTY(QVariant projectValue READ projectValue WRITE setProjectValue NOTIFY projectChanged)
     Q_PROPERTY(QVariantList invoiceOptions READ invoiceOptions NOTIFY opened)
     Q_PROPERTY(QVariant invoiceValue READ invoiceValue WRITE setInvoiceValue NOTIFY invoiceChanged)
-    Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
 
   public:
     explicit IncomeFormModel(QObject *parent = nullptr);
@@ -54,61 +47,26 @@ class IncomeFormModel : public QObject {
 
     [[nodiscard]] bool isNew() const { return !m_existing.has_value(); }
     [[nodiscard]] QString title() const;
-    [[nodiscard]] QString amountText() const { return m_amountText; }
-    void setAmountText(const QString& text);
-    // The typed amount in whole tomans (0 without digits).
-    [[nodiscard]] qint64 amount() const;
-    [[nodiscard]] QString noteText() const { return m_noteText; }
-    void setNoteText(const QString& text);
-    [[nodiscard]] QDateTime date() const { return m_date; }
-    void setDate(const QDateTime& date);
-    [[nodiscard]] QString dateText() const;
     [[nodiscard]] int method() const { return int(m_method); }
     void setMethod(int method);
     [[nodiscard]] QVariantList methodOptions() const;
-    [[nodiscard]] QVariantList projectOptions() const { return m_projectOptions; }
-    [[nodiscard]] QVariant projectValue() const;
-    void setProjectValue(const QVariant& value);
     [[nodiscard]] QVariantList invoiceOptions() const { return m_invoiceOptions; }
     [[nodiscard]] QVariant invoiceValue() const;
     void setInvoiceValue(const QVariant& value);
-    [[nodiscard]] bool busy() const { return m_busy; }
 
-    [[nodiscard]] std::optional<QString> projectUuid() const { return m_projectUuid; }
     [[nodiscard]] std::optional<QString> invoiceUuid() const { return m_invoiceUuid; }
     // The record a save would write now.
     [[nodiscard]] PaymentRecord buildRecord(qint64 amount) const;
 
   signals:
-    void opened();
-    void amountTextChanged();
-    void noteTextChanged();
-    void dateChanged();
     void methodChanged();
-    void projectChanged();
     void invoiceChanged();
-    void busyChanged();
-    void saved();
-    // A refusal or failure; key is the toast's translation key.
-    void failed(const QString& key);
 
   private:
-    void setBusy(bool busy);
-
     std::optional<PaymentRecord> m_existing;
-    // Made once per open sheet, so that a repeated save rewrites one record.
-    QString m_uuid;
-    std::vector<QString> m_projectUuids;
-    std::vector<QString> m_invoiceUuids;
-    QVariantList m_projectOptions;
     QVariantList m_invoiceOptions;
-    QString m_amountText;
-    QString m_noteText;
-    QDateTime m_date;
     PayMethod m_method = PayMethod::card;
-    std::optional<QString> m_projectUuid;
     std::optional<QString> m_invoiceUuid;
-    bool m_busy = false;
 };
 
 // What an income tile shows, made once per record and list state.

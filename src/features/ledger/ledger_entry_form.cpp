@@ -12,13 +12,13 @@
 #include "features/ledger/ledger_scheduling.h"
 
 LedgerEntryFormController::LedgerEntryFormController(QObject *parent)
-    : QObject(parent), m_date(DeviceClock::now()), m_newUuid(newUuid()), m_newRuleUuid(newUuid()) {}
+    : LedgerRecordFormController("ledger entry save", parent)
+    , m_date(DeviceClock::now())
+    , m_newRuleUuid(newUuid()) {}
 
-void LedgerEntryFormController::setExisting(const QString& uuid) {
-    if (uuid == m_existing) return;
+bool LedgerEntryFormController::load(const QString& uuid) {
     const auto entry = ledgerEntriesRepoProvider().byUuid(uuid);
-    if (!entry) return;
-    m_existing = uuid;
+    if (!entry) return false;
     setKindIndex(entry->kind == LedgerKind::income ? 1 : 0);
     setTitle(entry->title);
     setAmountText(MoneyInputFormatter::initialFor(entry->amount));
@@ -29,26 +29,13 @@ void LedgerEntryFormController::setExisting(const QString& uuid) {
     m_storedRuleUuid = entry->ruleUuid;
     const auto rule = findByUuid(ledgerRulesRepoProvider().items(), entry->ruleUuid);
     m_ruleUuid = rule ? rule->uuid : QString();
-    emit existingChanged();
+    return true;
 }
 
 void LedgerEntryFormController::setPresetDate(const QDateTime& date) {
     if (!updateProperty(m_presetDate, date, this, &LedgerEntryFormController::presetDateChanged))
         return;
     if (isNew() && date.isValid()) setDate(date);
-}
-
-void LedgerEntryFormController::setKindIndex(int index) {
-    const LedgerKind kind = index == 1 ? LedgerKind::income : LedgerKind::expense;
-    updateProperty(m_kind, kind, this, &LedgerEntryFormController::kindIndexChanged);
-}
-
-void LedgerEntryFormController::setTitle(const QString& title) {
-    updateProperty(m_title, title, this, &LedgerEntryFormController::titleChanged);
-}
-
-void LedgerEntryFormController::setAmountText(const QString& text) {
-    updateProperty(m_amountText, text, this, &LedgerEntryFormController::amountTextChanged);
 }
 
 void LedgerEntryFormController::setDate(const QDateTime& date) {
@@ -58,12 +45,6 @@ void LedgerEntryFormController::setDate(const QDateTime& date) {
 
 QString LedgerEntryFormController::dateText() const {
     return Formats::shortDate(m_date);
-}
-
-void LedgerEntryFormController::setCategory(int category) {
-    if (category < 0 || category > int(LedgerCategory::other)) return;
-    updateProperty(m_category, LedgerCategory(category), this,
-                   &LedgerEntryFormController::categoryChanged);
 }
 
 void LedgerEntryFormController::setPaid(bool paid) {
@@ -79,71 +60,35 @@ QString LedgerEntryFormController::repeatText() const {
     return Localization::text("ledger.repeat_sub", {{"day", Formats::number(day)}});
 }
 
-void LedgerEntryFormController::setNote(const QString& note) {
-    updateProperty(m_note, note, this, &LedgerEntryFormController::noteChanged);
-}
-
-void LedgerEntryFormController::setBusy(bool busy) {
-    updateProperty(m_busy, busy, this, &LedgerEntryFormController::busyChanged);
-}
-
-void LedgerEntryFormController::save() {
-    ScreenCall::start(this, saveTask(), "ledger entry save");
-}
-
-QCoro::Task<bool> LedgerEntryFormController::saveTask() {
-    if (m_busy) co_return false;
-    const qint64 amount = MoneyInputFormatter::parse(m_amountText);
-    if (amount <= 0) {
-        emit failed(QStringLiteral("validation.amount_invalid"));
-        co_return false;
+QCoro::Task<void> LedgerEntryFormController::write(qint64 amount, QString title) {
+    if (isNew() && m_repeat) {
+        LedgerRule rule;
+        rule.uuid = m_newRuleUuid;
+        rule.kind = kind();
+        rule.title = title;
+        rule.amount = amount;
+        rule.startDate = m_date;
+        rule.category = ledgerCategory();
+        rule.dayOfMonth = Jalali::fromGregorian(m_date.date()).day;
+        rule.endDate = std::nullopt;
+        rule.active = true;
+        rule.remindDaysBefore = 2;
+        rule.note = note().trimmed();
+        ledgerRulesRepoProvider().save(rule);
+        QCoro::Task<int> run = LedgerScheduling::run();
+        co_await std::move(run);
+        co_return;
     }
-    const QString title = m_title.trimmed();
-    if (title.isEmpty()) {
-        emit failed(QStringLiteral("validation.title_required"));
-        co_return false;
-    }
-    setBusy(true);
-    QCoro::Task<int> work = [](LedgerEntryFormController *self, qint64 amount,
-                               QString title) -> QCoro::Task<int> {
-        if (self->isNew() && self->m_repeat) {
-            LedgerRule rule;
-            rule.uuid = self->m_newRuleUuid;
-            rule.kind = self->m_kind;
-            rule.title = title;
-            rule.amount = amount;
-            rule.startDate = self->m_date;
-            rule.category = self->m_category;
-            rule.dayOfMonth = Jalali::fromGregorian(self->m_date.date()).day;
-            rule.endDate = std::nullopt;
-            rule.active = true;
-            rule.remindDaysBefore = 2;
-            rule.note = self->m_note.trimmed();
-            ledgerRulesRepoProvider().save(rule);
-            co_return co_await LedgerScheduling::run();
-        }
-        LedgerEntry entry;
-        entry.uuid = self->isNew() ? self->m_newUuid : self->m_existing;
-        entry.kind = self->m_kind;
-        entry.title = title;
-        entry.amount = amount;
-        entry.date = self->m_date;
-        entry.category = self->m_category;
-        entry.paid = self->m_paid;
-        entry.ruleUuid = self->isNew() ? std::nullopt : self->m_storedRuleUuid;
-        entry.remindDaysBefore = 0;
-        entry.note = self->m_note.trimmed();
-        ledgerEntriesRepoProvider().save(entry);
-        co_return 0;
-    }(this, amount, title);
-    const auto done = co_await ScreenCall::run(
-        this, std::move(work), {.what = "ledger entry save", .toastKey = "common.error_failed"});
-    if (done.gone()) co_return false;
-    if (!done) {
-        setBusy(false);
-        co_return false;
-    }
-    // Busy stays set: the sheet closes.
-    emit saved();
-    co_return true;
+    LedgerEntry entry;
+    entry.uuid = isNew() ? newUuid() : existing();
+    entry.kind = kind();
+    entry.title = title;
+    entry.amount = amount;
+    entry.date = m_date;
+    entry.category = ledgerCategory();
+    entry.paid = m_paid;
+    entry.ruleUuid = isNew() ? std::nullopt : m_storedRuleUuid;
+    entry.remindDaysBefore = 0;
+    entry.note = note().trimmed();
+    ledgerEntriesRepoProvider().save(entry);
 }

@@ -21,15 +21,13 @@ bool isLeadChoice(qint64 days) {
 }  // namespace
 
 LedgerRuleFormController::LedgerRuleFormController(QObject *parent)
-    : QObject(parent), m_start(DeviceClock::now()), m_newUuid(newUuid()) {
+    : LedgerRecordFormController("ledger rule save", parent), m_start(DeviceClock::now()) {
     m_day = Jalali::fromGregorian(m_start.date()).day;
 }
 
-void LedgerRuleFormController::setExisting(const QString& uuid) {
-    if (uuid == m_existing) return;
+bool LedgerRuleFormController::load(const QString& uuid) {
     const auto rule = ledgerRulesRepoProvider().byUuid(uuid);
-    if (!rule) return;
-    m_existing = uuid;
+    if (!rule) return false;
     setKindIndex(rule->kind == LedgerKind::income ? 1 : 0);
     setTitle(rule->title);
     setAmountText(MoneyInputFormatter::initialFor(rule->amount));
@@ -45,31 +43,12 @@ void LedgerRuleFormController::setExisting(const QString& uuid) {
     emit remindChanged();
     setNote(rule->note);
     m_active = rule->active;
-    emit existingChanged();
-}
-
-void LedgerRuleFormController::setKindIndex(int index) {
-    const LedgerKind kind = index == 1 ? LedgerKind::income : LedgerKind::expense;
-    updateProperty(m_kind, kind, this, &LedgerRuleFormController::kindIndexChanged);
-}
-
-void LedgerRuleFormController::setTitle(const QString& title) {
-    updateProperty(m_title, title, this, &LedgerRuleFormController::titleChanged);
-}
-
-void LedgerRuleFormController::setAmountText(const QString& text) {
-    updateProperty(m_amountText, text, this, &LedgerRuleFormController::amountTextChanged);
+    return true;
 }
 
 void LedgerRuleFormController::setDayOfMonth(int day) {
     if (day < 1 || day > 31) return;
     updateProperty(m_day, qint64(day), this, &LedgerRuleFormController::dayOfMonthChanged);
-}
-
-void LedgerRuleFormController::setCategory(int category) {
-    if (category < 0 || category > int(LedgerCategory::other)) return;
-    updateProperty(m_category, LedgerCategory(category), this,
-                   &LedgerRuleFormController::categoryChanged);
 }
 
 void LedgerRuleFormController::setStartDate(const QDateTime& date) {
@@ -108,51 +87,19 @@ void LedgerRuleFormController::pickRemind(int days) {
     emit remindChanged();
 }
 
-void LedgerRuleFormController::setNote(const QString& note) {
-    updateProperty(m_note, note, this, &LedgerRuleFormController::noteChanged);
-}
-
-void LedgerRuleFormController::setBusy(bool busy) {
-    updateProperty(m_busy, busy, this, &LedgerRuleFormController::busyChanged);
-}
-
-void LedgerRuleFormController::save() {
-    ScreenCall::start(this, saveTask(), "ledger rule save");
-}
-
-QCoro::Task<bool> LedgerRuleFormController::saveTask() {
-    if (m_busy) co_return false;
-    const qint64 amount = MoneyInputFormatter::parse(m_amountText);
-    if (amount <= 0) {
-        emit failed(QStringLiteral("validation.amount_invalid"));
-        co_return false;
-    }
-    const QString title = m_title.trimmed();
-    if (title.isEmpty()) {
-        emit failed(QStringLiteral("validation.title_required"));
-        co_return false;
-    }
-    setBusy(true);
+QCoro::Task<void> LedgerRuleFormController::write(qint64 amount, QString title) {
     LedgerRule rule;
-    rule.uuid = isNew() ? m_newUuid : m_existing;
-    rule.kind = m_kind;
+    rule.uuid = isNew() ? newUuid() : existing();
+    rule.kind = kind();
     rule.title = title;
     rule.amount = amount;
-    rule.category = m_category;
+    rule.category = ledgerCategory();
     rule.dayOfMonth = m_day;
     rule.startDate = m_start;
     rule.endDate = m_end;
     rule.active = isNew() ? true : m_active;
     rule.remindDaysBefore = m_remind;
-    rule.note = m_note.trimmed();
-    QCoro::Task<int> work = LedgerScheduling::saveRuleAndRun(std::move(rule));
-    const auto done = co_await ScreenCall::run(
-        this, std::move(work), {.what = "ledger rule save", .toastKey = "common.error_failed"});
-    if (done.gone()) co_return false;
-    if (!done) {
-        setBusy(false);
-        co_return false;
-    }
-    emit saved();
-    co_return true;
+    rule.note = note().trimmed();
+    QCoro::Task<int> run = LedgerScheduling::saveRuleAndRun(std::move(rule));
+    co_await std::move(run);
 }

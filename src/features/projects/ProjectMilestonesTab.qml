@@ -18,20 +18,15 @@ Item {
         projectUuid: root.projectUuid
         onIncomeFormRequested: projectUuid => FinanceSheets.showIncomeForm(root.page, {presetProjectUuid: projectUuid})
     }
-    ReportToasts { source: milestones }
-    Connections {
-        target: milestones.question
-        function onAsked(message, destructive) {
-            Ui.confirm(root.page, message, {}, yes => milestones.question.answer(yes === true))
-        }
+    ProjectPartSection {
+        id: part
+        rows: milestones
+        page: root.page
+        projectUuid: root.projectUuid
+        table: "milestones"
+        sheet: sheetComponent
     }
-
-    function showForm(existing) {
-        Ui.showAppSheet(root.page, sheetComponent, {projectUuid: root.projectUuid, existing: existing || ""})
-    }
-    function askDelete(uuid) {
-        Ui.confirmDelete(root.page, "", yes => { if (yes) Cascades.removeRecord(root.page, "milestones", uuid) })
-    }
+    function showForm(existing: string) { part.showForm(existing) }
 
     Component {
         id: sheetComponent
@@ -46,7 +41,7 @@ Item {
         title: Localization.t("milestones.empty")
         subtitle: Localization.t("milestones.empty_sub")
         actionLabel: Localization.t("milestones.new")
-        onAction: root.showForm("")
+        onAction: part.showForm("")
     }
 
     ListView {
@@ -109,9 +104,9 @@ Item {
             focusPolicy: Qt.StrongFocus
             padding: 16
             z: handleDrag.active ? 10 : 0
-            onClicked: root.showForm(uuid)
-            onPressAndHold: root.askDelete(uuid)
-            Keys.onDeletePressed: root.askDelete(uuid)
+            onClicked: part.showForm(uuid)
+            onPressAndHold: part.askDelete(uuid)
+            Keys.onDeletePressed: part.askDelete(uuid)
             // The keyboard's way to reorder.
             Keys.onPressed: event => {
                 if (!(event.modifiers & Qt.AltModifier)) return
@@ -229,6 +224,6 @@ Item {
         anchors.margins: 20
         iconName: "add"
         text: Localization.t("milestones.new")
-        onClicked: root.showForm("")
+        onClicked: part.showForm("")
     }
 }

@@ -19,20 +19,15 @@ ColumnLayout {
         id: changes
         projectUuid: root.projectUuid
     }
-    ReportToasts { source: changes }
-    Connections {
-        target: changes.question
-        function onAsked(message, destructive) {
-            Ui.confirm(root.page, message, {}, yes => changes.question.answer(yes === true))
-        }
+    ProjectPartSection {
+        id: part
+        rows: changes
+        page: root.page
+        projectUuid: root.projectUuid
+        table: "scope_changes"
+        sheet: sheetComponent
     }
-
-    function showForm(existing) {
-        Ui.showAppSheet(root.page, sheetComponent, {projectUuid: root.projectUuid, existing: existing || ""})
-    }
-    function askDelete(uuid) {
-        Ui.confirmDelete(root.page, "", yes => { if (yes) Cascades.removeRecord(root.page, "scope_changes", uuid) })
-    }
+    function showForm(existing: string) { part.showForm(existing) }
 
     Component {
         id: sheetComponent
@@ -44,7 +39,7 @@ ColumnLayout {
         Layout.fillWidth: true
         title: Localization.t("scope.title")
         actionLabel: Localization.t("scope.new")
-        onAction: root.showForm("")
+        onAction: part.showForm("")
     }
     Text {
         visible: changes.count === 0
@@ -99,9 +94,9 @@ ColumnLayout {
             Layout.fillWidth: true
             focusPolicy: Qt.StrongFocus
             padding: 16
-            onClicked: root.showForm(uuid)
-            onPressAndHold: root.askDelete(uuid)
-            Keys.onDeletePressed: root.askDelete(uuid)
+            onClicked: part.showForm(uuid)
+            onPressAndHold: part.askDelete(uuid)
+            Keys.onDeletePressed: part.askDelete(uuid)
             background: Rectangle {
                 radius: 16
                 color: AppTheme.surfaceContainer

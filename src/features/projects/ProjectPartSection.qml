@@ -1,0 +1,35 @@
+import QtQuick
+import Korvalt.Core
+import Korvalt
+
+// What a project's milestones tab and its scope-change section share: the
+// row model's questions and reports, its sheet and its delete with undo.
+Item {
+    id: section
+
+    // The row model: its question, failed(key) reports and rows.
+    required property QtObject rows
+    required property Item page
+    required property string projectUuid
+    // The store's table the delete removes from.
+    required property string table
+    // The add and edit sheet, opened with {projectUuid, existing}.
+    required property Component sheet
+
+    function showForm(existing: string) {
+        Ui.showAppSheet(section.page, section.sheet, {projectUuid: section.projectUuid, existing: existing})
+    }
+    function askDelete(uuid: string) {
+        Ui.confirmDelete(section.page, "", yes => { if (yes) Cascades.removeRecord(section.page, section.table, uuid) })
+    }
+
+    visible: false
+
+    ReportToasts { source: section.rows }
+    Connections {
+        target: section.rows.question
+        function onAsked(message: string, destructive: bool) {
+            Ui.confirm(section.page, message, {}, yes => section.rows.question.answer(yes === true))
+        }
+    }
+}
