@@ -5,8 +5,8 @@
 #include "core/l10n/localization.h"
 #include "core/repos/repos.h"
 #include "core/widgets/option_filter.h"
-#include "features/finance/income_form.h"
-#include "features/finance/invoice_form.h"
+#include "features/finance/income_form_controller.h"
+#include "features/finance/invoice_form_controller.h"
 #include "support/store_fixture.h"
 #include "support/test_uuid.h"
 
@@ -70,7 +70,7 @@ World& world() {
 
 void BM_InvoiceTaxKeystroke(benchmark::State& state) {
     world();
-    InvoiceFormModel form;
+    InvoiceFormController form;
     form.open(QVariant(), projectUuid(0));
     for (int i = 0; i < 20; ++i) form.appendItem(QStringLiteral("item %1").arg(i), 3, 125'000);
     int n = 0;
@@ -82,7 +82,7 @@ void BM_InvoiceTaxKeystroke(benchmark::State& state) {
 
 void BM_InvoiceQuickAddChips(benchmark::State& state) {
     world();
-    InvoiceFormModel form;
+    InvoiceFormController form;
     form.open(QVariant(), projectUuid(0));
     for (auto _ : state) {
         form.refreshChipSources();
@@ -92,7 +92,7 @@ void BM_InvoiceQuickAddChips(benchmark::State& state) {
 
 void BM_IncomeSheetOpens(benchmark::State& state) {
     world();
-    IncomeFormModel form;
+    IncomeFormController form;
     for (auto _ : state) {
         form.open(QVariant(), uuidOf(4'000'000), projectUuid(3));
         benchmark::DoNotOptimize(form.invoiceOptions());
@@ -101,7 +101,7 @@ void BM_IncomeSheetOpens(benchmark::State& state) {
 
 void BM_InvoicePickerFilters(benchmark::State& state) {
     world();
-    IncomeFormModel form;
+    IncomeFormController form;
     form.open(QVariant(), QString(), QString());
     OptionFilter filter;
     filter.setOptions(form.invoiceOptions());

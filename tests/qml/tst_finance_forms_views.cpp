@@ -4,7 +4,7 @@
 #include "core/utils/formats.h"
 #include "core/widgets/popup_registry.h"
 #include "core/widgets/snack_host.h"
-#include "features/finance/invoice_form.h"
+#include "features/finance/invoice_form_controller.h"
 #include "support/finance_records.h"
 #include "support/qml_ui.h"
 #include "support/store_fixture.h"
@@ -112,7 +112,7 @@ class TestFinanceFormsViews : public ViewTest {
         call("openInvoice", QString(), uuidOf(10));
         QTRY_VERIFY(settled(QStringLiteral("invoiceFormScreen")));
         QQuickItem *screen = findVisible(root(), QStringLiteral("invoiceFormScreen"));
-        auto *form = screen->findChild<InvoiceFormModel *>();
+        auto *form = screen->findChild<InvoiceFormController *>();
         QVERIFY(form);
         QCOMPARE(form->clientValue().toString(), uuidOf(1));
 
@@ -144,7 +144,7 @@ class TestFinanceFormsViews : public ViewTest {
         call("openInvoice", saved.uuid, QString());
         QTRY_VERIFY(findVisible(root(), QStringLiteral("emptyAddPaymentButton")));
         form = findVisible(root(), QStringLiteral("invoiceFormScreen"))
-                   ->findChild<InvoiceFormModel *>();
+                   ->findChild<InvoiceFormController *>();
         QVERIFY(QMetaObject::invokeMethod(findVisible(root(), QStringLiteral("invoiceFormScreen")),
                                           "addPayment"));
         QTRY_VERIFY(settled(QStringLiteral("incomeSaveButton")));

@@ -261,7 +261,7 @@ void TestFinanceScreen::heldDragOnTheChartMovesTheSelectionNotThePage() {
     QTRY_VERIFY(findVisible(root(), QStringLiteral("chartTouch")));
     QQuickItem *touch = findVisible(root(), QStringLiteral("chartTouch"));
     QQuickItem *chart = findVisible(root(), QStringLiteral("financeChart"));
-    auto *summary = chart->property("summary").value<SummaryTabState *>();
+    auto *summary = chart->property("summary").value<FinanceSummaryPresenter *>();
     QVERIFY(summary);
     // Once the pages have slid into place.
     QTRY_COMPARE(qRound(chart->mapToScene({0, 0}).x()), 16);

@@ -216,7 +216,7 @@ void TestFinanceViews::surplusGoesWhollyToTheTappedInvoice() {
 
 void TestFinanceViews::secondChoiceIsLost() {
     seedSurplus();
-    SurplusSheetState state;
+    SurplusTransferFormController state;
     state.load(uuidOf(100), 500);
     QVERIFY(state.hasTargets());
     QCOMPARE(state.choose(0), uuidOf(101));

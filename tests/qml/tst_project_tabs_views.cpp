@@ -9,7 +9,7 @@
 #include "core/repos/repos.h"
 #include "core/utils/formats.h"
 #include "core/widgets/popup_registry.h"
-#include "features/finance/income_form.h"
+#include "features/finance/income_form_controller.h"
 #include "features/tasks/task_attachments.h"
 #include "support/app_view_env.h"
 #include "support/fake_save_panel.h"
@@ -201,7 +201,7 @@ class TestProjectTabsViews : public ViewTest {
         // area lands only now and then.
         activate(plain);
         QTRY_VERIFY(item("incomeFormSheet"));
-        auto *form = item("incomeFormSheet")->findChild<IncomeFormModel *>();
+        auto *form = item("incomeFormSheet")->findChild<IncomeFormController *>();
         QVERIFY(form);
         QCOMPARE(form->title(), Localization::text("finance.income_edit"));
         QCOMPARE(form->amount(), qint64(500'000));

@@ -17,7 +17,7 @@ AppSheet {
 
     title: sheetModel.name
 
-    ClientSheetModel {
+    ClientSheetPresenter {
         id: sheetModel
         clientUuid: sheet.clientUuid
     }

@@ -14,7 +14,7 @@ AppSheet {
 
     title: form.title
 
-    ExpenseFormModel {
+    ExpenseFormController {
         id: form
         onSaved: Ui.closeSheet(sheet, true)
     }

@@ -12,7 +12,7 @@ FilterCard {
     activeCount: filterState.activeCount
     onClear: filterState.clear()
 
-    FinanceFilterBarState { id: filterState }
+    FinanceFilterBarPresenter { id: filterState }
 
     FieldLabel { text: Localization.t("reports.period") }
     Flow {

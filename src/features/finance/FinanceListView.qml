@@ -9,9 +9,9 @@ Item {
     id: view
 
     property alias tab: listState.tab
-    property FinanceScreenController screen
+    property FinanceScreenPresenter screen
 
-    FinanceListTab { id: listState }
+    FinanceListPresenter { id: listState }
     ReportToasts { source: listState }
 
     ColumnLayout {

@@ -10,7 +10,7 @@ Rectangle {
     id: chart
     objectName: "financeChart"
 
-    property SummaryTabState summary
+    property FinanceSummaryPresenter summary
     readonly property bool hasSelection: summary && summary.selected >= 0
 
     implicitHeight: column.implicitHeight + 36

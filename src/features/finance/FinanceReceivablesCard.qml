@@ -9,7 +9,7 @@ AppCard {
     id: card
     objectName: "financeReceivables"
 
-    property SummaryTabState summary
+    property FinanceSummaryPresenter summary
 
     implicitHeight: column.implicitHeight + 2 * padding
 

@@ -12,7 +12,7 @@ Item {
 
     readonly property alias subTab: controller.index
 
-    FinanceScreenController {
+    FinanceScreenPresenter {
         id: controller
         onOpenInvoiceForm: FinanceSheets.openInvoiceForm(screen, {})
         onOpenIncomeForm: FinanceSheets.showIncomeForm(screen, {})

@@ -10,7 +10,7 @@ Flickable {
     id: tab
     objectName: "financeSummary"
 
-    SummaryTabState { id: summary }
+    FinanceSummaryPresenter { id: summary }
 
     contentHeight: column.implicitHeight + 32
     clip: true

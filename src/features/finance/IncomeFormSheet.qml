@@ -16,7 +16,7 @@ AppSheet {
 
     title: form.title
 
-    IncomeFormModel {
+    IncomeFormController {
         id: form
         onSaved: Ui.closeSheet(sheet, true)
     }

@@ -17,7 +17,7 @@ Page {
 
     title: form.title
 
-    InvoiceFormModel {
+    InvoiceFormController {
         id: form
         onSaved: page.close()
     }

@@ -8,7 +8,7 @@ AppSheet {
     id: sheet
     objectName: "invoiceItemSheet"
 
-    property InvoiceFormModel form: null
+    property InvoiceFormController form: null
 
     title: Localization.t("finance.add_item")
 

@@ -9,7 +9,7 @@ import Korvalt
 ColumnLayout {
     id: section
 
-    property InvoiceFormModel form: null
+    property InvoiceFormController form: null
 
     signal addPayment()
     signal paymentTapped(string uuid, bool transfer)

@@ -15,7 +15,7 @@ AppSheet {
 
     title: Localization.t("finance.transfer_title")
 
-    SurplusSheetState { id: sheetState }
+    SurplusTransferFormController { id: sheetState }
     Component.onCompleted: sheetState.load(sheet.sourceUuid, sheet.surplus)
 
     // The surplus header.

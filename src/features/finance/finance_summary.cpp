@@ -159,7 +159,7 @@ ReceivableListModel::ReceivableListModel(QObject *parent)
                     {CanMessageRole, "canMessage"}},
                    parent) {}
 
-SummaryTabState::SummaryTabState(QObject *parent) : QObject(parent) {
+FinanceSummaryPresenter::FinanceSummaryPresenter(QObject *parent) : QObject(parent) {
     const auto changed = [this] { rebuild(); };
     connect(&paymentRecordsRepoProvider(), &RecordRepoModel::itemsChanged, this, changed);
     connect(&invoicesRepoProvider(), &RecordRepoModel::itemsChanged, this, changed);
@@ -169,7 +169,7 @@ SummaryTabState::SummaryTabState(QObject *parent) : QObject(parent) {
     rebuild();
 }
 
-void SummaryTabState::rebuild() {
+void FinanceSummaryPresenter::rebuild() {
     const QVariantList shownMetrics = m_metrics, shownMonths = m_months;
     const QString shownLabel = selectedLabel();
     const QVariantList shownStats = selectedStats();
@@ -210,7 +210,7 @@ void SummaryTabState::rebuild() {
     if (selectedLabel() != shownLabel || selectedStats() != shownStats) emit selectedChanged();
 }
 
-QString SummaryTabState::reminderText(int row) const {
+QString FinanceSummaryPresenter::reminderText(int row) const {
     if (row < 0 || row >= int(m_figures.receivables.size())) return {};
     const Receivable& r = m_figures.receivables[std::size_t(row)];
     const auto& user = sessionProvider().state().user;
@@ -218,23 +218,23 @@ QString SummaryTabState::reminderText(int row) const {
                                user ? user->fullName() : QString());
 }
 
-void SummaryTabState::select(int index) {
+void FinanceSummaryPresenter::select(int index) {
     if (index < -1 || index > 5) index = -1;
     if (index == m_selected) return;
     m_selected = index;
     emit selectedChanged();
 }
 
-void SummaryTabState::tap(int index) {
+void FinanceSummaryPresenter::tap(int index) {
     select(index == m_selected ? -1 : index);
 }
 
-QString SummaryTabState::selectedLabel() const {
+QString FinanceSummaryPresenter::selectedLabel() const {
     if (m_selected < 0 || m_selected >= int(m_figures.months.size())) return {};
     return m_figures.months[std::size_t(m_selected)].label;
 }
 
-QVariantList SummaryTabState::selectedStats() const {
+QVariantList FinanceSummaryPresenter::selectedStats() const {
     if (m_selected < 0 || m_selected >= int(m_figures.months.size())) return {};
     const MonthStat& m = m_figures.months[std::size_t(m_selected)];
     const auto stat = [](const char *label, const QString& value, const QString& color) {

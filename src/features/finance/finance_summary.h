@@ -94,7 +94,7 @@ class ReceivableListModel : public RowListModel {
 // The summary tab: metric cards, receivables and the six-month chart, rebuilt
 // on every change of the lists it covers or of the language. The chart's
 // selection survives rebuilds.
-class SummaryTabState : public QObject {
+class FinanceSummaryPresenter : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QVariantList metrics READ metrics NOTIFY rebuilt)
@@ -105,7 +105,7 @@ class SummaryTabState : public QObject {
     Q_PROPERTY(QVariantList selectedStats READ selectedStats NOTIFY selectedChanged)
 
   public:
-    explicit SummaryTabState(QObject *parent = nullptr);
+    explicit FinanceSummaryPresenter(QObject *parent = nullptr);
 
     [[nodiscard]] QVariantList metrics() const { return m_metrics; }
     [[nodiscard]] ReceivableListModel *receivableRows() { return &m_receivableRows; }

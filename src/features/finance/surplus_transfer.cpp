@@ -73,9 +73,9 @@ QHash<int, QByteArray> SurplusTargetModel::roleNames() const {
             {RemainingRole, "remainingText"}};
 }
 
-SurplusSheetState::SurplusSheetState(QObject *parent) : QObject(parent) {}
+SurplusTransferFormController::SurplusTransferFormController(QObject *parent) : QObject(parent) {}
 
-void SurplusSheetState::load(const QString& sourceUuid, qint64 surplus) {
+void SurplusTransferFormController::load(const QString& sourceUuid, qint64 surplus) {
     const auto invoices = invoicesRepoProvider().list();
     const auto payments = paymentRecordsRepoProvider().list();
     const auto source = findByUuid(*invoices, sourceUuid);
@@ -88,7 +88,7 @@ void SurplusSheetState::load(const QString& sourceUuid, qint64 surplus) {
     emit loaded();
 }
 
-QString SurplusSheetState::choose(int row) {
+QString SurplusTransferFormController::choose(int row) {
     if (m_chosen || row < 0 || row >= m_targets.rowCount()) return {};
     m_chosen = true;
     return m_targets.targets()[std::size_t(row)].invoice.uuid;

@@ -40,7 +40,7 @@ class SurplusTargetModel : public QAbstractListModel {
 };
 
 // One surplus sheet: its header, its targets and the one choice it allows.
-class SurplusSheetState : public QObject {
+class SurplusTransferFormController : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString headerText READ headerText NOTIFY loaded)
@@ -49,7 +49,7 @@ class SurplusSheetState : public QObject {
     Q_PROPERTY(SurplusTargetModel *targets READ targets CONSTANT)
 
   public:
-    explicit SurplusSheetState(QObject *parent = nullptr);
+    explicit SurplusTransferFormController(QObject *parent = nullptr);
 
     // Reads the invoice and payment lists once.
     Q_INVOKABLE void load(const QString& sourceUuid, qint64 surplus);

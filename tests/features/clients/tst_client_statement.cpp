@@ -4,7 +4,7 @@
 #include "core/repos/repos.h"
 #include "core/utils/formats.h"
 #include "core/widgets/toolkit_snack_bar.h"
-#include "features/clients/client_sheet_model.h"
+#include "features/clients/client_sheet_presenter.h"
 #include "features/clients/client_statement.h"
 #include "support/fake_save_panel.h"
 #include "support/finance_records.h"
@@ -360,7 +360,7 @@ class TestClientStatement : public QObject {
         Ledger().store();
         Client a = clientA();
         clientsRepoProvider().save(a);
-        ClientSheetModel sheet;
+        ClientSheetPresenter sheet;
         sheet.setClientUuid(a.uuid);
         m_panel->whileOpen = [&] {
             QVERIFY(sheet.exporting());

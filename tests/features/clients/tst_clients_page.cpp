@@ -7,7 +7,7 @@
 #include "core/widgets/delete_with_undo.h"
 #include "core/widgets/snack_host.h"
 #include "features/clients/client_links.h"
-#include "features/clients/client_sheet_model.h"
+#include "features/clients/client_sheet_presenter.h"
 #include "features/clients/clients_list_model.h"
 #include "features/clients/clients_presenter.h"
 #include "support/fake_clipboard.h"
@@ -255,7 +255,7 @@ class TestClientsPage : public QObject {
         projectsRepoProvider().save(projectOf(11, 2, "Other"));
         invoicesRepoProvider().save(testInvoice(30, 1000, InvoiceStatus::draft, 1));
         invoicesRepoProvider().save(testInvoice(31, 1000, InvoiceStatus::voided, 1));
-        ClientSheetModel sheet;
+        ClientSheetPresenter sheet;
         sheet.setClientUuid(uuidOf(1));
         QVERIFY(sheet.found());
         QVERIFY(!sheet.hasAccount());
@@ -298,7 +298,7 @@ class TestClientsPage : public QObject {
         invoicesRepoProvider().save(testInvoice(30, 1000, InvoiceStatus::paid, 1));
         paymentRecordsRepoProvider().save(paymentOf(20, 1500, 1, 0, 30));
         FakeUrlOpener opener;
-        ClientSheetModel sheet;
+        ClientSheetPresenter sheet;
         sheet.setClientUuid(uuidOf(1));
         QVERIFY(sheet.settled());
         QCOMPARE(sheet.balanceText(), QStringLiteral("Balance: 0 tomans"));
@@ -315,7 +315,7 @@ class TestClientsPage : public QObject {
         invoicesRepoProvider().save(inv);
         FakeUrlOpener opener;
         FakeClipboard clipboard;
-        ClientSheetModel sheet;
+        ClientSheetPresenter sheet;
         sheet.setClientUuid(uuidOf(1));
         QVERIFY(!sheet.settled());
         const QString expected = sheet.reminder();
@@ -340,7 +340,7 @@ class TestClientsPage : public QObject {
         QFETCH(QString, phone);
         QFETCH(bool, chips);
         clientsRepoProvider().save(clientOf(1, "Sara", "", phone));
-        ClientSheetModel sheet;
+        ClientSheetPresenter sheet;
         sheet.setClientUuid(uuidOf(1));
         QCOMPARE(sheet.canMessage(), chips);
     }
@@ -367,7 +367,7 @@ class TestClientsPage : public QObject {
         clientsRepoProvider().save(mail ? clientOf(1, "Sara", "", "", text)
                                         : clientOf(1, "Sara", "", text));
         FakeUrlOpener opener;
-        ClientSheetModel sheet;
+        ClientSheetPresenter sheet;
         sheet.setClientUuid(uuidOf(1));
         if (mail)
             sheet.mail();
@@ -392,7 +392,7 @@ class TestClientsPage : public QObject {
         FakeUrlOpener opener;
         opener.answer = false;
         opener.throwOnOpen = throws;
-        ClientSheetModel sheet;
+        ClientSheetPresenter sheet;
         sheet.setClientUuid(uuidOf(1));
         ReportSpy reports(&sheet);
         sheet.mail();
@@ -438,7 +438,7 @@ class TestClientsPage : public QObject {
         FakeUrlOpener opener;
         opener.answer = opens;
         FakeClipboard clipboard;
-        ClientSheetModel sheet;
+        ClientSheetPresenter sheet;
         sheet.setClientUuid(uuidOf(1));
         ReportSpy reports(&sheet);
         if (telegram)
@@ -455,13 +455,13 @@ class TestClientsPage : public QObject {
         // The system refuses only after the sheet has gone.
         clientsRepoProvider().save(clientOf(1, "Sara", "", "", "sara@noor.ir"));
         struct ClosingOpener final : UrlOpener {
-            ClientSheetModel *sheet = nullptr;
+            ClientSheetPresenter *sheet = nullptr;
             bool openUrl(const QUrl&) override {
                 delete sheet;
                 return false;
             }
         } opener;
-        opener.sheet = new ClientSheetModel;
+        opener.sheet = new ClientSheetPresenter;
         opener.sheet->setClientUuid(uuidOf(1));
         ReportSpy reports(opener.sheet);
         UrlOpener::setCurrent(&opener);

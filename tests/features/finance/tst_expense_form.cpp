@@ -5,7 +5,7 @@
 #include "core/utils/formats.h"
 #include "core/widgets/delete_with_undo.h"
 #include "core/widgets/snack_host.h"
-#include "features/finance/expense_form.h"
+#include "features/finance/expense_form_controller.h"
 #include "support/form_env.h"
 #include "support/report_spy.h"
 #include "support/test_uuid.h"
@@ -55,7 +55,7 @@ class TestExpenseForm : public QObject {
     }
 
     void aNewExpenseStartsAsOtherWithoutProject() {
-        ExpenseFormModel form;
+        ExpenseFormController form;
         form.open(QVariant());
         QVERIFY(form.isNew());
         QCOMPARE(form.category(), int(ExpenseCategory::other));
@@ -63,7 +63,7 @@ class TestExpenseForm : public QObject {
     }
 
     void aTapWhileSavingSavesNothing() {
-        ExpenseFormModel form;
+        ExpenseFormController form;
         form.open(QVariant());
         form.setAmountText(QStringLiteral("500"));
         form.setBusy(true);
@@ -72,7 +72,7 @@ class TestExpenseForm : public QObject {
     }
 
     void aBlankNoteIsStoredEmptyAndTheTileShowsNoNote() {
-        ExpenseFormModel form;
+        ExpenseFormController form;
         form.open(QVariant());
         form.setAmountText(QStringLiteral("۷۵۰"));
         form.setNoteText(QStringLiteral("   "));
@@ -97,7 +97,7 @@ class TestExpenseForm : public QObject {
     }
     void zeroOrEmptyAmountsAreRefused() {
         QFETCH(QString, text);
-        ExpenseFormModel form;
+        ExpenseFormController form;
         ReportSpy reports(&form);
         form.open(QVariant());
         form.setAmountText(text);
@@ -109,7 +109,7 @@ class TestExpenseForm : public QObject {
 
     void editingAnExpenseOfADeletedProjectStoresNoProject() {
         const Expense e = storedExpense();
-        ExpenseFormModel form;
+        ExpenseFormController form;
         form.open(e.uuid);
         QVERIFY(!form.isNew());
         QCOMPARE(form.amountText(), QStringLiteral("2,500"));
@@ -122,7 +122,7 @@ class TestExpenseForm : public QObject {
     }
 
     void aFailedSaveKeepsTheSheetReady() {
-        ExpenseFormModel form;
+        ExpenseFormController form;
         ReportSpy reports(&form);
         form.open(QVariant());
         form.setAmountText(QStringLiteral("900"));

@@ -7,7 +7,7 @@
 #include "core/utils/formats.h"
 #include "core/widgets/toolkit_snack_bar.h"
 #include "features/finance/finance_exports.h"
-#include "features/finance/finance_list_tab.h"
+#include "features/finance/finance_list_presenter.h"
 #include "features/finance/finance_lists.h"
 #include "support/fake_save_panel.h"
 #include "support/finance_records.h"
@@ -224,7 +224,7 @@ void TestFinanceExports::editWhileThePanelIsOpenLeavesTheFileUnchanged() {
     const InvoiceFixture f;
     for (const Invoice& i : f.invoices) invoicesRepoProvider().save(i);
     for (const PaymentRecord& p : f.payments) paymentRecordsRepoProvider().save(p);
-    FinanceListTab tab;
+    FinanceListPresenter tab;
     ReportSpy reports(&tab);
     FakeSavePanel *panel = FakeSavePanel::install();
     panel->whileOpen = [] {

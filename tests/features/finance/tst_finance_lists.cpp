@@ -9,8 +9,8 @@
 #include "core/repos/repos.h"
 #include "core/utils/device_clock.h"
 #include "core/utils/formats.h"
-#include "features/finance/finance_list_tab.h"
-#include "features/finance/finance_screen.h"
+#include "features/finance/finance_list_presenter.h"
+#include "features/finance/finance_screen_presenter.h"
 #include "support/finance_records.h"
 #include "support/report_spy.h"
 #include "support/store_fixture.h"
@@ -143,7 +143,7 @@ void TestFinanceLists::receivedCountsTransferLegsAndRemainingNeverGoesNegative()
         paymentRecordsRepoProvider().save(transferLeg(12, 2, 1, 200));
     }
 
-    FinanceListTab tab;
+    FinanceListPresenter tab;
     QAbstractItemModelTester tester(tab.rows());
     const FinanceListModel& rows = *tab.rows();
     QCOMPARE(valueOf(rows, uuidOf(1), "receivedText").toString(), received);
@@ -156,7 +156,7 @@ void TestFinanceLists::receivedCountsTransferLegsAndRemainingNeverGoesNegative()
 void TestFinanceLists::shownVoidedInvoiceCountsInTheTotal() {
     invoicesRepoProvider().save(testInvoice(1, 1000, InvoiceStatus::sent));
     invoicesRepoProvider().save(testInvoice(2, 400, InvoiceStatus::voided));
-    FinanceListTab tab;
+    FinanceListPresenter tab;
     QCOMPARE(totals(*tab.rows()).value(0), QStringLiteral("1,400"));
 }
 
@@ -167,7 +167,7 @@ void TestFinanceLists::effectiveStatusShowsOverdueButNotForPaid() {
     paid.dueDate = kNow.addDays(-3);
     invoicesRepoProvider().save(late);
     invoicesRepoProvider().save(paid);
-    FinanceListTab tab;
+    FinanceListPresenter tab;
     const FinanceListModel& rows = *tab.rows();
     QCOMPARE(valueOf(rows, uuidOf(1), "statusLabel").toString(),
              invoiceStatusLabel(InvoiceStatus::overdue));
@@ -188,7 +188,7 @@ void TestFinanceLists::cardLineNamesTheClientRecordOrTheStoredName() {
     Invoice nobody = testInvoice(3, 100, InvoiceStatus::sent);
     for (const Invoice& i : {withClient, clientGone, nobody}) invoicesRepoProvider().save(i);
 
-    FinanceListTab tab;
+    FinanceListPresenter tab;
     const FinanceListModel& rows = *tab.rows();
     QCOMPARE(valueOf(rows, uuidOf(1), "subtitle").toString(), QStringLiteral("Ali · Jan 5, 2026"));
     QCOMPARE(valueOf(rows, uuidOf(2), "subtitle").toString(), QStringLiteral("Sara · Jan 5, 2026"));
@@ -201,7 +201,7 @@ void TestFinanceLists::invoicesAreNewestFirst() {
         i.issueDate = kNow.addDays(n == 2 ? -1 : -10 * n);
         invoicesRepoProvider().save(i);
     }
-    FinanceListTab tab;
+    FinanceListPresenter tab;
     const FinanceListModel& rows = *tab.rows();
     QCOMPARE(kinds(rows), (QStringList{"filter", "totals", "invoice", "invoice", "invoice"}));
     QCOMPARE(rows.rows()[2].key, uuidOf(2));
@@ -212,7 +212,7 @@ void TestFinanceLists::invoicesAreNewestFirst() {
 void TestFinanceLists::savedPaymentChangesOneRow() {
     invoicesRepoProvider().save(testInvoice(1, 1000, InvoiceStatus::sent));
     invoicesRepoProvider().save(testInvoice(2, 1000, InvoiceStatus::sent));
-    FinanceListTab tab;
+    FinanceListPresenter tab;
     QAbstractItemModelTester tester(tab.rows());
     QSignalSpy resets(tab.rows(), &QAbstractItemModel::modelReset);
     QSignalSpy changes(tab.rows(), &QAbstractItemModel::dataChanged);
@@ -237,7 +237,7 @@ void TestFinanceLists::filterChangesKeepTheFilterRowAndItsState() {
     sent.notes = QStringLiteral("logo");
     invoicesRepoProvider().save(sent);
     invoicesRepoProvider().save(testInvoice(2, 1000, InvoiceStatus::paid));
-    FinanceListTab tab;
+    FinanceListPresenter tab;
     QAbstractItemModelTester tester(tab.rows());
     tab.setFilterExpanded(true);
     QSignalSpy resets(tab.rows(), &QAbstractItemModel::modelReset);
@@ -262,7 +262,7 @@ void TestFinanceLists::incomesGroupByJalaliMonthNewestFirst() {
     paymentRecordsRepoProvider().save(incomeOn(1, QDate(2025, 3, 25), 100));
     paymentRecordsRepoProvider().save(incomeOn(2, QDate(2025, 4, 10), 200));
     paymentRecordsRepoProvider().save(incomeOn(3, QDate(2025, 4, 25), 400));
-    FinanceListTab tab;
+    FinanceListPresenter tab;
     tab.setTab(FinanceTab::Incomes);
     QAbstractItemModelTester tester(tab.rows());
     const FinanceListModel& rows = *tab.rows();
@@ -327,7 +327,7 @@ void TestFinanceLists::emptyStateSaysWhetherTheFilterHidesRecords() {
     QFETCH(QString, titleKey);
     QFETCH(QString, subtitleKey);
     financeFilterProvider().setQuery(query);
-    FinanceListTab state;
+    FinanceListPresenter state;
     state.setTab(tab);
     const FinanceListModel& rows = *state.rows();
     QCOMPARE(kinds(rows), (QStringList{"filter", "empty"}));
@@ -340,10 +340,10 @@ void TestFinanceLists::emptyStateSaysWhetherTheFilterHidesRecords() {
 void TestFinanceLists::searchOfOneTabFiltersTheOthers() {
     invoicesRepoProvider().save(testInvoice(1, 100, InvoiceStatus::sent));
     paymentRecordsRepoProvider().save(testPayment(10, 0, 50));
-    FinanceListTab invoices;
-    FinanceListTab incomes;
+    FinanceListPresenter invoices;
+    FinanceListPresenter incomes;
     incomes.setTab(FinanceTab::Incomes);
-    QSignalSpy queries(&incomes, &FinanceListTab::queryChanged);
+    QSignalSpy queries(&incomes, &FinanceListPresenter::queryChanged);
 
     invoices.setQuery(QStringLiteral("no such thing"));
 
@@ -361,7 +361,7 @@ void TestFinanceLists::cardDeleteUndoesTheTransfersAndKeepsThePayments() {
     QVERIFY(Settlement::transfer(paymentRecordsRepoProvider(), invoicesRepoProvider(), 300,
                                  *invoicesRepoProvider().byUuid(uuidOf(1)),
                                  *invoicesRepoProvider().byUuid(uuidOf(2))));
-    FinanceListTab tab;
+    FinanceListPresenter tab;
 
     tab.deleteInvoice(uuidOf(1));
 
@@ -377,7 +377,7 @@ void TestFinanceLists::cardDeleteUndoesTheTransfersAndKeepsThePayments() {
 
 void TestFinanceLists::failedCardDeleteIsCaughtAndKeepsTheInvoice() {
     invoicesRepoProvider().save(testInvoice(1, 1000, InvoiceStatus::sent));
-    FinanceListTab tab;
+    FinanceListPresenter tab;
     ReportSpy reports(&tab);
     failStoreWriteForTesting(1);
     QTest::ignoreMessage(QtDebugMsg,
@@ -393,7 +393,7 @@ void TestFinanceLists::failedCardDeleteIsCaughtAndKeepsTheInvoice() {
 
 void TestFinanceLists::requestFromAnotherTabMovesTheSubTab() {
     homeTabProvider().setTab(HomeTab::Tasks);
-    FinanceScreenController screen;
+    FinanceScreenPresenter screen;
     screen.start();
 
     HomeNav::toFinance(FinanceTab::Incomes);
@@ -415,7 +415,7 @@ void TestFinanceLists::requestOutsideTheTabsIsClearedWithoutMoving_data() {
 
 void TestFinanceLists::requestOutsideTheTabsIsClearedWithoutMoving() {
     QFETCH(int, request);
-    FinanceScreenController screen;
+    FinanceScreenPresenter screen;
     screen.setIndex(FinanceTab::Expenses);
     // Made before the first frame: taken by start().
     financeTabRequestProvider().set(request);
@@ -429,11 +429,11 @@ void TestFinanceLists::requestOutsideTheTabsIsClearedWithoutMoving() {
 }
 
 void TestFinanceLists::addButtonFollowsTheTab() {
-    FinanceScreenController screen;
-    QSignalSpy invoice(&screen, &FinanceScreenController::openInvoiceForm);
-    QSignalSpy income(&screen, &FinanceScreenController::openIncomeForm);
-    QSignalSpy expense(&screen, &FinanceScreenController::openExpenseForm);
-    QSignalSpy ledger(&screen, &FinanceScreenController::openLedgerEntryForm);
+    FinanceScreenPresenter screen;
+    QSignalSpy invoice(&screen, &FinanceScreenPresenter::openInvoiceForm);
+    QSignalSpy income(&screen, &FinanceScreenPresenter::openIncomeForm);
+    QSignalSpy expense(&screen, &FinanceScreenPresenter::openExpenseForm);
+    QSignalSpy ledger(&screen, &FinanceScreenPresenter::openLedgerEntryForm);
     for (int tab = 0; tab < FinanceTab::kCount; ++tab) {
         screen.setIndex(tab);
         QCOMPARE(screen.addVisible(), tab != FinanceTab::Summary);

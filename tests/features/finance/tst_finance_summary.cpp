@@ -318,7 +318,7 @@ void TestFinanceSummary::netOfZeroIsGreen() {
     e.amount = 5000;
     e.date = day;
     expensesRepoProvider().save(e);
-    SummaryTabState state;
+    FinanceSummaryPresenter state;
     const QVariantMap net = state.metrics().at(5).toMap();
     QCOMPARE(net.value("label").toString(), Localization::text("finance.net_this_month"));
     QCOMPARE(net.value("value").toString(), QStringLiteral("0 tomans"));
@@ -347,7 +347,7 @@ void TestFinanceSummary::chartIndexFollowsThePointer() {
 }
 
 void TestFinanceSummary::tapOnTheSelectedMonthClears() {
-    SummaryTabState state;
+    FinanceSummaryPresenter state;
     state.tap(2);
     QCOMPARE(state.selected(), 2);
     state.tap(4);

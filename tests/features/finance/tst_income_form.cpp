@@ -5,7 +5,7 @@
 #include "core/repos/repos.h"
 #include "core/utils/formats.h"
 #include "core/widgets/snack_host.h"
-#include "features/finance/income_form.h"
+#include "features/finance/income_form_controller.h"
 #include "support/finance_records.h"
 #include "support/form_env.h"
 #include "support/report_spy.h"
@@ -55,7 +55,7 @@ class TestIncomeForm : public QObject {
     void presetsChooseInvoiceAndProjectButNoClient() {
         projectsRepoProvider().save(project(5, QStringLiteral("Site")));
         invoices().save(testInvoice(1, 1000, InvoiceStatus::sent, 90, 5));
-        IncomeFormModel form;
+        IncomeFormController form;
         form.open(QVariant(), uuidOf(1), uuidOf(5));
         QCOMPARE(form.invoiceValue().toString(), uuidOf(1));
         QCOMPARE(form.projectValue().toString(), uuidOf(5));
@@ -73,7 +73,7 @@ class TestIncomeForm : public QObject {
         invoices().save(testInvoice(1, 1000, InvoiceStatus::sent));
         projectsRepoProvider().remove(uuidOf(5));
         invoices().remove(uuidOf(1));
-        IncomeFormModel form;
+        IncomeFormController form;
         form.open(QVariant(), uuidOf(1), uuidOf(5));
         QVERIFY(!form.invoiceValue().isValid());
         QVERIFY(!form.projectValue().isValid());
@@ -90,7 +90,7 @@ class TestIncomeForm : public QObject {
         p.note = QStringLiteral("old");
         payments().save(p);
         projectsRepoProvider().save(project(5, QStringLiteral("Site")));
-        IncomeFormModel form;
+        IncomeFormController form;
         form.open(uuidOf(100), QString(), uuidOf(5));
         form.setAmountText(QStringLiteral("450"));
         form.setNoteText(QStringLiteral("  new  "));
@@ -112,7 +112,7 @@ class TestIncomeForm : public QObject {
         invoices().save(testInvoice(1, 1000, InvoiceStatus::paid));
         invoices().save(testInvoice(2, 1000, InvoiceStatus::sent));
         payments().save(testPayment(100, 1, 1000));
-        IncomeFormModel form;
+        IncomeFormController form;
         form.open(uuidOf(100), QString(), QString());
         form.setInvoiceValue(uuidOf(2));
         QSignalSpy writes(&invoices(), &QAbstractItemModel::dataChanged);
@@ -152,7 +152,7 @@ class TestIncomeForm : public QObject {
     }
 
     void aDoubleSaveMakesOneRecord() {
-        IncomeFormModel form;
+        IncomeFormController form;
         form.open(QVariant(), QString(), QString());
         form.setAmountText(QStringLiteral("500"));
         QVERIFY(form.save());
@@ -163,9 +163,9 @@ class TestIncomeForm : public QObject {
 
     void aFailingWriteKeepsTheSheetOpenWithItsValues() {
         invoices().save(testInvoice(1, 1000, InvoiceStatus::sent));
-        IncomeFormModel form;
+        IncomeFormController form;
         ReportSpy reports(&form);
-        QSignalSpy saved(&form, &IncomeFormModel::saved);
+        QSignalSpy saved(&form, &IncomeFormController::saved);
         form.open(QVariant(), uuidOf(1), QString());
         form.setAmountText(QStringLiteral("1,000"));
         form.setNoteText(QStringLiteral("rent"));
@@ -195,7 +195,7 @@ class TestIncomeForm : public QObject {
     void amountsAreReadFromTheirDigits() {
         QFETCH(QString, text);
         QFETCH(qint64, stored);
-        IncomeFormModel form;
+        IncomeFormController form;
         ReportSpy reports(&form);
         form.open(QVariant(), QString(), QString());
         form.setAmountText(text);

@@ -4,7 +4,7 @@
 #include "core/repos/repos.h"
 #include "core/utils/device_clock.h"
 #include "core/utils/formats.h"
-#include "features/finance/invoice_form.h"
+#include "features/finance/invoice_form_controller.h"
 #include "support/finance_records.h"
 #include "support/form_env.h"
 #include "support/report_spy.h"
@@ -88,7 +88,7 @@ class TestInvoiceForm : public QObject {
         QFETCH(QString, next);
         for (int i = 0; i < numbers.size(); ++i) invoices().save(numbered(i + 1, numbers[i]));
         QCOMPARE(InvoiceRules::nextNumber(invoices().items()), next);
-        InvoiceFormModel form;
+        InvoiceFormController form;
         form.open(QVariant(), QString());
         QCOMPARE(form.number(), next);
     }
@@ -135,7 +135,7 @@ class TestInvoiceForm : public QObject {
         QFETCH(QString, discount);
         QFETCH(QString, toast);
         invoices().save(numbered(1, QStringLiteral("1404-0001")));
-        InvoiceFormModel form;
+        InvoiceFormController form;
         ReportSpy reports(&form);
         form.open(QVariant(), QString());
         form.setNumber(number);
@@ -154,7 +154,7 @@ class TestInvoiceForm : public QObject {
     }
 
     void aDoubleSaveMakesOneInvoice() {
-        InvoiceFormModel form;
+        InvoiceFormController form;
         form.open(QVariant(), QString());
         QVERIFY(form.appendItem(QStringLiteral("Design"), 2, 500));
         QVERIFY(form.save());
@@ -164,7 +164,7 @@ class TestInvoiceForm : public QObject {
     }
 
     void aFailedSaveRetriesUnderTheSameUuid() {
-        InvoiceFormModel form;
+        InvoiceFormController form;
         ReportSpy reports(&form);
         form.open(QVariant(), QString());
         QVERIFY(form.appendItem(QStringLiteral("Design"), 1, 500));
@@ -177,14 +177,14 @@ class TestInvoiceForm : public QObject {
     }
 
     void aHandPickedStatusStandsAndIsResettledWhenUntouched() {
-        InvoiceFormModel form;
+        InvoiceFormController form;
         form.open(QVariant(), QString());
         QVERIFY(form.appendItem(QStringLiteral("Design"), 1, 1000));
         form.setStatus(int(InvoiceStatus::paid));
         QVERIFY(form.save());
         const QString uuid = invoices().items().front().uuid;
         QCOMPARE(invoices().byUuid(uuid)->status, InvoiceStatus::paid);
-        InvoiceFormModel again;
+        InvoiceFormController again;
         again.open(uuid, QString());
         QVERIFY(again.save());
         QCOMPARE(invoices().byUuid(uuid)->status, InvoiceStatus::paid);
@@ -211,7 +211,7 @@ class TestInvoiceForm : public QObject {
         QFETCH(InvoiceStatus, expected);
         invoices().save(testInvoice(1, 1000, stored));
         payments().save(testPayment(100, 1, paid));
-        InvoiceFormModel form;
+        InvoiceFormController form;
         form.open(uuidOf(1), QString());
         form.setStatus(int(picked));
         QVERIFY(form.save());
@@ -221,7 +221,7 @@ class TestInvoiceForm : public QObject {
     void anAddedItemDropsAPaidInvoiceToPartial() {
         invoices().save(testInvoice(1, 1000, InvoiceStatus::paid));
         payments().save(testPayment(100, 1, 1000));
-        InvoiceFormModel form;
+        InvoiceFormController form;
         form.open(uuidOf(1), QString());
         QVERIFY(form.appendItem(QStringLiteral("Extra"), 1, 200));
         QVERIFY(form.save());
@@ -241,7 +241,7 @@ class TestInvoiceForm : public QObject {
         saveEntry(11, issued.addDays(3), 1800);
         saveEntry(12, issued.addDays(3), 7200, false);
         saveEntry(13, issued.addSecs(-1), 7200);
-        InvoiceFormModel form;
+        InvoiceFormController form;
         form.open(QVariant(), uuidOf(5));
         QCOMPARE(form.projectValue().toString(), uuidOf(5));
         QCOMPARE(form.chips().size(), 1);
@@ -288,7 +288,7 @@ class TestInvoiceForm : public QObject {
         milestonesRepoProvider().save(second);
         milestonesRepoProvider().save(first);
         milestonesRepoProvider().save(paid);
-        InvoiceFormModel form;
+        InvoiceFormController form;
         form.open(QVariant(), uuidOf(5));
         QStringList labels;
         for (const QVariant& chip : form.chips()) labels << chip.toMap().value("label").toString();
@@ -340,7 +340,7 @@ class TestInvoiceForm : public QObject {
         QFETCH(QString, price);
         QFETCH(QString, toast);
         QFETCH(qint64, storedQty);
-        InvoiceFormModel form;
+        InvoiceFormController form;
         ReportSpy reports(&form);
         form.open(QVariant(), QString());
         QCOMPARE(form.addTypedItem(title, qty, price), toast.isEmpty());
@@ -352,7 +352,7 @@ class TestInvoiceForm : public QObject {
     }
 
     void aSubtotalPastTheLimitIsRefused() {
-        InvoiceFormModel form;
+        InvoiceFormController form;
         ReportSpy reports(&form);
         form.open(QVariant(), QString());
         QVERIFY(form.appendItem(QStringLiteral("A"), 1, InvoiceRules::kMaxAmount));
@@ -362,7 +362,7 @@ class TestInvoiceForm : public QObject {
     }
 
     void totalsFollowDiscountAndTax() {
-        InvoiceFormModel form;
+        InvoiceFormController form;
         form.open(QVariant(), QString());
         QVERIFY(form.appendItem(QStringLiteral("A"), 3, 1000));
         form.setDiscountText(QStringLiteral("1,000"));
@@ -378,7 +378,7 @@ class TestInvoiceForm : public QObject {
     void anOverpaidInvoiceShowsItsSurplus() {
         invoices().save(testInvoice(1, 1000, InvoiceStatus::paid));
         payments().save(testPayment(100, 1, 1200));
-        InvoiceFormModel form;
+        InvoiceFormController form;
         form.open(uuidOf(1), QString());
         QCOMPARE(form.received(), 1200);
         QCOMPARE(form.remaining(), 0);
@@ -395,7 +395,7 @@ class TestInvoiceForm : public QObject {
     void paymentsAreListedNewestFirstAndFollowTheStore() {
         invoices().save(testInvoice(1, 1000, InvoiceStatus::sent));
         payments().save(testPayment(100, 1, 300, QDateTime(QDate(2026, 1, 6), QTime(9, 0))));
-        InvoiceFormModel form;
+        InvoiceFormController form;
         form.open(uuidOf(1), QString());
         form.setStatus(int(InvoiceStatus::draft));
         payments().save(testPayment(101, 1, 700, QDateTime(QDate(2026, 1, 8), QTime(9, 0))));
@@ -416,7 +416,7 @@ class TestInvoiceForm : public QObject {
         p.title = QStringLiteral("Site");
         p.clientUuid = uuidOf(90);
         projectsRepoProvider().save(p);
-        InvoiceFormModel form;
+        InvoiceFormController form;
         form.open(QVariant(), uuidOf(5));
         QCOMPARE(form.clientValue().toString(), uuidOf(90));
         QCOMPARE(form.buildInvoice().clientName, QStringLiteral("Sara"));

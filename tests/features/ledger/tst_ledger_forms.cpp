@@ -3,9 +3,9 @@
 #include "core/repos/repos.h"
 #include "core/utils/device_clock.h"
 #include "core/utils/jalali.h"
-#include "features/ledger/ledger_entry_form.h"
-#include "features/ledger/ledger_rule_form.h"
-#include "features/ledger/ledger_rules_sheet.h"
+#include "features/ledger/ledger_entry_form_controller.h"
+#include "features/ledger/ledger_rule_form_controller.h"
+#include "features/ledger/ledger_rules_sheet_presenter.h"
 #include "features/ledger/ledger_scheduling.h"
 
 #include "support/form_env.h"

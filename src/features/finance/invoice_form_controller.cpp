@@ -1,4 +1,4 @@
-#include "features/finance/invoice_form.h"
+#include "features/finance/invoice_form_controller.h"
 
 #include "core/finance/finance_vocab.h"
 #include "core/finance/hourly_value.h"
@@ -161,7 +161,7 @@ void InvoicePaymentListModel::setPayments(const std::vector<PaymentRecord>& paym
     update(std::move(rows));
 }
 
-InvoiceFormModel::InvoiceFormModel(QObject *parent) : QObject(parent) {
+InvoiceFormController::InvoiceFormController(QObject *parent) : QObject(parent) {
     connect(&clientsRepoProvider(), &RecordRepoModel::itemsChanged, this, [this] {
         dropVanishedLinks();
         emit clientOptionsChanged();
@@ -177,11 +177,11 @@ InvoiceFormModel::InvoiceFormModel(QObject *parent) : QObject(parent) {
         refreshPayments();
     });
     connect(&paymentRecordsRepoProvider(), &RecordRepoModel::itemsChanged, this,
-            &InvoiceFormModel::refreshPayments);
+            &InvoiceFormController::refreshPayments);
     connect(&timeEntriesRepoProvider(), &RecordRepoModel::itemsChanged, this,
-            &InvoiceFormModel::refreshChipSources);
+            &InvoiceFormController::refreshChipSources);
     connect(&milestonesRepoProvider(), &RecordRepoModel::itemsChanged, this,
-            &InvoiceFormModel::refreshChipSources);
+            &InvoiceFormController::refreshChipSources);
     connect(&localizationProvider(), &Localization::languageChanged, this, [this] {
         emit opened();
         emit datesChanged();
@@ -192,14 +192,14 @@ InvoiceFormModel::InvoiceFormModel(QObject *parent) : QObject(parent) {
     openWith(std::nullopt, std::nullopt);
 }
 
-void InvoiceFormModel::open(const QVariant& invoice, const QString& presetProjectUuid) {
+void InvoiceFormController::open(const QVariant& invoice, const QString& presetProjectUuid) {
     const QString uuid = FinanceForm::recordUuid(invoice);
     openWith(uuid.isEmpty() ? std::nullopt : invoicesRepoProvider().byUuid(uuid),
              chosenUuid(presetProjectUuid));
 }
 
-void InvoiceFormModel::openWith(const std::optional<Invoice>& invoice,
-                                const std::optional<QString>& presetProjectUuid) {
+void InvoiceFormController::openWith(const std::optional<Invoice>& invoice,
+                                     const std::optional<QString>& presetProjectUuid) {
     m_stored = invoice;
     m_newUuid = newUuid();
     m_busy = false;
@@ -254,7 +254,7 @@ void InvoiceFormModel::openWith(const std::optional<Invoice>& invoice,
     refreshPayments();
 }
 
-Invoice InvoiceFormModel::buildInvoice() const {
+Invoice InvoiceFormController::buildInvoice() const {
     Invoice invoice;
     invoice.uuid = m_stored ? m_stored->uuid : m_newUuid;
     invoice.number = m_number.trimmed();
@@ -275,100 +275,102 @@ Invoice InvoiceFormModel::buildInvoice() const {
     return invoice;
 }
 
-QString InvoiceFormModel::title() const {
+QString InvoiceFormController::title() const {
     return Localization::text(isNew() ? "finance.invoice_new" : "finance.invoice_edit");
 }
 
-void InvoiceFormModel::setNumber(const QString& text) {
-    updateProperty(m_number, text, this, &InvoiceFormModel::numberChanged);
+void InvoiceFormController::setNumber(const QString& text) {
+    updateProperty(m_number, text, this, &InvoiceFormController::numberChanged);
 }
 
-void InvoiceFormModel::setDiscountText(const QString& text) {
-    if (updateProperty(m_discountText, text, this, &InvoiceFormModel::discountTextChanged))
+void InvoiceFormController::setDiscountText(const QString& text) {
+    if (updateProperty(m_discountText, text, this, &InvoiceFormController::discountTextChanged))
         refreshTotals();
 }
 
-qint64 InvoiceFormModel::discount() const {
+qint64 InvoiceFormController::discount() const {
     return MoneyInputFormatter::parse(m_discountText);
 }
 
-void InvoiceFormModel::setTaxText(const QString& text) {
-    if (updateProperty(m_taxText, text, this, &InvoiceFormModel::taxTextChanged)) refreshTotals();
+void InvoiceFormController::setTaxText(const QString& text) {
+    if (updateProperty(m_taxText, text, this, &InvoiceFormController::taxTextChanged))
+        refreshTotals();
 }
 
-void InvoiceFormModel::setNotes(const QString& text) {
-    updateProperty(m_notes, text, this, &InvoiceFormModel::notesChanged);
+void InvoiceFormController::setNotes(const QString& text) {
+    updateProperty(m_notes, text, this, &InvoiceFormController::notesChanged);
 }
 
-void InvoiceFormModel::setStatus(int status) {
+void InvoiceFormController::setStatus(int status) {
     if (status < 0 || status >= int(EnumInfo<InvoiceStatus>::names.size())) return;
-    updateProperty(m_status, InvoiceStatus(status), this, &InvoiceFormModel::statusChanged);
+    updateProperty(m_status, InvoiceStatus(status), this, &InvoiceFormController::statusChanged);
 }
 
-QVariantList InvoiceFormModel::statusOptions() const {
+QVariantList InvoiceFormController::statusOptions() const {
     QVariantList options;
     for (const InvoiceStatus s : enumValues<InvoiceStatus>()) options.append(int(s));
     return options;
 }
 
-QVariant InvoiceFormModel::clientValue() const {
+QVariant InvoiceFormController::clientValue() const {
     return FinanceForm::uuidValue(m_clientUuid);
 }
 
-void InvoiceFormModel::setClientValue(const QVariant& value) {
-    updateProperty(m_clientUuid, chosenUuid(value), this, &InvoiceFormModel::clientChanged);
+void InvoiceFormController::setClientValue(const QVariant& value) {
+    updateProperty(m_clientUuid, chosenUuid(value), this, &InvoiceFormController::clientChanged);
 }
 
-QVariantList InvoiceFormModel::clientOptions() const {
+QVariantList InvoiceFormController::clientOptions() const {
     return FinanceForm::clientOptions(clientsRepoProvider().items());
 }
 
-QVariant InvoiceFormModel::projectValue() const {
+QVariant InvoiceFormController::projectValue() const {
     return FinanceForm::uuidValue(m_projectUuid);
 }
 
-void InvoiceFormModel::setProjectValue(const QVariant& value) {
-    if (updateProperty(m_projectUuid, chosenUuid(value), this, &InvoiceFormModel::projectChanged))
+void InvoiceFormController::setProjectValue(const QVariant& value) {
+    if (updateProperty(m_projectUuid, chosenUuid(value), this,
+                       &InvoiceFormController::projectChanged))
         refreshChipSources();
 }
 
-QVariantList InvoiceFormModel::projectOptions() const {
+QVariantList InvoiceFormController::projectOptions() const {
     return FinanceForm::projectOptions(projectsRepoProvider().items());
 }
 
-void InvoiceFormModel::setIssueDate(const QDateTime& date) {
+void InvoiceFormController::setIssueDate(const QDateTime& date) {
     if (!date.isValid()) return;
-    updateProperty(m_issueDate, date, this, &InvoiceFormModel::datesChanged);
+    updateProperty(m_issueDate, date, this, &InvoiceFormController::datesChanged);
 }
 
-QVariant InvoiceFormModel::dueDateValue() const {
+QVariant InvoiceFormController::dueDateValue() const {
     return m_dueDate ? QVariant(*m_dueDate) : QVariant();
 }
 
-void InvoiceFormModel::setDueDate(const QVariant& date) {
+void InvoiceFormController::setDueDate(const QVariant& date) {
     const auto picked = FinanceForm::dateFrom(date);
     if (!picked) return;
-    updateProperty(m_dueDate, picked, this, &InvoiceFormModel::datesChanged);
+    updateProperty(m_dueDate, picked, this, &InvoiceFormController::datesChanged);
 }
 
-QString InvoiceFormModel::issueDateText() const {
+QString InvoiceFormController::issueDateText() const {
     return Formats::shortDate(m_issueDate);
 }
 
-QString InvoiceFormModel::dueDateText() const {
+QString InvoiceFormController::dueDateText() const {
     return m_dueDate ? Formats::shortDate(*m_dueDate) : Localization::text("common.select");
 }
 
-void InvoiceFormModel::refuse(const char *key) {
+void InvoiceFormController::refuse(const char *key) {
     emit failed(QString::fromLatin1(key));
 }
 
-bool InvoiceFormModel::hasTitle(const QString& title) const {
+bool InvoiceFormController::hasTitle(const QString& title) const {
     return std::any_of(m_items.begin(), m_items.end(),
                        [&title](const InvoiceItem& item) { return item.title == title; });
 }
 
-bool InvoiceFormModel::appendItem(const QString& title, qint64 qty, qint64 unitPrice) {
+bool InvoiceFormController::appendItem(const QString& title, qint64 qty, qint64 unitPrice) {
     if (hasTitle(title)) return false;
     if (const char *refusal = InvoiceRules::itemRefusal(m_items, qty, unitPrice)) {
         refuse(refusal);
@@ -380,8 +382,8 @@ bool InvoiceFormModel::appendItem(const QString& title, qint64 qty, qint64 unitP
     return true;
 }
 
-bool InvoiceFormModel::addTypedItem(const QString& title, const QString& qtyText,
-                                    const QString& priceText) {
+bool InvoiceFormController::addTypedItem(const QString& title, const QString& qtyText,
+                                         const QString& priceText) {
     const QString trimmed = title.trimmed();
     if (trimmed.isEmpty()) {
         refuse("validation.title_required");
@@ -412,27 +414,27 @@ bool InvoiceFormModel::addTypedItem(const QString& title, const QString& qtyText
     return true;
 }
 
-void InvoiceFormModel::removeItem(int row) {
+void InvoiceFormController::removeItem(int row) {
     if (row < 0 || row >= m_items.size()) return;
     m_items.removeAt(row);
     m_itemKeys.removeAt(row);
     itemsEdited();
 }
 
-bool InvoiceFormModel::addChip(int index) {
+bool InvoiceFormController::addChip(int index) {
     if (index < 0 || index >= int(m_chipSources.size())) return false;
     const Chip chip = m_chipSources[std::size_t(index)];
     return appendItem(chip.title, 1, chip.unitPrice);
 }
 
-void InvoiceFormModel::itemsEdited() {
+void InvoiceFormController::itemsEdited() {
     m_itemRows.setItems(m_items, m_itemKeys);
     emit itemsChanged();
     refreshTotals();
     refreshChips();
 }
 
-void InvoiceFormModel::refreshTotals() {
+void InvoiceFormController::refreshTotals() {
     const Invoice invoice = buildInvoice();
     const qint64 subtotal = invoice.subtotal();
     const qint64 total = invoice.total();
@@ -443,15 +445,15 @@ void InvoiceFormModel::refreshTotals() {
     emit paymentsChanged();
 }
 
-QString InvoiceFormModel::subtotalText() const {
+QString InvoiceFormController::subtotalText() const {
     return Formats::money(m_subtotal);
 }
 
-QString InvoiceFormModel::totalText() const {
+QString InvoiceFormController::totalText() const {
     return FinanceForm::moneyText(m_total);
 }
 
-void InvoiceFormModel::refreshChipSources() {
+void InvoiceFormController::refreshChipSources() {
     m_chipSources.clear();
     const auto project = projectsRepoProvider().byUuid(m_projectUuid);
     if (project) {
@@ -493,7 +495,7 @@ void InvoiceFormModel::refreshChipSources() {
     refreshChips();
 }
 
-void InvoiceFormModel::refreshChips() {
+void InvoiceFormController::refreshChips() {
     QVariantList chips;
     for (const Chip& chip : m_chipSources) {
         chips.append(QVariantMap{{QStringLiteral("label"), chip.label},
@@ -505,7 +507,7 @@ void InvoiceFormModel::refreshChips() {
     emit chipsChanged();
 }
 
-void InvoiceFormModel::refreshPayments() {
+void InvoiceFormController::refreshPayments() {
     if (!m_stored) return;
     const QString uuid = m_stored->uuid;
     std::vector<PaymentRecord> mine;
@@ -526,29 +528,29 @@ void InvoiceFormModel::refreshPayments() {
     emit paymentsChanged();
 }
 
-qint64 InvoiceFormModel::remaining() const {
+qint64 InvoiceFormController::remaining() const {
     const qint64 left = InvoiceMoney::subtractSaturating(m_total, m_received);
     return left >= 1 ? left : 0;
 }
 
-QString InvoiceFormModel::receivedText() const {
+QString InvoiceFormController::receivedText() const {
     return FinanceForm::moneyText(m_received);
 }
 
-QString InvoiceFormModel::remainingText() const {
+QString InvoiceFormController::remainingText() const {
     return FinanceForm::moneyText(remaining());
 }
 
-QColor InvoiceFormModel::remainingColor() const {
+QColor InvoiceFormController::remainingColor() const {
     return remaining() >= 1 ? FinanceForm::kRemainingColor : FinanceForm::kIncomeColor;
 }
 
-QString InvoiceFormModel::surplusText() const {
+QString InvoiceFormController::surplusText() const {
     return Localization::text("finance.surplus_body",
                               {{QStringLiteral("amount"), FinanceForm::moneyText(m_surplus)}});
 }
 
-void InvoiceFormModel::dropVanishedLinks() {
+void InvoiceFormController::dropVanishedLinks() {
     if (m_clientUuid && !clientsRepoProvider().byUuid(m_clientUuid)) {
         m_clientUuid.reset();
         emit clientChanged();
@@ -559,7 +561,7 @@ void InvoiceFormModel::dropVanishedLinks() {
     }
 }
 
-void InvoiceFormModel::followStoredStatus() {
+void InvoiceFormController::followStoredStatus() {
     if (!m_stored) return;
     const auto stored = invoicesRepoProvider().byUuid(m_stored->uuid);
     if (!stored || stored->status == m_storedStatus) return;
@@ -567,11 +569,11 @@ void InvoiceFormModel::followStoredStatus() {
     setStatus(int(stored->status));
 }
 
-void InvoiceFormModel::setBusy(bool busy) {
-    updateProperty(m_busy, busy, this, &InvoiceFormModel::busyChanged);
+void InvoiceFormController::setBusy(bool busy) {
+    updateProperty(m_busy, busy, this, &InvoiceFormController::busyChanged);
 }
 
-bool InvoiceFormModel::save() {
+bool InvoiceFormController::save() {
     if (m_busy) return false;
     const Invoice invoice = buildInvoice();
     if (invoice.number.isEmpty() || invoice.items.isEmpty()) {
@@ -611,11 +613,11 @@ bool InvoiceFormModel::save() {
     return true;
 }
 
-QString InvoiceFormModel::invoiceAsText() const {
+QString InvoiceFormController::invoiceAsText() const {
     return InvoiceDocument::text(buildInvoice(), clientsRepoProvider().items(),
                                  paymentInfoProvider().info().rows());
 }
 
-void InvoiceFormModel::exportPdf() {
+void InvoiceFormController::exportPdf() {
     ScreenCall::start(this, InvoiceDocument::exportPdf(buildInvoice()), "invoice PDF");
 }

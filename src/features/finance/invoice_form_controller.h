@@ -86,7 +86,7 @@ class InvoicePaymentListModel : public RowListModel {
 // The invoice page's state: copies of the invoice's values that nothing
 // writes until save, the live totals, the quick-add chips and, for a stored
 // invoice, its payments as the store holds them.
-class InvoiceFormModel : public QObject {
+class InvoiceFormController : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(bool isNew READ isNew NOTIFY opened)
@@ -122,7 +122,7 @@ class InvoiceFormModel : public QObject {
     Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
 
   public:
-    explicit InvoiceFormModel(QObject *parent = nullptr);
+    explicit InvoiceFormController(QObject *parent = nullptr);
 
     // invoice: the stored invoice's uuid (or map); empty for a new one, which
     // takes the preset project and its client when that project exists.

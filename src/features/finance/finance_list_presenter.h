@@ -61,7 +61,7 @@ class FinanceListModel : public RowListModel {
 // The state of one list tab (invoices, incomes or expenses, a FinanceTab
 // value): it follows the repositories, the shared filter and the language,
 // and keeps what the last rebuild showed for the exports.
-class FinanceListTab : public QObject {
+class FinanceListPresenter : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(int tab READ tab WRITE setTab NOTIFY tabChanged)
@@ -76,7 +76,7 @@ class FinanceListTab : public QObject {
                    filterExpandedChanged)
 
   public:
-    explicit FinanceListTab(QObject *parent = nullptr);
+    explicit FinanceListPresenter(QObject *parent = nullptr);
 
     [[nodiscard]] int tab() const { return m_tab; }
     void setTab(int tab);

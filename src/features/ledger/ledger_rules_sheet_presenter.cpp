@@ -1,4 +1,4 @@
-#include "features/ledger/ledger_rules_sheet.h"
+#include "features/ledger/ledger_rules_sheet_presenter.h"
 
 #include "core/repos/repos.h"
 #include "core/utils/device_clock.h"

@@ -18,7 +18,7 @@
 // One income sheet: the working values of a new or edited payment and its
 // save. The project and invoice lists are read once, when it opens; links
 // to records not in them become none.
-class IncomeFormModel : public FinanceRecordFormController {
+class IncomeFormController : public FinanceRecordFormController {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(bool isNew READ isNew NOTIFY opened)
@@ -29,7 +29,7 @@ class IncomeFormModel : public FinanceRecordFormController {
     Q_PROPERTY(QVariant invoiceValue READ invoiceValue WRITE setInvoiceValue NOTIFY invoiceChanged)
 
   public:
-    explicit IncomeFormModel(QObject *parent = nullptr);
+    explicit IncomeFormController(QObject *parent = nullptr);
 
     // existing: the edited record, its uuid or a map with its uuid; an
     // unknown one opens a new record.

@@ -7,14 +7,14 @@
 // the screen has shown its first frame and on every change after, while the
 // screen may be hidden; a request outside the five tabs is cleared without
 // moving.
-class FinanceScreenController : public QObject {
+class FinanceScreenPresenter : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(int index READ index WRITE setIndex NOTIFY indexChanged)
     Q_PROPERTY(bool addVisible READ addVisible NOTIFY indexChanged)
 
   public:
-    explicit FinanceScreenController(QObject *parent = nullptr);
+    explicit FinanceScreenPresenter(QObject *parent = nullptr);
 
     [[nodiscard]] int index() const { return m_index; }
     void setIndex(int index);

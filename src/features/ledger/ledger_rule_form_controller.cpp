@@ -1,4 +1,4 @@
-#include "features/ledger/ledger_rule_form.h"
+#include "features/ledger/ledger_rule_form_controller.h"
 
 #include "core/l10n/localization.h"
 #include "core/repos/repos.h"

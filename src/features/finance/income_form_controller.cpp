@@ -1,4 +1,4 @@
-#include "features/finance/income_form.h"
+#include "features/finance/income_form_controller.h"
 
 #include "core/finance/finance_vocab.h"
 #include "core/finance/money_rules.h"
@@ -14,21 +14,21 @@
 #include "core/widgets/option_filter.h"
 #include "features/finance/finance_form_common.h"
 
-IncomeFormModel::IncomeFormModel(QObject *parent)
+IncomeFormController::IncomeFormController(QObject *parent)
     : FinanceRecordFormController("income save", parent) {
     openWith(std::nullopt, std::nullopt, std::nullopt);
 }
 
-void IncomeFormModel::open(const QVariant& existing, const QString& presetInvoiceUuid,
-                           const QString& presetProjectUuid) {
+void IncomeFormController::open(const QVariant& existing, const QString& presetInvoiceUuid,
+                                const QString& presetProjectUuid) {
     const QString uuid = FinanceForm::recordUuid(existing);
     const auto record = uuid.isEmpty() ? std::nullopt : paymentRecordsRepoProvider().byUuid(uuid);
     openWith(record, chosenUuid(presetInvoiceUuid), chosenUuid(presetProjectUuid));
 }
 
-void IncomeFormModel::openWith(const std::optional<PaymentRecord>& existing,
-                               const std::optional<QString>& presetInvoiceUuid,
-                               const std::optional<QString>& presetProjectUuid) {
+void IncomeFormController::openWith(const std::optional<PaymentRecord>& existing,
+                                    const std::optional<QString>& presetInvoiceUuid,
+                                    const std::optional<QString>& presetProjectUuid) {
     m_existing = existing;
     // Read once: the sheet offers what there was when it opened.
     const auto projects = projectsRepoProvider().list();
@@ -51,30 +51,30 @@ void IncomeFormModel::openWith(const std::optional<PaymentRecord>& existing,
     emit invoiceChanged();
 }
 
-QString IncomeFormModel::title() const {
+QString IncomeFormController::title() const {
     return Localization::text(isNew() ? "finance.income_new" : "finance.income_edit");
 }
 
-void IncomeFormModel::setMethod(int method) {
+void IncomeFormController::setMethod(int method) {
     if (method < 0 || method >= int(EnumInfo<PayMethod>::names.size())) return;
-    updateProperty(m_method, PayMethod(method), this, &IncomeFormModel::methodChanged);
+    updateProperty(m_method, PayMethod(method), this, &IncomeFormController::methodChanged);
 }
 
-QVariantList IncomeFormModel::methodOptions() const {
+QVariantList IncomeFormController::methodOptions() const {
     QVariantList options;
     for (const PayMethod method : enumValues<PayMethod>()) options.append(int(method));
     return options;
 }
 
-QVariant IncomeFormModel::invoiceValue() const {
+QVariant IncomeFormController::invoiceValue() const {
     return FinanceForm::uuidValue(m_invoiceUuid);
 }
 
-void IncomeFormModel::setInvoiceValue(const QVariant& value) {
-    updateProperty(m_invoiceUuid, chosenUuid(value), this, &IncomeFormModel::invoiceChanged);
+void IncomeFormController::setInvoiceValue(const QVariant& value) {
+    updateProperty(m_invoiceUuid, chosenUuid(value), this, &IncomeFormController::invoiceChanged);
 }
 
-PaymentRecord IncomeFormModel::buildRecord(qint64 amount) const {
+PaymentRecord IncomeFormController::buildRecord(qint64 amount) const {
     PaymentRecord record;
     record.uuid = m_existing ? m_existing->uuid : newUuid();
     record.amount = amount;
@@ -92,7 +92,7 @@ PaymentRecord IncomeFormModel::buildRecord(qint64 amount) const {
     return record;
 }
 
-bool IncomeFormModel::save() {
+bool IncomeFormController::save() {
     return saveWith([this] {
         const PaymentRecord record = buildRecord(amount());
         auto& payments = paymentRecordsRepoProvider();

@@ -1,28 +1,28 @@
-#include "features/finance/finance_screen.h"
+#include "features/finance/finance_screen_presenter.h"
 
 #include "core/providers/home_navigation.h"
 
-FinanceScreenController::FinanceScreenController(QObject *parent) : QObject(parent) {}
+FinanceScreenPresenter::FinanceScreenPresenter(QObject *parent) : QObject(parent) {}
 
-void FinanceScreenController::setIndex(int index) {
+void FinanceScreenPresenter::setIndex(int index) {
     if (index == m_index || index < FinanceTab::Invoices || index >= FinanceTab::kCount) return;
     m_index = index;
     emit indexChanged();
 }
 
-bool FinanceScreenController::addVisible() const {
+bool FinanceScreenPresenter::addVisible() const {
     return m_index != FinanceTab::Summary;
 }
 
-void FinanceScreenController::start() {
+void FinanceScreenPresenter::start() {
     if (m_started) return;
     m_started = true;
     connect(&financeTabRequestProvider(), &FinanceTabRequest::requestChanged, this,
-            &FinanceScreenController::takeRequest);
+            &FinanceScreenPresenter::takeRequest);
     takeRequest();
 }
 
-void FinanceScreenController::takeRequest() {
+void FinanceScreenPresenter::takeRequest() {
     auto& request = financeTabRequestProvider();
     // Clearing the request comes back here with none, which does nothing.
     if (!request.hasRequest()) return;
@@ -30,7 +30,7 @@ void FinanceScreenController::takeRequest() {
     if (tab >= 0) setIndex(tab);
 }
 
-void FinanceScreenController::addFor(int tab) {
+void FinanceScreenPresenter::addFor(int tab) {
     switch (tab) {
         case FinanceTab::Invoices:
             emit openInvoiceForm();

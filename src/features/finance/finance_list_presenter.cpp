@@ -1,4 +1,4 @@
-#include "features/finance/finance_list_tab.h"
+#include "features/finance/finance_list_presenter.h"
 
 #include "core/finance/finance_vocab.h"
 #include "core/finance/settlement.h"
@@ -72,7 +72,7 @@ RowListModel::Row FinanceListModel::row(QString key, const Values& v) {
                 v.items, v.actionLabel}};
 }
 
-FinanceListTab::FinanceListTab(QObject *parent) : QObject(parent) {
+FinanceListPresenter::FinanceListPresenter(QObject *parent) : QObject(parent) {
     const auto changed = [this] { rebuild(false); };
     connect(&invoicesRepoProvider(), &RecordRepoModel::itemsChanged, this, changed);
     connect(&paymentRecordsRepoProvider(), &RecordRepoModel::itemsChanged, this, changed);
@@ -90,18 +90,18 @@ FinanceListTab::FinanceListTab(QObject *parent) : QObject(parent) {
     rebuild(true);
 }
 
-void FinanceListTab::setTab(int tab) {
+void FinanceListPresenter::setTab(int tab) {
     if (tab == m_tab || tab < FinanceTab::Invoices || tab > FinanceTab::Expenses) return;
     m_tab = tab;
     emit tabChanged();
     rebuild(true);
 }
 
-QString FinanceListTab::query() const {
+QString FinanceListPresenter::query() const {
     return financeFilterProvider().query();
 }
 
-int FinanceListTab::shownCount() const {
+int FinanceListPresenter::shownCount() const {
     switch (m_tab) {
         case FinanceTab::Invoices:
             return int(m_invoices.shown.size());
@@ -112,7 +112,7 @@ int FinanceListTab::shownCount() const {
     }
 }
 
-QString FinanceListTab::searchHint() const {
+QString FinanceListPresenter::searchHint() const {
     switch (m_tab) {
         case FinanceTab::Invoices:
             return t("finance.search_hint");
@@ -123,17 +123,17 @@ QString FinanceListTab::searchHint() const {
     }
 }
 
-void FinanceListTab::setFilterExpanded(bool expanded) {
+void FinanceListPresenter::setFilterExpanded(bool expanded) {
     if (expanded == m_filterExpanded) return;
     m_filterExpanded = expanded;
     emit filterExpandedChanged();
 }
 
-void FinanceListTab::setQuery(const QString& text) {
+void FinanceListPresenter::setQuery(const QString& text) {
     financeFilterProvider().setQuery(text);
 }
 
-void FinanceListTab::rebuild(bool reset) {
+void FinanceListPresenter::rebuild(bool reset) {
     m_scope.emplace(financeScopeProvider());
     QList<RowListModel::Row> rows;
     switch (m_tab) {
@@ -154,7 +154,7 @@ void FinanceListTab::rebuild(bool reset) {
     emit rebuilt();
 }
 
-QList<RowListModel::Row> FinanceListTab::invoiceRows(const FinanceScope& scope) {
+QList<RowListModel::Row> FinanceListPresenter::invoiceRows(const FinanceScope& scope) {
     m_invoices = InvoicesTabData::build(scope, paymentRecordsRepoProvider().items());
     const auto& clients = clientsRepoProvider().items();
     QList<RowListModel::Row> rows{filterRow()};
@@ -197,7 +197,7 @@ QList<RowListModel::Row> FinanceListTab::invoiceRows(const FinanceScope& scope) 
     return rows;
 }
 
-QList<RowListModel::Row> FinanceListTab::incomeRows(const FinanceScope& scope) {
+QList<RowListModel::Row> FinanceListPresenter::incomeRows(const FinanceScope& scope) {
     m_incomes = IncomesTabData::build(scope, paymentRecordsRepoProvider().list());
     QList<RowListModel::Row> rows{filterRow()};
     rows.reserve(qsizetype(m_incomes.shown.size() + m_incomes.groups.size()) + 2);
@@ -231,7 +231,7 @@ QList<RowListModel::Row> FinanceListTab::incomeRows(const FinanceScope& scope) {
     return rows;
 }
 
-QList<RowListModel::Row> FinanceListTab::expenseRows(const FinanceScope& scope) {
+QList<RowListModel::Row> FinanceListPresenter::expenseRows(const FinanceScope& scope) {
     m_expenses = ExpensesTabData::build(scope, expensesRepoProvider().list());
     QList<RowListModel::Row> rows{filterRow()};
     rows.reserve(qsizetype(m_expenses.shown.size()) + 2);
@@ -252,7 +252,7 @@ QList<RowListModel::Row> FinanceListTab::expenseRows(const FinanceScope& scope) 
     return rows;
 }
 
-void FinanceListTab::exportAs(int format) {
+void FinanceListPresenter::exportAs(int format) {
     if (!m_scope) return;
     const auto& clients = clientsRepoProvider().items();
     const auto& invoices = invoicesRepoProvider().items();
@@ -281,7 +281,7 @@ void FinanceListTab::exportAs(int format) {
                       });
 }
 
-void FinanceListTab::deleteInvoice(const QString& uuid) {
+void FinanceListPresenter::deleteInvoice(const QString& uuid) {
     try {
         Settlement::deleteInvoiceCascade(paymentRecordsRepoProvider(), invoicesRepoProvider(),
                                          uuid);

@@ -1,4 +1,4 @@
-#include "features/clients/client_sheet_model.h"
+#include "features/clients/client_sheet_presenter.h"
 
 #include "core/finance/finance_vocab.h"
 #include "core/finance/money_rules.h"
@@ -37,9 +37,9 @@ std::optional<QString> reminderFor(const Client& client, const ClientAccount& ac
     return paymentReminderText(balance, client.name, numbers, sender);
 }
 
-ClientSheetModel::ClientSheetModel(QObject *parent) : QObject(parent) {}
+ClientSheetPresenter::ClientSheetPresenter(QObject *parent) : QObject(parent) {}
 
-void ClientSheetModel::setClientUuid(const QString& uuid) {
+void ClientSheetPresenter::setClientUuid(const QString& uuid) {
     m_uuid = uuid;
     m_client = clientsRepoProvider().byUuid(uuid);
     m_account = m_client ? ClientAccount::of(uuid) : ClientAccount{};
@@ -54,17 +54,17 @@ void ClientSheetModel::setClientUuid(const QString& uuid) {
     emit snapshotChanged();
 }
 
-bool ClientSheetModel::canMessage() const {
+bool ClientSheetPresenter::canMessage() const {
     return m_client && Messaging::canMessage(m_client->phone);
 }
 
-QString ClientSheetModel::balanceText() const {
+QString ClientSheetPresenter::balanceText() const {
     const qint64 balance = m_account.balance();
     return Localization::text("clients.balance") + Formats::colon() +
            Formats::money(balance < 0 ? 0 : balance) + u' ' + Localization::text("common.toman");
 }
 
-QString ClientSheetModel::accountText() const {
+QString ClientSheetPresenter::accountText() const {
     QString text =
         Localization::text("clients.open_invoices",
                            {{QStringLiteral("count"), Formats::number(m_account.openInvoices())}});
@@ -75,14 +75,14 @@ QString ClientSheetModel::accountText() const {
     return text;
 }
 
-QString ClientSheetModel::reminder() const {
+QString ClientSheetPresenter::reminder() const {
     if (!m_client) return {};
     return reminderFor(*m_client, m_account, senderName()).value_or(QString());
 }
 
 template <class Fn>
-void ClientSheetModel::guarded(const char *what, Fn&& fn) {
-    const QPointer<ClientSheetModel> self(this);
+void ClientSheetPresenter::guarded(const char *what, Fn&& fn) {
+    const QPointer<ClientSheetPresenter> self(this);
     try {
         fn();
     } catch (...) {
@@ -91,32 +91,32 @@ void ClientSheetModel::guarded(const char *what, Fn&& fn) {
     }
 }
 
-void ClientSheetModel::openLink(const std::optional<QUrl>& link) {
+void ClientSheetPresenter::openLink(const std::optional<QUrl>& link) {
     // The system may take its time to answer, and the sheet may go meanwhile.
-    const QPointer<ClientSheetModel> self(this);
+    const QPointer<ClientSheetPresenter> self(this);
     const bool opened = link && ClientLinks::launchLink(*link);
     if (!opened && self) emit failed(QStringLiteral("clients.contact_failed"));
 }
 
-void ClientSheetModel::call() {
+void ClientSheetPresenter::call() {
     guarded("client call link", [&] {
         if (m_client && !m_client->phone.isEmpty()) openLink(ClientLinks::tel(m_client->phone));
     });
 }
 
-void ClientSheetModel::mail() {
+void ClientSheetPresenter::mail() {
     guarded("client mail link", [&] {
         if (m_client && !m_client->email.isEmpty()) openLink(ClientLinks::mailto(m_client->email));
     });
 }
 
-void ClientSheetModel::openWhatsapp() {
+void ClientSheetPresenter::openWhatsapp() {
     guarded("client WhatsApp link", [&] {
         if (m_client) openLink(Messaging::whatsapp(m_client->phone, reminder()));
     });
 }
 
-void ClientSheetModel::openTelegram() {
+void ClientSheetPresenter::openTelegram() {
     guarded("client Telegram link", [&] {
         if (!m_client) return;
         const auto link = Messaging::telegram(m_client->phone);
@@ -129,20 +129,20 @@ void ClientSheetModel::openTelegram() {
     });
 }
 
-void ClientSheetModel::exportStatement() {
+void ClientSheetPresenter::exportStatement() {
     if (m_exporting || !m_client) return;
     setExporting(true);
     ScreenCall::start(this, exportTask(*m_client), "client statement");
 }
 
-QCoro::Task<void> ClientSheetModel::exportTask(Client client) {
-    const QPointer<ClientSheetModel> self(this);
+QCoro::Task<void> ClientSheetPresenter::exportTask(Client client) {
+    const QPointer<ClientSheetPresenter> self(this);
     QCoro::Task<void> task = exportClientStatement(std::move(client));
     co_await std::move(task);
     if (self) self->setExporting(false);
 }
 
-void ClientSheetModel::setExporting(bool exporting) {
+void ClientSheetPresenter::setExporting(bool exporting) {
     if (m_exporting == exporting) return;
     m_exporting = exporting;
     emit exportingChanged();

@@ -1,4 +1,4 @@
-#include "features/finance/finance_filter_bar.h"
+#include "features/finance/finance_filter_bar_presenter.h"
 
 #include "core/finance/finance_filter.h"
 #include "core/finance/finance_vocab.h"
@@ -26,19 +26,19 @@ const FinanceFilter& filter() {
 
 }  // namespace
 
-FinanceFilterBarState::FinanceFilterBarState(QObject *parent) : QObject(parent) {
+FinanceFilterBarPresenter::FinanceFilterBarPresenter(QObject *parent) : QObject(parent) {
     connect(&financeFilterProvider(), &FinanceFilterController::changed, this,
-            &FinanceFilterBarState::rebuild);
+            &FinanceFilterBarPresenter::rebuild);
     connect(&clientsRepoProvider(), &RecordRepoModel::itemsChanged, this,
-            &FinanceFilterBarState::rebuild);
+            &FinanceFilterBarPresenter::rebuild);
     connect(&projectsRepoProvider(), &RecordRepoModel::itemsChanged, this,
-            &FinanceFilterBarState::rebuild);
+            &FinanceFilterBarPresenter::rebuild);
     connect(&localizationProvider(), &Localization::languageChanged, this,
-            &FinanceFilterBarState::rebuild);
+            &FinanceFilterBarPresenter::rebuild);
     rebuild();
 }
 
-void FinanceFilterBarState::rebuild() {
+void FinanceFilterBarPresenter::rebuild() {
     const FinanceFilter& value = filter();
     const auto clients = clientsRepoProvider().list();
     const auto projects = projectsRepoProvider().list();
@@ -70,11 +70,11 @@ void FinanceFilterBarState::rebuild() {
     if ((client != value.clientUuid || (!projectOffered && value.projectUuid)) && !m_resetQueued) {
         m_resetQueued = true;
         // After this frame, and only while the bar is still there.
-        QTimer::singleShot(0, this, &FinanceFilterBarState::resetStale);
+        QTimer::singleShot(0, this, &FinanceFilterBarPresenter::resetStale);
     }
 }
 
-void FinanceFilterBarState::resetStale() {
+void FinanceFilterBarPresenter::resetStale() {
     m_resetQueued = false;
     const FinanceFilter& value = filter();
     if (chosenUuid(m_clientValue) != value.clientUuid)
@@ -83,11 +83,11 @@ void FinanceFilterBarState::resetStale() {
         financeFilterProvider().setProject(std::nullopt);
 }
 
-int FinanceFilterBarState::activeCount() const {
+int FinanceFilterBarPresenter::activeCount() const {
     return filter().activeCount();
 }
 
-QVariantList FinanceFilterBarState::periodChips() const {
+QVariantList FinanceFilterBarPresenter::periodChips() const {
     static constexpr const char *kLabels[] = {"finance.filter_all_time", "reports.this_month",
                                               "reports.this_year", "reports.custom"};
     QVariantList chips;
@@ -99,29 +99,29 @@ QVariantList FinanceFilterBarState::periodChips() const {
     return chips;
 }
 
-bool FinanceFilterBarState::custom() const {
+bool FinanceFilterBarPresenter::custom() const {
     return filter().period == FinancePeriod::custom;
 }
 
-QString FinanceFilterBarState::startText() const {
+QString FinanceFilterBarPresenter::startText() const {
     return filter().customStart ? Formats::date(filter().customStart)
                                 : Localization::text("reports.from_date");
 }
 
-QString FinanceFilterBarState::endText() const {
+QString FinanceFilterBarPresenter::endText() const {
     return filter().customEnd ? Formats::date(filter().customEnd)
                               : Localization::text("reports.to_date");
 }
 
-QDateTime FinanceFilterBarState::startDate() const {
+QDateTime FinanceFilterBarPresenter::startDate() const {
     return filter().customStart.value_or(QDateTime());
 }
 
-QDateTime FinanceFilterBarState::endDate() const {
+QDateTime FinanceFilterBarPresenter::endDate() const {
     return filter().customEnd.value_or(QDateTime());
 }
 
-QVariantList FinanceFilterBarState::statusChips() const {
+QVariantList FinanceFilterBarPresenter::statusChips() const {
     QVariantList chips;
     for (InvoiceStatus status : enumValues<InvoiceStatus>()) {
         QColor tint = invoiceStatusColor(status);
@@ -135,32 +135,32 @@ QVariantList FinanceFilterBarState::statusChips() const {
     return chips;
 }
 
-void FinanceFilterBarState::setPeriod(int period) {
+void FinanceFilterBarPresenter::setPeriod(int period) {
     if (period < 0 || period > int(FinancePeriod::custom)) return;
     financeFilterProvider().setPeriod(FinancePeriod(period));
 }
 
-void FinanceFilterBarState::setCustomStart(const QDateTime& date) {
+void FinanceFilterBarPresenter::setCustomStart(const QDateTime& date) {
     if (date.isValid()) financeFilterProvider().setCustomStart(date);
 }
 
-void FinanceFilterBarState::setCustomEnd(const QDateTime& date) {
+void FinanceFilterBarPresenter::setCustomEnd(const QDateTime& date) {
     if (date.isValid()) financeFilterProvider().setCustomEnd(date);
 }
 
-void FinanceFilterBarState::toggleStatus(int status) {
+void FinanceFilterBarPresenter::toggleStatus(int status) {
     const auto values = enumValues<InvoiceStatus>();
     if (status >= 0 && status < values.size()) financeFilterProvider().toggleStatus(values[status]);
 }
 
-void FinanceFilterBarState::pickClient(const QVariant& uuid) {
+void FinanceFilterBarPresenter::pickClient(const QVariant& uuid) {
     financeFilterProvider().setClient(chosenUuid(uuid), projectsRepoProvider().items());
 }
 
-void FinanceFilterBarState::pickProject(const QVariant& uuid) {
+void FinanceFilterBarPresenter::pickProject(const QVariant& uuid) {
     financeFilterProvider().setProject(chosenUuid(uuid));
 }
 
-void FinanceFilterBarState::clear() {
+void FinanceFilterBarPresenter::clear() {
     financeFilterProvider().clear();
 }

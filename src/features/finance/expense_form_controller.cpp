@@ -1,4 +1,4 @@
-#include "features/finance/expense_form.h"
+#include "features/finance/expense_form_controller.h"
 
 #include "core/finance/finance_vocab.h"
 #include "core/l10n/localization.h"
@@ -31,17 +31,17 @@ QColor expenseCategoryColor(ExpenseCategory category) {
     return QColor(0x94, 0xA3, 0xB8);
 }
 
-ExpenseFormModel::ExpenseFormModel(QObject *parent)
+ExpenseFormController::ExpenseFormController(QObject *parent)
     : FinanceRecordFormController("expense save", parent) {
     openWith(std::nullopt);
 }
 
-void ExpenseFormModel::open(const QVariant& existing) {
+void ExpenseFormController::open(const QVariant& existing) {
     const QString uuid = FinanceForm::recordUuid(existing);
     openWith(uuid.isEmpty() ? std::nullopt : expensesRepoProvider().byUuid(uuid));
 }
 
-void ExpenseFormModel::openWith(const std::optional<Expense>& existing) {
+void ExpenseFormController::openWith(const std::optional<Expense>& existing) {
     m_existing = existing;
     const auto projects = projectsRepoProvider().list();
     if (existing) {
@@ -55,22 +55,23 @@ void ExpenseFormModel::openWith(const std::optional<Expense>& existing) {
     emit categoryChanged();
 }
 
-QString ExpenseFormModel::title() const {
+QString ExpenseFormController::title() const {
     return Localization::text(isNew() ? "finance.expense_new" : "finance.expense_edit");
 }
 
-void ExpenseFormModel::setCategory(int category) {
+void ExpenseFormController::setCategory(int category) {
     if (category < 0 || category >= int(EnumInfo<ExpenseCategory>::names.size())) return;
-    updateProperty(m_category, ExpenseCategory(category), this, &ExpenseFormModel::categoryChanged);
+    updateProperty(m_category, ExpenseCategory(category), this,
+                   &ExpenseFormController::categoryChanged);
 }
 
-QVariantList ExpenseFormModel::categoryOptions() const {
+QVariantList ExpenseFormController::categoryOptions() const {
     QVariantList options;
     for (const ExpenseCategory c : enumValues<ExpenseCategory>()) options.append(int(c));
     return options;
 }
 
-bool ExpenseFormModel::save() {
+bool ExpenseFormController::save() {
     return saveWith([this] {
         Expense expense;
         expense.uuid = m_existing ? m_existing->uuid : newUuid();

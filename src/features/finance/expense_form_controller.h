@@ -19,7 +19,7 @@
 
 // One expense sheet: the working values of a new or edited expense and its
 // save. The project list is read once, when it opens.
-class ExpenseFormModel : public FinanceRecordFormController {
+class ExpenseFormController : public FinanceRecordFormController {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(bool isNew READ isNew NOTIFY opened)
@@ -28,7 +28,7 @@ class ExpenseFormModel : public FinanceRecordFormController {
     Q_PROPERTY(QVariantList categoryOptions READ categoryOptions CONSTANT)
 
   public:
-    explicit ExpenseFormModel(QObject *parent = nullptr);
+    explicit ExpenseFormController(QObject *parent = nullptr);
 
     // existing: the edited expense's uuid or map; an unknown one opens a new expense.
     Q_INVOKABLE void open(const QVariant& existing);

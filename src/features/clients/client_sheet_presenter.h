@@ -21,7 +21,7 @@
 // sync while it is open changes nothing on it. Its verbs never throw: a
 // failure is a debug line and the report "common.error_failed"; a link the
 // system will not open reports "clients.contact_failed".
-class ClientSheetModel : public QObject {
+class ClientSheetPresenter : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString clientUuid READ clientUuid WRITE setClientUuid NOTIFY snapshotChanged)
@@ -40,7 +40,7 @@ class ClientSheetModel : public QObject {
     Q_PROPERTY(bool exporting READ exporting NOTIFY exportingChanged)
 
   public:
-    explicit ClientSheetModel(QObject *parent = nullptr);
+    explicit ClientSheetPresenter(QObject *parent = nullptr);
 
     [[nodiscard]] QString clientUuid() const { return m_uuid; }
     void setClientUuid(const QString& uuid);

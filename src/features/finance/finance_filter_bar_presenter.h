@@ -11,7 +11,7 @@
 // the client and project pickers. It follows the shared filter, the client and
 // project lists and the language. A chosen client or project that is no
 // longer offered is reset one event-loop turn later, if the bar still exists.
-class FinanceFilterBarState : public QObject {
+class FinanceFilterBarPresenter : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(int activeCount READ activeCount NOTIFY changed)
@@ -28,7 +28,7 @@ class FinanceFilterBarState : public QObject {
     Q_PROPERTY(QVariant projectValue READ projectValue NOTIFY changed)
 
   public:
-    explicit FinanceFilterBarState(QObject *parent = nullptr);
+    explicit FinanceFilterBarPresenter(QObject *parent = nullptr);
 
     [[nodiscard]] int activeCount() const;
     // {period, label, selected} in period order.
