@@ -6,6 +6,7 @@
 #include "core/repos/repos.h"
 #include "core/utils/formats.h"
 #include "core/widgets/option_filter.h"
+#include "core/widgets/picker_options.h"
 
 #include <QColor>
 #include <QTimer>
@@ -14,10 +15,6 @@ namespace {
 
 QVariant variantOf(const std::optional<QString>& uuid) {
     return uuid ? QVariant(*uuid) : QVariant::fromValue(nullptr);
-}
-
-QVariantMap option(const QVariant& value, const QString& label) {
-    return {{QStringLiteral("value"), value}, {QStringLiteral("label"), label}};
 }
 
 const FinanceFilter& filter() {
@@ -43,21 +40,25 @@ void FinanceFilterBarPresenter::rebuild() {
     const auto clients = clientsRepoProvider().list();
     const auto projects = projectsRepoProvider().list();
 
-    m_clientOptions = {
-        option(QVariant::fromValue(nullptr), Localization::text("reports.all_clients"))};
-    for (const Client& client : *clients) m_clientOptions.append(option(client.uuid, client.name));
+    // A null none: the filter's value reads as null too.
+    m_clientOptions =
+        PickerOptions()
+            .none(Localization::text("reports.all_clients"), QVariant::fromValue(nullptr))
+            .records(*clients, [](const Client& c) { return c.name; })
+            .list();
     const bool clientExists = findByUuid(*clients, value.clientUuid).has_value();
     const std::optional<QString> client = clientExists ? value.clientUuid : std::nullopt;
     m_clientValue = variantOf(client);
 
-    m_projectOptions = {
-        option(QVariant::fromValue(nullptr), Localization::text("reports.all_projects"))};
+    PickerOptions projectOptions;
+    projectOptions.none(Localization::text("reports.all_projects"), QVariant::fromValue(nullptr));
     bool projectOffered = false;
     for (const Project& project : *projects) {
         if (client && project.clientUuid != client) continue;
-        m_projectOptions.append(option(project.uuid, project.title));
+        projectOptions.add(project.uuid, project.title);
         if (project.uuid == value.projectUuid) projectOffered = true;
     }
+    m_projectOptions = projectOptions.list();
     m_projectValue = variantOf(projectOffered ? value.projectUuid : std::nullopt);
     QVariantList shown{activeCount(),    periodChips(), custom(),        startText(),
                        endText(),        statusChips(), m_clientOptions, m_clientValue,

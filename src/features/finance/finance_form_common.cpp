@@ -3,6 +3,7 @@
 #include "core/l10n/localization.h"
 #include "core/repos/repos.h"
 #include "core/utils/formats.h"
+#include "core/widgets/picker_options.h"
 
 #include <QJSValue>
 #include <QVariantMap>
@@ -11,17 +12,9 @@ namespace FinanceForm {
 
 namespace {
 
-QVariantMap option(const QVariant& value, const QString& label) {
-    return {{QStringLiteral("value"), value}, {QStringLiteral("label"), label}};
-}
-
 template <class T, class Label>
 QVariantList optionsOf(const std::vector<T>& list, const char *noneKey, Label&& label) {
-    QVariantList options;
-    options.reserve(qsizetype(list.size()) + 1);
-    options.append(option(QVariant(), Localization::text(noneKey)));
-    for (const T& item : list) options.append(option(item.uuid, label(item)));
-    return options;
+    return PickerOptions().none(Localization::text(noneKey)).records(list, label).list();
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "core/utils/device_clock.h"
 #include "core/utils/logging.h"
 #include "core/utils/property_update.h"
+#include "core/widgets/picker_options.h"
 #include "core/widgets/snack_host.h"
 #include "core/widgets/text_limit.h"
 
@@ -15,10 +16,6 @@ namespace {
 bool offeredFor(ProjectStatus status) {
     return status == ProjectStatus::lead || status == ProjectStatus::active ||
            status == ProjectStatus::paused || status == ProjectStatus::review;
-}
-
-QVariantMap option(const QVariant& value, const QString& label) {
-    return {{QStringLiteral("value"), value}, {QStringLiteral("label"), label}};
 }
 
 }  // namespace
@@ -44,25 +41,25 @@ void NoteEditor::setExisting(const QString& uuid) {
 }
 
 void NoteEditor::readProjects() {
-    QVariantList options{
-        option(QVariant::fromValue(nullptr), Localization::text("tasks.no_project"))};
+    PickerOptions options;
+    options.none(Localization::text("tasks.no_project"), QVariant::fromValue(nullptr));
     bool linkedOffered = m_projectUuid.isEmpty();
     const auto& projects = projectsRepoProvider().items();
     for (const Project& p : projects) {
         if (!offeredFor(p.status)) continue;
-        options.append(option(p.uuid, p.title));
+        options.add(p.uuid, p.title);
         if (p.uuid == m_projectUuid) linkedOffered = true;
     }
     if (!linkedOffered) {
         // A finished project stays selectable for its own notes; a deleted
         // one is dropped, and saving then removes the link.
         if (const auto linked = projectsRepoProvider().byUuid(m_projectUuid)) {
-            options.append(option(linked->uuid, linked->title));
+            options.add(linked->uuid, linked->title);
         } else {
             m_projectUuid.clear();
         }
     }
-    m_options = options;
+    m_options = options.list();
 }
 
 void NoteEditor::setTitle(const QString& title) {

@@ -11,6 +11,7 @@
 #include "core/utils/property_update.h"
 #include "core/utils/screen_call.h"
 #include "core/widgets/money_input_formatter.h"
+#include "core/widgets/picker_options.h"
 
 #include <QCoroSignal>
 
@@ -139,18 +140,11 @@ QVariant ProjectFormController::clientValue() const {
 }
 
 QVariantList ProjectFormController::clientOptions() const {
-    const auto& clients = clientsRepoProvider().items();
-    QVariantList options;
-    options.reserve(qsizetype(clients.size()) + 1);
-    options.append(QVariantMap{{QStringLiteral("value"), QVariant()},
-                               {QStringLiteral("label"), Localization::text("projects.no_client")},
-                               {QStringLiteral("subtitle"), QString()}});
-    for (const Client& client : clients) {
-        options.append(QVariantMap{{QStringLiteral("value"), client.uuid},
-                                   {QStringLiteral("label"), client.name},
-                                   {QStringLiteral("subtitle"), client.company}});
-    }
-    return options;
+    PickerOptions options;
+    options.none(Localization::text("projects.no_client"));
+    for (const Client& client : clientsRepoProvider().items())
+        options.add(client.uuid, client.name, client.company);
+    return options.list();
 }
 
 void ProjectFormController::clientCreated(const QVariant& uuid) {

@@ -8,6 +8,7 @@
 #include "core/utils/formats.h"
 #include "core/utils/logging.h"
 #include "core/utils/search_query.h"
+#include "core/widgets/picker_options.h"
 
 #include <QSet>
 
@@ -44,12 +45,6 @@ const QVariantMap& blankCard() {
         {QStringLiteral("moneyLine"), QString()},
     };
     return blank;
-}
-
-QVariantMap option(const QVariant& value, const QString& label, const QString& subtitle = {}) {
-    QVariantMap out{{QStringLiteral("value"), value}, {QStringLiteral("label"), label}};
-    if (!subtitle.isEmpty()) out.insert(QStringLiteral("subtitle"), subtitle);
-    return out;
 }
 
 QVariantMap metaSpan(const QString& kind, const QString& text, const QColor& color, bool bold,
@@ -245,22 +240,20 @@ void ProjectsListModel::setFadedColor(const QColor& color) {
 }
 
 QVariantList ProjectsListModel::statusOptions() const {
-    QVariantList out{option(QVariant(), Localization::text("common.all"))};
-    for (ProjectStatus s : enumValues<ProjectStatus>())
-        out.append(option(enumName(s), projectStatusLabel(s)));
-    return out;
+    PickerOptions out;
+    out.none(Localization::text("common.all"));
+    for (ProjectStatus s : enumValues<ProjectStatus>()) out.add(enumName(s), projectStatusLabel(s));
+    return out.list();
 }
 
 QVariantList ProjectsListModel::clientOptions() const {
     if (!m_clientOptions.isEmpty()) return m_clientOptions;
-    const auto& clients = clientsRepoProvider().items();
-    QVariantList out;
-    out.reserve(qsizetype(clients.size()) + 1);
-    out.append(option(QVariant(), Localization::text("reports.all_clients")));
-    for (const Client& c : clients) out.append(option(c.uuid, c.name, c.company));
+    PickerOptions out;
+    out.none(Localization::text("reports.all_clients"));
+    for (const Client& c : clientsRepoProvider().items()) out.add(c.uuid, c.name, c.company);
     // Made once per change of the clients or the language.
-    m_clientOptions = out;
-    return out;
+    m_clientOptions = out.list();
+    return m_clientOptions;
 }
 
 void ProjectsListModel::clearFilters() {

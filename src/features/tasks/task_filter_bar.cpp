@@ -4,6 +4,7 @@
 #include "core/repos/repos.h"
 #include "core/utils/formats.h"
 #include "core/widgets/option_filter.h"
+#include "core/widgets/picker_options.h"
 #include "features/tasks/task_calls.h"
 #include "features/tasks/task_filter_controller.h"
 
@@ -26,10 +27,6 @@ QDateTime dateOf(const QVariant& value) {
 
 const TaskFilter& filter() {
     return taskFilterProvider().filter();
-}
-
-QVariantMap option(const QVariant& value, const QString& label) {
-    return {{QStringLiteral("value"), value}, {QStringLiteral("label"), label}};
 }
 
 }  // namespace
@@ -118,20 +115,21 @@ QVariant TaskFilterBarPresenter::customEnd() const {
 }
 
 QVariantList TaskFilterBarPresenter::clientOptions() const {
-    QVariantList out{option(QVariant(), Localization::text("reports.all_clients"))};
-    for (const Client& client : clientsRepoProvider().items())
-        out.append(option(client.uuid, client.name));
-    return out;
+    return PickerOptions()
+        .none(Localization::text("reports.all_clients"))
+        .records(clientsRepoProvider().items(), [](const Client& c) { return c.name; })
+        .list();
 }
 
 QVariantList TaskFilterBarPresenter::projectOptions() const {
-    QVariantList out{option(QVariant(), Localization::text("reports.all_projects"))};
+    PickerOptions out;
+    out.none(Localization::text("reports.all_projects"));
     const auto client = effectiveClient();
     for (const Project& project : projectsRepoProvider().items()) {
         if (client && project.clientUuid != client) continue;
-        out.append(option(project.uuid, project.title));
+        out.add(project.uuid, project.title);
     }
-    return out;
+    return out.list();
 }
 
 QVariant TaskFilterBarPresenter::client() const {

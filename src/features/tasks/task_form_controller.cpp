@@ -10,6 +10,7 @@
 #include "core/utils/formats.h"
 #include "core/utils/logging.h"
 #include "core/utils/property_update.h"
+#include "core/widgets/picker_options.h"
 #include "features/tasks/task_attachments.h"
 #include "features/tasks/time_entry_sums.h"
 
@@ -237,11 +238,7 @@ QVariantList TaskFormController::attachmentsValue() const {
 }
 
 QVariantList TaskFormController::projectOptions() const {
-    QVariantList out;
-    for (const Project& p : m_choices)
-        out.append(
-            QVariantMap{{QStringLiteral("value"), p.uuid}, {QStringLiteral("label"), p.title}});
-    return out;
+    return PickerOptions().records(m_choices, [](const Project& p) { return p.title; }).list();
 }
 
 QString TaskFormController::projectTitle() const {
