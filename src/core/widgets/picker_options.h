@@ -4,7 +4,6 @@
 #include <QVariant>
 #include <QVariantList>
 
-#include <vector>
 
 // Builds the option list a picker takes, in the shape OptionFilter reads:
 // {value, label} maps, with "subtitle" only when there is one.
@@ -20,8 +19,8 @@ class PickerOptions {
     PickerOptions& none(const QString& label, const QVariant& value = QVariant());
     PickerOptions& add(const QVariant& value, const QString& label, const QString& subtitle = {});
     // Records by uuid, labelled by labelOf(record).
-    template <class T, class LabelOf>
-    PickerOptions& records(const std::vector<T>& items, LabelOf&& labelOf);
+    template <class List, class LabelOf>
+    PickerOptions& records(const List& items, LabelOf&& labelOf);
 
     [[nodiscard]] QVariantList list() const { return m_options; }
 
@@ -29,9 +28,9 @@ class PickerOptions {
     QVariantList m_options;
 };
 
-template <class T, class LabelOf>
-PickerOptions& PickerOptions::records(const std::vector<T>& items, LabelOf&& labelOf) {
+template <class List, class LabelOf>
+PickerOptions& PickerOptions::records(const List& items, LabelOf&& labelOf) {
     m_options.reserve(m_options.size() + qsizetype(items.size()));
-    for (const T& item : items) add(item.uuid, labelOf(item));
+    for (const auto& item : items) add(item.uuid, labelOf(item));
     return *this;
 }

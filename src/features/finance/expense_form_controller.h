@@ -43,6 +43,7 @@ class ExpenseFormController : public FinanceRecordFormController {
     [[nodiscard]] int category() const { return int(m_category); }
     void setCategory(int category);
     [[nodiscard]] QVariantList categoryOptions() const;
+    using FinanceRecordFormController::setBusy;
 
   signals:
     void categoryChanged();

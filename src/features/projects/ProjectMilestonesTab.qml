@@ -21,6 +21,7 @@ Item {
     ProjectPartSection {
         id: part
         rows: milestones
+        question: milestones.question
         page: root.page
         projectUuid: root.projectUuid
         table: "milestones"

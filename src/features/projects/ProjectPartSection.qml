@@ -7,8 +7,9 @@ import Korvalt
 Item {
     id: section
 
-    // The row model: its question, failed(key) reports and rows.
+    // The row model, whose failed(key) reports are shown, and its question.
     required property QtObject rows
+    required property ViewQuestion question
     required property Item page
     required property string projectUuid
     // The store's table the delete removes from.
@@ -27,9 +28,9 @@ Item {
 
     ReportToasts { source: section.rows }
     Connections {
-        target: section.rows.question
+        target: section.question
         function onAsked(message: string, destructive: bool) {
-            Ui.confirm(section.page, message, {}, yes => section.rows.question.answer(yes === true))
+            Ui.confirm(section.page, message, {}, yes => section.question.answer(yes === true))
         }
     }
 }

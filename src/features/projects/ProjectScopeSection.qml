@@ -22,6 +22,7 @@ ColumnLayout {
     ProjectPartSection {
         id: part
         rows: changes
+        question: changes.question
         page: root.page
         projectUuid: root.projectUuid
         table: "scope_changes"
