@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/forms/record_form_controller.h"
+#include "core/utils/record_form_controller.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QString>

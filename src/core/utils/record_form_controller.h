@@ -94,8 +94,8 @@ QCoro::Task<bool> RecordFormController::saveWithTask(Make make) {
     // Made before it is awaited: this compiler destroys a temporary inside a
     // co_await expression twice.
     auto work = make();
-    const auto done =
-        co_await ScreenCall::run(this, std::move(work), {.what = m_what, .toastKey = "common.error_failed"});
+    const auto done = co_await ScreenCall::run(this, std::move(work),
+                                               {.what = m_what, .toastKey = "common.error_failed"});
     if (done.gone()) co_return false;
     if (!done) {
         setBusy(false);
