@@ -4,7 +4,6 @@
 #include <QVariant>
 #include <QVariantList>
 
-
 // Builds the option list a picker takes, in the shape OptionFilter reads:
 // {value, label} maps, with "subtitle" only when there is one.
 //     PickerOptions()
