@@ -10,6 +10,7 @@
 #include "core/utils/screen_call.h"
 #include "core/widgets/snack_host.h"
 #include "features/finance/finance_exports.h"
+#include "features/finance/finance_form_common.h"
 #include "features/finance/finance_lists.h"
 
 #include <QQuickItem>
@@ -19,7 +20,6 @@ namespace {
 const QString kReceived = QStringLiteral("#1DB954");
 const QString kRemaining = QStringLiteral("#F59E0B");
 const QString kExpense = QStringLiteral("#C2410C");
-const QString kDot = QStringLiteral(" \u00B7 ");
 
 QString t(const char *key) {
     return Localization::text(key);
@@ -189,7 +189,7 @@ QList<RowListModel::Row> FinanceListTab::invoiceRows(const FinanceScope& scope) 
             {.kind = QStringLiteral("invoice"),
              .uuid = invoice.uuid,
              .title = invoice.number,
-             .subtitle = line.join(kDot),
+             .subtitle = FinanceForm::dottedLine(line),
              .amountText = moneyWithUnit(invoice.total()),
              .receivedText = receivedLabel + Formats::money(m_invoices.receivedFor(invoice)),
              .remainingText = remainingLabel + Formats::money(left),

@@ -19,8 +19,11 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextLayout>
 
 #include <memory>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -72,6 +75,8 @@ class TestFinanceLists : public QObject {
     void shownVoidedInvoiceCountsInTheTotal();
     void effectiveStatusShowsOverdueButNotForPaid();
     void cardLineNamesTheClientRecordOrTheStoredName();
+    void aCardLineReadsInTheInterfacesDirectionWhateverTheClientsName_data();
+    void aCardLineReadsInTheInterfacesDirectionWhateverTheClientsName();
     void invoicesAreNewestFirst();
     void savedPaymentChangesOneRow();
     void filterChangesKeepTheFilterRowAndItsState();
@@ -192,6 +197,57 @@ void TestFinanceLists::cardLineNamesTheClientRecordOrTheStoredName() {
     QCOMPARE(valueOf(rows, uuidOf(1), "subtitle").toString(), QStringLiteral("Ali · Jan 5, 2026"));
     QCOMPARE(valueOf(rows, uuidOf(2), "subtitle").toString(), QStringLiteral("Sara · Jan 5, 2026"));
     QCOMPARE(valueOf(rows, uuidOf(3), "subtitle").toString(), QStringLiteral("Jan 5, 2026"));
+}
+
+void TestFinanceLists::aCardLineReadsInTheInterfacesDirectionWhateverTheClientsName_data() {
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("name");
+    const QString persian = u"\u0645\u0631\u06CC\u0645 \u06A9\u0631\u06CC\u0645\u06CC"_s;
+    QTest::newRow("fa, Latin name") << "fa"
+                                    << "Ali Rezaei";
+    QTest::newRow("fa, Latin name with digits") << "fa"
+                                                << "Studio 24";
+    QTest::newRow("fa, Persian name") << "fa" << persian;
+    QTest::newRow("en, Persian name") << "en" << persian;
+    QTest::newRow("tr, Persian name") << "tr" << persian;
+    QTest::newRow("fr, Latin name") << "fr"
+                                    << "Ali Rezaei";
+}
+
+// The name first, then the whole date, in the interface's reading order.
+void TestFinanceLists::aCardLineReadsInTheInterfacesDirectionWhateverTheClientsName() {
+    QFETCH(QString, language);
+    QFETCH(QString, name);
+    localizationProvider().setLanguage(language);
+    const bool rtl = language == QLatin1String("fa");
+    Client client;
+    client.uuid = uuidOf(50);
+    client.name = name;
+    clientsRepoProvider().save(client);
+    const Invoice invoice = testInvoice(1, 100, InvoiceStatus::sent, 50);
+    invoicesRepoProvider().save(invoice);
+
+    FinanceListTab tab;
+    const QString line = valueOf(*tab.rows(), uuidOf(1), "subtitle").toString();
+    const QString date = Formats::date(invoice.issueDate);
+    const qsizetype nameAt = line.indexOf(name);
+    const qsizetype dateAt = line.indexOf(date);
+    QVERIFY2(nameAt >= 0 && dateAt > nameAt, qPrintable(line));
+    // The line's own direction, as a label lays it out.
+    QCOMPARE(line.isRightToLeft(), rtl);
+    QTextLayout layout(line);
+    layout.beginLayout();
+    QTextLine row = layout.createLine();
+    row.setLineWidth(4000);
+    layout.endLayout();
+    // Every character of the date stands past the name's first one, on the
+    // reading side: a torn date has its day before the name.
+    const qreal nameX = row.cursorToX(nameAt + 1);
+    for (qsizetype i = dateAt + 1; i < dateAt + date.size(); ++i) {
+        const qreal x = row.cursorToX(i);
+        QVERIFY2(rtl ? x < nameX : x > nameX,
+                 qPrintable(QStringLiteral("%1 at %2").arg(line).arg(i)));
+    }
 }
 
 void TestFinanceLists::invoicesAreNewestFirst() {
