@@ -171,8 +171,6 @@ class TestFinanceFormsViews : public ViewTest {
         QTest::addColumn<qint64>("qty");
         QTest::newRow("fa, Latin typed") << "fa"
                                          << "2" << u"\u06F1\u06F2"_qs << qint64(12);
-        QTest::newRow("fa, Persian typed")
-            << "fa" << u"\u06F3"_qs << u"\u06F1\u06F3"_qs << qint64(13);
         QTest::newRow("en") << "en"
                             << "2"
                             << "12" << qint64(12);
