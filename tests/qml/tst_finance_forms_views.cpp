@@ -164,6 +164,57 @@ class TestFinanceFormsViews : public ViewTest {
         grab(QStringLiteral("invoice-paid-%1.png").arg(language));
     }
 
+    void theItemQuantityIsWrittenInTheInterfacesDigits_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<qint64>("qty");
+        QTest::newRow("fa, Latin typed") << "fa"
+                                         << "2" << u"\u06F1\u06F2"_qs << qint64(12);
+        QTest::newRow("en") << "en"
+                            << "2"
+                            << "12" << qint64(12);
+        QTest::newRow("tr") << "tr"
+                            << "4"
+                            << "14" << qint64(14);
+        QTest::newRow("fr") << "fr"
+                            << "0"
+                            << "10" << qint64(10);
+    }
+    void theItemQuantityIsWrittenInTheInterfacesDigits() {
+        QFETCH(QString, language);
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        QFETCH(qint64, qty);
+        useLanguage(language);
+        showWindow();
+        if (QTest::currentTestFailed()) return;
+        call("openInvoice", QString(), uuidOf(10));
+        QTRY_VERIFY(settled(QStringLiteral("invoiceFormScreen")));
+        QQuickItem *screen = findVisible(root(), QStringLiteral("invoiceFormScreen"));
+        auto *form = screen->findChild<InvoiceFormModel *>();
+        QVERIFY(form);
+        QVERIFY(QMetaObject::invokeMethod(screen, "addItem"));
+        QTRY_VERIFY(settled(QStringLiteral("itemAddButton")));
+        QTRY_VERIFY(findVisible(root(), QStringLiteral("itemTitleField"))->hasActiveFocus());
+        typeText(m_window.get(), QStringLiteral("Hosting"));
+
+        // The starting quantity is written as the price beside it is.
+        QQuickItem *qtyField = findVisible(root(), QStringLiteral("itemQtyField"));
+        QCOMPARE(qtyField->property("text").toString(), Formats::number(1));
+        qtyField->forceActiveFocus();
+        QTest::keyClick(m_window.get(), Qt::Key_End);
+        typeText(m_window.get(), typed);
+        QCOMPARE(qtyField->property("text").toString(), shown);
+
+        findVisible(root(), QStringLiteral("itemPriceField"))->forceActiveFocus();
+        typeText(m_window.get(), QStringLiteral("1000"));
+        clickItem(m_window.get(), findVisible(root(), QStringLiteral("itemAddButton")));
+        QTRY_COMPARE(form->itemCount(), 1);
+        QCOMPARE(form->itemList().front().qty, qty);
+        QCOMPARE(form->total(), qty * 1000);
+    }
+
     void tilesAndTheExpenseSheetInBothDirections_data() {
         QTest::addColumn<QString>("language");
         QTest::newRow("en") << "en";

@@ -106,6 +106,24 @@ class TestNotesViews : public ViewTest {
         QCOMPARE(item("searchInput")->property("text").toString(), QString());
     }
 
+    void aCardsTextStandsAtTheCardsStart_data() { languages_data(); }
+    // A Latin title and body under fa too: the layout's direction decides, not the text's.
+    void aCardsTextStandsAtTheCardsStart() {
+        QFETCH(QString, language);
+        givenNoteBeforeMount = true;
+        openNotes(language);
+        QQuickItem *card = nullptr;
+        QTRY_VERIFY((card = item("note-" + kNote)));
+        const int start = int(rightToLeft() ? Qt::AlignRight : Qt::AlignLeft);
+        for (const char *name : {"noteTitle", "notePreview"}) {
+            QQuickItem *text = findVisible(card, QString::fromLatin1(name));
+            QVERIFY2(text, name);
+            QCOMPARE(
+                text->property("effectiveHorizontalAlignment").toInt() & Qt::AlignHorizontal_Mask,
+                start);
+        }
+    }
+
   private:
     void openNotes(const QString& language) {
         useLanguage(language);

@@ -17,6 +17,7 @@
 #include "support/test_images.h"
 #include "support/view_test.h"
 
+#include <QFont>
 #include <QQmlContext>
 #include <QQmlExpression>
 #include <QQuickItem>
@@ -169,6 +170,26 @@ class TestProjectTabsViews : public ViewTest {
         QTRY_VERIFY(!item("file-" + kPdf));
         QCOMPARE(tasksRepoProvider().byUuid(kOpenTask)->attachments.size(), 1);
 
+        scrollAndLeave("projectTaskList");
+    }
+
+    void thePicturePreviewNamesItsFileInTheAppsFont_data() { languages(); }
+    void thePicturePreviewNamesItsFileInTheAppsFont() {
+        QFETCH(QString, language);
+        openProjectOn(language, TasksTab);
+        QQuickItem *image = item("file-" + kImage);
+        QVERIFY(image);
+        click(image);
+        QTRY_VERIFY(previewOf(image) && previewOf(image)->property("opened").toBool());
+        auto *header = previewOf(image)->property("header").value<QQuickItem *>();
+        QQuickItem *name = header ? findVisible(header, "attachmentPreviewName") : nullptr;
+        QVERIFY(name);
+        QCOMPARE(name->property("text").toString(), QStringLiteral("logo.png"));
+        // The bundled face of the language, never the system's fallback.
+        QCOMPARE(name->property("font").value<QFont>().family(),
+                 localizationProvider().fontFamily());
+        QMetaObject::invokeMethod(previewOf(image), "close");
+        QTRY_VERIFY(!previewOf(image)->property("visible").toBool());
         scrollAndLeave("projectTaskList");
     }
 

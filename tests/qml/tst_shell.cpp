@@ -28,6 +28,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 class TestShell : public ViewTest {
@@ -56,6 +57,8 @@ class TestShell : public ViewTest {
     void theShellHoldsItsWindowsToastHost();
     void toastsStayBesideTheRail_data();
     void toastsStayBesideTheRail();
+    void toastsKeepToThePageBodysWidth_data();
+    void toastsKeepToThePageBodysWidth();
     void tabReachesEverySettingsRowInOrderAndInSight_data();
     void tabReachesEverySettingsRowInOrderAndInSight();
     void addButtonSitsAtTheEndCorner_data();
@@ -433,6 +436,44 @@ void TestShell::toastsStayBesideTheRail() {
                                                              .arg(railRect.left())
                                                              .arg(railRect.right())));
     QVERIFY(toastRect.width() > 600);
+    snackHostProvider().dismiss(snackHostProvider().toastId());
+}
+
+void TestShell::toastsKeepToThePageBodysWidth_data() {
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<int>("width");
+    for (const char *language : {"en", "fa"}) {
+        for (int width : {820, 1200, 2400})
+            QTest::addRow("%s, %d", language, width) << QString::fromLatin1(language) << width;
+    }
+}
+
+// A toast spans the page body less its margins and stands centred on it,
+// however wide the window grows.
+void TestShell::toastsKeepToThePageBodysWidth() {
+    QFETCH(QString, language);
+    QFETCH(int, width);
+    useLanguage(language);
+    mount(width);
+    // The body's space: the window, or what lies beside the rail and its hairline.
+    qreal left = 0;
+    qreal right = width;
+    if (QQuickItem *rail = shown("navRail")) {
+        const QRectF railRect = rail->mapRectToScene(QRectF(0, 0, rail->width(), rail->height()));
+        if (rightToLeft())
+            right = railRect.left() - 1;
+        else
+            left = railRect.right() + 1;
+    }
+    const qreal bodyWidth = std::min<qreal>(right - left, 1150);
+    snackHostProvider().showSnack(QStringLiteral("Saved"));
+    QQuickItem *toast = nullptr;
+    QTRY_VERIFY((toast = shown("snackMessage")) != nullptr);
+    while (toast && !toast->inherits("QQuickPopupItem")) toast = toast->parentItem();
+    QVERIFY(toast);
+    const QRectF toastRect = toast->mapRectToScene(QRectF(0, 0, toast->width(), toast->height()));
+    QCOMPARE(toastRect.width(), bodyWidth - 24);
+    QCOMPARE(toastRect.center().x(), (left + right) / 2);
     snackHostProvider().dismiss(snackHostProvider().toastId());
 }
 

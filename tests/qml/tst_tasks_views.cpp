@@ -14,6 +14,8 @@
 
 #include <memory>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 const QString kProject = QStringLiteral("11111111-1111-4111-8111-111111111111");
@@ -59,6 +61,8 @@ class TestTasksViews : public ViewTest {
     void aCardHeldStillWhileTheBoardScrollsLandsOnTheColumnUnderIt_data();
     void aCardHeldStillWhileTheBoardScrollsLandsOnTheColumnUnderIt();
     void aSwipedCardAsksThenDeletesWithUndo();
+    void aCardsTitleStandsAtTheCardsStart_data();
+    void aCardsTitleStandsAtTheCardsStart();
 
   private:
     void mount(const QString& language);
@@ -112,6 +116,45 @@ void TestTasksViews::anEmptyRepositoryShowsOnlyTheEmptyStateAndTheButton() {
     QVERIFY(item("taskFilterBar"));
     QVERIFY(!item("tasksEmpty"));
     QTRY_VERIFY(item("task-" + uuidOf(1)));
+}
+
+void TestTasksViews::aCardsTitleStandsAtTheCardsStart_data() {
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<int>("view");
+    for (const char *language : {"en", "fa"}) {
+        for (const auto& [name, title] : {std::pair{"Latin", u"Logo for the shop"_s},
+                                          std::pair{"Persian", u"لوگوی فروشگاه"_s}}) {
+            for (const auto& [where, view] :
+                 {std::pair{"today", TasksView::Today}, std::pair{"board", TasksView::Board},
+                  std::pair{"all", TasksView::All}}) {
+                QTest::addRow("%s, %s title, %s", language, name, where)
+                    << QString::fromLatin1(language) << title << int(view);
+            }
+        }
+    }
+}
+
+// The title follows the layout's direction, not its own text's.
+void TestTasksViews::aCardsTitleStandsAtTheCardsStart() {
+    QFETCH(QString, language);
+    QFETCH(QString, title);
+    QFETCH(int, view);
+    mount(language);
+    givenTask(1, TaskStatus::todo, title);
+    tasksViewProvider().setView(TasksView(view));
+    QString error;
+    m_window = m_view->mount(QSize(900, 800), &error);
+    QVERIFY2(m_window, qPrintable(error));
+    homeTabProvider().setTab(2);
+    QQuickItem *card = nullptr;
+    QTRY_VERIFY((card = item("task-" + uuidOf(1))));
+    QQuickItem *shown = findVisible(card, QStringLiteral("taskTitle"));
+    QVERIFY(shown);
+    QCOMPARE(shown->property("text").toString(), title);
+    const int alignment =
+        shown->property("effectiveHorizontalAlignment").toInt() & Qt::AlignHorizontal_Mask;
+    QCOMPARE(alignment, int(rightToLeft() ? Qt::AlignRight : Qt::AlignLeft));
 }
 
 void TestTasksViews::aHeldCardDraggedToAnotherColumnTakesItsStatus_data() {

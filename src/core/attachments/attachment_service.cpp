@@ -319,7 +319,9 @@ QString AttachmentService::shownSize(qint64 n) {
     const char *unit = "common.size_b";
     if (n >= 1'048'576) {
         figure = QString::number(double(n) / 1'048'576.0, 'f', 1);
-        if (language != QLatin1String("fa")) figure.replace(u'.', QLocale(language).decimalPoint());
+        // The language's decimal sign: the Persian one (U+066B) under fa.
+        figure.replace(u'.', language == QLatin1String("fa") ? QString(QChar(0x066B))
+                                                             : QLocale(language).decimalPoint());
         unit = "common.size_mb";
     } else if (n >= 1024) {
         figure = QString::number(qint64(std::round(double(n) / 1024.0)));

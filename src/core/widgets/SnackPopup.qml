@@ -29,8 +29,9 @@ Popup {
     focus: false
     closePolicy: Popup.NoAutoClose
     z: 1000
-    x: areaX + 12
-    width: Math.max(0, areaWidth - 24)
+    // As wide as the page body at most and centred on it, as the lists are.
+    x: areaX + PageFrameMetrics.frameInset(areaWidth) + 12
+    width: Math.max(0, PageFrameMetrics.frameWidth(areaWidth) - 24)
     // The implicit height: the popup may shrink itself to fit, which must not move it.
     y: parent ? parent.height - implicitHeight - 12 - liftBy : 0
     padding: 0

@@ -77,6 +77,7 @@ Item {
                     Text {
                         objectName: "calendarRowTitle"
                         Layout.fillWidth: true
+                        horizontalAlignment: Text.AlignLeft
                         text: row.title
                         font.family: AppTheme.fontFamily
                         font.pixelSize: 15
@@ -88,6 +89,7 @@ Item {
                     Text {
                         objectName: "calendarRowSubtitle"
                         Layout.fillWidth: true
+                        horizontalAlignment: Text.AlignLeft
                         text: row.subtitle
                         font: AppTheme.bodySmall
                         color: AppTheme.alpha(AppTheme.onSurface, 60)

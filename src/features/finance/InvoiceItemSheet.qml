@@ -43,7 +43,9 @@ AppSheet {
                 objectName: "itemQtyField"
                 Layout.fillWidth: true
                 maxDigits: 6
-                text: "1"
+                // In the interface's digits, as the price beside it.
+                persianDigits: Localization.rtl
+                text: Formats.number(1)
                 LayoutMirroring.enabled: false
                 LayoutMirroring.childrenInherit: true
                 horizontalAlignment: TextInput.AlignLeft

@@ -92,7 +92,7 @@ ExpenseTileTexts expenseTileTexts(const Expense& expense, const std::vector<Proj
     if (const auto project = findByUuid(projects, expense.projectUuid))
         parts.append(project->title);
     if (!expense.note.isEmpty()) parts.append(expense.note);
-    t.subtitle = parts.join(QStringLiteral(" \u00B7 "));
+    t.subtitle = FinanceForm::dottedLine(parts);
     t.dateText = Formats::shortDate(expense.date);
     t.color = expenseCategoryColor(expense.category);
     return t;

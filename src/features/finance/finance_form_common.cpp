@@ -8,6 +8,8 @@
 #include <QJSValue>
 #include <QVariantMap>
 
+#include <algorithm>
+
 namespace FinanceForm {
 
 namespace {
@@ -65,6 +67,20 @@ QString signedMoneyText(qint64 amount) {
                                                : -amount)
                                         : amount;
     return (amount < 0 ? QStringLiteral("\u2212") : QStringLiteral("+")) + moneyText(magnitude);
+}
+
+QString dottedLine(const QStringList& parts) {
+    const bool rtl = Formats::isFa();
+    const auto foreign = [rtl](const QString& part) {
+        return std::any_of(part.begin(), part.end(), [rtl](QChar c) {
+            const QChar::Direction d = c.direction();
+            return rtl ? d == QChar::DirL : d == QChar::DirR || d == QChar::DirAL;
+        });
+    };
+    if (std::none_of(parts.begin(), parts.end(), foreign))
+        return parts.join(QStringLiteral(" \u00B7 "));
+    const QChar mark(rtl ? 0x200F : 0x200E);
+    return mark + parts.join(QString(u' ') + mark + QChar(0x00B7) + mark + u' ');
 }
 
 }  // namespace FinanceForm

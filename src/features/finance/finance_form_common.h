@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QVariantList>
 
@@ -45,5 +46,12 @@ template <class T>
 [[nodiscard]] QString moneyText(qint64 amount);
 // "+" or "−" (U+2212) directly before the grouped absolute amount, then the unit.
 [[nodiscard]] QString signedMoneyText(qint64 amount);
+
+// A card's line of parts joined by " · ". When a part is written in the other
+// direction (a Latin name under fa, a Persian one under en), the line starts
+// with the interface's direction mark and each dot stands between two: the
+// name would otherwise turn the line's direction and tear a date's day from
+// its month.
+[[nodiscard]] QString dottedLine(const QStringList& parts);
 
 }  // namespace FinanceForm

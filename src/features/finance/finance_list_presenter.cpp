@@ -9,6 +9,7 @@
 #include "core/utils/logging.h"
 #include "core/utils/screen_call.h"
 #include "features/finance/finance_exports.h"
+#include "features/finance/finance_form_common.h"
 #include "features/finance/finance_lists.h"
 
 namespace {
@@ -16,7 +17,6 @@ namespace {
 const QString kReceived = QStringLiteral("#1DB954");
 const QString kRemaining = QStringLiteral("#F59E0B");
 const QString kExpense = QStringLiteral("#C2410C");
-const QString kDot = QStringLiteral(" \u00B7 ");
 
 QString t(const char *key) {
     return Localization::text(key);
@@ -186,7 +186,7 @@ QList<RowListModel::Row> FinanceListPresenter::invoiceRows(const FinanceScope& s
             {.kind = QStringLiteral("invoice"),
              .uuid = invoice.uuid,
              .title = invoice.number,
-             .subtitle = line.join(kDot),
+             .subtitle = FinanceForm::dottedLine(line),
              .amountText = moneyWithUnit(invoice.total()),
              .receivedText = receivedLabel + Formats::money(m_invoices.receivedFor(invoice)),
              .remainingText = remainingLabel + Formats::money(left),

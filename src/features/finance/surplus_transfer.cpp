@@ -3,6 +3,7 @@
 #include "core/l10n/localization.h"
 #include "core/repos/repos.h"
 #include "core/utils/formats.h"
+#include "features/finance/finance_form_common.h"
 
 #include <QDebug>
 #include <QQmlEngine>
@@ -32,7 +33,7 @@ QString SurplusTargetModel::subtitleOf(const Invoice& invoice) const {
         parts.append(invoice.clientName);
     }
     parts.append(Formats::date(invoice.issueDate));
-    return parts.join(QStringLiteral(" · "));
+    return FinanceForm::dottedLine(parts);
 }
 
 void SurplusTargetModel::refreshSubtitles() {

@@ -115,6 +115,6 @@ QString ledgerChangeLabel(qint64 total, std::optional<qint64> previous) {
 
 QString ledgerLeadLabel(qint64 days) {
     if (days > 0)
-        return Localization::text("ledger.remind_days", {{"days", Formats::number(days)}});
+        return Localization::counted("ledger.remind_days", days, {{"days", Formats::number(days)}});
     return Localization::text("ledger.remind_on_day");
 }

@@ -77,6 +77,7 @@ SwipeDelegate {
             Text {
                 objectName: "noteTitle"
                 Layout.fillWidth: true
+                horizontalAlignment: Text.AlignLeft
                 text: root.title
                 font.family: AppTheme.titleSmall.family
                 font.pixelSize: AppTheme.titleSmall.pixelSize
@@ -95,6 +96,7 @@ SwipeDelegate {
         Text {
             objectName: "notePreview"
             Layout.fillWidth: true
+            horizontalAlignment: Text.AlignLeft
             Layout.leftMargin: 16
             Layout.rightMargin: 16
             Layout.bottomMargin: 14

@@ -135,8 +135,8 @@ QCoro::Task<void> ScopeChangesModel::approveTask(QString uuid) {
         const std::optional<QDateTime> due = m_project ? m_project->dueDate : std::nullopt;
         const qint64 days = current->extraDays;
         if (days > 0 && due) {
-            const QString message =
-                Localization::text("scope.push_due_confirm", {{"days", Formats::number(days)}});
+            const QString message = Localization::counted("scope.push_due_confirm", days,
+                                                          {{"days", Formats::number(days)}});
             const bool yes = co_await m_question->ask(message);
             if (!self) co_return;
             if (yes) {

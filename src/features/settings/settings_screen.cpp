@@ -17,6 +17,7 @@
 #include "core/utils/logging.h"
 #include "core/utils/property_update.h"
 
+#include <QLocale>
 #include <QUrl>
 
 namespace {
@@ -65,7 +66,9 @@ void SettingsScreenController::setToastHost(QObject *host) {
 QString SettingsScreenController::avatarLetter() const {
     const auto& user = sessionProvider().state().user;
     const QString first = user ? user->firstName.trimmed() : QString();
-    return first.isEmpty() ? kProductName.left(1) : first.left(1).toUpper();
+    if (first.isEmpty()) return kProductName.left(1);
+    // The language's own capitals: Turkish writes "i" as "İ".
+    return QLocale(localizationProvider().language()).toUpper(first.left(1));
 }
 
 QString SettingsScreenController::fullName() const {

@@ -125,10 +125,12 @@ ItemDelegate {
             LayoutMirroring.enabled: Localization.rtl
             LayoutMirroring.childrenInherit: true
             Text {
+                objectName: "attachmentPreviewName"
                 Layout.fillWidth: true
                 Layout.leftMargin: 16
                 horizontalAlignment: Text.AlignLeft
                 text: tileState.name
+                font.family: AppTheme.fontFamily
                 font.bold: true
                 elide: Text.ElideRight
                 maximumLineCount: 1
@@ -142,6 +144,7 @@ ItemDelegate {
                 anchors.centerIn: parent
                 visible: tileState.imageState === 3
                 text: Localization.t("tasks.attachment_failed")
+                font.family: AppTheme.fontFamily
                 color: AppTheme.onSurface
             }
             Flickable {

@@ -118,6 +118,7 @@ SwipeDelegate {
                 objectName: "taskTitle"
                 Layout.fillWidth: true
                 text: card.title
+                horizontalAlignment: Text.AlignLeft
                 maximumLineCount: 2
                 wrapMode: Text.Wrap
                 elide: Text.ElideRight

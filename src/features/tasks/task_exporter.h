@@ -41,7 +41,7 @@ class TaskExporter {
     // open ones in that order, then the done ones as listed.
     [[nodiscard]] static std::vector<TaskItem> select(const std::vector<TaskItem>& listed,
                                                       DoneChoice choice);
-    // "تسک‌ها" under fa, else "tasks".
+    // "کارها" under fa, else "tasks".
     [[nodiscard]] static QString baseName();
 
     [[nodiscard]] const std::vector<TaskItem>& selected() const { return m_selected; }

@@ -131,7 +131,9 @@ class TestAttachmentService : public QObject {
         QTest::newRow("fr kilobytes") << "fr" << qint64(1536) << "2 Ko";
         QTest::newRow("fr bytes") << "fr" << qint64(0) << "0 o";
         QTest::newRow("tr") << "tr" << qint64(1'048'576) << "1,0 MB";
-        QTest::newRow("fa") << "fa" << qint64(1'048'576) << u"۱.۰ MB"_qs;
+        QTest::newRow("fa megabytes") << "fa" << qint64(104'857'600) << u"۱۰۰٫۰ MB"_qs;
+        QTest::newRow("fa a fraction") << "fa" << qint64(1'572'864) << u"۱٫۵ MB"_qs;
+        QTest::newRow("fa kilobytes") << "fa" << qint64(1536) << u"۲ KB"_qs;
     }
     void shownSizesFollowTheLanguage() {
         QFETCH(QString, language);
@@ -204,7 +206,7 @@ class TestAttachmentService : public QObject {
         QTRY_VERIFY(!usage.loading());
         QVERIFY(!usage.failed());
         QCOMPARE(usage.ratio(), 0.25);
-        QCOMPARE(usage.limitText(), Formats::faDigitsIfFa(QStringLiteral("4.0 MB")));
+        QCOMPARE(usage.limitText(), Formats::isFa() ? u"۴٫۰ MB"_qs : u"4.0 MB"_qs);
     }
 
     void aStorageFigureOnScreenFollowsAnUploadAndADeletion() {

@@ -12,6 +12,7 @@
 
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextLayout>
 
 #include <memory>
 
@@ -161,6 +162,30 @@ class TestExpenseForm : public QObject {
         QFETCH(int, category);
         QFETCH(QString, color);
         QCOMPARE(expenseCategoryColor(ExpenseCategory(category)).name(), color);
+    }
+
+    // Read right to left, the Persian tile line names the category, the
+    // project, then the note: two Latin parts do not join into one run.
+    void persianTileLineKeepsItsPartsInOrder() {
+        localizationProvider().setLanguage(QStringLiteral("fa"));
+        saveProject(5, QStringLiteral("Site"));
+        const QString line =
+            expenseTileTexts(storedExpense(), projectsRepoProvider().items()).subtitle;
+        localizationProvider().setLanguage(QStringLiteral("en"));
+        const qsizetype site = line.indexOf(QStringLiteral("Site"));
+        const qsizetype note = line.indexOf(QStringLiteral("licence"));
+        QVERIFY(site >= 0 && note > site);
+        QVERIFY2(line.isRightToLeft(), qPrintable(line));
+        QTextLayout layout(line);
+        QTextOption option;
+        option.setTextDirection(Qt::RightToLeft);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        QTextLine row = layout.createLine();
+        row.setLineWidth(2000);
+        layout.endLayout();
+        // Inside each run, where a cursor has one place: after "S" and after "l".
+        QVERIFY2(row.cursorToX(note + 1) < row.cursorToX(site + 1), qPrintable(line));
     }
 
   private:

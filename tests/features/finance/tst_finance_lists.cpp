@@ -23,6 +23,8 @@
 
 #include <memory>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 const QDateTime kNow(QDate(2026, 3, 11), QTime(12, 0));
@@ -73,6 +75,8 @@ class TestFinanceLists : public QObject {
     void shownVoidedInvoiceCountsInTheTotal();
     void effectiveStatusShowsOverdueButNotForPaid();
     void cardLineNamesTheClientRecordOrTheStoredName();
+    void aCardLineReadsInTheInterfacesDirectionWhateverTheClientsName_data();
+    void aCardLineReadsInTheInterfacesDirectionWhateverTheClientsName();
     void invoicesAreNewestFirst();
     void savedPaymentChangesOneRow();
     void filterChangesKeepTheFilterRowAndItsState();
@@ -193,6 +197,51 @@ void TestFinanceLists::cardLineNamesTheClientRecordOrTheStoredName() {
     QCOMPARE(valueOf(rows, uuidOf(1), "subtitle").toString(), QStringLiteral("Ali · Jan 5, 2026"));
     QCOMPARE(valueOf(rows, uuidOf(2), "subtitle").toString(), QStringLiteral("Sara · Jan 5, 2026"));
     QCOMPARE(valueOf(rows, uuidOf(3), "subtitle").toString(), QStringLiteral("Jan 5, 2026"));
+}
+
+void TestFinanceLists::aCardLineReadsInTheInterfacesDirectionWhateverTheClientsName_data() {
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("name");
+    const QString persian = u"\u0645\u0631\u06CC\u0645 \u06A9\u0631\u06CC\u0645\u06CC"_s;
+    QTest::newRow("fa, Latin name") << "fa"
+                                    << "Ali Rezaei";
+    QTest::newRow("fa, Latin name with digits") << "fa"
+                                                << "Studio 24";
+    QTest::newRow("fa, Persian name") << "fa" << persian;
+    QTest::newRow("en, Persian name") << "en" << persian;
+    QTest::newRow("tr, Persian name") << "tr" << persian;
+    QTest::newRow("fr, Latin name") << "fr"
+                                    << "Ali Rezaei";
+}
+
+// The name first, then the whole date, in the interface's reading order.
+void TestFinanceLists::aCardLineReadsInTheInterfacesDirectionWhateverTheClientsName() {
+    QFETCH(QString, language);
+    QFETCH(QString, name);
+    localizationProvider().setLanguage(language);
+    const bool rtl = language == QLatin1String("fa");
+    Client client;
+    client.uuid = uuidOf(50);
+    client.name = name;
+    clientsRepoProvider().save(client);
+    const Invoice invoice = testInvoice(1, 100, InvoiceStatus::sent, 50);
+    invoicesRepoProvider().save(invoice);
+
+    FinanceListTab tab;
+    const QString line = valueOf(*tab.rows(), uuidOf(1), "subtitle").toString();
+    const QString date = Formats::date(invoice.issueDate);
+    const qsizetype nameAt = line.indexOf(name);
+    const qsizetype dateAt = line.indexOf(date);
+    QVERIFY2(nameAt >= 0 && dateAt > nameAt, qPrintable(line));
+    // The line's own direction, as a label lays it out.
+    QCOMPARE(line.isRightToLeft(), rtl);
+    // The strong character before the date reads in the interface's direction,
+    // so the date's digits keep to its month's side instead of the name's.
+    qsizetype before = dateAt - 1;
+    while (before > 0 && (line.at(before) == u' ' || line.at(before) == QChar(0x00B7))) --before;
+    const QChar::Direction direction = line.at(before).direction();
+    QVERIFY2(rtl ? direction == QChar::DirR || direction == QChar::DirAL : direction == QChar::DirL,
+             qPrintable(line));
 }
 
 void TestFinanceLists::invoicesAreNewestFirst() {

@@ -10,6 +10,8 @@
 
 #include <limits>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 void givenLanguage(const QString& code) {
@@ -116,6 +118,25 @@ class TestLedgerMonth : public QObject {
         QFETCH(std::optional<qint64>, previous);
         QFETCH(QString, label);
         QCOMPARE(ledgerChangeLabel(total, previous), label);
+    }
+
+    void leadLabelsReadTheCountsForm_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<qint64>("days");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("en one") << "en" << qint64(1) << "1 day before";
+        QTest::newRow("en more") << "en" << qint64(3) << "3 days before";
+        QTest::newRow("fr one") << "fr" << qint64(1) << "1 jour avant";
+        QTest::newRow("fr more") << "fr" << qint64(2) << "2 jours avant";
+        QTest::newRow("tr one") << "tr" << qint64(1) << u"1 gün önce"_s;
+        QTest::newRow("fa one") << "fa" << qint64(1) << u"۱ روز قبل"_s;
+    }
+    void leadLabelsReadTheCountsForm() {
+        QFETCH(QString, language);
+        QFETCH(qint64, days);
+        QFETCH(QString, label);
+        givenLanguage(language);
+        QCOMPARE(ledgerLeadLabel(days), label);
     }
 
     void changeLabelUsesPersianDigitsUnderFa() {

@@ -760,7 +760,7 @@ class TestProjectDetail : public QObject {
         QTest::newRow("en") << "en"
                             << "1.5 MB";
         QTest::newRow("fa") << "fa"
-                            << "۱.۵ MB";
+                            << "۱٫۵ MB";
     }
     void filesListOpenTasksFirstWithTheirSize() {
         QFETCH(QString, language);

@@ -19,6 +19,8 @@
 
 #include <memory>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 QString t(const QString& key, std::initializer_list<std::pair<QString, QString>> args = {}) {
@@ -48,6 +50,8 @@ class TestSettingsScreen : public QObject {
 
     void profileCardShowsNameAndSubtitle_data();
     void profileCardShowsNameAndSubtitle();
+    void avatarLetterIsCapitalisedAsTheLanguageWrites_data();
+    void avatarLetterIsCapitalisedAsTheLanguageWrites();
     void sameLanguageOrDismissedSheetSendsNothing_data();
     void sameLanguageOrDismissedSheetSendsNothing();
     void newLanguageSwitchesAndTellsTheServer();
@@ -145,6 +149,34 @@ void TestSettingsScreen::profileCardShowsNameAndSubtitle() {
     QCOMPARE(screen.avatarLetter(), letter);
     QCOMPARE(screen.fullName(), name);
     QCOMPARE(screen.profileSubtitle(), subtitle);
+}
+
+void TestSettingsScreen::avatarLetterIsCapitalisedAsTheLanguageWrites_data() {
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("firstName");
+    QTest::addColumn<QString>("letter");
+    QTest::newRow("tr dotted i") << "tr"
+                                 << "ilknur" << u"\u0130"_s;
+    QTest::newRow("tr dotless i") << "tr" << u"\u0131\u015F\u0131l"_s << "I";
+    QTest::newRow("en i") << "en"
+                          << "ilknur"
+                          << "I";
+    QTest::newRow("fr accent") << "fr" << u"\u00E9lodie"_s << u"\u00C9"_s;
+    QTest::newRow("fa") << "fa" << u"\u0633\u0627\u0631\u0627"_s << u"\u0633"_s;
+}
+
+void TestSettingsScreen::avatarLetterIsCapitalisedAsTheLanguageWrites() {
+    QFETCH(QString, language);
+    QFETCH(QString, firstName);
+    QFETCH(QString, letter);
+    localizationProvider().setLanguage(language);
+    Json user = userJson();
+    user["first_name"] = firstName.toStdString();
+    LocalStore::setSetting(SettingsKeys::key(SettingsKeys::user),
+                           QString::fromStdString(user.dump()));
+    m_env->dropHolders();
+    SettingsScreenController screen;
+    QCOMPARE(screen.avatarLetter(), letter);
 }
 
 void TestSettingsScreen::sameLanguageOrDismissedSheetSendsNothing_data() {
