@@ -11,6 +11,7 @@ Item {
     objectName: "dashboardScreen"
 
     DashboardPresenter { id: dash }
+    ReportToasts { source: dash }
 
     Component { id: reportsPage; ReportsScreen {} }
 
@@ -31,7 +32,7 @@ Item {
             objectName: "dashboardList"
             anchors.fill: parent
             refreshing: dash.refreshing
-            onRefreshRequested: if (!dash.refreshing) dash.sync(root)
+            onRefreshRequested: if (!dash.refreshing) dash.sync()
             model: 1
             delegate: ColumnLayout {
                 width: list.width
@@ -80,7 +81,7 @@ Item {
                             ToolTip.visible: hovered
                             ToolTip.text: Localization.t("dashboard.sync_now")
                             Accessible.name: Localization.t("dashboard.sync_now")
-                            onClicked: dash.sync(root)
+                            onClicked: dash.sync()
                         }
                         Badge {
                             objectName: "dashboardSyncBadge"

@@ -19,6 +19,7 @@ AppSheet {
         existing: sheet.existing
         onSaved: Ui.closeSheet(sheet, editor.uuid)
     }
+    ReportToasts { source: editor }
 
     // After the sheet has opened: focus set before that does not stay.
     Component.onCompleted: if (editor.isNew) Qt.callLater(() => titleField.forceActiveFocus())
@@ -82,6 +83,6 @@ AppSheet {
         objectName: "noteSaveButton"
         Layout.fillWidth: true
         text: Localization.t("common.save")
-        onClicked: editor.save(sheet)
+        onClicked: editor.save()
     }
 }

@@ -5,7 +5,6 @@
 #include "core/utils/device_clock.h"
 #include "core/utils/logging.h"
 #include "core/utils/property_update.h"
-#include "core/widgets/snack_host.h"
 #include "core/widgets/text_limit.h"
 
 #include <exception>
@@ -90,13 +89,12 @@ void NoteEditor::setBusy(bool busy) {
     updateProperty(m_busy, busy, this, &NoteEditor::busyChanged);
 }
 
-bool NoteEditor::save(QQuickItem *context) {
+bool NoteEditor::save() {
     if (m_busy) return false;
-    const auto host = SnackHost::capture(context);
     const QString title = m_title.trimmed();
     const QString body = m_body.trimmed();
     if (title.isEmpty() && body.isEmpty()) {
-        if (host) host->show(Localization::text("validation.note_empty"));
+        emit failed(QStringLiteral("validation.note_empty"));
         return false;
     }
     setBusy(true);
@@ -112,12 +110,12 @@ bool NoteEditor::save(QQuickItem *context) {
     } catch (const std::exception& e) {
         setBusy(false);
         qCDebug(lcUi).noquote() << "note save failed:" << e.what();
-        if (host) host->show(Localization::text("common.error_failed"));
+        emit failed(QStringLiteral("common.error_failed"));
         return false;
     } catch (...) {
         setBusy(false);
         qCDebug(lcUi).noquote() << "note save failed: unknown error";
-        if (host) host->show(Localization::text("common.error_failed"));
+        emit failed(QStringLiteral("common.error_failed"));
         return false;
     }
     emit saved();

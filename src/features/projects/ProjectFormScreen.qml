@@ -21,10 +21,12 @@ Page {
         onSaved: page.close()
         onCloseRequested: page.close()
         onConfirmRequested: message => Ui.confirm(page, message, {}, confirmed => form.answerConfirm(confirmed === true))
+        onTemplateApplied: message => Ui.showSnack(page, message)
     }
+    ReportToasts { source: form }
 
     function close() { if (page.StackView.view) page.StackView.view.pop() }
-    function pickTemplate() { ProjectSheets.pickProjectTemplate(page, uuid => form.applyTemplate(page, uuid)) }
+    function pickTemplate() { ProjectSheets.pickProjectTemplate(page, uuid => form.applyTemplate(uuid)) }
     function newClient() { ProjectSheets.showClientForm(page, {}, uuid => form.clientCreated(uuid)) }
 
     // Money fields group as they are typed; whole-number fields keep digits.
@@ -125,7 +127,7 @@ Page {
             TextButton {
                 objectName: "appBarSaveButton"
                 text: Localization.t("common.save")
-                onClicked: form.save(page)
+                onClicked: form.save()
             }
         }
     }
@@ -348,7 +350,7 @@ Page {
                     Layout.fillWidth: true
                     Layout.topMargin: 8
                     text: Localization.t("common.save")
-                    onClicked: form.save(page)
+                    onClicked: form.save()
                 }
             }
         }

@@ -116,7 +116,7 @@ Flickable {
                     objectName: "dossierAction"
                     iconName: "picture_as_pdf"
                     text: Localization.t("reports.pdf")
-                    onClicked: root.detail.exportDossier(root.page)
+                    onClicked: root.detail.exportDossier()
                 }
                 Action {
                     objectName: "editAction"

@@ -18,6 +18,7 @@ AppSheet {
         id: picker
         projectUuid: sheet.projectUuid
     }
+    ReportToasts { source: picker }
 
     Repeater {
         model: picker.rows
@@ -31,7 +32,7 @@ AppSheet {
             Layout.fillWidth: true
             padding: 12
             onClicked: {
-                picker.choose(sheet, status)
+                picker.choose(status)
                 Ui.closeSheet(sheet, status)
             }
             background: Rectangle {

@@ -18,6 +18,7 @@ AppSheet {
         onSaved: Ui.closeSheet(sheet, true)
         onCloseRequested: Ui.closeSheet(sheet, undefined)
     }
+    ReportToasts { source: naming }
 
     Text {
         Layout.fillWidth: true
@@ -37,7 +38,7 @@ AppSheet {
             Layout.fillWidth: true
             text: naming.name
             onTextEdited: naming.name = text
-            onAccepted: naming.save(sheet)
+            onAccepted: naming.save()
             Component.onCompleted: Qt.callLater(() => forceActiveFocus())
         }
     }
@@ -45,6 +46,6 @@ AppSheet {
         objectName: "templateSaveButton"
         Layout.fillWidth: true
         text: Localization.t("common.save")
-        onClicked: naming.save(sheet)
+        onClicked: naming.save()
     }
 }

@@ -153,11 +153,11 @@ void ProjectDetailModel::rebuildLines() {
     m_termChips->setLines(chips);
 }
 
-void ProjectDetailModel::deleteProject(QQuickItem *context) {
-    ScreenCall::start(this, deleteTask(SnackHost::capture(context, true)), "project delete");
+void ProjectDetailModel::deleteProject() {
+    ScreenCall::start(this, deleteTask(), "project delete");
 }
 
-QCoro::Task<bool> ProjectDetailModel::deleteTask(std::optional<SnackHandle> host) {
+QCoro::Task<bool> ProjectDetailModel::deleteTask() {
     if (m_deleting || !m_project) co_return false;
     QPointer<ProjectDetailModel> self(this);
     const QString uuid = m_project->uuid;
@@ -173,20 +173,23 @@ QCoro::Task<bool> ProjectDetailModel::deleteTask(std::optional<SnackHandle> host
         DeletedBundle bundle = co_await deleteProjectCascade(uuid);
         if (self) {
             m_deleting = false;
+            emit deleted(new DeletionUndo(std::move(bundle)));
             emit closeRequested();
         }
-        offerUndo(host, std::move(bundle));
         co_return true;
     } catch (...) {
-        if (self) m_deleting = false;
         ScreenCall::logFailure("project delete", std::current_exception());
-        ScreenCall::showToast(host, "common.delete_failed");
+        if (self) {
+            m_deleting = false;
+            emit failed(QStringLiteral("common.delete_failed"));
+        }
         co_return false;
     }
 }
 
-void ProjectDetailModel::exportDossier(QQuickItem *context) {
+void ProjectDetailModel::exportDossier() {
     if (!m_project) return;
-    ScreenCall::start(this, exportProjectDossier(QPointer<QObject>(context), *m_project),
+    // The export stops caring once the page (and this model with it) is gone.
+    ScreenCall::start(this, exportProjectDossier(QPointer<QObject>(this), *m_project),
                       "project dossier PDF export");
 }

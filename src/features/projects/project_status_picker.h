@@ -6,7 +6,6 @@
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QPointer>
-#include <QQuickItem>
 #include <QString>
 
 #include <optional>
@@ -30,13 +29,15 @@ class ProjectStatusPicker : public QObject {
     // The sheet closed with this status (a stored name), or with none when
     // it was dismissed. The status it opened with saves nothing; another
     // one is saved on the project as it is stored now, only its status
-    // changed. True when something was written.
-    // Toasts go to context's window.
-    Q_INVOKABLE bool choose(QQuickItem *context, const QVariant& status);
-    bool choose(QQuickItem *context, std::optional<ProjectStatus> status);
+    // changed. True when something was written; a failure is reported
+    // through failed before the sheet closes.
+    Q_INVOKABLE bool choose(const QVariant& status);
+    bool choose(std::optional<ProjectStatus> status);
 
   signals:
     void projectUuidChanged();
+    // A translation key: the chosen status was not written.
+    void failed(const QString& key);
 
   private:
     QString m_projectUuid;

@@ -2,8 +2,10 @@
 
 #include "core/l10n/localization.h"
 #include "core/repos/repos.h"
-#include "core/utils/form_failure.h"
 #include "core/utils/property_update.h"
+#include "core/utils/screen_call.h"
+
+#include <exception>
 
 TemplateNamingController::TemplateNamingController(QObject *parent) : QObject(parent) {}
 
@@ -21,12 +23,11 @@ void TemplateNamingController::setBusy(bool busy) {
     updateProperty(m_busy, busy, this, &TemplateNamingController::busyChanged);
 }
 
-QString TemplateNamingController::save(QQuickItem *context) {
+QString TemplateNamingController::save() {
     if (m_busy) return {};
-    const auto host = SnackHost::capture(context);
     const QString name = m_name.trimmed();
     if (name.isEmpty()) {
-        if (host) host->show(Localization::text("validation.name_required"));
+        emit failed(QStringLiteral("validation.name_required"));
         return {};
     }
     setBusy(true);
@@ -34,7 +35,7 @@ QString TemplateNamingController::save(QQuickItem *context) {
         const auto project = projectsRepoProvider().byUuid(m_projectUuid);
         if (!project) {
             setBusy(false);
-            if (host) host->show(Localization::text("common.deleted_meanwhile"));
+            emit failed(QStringLiteral("common.deleted_meanwhile"));
             emit closeRequested();
             return {};
         }
@@ -48,12 +49,14 @@ QString TemplateNamingController::save(QQuickItem *context) {
         }
         if (uuid.isEmpty()) uuid = newUuid();
         repo.save(ProjectTemplate::fromProject(*project, name, uuid));
+        // Reported first: saved closes the sheet that shows it.
+        emit done(QStringLiteral("projects.template_saved"));
         emit saved(uuid);
-        if (host) host->show(Localization::text("projects.template_saved"));
         return uuid;
     } catch (...) {
+        ScreenCall::logFailure("template save", std::current_exception());
         setBusy(false);
-        reportFormFailure("template save", host);
+        emit failed(QStringLiteral("common.error_failed"));
         return {};
     }
 }

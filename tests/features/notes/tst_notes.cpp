@@ -221,13 +221,15 @@ class TestNotes : public QObject {
         QFETCH(QString, storedBody);
         NoteEditor editor;
         QSignalSpy saved(&editor, &NoteEditor::saved);
+        QSignalSpy failed(&editor, &NoteEditor::failed);
         editor.setTitle(title);
         editor.setBody(body);
 
-        QCOMPARE(editor.save(m_env->page), stored);
+        QCOMPARE(editor.save(), stored);
 
+        QCOMPARE(failed.count(), stored ? 0 : 1);
         if (!stored) {
-            QCOMPARE(m_env->toastSinceMark(), FormEnv::text("validation.note_empty"));
+            QCOMPARE(failed.at(0).at(0).toString(), QStringLiteral("validation.note_empty"));
             QCOMPARE(notesRepoProvider().count(), 0);
             QCOMPARE(saved.count(), 0);
             QVERIFY(!editor.busy());
@@ -248,17 +250,17 @@ class TestNotes : public QObject {
         NoteEditor editor;
         QVERIFY(editor.isNew());
         editor.setTitle(QStringLiteral("Once"));
-        QVERIFY(editor.save(m_env->page));
+        QVERIFY(editor.save());
         QVERIFY(editor.busy());
         // The second tap while the sheet closes is ignored.
-        QVERIFY(!editor.save(m_env->page));
+        QVERIFY(!editor.save());
         QCOMPARE(notesRepoProvider().count(), 1);
 
         // Even past the busy flag, the uuid fixed at opening keeps it one note.
         NoteEditor again;
         again.setTitle(QStringLiteral("Twice"));
         const QString uuid = again.uuid();
-        QVERIFY(again.save(m_env->page));
+        QVERIFY(again.save());
         QCOMPARE(again.uuid(), uuid);
         QCOMPARE(notesRepoProvider().count(), 2);
     }
@@ -266,20 +268,22 @@ class TestNotes : public QObject {
     void aFailingWriteKeepsTheSheetWithItsTexts() {
         NoteEditor editor;
         QSignalSpy saved(&editor, &NoteEditor::saved);
+        QSignalSpy failed(&editor, &NoteEditor::failed);
         editor.setTitle(QStringLiteral("Keep me"));
         editor.setBody(QStringLiteral("and me"));
         m_env->store.close();
         QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^note save failed: ")));
 
-        QVERIFY(!editor.save(m_env->page));
+        QVERIFY(!editor.save());
 
-        QCOMPARE(m_env->toastSinceMark(), FormEnv::text("common.error_failed"));
+        QCOMPARE(failed.count(), 1);
+        QCOMPARE(failed.at(0).at(0).toString(), QStringLiteral("common.error_failed"));
         QCOMPARE(saved.count(), 0);
         QVERIFY(!editor.busy());
         QCOMPARE(editor.title(), QStringLiteral("Keep me"));
         QCOMPARE(editor.body(), QStringLiteral("and me"));
         m_env->store.open();
-        QVERIFY(editor.save(m_env->page));
+        QVERIFY(editor.save());
         QCOMPARE(notesRepoProvider().count(), 1);
     }
 
@@ -297,7 +301,7 @@ class TestNotes : public QObject {
         QCOMPARE(editor.uuid(), uuidOf(1));
 
         editor.setTitle(QStringLiteral("old"));
-        QVERIFY(editor.save(m_env->page));
+        QVERIFY(editor.save());
         NotesPresenter presenter;
         QCOMPARE(titlesOf(*presenter.notes()), (QStringList{"old", "newer"}));
         QCOMPARE(notesRepoProvider().count(), 2);
@@ -326,7 +330,7 @@ class TestNotes : public QObject {
 
         // Choosing none and saving removes the link.
         editor.setProjectUuid(QVariant::fromValue(nullptr));
-        QVERIFY(editor.save(m_env->page));
+        QVERIFY(editor.save());
         QCOMPARE(notesRepoProvider().byUuid(linked.uuid)->projectUuid, std::nullopt);
     }
 
@@ -340,7 +344,7 @@ class TestNotes : public QObject {
         QVERIFY(editor.projectUuid().isNull());
         QCOMPARE(editor.projectOptions().size(), 1);
         QVERIFY(editor.pinned());
-        QVERIFY(editor.save(m_env->page));
+        QVERIFY(editor.save());
         QCOMPARE(notesRepoProvider().byUuid(linked.uuid)->projectUuid, std::nullopt);
         QCOMPARE(notesRepoProvider().byUuid(linked.uuid)->pinned, true);
     }

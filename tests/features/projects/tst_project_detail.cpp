@@ -359,14 +359,19 @@ class TestProjectDetail : public QObject {
                     detail.question()->answer(true);
                 });
         QSignalSpy closed(&detail, &ProjectDetailModel::closeRequested);
+        QSignalSpy deleted(&detail, &ProjectDetailModel::deleted);
         m_env->mark();
-        QVERIFY(waitForTask(detail.deleteTask(SnackHost::capture(m_env->page, true))));
+        QVERIFY(waitForTask(detail.deleteTask()));
         QVERIFY(asked.contains(Localization::text("common.confirm_delete").left(6)));
         QCOMPARE(closed.count(), 1);
         QVERIFY(!projectsRepoProvider().byUuid(kProject));
         QCOMPARE(tasksRepoProvider().count(), 0);
-        QCOMPARE(snackHostProvider().message(), Localization::text("common.deleted"));
-        snackHostProvider().activateAction(snackHostProvider().toastId());
+        QCOMPARE(deleted.count(), 1);
+        std::unique_ptr<DeletionUndo> undo(deleted.at(0).at(0).value<DeletionUndo *>());
+        QVERIFY(undo);
+        undo->restore();
+        // A second undo must not save the records twice.
+        undo->restore();
         QTRY_VERIFY(projectsRepoProvider().byUuid(kProject).has_value());
         QTRY_COMPARE(tasksRepoProvider().count(), 1);
         QCOMPARE(milestonesRepoProvider().count(), 1);
@@ -380,8 +385,10 @@ class TestProjectDetail : public QObject {
         connect(detail.question(), &ViewQuestion::asked, this,
                 [&] { detail.question()->answer(false); });
         QSignalSpy closed(&detail, &ProjectDetailModel::closeRequested);
-        QVERIFY(!waitForTask(detail.deleteTask(SnackHost::capture(m_env->page, true))));
+        QSignalSpy deleted(&detail, &ProjectDetailModel::deleted);
+        QVERIFY(!waitForTask(detail.deleteTask()));
         QCOMPARE(closed.count(), 0);
+        QCOMPARE(deleted.count(), 0);
         QVERIFY(projectsRepoProvider().byUuid(kProject));
     }
 

@@ -76,15 +76,17 @@ class TestProjectTemplates : public QObject {
         naming.setProjectUuid(first.uuid);
         QCOMPARE(naming.name(), first.title);
         naming.setName(QStringLiteral("  Web  "));
-        const QString uuid = naming.save(m_env->page);
+        QSignalSpy done(&naming, &TemplateNamingController::done);
+        const QString uuid = naming.save();
         QVERIFY(!uuid.isEmpty());
-        QCOMPARE(m_env->toastSinceMark(), FormEnv::text("projects.template_saved"));
+        QCOMPARE(done.count(), 1);
+        QCOMPARE(done.at(0).at(0).toString(), QStringLiteral("projects.template_saved"));
 
         m_now = kMorning.addSecs(3600);
         TemplateNamingController again;
         again.setProjectUuid(second.uuid);
         again.setName(QStringLiteral("Web"));
-        QCOMPARE(again.save(nullptr), uuid);
+        QCOMPARE(again.save(), uuid);
         QCOMPARE(projectTemplatesRepoProvider().count(), 1);
         const auto replaced = projectTemplatesRepoProvider().byUuid(uuid);
         QCOMPARE(replaced->createdAt, kMorning.addSecs(3600));
@@ -94,7 +96,7 @@ class TestProjectTemplates : public QObject {
         TemplateNamingController lower;
         lower.setProjectUuid(first.uuid);
         lower.setName(QStringLiteral("web"));
-        QVERIFY(lower.save(nullptr) != uuid);
+        QVERIFY(lower.save() != uuid);
         QCOMPARE(projectTemplatesRepoProvider().count(), 2);
     }
 
@@ -103,14 +105,16 @@ class TestProjectTemplates : public QObject {
         TemplateNamingController naming;
         naming.setProjectUuid(first.uuid);
         naming.setName(QStringLiteral("   "));
-        QVERIFY(naming.save(m_env->page).isEmpty());
-        QCOMPARE(m_env->toastSinceMark(), FormEnv::text("validation.name_required"));
+        QSignalSpy failed(&naming, &TemplateNamingController::failed);
+        QVERIFY(naming.save().isEmpty());
+        QCOMPARE(failed.count(), 1);
+        QCOMPARE(failed.at(0).at(0).toString(), QStringLiteral("validation.name_required"));
         QVERIFY(!naming.busy());
 
         naming.setName(QStringLiteral("Logo"));
         QSignalSpy saved(&naming, &TemplateNamingController::saved);
-        naming.save(m_env->page);
-        naming.save(m_env->page);
+        naming.save();
+        naming.save();
         QCOMPARE(saved.count(), 1);
         QCOMPARE(projectTemplatesRepoProvider().count(), 1);
     }
@@ -156,7 +160,8 @@ class TestProjectTemplates : public QObject {
         form.setScope(QStringLiteral("Typed scope"));
         form.setBudgetAmount(QStringLiteral("900,000"));
 
-        form.applyTemplate(m_env->page, t.uuid);
+        QSignalSpy applied(&form, &ProjectFormController::templateApplied);
+        form.applyTemplate(t.uuid);
 
         QCOMPARE(form.title(), QStringLiteral("Kept"));
         QCOMPARE(form.description(), QStringLiteral("Typed"));
@@ -167,7 +172,8 @@ class TestProjectTemplates : public QObject {
         QCOMPARE(form.hourlyRate(), QStringLiteral("450,000"));
         // An amount of 0 leaves its field empty.
         QCOMPARE(form.budgetAmount(), QString());
-        QCOMPARE(m_env->toastSinceMark(),
+        QCOMPARE(applied.count(), 1);
+        QCOMPARE(applied.at(0).at(0).toString(),
                  localizationProvider().t(QStringLiteral("projects.template_applied"),
                                           {{QStringLiteral("name"), QStringLiteral("Brand")}}));
     }
@@ -181,10 +187,10 @@ class TestProjectTemplates : public QObject {
         projectTemplatesRepoProvider().save(t);
         ProjectFormController form;
         form.setTitle(QStringLiteral("پروژه"));
-        form.applyTemplate(nullptr, t.uuid);
+        form.applyTemplate(t.uuid);
         QCOMPARE(form.budgetAmount(), Formats::money(1200000));
 
-        QVERIFY(waitForTask(form.saveTask(std::nullopt)));
+        QVERIFY(waitForTask(form.saveTask()));
 
         const Project saved = projectsRepoProvider().items().front();
         QCOMPARE(saved.revisionsIncluded, 3);

@@ -165,7 +165,7 @@ class TestProjectVocab : public QObject {
         const int waiting = LocalStore::syncCounts();
         ProjectStatusPicker picker;
         picker.setProjectUuid(kProject);
-        QVERIFY(!picker.choose(m_env->page, answer));
+        QVERIFY(!picker.choose(answer));
         QCOMPARE(stored().updatedMs, before.updatedMs);
         QVERIFY(!stored().dirty);
         QCOMPARE(LocalStore::syncCounts(), waiting);
@@ -181,7 +181,7 @@ class TestProjectVocab : public QObject {
         projectsRepoProvider().save(synced);
         const Json before = stored().payload;
 
-        QVERIFY(picker.choose(m_env->page, QVariant(QStringLiteral("lead"))));
+        QVERIFY(picker.choose(QVariant(QStringLiteral("lead"))));
 
         const StoredRecord after = stored();
         QVERIFY(after.dirty);
@@ -200,13 +200,14 @@ class TestProjectVocab : public QObject {
         ProjectStatusPicker picker;
         picker.setProjectUuid(kProject);
         projectsRepoProvider().remove(kProject);
-        m_env->mark();
+        QSignalSpy failed(&picker, &ProjectStatusPicker::failed);
 
-        QVERIFY(!picker.choose(m_env->page, QVariant(QStringLiteral("canceled"))));
+        QVERIFY(!picker.choose(QVariant(QStringLiteral("canceled"))));
 
         QVERIFY(stored().deleted);
         QVERIFY(!projectsRepoProvider().byUuid(kProject));
-        QCOMPARE(m_env->toastSinceMark(), FormEnv::text("common.deleted_meanwhile"));
+        QCOMPARE(failed.count(), 1);
+        QCOMPARE(failed.at(0).at(0).toString(), QStringLiteral("common.deleted_meanwhile"));
     }
 
   private:
