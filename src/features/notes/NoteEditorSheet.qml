@@ -14,7 +14,7 @@ AppSheet {
 
     title: editor.isNew ? Localization.t("notes.new") : Localization.t("notes.edit")
 
-    NoteEditor {
+    NoteFormController {
         id: editor
         existing: sheet.existing
         onSaved: Ui.closeSheet(sheet, editor.uuid)

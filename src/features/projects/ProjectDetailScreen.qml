@@ -15,7 +15,7 @@ Page {
     // Lives with the page, so a synced change keeps the tab shown.
     property int currentTab: 0
 
-    ProjectDetailModel {
+    ProjectDetailPresenter {
         id: detail
         projectUuid: page.projectUuid
         // Above the chrome: the page closes at once and the toast stays on the list below.

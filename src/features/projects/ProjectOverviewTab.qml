@@ -10,7 +10,7 @@ Flickable {
     id: root
     objectName: "projectOverviewTab"
 
-    required property ProjectDetailModel detail
+    required property ProjectDetailPresenter detail
     required property Item page
 
     clip: true

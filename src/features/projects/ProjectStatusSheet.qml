@@ -14,7 +14,7 @@ AppSheet {
     title: Localization.t("projects.status")
     spacing: 0
 
-    ProjectStatusPicker {
+    ProjectStatusFormController {
         id: picker
         projectUuid: sheet.projectUuid
     }

@@ -12,7 +12,7 @@ AppSheet {
 
     title: Localization.t("projects.save_as_template")
 
-    TemplateNamingController {
+    TemplateNamingFormController {
         id: naming
         projectUuid: sheet.projectUuid
         onSaved: Ui.closeSheet(sheet, true)

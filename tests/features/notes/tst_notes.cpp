@@ -6,7 +6,7 @@
 #include "core/utils/formats.h"
 #include "core/widgets/delete_with_undo.h"
 #include "core/widgets/snack_host.h"
-#include "features/notes/note_editor.h"
+#include "features/notes/note_form_controller.h"
 #include "features/notes/notes_list_model.h"
 #include "features/notes/notes_presenter.h"
 #include "support/form_env.h"
@@ -48,7 +48,7 @@ QStringList titlesOf(const RowListModel& model) {
     return out;
 }
 
-QStringList optionLabels(const NoteEditor& editor) {
+QStringList optionLabels(const NoteFormController& editor) {
     QStringList out;
     for (const QVariant& o : editor.projectOptions())
         out.append(o.toMap().value(QStringLiteral("label")).toString());
@@ -219,9 +219,9 @@ class TestNotes : public QObject {
         QFETCH(bool, stored);
         QFETCH(QString, storedTitle);
         QFETCH(QString, storedBody);
-        NoteEditor editor;
-        QSignalSpy saved(&editor, &NoteEditor::saved);
-        QSignalSpy failed(&editor, &NoteEditor::failed);
+        NoteFormController editor;
+        QSignalSpy saved(&editor, &NoteFormController::saved);
+        QSignalSpy failed(&editor, &NoteFormController::failed);
         editor.setTitle(title);
         editor.setBody(body);
 
@@ -247,7 +247,7 @@ class TestNotes : public QObject {
     }
 
     void aSecondSaveOfANewNoteRewritesTheSameNote() {
-        NoteEditor editor;
+        NoteFormController editor;
         QVERIFY(editor.isNew());
         editor.setTitle(QStringLiteral("Once"));
         QVERIFY(editor.save());
@@ -257,7 +257,7 @@ class TestNotes : public QObject {
         QCOMPARE(notesRepoProvider().count(), 1);
 
         // Even past the busy flag, the uuid fixed at opening keeps it one note.
-        NoteEditor again;
+        NoteFormController again;
         again.setTitle(QStringLiteral("Twice"));
         const QString uuid = again.uuid();
         QVERIFY(again.save());
@@ -266,9 +266,9 @@ class TestNotes : public QObject {
     }
 
     void aFailingWriteKeepsTheSheetWithItsTexts() {
-        NoteEditor editor;
-        QSignalSpy saved(&editor, &NoteEditor::saved);
-        QSignalSpy failed(&editor, &NoteEditor::failed);
+        NoteFormController editor;
+        QSignalSpy saved(&editor, &NoteFormController::saved);
+        QSignalSpy failed(&editor, &NoteFormController::failed);
         editor.setTitle(QStringLiteral("Keep me"));
         editor.setBody(QStringLiteral("and me"));
         m_env->store.close();
@@ -290,7 +290,7 @@ class TestNotes : public QObject {
     void anEditedNoteKeepsItsUuidAndMovesToTheTop() {
         notesRepoProvider().save(note(1, QStringLiteral("old"), false, 30, QStringLiteral("b")));
         notesRepoProvider().save(note(2, QStringLiteral("newer"), false, 2));
-        NoteEditor editor;
+        NoteFormController editor;
         editor.setExisting(uuidOf(1));
         QVERIFY(!editor.isNew());
         QCOMPARE(editor.title(), QStringLiteral("old"));
@@ -317,12 +317,12 @@ class TestNotes : public QObject {
         linked.projectUuid = uuidOf(4);
         notesRepoProvider().save(linked);
 
-        NoteEditor fresh;
+        NoteFormController fresh;
         QCOMPARE(optionLabels(fresh),
                  (QStringList{FormEnv::text("tasks.no_project"), "Lead", "Active", "Review"}));
         QVERIFY(fresh.projectUuid().isNull());
 
-        NoteEditor editor;
+        NoteFormController editor;
         editor.setExisting(linked.uuid);
         QCOMPARE(optionLabels(editor), (QStringList{FormEnv::text("tasks.no_project"), "Lead",
                                                     "Active", "Review", "Canceled"}));
@@ -338,8 +338,8 @@ class TestNotes : public QObject {
         NoteItem linked = note(10, QStringLiteral("n"), true, 0);
         linked.projectUuid = uuidOf(77);
         notesRepoProvider().save(linked);
-        NoteEditor editor;
-        QSignalSpy project(&editor, &NoteEditor::projectUuidChanged);
+        NoteFormController editor;
+        QSignalSpy project(&editor, &NoteFormController::projectUuidChanged);
         editor.setExisting(linked.uuid);
         QVERIFY(editor.projectUuid().isNull());
         QCOMPARE(editor.projectOptions().size(), 1);
@@ -350,7 +350,7 @@ class TestNotes : public QObject {
     }
 
     void theBodyHoldsAtMostTenThousandUnits() {
-        NoteEditor editor;
+        NoteFormController editor;
         editor.setBody(QString(10050, u'a'));
         QCOMPARE(editor.body().size(), 10000);
     }

@@ -7,7 +7,7 @@
 #include "core/widgets/snack_host.h"
 #include "features/projects/project_form_controller.h"
 #include "features/projects/project_templates_model.h"
-#include "features/projects/template_naming_controller.h"
+#include "features/projects/template_naming_form_controller.h"
 #include "support/form_env.h"
 #include "support/test_uuid.h"
 #include "support/wait_for.h"
@@ -72,18 +72,18 @@ class TestProjectTemplates : public QObject {
     void aTakenNameReplacesThatTemplateAndCaseMakesAnother() {
         const Project first = project(1);
         Project second = project(2, BudgetType::retainer);
-        TemplateNamingController naming;
+        TemplateNamingFormController naming;
         naming.setProjectUuid(first.uuid);
         QCOMPARE(naming.name(), first.title);
         naming.setName(QStringLiteral("  Web  "));
-        QSignalSpy done(&naming, &TemplateNamingController::done);
+        QSignalSpy done(&naming, &TemplateNamingFormController::done);
         const QString uuid = naming.save();
         QVERIFY(!uuid.isEmpty());
         QCOMPARE(done.count(), 1);
         QCOMPARE(done.at(0).at(0).toString(), QStringLiteral("projects.template_saved"));
 
         m_now = kMorning.addSecs(3600);
-        TemplateNamingController again;
+        TemplateNamingFormController again;
         again.setProjectUuid(second.uuid);
         again.setName(QStringLiteral("Web"));
         QCOMPARE(again.save(), uuid);
@@ -93,7 +93,7 @@ class TestProjectTemplates : public QObject {
         QCOMPARE(replaced->budgetType, BudgetType::retainer);
         QCOMPARE(replaced->monthlyFee, 5000000);
 
-        TemplateNamingController lower;
+        TemplateNamingFormController lower;
         lower.setProjectUuid(first.uuid);
         lower.setName(QStringLiteral("web"));
         QVERIFY(lower.save() != uuid);
@@ -102,17 +102,17 @@ class TestProjectTemplates : public QObject {
 
     void aBlankNameOrADoubleTapWritesNoSecondTemplate() {
         const Project first = project(1);
-        TemplateNamingController naming;
+        TemplateNamingFormController naming;
         naming.setProjectUuid(first.uuid);
         naming.setName(QStringLiteral("   "));
-        QSignalSpy failed(&naming, &TemplateNamingController::failed);
+        QSignalSpy failed(&naming, &TemplateNamingFormController::failed);
         QVERIFY(naming.save().isEmpty());
         QCOMPARE(failed.count(), 1);
         QCOMPARE(failed.at(0).at(0).toString(), QStringLiteral("validation.name_required"));
         QVERIFY(!naming.busy());
 
         naming.setName(QStringLiteral("Logo"));
-        QSignalSpy saved(&naming, &TemplateNamingController::saved);
+        QSignalSpy saved(&naming, &TemplateNamingFormController::saved);
         naming.save();
         naming.save();
         QCOMPARE(saved.count(), 1);

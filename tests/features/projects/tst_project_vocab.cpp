@@ -2,7 +2,7 @@
 #include "core/l10n/localization.h"
 #include "core/labels/project_labels.h"
 #include "core/repos/repos.h"
-#include "features/projects/project_status_picker.h"
+#include "features/projects/project_status_form_controller.h"
 #include "support/form_env.h"
 #include "support/test_uuid.h"
 
@@ -132,7 +132,7 @@ class TestProjectVocab : public QObject {
         QFETCH(QString, language);
         localizationProvider().setLanguage(language);
         storedProject(ProjectStatus::review);
-        ProjectStatusPicker picker;
+        ProjectStatusFormController picker;
         picker.setProjectUuid(kProject);
         auto *rows = picker.rows();
         QAbstractItemModelTester tester(rows);
@@ -163,7 +163,7 @@ class TestProjectVocab : public QObject {
         storedProject(ProjectStatus::active);
         const StoredRecord before = stored();
         const int waiting = LocalStore::syncCounts();
-        ProjectStatusPicker picker;
+        ProjectStatusFormController picker;
         picker.setProjectUuid(kProject);
         QVERIFY(!picker.choose(answer));
         QCOMPARE(stored().updatedMs, before.updatedMs);
@@ -173,7 +173,7 @@ class TestProjectVocab : public QObject {
 
     void anotherStatusChangesOnlyTheStatusOfTheStoredProject() {
         storedProject(ProjectStatus::done);
-        ProjectStatusPicker picker;
+        ProjectStatusFormController picker;
         picker.setProjectUuid(kProject);
         // A sync renames the project while the sheet is open.
         Project synced = *projectsRepoProvider().byUuid(kProject);
@@ -197,10 +197,10 @@ class TestProjectVocab : public QObject {
 
     void aProjectDeletedWhileTheSheetIsOpenStaysDeleted() {
         storedProject(ProjectStatus::lead);
-        ProjectStatusPicker picker;
+        ProjectStatusFormController picker;
         picker.setProjectUuid(kProject);
         projectsRepoProvider().remove(kProject);
-        QSignalSpy failed(&picker, &ProjectStatusPicker::failed);
+        QSignalSpy failed(&picker, &ProjectStatusFormController::failed);
 
         QVERIFY(!picker.choose(QVariant(QStringLiteral("canceled"))));
 

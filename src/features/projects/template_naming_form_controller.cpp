@@ -1,4 +1,4 @@
-#include "features/projects/template_naming_controller.h"
+#include "features/projects/template_naming_form_controller.h"
 
 #include "core/l10n/localization.h"
 #include "core/repos/repos.h"
@@ -7,23 +7,24 @@
 
 #include <exception>
 
-TemplateNamingController::TemplateNamingController(QObject *parent) : QObject(parent) {}
+TemplateNamingFormController::TemplateNamingFormController(QObject *parent) : QObject(parent) {}
 
-void TemplateNamingController::setProjectUuid(const QString& uuid) {
-    if (!updateProperty(m_projectUuid, uuid, this, &TemplateNamingController::projectUuidChanged))
+void TemplateNamingFormController::setProjectUuid(const QString& uuid) {
+    if (!updateProperty(m_projectUuid, uuid, this,
+                        &TemplateNamingFormController::projectUuidChanged))
         return;
     if (const auto project = projectsRepoProvider().byUuid(uuid)) setName(project->title);
 }
 
-void TemplateNamingController::setName(const QString& value) {
-    updateProperty(m_name, value, this, &TemplateNamingController::nameChanged);
+void TemplateNamingFormController::setName(const QString& value) {
+    updateProperty(m_name, value, this, &TemplateNamingFormController::nameChanged);
 }
 
-void TemplateNamingController::setBusy(bool busy) {
-    updateProperty(m_busy, busy, this, &TemplateNamingController::busyChanged);
+void TemplateNamingFormController::setBusy(bool busy) {
+    updateProperty(m_busy, busy, this, &TemplateNamingFormController::busyChanged);
 }
 
-QString TemplateNamingController::save() {
+QString TemplateNamingFormController::save() {
     if (m_busy) return {};
     const QString name = m_name.trimmed();
     if (name.isEmpty()) {

@@ -12,14 +12,14 @@
 
 // The status sheet of one project: its six rows, the project's status as
 // the sheet opened marked, and the save of a tapped status.
-class ProjectStatusPicker : public QObject {
+class ProjectStatusFormController : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString projectUuid READ projectUuid WRITE setProjectUuid NOTIFY projectUuidChanged)
     Q_PROPERTY(ProjectStatusRows *rows READ rows CONSTANT)
 
   public:
-    explicit ProjectStatusPicker(QObject *parent = nullptr);
+    explicit ProjectStatusFormController(QObject *parent = nullptr);
 
     [[nodiscard]] QString projectUuid() const { return m_projectUuid; }
     // Reads the project as it is now; its status is the one marked.

@@ -1,4 +1,4 @@
-#include "features/projects/project_status_picker.h"
+#include "features/projects/project_status_form_controller.h"
 
 #include "core/l10n/localization.h"
 #include "core/repos/repos.h"
@@ -7,24 +7,25 @@
 
 #include <exception>
 
-ProjectStatusPicker::ProjectStatusPicker(QObject *parent)
+ProjectStatusFormController::ProjectStatusFormController(QObject *parent)
     : QObject(parent), m_rows(new ProjectStatusRows(this)) {}
 
-void ProjectStatusPicker::setProjectUuid(const QString& uuid) {
-    if (!updateProperty(m_projectUuid, uuid, this, &ProjectStatusPicker::projectUuidChanged))
+void ProjectStatusFormController::setProjectUuid(const QString& uuid) {
+    if (!updateProperty(m_projectUuid, uuid, this,
+                        &ProjectStatusFormController::projectUuidChanged))
         return;
     const auto project = projectsRepoProvider().byUuid(uuid);
     m_openedWith = project ? std::optional(project->status) : std::nullopt;
     m_rows->setCurrent(m_openedWith);
 }
 
-bool ProjectStatusPicker::choose(const QVariant& status) {
+bool ProjectStatusFormController::choose(const QVariant& status) {
     if (!status.isValid() || status.isNull() || status.toString().isEmpty())
         return choose(std::optional<ProjectStatus>());
     return choose(std::optional(enumFromName<ProjectStatus>(status.toString())));
 }
 
-bool ProjectStatusPicker::choose(std::optional<ProjectStatus> status) {
+bool ProjectStatusFormController::choose(std::optional<ProjectStatus> status) {
     if (!status || status == m_openedWith) return false;
     try {
         auto& repo = projectsRepoProvider();

@@ -44,7 +44,7 @@ class ProjectLineRows : public RowListModel {
 // change of the six lists it reads (projects, clients, tasks, payments, time
 // entries, scope changes). Every text is finished here; a signal fires only
 // when something shown really changed.
-class ProjectDetailModel : public QObject {
+class ProjectDetailPresenter : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString projectUuid READ projectUuid WRITE setProjectUuid NOTIFY projectUuidChanged)
@@ -65,7 +65,7 @@ class ProjectDetailModel : public QObject {
     Q_PROPERTY(ViewQuestion *question READ question CONSTANT)
 
   public:
-    explicit ProjectDetailModel(QObject *parent = nullptr);
+    explicit ProjectDetailPresenter(QObject *parent = nullptr);
 
     [[nodiscard]] QString projectUuid() const { return m_projectUuid; }
     void setProjectUuid(const QString& uuid);

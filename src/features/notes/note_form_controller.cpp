@@ -1,4 +1,4 @@
-#include "features/notes/note_editor.h"
+#include "features/notes/note_form_controller.h"
 
 #include "core/l10n/localization.h"
 #include "core/repos/repos.h"
@@ -22,11 +22,11 @@ QVariantMap option(const QVariant& value, const QString& label) {
 
 }  // namespace
 
-NoteEditor::NoteEditor(QObject *parent) : QObject(parent), m_uuid(newUuid()) {
+NoteFormController::NoteFormController(QObject *parent) : QObject(parent), m_uuid(newUuid()) {
     readProjects();
 }
 
-void NoteEditor::setExisting(const QString& uuid) {
+void NoteFormController::setExisting(const QString& uuid) {
     if (m_filled || uuid.isEmpty()) return;
     const auto note = notesRepoProvider().byUuid(uuid);
     if (!note) return;
@@ -42,7 +42,7 @@ void NoteEditor::setExisting(const QString& uuid) {
     emit projectUuidChanged();
 }
 
-void NoteEditor::readProjects() {
+void NoteFormController::readProjects() {
     QVariantList options{
         option(QVariant::fromValue(nullptr), Localization::text("tasks.no_project"))};
     bool linkedOffered = m_projectUuid.isEmpty();
@@ -64,32 +64,33 @@ void NoteEditor::readProjects() {
     m_options = options;
 }
 
-void NoteEditor::setTitle(const QString& title) {
-    updateProperty(m_title, title, this, &NoteEditor::titleChanged);
+void NoteFormController::setTitle(const QString& title) {
+    updateProperty(m_title, title, this, &NoteFormController::titleChanged);
 }
 
-void NoteEditor::setBody(const QString& body) {
-    updateProperty(m_body, TextLimit::limited(body, kBodyLimit), this, &NoteEditor::bodyChanged);
+void NoteFormController::setBody(const QString& body) {
+    updateProperty(m_body, TextLimit::limited(body, kBodyLimit), this,
+                   &NoteFormController::bodyChanged);
 }
 
-void NoteEditor::setPinned(bool pinned) {
-    updateProperty(m_pinned, pinned, this, &NoteEditor::pinnedChanged);
+void NoteFormController::setPinned(bool pinned) {
+    updateProperty(m_pinned, pinned, this, &NoteFormController::pinnedChanged);
 }
 
-QVariant NoteEditor::projectUuid() const {
+QVariant NoteFormController::projectUuid() const {
     return m_projectUuid.isEmpty() ? QVariant::fromValue(nullptr) : QVariant(m_projectUuid);
 }
 
-void NoteEditor::setProjectUuid(const QVariant& uuid) {
+void NoteFormController::setProjectUuid(const QVariant& uuid) {
     const QString value = uuid.isNull() || !uuid.isValid() ? QString() : uuid.toString();
-    updateProperty(m_projectUuid, value, this, &NoteEditor::projectUuidChanged);
+    updateProperty(m_projectUuid, value, this, &NoteFormController::projectUuidChanged);
 }
 
-void NoteEditor::setBusy(bool busy) {
-    updateProperty(m_busy, busy, this, &NoteEditor::busyChanged);
+void NoteFormController::setBusy(bool busy) {
+    updateProperty(m_busy, busy, this, &NoteFormController::busyChanged);
 }
 
-bool NoteEditor::save() {
+bool NoteFormController::save() {
     if (m_busy) return false;
     const QString title = m_title.trimmed();
     const QString body = m_body.trimmed();

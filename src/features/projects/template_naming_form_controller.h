@@ -7,7 +7,7 @@
 
 // The sheet that keeps a project's terms as a named template. A name that
 // is already taken (exactly) replaces that template in place.
-class TemplateNamingController : public QObject {
+class TemplateNamingFormController : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString projectUuid READ projectUuid WRITE setProjectUuid NOTIFY projectUuidChanged)
@@ -15,7 +15,7 @@ class TemplateNamingController : public QObject {
     Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
 
   public:
-    explicit TemplateNamingController(QObject *parent = nullptr);
+    explicit TemplateNamingFormController(QObject *parent = nullptr);
 
     [[nodiscard]] QString projectUuid() const { return m_projectUuid; }
     // The name starts as the project's title.

@@ -9,7 +9,7 @@
 // One opening of the note sheet: the texts, the pin and the project as
 // edited, and the save. The uuid is fixed when the editor is made (a new
 // note's comes from newUuid then), so saving twice rewrites one record.
-class NoteEditor : public QObject {
+class NoteFormController : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString existing READ existing WRITE setExisting NOTIFY existingChanged)
@@ -28,7 +28,7 @@ class NoteEditor : public QObject {
   public:
     static constexpr int kBodyLimit = 10000;
 
-    explicit NoteEditor(QObject *parent = nullptr);
+    explicit NoteFormController(QObject *parent = nullptr);
 
     [[nodiscard]] QString existing() const { return m_existing; }
     // Fills the editor from the stored note once; later calls are ignored.
