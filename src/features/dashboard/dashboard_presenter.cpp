@@ -181,6 +181,10 @@ void DashboardPresenter::sync() {
     ScreenCall::start(this, syncTask(), "dashboard sync");
 }
 
+void DashboardPresenter::pull() {
+    if (!m_refreshing) sync();
+}
+
 QCoro::Task<bool> DashboardPresenter::syncTask() {
     QPointer<DashboardPresenter> self(this);
     SyncEngine& engine = syncEngineProvider();
@@ -219,6 +223,14 @@ QVariantMap DashboardPresenter::deadlineTarget(int row) const {
                 {QStringLiteral("uuid"), *it->projectUuid}};
     }
     return {};
+}
+
+QString DashboardPresenter::deadlineKind(int row) const {
+    return deadlineTarget(row).value(QStringLiteral("kind")).toString();
+}
+
+QString DashboardPresenter::deadlineUuid(int row) const {
+    return deadlineTarget(row).value(QStringLiteral("uuid")).toString();
 }
 
 void DashboardPresenter::openTasks() {

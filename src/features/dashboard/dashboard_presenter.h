@@ -91,10 +91,15 @@ class DashboardPresenter : public QObject {
     Q_INVOKABLE void sync();
     // The sync action; gives whether it reported success.
     QCoro::Task<bool> syncTask();
+    // Pull to refresh: the sync, but a pull while one runs is ignored.
+    Q_INVOKABLE void pull();
 
     // What a deadline row opens, looked up now: {kind: "invoice"|"project",
     // uuid}, or an empty map when its record is gone.
     Q_INVOKABLE [[nodiscard]] QVariantMap deadlineTarget(int row) const;
+    // Its two parts for the view: "invoice", "project" or empty, and the uuid.
+    Q_INVOKABLE [[nodiscard]] QString deadlineKind(int row) const;
+    Q_INVOKABLE [[nodiscard]] QString deadlineUuid(int row) const;
 
     Q_INVOKABLE static void openTasks();
     Q_INVOKABLE static void openProjects();

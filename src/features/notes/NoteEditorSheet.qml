@@ -22,7 +22,11 @@ AppSheet {
     ReportToasts { source: editor }
 
     // After the sheet has opened: focus set before that does not stay.
-    Component.onCompleted: if (editor.isNew) Qt.callLater(() => titleField.forceActiveFocus())
+    Timer {
+        interval: 0
+        running: editor.isNew
+        onTriggered: titleField.forceActiveFocus()
+    }
 
     actions: [
         IconButton {

@@ -82,7 +82,7 @@ Page {
                 Layout.fillWidth: true
                 iconName: "event"
                 text: choice.dateText
-                onClicked: Ui.pickDate(page, choice.date, picked => { if (picked !== undefined) choice.chosen(picked) })
+                onClicked: Ui.pickDate(choice, choice.date, picked => { if (picked !== undefined) choice.chosen(picked) })
             }
             IconButton {
                 objectName: choice.name + "Clear"
@@ -208,7 +208,7 @@ Page {
                             implicitWidth: chipText.implicitWidth + 28
                             implicitHeight: 36
                             hoverEnabled: true
-                            onClicked: form.status = status
+                            onClicked: () => { form.status = chip.status }
                             contentItem: Text {
                                 id: chipText
                                 text: chip.label

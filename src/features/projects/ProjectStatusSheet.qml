@@ -31,9 +31,9 @@ AppSheet {
             objectName: "statusRow_" + status
             Layout.fillWidth: true
             padding: 12
-            onClicked: {
-                picker.choose(status)
-                Ui.closeSheet(sheet, status)
+            onClicked: () => {
+                picker.choose(row.status)
+                Ui.closeSheet(row, row.status)
             }
             background: Rectangle {
                 radius: 12

@@ -34,12 +34,18 @@ AppSheet {
         spacing: 6
         FieldLabel { text: Localization.t("projects.template_name") }
         AppTextField {
+            id: nameField
             objectName: "templateNameField"
             Layout.fillWidth: true
             text: naming.name
             onTextEdited: naming.name = text
             onAccepted: naming.save()
-            Component.onCompleted: Qt.callLater(() => forceActiveFocus())
+        }
+        // The field takes the focus only once the sheet shows.
+        Timer {
+            interval: 0
+            running: true
+            onTriggered: nameField.forceActiveFocus()
         }
     }
     FilledButton {

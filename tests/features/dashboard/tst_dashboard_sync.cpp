@@ -29,6 +29,7 @@ class TestDashboardSync : public QObject {
     void aPullDuringARunningSyncWaitsForIt_data();
     void aPullDuringARunningSyncWaitsForIt();
     void aPullAloneReportsItsOwnSync();
+    void aSecondPullWhileOneRunsIsIgnored();
 };
 
 void TestDashboardSync::aPullDuringARunningSyncWaitsForIt_data() {
@@ -80,6 +81,26 @@ void TestDashboardSync::aPullAloneReportsItsOwnSync() {
     QSignalSpy refreshing(&dash, &DashboardPresenter::refreshingChanged);
     QVERIFY(waitForTask(dash.syncTask()));
     QCOMPARE(refreshing.count(), 2);
+}
+
+void TestDashboardSync::aSecondPullWhileOneRunsIsIgnored() {
+    ClientEnv env;
+    env.givenSignedIn();
+    env.fake().enqueueJson(200, reply(10));
+    env.fake().enqueueJson(200, reply(11));
+    env.fake().hold();
+    DashboardPresenter dash;
+    QSignalSpy refreshing(&dash, &DashboardPresenter::refreshingChanged);
+    QSignalSpy done(&dash, &DashboardPresenter::done);
+    dash.pull();
+    QTRY_COMPARE(env.fake().waiting(), 1);
+    QVERIFY(dash.refreshing());
+    dash.pull();
+    env.fake().release();
+    QTRY_VERIFY(!dash.refreshing());
+    QTest::qWait(50);
+    QCOMPARE(refreshing.count(), 2);
+    QCOMPARE(done.count(), 1);
 }
 
 int main(int argc, char *argv[]) {
