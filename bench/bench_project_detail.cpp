@@ -5,7 +5,7 @@
 #include "core/l10n/localization.h"
 #include "core/repos/repos.h"
 #include "features/projects/milestones_model.h"
-#include "features/projects/project_detail_model.h"
+#include "features/projects/project_detail_presenter.h"
 #include "features/projects/project_dossier.h"
 #include "features/projects/project_tabs.h"
 #include "features/projects/scope_changes_model.h"
@@ -118,7 +118,7 @@ void rebuildLoop(benchmark::State& state) {
 }
 
 void BM_OverviewFigures(benchmark::State& state) {
-    rebuildLoop<ProjectDetailModel>(state);
+    rebuildLoop<ProjectDetailPresenter>(state);
 }
 void BM_MilestonesTab(benchmark::State& state) {
     rebuildLoop<MilestonesModel>(state);

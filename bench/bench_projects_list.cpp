@@ -6,7 +6,7 @@
 #include "core/db/local_store.h"
 #include "core/l10n/localization.h"
 #include "core/repos/repos.h"
-#include "features/projects/projects_list_model.h"
+#include "features/projects/projects_presenter.h"
 #include "screen_scroll.h"
 #include "support/qml_test_env.h"
 #include "support/store_fixture.h"
@@ -45,7 +45,7 @@ QString clientUuid(int i) {
 // Written straight to the store and read back once: filling it is what takes long.
 struct World {
     StoreFixture store;
-    std::unique_ptr<ProjectsListModel> model;
+    std::unique_ptr<ProjectsPresenter> model;
     // What the list does with a saved payment, apart from the store write:
     // watchers run in the order they connected, so these two bracket it.
     QElapsedTimer paymentTimer;
@@ -111,7 +111,7 @@ struct World {
         auto& payments = paymentRecordsRepoProvider();
         QObject::connect(&payments, &RecordRepoModel::itemsChanged,
                          [this] { paymentTimer.start(); });
-        model = std::make_unique<ProjectsListModel>();
+        model = std::make_unique<ProjectsPresenter>();
         QObject::connect(&payments, &RecordRepoModel::itemsChanged,
                          [this] { paymentRebuildNs = paymentTimer.nsecsElapsed(); });
         model->setShowFinished(true);
@@ -151,7 +151,7 @@ BENCHMARK(BM_RebuildClientFilter)->Unit(benchmark::kMillisecond);
 void BM_RebuildWidthClass(benchmark::State& state) {
     auto& model = *world().model;
     int i = 0;
-    for (auto _ : state) model.setColumns(ProjectsListModel::columnsFor(++i % 2 ? 900 : 500));
+    for (auto _ : state) model.setColumns(ProjectsPresenter::columnsFor(++i % 2 ? 900 : 500));
     model.setColumns(1);
 }
 BENCHMARK(BM_RebuildWidthClass)->Unit(benchmark::kMillisecond);

@@ -4,7 +4,7 @@
 #include "core/providers/home_navigation.h"
 #include "core/repos/repos.h"
 #include "core/utils/device_clock.h"
-#include "features/projects/projects_list_model.h"
+#include "features/projects/projects_presenter.h"
 #include "support/qml_ui.h"
 #include "support/test_uuid.h"
 #include "support/view_test.h"
@@ -75,7 +75,7 @@ class TestProjectsScreen : public ViewTest {
         useLanguage(language);
         seedProjects();
         mountProjectsTab(width);
-        ProjectsListModel *model = listModel();
+        ProjectsPresenter *model = listModel();
         QVERIFY(model);
         QTRY_COMPARE(model->columns(), columns);
         QTRY_COMPARE(cards().size(), 3);
@@ -200,7 +200,7 @@ class TestProjectsScreen : public ViewTest {
         mountProjectsTab(1280);
         QTRY_VERIFY(cards().size() > 0);
         QQuickItem *list = item(QStringLiteral("projectsList"));
-        ProjectsListModel *model = listModel();
+        ProjectsPresenter *model = listModel();
         for (int width : {1280, 600, 1280}) {
             m_window->setWidth(width);
             for (bool finished : {true, false, true}) {
@@ -259,8 +259,8 @@ class TestProjectsScreen : public ViewTest {
     [[nodiscard]] QList<QQuickItem *> cards() const {
         return allVisible(m_window->contentItem(), QStringLiteral("projectCard"));
     }
-    [[nodiscard]] ProjectsListModel *listModel() const {
-        return m_window->findChild<ProjectsListModel *>();
+    [[nodiscard]] ProjectsPresenter *listModel() const {
+        return m_window->findChild<ProjectsPresenter *>();
     }
     QStringList ourWarnings() {
         QStringList ours;

@@ -1,6 +1,6 @@
 #include "core/l10n/localization.h"
 #include "features/calendar/calendar_presenter.h"
-#include "features/projects/project_detail_model.h"
+#include "features/projects/project_detail_presenter.h"
 #include "features/tasks/task_form_controller.h"
 #include "features/tasks/tasks_screen.h"
 #include "support/store_fixture.h"
@@ -39,7 +39,7 @@ QVariantMap requiredProperties(const QString& file) {
         {QStringLiteral("ProjectScopeSection.qml"), {{QStringLiteral("page"), pageItem()}}},
         {QStringLiteral("ProjectOverviewTab.qml"),
          {{QStringLiteral("page"), pageItem()},
-          {QStringLiteral("detail"), QVariant::fromValue(new ProjectDetailModel)}}},
+          {QStringLiteral("detail"), QVariant::fromValue(new ProjectDetailPresenter)}}},
         {QStringLiteral("IncomeListTile.qml"), {{QStringLiteral("record"), QString()}}},
         {QStringLiteral("ExpenseListTile.qml"), {{QStringLiteral("record"), QString()}}},
         {QStringLiteral("DashboardDeadlineTile.qml"),

@@ -173,3 +173,17 @@ void Cascades::removeRecord(QQuickItem *context, const QString& collection, cons
         showFailure(host);
     }
 }
+
+DeletionUndo::DeletionUndo(DeletedBundle bundle, QObject *parent)
+    : QObject(parent), m_bundle(std::move(bundle)) {
+    QQmlEngine::setObjectOwnership(this, QQmlEngine::JavaScriptOwnership);
+}
+
+void DeletionUndo::restore() {
+    if (!m_bundle) return;
+    // The bundle moves into the restoring frame: this object may be
+    // collected while the saves run.
+    auto restoring = [](DeletedBundle bundle) -> QCoro::Task<void> { co_await bundle.restore(); };
+    fireAndForget(restoring(std::move(*m_bundle)), "undoing a deletion");
+    m_bundle.reset();
+}

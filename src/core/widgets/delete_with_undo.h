@@ -82,3 +82,19 @@ class Cascades : public QObject {
     Q_INVOKABLE void removeRecord(QQuickItem *context, const QString& collection,
                                   const QString& uuid);
 };
+
+// A deletion's undo handed to a view, which offers it on its own toast (the
+// screen that deleted may close at once). It belongs to the script engine,
+// so it lives as long as the toast's action holds it.
+class DeletionUndo : public QObject {
+    Q_OBJECT
+    QML_ANONYMOUS
+
+  public:
+    explicit DeletionUndo(DeletedBundle bundle, QObject *parent = nullptr);
+    // Brings the bundle back; a second call does nothing.
+    Q_INVOKABLE void restore();
+
+  private:
+    std::optional<DeletedBundle> m_bundle;
+};

@@ -9,10 +9,8 @@
 #include "core/utils/formats.h"
 #include "core/utils/logging.h"
 #include "core/utils/screen_call.h"
-#include "core/widgets/snack_host.h"
 
 #include <QPointer>
-#include <QQuickItem>
 
 #include <QCoroSignal>
 
@@ -179,13 +177,16 @@ void DashboardPresenter::setRefreshing(bool refreshing) {
     emit refreshingChanged();
 }
 
-void DashboardPresenter::sync(QQuickItem *context) {
-    ScreenCall::start(this, syncTask(context), "dashboard sync");
+void DashboardPresenter::sync() {
+    ScreenCall::start(this, syncTask(), "dashboard sync");
 }
 
-QCoro::Task<bool> DashboardPresenter::syncTask(QQuickItem *context) {
+void DashboardPresenter::pull() {
+    if (!m_refreshing) sync();
+}
+
+QCoro::Task<bool> DashboardPresenter::syncTask() {
     QPointer<DashboardPresenter> self(this);
-    std::optional<SnackHandle> host = SnackHost::capture(context);
     SyncEngine& engine = syncEngineProvider();
     setRefreshing(true);
     const bool wasSyncing = engine.syncing();
@@ -198,7 +199,10 @@ QCoro::Task<bool> DashboardPresenter::syncTask(QQuickItem *context) {
     }
     if (!self) co_return ok;
     setRefreshing(false);
-    if (host) host->show(Localization::text(ok ? "dashboard.sync_done" : "dashboard.sync_failed"));
+    if (ok)
+        emit done(QStringLiteral("dashboard.sync_done"));
+    else
+        emit failed(QStringLiteral("dashboard.sync_failed"));
     co_return ok;
 }
 
@@ -219,6 +223,14 @@ QVariantMap DashboardPresenter::deadlineTarget(int row) const {
                 {QStringLiteral("uuid"), *it->projectUuid}};
     }
     return {};
+}
+
+QString DashboardPresenter::deadlineKind(int row) const {
+    return deadlineTarget(row).value(QStringLiteral("kind")).toString();
+}
+
+QString DashboardPresenter::deadlineUuid(int row) const {
+    return deadlineTarget(row).value(QStringLiteral("uuid")).toString();
 }
 
 void DashboardPresenter::openTasks() {

@@ -10,8 +10,6 @@
 #include <QTimer>
 #include <QVariantMap>
 
-class QQuickItem;
-
 // The dashboard's coming deadlines: the first five of the list.
 class DashboardDeadlineModel : public RowListModel {
     Q_OBJECT
@@ -89,14 +87,19 @@ class DashboardPresenter : public QObject {
 
     Q_INVOKABLE [[nodiscard]] static bool isWide(qreal width) { return width >= kWideFrom; }
 
-    // The sync button and pull to refresh; the toast goes to context's window.
-    Q_INVOKABLE void sync(QQuickItem *context);
+    // The sync button and pull to refresh; reports done or failed.
+    Q_INVOKABLE void sync();
     // The sync action; gives whether it reported success.
-    QCoro::Task<bool> syncTask(QQuickItem *context);
+    QCoro::Task<bool> syncTask();
+    // Pull to refresh: the sync, but a pull while one runs is ignored.
+    Q_INVOKABLE void pull();
 
     // What a deadline row opens, looked up now: {kind: "invoice"|"project",
     // uuid}, or an empty map when its record is gone.
     Q_INVOKABLE [[nodiscard]] QVariantMap deadlineTarget(int row) const;
+    // Its two parts for the view: "invoice", "project" or empty, and the uuid.
+    Q_INVOKABLE [[nodiscard]] QString deadlineKind(int row) const;
+    Q_INVOKABLE [[nodiscard]] QString deadlineUuid(int row) const;
 
     Q_INVOKABLE static void openTasks();
     Q_INVOKABLE static void openProjects();
@@ -110,6 +113,9 @@ class DashboardPresenter : public QObject {
     void dataChanged();
     void syncChanged();
     void refreshingChanged();
+    // Translation keys of the sync's outcome, for the view's toast.
+    void done(const QString& key);
+    void failed(const QString& key);
 
   private:
     void schedule();

@@ -14,14 +14,19 @@ AppSheet {
 
     title: editor.isNew ? Localization.t("notes.new") : Localization.t("notes.edit")
 
-    NoteEditor {
+    NoteFormController {
         id: editor
         existing: sheet.existing
         onSaved: Ui.closeSheet(sheet, editor.uuid)
     }
+    ReportToasts { source: editor }
 
     // After the sheet has opened: focus set before that does not stay.
-    Component.onCompleted: if (editor.isNew) Qt.callLater(() => titleField.forceActiveFocus())
+    Timer {
+        interval: 0
+        running: editor.isNew
+        onTriggered: titleField.forceActiveFocus()
+    }
 
     actions: [
         IconButton {
@@ -82,6 +87,6 @@ AppSheet {
         objectName: "noteSaveButton"
         Layout.fillWidth: true
         text: Localization.t("common.save")
-        onClicked: editor.save(sheet)
+        onClicked: editor.save()
     }
 }

@@ -110,8 +110,8 @@ Page {
                 delegate: NoteCard {
                     id: card
                     width: ListView.view.width - ListView.view.leftMargin - ListView.view.rightMargin
-                    onOpened: page.openEditor(uuid)
-                    onDeleteAsked: swiped => page.askDelete(card, uuid, swiped)
+                    onOpened: () => page.openEditor(card.uuid)
+                    onDeleteAsked: swiped => page.askDelete(card, card.uuid, swiped)
                 }
                 ScrollBar.vertical: ScrollBar {}
             }

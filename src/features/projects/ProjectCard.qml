@@ -11,7 +11,7 @@ import Korvalt
 ItemDelegate {
     id: card
 
-    // The list's card values (see ProjectsListModel).
+    // The list's card values (see ProjectsPresenter).
     property var values: ({})
 
     signal opened(string uuid)

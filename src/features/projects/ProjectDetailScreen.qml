@@ -15,11 +15,16 @@ Page {
     // Lives with the page, so a synced change keeps the tab shown.
     property int currentTab: 0
 
-    ProjectDetailModel {
+    ProjectDetailPresenter {
         id: detail
         projectUuid: page.projectUuid
+        // Above the chrome: the page closes at once and the toast stays on the list below.
+        onDeleted: undo => Ui.showSnack(page, Localization.t("common.deleted"),
+                                        {actionLabel: Localization.t("common.undo"),
+                                         onAction: () => undo.restore(), aboveChrome: true})
         onCloseRequested: page.close()
     }
+    ReportToasts { source: detail; aboveChrome: true }
     Connections {
         target: detail.question
         function onAsked(message, destructive) {
@@ -73,7 +78,7 @@ Page {
                         MenuItem {
                             objectName: "menuDelete"
                             text: Localization.t("common.delete")
-                            onTriggered: detail.deleteProject(page)
+                            onTriggered: detail.deleteProject()
                         }
                     }
                 }

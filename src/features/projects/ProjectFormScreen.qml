@@ -21,10 +21,12 @@ Page {
         onSaved: page.close()
         onCloseRequested: page.close()
         onConfirmRequested: message => Ui.confirm(page, message, {}, confirmed => form.answerConfirm(confirmed === true))
+        onTemplateApplied: message => Ui.showSnack(page, message)
     }
+    ReportToasts { source: form }
 
     function close() { if (page.StackView.view) page.StackView.view.pop() }
-    function pickTemplate() { ProjectSheets.pickProjectTemplate(page, uuid => form.applyTemplate(page, uuid)) }
+    function pickTemplate() { ProjectSheets.pickProjectTemplate(page, uuid => form.applyTemplate(uuid)) }
     function newClient() { ProjectSheets.showClientForm(page, {}, uuid => form.clientCreated(uuid)) }
 
     // Money fields group as they are typed; whole-number fields keep digits.
@@ -80,7 +82,7 @@ Page {
                 Layout.fillWidth: true
                 iconName: "event"
                 text: choice.dateText
-                onClicked: Ui.pickDate(page, choice.date, picked => { if (picked !== undefined) choice.chosen(picked) })
+                onClicked: Ui.pickDate(choice, choice.date, picked => { if (picked !== undefined) choice.chosen(picked) })
             }
             IconButton {
                 objectName: choice.name + "Clear"
@@ -125,7 +127,7 @@ Page {
             TextButton {
                 objectName: "appBarSaveButton"
                 text: Localization.t("common.save")
-                onClicked: form.save(page)
+                onClicked: form.save()
             }
         }
     }
@@ -206,7 +208,7 @@ Page {
                             implicitWidth: chipText.implicitWidth + 28
                             implicitHeight: 36
                             hoverEnabled: true
-                            onClicked: form.status = status
+                            onClicked: () => { form.status = chip.status }
                             contentItem: Text {
                                 id: chipText
                                 text: chip.label
@@ -348,7 +350,7 @@ Page {
                     Layout.fillWidth: true
                     Layout.topMargin: 8
                     text: Localization.t("common.save")
-                    onClicked: form.save(page)
+                    onClicked: form.save()
                 }
             }
         }

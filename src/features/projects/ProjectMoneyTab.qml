@@ -36,7 +36,7 @@ Item {
         footer: Item { width: 1; height: 88 }
         delegate: IncomeListTile {
             objectName: "payment-" + record
-            width: list.width
+            width: ListView.view ? ListView.view.width : 0
         }
     }
 

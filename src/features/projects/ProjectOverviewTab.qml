@@ -10,7 +10,7 @@ Flickable {
     id: root
     objectName: "projectOverviewTab"
 
-    required property ProjectDetailModel detail
+    required property ProjectDetailPresenter detail
     required property Item page
 
     clip: true
@@ -116,7 +116,7 @@ Flickable {
                     objectName: "dossierAction"
                     iconName: "picture_as_pdf"
                     text: Localization.t("reports.pdf")
-                    onClicked: root.detail.exportDossier(root.page)
+                    onClicked: root.detail.exportDossier()
                 }
                 Action {
                     objectName: "editAction"
@@ -238,10 +238,12 @@ Flickable {
                 Repeater {
                     model: root.detail.moneyLines
                     Line {
+                        // No colour of its own: the line keeps the text colour.
+                        required property var lineColor
+                        required label
+                        required value
                         objectName: "moneyLine"
-                        label: model.label
-                        value: model.value
-                        valueColor: model.lineColor === undefined || model.lineColor === null ? AppTheme.onSurface : model.lineColor
+                        valueColor: lineColor ?? AppTheme.onSurface
                     }
                 }
             }
@@ -282,9 +284,10 @@ Flickable {
                         id: chipRepeater
                         model: root.detail.termChips
                         StatusChip {
+                            required property color lineColor
+                            required label
                             objectName: "termChip"
-                            label: model.label
-                            chipColor: model.lineColor
+                            chipColor: lineColor
                         }
                     }
                 }

@@ -14,10 +14,11 @@ AppSheet {
     title: Localization.t("projects.status")
     spacing: 0
 
-    ProjectStatusPicker {
+    ProjectStatusFormController {
         id: picker
         projectUuid: sheet.projectUuid
     }
+    ReportToasts { source: picker }
 
     Repeater {
         model: picker.rows
@@ -30,9 +31,9 @@ AppSheet {
             objectName: "statusRow_" + status
             Layout.fillWidth: true
             padding: 12
-            onClicked: {
-                picker.choose(sheet, status)
-                Ui.closeSheet(sheet, status)
+            onClicked: () => {
+                picker.choose(row.status)
+                Ui.closeSheet(row, row.status)
             }
             background: Rectangle {
                 radius: 12

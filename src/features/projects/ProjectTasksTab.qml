@@ -13,6 +13,7 @@ Item {
 
     ProjectTasksModel { id: tasks; projectUuid: root.projectUuid }
     ProjectFilesModel { id: files; projectUuid: root.projectUuid }
+    ReportToasts { source: files }
 
     function newTask() { TaskSheets.showTaskForm(root.page, {presetProjectUuid: root.projectUuid}) }
 
@@ -73,7 +74,7 @@ Item {
                     Layout.fillWidth: true
                     deletable: true
                     onDeleteRequested: Ui.confirmDelete(root.page, "", yes => {
-                        if (yes) files.removeFile(root.page, taskUuid, uuid)
+                        if (yes) files.removeFile(taskUuid, uuid)
                     })
                 }
             }

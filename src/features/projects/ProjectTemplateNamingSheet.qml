@@ -12,12 +12,13 @@ AppSheet {
 
     title: Localization.t("projects.save_as_template")
 
-    TemplateNamingController {
+    TemplateNamingFormController {
         id: naming
         projectUuid: sheet.projectUuid
         onSaved: Ui.closeSheet(sheet, true)
         onCloseRequested: Ui.closeSheet(sheet, undefined)
     }
+    ReportToasts { source: naming }
 
     Text {
         Layout.fillWidth: true
@@ -33,18 +34,24 @@ AppSheet {
         spacing: 6
         FieldLabel { text: Localization.t("projects.template_name") }
         AppTextField {
+            id: nameField
             objectName: "templateNameField"
             Layout.fillWidth: true
             text: naming.name
             onTextEdited: naming.name = text
-            onAccepted: naming.save(sheet)
-            Component.onCompleted: Qt.callLater(() => forceActiveFocus())
+            onAccepted: naming.save()
+        }
+        // The field takes the focus only once the sheet shows.
+        Timer {
+            interval: 0
+            running: true
+            onTriggered: nameField.forceActiveFocus()
         }
     }
     FilledButton {
         objectName: "templateSaveButton"
         Layout.fillWidth: true
         text: Localization.t("common.save")
-        onClicked: naming.save(sheet)
+        onClicked: naming.save()
     }
 }

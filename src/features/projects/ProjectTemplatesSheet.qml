@@ -35,7 +35,7 @@ AppSheet {
             objectName: "templateCard"
             Layout.fillWidth: true
             padding: 14
-            onClicked: Ui.closeSheet(sheet, uuid)
+            onClicked: Ui.closeSheet(card, card.uuid)
             background: Rectangle {
                 radius: 16
                 color: card.down ? AppTheme.alpha(AppTheme.onSurface, 8) : AppTheme.card
@@ -76,8 +76,8 @@ AppSheet {
                     objectName: "templateDeleteButton"
                     iconName: "delete_outline"
                     tip: Localization.t("common.delete")
-                    onClicked: Ui.confirmDelete(sheet, "", confirmed => {
-                        if (confirmed) Cascades.removeRecord(sheet, "project_templates", card.uuid)
+                    onClicked: Ui.confirmDelete(card, "", confirmed => {
+                        if (confirmed) Cascades.removeRecord(card, "project_templates", card.uuid)
                     })
                 }
             }

@@ -39,7 +39,10 @@ Item {
         spacing: 8
         model: entries
         header: Column {
-            width: list.width
+            id: totalHeader
+            // The list's own model (entries) holds the total.
+            readonly property string total: ListView.view ? ListView.view.model.totalText : ""
+            width: ListView.view ? ListView.view.width : 0
             bottomPadding: 12
             AppCard {
                 width: parent.width
@@ -56,7 +59,7 @@ Item {
                     }
                     Text {
                         objectName: "timeTotal"
-                        text: entries.totalText
+                        text: totalHeader.total
                         font.family: AppTheme.fontFamily
                         font.pixelSize: 16
                         font.weight: Font.Bold
@@ -74,11 +77,11 @@ Item {
             required property string durationText
             required property bool billable
             objectName: "entry-" + uuid
-            width: list.width
+            width: ListView.view ? ListView.view.width : 0
             focusPolicy: Qt.StrongFocus
-            onClicked: TaskSheets.showManualTimeSheet(root.page, root.projectUuid, {existing: uuid})
-            onPressAndHold: root.askDelete(uuid)
-            Keys.onDeletePressed: root.askDelete(uuid)
+            onClicked: () => TaskSheets.showManualTimeSheet(root.page, root.projectUuid, {existing: tile.uuid})
+            onPressAndHold: () => root.askDelete(tile.uuid)
+            Keys.onDeletePressed: () => root.askDelete(tile.uuid)
             background: Rectangle {
                 radius: 12
                 color: AppTheme.surfaceContainer

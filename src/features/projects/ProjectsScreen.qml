@@ -12,7 +12,7 @@ Item {
     id: root
     objectName: "projectsScreen"
 
-    ProjectsListModel {
+    ProjectsPresenter {
         id: projects
         columns: projects.columnsFor(list.width)
         errorColor: AppTheme.error
@@ -94,7 +94,7 @@ Item {
 
         EmptyState {
             objectName: "projectsEmpty"
-            visible: projects.body === ProjectsListModel.Empty
+            visible: projects.body === ProjectsPresenter.Empty
             Layout.fillWidth: true
             Layout.fillHeight: true
             icon: "folder_open"
@@ -107,7 +107,7 @@ Item {
 
         EmptyState {
             objectName: "projectsNoMatch"
-            visible: projects.body === ProjectsListModel.NoMatch
+            visible: projects.body === ProjectsPresenter.NoMatch
             Layout.fillWidth: true
             Layout.fillHeight: true
             icon: "search_off"
@@ -121,7 +121,7 @@ Item {
         ListView {
             id: list
             objectName: "projectsList"
-            visible: projects.body === ProjectsListModel.List
+            visible: projects.body === ProjectsPresenter.List
             Layout.fillWidth: true
             Layout.fillHeight: true
             leftMargin: 16

@@ -6,7 +6,6 @@
 #include "core/repos/repos.h"
 #include "core/timer/running_timer.h"
 #include "core/utils/digits.h"
-#include "core/utils/form_failure.h"
 #include "core/utils/formats.h"
 #include "core/utils/property_update.h"
 #include "core/utils/screen_call.h"
@@ -223,13 +222,12 @@ qint64 ProjectFormController::wholeNumber(const QString& text) {
     return ok ? value : 0;
 }
 
-void ProjectFormController::applyTemplate(QQuickItem *context, const QString& templateUuid) {
+void ProjectFormController::applyTemplate(const QString& templateUuid) {
     const auto item = projectTemplatesRepoProvider().byUuid(templateUuid);
-    if (item) applyTemplate(*item, SnackHost::capture(context));
+    if (item) applyTemplate(*item);
 }
 
-void ProjectFormController::applyTemplate(const ProjectTemplate& item,
-                                          const std::optional<SnackHandle>& host) {
+void ProjectFormController::applyTemplate(const ProjectTemplate& item) {
     setBudgetTypeIndex(int(item.budgetType));
     if (m_description.trimmed().isEmpty()) setDescription(item.description);
     setBudgetAmount(moneyText(item.budgetAmount));
@@ -239,7 +237,7 @@ void ProjectFormController::applyTemplate(const ProjectTemplate& item,
     setScope(item.scope);
     setRevisions(QString::number(item.revisionsIncluded));
     setPrepayment(QString::number(item.prepaymentPercent));
-    if (host) host->show(Localization::text("projects.template_applied", {{"name", item.name}}));
+    emit templateApplied(Localization::text("projects.template_applied", {{"name", item.name}}));
 }
 
 bool ProjectFormController::closesOpenProject() const {
@@ -313,21 +311,21 @@ Project ProjectFormController::recordFrom(const Project& base) const {
     });
 }
 
-QCoro::Task<bool> ProjectFormController::saveTask(std::optional<SnackHandle> host) {
+QCoro::Task<bool> ProjectFormController::saveTask() {
     if (m_busy) co_return false;
     QPointer<ProjectFormController> self(this);
     setBusy(true);
     try {
         if (m_title.trimmed().isEmpty()) {
             setTitleError(Localization::text("common.required_field"));
-            if (host) host->show(Localization::text("validation.title_required"));
+            emit failed(QStringLiteral("validation.title_required"));
             setBusy(false);
             co_return false;
         }
         setTitleError({});
         const qint64 prepayment = wholeNumber(m_prepayment);
         if (!isRetainer() && (prepayment < 0 || prepayment > 100)) {
-            if (host) host->show(Localization::text("validation.percent_range"));
+            emit failed(QStringLiteral("validation.percent_range"));
             setBusy(false);
             co_return false;
         }
@@ -349,8 +347,8 @@ QCoro::Task<bool> ProjectFormController::saveTask(std::optional<SnackHandle> hos
             // would bring back a project deleted meanwhile.
             const auto current = repo.byUuid(m_projectUuid);
             if (!current) {
-                if (host) host->show(Localization::text("common.deleted_meanwhile"));
                 setBusy(false);
+                emit failed(QStringLiteral("common.deleted_meanwhile"));
                 emit closeRequested();
                 co_return false;
             }
@@ -364,12 +362,15 @@ QCoro::Task<bool> ProjectFormController::saveTask(std::optional<SnackHandle> hos
         emit saved();
         co_return true;
     } catch (...) {
-        if (self) setBusy(false);
-        reportFormFailure("project save", host);
+        ScreenCall::logFailure("project save", std::current_exception());
+        if (self) {
+            setBusy(false);
+            emit failed(QStringLiteral("common.error_failed"));
+        }
         co_return false;
     }
 }
 
-void ProjectFormController::save(QQuickItem *context) {
-    ScreenCall::start(this, saveTask(SnackHost::capture(context)), "project save");
+void ProjectFormController::save() {
+    ScreenCall::start(this, saveTask(), "project save");
 }

@@ -2,14 +2,12 @@
 
 #include "core/labels/project_labels.h"
 #include "core/models/models.h"
-#include "core/widgets/snack_host.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QCoroTask>
 #include <QDateTime>
 #include <QObject>
 #include <QPointer>
-#include <QQuickItem>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -114,11 +112,10 @@ class ProjectFormController : public QObject {
 
     [[nodiscard]] bool busy() const { return m_busy; }
 
-    // Fills the budget terms from the template and says so; a template
-    // deleted meanwhile changes nothing.
-    // Says so on context's window.
-    Q_INVOKABLE void applyTemplate(QQuickItem *context, const QString& templateUuid);
-    void applyTemplate(const ProjectTemplate& item, const std::optional<SnackHandle>& host = {});
+    // Fills the budget terms from the template and says so (templateApplied);
+    // a template deleted meanwhile changes nothing.
+    Q_INVOKABLE void applyTemplate(const QString& templateUuid);
+    void applyTemplate(const ProjectTemplate& item);
 
     // What is still pending on the project, in the order the question
     // lists it: a timer, open tasks, unpaid invoices.
@@ -129,9 +126,9 @@ class ProjectFormController : public QObject {
     // Checks, asks about what is pending when it closes the project, then
     // writes it; true when it was written (saved() closes the page). Busy
     // for the whole of it, question included; it stays set after a success.
-    // Toasts go to context's window, captured as the save starts.
-    Q_INVOKABLE void save(QQuickItem *context);
-    QCoro::Task<bool> saveTask(std::optional<SnackHandle> host);
+    // A refusal or failure is reported through failed.
+    Q_INVOKABLE void save();
+    QCoro::Task<bool> saveTask();
     // The close question's answer; true only for a confirmation.
     Q_INVOKABLE void answerConfirm(bool confirmed);
 
@@ -163,6 +160,10 @@ class ProjectFormController : public QObject {
     void saved();
     // The edited project is gone: the page closes without writing.
     void closeRequested();
+    // A translation key: why the save wrote nothing.
+    void failed(const QString& key);
+    // The finished text saying which template filled the terms.
+    void templateApplied(const QString& message);
 
   private:
     void setBusy(bool busy);

@@ -110,20 +110,17 @@ void ProjectFilesModel::rebuild() {
     updateProperty(m_summary, summary, this, &ProjectFilesModel::summaryChanged);
 }
 
-void ProjectFilesModel::removeFile(QQuickItem *context, const QString& taskUuid,
-                                   const QString& attachmentUuid) {
-    const auto host = SnackHost::capture(context);
+void ProjectFilesModel::removeFile(const QString& taskUuid, const QString& attachmentUuid) {
     ScreenCall::start(
         this,
-        [](ProjectFilesModel *self, QString task, QString file,
-           std::optional<SnackHandle> host) -> QCoro::Task<void> {
+        [](QPointer<ProjectFilesModel> self, QString task, QString file) -> QCoro::Task<void> {
             try {
                 co_await self->removeTask(task, file);
             } catch (...) {
                 ScreenCall::logFailure("file removal", std::current_exception());
-                ScreenCall::showToast(host, "common.delete_failed");
+                if (self) emit self->failed(QStringLiteral("common.delete_failed"));
             }
-        }(this, taskUuid, attachmentUuid, host),
+        }(this, taskUuid, attachmentUuid),
         "file removal");
 }
 

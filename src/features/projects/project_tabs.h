@@ -6,7 +6,6 @@
 #include <QtQml/qqmlregistration.h>
 #include <QCoroTask>
 #include <QObject>
-#include <QQuickItem>
 #include <QSet>
 #include <QString>
 
@@ -71,13 +70,15 @@ class ProjectFilesModel : public RowListModel {
     // After the view's confirmation: the task is saved without the file,
     // then the file leaves the server (a server failure stays silent). A
     // file whose task is gone stays, since undo may bring the task back.
-    Q_INVOKABLE void removeFile(QQuickItem *context, const QString& taskUuid,
-                                const QString& attachmentUuid);
+    // A failure is reported through failed.
+    Q_INVOKABLE void removeFile(const QString& taskUuid, const QString& attachmentUuid);
     QCoro::Task<void> removeTask(QString taskUuid, QString attachmentUuid);
 
   signals:
     void projectUuidChanged();
     void summaryChanged();
+    // A translation key: the file was not removed.
+    void failed(const QString& key);
 
   private:
     QString m_projectUuid;

@@ -11,12 +11,11 @@ Page {
     objectName: "reportsScreen"
 
     ReportsPresenter { id: report }
+    ReportToasts { source: report }
     Component { id: optionsSheet; WorkReportOptionsSheet {} }
 
     function showExportOptions() {
-        Ui.showAppSheet(page, optionsSheet, {report: report}, format => {
-            if (format !== undefined && format !== null) report.exportReport(page, format)
-        })
+        Ui.showAppSheet(page, optionsSheet, {report: report}, format => report.exportReport(format))
     }
 
     background: Rectangle { color: AppTheme.surface }

@@ -12,7 +12,6 @@
 #include "features/reports/work_report_exporter.h"
 
 #include <QPointer>
-#include <QQuickItem>
 #include <QVariantMap>
 
 namespace {
@@ -380,22 +379,32 @@ void ReportsPresenter::setExporting(bool on) {
     emit exportingChanged();
 }
 
-void ReportsPresenter::exportReport(QQuickItem *context, int format) {
-    if (m_exporting) return;
+void ReportsPresenter::exportReport(const QVariant& format) {
+    if (m_exporting || !format.isValid() || format.isNull()) return;
+    bool isNumber = false;
+    const int chosen = format.toInt(&isNumber);
+    if (!isNumber) return;
     setExporting(true);
-    ScreenCall::start(
-        this, exportTask(context, format, WorkReportExporter::contentOf(*this), Formats::isFa()),
-        "report export");
+    ScreenCall::start(this,
+                      exportTask(chosen, WorkReportExporter::contentOf(*this), Formats::isFa()),
+                      "report export");
 }
 
-QCoro::Task<void> ReportsPresenter::exportTask(QQuickItem *context, int format,
-                                               WorkReportContent content, bool fa) {
-    // The export runs on when the page closes; only the flag belongs to it.
+QCoro::Task<void> ReportsPresenter::exportTask(int format, WorkReportContent content, bool fa) {
+    // The export runs on when the page closes; only the flag and the
+    // report belong to it.
     QPointer<ReportsPresenter> self(this);
     if (format == int(ExportFormat::Csv)) {
-        co_await WorkReportExporter::exportCsv(context, std::move(content), fa);
+        const std::optional<bool> saved =
+            co_await WorkReportExporter::exportCsv(std::move(content), fa);
+        if (self && saved) {
+            if (*saved)
+                emit self->done(QStringLiteral("reports.csv_saved"));
+            else
+                emit self->failed(QStringLiteral("reports.csv_failed"));
+        }
     } else {
-        co_await WorkReportExporter::exportPdf(context, std::move(content), fa);
+        co_await WorkReportExporter::exportPdf(std::move(content), fa);
     }
     if (self) self->setExporting(false);
 }

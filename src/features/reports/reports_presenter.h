@@ -12,8 +12,6 @@
 #include <QVariant>
 #include <QVariantList>
 
-class QQuickItem;
-
 // The report's three lists in one (so the view builds rows lazily): done
 // tasks, time entries and payments as finished texts keyed by the record's
 // uuid, each section led by its title; an empty section holds one hint row.
@@ -148,8 +146,11 @@ class ReportsPresenter : public QObject {
     Q_INVOKABLE void setFrom(const QDateTime& day);
     Q_INVOKABLE void setTo(const QDateTime& day);
 
-    // The work report; a second tap while one runs is ignored.
-    Q_INVOKABLE void exportReport(QQuickItem *context, int format);
+    // The work report in the format the options sheet closed with (an
+    // ExportFormat; null or undefined when it was dismissed: nothing). A
+    // second tap while one runs is ignored. A CSV's outcome is reported
+    // through done or failed.
+    Q_INVOKABLE void exportReport(const QVariant& format);
 
     // Recomputes now; reset makes the lists anew.
     void rebuild(bool reset);
@@ -159,12 +160,14 @@ class ReportsPresenter : public QObject {
     void dataChanged();
     void switchesChanged();
     void exportingChanged();
+    // Translation keys of an export's outcome.
+    void done(const QString& key);
+    void failed(const QString& key);
 
   private:
     void schedule();
     void setExporting(bool on);
-    QCoro::Task<void> exportTask(QQuickItem *context, int format, WorkReportContent content,
-                                 bool fa);
+    QCoro::Task<void> exportTask(int format, WorkReportContent content, bool fa);
 
     ReportPeriod m_period = ReportPeriod::thisMonth;
     std::optional<QDate> m_from;

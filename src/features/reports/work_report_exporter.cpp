@@ -222,9 +222,7 @@ QList<PdfBlock> WorkReportExporter::pdfBlocks(const PdfKit& kit, const WorkRepor
     return blocks;
 }
 
-QCoro::Task<void> WorkReportExporter::exportPdf(const QQuickItem *context,
-                                                WorkReportContent content, bool fa) {
-    Q_UNUSED(context);
+QCoro::Task<void> WorkReportExporter::exportPdf(WorkReportContent content, bool fa) {
     // The toolkit's snack bar belongs to the app, so it shows even when the
     // page has closed meanwhile.
     ToolkitSnackBar *snacks = &toolkitSnackBarProvider();
@@ -243,9 +241,16 @@ QCoro::Task<void> WorkReportExporter::exportPdf(const QQuickItem *context,
     }
 }
 
-QCoro::Task<void> WorkReportExporter::exportCsv(const QQuickItem *context,
-                                                WorkReportContent content, bool fa) {
+QCoro::Task<std::optional<bool>> WorkReportExporter::exportCsv(WorkReportContent content, bool fa) {
     const QString name = fileName(fa, QStringLiteral(".csv"));
-    QList<CsvSection> sections = csvSections(content, fa);
-    co_await ::exportCsv(context, name, std::move(sections));
+    const QList<CsvSection> sections = csvSections(content, fa);
+    try {
+        if (co_await CsvKit::share(CsvKit::encode(sections), name)) co_return true;
+        co_return std::nullopt;
+    } catch (const std::exception& e) {
+        qCDebug(lcExport) << "csv export failed:" << e.what();
+    } catch (...) {
+        qCDebug(lcExport) << "csv export failed";
+    }
+    co_return false;
 }

@@ -10,9 +10,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
 #include <vector>
 
-class QQuickItem;
 class ReportsPresenter;
 
 struct WorkReportSwitches {
@@ -68,9 +68,9 @@ class WorkReportExporter {
     [[nodiscard]] static QString fileName(bool fa, const QString& extension);
 
     // Never throws: a failure is a debug line and the "reports.pdf_failed"
-    // snack on the host captured first.
-    static QCoro::Task<void> exportPdf(const QQuickItem *context, WorkReportContent content,
-                                       bool fa);
-    static QCoro::Task<void> exportCsv(const QQuickItem *context, WorkReportContent content,
-                                       bool fa);
+    // snack on the toolkit's bar.
+    static QCoro::Task<void> exportPdf(WorkReportContent content, bool fa);
+    // Never throws: true when saved, false when it failed (a debug line),
+    // none when the panel was cancelled.
+    static QCoro::Task<std::optional<bool>> exportCsv(WorkReportContent content, bool fa);
 };

@@ -29,6 +29,7 @@ class TestDashboardSync : public QObject {
     void aPullDuringARunningSyncWaitsForIt_data();
     void aPullDuringARunningSyncWaitsForIt();
     void aPullAloneReportsItsOwnSync();
+    void aSecondPullWhileOneRunsIsIgnored();
 };
 
 void TestDashboardSync::aPullDuringARunningSyncWaitsForIt_data() {
@@ -54,13 +55,21 @@ void TestDashboardSync::aPullDuringARunningSyncWaitsForIt() {
     QVERIFY(syncEngineProvider().syncing());
 
     DashboardPresenter dash;
-    auto pull = dash.syncTask(nullptr);
+    QSignalSpy done(&dash, &DashboardPresenter::done);
+    QSignalSpy failed(&dash, &DashboardPresenter::failed);
+    auto pull = dash.syncTask();
     // It waits for the running sync instead of calling it a failure.
     QTest::qWait(50);
     QVERIFY(dash.refreshing());
     env.fake().release();
     QCOMPARE(waitForTask(std::move(pull)), ok);
     QVERIFY(!dash.refreshing());
+    // Exactly one outcome is reported, under its own key.
+    QCOMPARE(done.count(), ok ? 1 : 0);
+    QCOMPARE(failed.count(), ok ? 0 : 1);
+    const QSignalSpy& reported = ok ? done : failed;
+    QCOMPARE(reported.at(0).at(0).toString(),
+             ok ? QStringLiteral("dashboard.sync_done") : QStringLiteral("dashboard.sync_failed"));
     waitForTask(std::move(running));
 }
 
@@ -70,8 +79,28 @@ void TestDashboardSync::aPullAloneReportsItsOwnSync() {
     env.fake().enqueueJson(200, reply(10));
     DashboardPresenter dash;
     QSignalSpy refreshing(&dash, &DashboardPresenter::refreshingChanged);
-    QVERIFY(waitForTask(dash.syncTask(nullptr)));
+    QVERIFY(waitForTask(dash.syncTask()));
     QCOMPARE(refreshing.count(), 2);
+}
+
+void TestDashboardSync::aSecondPullWhileOneRunsIsIgnored() {
+    ClientEnv env;
+    env.givenSignedIn();
+    env.fake().enqueueJson(200, reply(10));
+    env.fake().enqueueJson(200, reply(11));
+    env.fake().hold();
+    DashboardPresenter dash;
+    QSignalSpy refreshing(&dash, &DashboardPresenter::refreshingChanged);
+    QSignalSpy done(&dash, &DashboardPresenter::done);
+    dash.pull();
+    QTRY_COMPARE(env.fake().waiting(), 1);
+    QVERIFY(dash.refreshing());
+    dash.pull();
+    env.fake().release();
+    QTRY_VERIFY(!dash.refreshing());
+    QTest::qWait(50);
+    QCOMPARE(refreshing.count(), 2);
+    QCOMPARE(done.count(), 1);
 }
 
 int main(int argc, char *argv[]) {

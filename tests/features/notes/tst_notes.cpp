@@ -6,7 +6,7 @@
 #include "core/utils/formats.h"
 #include "core/widgets/delete_with_undo.h"
 #include "core/widgets/snack_host.h"
-#include "features/notes/note_editor.h"
+#include "features/notes/note_form_controller.h"
 #include "features/notes/notes_list_model.h"
 #include "features/notes/notes_presenter.h"
 #include "support/form_env.h"
@@ -48,7 +48,7 @@ QStringList titlesOf(const RowListModel& model) {
     return out;
 }
 
-QStringList optionLabels(const NoteEditor& editor) {
+QStringList optionLabels(const NoteFormController& editor) {
     QStringList out;
     for (const QVariant& o : editor.projectOptions())
         out.append(o.toMap().value(QStringLiteral("label")).toString());
@@ -219,15 +219,17 @@ class TestNotes : public QObject {
         QFETCH(bool, stored);
         QFETCH(QString, storedTitle);
         QFETCH(QString, storedBody);
-        NoteEditor editor;
-        QSignalSpy saved(&editor, &NoteEditor::saved);
+        NoteFormController editor;
+        QSignalSpy saved(&editor, &NoteFormController::saved);
+        QSignalSpy failed(&editor, &NoteFormController::failed);
         editor.setTitle(title);
         editor.setBody(body);
 
-        QCOMPARE(editor.save(m_env->page), stored);
+        QCOMPARE(editor.save(), stored);
 
+        QCOMPARE(failed.count(), stored ? 0 : 1);
         if (!stored) {
-            QCOMPARE(m_env->toastSinceMark(), FormEnv::text("validation.note_empty"));
+            QCOMPARE(failed.at(0).at(0).toString(), QStringLiteral("validation.note_empty"));
             QCOMPARE(notesRepoProvider().count(), 0);
             QCOMPARE(saved.count(), 0);
             QVERIFY(!editor.busy());
@@ -245,48 +247,50 @@ class TestNotes : public QObject {
     }
 
     void aSecondSaveOfANewNoteRewritesTheSameNote() {
-        NoteEditor editor;
+        NoteFormController editor;
         QVERIFY(editor.isNew());
         editor.setTitle(QStringLiteral("Once"));
-        QVERIFY(editor.save(m_env->page));
+        QVERIFY(editor.save());
         QVERIFY(editor.busy());
         // The second tap while the sheet closes is ignored.
-        QVERIFY(!editor.save(m_env->page));
+        QVERIFY(!editor.save());
         QCOMPARE(notesRepoProvider().count(), 1);
 
         // Even past the busy flag, the uuid fixed at opening keeps it one note.
-        NoteEditor again;
+        NoteFormController again;
         again.setTitle(QStringLiteral("Twice"));
         const QString uuid = again.uuid();
-        QVERIFY(again.save(m_env->page));
+        QVERIFY(again.save());
         QCOMPARE(again.uuid(), uuid);
         QCOMPARE(notesRepoProvider().count(), 2);
     }
 
     void aFailingWriteKeepsTheSheetWithItsTexts() {
-        NoteEditor editor;
-        QSignalSpy saved(&editor, &NoteEditor::saved);
+        NoteFormController editor;
+        QSignalSpy saved(&editor, &NoteFormController::saved);
+        QSignalSpy failed(&editor, &NoteFormController::failed);
         editor.setTitle(QStringLiteral("Keep me"));
         editor.setBody(QStringLiteral("and me"));
         m_env->store.close();
         QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^note save failed: ")));
 
-        QVERIFY(!editor.save(m_env->page));
+        QVERIFY(!editor.save());
 
-        QCOMPARE(m_env->toastSinceMark(), FormEnv::text("common.error_failed"));
+        QCOMPARE(failed.count(), 1);
+        QCOMPARE(failed.at(0).at(0).toString(), QStringLiteral("common.error_failed"));
         QCOMPARE(saved.count(), 0);
         QVERIFY(!editor.busy());
         QCOMPARE(editor.title(), QStringLiteral("Keep me"));
         QCOMPARE(editor.body(), QStringLiteral("and me"));
         m_env->store.open();
-        QVERIFY(editor.save(m_env->page));
+        QVERIFY(editor.save());
         QCOMPARE(notesRepoProvider().count(), 1);
     }
 
     void anEditedNoteKeepsItsUuidAndMovesToTheTop() {
         notesRepoProvider().save(note(1, QStringLiteral("old"), false, 30, QStringLiteral("b")));
         notesRepoProvider().save(note(2, QStringLiteral("newer"), false, 2));
-        NoteEditor editor;
+        NoteFormController editor;
         editor.setExisting(uuidOf(1));
         QVERIFY(!editor.isNew());
         QCOMPARE(editor.title(), QStringLiteral("old"));
@@ -297,7 +301,7 @@ class TestNotes : public QObject {
         QCOMPARE(editor.uuid(), uuidOf(1));
 
         editor.setTitle(QStringLiteral("old"));
-        QVERIFY(editor.save(m_env->page));
+        QVERIFY(editor.save());
         NotesPresenter presenter;
         QCOMPARE(titlesOf(*presenter.notes()), (QStringList{"old", "newer"}));
         QCOMPARE(notesRepoProvider().count(), 2);
@@ -313,12 +317,12 @@ class TestNotes : public QObject {
         linked.projectUuid = uuidOf(4);
         notesRepoProvider().save(linked);
 
-        NoteEditor fresh;
+        NoteFormController fresh;
         QCOMPARE(optionLabels(fresh),
                  (QStringList{FormEnv::text("tasks.no_project"), "Lead", "Active", "Review"}));
         QVERIFY(fresh.projectUuid().isNull());
 
-        NoteEditor editor;
+        NoteFormController editor;
         editor.setExisting(linked.uuid);
         QCOMPARE(optionLabels(editor), (QStringList{FormEnv::text("tasks.no_project"), "Lead",
                                                     "Active", "Review", "Canceled"}));
@@ -326,7 +330,7 @@ class TestNotes : public QObject {
 
         // Choosing none and saving removes the link.
         editor.setProjectUuid(QVariant::fromValue(nullptr));
-        QVERIFY(editor.save(m_env->page));
+        QVERIFY(editor.save());
         QCOMPARE(notesRepoProvider().byUuid(linked.uuid)->projectUuid, std::nullopt);
     }
 
@@ -334,19 +338,19 @@ class TestNotes : public QObject {
         NoteItem linked = note(10, QStringLiteral("n"), true, 0);
         linked.projectUuid = uuidOf(77);
         notesRepoProvider().save(linked);
-        NoteEditor editor;
-        QSignalSpy project(&editor, &NoteEditor::projectUuidChanged);
+        NoteFormController editor;
+        QSignalSpy project(&editor, &NoteFormController::projectUuidChanged);
         editor.setExisting(linked.uuid);
         QVERIFY(editor.projectUuid().isNull());
         QCOMPARE(editor.projectOptions().size(), 1);
         QVERIFY(editor.pinned());
-        QVERIFY(editor.save(m_env->page));
+        QVERIFY(editor.save());
         QCOMPARE(notesRepoProvider().byUuid(linked.uuid)->projectUuid, std::nullopt);
         QCOMPARE(notesRepoProvider().byUuid(linked.uuid)->pinned, true);
     }
 
     void theBodyHoldsAtMostTenThousandUnits() {
-        NoteEditor editor;
+        NoteFormController editor;
         editor.setBody(QString(10050, u'a'));
         QCOMPARE(editor.body().size(), 10000);
     }

@@ -6,7 +6,7 @@
 #include "core/utils/formats.h"
 #include "features/projects/milestone_form_controller.h"
 #include "features/projects/milestones_model.h"
-#include "features/projects/project_detail_model.h"
+#include "features/projects/project_detail_presenter.h"
 #include "features/projects/project_figures.h"
 #include "features/projects/project_tabs.h"
 #include "features/projects/scope_changes_model.h"
@@ -160,7 +160,7 @@ class TestProjectDetail : public QObject {
 
     void anUnknownUuidShowsTheEmptyPage() {
         projectsRepoProvider().save(project());
-        ProjectDetailModel detail;
+        ProjectDetailPresenter detail;
         detail.setProjectUuid(uuidOf(99));
         QVERIFY(!detail.found());
         QCOMPARE(detail.title(), QString());
@@ -170,10 +170,10 @@ class TestProjectDetail : public QObject {
 
     void aDeletedProjectEmptiesTheOpenPage() {
         projectsRepoProvider().save(project());
-        ProjectDetailModel detail;
+        ProjectDetailPresenter detail;
         detail.setProjectUuid(kProject);
         QVERIFY(detail.found());
-        QSignalSpy changed(&detail, &ProjectDetailModel::changed);
+        QSignalSpy changed(&detail, &ProjectDetailPresenter::changed);
         projectsRepoProvider().remove(kProject);
         QVERIFY(!detail.found());
         QCOMPARE(changed.count(), 1);
@@ -187,7 +187,7 @@ class TestProjectDetail : public QObject {
         change(12, 700'000, ScopeStatus::rejected);
         // Paid above the contract total: the remaining stays at 0.
         pay(20, 13'000'000, kNow);
-        ProjectDetailModel detail;
+        ProjectDetailPresenter detail;
         detail.setProjectUuid(kProject);
         QCOMPARE(detail.figures().contractTotal, qint64(12'000'000));
         QCOMPARE(detail.figures().remaining, qint64(0));
@@ -210,7 +210,7 @@ class TestProjectDetail : public QObject {
         pay(22, -50'000, kNow);
         pay(23, 50'000, kNow);
         pay(24, 999, kNow, kOther);
-        ProjectDetailModel detail;
+        ProjectDetailPresenter detail;
         detail.setProjectUuid(kProject);
         QCOMPARE(detail.figures().received, qint64(300'000));
         QCOMPARE(detail.figures().remaining, qint64(700'000));
@@ -246,7 +246,7 @@ class TestProjectDetail : public QObject {
         entry(40, billableSeconds);
         if (otherSeconds > 0) entry(41, otherSeconds, false);
         entry(42, 99'999, true, kOther);
-        ProjectDetailModel detail;
+        ProjectDetailPresenter detail;
         detail.setProjectUuid(kProject);
         QCOMPARE(detail.figures().billableValue, value);
         QCOMPARE(detail.figures().contractTotal, value);
@@ -260,7 +260,7 @@ class TestProjectDetail : public QObject {
         projectsRepoProvider().save(project(BudgetType::retainer, 5'000'000));
         pay(20, 2'000'000, QDateTime(QDate(2025, 3, 20), QTime(12, 0)));
         pay(21, 1'500'000, QDateTime(QDate(2025, 3, 21), QTime(0, 0)));
-        ProjectDetailModel detail;
+        ProjectDetailPresenter detail;
         detail.setProjectUuid(kProject);
         QCOMPARE(lineValue(detail.moneyLines(), "projects.received_this_month"), money(1'500'000));
         QCOMPARE(lineValue(detail.moneyLines(), "projects.remaining_this_month"), money(3'500'000));
@@ -302,7 +302,7 @@ class TestProjectDetail : public QObject {
         p.extraRevisionFee = 200'000;
         p.prepaymentPercent = 30;
         projectsRepoProvider().save(p);
-        ProjectDetailModel detail;
+        ProjectDetailPresenter detail;
         detail.setProjectUuid(kProject);
         QCOMPARE(detail.showTerms(), shown);
         QCOMPARE(detail.termChips()->count(), chips);
@@ -314,7 +314,7 @@ class TestProjectDetail : public QObject {
         p.prepaymentPercent = 30;
         projectsRepoProvider().save(p);
         localizationProvider().setLanguage(QStringLiteral("fa"));
-        ProjectDetailModel detail;
+        ProjectDetailPresenter detail;
         detail.setProjectUuid(kProject);
         const auto *chips = detail.termChips();
         QCOMPARE(chips->value(chips->rowOf("projects.revisions_included"), "value").toString(),
@@ -325,7 +325,7 @@ class TestProjectDetail : public QObject {
 
     void progressIsDoneOverAll() {
         projectsRepoProvider().save(project());
-        ProjectDetailModel detail;
+        ProjectDetailPresenter detail;
         detail.setProjectUuid(kProject);
         QCOMPARE(detail.progressText(), QStringLiteral("0%"));
         task(50, TaskStatus::done);
@@ -337,9 +337,9 @@ class TestProjectDetail : public QObject {
     void anotherProjectsEntryChangesNothingShown() {
         projectsRepoProvider().save(project(BudgetType::hourly, 1000));
         entry(40, 3600);
-        ProjectDetailModel detail;
+        ProjectDetailPresenter detail;
         detail.setProjectUuid(kProject);
-        QSignalSpy changed(&detail, &ProjectDetailModel::changed);
+        QSignalSpy changed(&detail, &ProjectDetailPresenter::changed);
         QSignalSpy lines(detail.moneyLines(), &QAbstractItemModel::dataChanged);
         entry(41, 7200, true, kOther);
         QCOMPARE(changed.count(), 0);
@@ -352,7 +352,7 @@ class TestProjectDetail : public QObject {
         projectsRepoProvider().save(project());
         task(50, TaskStatus::todo);
         milestone(60, 0);
-        ProjectDetailModel detail;
+        ProjectDetailPresenter detail;
         detail.setProjectUuid(kProject);
         QString asked;
         connect(detail.question(), &ViewQuestion::asked, this,
@@ -361,15 +361,20 @@ class TestProjectDetail : public QObject {
                     QVERIFY(destructive);
                     detail.question()->answer(true);
                 });
-        QSignalSpy closed(&detail, &ProjectDetailModel::closeRequested);
+        QSignalSpy closed(&detail, &ProjectDetailPresenter::closeRequested);
+        QSignalSpy deleted(&detail, &ProjectDetailPresenter::deleted);
         m_env->mark();
-        QVERIFY(waitForTask(detail.deleteTask(SnackHost::capture(m_env->page, true))));
+        QVERIFY(waitForTask(detail.deleteTask()));
         QVERIFY(asked.contains(Localization::text("common.confirm_delete").left(6)));
         QCOMPARE(closed.count(), 1);
         QVERIFY(!projectsRepoProvider().byUuid(kProject));
         QCOMPARE(tasksRepoProvider().count(), 0);
-        QCOMPARE(snackHostProvider().message(), Localization::text("common.deleted"));
-        snackHostProvider().activateAction(snackHostProvider().toastId());
+        QCOMPARE(deleted.count(), 1);
+        std::unique_ptr<DeletionUndo> undo(deleted.at(0).at(0).value<DeletionUndo *>());
+        QVERIFY(undo);
+        undo->restore();
+        // A second undo must not save the records twice.
+        undo->restore();
         QTRY_VERIFY(projectsRepoProvider().byUuid(kProject).has_value());
         QTRY_COMPARE(tasksRepoProvider().count(), 1);
         QCOMPARE(milestonesRepoProvider().count(), 1);
@@ -378,13 +383,15 @@ class TestProjectDetail : public QObject {
 
     void aDeclinedDeleteKeepsEverything() {
         projectsRepoProvider().save(project());
-        ProjectDetailModel detail;
+        ProjectDetailPresenter detail;
         detail.setProjectUuid(kProject);
         connect(detail.question(), &ViewQuestion::asked, this,
                 [&] { detail.question()->answer(false); });
-        QSignalSpy closed(&detail, &ProjectDetailModel::closeRequested);
-        QVERIFY(!waitForTask(detail.deleteTask(SnackHost::capture(m_env->page, true))));
+        QSignalSpy closed(&detail, &ProjectDetailPresenter::closeRequested);
+        QSignalSpy deleted(&detail, &ProjectDetailPresenter::deleted);
+        QVERIFY(!waitForTask(detail.deleteTask()));
         QCOMPARE(closed.count(), 0);
+        QCOMPARE(deleted.count(), 0);
         QVERIFY(projectsRepoProvider().byUuid(kProject));
     }
 

@@ -122,12 +122,14 @@ class TestProjectForm : public QObject {
         form.setDueDate(kDue);
         form.setRevisionFee(QStringLiteral("50,000"));
         QSignalSpy saved(&form, &ProjectFormController::saved);
+        QSignalSpy failed(&form, &ProjectFormController::failed);
 
-        const bool written = waitForTask(form.saveTask(SnackHost::capture(m_env->page)));
+        const bool written = waitForTask(form.saveTask());
 
+        QCOMPARE(failed.count(), toast.isEmpty() ? 0 : 1);
         if (!toast.isEmpty()) {
             QVERIFY(!written);
-            QCOMPARE(m_env->toastSinceMark(), FormEnv::text(toast.toLatin1().constData()));
+            QCOMPARE(failed.at(0).at(0).toString(), toast);
             QCOMPARE(projectsRepoProvider().count(), 0);
             QVERIFY(!form.busy());
             QCOMPARE(form.prepayment(), prepayment);
@@ -158,7 +160,7 @@ class TestProjectForm : public QObject {
         form.setBudgetTypeIndex(int(BudgetType::hourly));
         form.setHourlyRate(QStringLiteral("350,000"));
 
-        QVERIFY(waitForTask(form.saveTask(std::nullopt)));
+        QVERIFY(waitForTask(form.saveTask()));
 
         QCOMPARE(only().budgetAmount, 0);
         QCOMPARE(only().hourlyRate, 350000);
@@ -193,7 +195,7 @@ class TestProjectForm : public QObject {
         if (language == QLatin1String("fa")) QCOMPARE(form.prepayment(), QStringLiteral("۴۰"));
 
         // Saved untouched, the numbers come back as they were.
-        QVERIFY(waitForTask(form.saveTask(std::nullopt)));
+        QVERIFY(waitForTask(form.saveTask()));
         QCOMPARE(only().budgetAmount, amount);
         QCOMPARE(only().revisionsIncluded, revisions);
         QCOMPARE(only().prepaymentPercent, prepayment);
@@ -237,7 +239,7 @@ class TestProjectForm : public QObject {
                     asked.append(message);
                     form.answerConfirm(true);
                 });
-        QVERIFY(waitForTask(form.saveTask(std::nullopt)));
+        QVERIFY(waitForTask(form.saveTask()));
         QCOMPARE(asked, QStringList({l10n->t(QStringLiteral("projects.close_warning"),
                                              {{"items", expected.join(" · ")}})}));
         QCOMPARE(only().status, ProjectStatus::done);
@@ -256,7 +258,7 @@ class TestProjectForm : public QObject {
         connect(&form, &ProjectFormController::confirmRequested, &form,
                 [&form] { form.answerConfirm(false); });
 
-        QVERIFY(!waitForTask(form.saveTask(std::nullopt)));
+        QVERIFY(!waitForTask(form.saveTask()));
 
         QCOMPARE(LocalStore::record(QStringLiteral("projects"), kProject)->updatedMs, before);
         QCOMPARE(only().status, ProjectStatus::review);
@@ -288,7 +290,7 @@ class TestProjectForm : public QObject {
         form.setStatus(to);
         QSignalSpy asked(&form, &ProjectFormController::confirmRequested);
 
-        QVERIFY(waitForTask(form.saveTask(std::nullopt)));
+        QVERIFY(waitForTask(form.saveTask()));
 
         QCOMPARE(asked.count(), 0);
         QCOMPARE(only().status, enumFromName<ProjectStatus>(to));
@@ -310,7 +312,7 @@ class TestProjectForm : public QObject {
         QVERIFY(options.first().toMap().value("value").isNull());
         QCOMPARE(options.last().toMap().value("label").toString(), QStringLiteral("Made here"));
 
-        QVERIFY(waitForTask(form.saveTask(std::nullopt)));
+        QVERIFY(waitForTask(form.saveTask()));
         QCOMPARE(only().clientUuid, std::optional(made));
     }
 
@@ -324,7 +326,7 @@ class TestProjectForm : public QObject {
         QVERIFY(changed.count() > 0);
         QVERIFY(form.clientValue().isNull());
 
-        QVERIFY(waitForTask(form.saveTask(std::nullopt)));
+        QVERIFY(waitForTask(form.saveTask()));
         QVERIFY(!only().clientUuid);
     }
 
@@ -333,12 +335,14 @@ class TestProjectForm : public QObject {
         ProjectFormController form;
         form.setProjectUuid(kProject);
         QSignalSpy closed(&form, &ProjectFormController::closeRequested);
+        QSignalSpy failed(&form, &ProjectFormController::failed);
         projectsRepoProvider().remove(kProject);
 
-        QVERIFY(!waitForTask(form.saveTask(SnackHost::capture(m_env->page))));
+        QVERIFY(!waitForTask(form.saveTask()));
 
         QVERIFY(LocalStore::record(QStringLiteral("projects"), kProject)->deleted);
-        QCOMPARE(m_env->toastSinceMark(), FormEnv::text("common.deleted_meanwhile"));
+        QCOMPARE(failed.count(), 1);
+        QCOMPARE(failed.at(0).at(0).toString(), QStringLiteral("common.deleted_meanwhile"));
         QCOMPARE(closed.count(), 1);
     }
 
@@ -350,14 +354,14 @@ class TestProjectForm : public QObject {
         form.setStatus(QStringLiteral("done"));
         QSignalSpy asked(&form, &ProjectFormController::confirmRequested);
         QSignalSpy saved(&form, &ProjectFormController::saved);
-        form.save(nullptr);
+        form.save();
         QCOMPARE(asked.count(), 1);
-        form.save(nullptr);
+        form.save();
         QCOMPARE(asked.count(), 1);
         form.answerConfirm(true);
         QTRY_COMPARE(saved.count(), 1);
         QVERIFY(form.busy());
-        form.save(nullptr);
+        form.save();
         QTest::qWait(20);
         QCOMPARE(saved.count(), 1);
         QCOMPARE(asked.count(), 1);
@@ -366,11 +370,13 @@ class TestProjectForm : public QObject {
     void aFailedWriteToastsAndKeepsTheInput() {
         ProjectFormController form;
         form.setTitle(QStringLiteral("Shop"));
+        QSignalSpy failed(&form, &ProjectFormController::failed);
         m_env->store.close();
 
-        QVERIFY(!waitForTask(form.saveTask(SnackHost::capture(m_env->page))));
+        QVERIFY(!waitForTask(form.saveTask()));
 
-        QCOMPARE(m_env->toastSinceMark(), FormEnv::text("common.error_failed"));
+        QCOMPARE(failed.count(), 1);
+        QCOMPARE(failed.at(0).at(0).toString(), QStringLiteral("common.error_failed"));
         QVERIFY(!form.busy());
         QCOMPARE(form.title(), QStringLiteral("Shop"));
         m_env->store.open();

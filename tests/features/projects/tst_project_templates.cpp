@@ -7,7 +7,7 @@
 #include "core/widgets/snack_host.h"
 #include "features/projects/project_form_controller.h"
 #include "features/projects/project_templates_model.h"
-#include "features/projects/template_naming_controller.h"
+#include "features/projects/template_naming_form_controller.h"
 #include "support/form_env.h"
 #include "support/test_uuid.h"
 #include "support/wait_for.h"
@@ -72,45 +72,49 @@ class TestProjectTemplates : public QObject {
     void aTakenNameReplacesThatTemplateAndCaseMakesAnother() {
         const Project first = project(1);
         Project second = project(2, BudgetType::retainer);
-        TemplateNamingController naming;
+        TemplateNamingFormController naming;
         naming.setProjectUuid(first.uuid);
         QCOMPARE(naming.name(), first.title);
         naming.setName(QStringLiteral("  Web  "));
-        const QString uuid = naming.save(m_env->page);
+        QSignalSpy done(&naming, &TemplateNamingFormController::done);
+        const QString uuid = naming.save();
         QVERIFY(!uuid.isEmpty());
-        QCOMPARE(m_env->toastSinceMark(), FormEnv::text("projects.template_saved"));
+        QCOMPARE(done.count(), 1);
+        QCOMPARE(done.at(0).at(0).toString(), QStringLiteral("projects.template_saved"));
 
         m_now = kMorning.addSecs(3600);
-        TemplateNamingController again;
+        TemplateNamingFormController again;
         again.setProjectUuid(second.uuid);
         again.setName(QStringLiteral("Web"));
-        QCOMPARE(again.save(nullptr), uuid);
+        QCOMPARE(again.save(), uuid);
         QCOMPARE(projectTemplatesRepoProvider().count(), 1);
         const auto replaced = projectTemplatesRepoProvider().byUuid(uuid);
         QCOMPARE(replaced->createdAt, kMorning.addSecs(3600));
         QCOMPARE(replaced->budgetType, BudgetType::retainer);
         QCOMPARE(replaced->monthlyFee, 5000000);
 
-        TemplateNamingController lower;
+        TemplateNamingFormController lower;
         lower.setProjectUuid(first.uuid);
         lower.setName(QStringLiteral("web"));
-        QVERIFY(lower.save(nullptr) != uuid);
+        QVERIFY(lower.save() != uuid);
         QCOMPARE(projectTemplatesRepoProvider().count(), 2);
     }
 
     void aBlankNameOrADoubleTapWritesNoSecondTemplate() {
         const Project first = project(1);
-        TemplateNamingController naming;
+        TemplateNamingFormController naming;
         naming.setProjectUuid(first.uuid);
         naming.setName(QStringLiteral("   "));
-        QVERIFY(naming.save(m_env->page).isEmpty());
-        QCOMPARE(m_env->toastSinceMark(), FormEnv::text("validation.name_required"));
+        QSignalSpy failed(&naming, &TemplateNamingFormController::failed);
+        QVERIFY(naming.save().isEmpty());
+        QCOMPARE(failed.count(), 1);
+        QCOMPARE(failed.at(0).at(0).toString(), QStringLiteral("validation.name_required"));
         QVERIFY(!naming.busy());
 
         naming.setName(QStringLiteral("Logo"));
-        QSignalSpy saved(&naming, &TemplateNamingController::saved);
-        naming.save(m_env->page);
-        naming.save(m_env->page);
+        QSignalSpy saved(&naming, &TemplateNamingFormController::saved);
+        naming.save();
+        naming.save();
         QCOMPARE(saved.count(), 1);
         QCOMPARE(projectTemplatesRepoProvider().count(), 1);
     }
@@ -156,7 +160,8 @@ class TestProjectTemplates : public QObject {
         form.setScope(QStringLiteral("Typed scope"));
         form.setBudgetAmount(QStringLiteral("900,000"));
 
-        form.applyTemplate(m_env->page, t.uuid);
+        QSignalSpy applied(&form, &ProjectFormController::templateApplied);
+        form.applyTemplate(t.uuid);
 
         QCOMPARE(form.title(), QStringLiteral("Kept"));
         QCOMPARE(form.description(), QStringLiteral("Typed"));
@@ -167,7 +172,8 @@ class TestProjectTemplates : public QObject {
         QCOMPARE(form.hourlyRate(), QStringLiteral("450,000"));
         // An amount of 0 leaves its field empty.
         QCOMPARE(form.budgetAmount(), QString());
-        QCOMPARE(m_env->toastSinceMark(),
+        QCOMPARE(applied.count(), 1);
+        QCOMPARE(applied.at(0).at(0).toString(),
                  localizationProvider().t(QStringLiteral("projects.template_applied"),
                                           {{QStringLiteral("name"), QStringLiteral("Brand")}}));
     }
@@ -181,10 +187,10 @@ class TestProjectTemplates : public QObject {
         projectTemplatesRepoProvider().save(t);
         ProjectFormController form;
         form.setTitle(QStringLiteral("پروژه"));
-        form.applyTemplate(nullptr, t.uuid);
+        form.applyTemplate(t.uuid);
         QCOMPARE(form.budgetAmount(), Formats::money(1200000));
 
-        QVERIFY(waitForTask(form.saveTask(std::nullopt)));
+        QVERIFY(waitForTask(form.saveTask()));
 
         const Project saved = projectsRepoProvider().items().front();
         QCOMPARE(saved.revisionsIncluded, 3);

@@ -2,7 +2,7 @@
 #include "core/l10n/localization.h"
 #include "core/labels/project_labels.h"
 #include "core/repos/repos.h"
-#include "features/projects/project_status_picker.h"
+#include "features/projects/project_status_form_controller.h"
 #include "support/form_env.h"
 #include "support/test_uuid.h"
 
@@ -132,7 +132,7 @@ class TestProjectVocab : public QObject {
         QFETCH(QString, language);
         localizationProvider().setLanguage(language);
         storedProject(ProjectStatus::review);
-        ProjectStatusPicker picker;
+        ProjectStatusFormController picker;
         picker.setProjectUuid(kProject);
         auto *rows = picker.rows();
         QAbstractItemModelTester tester(rows);
@@ -163,9 +163,9 @@ class TestProjectVocab : public QObject {
         storedProject(ProjectStatus::active);
         const StoredRecord before = stored();
         const int waiting = LocalStore::syncCounts();
-        ProjectStatusPicker picker;
+        ProjectStatusFormController picker;
         picker.setProjectUuid(kProject);
-        QVERIFY(!picker.choose(m_env->page, answer));
+        QVERIFY(!picker.choose(answer));
         QCOMPARE(stored().updatedMs, before.updatedMs);
         QVERIFY(!stored().dirty);
         QCOMPARE(LocalStore::syncCounts(), waiting);
@@ -173,7 +173,7 @@ class TestProjectVocab : public QObject {
 
     void anotherStatusChangesOnlyTheStatusOfTheStoredProject() {
         storedProject(ProjectStatus::done);
-        ProjectStatusPicker picker;
+        ProjectStatusFormController picker;
         picker.setProjectUuid(kProject);
         // A sync renames the project while the sheet is open.
         Project synced = *projectsRepoProvider().byUuid(kProject);
@@ -181,7 +181,7 @@ class TestProjectVocab : public QObject {
         projectsRepoProvider().save(synced);
         const Json before = stored().payload;
 
-        QVERIFY(picker.choose(m_env->page, QVariant(QStringLiteral("lead"))));
+        QVERIFY(picker.choose(QVariant(QStringLiteral("lead"))));
 
         const StoredRecord after = stored();
         QVERIFY(after.dirty);
@@ -197,16 +197,17 @@ class TestProjectVocab : public QObject {
 
     void aProjectDeletedWhileTheSheetIsOpenStaysDeleted() {
         storedProject(ProjectStatus::lead);
-        ProjectStatusPicker picker;
+        ProjectStatusFormController picker;
         picker.setProjectUuid(kProject);
         projectsRepoProvider().remove(kProject);
-        m_env->mark();
+        QSignalSpy failed(&picker, &ProjectStatusFormController::failed);
 
-        QVERIFY(!picker.choose(m_env->page, QVariant(QStringLiteral("canceled"))));
+        QVERIFY(!picker.choose(QVariant(QStringLiteral("canceled"))));
 
         QVERIFY(stored().deleted);
         QVERIFY(!projectsRepoProvider().byUuid(kProject));
-        QCOMPARE(m_env->toastSinceMark(), FormEnv::text("common.deleted_meanwhile"));
+        QCOMPARE(failed.count(), 1);
+        QCOMPARE(failed.at(0).at(0).toString(), QStringLiteral("common.deleted_meanwhile"));
     }
 
   private:

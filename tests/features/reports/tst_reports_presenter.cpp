@@ -99,6 +99,10 @@ class TestReportsPresenter : public QObject {
     void aSaveBeforeTheRebuildLeavesTheReportReadable();
     void pdfFontFailureShowsTheSnackAndWritesNoFile_data();
     void pdfFontFailureShowsTheSnackAndWritesNoFile();
+    void aCsvExportReportsHowItWent_data();
+    void aCsvExportReportsHowItWent();
+    void aDismissedOptionsSheetExportsNothing_data();
+    void aDismissedOptionsSheetExportsNothing();
 
   private:
     std::unique_ptr<StoreFixture> m_store;
@@ -489,7 +493,7 @@ void TestReportsPresenter::pdfFontFailureShowsTheSnackAndWritesNoFile() {
     FakeSavePanel *panel = FakeSavePanel::install();
     toolkitSnackBarProvider().removeAll();
     ReportsPresenter report;
-    report.exportReport(nullptr, int(ExportFormat::Pdf));
+    report.exportReport(int(ExportFormat::Pdf));
     QTRY_VERIFY(!report.exporting());
     const QString failed = Localization::text("reports.pdf_failed");
     if (written) {
@@ -501,6 +505,55 @@ void TestReportsPresenter::pdfFontFailureShowsTheSnackAndWritesNoFile() {
         QVERIFY(panel->suggestedNames.isEmpty());
         QVERIFY(panel->lastPath.isEmpty());
     }
+}
+
+void TestReportsPresenter::aCsvExportReportsHowItWent_data() {
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("done");    // empty: none
+    QTest::addColumn<QString>("failed");  // empty: none
+    QTest::newRow("saved") << int(FakeSavePanel::Answer::Choose) << "reports.csv_saved"
+                           << "";
+    QTest::newRow("cancelled") << int(FakeSavePanel::Answer::Cancel) << ""
+                               << "";
+    QTest::newRow("failed") << int(FakeSavePanel::Answer::Fail) << ""
+                            << "reports.csv_failed";
+}
+
+void TestReportsPresenter::aCsvExportReportsHowItWent() {
+    QFETCH(int, answer);
+    QFETCH(QString, done);
+    QFETCH(QString, failed);
+    givenClientsAndProjects();
+    tasksRepoProvider().save(doneTask(41, QStringLiteral("Logo"), 11, 3));
+    FakeSavePanel *panel = FakeSavePanel::install();
+    panel->answer = FakeSavePanel::Answer(answer);
+    ReportsPresenter report;
+    QSignalSpy doneSpy(&report, &ReportsPresenter::done);
+    QSignalSpy failedSpy(&report, &ReportsPresenter::failed);
+    report.exportReport(int(ExportFormat::Csv));
+    QTRY_VERIFY(!report.exporting());
+    QCOMPARE(panel->suggestedNames, QStringList{"work-report.csv"});
+    QCOMPARE(doneSpy.count(), done.isEmpty() ? 0 : 1);
+    QCOMPARE(failedSpy.count(), failed.isEmpty() ? 0 : 1);
+    if (!done.isEmpty()) QCOMPARE(doneSpy.at(0).at(0).toString(), done);
+    if (!failed.isEmpty()) QCOMPARE(failedSpy.at(0).at(0).toString(), failed);
+}
+
+void TestReportsPresenter::aDismissedOptionsSheetExportsNothing_data() {
+    QTest::addColumn<QVariant>("format");
+    QTest::newRow("undefined") << QVariant();
+    QTest::newRow("null") << QVariant::fromValue(nullptr);
+}
+
+void TestReportsPresenter::aDismissedOptionsSheetExportsNothing() {
+    QFETCH(QVariant, format);
+    FakeSavePanel *panel = FakeSavePanel::install();
+    ReportsPresenter report;
+    QSignalSpy exporting(&report, &ReportsPresenter::exportingChanged);
+    report.exportReport(format);
+    QTest::qWait(20);
+    QCOMPARE(exporting.count(), 0);
+    QVERIFY(panel->suggestedNames.isEmpty());
 }
 
 int main(int argc, char *argv[]) {

@@ -6,21 +6,20 @@
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QPointer>
-#include <QQuickItem>
 #include <QString>
 
 #include <optional>
 
 // The status sheet of one project: its six rows, the project's status as
 // the sheet opened marked, and the save of a tapped status.
-class ProjectStatusPicker : public QObject {
+class ProjectStatusFormController : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString projectUuid READ projectUuid WRITE setProjectUuid NOTIFY projectUuidChanged)
     Q_PROPERTY(ProjectStatusRows *rows READ rows CONSTANT)
 
   public:
-    explicit ProjectStatusPicker(QObject *parent = nullptr);
+    explicit ProjectStatusFormController(QObject *parent = nullptr);
 
     [[nodiscard]] QString projectUuid() const { return m_projectUuid; }
     // Reads the project as it is now; its status is the one marked.
@@ -30,13 +29,15 @@ class ProjectStatusPicker : public QObject {
     // The sheet closed with this status (a stored name), or with none when
     // it was dismissed. The status it opened with saves nothing; another
     // one is saved on the project as it is stored now, only its status
-    // changed. True when something was written.
-    // Toasts go to context's window.
-    Q_INVOKABLE bool choose(QQuickItem *context, const QVariant& status);
-    bool choose(QQuickItem *context, std::optional<ProjectStatus> status);
+    // changed. True when something was written; a failure is reported
+    // through failed before the sheet closes.
+    Q_INVOKABLE bool choose(const QVariant& status);
+    bool choose(std::optional<ProjectStatus> status);
 
   signals:
     void projectUuidChanged();
+    // A translation key: the chosen status was not written.
+    void failed(const QString& key);
 
   private:
     QString m_projectUuid;

@@ -2,7 +2,7 @@
 
 #include "core/models/models.h"
 #include "core/models/row_list_model.h"
-#include "core/widgets/snack_host.h"
+#include "core/widgets/delete_with_undo.h"
 #include "features/projects/project_figures.h"
 #include "features/projects/view_question.h"
 
@@ -10,7 +10,6 @@
 #include <QColor>
 #include <QCoroTask>
 #include <QObject>
-#include <QQuickItem>
 #include <QString>
 
 #include <optional>
@@ -45,7 +44,7 @@ class ProjectLineRows : public RowListModel {
 // change of the six lists it reads (projects, clients, tasks, payments, time
 // entries, scope changes). Every text is finished here; a signal fires only
 // when something shown really changed.
-class ProjectDetailModel : public QObject {
+class ProjectDetailPresenter : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString projectUuid READ projectUuid WRITE setProjectUuid NOTIFY projectUuidChanged)
@@ -66,7 +65,7 @@ class ProjectDetailModel : public QObject {
     Q_PROPERTY(ViewQuestion *question READ question CONSTANT)
 
   public:
-    explicit ProjectDetailModel(QObject *parent = nullptr);
+    explicit ProjectDetailPresenter(QObject *parent = nullptr);
 
     [[nodiscard]] QString projectUuid() const { return m_projectUuid; }
     void setProjectUuid(const QString& uuid);
@@ -89,13 +88,13 @@ class ProjectDetailModel : public QObject {
     [[nodiscard]] ProjectLineRows *termChips() const { return m_termChips; }
     [[nodiscard]] ViewQuestion *question() const { return m_question; }
 
-    // The menu's delete: the host is captured (above the chrome) before the
-    // question, so the undo toast outlives the page; yes deletes the project
-    // with everything that goes with it, closes the page, offers undo.
-    Q_INVOKABLE void deleteProject(QQuickItem *context);
-    QCoro::Task<bool> deleteTask(std::optional<SnackHandle> host);
+    // The menu's delete: yes deletes the project with everything that goes
+    // with it, hands the view its undo and closes the page. A tap while one
+    // runs is ignored.
+    Q_INVOKABLE void deleteProject();
+    QCoro::Task<bool> deleteTask();
     // The dossier PDF of the project as it is now.
-    Q_INVOKABLE void exportDossier(QQuickItem *context);
+    Q_INVOKABLE void exportDossier();
 
     // Rebuilds now (the lists' signals do this by themselves).
     void rebuild();
@@ -103,8 +102,13 @@ class ProjectDetailModel : public QObject {
   signals:
     void projectUuidChanged();
     void changed();
+    // After a confirmed delete, just before closeRequested: the view offers
+    // undo on its toast.
+    void deleted(DeletionUndo *undo);
     // After a confirmed delete: the page pops itself.
     void closeRequested();
+    // A translation key: the delete failed.
+    void failed(const QString& key);
 
   private:
     void rebuildLines();

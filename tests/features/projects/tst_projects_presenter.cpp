@@ -6,7 +6,7 @@
 #include "core/utils/device_clock.h"
 #include "core/utils/formats.h"
 #include "features/projects/project_figures.h"
-#include "features/projects/projects_list_model.h"
+#include "features/projects/projects_presenter.h"
 #include "support/form_env.h"
 #include "support/test_uuid.h"
 
@@ -86,7 +86,7 @@ void entry(int n, const QString& projectUuid, qint64 seconds, bool billable = tr
 
 // Counts what the list told its views.
 struct Signals {
-    explicit Signals(ProjectsListModel *model)
+    explicit Signals(ProjectsPresenter *model)
         : resets(model, &QAbstractItemModel::modelReset)
         , inserts(model, &QAbstractItemModel::rowsInserted)
         , removes(model, &QAbstractItemModel::rowsRemoved)
@@ -108,11 +108,11 @@ struct Signals {
     QSignalSpy resets, inserts, removes, moves, changes;
 };
 
-QVariantMap cardAt(const ProjectsListModel& model, int row) {
+QVariantMap cardAt(const ProjectsPresenter& model, int row) {
     return model.value(row, QStringLiteral("card")).toMap();
 }
 
-QVariantMap cardOf(const ProjectsListModel& model, int n) {
+QVariantMap cardOf(const ProjectsPresenter& model, int n) {
     const int row = model.rowOf(uuidOf(n));
     return row < 0 ? QVariantMap() : cardAt(model, row);
 }
@@ -125,7 +125,7 @@ QStringList uuids(std::initializer_list<int> numbers) {
 
 }  // namespace
 
-class TestProjectsList : public QObject {
+class TestProjectsPresenter : public QObject {
     Q_OBJECT
 
   private slots:
@@ -196,7 +196,7 @@ class TestProjectsList : public QObject {
         QCOMPARE(m_model->listedUuids(), listed);
         QCOMPARE(m_model->rowOf(QStringLiteral("finishedHeader")) >= 0, header);
         QCOMPARE(m_model->filterActive(), !header);
-        QCOMPARE(m_model->body(), ProjectsListModel::Body::List);
+        QCOMPARE(m_model->body(), ProjectsPresenter::Body::List);
     }
 
     void aDeletedFilterClientClearsInTheSameRebuild() {
@@ -206,7 +206,7 @@ class TestProjectsList : public QObject {
         makeModel();
         m_model->setClientFilterValue(gone.uuid);
         QCOMPARE(m_model->listedUuids(), uuids({1}));
-        QSignalSpy filter(m_model.get(), &ProjectsListModel::clientFilterChanged);
+        QSignalSpy filter(m_model.get(), &ProjectsPresenter::clientFilterChanged);
         Signals counted(m_model.get());
         clientsRepoProvider().remove(gone.uuid);
         QCOMPARE(filter.count(), 1);
@@ -253,7 +253,7 @@ class TestProjectsList : public QObject {
         const QVariantMap card = cardOf(*m_model, 1);
         QCOMPARE(card.value("daysText").toString(), text);
         const QColor expected = colour == "error"   ? m_model->errorColor()
-                                : colour == "soon"  ? ProjectsListModel::kSoonColor
+                                : colour == "soon"  ? ProjectsPresenter::kSoonColor
                                 : colour == "faded" ? m_model->fadedColor()
                                                     : QColor();
         QCOMPARE(card.value("daysColor").value<QColor>(), expected);
@@ -416,7 +416,7 @@ class TestProjectsList : public QObject {
         makeModel();
         QCOMPARE(m_model->count(), 1);
         QCOMPARE(m_model->value(0, QStringLiteral("kind")).toString(), QStringLiteral("header"));
-        QCOMPARE(m_model->body(), ProjectsListModel::Body::List);
+        QCOMPARE(m_model->body(), ProjectsPresenter::Body::List);
     }
 
     void twoColumnsFrom680_data() {
@@ -430,7 +430,7 @@ class TestProjectsList : public QObject {
         QFETCH(int, rows);
         for (int i = 1; i <= 5; ++i) save(project(i, ProjectStatus::active, dayAt(i)));
         makeModel();
-        m_model->setColumns(ProjectsListModel::columnsFor(width));
+        m_model->setColumns(ProjectsPresenter::columnsFor(width));
         QCOMPARE(m_model->count(), rows);
         const int last = m_model->count() - 1;
         QCOMPARE(cardAt(*m_model, last).value("uuid").toString(), uuidOf(5));
@@ -468,22 +468,22 @@ class TestProjectsList : public QObject {
 
     void emptyStatesAndTheClearAction() {
         makeModel();
-        QCOMPARE(m_model->body(), ProjectsListModel::Body::Empty);
+        QCOMPARE(m_model->body(), ProjectsPresenter::Body::Empty);
         QCOMPARE(m_model->count(), 0);
 
         const Client c = client(50, QStringLiteral("Sara"));
         save(project(1, ProjectStatus::active, dayAt(3)));
         save(project(2, ProjectStatus::done));
-        QCOMPARE(m_model->body(), ProjectsListModel::Body::List);
+        QCOMPARE(m_model->body(), ProjectsPresenter::Body::List);
         m_model->setQuery(QStringLiteral("nothing like it"));
         m_model->setStatusFilter(QStringLiteral("lead"));
         m_model->setClientFilterValue(c.uuid);
-        QCOMPARE(m_model->body(), ProjectsListModel::Body::NoMatch);
+        QCOMPARE(m_model->body(), ProjectsPresenter::Body::NoMatch);
         QCOMPARE(m_model->count(), 0);
 
-        QSignalSpy query(m_model.get(), &ProjectsListModel::queryChanged);
-        QSignalSpy status(m_model.get(), &ProjectsListModel::statusFilterChanged);
-        QSignalSpy clientSpy(m_model.get(), &ProjectsListModel::clientFilterChanged);
+        QSignalSpy query(m_model.get(), &ProjectsPresenter::queryChanged);
+        QSignalSpy status(m_model.get(), &ProjectsPresenter::statusFilterChanged);
+        QSignalSpy clientSpy(m_model.get(), &ProjectsPresenter::clientFilterChanged);
         Signals counted(m_model.get());
         m_model->clearFilters();
         QCOMPARE(counted.resets.count(), 1);
@@ -493,7 +493,7 @@ class TestProjectsList : public QObject {
         QCOMPARE(m_model->query(), QString());
         QCOMPARE(m_model->statusFilter(), QString());
         QVERIFY(m_model->clientFilterValue().isNull());
-        QCOMPARE(m_model->body(), ProjectsListModel::Body::List);
+        QCOMPARE(m_model->body(), ProjectsPresenter::Body::List);
         QCOMPARE(m_model->listedUuids(), uuids({1}));
         QVERIFY(m_model->rowOf(QStringLiteral("finishedHeader")) >= 0);
     }
@@ -568,7 +568,7 @@ class TestProjectsList : public QObject {
         m_model->setClientFilterValue(QVariant());
         m_model->setShowFinished(false);
         QCOMPARE(counted.structural(), 0);
-        m_model->setColumns(ProjectsListModel::columnsFor(900));
+        m_model->setColumns(ProjectsPresenter::columnsFor(900));
         m_model->setQuery(QStringLiteral("Project"));
         m_model->setStatusFilter(QStringLiteral("active"));
         m_model->setShowFinished(true);
@@ -610,7 +610,7 @@ class TestProjectsList : public QObject {
                  Localization::text("reports.all_clients"));
         QCOMPARE(clients.at(1).toMap().value("subtitle").toString(), QStringLiteral("Acme"));
         QVERIFY(!clients.at(2).toMap().contains("subtitle"));
-        QSignalSpy options(m_model.get(), &ProjectsListModel::optionsChanged);
+        QSignalSpy options(m_model.get(), &ProjectsPresenter::optionsChanged);
         client(52, QStringLiteral("New"));
         QCOMPARE(options.count(), 1);
         QCOMPARE(m_model->clientOptions().size(), 4);
@@ -725,16 +725,16 @@ class TestProjectsList : public QObject {
 
   private:
     void makeModel() {
-        m_model = std::make_unique<ProjectsListModel>();
+        m_model = std::make_unique<ProjectsPresenter>();
         m_tester = std::make_unique<QAbstractItemModelTester>(
             m_model.get(), QAbstractItemModelTester::FailureReportingMode::QtTest);
     }
 
     QByteArray m_oldTz;
     std::unique_ptr<FormEnv> m_env;
-    std::unique_ptr<ProjectsListModel> m_model;
+    std::unique_ptr<ProjectsPresenter> m_model;
     std::unique_ptr<QAbstractItemModelTester> m_tester;
 };
 
-QTEST_MAIN(TestProjectsList)
-#include "tst_projects_list.moc"
+QTEST_MAIN(TestProjectsPresenter)
+#include "tst_projects_presenter.moc"

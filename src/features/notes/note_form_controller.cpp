@@ -1,4 +1,4 @@
-#include "features/notes/note_editor.h"
+#include "features/notes/note_form_controller.h"
 
 #include "core/l10n/localization.h"
 #include "core/repos/repos.h"
@@ -6,7 +6,6 @@
 #include "core/utils/logging.h"
 #include "core/utils/property_update.h"
 #include "core/widgets/picker_options.h"
-#include "core/widgets/snack_host.h"
 #include "core/widgets/text_limit.h"
 
 #include <exception>
@@ -20,11 +19,11 @@ bool offeredFor(ProjectStatus status) {
 
 }  // namespace
 
-NoteEditor::NoteEditor(QObject *parent) : QObject(parent), m_uuid(newUuid()) {
+NoteFormController::NoteFormController(QObject *parent) : QObject(parent), m_uuid(newUuid()) {
     readProjects();
 }
 
-void NoteEditor::setExisting(const QString& uuid) {
+void NoteFormController::setExisting(const QString& uuid) {
     if (m_filled || uuid.isEmpty()) return;
     const auto note = notesRepoProvider().byUuid(uuid);
     if (!note) return;
@@ -40,7 +39,7 @@ void NoteEditor::setExisting(const QString& uuid) {
     emit projectUuidChanged();
 }
 
-void NoteEditor::readProjects() {
+void NoteFormController::readProjects() {
     PickerOptions options;
     options.none(Localization::text("tasks.no_project"), QVariant::fromValue(nullptr));
     bool linkedOffered = m_projectUuid.isEmpty();
@@ -62,38 +61,38 @@ void NoteEditor::readProjects() {
     m_options = options.list();
 }
 
-void NoteEditor::setTitle(const QString& title) {
-    updateProperty(m_title, title, this, &NoteEditor::titleChanged);
+void NoteFormController::setTitle(const QString& title) {
+    updateProperty(m_title, title, this, &NoteFormController::titleChanged);
 }
 
-void NoteEditor::setBody(const QString& body) {
-    updateProperty(m_body, TextLimit::limited(body, kBodyLimit), this, &NoteEditor::bodyChanged);
+void NoteFormController::setBody(const QString& body) {
+    updateProperty(m_body, TextLimit::limited(body, kBodyLimit), this,
+                   &NoteFormController::bodyChanged);
 }
 
-void NoteEditor::setPinned(bool pinned) {
-    updateProperty(m_pinned, pinned, this, &NoteEditor::pinnedChanged);
+void NoteFormController::setPinned(bool pinned) {
+    updateProperty(m_pinned, pinned, this, &NoteFormController::pinnedChanged);
 }
 
-QVariant NoteEditor::projectUuid() const {
+QVariant NoteFormController::projectUuid() const {
     return m_projectUuid.isEmpty() ? QVariant::fromValue(nullptr) : QVariant(m_projectUuid);
 }
 
-void NoteEditor::setProjectUuid(const QVariant& uuid) {
+void NoteFormController::setProjectUuid(const QVariant& uuid) {
     const QString value = uuid.isNull() || !uuid.isValid() ? QString() : uuid.toString();
-    updateProperty(m_projectUuid, value, this, &NoteEditor::projectUuidChanged);
+    updateProperty(m_projectUuid, value, this, &NoteFormController::projectUuidChanged);
 }
 
-void NoteEditor::setBusy(bool busy) {
-    updateProperty(m_busy, busy, this, &NoteEditor::busyChanged);
+void NoteFormController::setBusy(bool busy) {
+    updateProperty(m_busy, busy, this, &NoteFormController::busyChanged);
 }
 
-bool NoteEditor::save(QQuickItem *context) {
+bool NoteFormController::save() {
     if (m_busy) return false;
-    const auto host = SnackHost::capture(context);
     const QString title = m_title.trimmed();
     const QString body = m_body.trimmed();
     if (title.isEmpty() && body.isEmpty()) {
-        if (host) host->show(Localization::text("validation.note_empty"));
+        emit failed(QStringLiteral("validation.note_empty"));
         return false;
     }
     setBusy(true);
@@ -109,12 +108,12 @@ bool NoteEditor::save(QQuickItem *context) {
     } catch (const std::exception& e) {
         setBusy(false);
         qCDebug(lcUi).noquote() << "note save failed:" << e.what();
-        if (host) host->show(Localization::text("common.error_failed"));
+        emit failed(QStringLiteral("common.error_failed"));
         return false;
     } catch (...) {
         setBusy(false);
         qCDebug(lcUi).noquote() << "note save failed: unknown error";
-        if (host) host->show(Localization::text("common.error_failed"));
+        emit failed(QStringLiteral("common.error_failed"));
         return false;
     }
     emit saved();

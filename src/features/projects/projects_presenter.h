@@ -54,7 +54,7 @@ class ProjectCardFigureTable {
 // in two columns, `second` empty for an odd last half) or the finished
 // header. A saved record changes only its rows; a new query, filter, fold or
 // column count makes the list anew.
-class ProjectsListModel : public RowListModel {
+class ProjectsPresenter : public RowListModel {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY queryChanged)
@@ -89,7 +89,7 @@ class ProjectsListModel : public RowListModel {
     static constexpr qreal kTwoColumnWidth = 680;
     static inline const QColor kSoonColor{0xF5, 0x9E, 0x0B};
 
-    explicit ProjectsListModel(QObject *parent = nullptr);
+    explicit ProjectsPresenter(QObject *parent = nullptr);
 
     [[nodiscard]] const QString& query() const { return m_query; }
     void setQuery(const QString& query);

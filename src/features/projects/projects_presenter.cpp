@@ -1,4 +1,4 @@
-#include "features/projects/projects_list_model.h"
+#include "features/projects/projects_presenter.h"
 
 #include "core/finance/payment_attribution.h"
 #include "core/l10n/localization.h"
@@ -128,7 +128,7 @@ std::optional<qint64> projectDaysLeft(const Project& project, const QDate& today
     return today.daysTo(project.dueDate->toLocalTime().date());
 }
 
-ProjectsListModel::ProjectsListModel(QObject *parent)
+ProjectsPresenter::ProjectsPresenter(QObject *parent)
     : RowListModel({{KindRole, "kind"},
                     {SectionRole, "section"},
                     {CardRole, "card"},
@@ -174,18 +174,18 @@ ProjectsListModel::ProjectsListModel(QObject *parent)
     rebuild(true);
 }
 
-void ProjectsListModel::setQuery(const QString& query) {
+void ProjectsPresenter::setQuery(const QString& query) {
     if (query == m_query) return;
     m_query = query;
     emit queryChanged();
     rebuild(true);
 }
 
-QString ProjectsListModel::statusFilter() const {
+QString ProjectsPresenter::statusFilter() const {
     return m_statusFilter ? enumName(*m_statusFilter) : QString();
 }
 
-void ProjectsListModel::setStatusFilter(const QString& status) {
+void ProjectsPresenter::setStatusFilter(const QString& status) {
     const std::optional<ProjectStatus> next = statusNamed(status);
     if (!next && !status.isEmpty())
         qCDebug(lcUi).noquote() << "projects list: no status named" << status << "; showing all";
@@ -195,11 +195,11 @@ void ProjectsListModel::setStatusFilter(const QString& status) {
     rebuild(true);
 }
 
-QVariant ProjectsListModel::clientFilterValue() const {
+QVariant ProjectsPresenter::clientFilterValue() const {
     return m_clientFilter ? QVariant(*m_clientFilter) : QVariant();
 }
 
-void ProjectsListModel::setClientFilterValue(const QVariant& uuid) {
+void ProjectsPresenter::setClientFilterValue(const QVariant& uuid) {
     std::optional<QString> next;
     if (uuid.isValid() && !uuid.isNull() && !uuid.toString().isEmpty()) next = uuid.toString();
     if (next == m_clientFilter) return;
@@ -208,14 +208,14 @@ void ProjectsListModel::setClientFilterValue(const QVariant& uuid) {
     rebuild(true);
 }
 
-void ProjectsListModel::setShowFinished(bool show) {
+void ProjectsPresenter::setShowFinished(bool show) {
     if (show == m_showFinished) return;
     m_showFinished = show;
     emit showFinishedChanged();
     rebuild(true);
 }
 
-void ProjectsListModel::setColumns(int columns) {
+void ProjectsPresenter::setColumns(int columns) {
     columns = std::clamp(columns, 1, 2);
     if (columns == m_columns) return;
     m_columns = columns;
@@ -223,7 +223,7 @@ void ProjectsListModel::setColumns(int columns) {
     rebuild(true);
 }
 
-void ProjectsListModel::setErrorColor(const QColor& color) {
+void ProjectsPresenter::setErrorColor(const QColor& color) {
     if (color == m_errorColor) return;
     m_errorColor = color;
     emit colorsChanged();
@@ -231,7 +231,7 @@ void ProjectsListModel::setErrorColor(const QColor& color) {
     rebuild(false);
 }
 
-void ProjectsListModel::setFadedColor(const QColor& color) {
+void ProjectsPresenter::setFadedColor(const QColor& color) {
     if (color == m_fadedColor) return;
     m_fadedColor = color;
     emit colorsChanged();
@@ -239,14 +239,14 @@ void ProjectsListModel::setFadedColor(const QColor& color) {
     rebuild(false);
 }
 
-QVariantList ProjectsListModel::statusOptions() const {
+QVariantList ProjectsPresenter::statusOptions() const {
     PickerOptions out;
     out.none(Localization::text("common.all"));
     for (ProjectStatus s : enumValues<ProjectStatus>()) out.add(enumName(s), projectStatusLabel(s));
     return out.list();
 }
 
-QVariantList ProjectsListModel::clientOptions() const {
+QVariantList ProjectsPresenter::clientOptions() const {
     if (!m_clientOptions.isEmpty()) return m_clientOptions;
     PickerOptions out;
     out.none(Localization::text("reports.all_clients"));
@@ -256,7 +256,7 @@ QVariantList ProjectsListModel::clientOptions() const {
     return m_clientOptions;
 }
 
-void ProjectsListModel::clearFilters() {
+void ProjectsPresenter::clearFilters() {
     const bool query = !m_query.isEmpty();
     const bool status = m_statusFilter.has_value();
     const bool client = m_clientFilter.has_value();
@@ -269,15 +269,15 @@ void ProjectsListModel::clearFilters() {
     if (query || status || client) rebuild(true);
 }
 
-QStringList ProjectsListModel::listedUuids() const {
+QStringList ProjectsPresenter::listedUuids() const {
     return m_listed;
 }
 
-void ProjectsListModel::dropCards() {
+void ProjectsPresenter::dropCards() {
     for (auto& entry : m_cache) entry.second.cardReady = false;
 }
 
-ProjectsListModel::Cached& ProjectsListModel::cachedOf(const Project& project, const Client *client,
+ProjectsPresenter::Cached& ProjectsPresenter::cachedOf(const Project& project, const Client *client,
                                                        qint64 noDue) {
     const QString name = client ? client->name : QString();
     const QString company = client ? client->company : QString();
@@ -305,7 +305,7 @@ ProjectsListModel::Cached& ProjectsListModel::cachedOf(const Project& project, c
     return m_cache.emplace(project.uuid, std::move(c)).first->second;
 }
 
-const QVariantMap& ProjectsListModel::cardOf(Cached& cached) {
+const QVariantMap& ProjectsPresenter::cardOf(Cached& cached) {
     const ProjectFigures figures = m_figures.of(cached.figureIndex, cached.project);
     if (!cached.cardReady || figures != cached.figures) {
         cached.figures = figures;
@@ -316,7 +316,7 @@ const QVariantMap& ProjectsListModel::cardOf(Cached& cached) {
     return cached.card;
 }
 
-QVariantMap ProjectsListModel::cardValues(const Cached& cached) const {
+QVariantMap ProjectsPresenter::cardValues(const Cached& cached) const {
     const Project& p = cached.project;
     const ProjectFigures& f = cached.figures;
     const bool hasTasks = f.taskCount > 0;
@@ -386,7 +386,7 @@ QVariantMap ProjectsListModel::cardValues(const Cached& cached) const {
     };
 }
 
-void ProjectsListModel::appendPart(QList<Row>& rows, const QList<Cached *>& part,
+void ProjectsPresenter::appendPart(QList<Row>& rows, const QList<Cached *>& part,
                                    const QString& section) {
     const auto cardRow = [&](const QString& key, const QVariantMap& first,
                              const QVariantMap& second, bool hasSecond) {
@@ -412,7 +412,7 @@ void ProjectsListModel::appendPart(QList<Row>& rows, const QList<Cached *>& part
     }
 }
 
-void ProjectsListModel::sortAll(qint64 noDue) {
+void ProjectsPresenter::sortAll(qint64 noDue) {
     const auto& clients = clientsRepoProvider().items();
     QHash<QString, const Client *> clientByUuid;
     clientByUuid.reserve(qsizetype(clients.size()));
@@ -443,7 +443,7 @@ void ProjectsListModel::sortAll(qint64 noDue) {
     });
 }
 
-void ProjectsListModel::rebuild(bool reset) {
+void ProjectsPresenter::rebuild(bool reset) {
     const QDate today = DeviceClock::now().date();
     if (today != m_today || !m_month.start.isValid()) {
         m_today = today;

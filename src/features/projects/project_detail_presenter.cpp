@@ -1,4 +1,4 @@
-#include "features/projects/project_detail_model.h"
+#include "features/projects/project_detail_presenter.h"
 
 #include "core/l10n/localization.h"
 #include "core/labels/project_labels.h"
@@ -32,13 +32,13 @@ void ProjectLineRows::setLines(const QList<Line>& lines) {
     });
 }
 
-ProjectDetailModel::ProjectDetailModel(QObject *parent)
+ProjectDetailPresenter::ProjectDetailPresenter(QObject *parent)
     : QObject(parent)
     , m_moneyLines(new ProjectLineRows(this))
     , m_termChips(new ProjectLineRows(this))
     , m_question(new ViewQuestion(this)) {
     const auto watch = [this](RecordRepoModel& repo) {
-        connect(&repo, &RecordRepoModel::itemsChanged, this, &ProjectDetailModel::rebuild);
+        connect(&repo, &RecordRepoModel::itemsChanged, this, &ProjectDetailPresenter::rebuild);
     };
     watch(projectsRepoProvider());
     watch(clientsRepoProvider());
@@ -52,44 +52,45 @@ ProjectDetailModel::ProjectDetailModel(QObject *parent)
     });
 }
 
-void ProjectDetailModel::setProjectUuid(const QString& uuid) {
-    if (!updateProperty(m_projectUuid, uuid, this, &ProjectDetailModel::projectUuidChanged)) return;
+void ProjectDetailPresenter::setProjectUuid(const QString& uuid) {
+    if (!updateProperty(m_projectUuid, uuid, this, &ProjectDetailPresenter::projectUuidChanged))
+        return;
     rebuild();
 }
 
-QString ProjectDetailModel::status() const {
+QString ProjectDetailPresenter::status() const {
     return m_project ? enumName(m_project->status) : QString();
 }
 
-QString ProjectDetailModel::statusLabel() const {
+QString ProjectDetailPresenter::statusLabel() const {
     return m_project ? projectStatusLabel(m_project->status) : QString();
 }
 
-QColor ProjectDetailModel::statusColor() const {
+QColor ProjectDetailPresenter::statusColor() const {
     return m_project ? projectStatusColor(m_project->status) : QColor();
 }
 
-QString ProjectDetailModel::dueText() const {
+QString ProjectDetailPresenter::dueText() const {
     if (!m_project || !m_project->dueDate) return {};
     return Localization::text("projects.due_date") + Formats::colon() +
            Formats::date(*m_project->dueDate);
 }
 
-QString ProjectDetailModel::description() const {
+QString ProjectDetailPresenter::description() const {
     return m_project ? m_project->description : QString();
 }
 
-QString ProjectDetailModel::progressText() const {
+QString ProjectDetailPresenter::progressText() const {
     return Formats::percent(m_figures.progressPercent());
 }
 
-bool ProjectDetailModel::showTerms() const {
+bool ProjectDetailPresenter::showTerms() const {
     if (!m_project) return false;
     if (!m_project->scope.isEmpty()) return true;
     return m_project->budgetType != BudgetType::retainer && m_project->revisionsIncluded >= 1;
 }
 
-void ProjectDetailModel::rebuild() {
+void ProjectDetailPresenter::rebuild() {
     std::optional<Project> project = projectsRepoProvider().byUuid(m_projectUuid);
     QString clientName;
     ProjectFigures figures;
@@ -112,7 +113,7 @@ void ProjectDetailModel::rebuild() {
     rebuildLines();
 }
 
-void ProjectDetailModel::rebuildLines() {
+void ProjectDetailPresenter::rebuildLines() {
     QList<ProjectLineRows::Line> money;
     QList<ProjectLineRows::Line> chips;
     if (m_project) {
@@ -153,13 +154,13 @@ void ProjectDetailModel::rebuildLines() {
     m_termChips->setLines(chips);
 }
 
-void ProjectDetailModel::deleteProject(QQuickItem *context) {
-    ScreenCall::start(this, deleteTask(SnackHost::capture(context, true)), "project delete");
+void ProjectDetailPresenter::deleteProject() {
+    ScreenCall::start(this, deleteTask(), "project delete");
 }
 
-QCoro::Task<bool> ProjectDetailModel::deleteTask(std::optional<SnackHandle> host) {
+QCoro::Task<bool> ProjectDetailPresenter::deleteTask() {
     if (m_deleting || !m_project) co_return false;
-    QPointer<ProjectDetailModel> self(this);
+    QPointer<ProjectDetailPresenter> self(this);
     const QString uuid = m_project->uuid;
     m_deleting = true;
     try {
@@ -173,20 +174,23 @@ QCoro::Task<bool> ProjectDetailModel::deleteTask(std::optional<SnackHandle> host
         DeletedBundle bundle = co_await deleteProjectCascade(uuid);
         if (self) {
             m_deleting = false;
+            emit deleted(new DeletionUndo(std::move(bundle)));
             emit closeRequested();
         }
-        offerUndo(host, std::move(bundle));
         co_return true;
     } catch (...) {
-        if (self) m_deleting = false;
         ScreenCall::logFailure("project delete", std::current_exception());
-        ScreenCall::showToast(host, "common.delete_failed");
+        if (self) {
+            m_deleting = false;
+            emit failed(QStringLiteral("common.delete_failed"));
+        }
         co_return false;
     }
 }
 
-void ProjectDetailModel::exportDossier(QQuickItem *context) {
+void ProjectDetailPresenter::exportDossier() {
     if (!m_project) return;
-    ScreenCall::start(this, exportProjectDossier(QPointer<QObject>(context), *m_project),
+    // The export stops caring once the page (and this model with it) is gone.
+    ScreenCall::start(this, exportProjectDossier(QPointer<QObject>(this), *m_project),
                       "project dossier PDF export");
 }

@@ -3,12 +3,11 @@
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QPointer>
-#include <QQuickItem>
 #include <QString>
 
 // The sheet that keeps a project's terms as a named template. A name that
 // is already taken (exactly) replaces that template in place.
-class TemplateNamingController : public QObject {
+class TemplateNamingFormController : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString projectUuid READ projectUuid WRITE setProjectUuid NOTIFY projectUuidChanged)
@@ -16,7 +15,7 @@ class TemplateNamingController : public QObject {
     Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
 
   public:
-    explicit TemplateNamingController(QObject *parent = nullptr);
+    explicit TemplateNamingFormController(QObject *parent = nullptr);
 
     [[nodiscard]] QString projectUuid() const { return m_projectUuid; }
     // The name starts as the project's title.
@@ -26,10 +25,10 @@ class TemplateNamingController : public QObject {
     [[nodiscard]] bool busy() const { return m_busy; }
 
     // Writes the template from the project as stored now; the template's
-    // uuid, or empty when nothing was written (each case with its toast).
-    // A second tap while busy is ignored; busy stays set after a success,
-    // since the sheet then closes.
-    Q_INVOKABLE QString save(QQuickItem *context);
+    // uuid, or empty when nothing was written (each case reported through
+    // done or failed). A second tap while busy is ignored; busy stays set
+    // after a success, since the sheet then closes.
+    Q_INVOKABLE QString save();
 
   signals:
     void projectUuidChanged();
@@ -38,6 +37,9 @@ class TemplateNamingController : public QObject {
     void saved(const QString& uuid);
     // The project is gone: the sheet closes.
     void closeRequested();
+    // Translation keys of the outcome, reported before the sheet closes.
+    void done(const QString& key);
+    void failed(const QString& key);
 
   private:
     void setBusy(bool busy);

@@ -6,12 +6,10 @@
 #include <QVariant>
 #include <QVariantList>
 
-class QQuickItem;
-
 // One opening of the note sheet: the texts, the pin and the project as
 // edited, and the save. The uuid is fixed when the editor is made (a new
 // note's comes from newUuid then), so saving twice rewrites one record.
-class NoteEditor : public QObject {
+class NoteFormController : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString existing READ existing WRITE setExisting NOTIFY existingChanged)
@@ -30,7 +28,7 @@ class NoteEditor : public QObject {
   public:
     static constexpr int kBodyLimit = 10000;
 
-    explicit NoteEditor(QObject *parent = nullptr);
+    explicit NoteFormController(QObject *parent = nullptr);
 
     [[nodiscard]] QString existing() const { return m_existing; }
     // Fills the editor from the stored note once; later calls are ignored.
@@ -50,11 +48,11 @@ class NoteEditor : public QObject {
     [[nodiscard]] bool busy() const { return m_busy; }
     [[nodiscard]] int bodyLimit() const { return kBodyLimit; }
 
-    // Writes the note and emits saved(); context's window shows the toasts.
-    // Blank texts write nothing ("validation.note_empty"); a failed write
-    // toasts and leaves the editor as it was. Ignored while busy: busy stays
-    // set after a success, as the sheet then closes.
-    Q_INVOKABLE bool save(QQuickItem *context);
+    // Writes the note and emits saved(). Blank texts write nothing
+    // (failed "validation.note_empty"); a failed write is reported and
+    // leaves the editor as it was. Ignored while busy: busy stays set after
+    // a success, as the sheet then closes.
+    Q_INVOKABLE bool save();
 
   signals:
     void existingChanged();
@@ -64,6 +62,8 @@ class NoteEditor : public QObject {
     void projectUuidChanged();
     void busyChanged();
     void saved();
+    // A translation key: why nothing was written.
+    void failed(const QString& key);
 
   private:
     void readProjects();
