@@ -13,7 +13,7 @@ Dialog {
     property bool autoDestroy: false
     property var reply
     // Pressed by Enter when no button has the focus.
-    property Item defaultButton: null
+    property AbstractButton defaultButton: null
     // Whatever had the focus before the dialog opened.
     property Item opener: null
 

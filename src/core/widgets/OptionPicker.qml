@@ -8,12 +8,13 @@ PickerBox {
 
     property var value
     property var options: []
-    property var labelOf: function (v) { return v === undefined || v === null ? "" : String(v) }
+    // A function from a value to its label; without one a value reads as text.
+    property var labelOf: null
     property string title
 
     signal picked(var value)
 
-    text: labelOf(value)
+    text: PickerRules.labelOf(root.labelOf, root.value)
     onTapped: open()
 
     function open() {

@@ -9,11 +9,12 @@ AppSheet {
 
     property var options: []
     property var value
-    property var labelOf: function (v) { return v === undefined || v === null ? "" : String(v) }
+    // A function from a value to its label; without one a value reads as text.
+    property var labelOf: null
 
     scrollable: false
 
-    ListView {
+    OptionList {
         id: list
         objectName: "optionList"
         Layout.fillWidth: true
@@ -24,14 +25,26 @@ AppSheet {
         clip: true
         boundsBehavior: Flickable.StopAtBounds
         model: sheet.options
+        labelOf: sheet.labelOf
+        value: sheet.value
+        onChosen: value => Ui.closeSheet(sheet, {value: value})
         delegate: OptionRow {
+            id: option
             required property var modelData
-            width: ListView.view.width
+            readonly property OptionList view: ListView.view as OptionList
+            width: view ? view.width : 0
             implicitHeight: 48
-            label: sheet.labelOf(modelData)
-            current: PickerRules.isCurrent(modelData, sheet.value)
-            onClicked: Ui.closeSheet(sheet, {value: modelData})
+            label: view ? PickerRules.labelOf(view.labelOf, modelData) : ""
+            current: view !== null && PickerRules.isCurrent(modelData, view.value)
+            onClicked: option.view.chosen(option.modelData)
         }
         Component.onCompleted: contentY = PickerRules.initialOffset(sheet.options, sheet.value)
+    }
+
+    // The rows reach what they show through their list, not through the sheet.
+    component OptionList: ListView {
+        property var labelOf: null
+        property var value
+        signal chosen(var value)
     }
 }

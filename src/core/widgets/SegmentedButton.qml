@@ -23,10 +23,15 @@ Rectangle {
     border.width: 1
     clip: true
 
-    RowLayout {
+    Segments {
         id: row
         anchors.fill: parent
         spacing: 0
+        current: root.index
+        icons: root.icons
+        showCheck: root.showCheck
+        mirrored: root.LayoutMirroring.enabled
+        onPicked: i => root.selected(i)
 
         Repeater {
             model: root.labels
@@ -34,7 +39,10 @@ Rectangle {
                 id: segment
                 required property int index
                 required property string modelData
-                readonly property bool chosen: index === root.index
+                // The row a segment sits in: segments reach it through their parent.
+                readonly property Segments segments: parent as Segments
+                readonly property bool chosen: segments !== null && index === segments.current
+                readonly property string icon: segments ? (segments.icons[index] || "") : ""
                 Layout.fillWidth: true
                 Layout.fillHeight: true
                 Layout.preferredWidth: content.implicitWidth + 28
@@ -44,7 +52,7 @@ Rectangle {
                 activeFocusOnTab: true
                 Keys.onPressed: event => {
                     if (event.key === Qt.Key_Space || event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
-                        if (segment.index !== root.index) root.selected(segment.index)
+                        segment.pick()
                         event.accepted = true
                     }
                 }
@@ -55,16 +63,16 @@ Rectangle {
                     width: 1
                     height: parent.height
                     color: AppTheme.hairline
-                    x: root.LayoutMirroring.enabled ? parent.width - 1 : 0
+                    x: segment.segments && segment.segments.mirrored ? parent.width - 1 : 0
                 }
                 Row {
                     id: content
                     anchors.centerIn: parent
                     spacing: 6
                     AppIcon {
-                        readonly property bool checked: segment.chosen && root.showCheck
-                        visible: checked || (root.icons[segment.index] || "") !== ""
-                        name: checked ? "check" : (root.icons[segment.index] || "circle")
+                        readonly property bool checked: segment.chosen && segment.segments.showCheck
+                        visible: checked || segment.icon !== ""
+                        name: checked ? "check" : (segment.icon || "circle")
                         size: 18
                         color: segment.chosen ? AppTheme.onSecondaryContainer : AppTheme.onSurfaceVariant
                         anchors.verticalCenter: parent.verticalCenter
@@ -81,9 +89,20 @@ Rectangle {
                 TapHandler {
                     gesturePolicy: TapHandler.WithinBounds
                     id: tap
-                    onTapped: if (segment.index !== root.index) root.selected(segment.index)
+                    onTapped: segment.pick()
+                }
+                function pick() {
+                    if (!segment.chosen) segment.segments.picked(segment.index)
                 }
             }
         }
+    }
+
+    component Segments: RowLayout {
+        property int current: 0
+        property var icons: []
+        property bool showCheck: true
+        property bool mirrored: false
+        signal picked(int index)
     }
 }
