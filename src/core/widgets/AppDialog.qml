@@ -13,7 +13,7 @@ Dialog {
     property bool autoDestroy: false
     property var reply
     // Pressed by Enter when no button has the focus.
-    property AbstractButton defaultButton: null
+    property Item defaultButton: null
     // Whatever had the focus before the dialog opened.
     property Item opener: null
 
@@ -35,11 +35,7 @@ Dialog {
     property Shortcut enterShortcut: Shortcut {
         sequences: ["Return", "Enter"]
         enabled: dialog.visible
-        onActivated: {
-            if (PopupRegistry.pressFocusedButton(dialog.contentItem.parent)) return
-            if (dialog.defaultButton && dialog.defaultButton.enabled && dialog.defaultButton.visible)
-                dialog.defaultButton.clicked()
-        }
+        onActivated: PopupRegistry.pressFocusedOr(dialog.contentItem.parent, dialog.defaultButton)
     }
 
     onAboutToShow: opener = PopupRegistry.focusedItem(parent)

@@ -8,7 +8,7 @@ PickerBox {
 
     property var value
     property var options: []
-    // A function from a value to its label; without one a value reads as text.
+    // Turns a value into its label; without one a value reads as text.
     property var labelOf: null
     property string title
 

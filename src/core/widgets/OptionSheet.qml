@@ -9,7 +9,7 @@ AppSheet {
 
     property var options: []
     property var value
-    // A function from a value to its label; without one a value reads as text.
+    // Turns a value into its label; without one a value reads as text.
     property var labelOf: null
 
     scrollable: false

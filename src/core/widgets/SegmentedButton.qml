@@ -52,7 +52,7 @@ Rectangle {
                 activeFocusOnTab: true
                 Keys.onPressed: event => {
                     if (event.key === Qt.Key_Space || event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
-                        segment.pick()
+                        if (!segment.chosen) segment.segments.picked(segment.index)
                         event.accepted = true
                     }
                 }
@@ -89,10 +89,7 @@ Rectangle {
                 TapHandler {
                     gesturePolicy: TapHandler.WithinBounds
                     id: tap
-                    onTapped: segment.pick()
-                }
-                function pick() {
-                    if (!segment.chosen) segment.segments.picked(segment.index)
+                    onTapped: if (!segment.chosen) segment.segments.picked(segment.index)
                 }
             }
         }
