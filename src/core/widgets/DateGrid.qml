@@ -31,21 +31,20 @@ ColumnLayout {
         }
     }
 
-    DayCells {
+    Grid {
+        id: grid
         Layout.fillWidth: true
-        selectedDay: root.model.selectedDay
-        onPicked: day => root.dayClicked(day)
+        columns: 7
+        readonly property real cell: width / 7
         Repeater {
             model: root.model.cells
             delegate: Item {
                 id: cell
                 required property var modelData
-                // The grid a cell sits in: cells reach it through their parent.
-                readonly property DayCells cells: parent as DayCells
                 readonly property bool isDay: modelData.day > 0
-                readonly property bool selected: isDay && cells !== null && modelData.day === cells.selectedDay
-                width: cells ? cells.cell : 0
-                height: Math.min(width, 46)
+                readonly property bool selected: isDay && modelData.day === root.model.selectedDay
+                width: grid.cell
+                height: Math.min(grid.cell, 46)
 
                 Rectangle {
                     anchors.centerIn: parent
@@ -78,16 +77,9 @@ ColumnLayout {
                 TapHandler {
                     enabled: cell.isDay && cell.modelData.enabled === true
                     gesturePolicy: TapHandler.WithinBounds
-                    onTapped: cell.cells.picked(cell.modelData.day)
+                    onTapped: root.dayClicked(cell.modelData.day)
                 }
             }
         }
-    }
-
-    component DayCells: Grid {
-        property int selectedDay: 0
-        readonly property real cell: width / 7
-        signal picked(int day)
-        columns: 7
     }
 }

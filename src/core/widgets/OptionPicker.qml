@@ -8,8 +8,7 @@ PickerBox {
 
     property var value
     property var options: []
-    // Turns a value into its label; without one a value reads as text.
-    property var labelOf: null
+    property var labelOf: function (v) { return v === undefined || v === null ? "" : String(v) }
     property string title
 
     signal picked(var value)

@@ -9,12 +9,11 @@ AppSheet {
 
     property var options: []
     property var value
-    // Turns a value into its label; without one a value reads as text.
-    property var labelOf: null
+    property var labelOf: function (v) { return v === undefined || v === null ? "" : String(v) }
 
     scrollable: false
 
-    OptionList {
+    ListView {
         id: list
         objectName: "optionList"
         Layout.fillWidth: true
@@ -25,26 +24,14 @@ AppSheet {
         clip: true
         boundsBehavior: Flickable.StopAtBounds
         model: sheet.options
-        labelOf: sheet.labelOf
-        value: sheet.value
-        onChosen: value => Ui.closeSheet(sheet, {value: value})
         delegate: OptionRow {
-            id: option
             required property var modelData
-            readonly property OptionList view: ListView.view as OptionList
-            width: view ? view.width : 0
+            width: ListView.view.width
             implicitHeight: 48
-            label: view ? PickerRules.labelOf(view.labelOf, modelData) : ""
-            current: view !== null && PickerRules.isCurrent(modelData, view.value)
-            onClicked: option.view.chosen(option.modelData)
+            label: sheet.labelOf(modelData)
+            current: PickerRules.isCurrent(modelData, sheet.value)
+            onClicked: Ui.closeSheet(sheet, {value: modelData})
         }
         Component.onCompleted: contentY = PickerRules.initialOffset(sheet.options, sheet.value)
-    }
-
-    // The rows reach what they show through their list, not through the sheet.
-    component OptionList: ListView {
-        property var labelOf: null
-        property var value
-        signal chosen(var value)
     }
 }

@@ -32,7 +32,7 @@ AppSheet {
         color: AppTheme.alpha(AppTheme.onSurface, 50)
         horizontalAlignment: Text.AlignHCenter
     }
-    PickerList {
+    ListView {
         id: list
         objectName: "pickerList"
         Layout.fillWidth: true
@@ -43,20 +43,13 @@ AppSheet {
         clip: true
         boundsBehavior: Flickable.StopAtBounds
         model: filter.visibleOptions
-        onChosen: value => Ui.closeSheet(sheet, {value: value})
         delegate: OptionRow {
-            id: option
             required property var modelData
             width: ListView.view.width
             label: modelData.label
             subtitle: modelData.subtitle
             current: modelData.selected
-            onClicked: (option.ListView.view as PickerList).chosen(option.modelData.value)
+            onClicked: Ui.closeSheet(sheet, {value: modelData.value})
         }
-    }
-
-    // The rows report through their list, not through the sheet.
-    component PickerList: ListView {
-        signal chosen(var value)
     }
 }

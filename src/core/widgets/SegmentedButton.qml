@@ -23,15 +23,10 @@ Rectangle {
     border.width: 1
     clip: true
 
-    Segments {
+    RowLayout {
         id: row
         anchors.fill: parent
         spacing: 0
-        current: root.index
-        icons: root.icons
-        showCheck: root.showCheck
-        mirrored: root.LayoutMirroring.enabled
-        onPicked: i => root.selected(i)
 
         Repeater {
             model: root.labels
@@ -39,10 +34,7 @@ Rectangle {
                 id: segment
                 required property int index
                 required property string modelData
-                // The row a segment sits in: segments reach it through their parent.
-                readonly property Segments segments: parent as Segments
-                readonly property bool chosen: segments !== null && index === segments.current
-                readonly property string icon: segments ? (segments.icons[index] || "") : ""
+                readonly property bool chosen: index === root.index
                 Layout.fillWidth: true
                 Layout.fillHeight: true
                 Layout.preferredWidth: content.implicitWidth + 28
@@ -52,7 +44,7 @@ Rectangle {
                 activeFocusOnTab: true
                 Keys.onPressed: event => {
                     if (event.key === Qt.Key_Space || event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
-                        if (!segment.chosen) segment.segments.picked(segment.index)
+                        if (segment.index !== root.index) root.selected(segment.index)
                         event.accepted = true
                     }
                 }
@@ -63,16 +55,16 @@ Rectangle {
                     width: 1
                     height: parent.height
                     color: AppTheme.hairline
-                    x: segment.segments && segment.segments.mirrored ? parent.width - 1 : 0
+                    x: root.LayoutMirroring.enabled ? parent.width - 1 : 0
                 }
                 Row {
                     id: content
                     anchors.centerIn: parent
                     spacing: 6
                     AppIcon {
-                        readonly property bool checked: segment.chosen && segment.segments.showCheck
-                        visible: checked || segment.icon !== ""
-                        name: checked ? "check" : (segment.icon || "circle")
+                        readonly property bool checked: segment.chosen && root.showCheck
+                        visible: checked || (root.icons[segment.index] || "") !== ""
+                        name: checked ? "check" : (root.icons[segment.index] || "circle")
                         size: 18
                         color: segment.chosen ? AppTheme.onSecondaryContainer : AppTheme.onSurfaceVariant
                         anchors.verticalCenter: parent.verticalCenter
@@ -89,17 +81,9 @@ Rectangle {
                 TapHandler {
                     gesturePolicy: TapHandler.WithinBounds
                     id: tap
-                    onTapped: if (!segment.chosen) segment.segments.picked(segment.index)
+                    onTapped: if (segment.index !== root.index) root.selected(segment.index)
                 }
             }
         }
-    }
-
-    component Segments: RowLayout {
-        property int current: 0
-        property var icons: []
-        property bool showCheck: true
-        property bool mirrored: false
-        signal picked(int index)
     }
 }

@@ -33,12 +33,10 @@ Rectangle {
 
     readonly property bool mirrored: Localization.rtl
 
-    Tabs {
+    RowLayout {
         anchors.fill: parent
         anchors.margins: 4
         spacing: 0
-        current: root.index
-        onPicked: i => root.select(i)
 
         Repeater {
             model: root.labels
@@ -46,16 +44,13 @@ Rectangle {
                 id: tab
                 required property int index
                 required property string modelData
-                // The strip a tab sits in: tabs reach it through their parent.
-                readonly property Tabs tabs: parent as Tabs
-                readonly property bool chosen: tabs !== null && index === tabs.current
                 Layout.fillWidth: true
                 Layout.fillHeight: true
                 Layout.preferredWidth: 1
                 activeFocusOnTab: true
                 Keys.onPressed: event => {
                     if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter || event.key === Qt.Key_Space) {
-                        tab.tabs.picked(tab.index)
+                        root.select(tab.index)
                         event.accepted = true
                     }
                 }
@@ -68,15 +63,15 @@ Rectangle {
                     text: tab.modelData
                     font.family: AppTheme.fontFamily
                     font.pixelSize: 13
-                    font.weight: tab.chosen ? Font.Bold : Font.Medium
-                    color: tab.chosen ? AppTheme.onSurface : AppTheme.alpha(AppTheme.onSurface, 55)
+                    font.weight: tab.index === root.index ? Font.Bold : Font.Medium
+                    color: tab.index === root.index ? AppTheme.onSurface : AppTheme.alpha(AppTheme.onSurface, 55)
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter
                     elide: Text.ElideRight
                 }
                 TapHandler {
                     gesturePolicy: TapHandler.WithinBounds
-                    onTapped: tab.tabs.picked(tab.index)
+                    onTapped: root.select(tab.index)
                 }
             }
         }
@@ -87,10 +82,5 @@ Rectangle {
         if (i === root.index) return
         Haptics.tick()
         root.changed(i)
-    }
-
-    component Tabs: RowLayout {
-        property int current: 0
-        signal picked(int index)
     }
 }

@@ -69,29 +69,27 @@ AppDialog {
         implicitWidth: 300
         implicitHeight: 216
 
-        MonthGrid {
+        GridLayout {
             objectName: "monthGrid"
             anchors.fill: parent
             visible: !picker.yearGridOpen
             columns: 3
             rowSpacing: 6
             columnSpacing: 6
-            onChosen: month => dialog.answer([picker.year, month])
             Repeater {
                 model: picker.months
                 delegate: ChoiceCell {
-                    id: monthCell
                     required property var modelData
                     Layout.fillWidth: true
                     Layout.fillHeight: true
                     text: modelData.name
                     highlighted: modelData.highlighted
-                    onClicked: (monthCell.parent as MonthGrid).chosen(monthCell.modelData.month)
+                    onClicked: dialog.answer([picker.year, modelData.month])
                 }
             }
         }
 
-        YearGrid {
+        GridView {
             id: yearGrid
             objectName: "yearGrid"
             property bool positioned: false
@@ -103,19 +101,16 @@ AppDialog {
             model: picker.years
             boundsBehavior: Flickable.StopAtBounds
             onVisibleChanged: if (visible && !positioned) positionAt(picker.yearRow)
-            onChosen: year => picker.chooseYear(year)
             delegate: Item {
-                id: yearCell
                 required property var modelData
-                readonly property YearGrid grid: GridView.view as YearGrid
-                width: grid ? grid.cellWidth : 0
-                height: grid ? grid.cellHeight : 0
+                width: yearGrid.cellWidth
+                height: yearGrid.cellHeight
                 ChoiceCell {
                     anchors.fill: parent
                     anchors.margins: 3
-                    text: yearCell.modelData.text
-                    highlighted: yearCell.modelData.highlighted
-                    onClicked: yearCell.grid.chosen(yearCell.modelData.year)
+                    text: parent.modelData.text
+                    highlighted: parent.modelData.highlighted
+                    onClicked: picker.chooseYear(parent.modelData.year)
                 }
             }
             function positionAt(row) {
@@ -131,14 +126,5 @@ AppDialog {
             text: Localization.t("common.cancel")
             onClicked: dialog.close()
         }
-    }
-
-    // The grids tell the dialog which cell was chosen: their cells reach them
-    // through the grid, not through the dialog.
-    component MonthGrid: GridLayout {
-        signal chosen(int month)
-    }
-    component YearGrid: GridView {
-        signal chosen(int year)
     }
 }
