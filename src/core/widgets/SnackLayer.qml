@@ -26,12 +26,22 @@ Item {
     readonly property real areaWidth: inArea ? measuredWidth : width
     property real barLift: 0
 
+    function shownHere(item) {
+        return item && item.visible && item.Window.window === layer.Window.window
+    }
     function place() {
-        const area = ToastArea.measure(layer, SnackPlacement.contentArea, SnackPlacement.bottomBars)
-        inArea = area.inArea
-        measuredX = area.x
-        measuredWidth = area.width
-        barLift = area.lift
+        const area = SnackPlacement.contentArea
+        inArea = shownHere(area)
+        if (inArea) {
+            measuredX = area.mapToItem(layer, 0, 0).x
+            measuredWidth = area.width
+        }
+        let lift = 0
+        for (const bar of SnackPlacement.bottomBars) {
+            if (!shownHere(bar)) continue
+            lift = Math.max(lift, layer.height - bar.mapToItem(layer, 0, 0).y)
+        }
+        barLift = lift
     }
 
     Component.onCompleted: SnackHost.attachLayer(layer)

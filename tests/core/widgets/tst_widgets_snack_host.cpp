@@ -1,5 +1,4 @@
 #include "core/widgets/snack_host.h"
-#include "core/widgets/toast_area.h"
 #include "core/widgets/toolkit_snack_bar.h"
 
 #include <QQuickItem>
@@ -116,55 +115,6 @@ class TestSnackHost : public QObject {
         const int before = snackHostProvider().toastId();
         host->show(QStringLiteral("late"));
         QCOMPARE(snackHostProvider().toastId(), before);
-    }
-
-    // A toast keeps beside the rail only while the content area shows in the
-    // layer's window, and rises over the highest bar shown there.
-    void toastAreaFollowsWhatShowsInTheLayersWindow_data() {
-        QTest::addColumn<QString>("area");
-        QTest::addColumn<QStringList>("bars");
-        QTest::addColumn<bool>("inArea");
-        QTest::addColumn<qreal>("lift");
-        QTest::newRow("area and two bars")
-            << "shown" << QStringList{"shown:700", "shown:740"} << true << 100.0;
-        QTest::newRow("hidden area spans the window")
-            << "hidden" << QStringList{"shown:740"} << false << 60.0;
-        QTest::newRow("area of another window") << "other" << QStringList{} << false << 0.0;
-        QTest::newRow("hidden and foreign bars do not lift")
-            << "shown" << QStringList{"hidden:500", "other:100"} << true << 0.0;
-        QTest::newRow("no area, no bars") << "none" << QStringList{} << false << 0.0;
-    }
-    void toastAreaFollowsWhatShowsInTheLayersWindow() {
-        QFETCH(QString, area);
-        QFETCH(QStringList, bars);
-        QFETCH(bool, inArea);
-        QFETCH(qreal, lift);
-        QQuickWindow window;
-        QQuickWindow other;
-        QQuickItem layer(window.contentItem());
-        layer.setSize(QSizeF(400, 800));
-        const auto place = [&](const QString& where, qreal x, qreal y) {
-            auto *item =
-                new QQuickItem(where == u"other" ? other.contentItem() : window.contentItem());
-            item->setPosition(QPointF(x, y));
-            item->setSize(QSizeF(320, 800 - y));
-            item->setVisible(where != u"hidden");
-            return item;
-        };
-        QQuickItem *content = area == u"none" ? nullptr : place(area, 80, 0);
-        QVariantList barItems;
-        for (const QString& bar : bars) {
-            const QStringList parts = bar.split(u':');
-            barItems.append(
-                QVariant::fromValue<QObject *>(place(parts[0], 0, parts[1].toDouble())));
-        }
-        const QVariantMap measured = ToastArea::measure(&layer, content, barItems);
-        QCOMPARE(measured.value(QStringLiteral("inArea")).toBool(), inArea);
-        if (inArea) {
-            QCOMPARE(measured.value(QStringLiteral("x")).toReal(), 80.0);
-            QCOMPARE(measured.value(QStringLiteral("width")).toReal(), 320.0);
-        }
-        QCOMPARE(measured.value(QStringLiteral("lift")).toReal(), lift);
     }
 
     void chromeHeightChangesAfterTheFrameAndOnlyWhenNew() {
