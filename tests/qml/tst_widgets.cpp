@@ -282,6 +282,31 @@ class TestWidgets : public ViewTest {
         QTRY_VERIFY_WITH_TIMEOUT(!button->property("copied").toBool(), 2500);
     }
 
+    // copyText is read at the tap: a function gives the text of that moment,
+    // anything else is copied as text.
+    void copyButtonReadsItsTextAtTheTap_data() {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("copied");
+        QTest::newRow("function of a later value")
+            << "property string later: 'a'; copyText: () => later; "
+               "Component.onCompleted: later = ' IR99 '"
+            << "IR99";
+        QTest::newRow("plain text") << "copyText: ' IR55 '"
+                                    << "IR55";
+        QTest::newRow("number") << "copyText: 42"
+                                << "42";
+    }
+    void copyButtonReadsItsTextAtTheTap() {
+        QFETCH(QString, source);
+        QFETCH(QString, copied);
+        FakeClipboard clipboard;
+        QObject *button =
+            create(QStringLiteral("CopyIconButton { ") + source + QStringLiteral(" }"));
+        QMetaObject::invokeMethod(button, "clicked");
+        QCOMPARE(clipboard.text(), copied);
+        QVERIFY(button->property("copied").toBool());
+    }
+
     void copyButtonWithBlankTextShowsTheToast() {
         FakeClipboard clipboard;
         clipboard.writes = {QStringLiteral("old")};

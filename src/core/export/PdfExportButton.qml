@@ -1,5 +1,5 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
+import QtQuick.Shapes
 import Korvalt
 import Korvalt.Core
 
@@ -21,30 +21,44 @@ Item {
         width: row.implicitWidth + 24
         height: row.implicitHeight + 14
 
-        Rectangle {
-            id: shape
+        // The soft red shadow, 3 px below: stacked rings from 3.5 px inside to
+        // 3.5 px outside the pill, which together fade out as a blur would.
+        Repeater {
+            model: 8
+            delegate: Rectangle {
+                required property int index
+                readonly property real grow: index - 3.5
+                x: -grow
+                y: 3 - grow
+                width: (parent ? parent.width : 0) + 2 * grow
+                height: (parent ? parent.height : 0) + 2 * grow
+                radius: height / 2
+                color: Qt.rgba(0xD9 / 255, 0x04 / 255, 0x29 / 255, 0.0524)
+            }
+        }
+        // The pill, its gradient from the top start corner to the bottom end
+        // corner.
+        Shape {
             anchors.fill: parent
-            radius: 30
-            visible: false
-        }
-        DropShadow {
-            anchors.fill: shape
-            source: shape
-            horizontalOffset: 0
-            verticalOffset: 3
-            radius: 10
-            samples: 21
-            color: Qt.rgba(0xD9 / 255, 0x04 / 255, 0x29 / 255, 0.35)
-        }
-        LinearGradient {
-            anchors.fill: shape
-            source: shape
-            // From the top start corner to the bottom end corner.
-            start: root.LayoutMirroring.enabled ? Qt.point(width, 0) : Qt.point(0, 0)
-            end: root.LayoutMirroring.enabled ? Qt.point(0, height) : Qt.point(width, height)
-            gradient: Gradient {
-                GradientStop { position: 0; color: "#F0224A" }
-                GradientStop { position: 1; color: "#A00220" }
+            layer.enabled: true
+            layer.samples: 4
+            ShapePath {
+                readonly property real r: pill.height / 2
+                strokeWidth: -1
+                fillGradient: LinearGradient {
+                    x1: root.LayoutMirroring.enabled ? pill.width : 0
+                    y1: 0
+                    x2: root.LayoutMirroring.enabled ? 0 : pill.width
+                    y2: pill.height
+                    GradientStop { position: 0; color: "#F0224A" }
+                    GradientStop { position: 1; color: "#A00220" }
+                }
+                startX: r
+                startY: 0
+                PathLine { x: pill.width - pill.height / 2; y: 0 }
+                PathArc { x: pill.width - pill.height / 2; y: pill.height; radiusX: pill.height / 2; radiusY: pill.height / 2 }
+                PathLine { x: pill.height / 2; y: pill.height }
+                PathArc { x: pill.height / 2; y: 0; radiusX: pill.height / 2; radiusY: pill.height / 2 }
             }
         }
         Row {

@@ -35,11 +35,7 @@ Dialog {
     property Shortcut enterShortcut: Shortcut {
         sequences: ["Return", "Enter"]
         enabled: dialog.visible
-        onActivated: {
-            if (PopupRegistry.pressFocusedButton(dialog.contentItem.parent)) return
-            if (dialog.defaultButton && dialog.defaultButton.enabled && dialog.defaultButton.visible)
-                dialog.defaultButton.clicked()
-        }
+        onActivated: PopupRegistry.pressFocusedOr(dialog.contentItem.parent, dialog.defaultButton)
     }
 
     onAboutToShow: opener = PopupRegistry.focusedItem(parent)

@@ -15,7 +15,7 @@ Item {
     property real padding: 20
     default property alias content: bodyColumn.data
     property real spacing: 14
-    readonly property real keyboardHeight: Qt.inputMethod.visible ? Qt.inputMethod.keyboardRectangle.height : 0
+    readonly property real keyboardHeight: InputPanel.height
 
     implicitWidth: 480
     implicitHeight: column.implicitHeight

@@ -33,7 +33,18 @@ Popup {
     y: parent ? parent.height - height * reveal + dragOffset : 0
     padding: 0
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-    Overlay.modal: Rectangle { color: AppTheme.alpha("#000000", 40 * sheet.reveal) }
+    // The popup turns its scrim's opacity on and off as it opens and closes;
+    // the fade follows the sheet's own slide in and out.
+    Overlay.modal: Rectangle {
+        color: AppTheme.alpha("#000000", 40)
+        Behavior on opacity {
+            id: fade
+            NumberAnimation {
+                duration: fade.targetValue > 0 ? 250 : 200
+                easing.type: fade.targetValue > 0 ? Easing.OutCubic : Easing.InCubic
+            }
+        }
+    }
 
     enter: Transition {
         NumberAnimation { property: "reveal"; from: 0; to: 1; duration: 250; easing.type: Easing.OutCubic }

@@ -21,7 +21,7 @@ ToolButton {
     ToolTip.text: tooltip
     ToolTip.delay: 600
 
-    onClicked: if (CopyAction.copy(root, root.copyText())) markCopied()
+    onClicked: if (CopyAction.copyOf(root, root.copyText)) markCopied()
 
     Timer {
         id: resetTimer

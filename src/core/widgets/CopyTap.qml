@@ -30,7 +30,7 @@ Item {
     TapHandler {
         gesturePolicy: TapHandler.WithinBounds
         id: tap
-        onTapped: if (CopyAction.copy(root, root.copyText())) root.markCopied()
+        onTapped: if (CopyAction.copyOf(root, root.copyText)) root.markCopied()
     }
     Timer {
         id: resetTimer

@@ -32,19 +32,19 @@ ColumnLayout {
     }
 
     Grid {
-        id: grid
         Layout.fillWidth: true
         columns: 7
-        readonly property real cell: width / 7
         Repeater {
             model: root.model.cells
             delegate: Item {
                 id: cell
                 required property var modelData
+                // The grid, two levels up: a delegate cannot name the view's ids.
+                readonly property DateGrid grid: parent ? parent.parent as DateGrid : null
                 readonly property bool isDay: modelData.day > 0
-                readonly property bool selected: isDay && modelData.day === root.model.selectedDay
-                width: grid.cell
-                height: Math.min(grid.cell, 46)
+                readonly property bool selected: isDay && grid !== null && modelData.day === grid.model.selectedDay
+                width: parent ? parent.width / 7 : 0
+                height: Math.min(width, 46)
 
                 Rectangle {
                     anchors.centerIn: parent
@@ -77,7 +77,7 @@ ColumnLayout {
                 TapHandler {
                     enabled: cell.isDay && cell.modelData.enabled === true
                     gesturePolicy: TapHandler.WithinBounds
-                    onTapped: root.dayClicked(cell.modelData.day)
+                    onTapped: cell.grid.dayClicked(cell.modelData.day)
                 }
             }
         }

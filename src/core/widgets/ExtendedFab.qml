@@ -3,15 +3,21 @@ import QtQuick.Controls
 import Korvalt.Core
 
 // The extended floating action button: a white icon and label on primary,
-// rounded 14.
+// rounded 14. Round, it is the icon alone in a circle of 44 inside 56 × 56,
+// with the label kept for screen readers.
 Button {
     id: control
 
     property string iconName: "add"
+    property bool round: false
 
     implicitHeight: 56
-    leftPadding: 18
-    rightPadding: 22
+    implicitWidth: round ? 56 : Math.max(implicitBackgroundWidth + leftInset + rightInset,
+                                         implicitContentWidth + leftPadding + rightPadding)
+    leftPadding: round ? 15 : 18
+    rightPadding: round ? 15 : 22
+    leftInset: round ? 6 : 0
+    rightInset: round ? 6 : 0
     hoverEnabled: true
     font.family: AppTheme.fontFamily
     font.capitalization: Font.MixedCase
@@ -33,11 +39,12 @@ Button {
         AppIcon {
             anchors.verticalCenter: parent.verticalCenter
             name: control.iconName
-            size: 22
+            size: control.round ? 26 : 22
             color: "#FFFFFF"
         }
         Text {
             anchors.verticalCenter: parent.verticalCenter
+            visible: !control.round
             text: control.text
             font: control.font
             color: "#FFFFFF"
@@ -45,13 +52,13 @@ Button {
     }
     background: Rectangle {
         objectName: "fabBackground"
-        radius: 14
+        radius: control.round ? width / 2 : 14
         color: AppTheme.primary
         Rectangle {
             anchors.fill: parent
             radius: parent.radius
             color: "#FFFFFF"
-            opacity: control.down ? 0.14 : control.hovered ? 0.08 : 0
+            opacity: control.round ? 0 : control.down ? 0.14 : control.hovered ? 0.08 : 0
         }
         FocusRing { radius: parent.radius + 3; shown: control.visualFocus }
     }

@@ -23,9 +23,12 @@ RowLayout {
         delegate: ColumnLayout {
             id: cell
             required property int index
-            readonly property Figure figure: root.figures[index]
+            // The row a figure sits in: cells reach it through their parent.
+            readonly property FigureRow row: parent as FigureRow
+            readonly property Figure figure: row ? row.figures[index] : null
+            readonly property var sizes: row ? row.sizes : null
             Layout.fillWidth: true
-            Layout.preferredWidth: root.sizes.flex[index] || 1
+            Layout.preferredWidth: sizes ? sizes.flex[index] || 1 : 1
             Layout.alignment: Qt.AlignTop
             spacing: 3
 
@@ -34,7 +37,7 @@ RowLayout {
                 Layout.fillWidth: true
                 text: cell.figure ? cell.figure.label : ""
                 font.family: AppTheme.fontFamily
-                font.pixelSize: Math.round(root.sizes.labelSize)
+                font.pixelSize: cell.sizes ? Math.round(cell.sizes.labelSize) : 11
                 color: AppTheme.alpha(AppTheme.onSurface, 55)
                 elide: Text.ElideRight
                 horizontalAlignment: Text.AlignLeft
@@ -44,7 +47,7 @@ RowLayout {
                 Layout.fillWidth: true
                 text: cell.figure ? cell.figure.value : ""
                 font.family: AppTheme.fontFamily
-                font.pixelSize: Math.round(root.sizes.valueSize)
+                font.pixelSize: cell.sizes ? Math.round(cell.sizes.valueSize) : 14
                 font.weight: Font.Bold
                 color: cell.figure && cell.figure.hasColor ? cell.figure.valueColor : AppTheme.onSurface
                 elide: Text.ElideRight

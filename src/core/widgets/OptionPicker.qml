@@ -13,7 +13,7 @@ PickerBox {
 
     signal picked(var value)
 
-    text: labelOf(value)
+    text: PickerRules.labelOf(root.labelOf, root.value)
     onTapped: open()
 
     function open() {

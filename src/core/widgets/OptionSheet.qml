@@ -13,7 +13,7 @@ AppSheet {
 
     scrollable: false
 
-    ListView {
+    OptionList {
         id: list
         objectName: "optionList"
         Layout.fillWidth: true
@@ -21,16 +21,19 @@ AppSheet {
         Layout.preferredHeight: contentHeight
         Layout.minimumHeight: 0
         implicitHeight: contentHeight
-        clip: true
-        boundsBehavior: Flickable.StopAtBounds
         model: sheet.options
+        labelOf: sheet.labelOf
+        value: sheet.value
+        onChosen: value => Ui.closeSheet(sheet, {value: value})
         delegate: OptionRow {
+            id: option
             required property var modelData
-            width: ListView.view.width
+            readonly property OptionList view: ListView.view as OptionList
+            width: view ? view.width : 0
             implicitHeight: 48
-            label: sheet.labelOf(modelData)
-            current: PickerRules.isCurrent(modelData, sheet.value)
-            onClicked: Ui.closeSheet(sheet, {value: modelData})
+            label: view ? PickerRules.labelOf(view.labelOf, modelData) : ""
+            current: view !== null && PickerRules.isCurrent(modelData, view.value)
+            onClicked: option.view.chosen(option.modelData)
         }
         Component.onCompleted: contentY = PickerRules.initialOffset(sheet.options, sheet.value)
     }

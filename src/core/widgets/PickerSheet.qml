@@ -32,7 +32,7 @@ AppSheet {
         color: AppTheme.alpha(AppTheme.onSurface, 50)
         horizontalAlignment: Text.AlignHCenter
     }
-    ListView {
+    OptionList {
         id: list
         objectName: "pickerList"
         Layout.fillWidth: true
@@ -40,16 +40,16 @@ AppSheet {
         Layout.preferredHeight: contentHeight
         Layout.minimumHeight: 0
         implicitHeight: contentHeight
-        clip: true
-        boundsBehavior: Flickable.StopAtBounds
         model: filter.visibleOptions
+        onChosen: value => Ui.closeSheet(sheet, {value: value})
         delegate: OptionRow {
+            id: option
             required property var modelData
             width: ListView.view.width
             label: modelData.label
             subtitle: modelData.subtitle
             current: modelData.selected
-            onClicked: Ui.closeSheet(sheet, {value: modelData.value})
+            onClicked: (option.ListView.view as OptionList).chosen(option.modelData.value)
         }
     }
 }

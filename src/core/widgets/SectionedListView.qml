@@ -41,16 +41,20 @@ ListView {
         sections: root.usesRows ? [] : root.sections
     }
 
+    // The header and the rows reach the list through ListView.view: they are
+    // built by the list, outside this file's scope.
     Component {
         id: leadingColumn
         Column {
-            width: root.width
+            id: column
+            readonly property SectionedListView list: ListView.view as SectionedListView
+            width: list ? list.width : 0
             Repeater {
-                model: root.leading.length
+                model: column.list ? column.list.leading : []
                 delegate: Loader {
-                    required property int index
-                    width: root.width
-                    sourceComponent: root.leading[index]
+                    required property Component modelData
+                    width: parent ? parent.width : 0
+                    sourceComponent: modelData
                 }
             }
         }
@@ -64,12 +68,14 @@ ListView {
             required property int leadingIndex
             required property int sectionIndex
             required property int itemIndex
-            readonly property ListSection section: sectionIndex >= 0 ? root.sections[sectionIndex] : null
+            readonly property SectionedListView list: ListView.view as SectionedListView
+            readonly property ListSection section: list && sectionIndex >= 0 ? list.sections[sectionIndex] : null
 
-            width: ListView.view ? ListView.view.width : 0
-            sourceComponent: kind === SectionedListModel.Leading ? root.leading[leadingIndex]
+            width: list ? list.width : 0
+            sourceComponent: !list ? null
+                           : kind === SectionedListModel.Leading ? list.leading[leadingIndex]
                            : kind === SectionedListModel.Header ? (section ? section.header : null)
-                           : root.itemDelegate
+                           : list.itemDelegate
 
             Binding {
                 target: row.item

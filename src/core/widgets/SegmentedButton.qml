@@ -34,7 +34,10 @@ Rectangle {
                 id: segment
                 required property int index
                 required property string modelData
-                readonly property bool chosen: index === root.index
+                // The button, two levels up: a delegate cannot name the view's ids.
+                readonly property SegmentedButton button: parent ? parent.parent as SegmentedButton : null
+                readonly property bool chosen: button !== null && index === button.index
+                readonly property string icon: button ? (button.icons[index] || "") : ""
                 Layout.fillWidth: true
                 Layout.fillHeight: true
                 Layout.preferredWidth: content.implicitWidth + 28
@@ -44,7 +47,7 @@ Rectangle {
                 activeFocusOnTab: true
                 Keys.onPressed: event => {
                     if (event.key === Qt.Key_Space || event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
-                        if (segment.index !== root.index) root.selected(segment.index)
+                        if (!segment.chosen) segment.button.selected(segment.index)
                         event.accepted = true
                     }
                 }
@@ -55,16 +58,16 @@ Rectangle {
                     width: 1
                     height: parent.height
                     color: AppTheme.hairline
-                    x: root.LayoutMirroring.enabled ? parent.width - 1 : 0
+                    x: segment.button && segment.button.LayoutMirroring.enabled ? parent.width - 1 : 0
                 }
                 Row {
                     id: content
                     anchors.centerIn: parent
                     spacing: 6
                     AppIcon {
-                        readonly property bool checked: segment.chosen && root.showCheck
-                        visible: checked || (root.icons[segment.index] || "") !== ""
-                        name: checked ? "check" : (root.icons[segment.index] || "circle")
+                        readonly property bool checked: segment.chosen && segment.button.showCheck
+                        visible: checked || segment.icon !== ""
+                        name: checked ? "check" : (segment.icon || "circle")
                         size: 18
                         color: segment.chosen ? AppTheme.onSecondaryContainer : AppTheme.onSurfaceVariant
                         anchors.verticalCenter: parent.verticalCenter
@@ -81,7 +84,7 @@ Rectangle {
                 TapHandler {
                     gesturePolicy: TapHandler.WithinBounds
                     id: tap
-                    onTapped: if (segment.index !== root.index) root.selected(segment.index)
+                    onTapped: if (!segment.chosen) segment.button.selected(segment.index)
                 }
             }
         }

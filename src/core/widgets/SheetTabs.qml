@@ -44,13 +44,16 @@ Rectangle {
                 id: tab
                 required property int index
                 required property string modelData
+                // The strip, two levels up: a delegate cannot name the view's ids.
+                readonly property SheetTabs strip: parent ? parent.parent as SheetTabs : null
+                readonly property bool chosen: strip !== null && index === strip.index
                 Layout.fillWidth: true
                 Layout.fillHeight: true
                 Layout.preferredWidth: 1
                 activeFocusOnTab: true
                 Keys.onPressed: event => {
                     if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter || event.key === Qt.Key_Space) {
-                        root.select(tab.index)
+                        tab.strip.select(tab.index)
                         event.accepted = true
                     }
                 }
@@ -63,15 +66,15 @@ Rectangle {
                     text: tab.modelData
                     font.family: AppTheme.fontFamily
                     font.pixelSize: 13
-                    font.weight: tab.index === root.index ? Font.Bold : Font.Medium
-                    color: tab.index === root.index ? AppTheme.onSurface : AppTheme.alpha(AppTheme.onSurface, 55)
+                    font.weight: tab.chosen ? Font.Bold : Font.Medium
+                    color: tab.chosen ? AppTheme.onSurface : AppTheme.alpha(AppTheme.onSurface, 55)
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter
                     elide: Text.ElideRight
                 }
                 TapHandler {
                     gesturePolicy: TapHandler.WithinBounds
-                    onTapped: root.select(tab.index)
+                    onTapped: tab.strip.select(tab.index)
                 }
             }
         }

@@ -10,7 +10,7 @@ Item {
 
     // Lift above the on-screen keyboard, or the shell's bottom chrome, or the
     // bottom safe area: whichever is higher.
-    readonly property real keyboardHeight: Qt.inputMethod.visible ? Qt.inputMethod.keyboardRectangle.height : 0
+    readonly property real keyboardHeight: InputPanel.height
 
     parent: Overlay.overlay
     width: parent ? parent.width : 0

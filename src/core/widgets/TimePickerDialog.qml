@@ -60,7 +60,6 @@ AppDialog {
     }
 
     component Wheel: Tumbler {
-        id: wheel
         Layout.preferredWidth: 72
         Layout.preferredHeight: 180
         visibleItemCount: 5
@@ -69,12 +68,13 @@ AppDialog {
         delegate: Component {
             Text {
                 required property int index
+                readonly property bool current: Tumbler.tumbler !== null && index === Tumbler.tumbler.currentIndex
                 text: Formats.faDigitsIfFa(String(index).padStart(2, "0"))
                 font.family: AppTheme.fontFamily
-                font.pixelSize: index === wheel.currentIndex ? 26 : 18
-                font.weight: index === wheel.currentIndex ? Font.Bold : Font.Normal
-                color: index === wheel.currentIndex ? AppTheme.primary : AppTheme.onSurfaceVariant
-                opacity: 1.0 - Math.abs(Tumbler.displacement) / (wheel.visibleItemCount / 2)
+                font.pixelSize: current ? 26 : 18
+                font.weight: current ? Font.Bold : Font.Normal
+                color: current ? AppTheme.primary : AppTheme.onSurfaceVariant
+                opacity: Tumbler.tumbler ? 1.0 - Math.abs(Tumbler.displacement) / (Tumbler.tumbler.visibleItemCount / 2) : 1
                 horizontalAlignment: Text.AlignHCenter
                 verticalAlignment: Text.AlignVCenter
             }

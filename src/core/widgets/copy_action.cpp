@@ -3,6 +3,7 @@
 #include "core/l10n/localization.h"
 #include "core/platform/clipboard.h"
 #include "core/utils/haptics.h"
+#include "core/utils/logging.h"
 #include "snack_host.h"
 
 bool CopyAction::copy(QQuickItem *context, const QString& text) {
@@ -15,4 +16,13 @@ bool CopyAction::copy(QQuickItem *context, const QString& text) {
     clipboardProvider().setText(trimmed);
     Haptics::tick();
     return true;
+}
+
+bool CopyAction::copyOf(QQuickItem *context, const QJSValue& source) {
+    const QJSValue text = source.isCallable() ? source.call() : source;
+    if (text.isError()) {
+        qCWarning(lcUi) << "copy text failed:" << text.toString();
+        return false;
+    }
+    return copy(context, text.isUndefined() || text.isNull() ? QString() : text.toString());
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QtQml/qqmlregistration.h>
+#include <QJSValue>
 #include <QObject>
 #include <QQuickItem>
 #include <QString>
@@ -21,4 +22,8 @@ class CopyAction : public QObject {
 
     // True when something was copied; context places the toast.
     Q_INVOKABLE static bool copy(QQuickItem *context, const QString& text);
+    // The same for a copy button's copyText: a function is asked for the text
+    // at the moment of the tap, so it copies what shows then; anything else
+    // is copied as text.
+    Q_INVOKABLE static bool copyOf(QQuickItem *context, const QJSValue& source);
 };

@@ -3,6 +3,7 @@
 #include "option_filter.h"
 
 #include <QtQml/qqmlregistration.h>
+#include <QJSValue>
 #include <QObject>
 
 class QQmlEngine;
@@ -32,6 +33,10 @@ class PickerRules : public QObject {
                                                 const QVariant& current) const {
         return OptionFilter::initialOffset(options, current);
     }
+    // What a picker shows for value: labeller(value) when the picker was given
+    // a function, else the value as text; nothing for no value.
+    Q_INVOKABLE [[nodiscard]] static QString labelOf(const QJSValue& labeller,
+                                                     const QJSValue& value);
     Q_INVOKABLE [[nodiscard]] bool isCurrent(const QVariant& option,
                                              const QVariant& current) const {
         return OptionFilter::isCurrent(option, current);

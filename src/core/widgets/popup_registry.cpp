@@ -84,3 +84,9 @@ bool PopupRegistry::pressFocusedButton(QQuickItem *within) const {
     QMetaObject::invokeMethod(focused, "clicked");
     return true;
 }
+
+bool PopupRegistry::pressFocusedOr(QQuickItem *within, QQuickItem *fallback) const {
+    if (pressFocusedButton(within)) return true;
+    if (!fallback || !fallback->isEnabled() || !fallback->isVisible()) return false;
+    return QMetaObject::invokeMethod(fallback, "clicked");
+}

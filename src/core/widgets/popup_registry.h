@@ -36,6 +36,10 @@ class PopupRegistry : public QObject {
     // Presses the focused button when it lies inside within and is enabled;
     // false when the focus is on no such button.
     Q_INVOKABLE bool pressFocusedButton(QQuickItem *within) const;
+    // What Enter does in a dialog: presses the focused button inside within,
+    // or else fallback when it is enabled and shown; false when it pressed
+    // nothing.
+    Q_INVOKABLE bool pressFocusedOr(QQuickItem *within, QQuickItem *fallback) const;
     // The item popups of item's window hang from (null without a window).
     Q_INVOKABLE [[nodiscard]] QQuickItem *rootItemFor(QQuickItem *item) const;
 

@@ -191,24 +191,5 @@ Page {
         }
     }
 
-    RoundButton {
-        id: fab
-        objectName: "calendarFab"
-        anchors.right: parent.right
-        anchors.bottom: parent.bottom
-        anchors.margins: 16
-        // Beside the centred page body, not in the window's corner.
-        anchors.rightMargin: 16 + PageFrameMetrics.frameInset(parent.width)
-        width: 56
-        height: 56
-        focusPolicy: Qt.StrongFocus
-        Accessible.name: Localization.t("tasks.new")
-        contentItem: AppIcon { name: "add"; color: "#FFFFFF"; size: 26 }
-        background: Rectangle {
-            radius: width / 2
-            color: AppTheme.primary
-            FocusRing { radius: parent.radius + 3; shown: fab.visualFocus }
-        }
-        onClicked: TaskSheets.showTaskForm(page, {presetDueAt: calendar.presetDueAt})
-    }
+    AddFab { objectName: "calendarFab"; round: true; besideBody: true; iconName: "add"; text: Localization.t("tasks.new"); onClicked: TaskSheets.showTaskForm(page, {presetDueAt: calendar.presetDueAt}) }
 }

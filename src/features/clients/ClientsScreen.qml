@@ -115,24 +115,5 @@ Page {
         }
     }
 
-    RoundButton {
-        id: fab
-        objectName: "clientsFab"
-        anchors.right: parent.right
-        anchors.bottom: parent.bottom
-        anchors.margins: 16
-        // Beside the centred page body, not in the window's corner.
-        anchors.rightMargin: 16 + PageFrameMetrics.frameInset(parent.width)
-        width: 56
-        height: 56
-        focusPolicy: Qt.StrongFocus
-        Accessible.name: Localization.t("clients.new")
-        contentItem: AppIcon { name: "person_add"; color: "#FFFFFF"; size: 26 }
-        background: Rectangle {
-            radius: width / 2
-            color: AppTheme.primary
-            FocusRing { radius: parent.radius + 3; shown: fab.visualFocus }
-        }
-        onClicked: page.newClient()
-    }
+    AddFab { objectName: "clientsFab"; round: true; besideBody: true; iconName: "person_add"; text: Localization.t("clients.new"); onClicked: page.newClient() }
 }

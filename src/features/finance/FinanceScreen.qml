@@ -88,13 +88,9 @@ Item {
         }
     }
 
-    ExtendedFab {
+    AddFab {
         objectName: "financeFab"
         visible: controller.addVisible
-        // Mirrored with the layout: at the end in either direction.
-        anchors.right: parent.right
-        anchors.bottom: parent.bottom
-        anchors.margins: 16
         iconName: "add"
         text: ""
         rightPadding: 18

@@ -118,24 +118,5 @@ Page {
         }
     }
 
-    RoundButton {
-        id: fab
-        objectName: "notesFab"
-        anchors.right: parent.right
-        anchors.bottom: parent.bottom
-        anchors.margins: 16
-        // Beside the centred page body, not in the window's corner.
-        anchors.rightMargin: 16 + PageFrameMetrics.frameInset(parent.width)
-        width: 56
-        height: 56
-        focusPolicy: Qt.StrongFocus
-        Accessible.name: Localization.t("notes.new")
-        contentItem: AppIcon { name: "add"; color: "#FFFFFF"; size: 26 }
-        background: Rectangle {
-            radius: width / 2
-            color: AppTheme.primary
-            FocusRing { radius: parent.radius + 3; shown: fab.visualFocus }
-        }
-        onClicked: page.openEditor("")
-    }
+    AddFab { objectName: "notesFab"; round: true; besideBody: true; iconName: "add"; text: Localization.t("notes.new"); onClicked: page.openEditor("") }
 }

@@ -217,12 +217,10 @@ Item {
         }
     }
 
-    ExtendedFab {
+    AddFab {
         objectName: "milestoneFab"
         visible: milestones.count > 0
-        anchors.right: parent.right
-        anchors.bottom: parent.bottom
-        anchors.margins: 20
+        margin: 20
         iconName: "add"
         text: Localization.t("milestones.new")
         onClicked: part.showForm("")

@@ -40,11 +40,9 @@ Item {
         }
     }
 
-    ExtendedFab {
+    AddFab {
         objectName: "moneyFab"
-        anchors.right: parent.right
-        anchors.bottom: parent.bottom
-        anchors.margins: 20
+        margin: 20
         iconName: "add"
         text: Localization.t("finance.income_new")
         onClicked: root.newIncome()

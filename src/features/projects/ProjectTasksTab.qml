@@ -83,12 +83,10 @@ Item {
         }
     }
 
-    ExtendedFab {
+    AddFab {
         objectName: "taskFab"
         visible: tasks.count > 0
-        anchors.right: parent.right
-        anchors.bottom: parent.bottom
-        anchors.margins: 20
+        margin: 20
         iconName: "add"
         text: Localization.t("tasks.new")
         onClicked: root.newTask()

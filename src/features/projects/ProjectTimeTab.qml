@@ -130,11 +130,9 @@ Item {
         }
     }
 
-    ExtendedFab {
+    AddFab {
         objectName: "timeFab"
-        anchors.right: parent.right
-        anchors.bottom: parent.bottom
-        anchors.margins: 20
+        margin: 20
         iconName: "more_time"
         text: Localization.t("timer.manual_entry")
         onClicked: root.addEntry()

@@ -185,12 +185,8 @@ Item {
         }
     }
 
-    ExtendedFab {
+    AddFab {
         objectName: "newProjectButton"
-        // The window mirrors anchors under right to left.
-        anchors.right: parent.right
-        anchors.bottom: parent.bottom
-        anchors.margins: 16
         iconName: "add"
         text: Localization.t("projects.new")
         onClicked: root.createProject()

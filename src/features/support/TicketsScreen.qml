@@ -113,13 +113,9 @@ Page {
         }
     }
 
-    ExtendedFab {
+    AddFab {
         objectName: "supportFab"
-        anchors.right: parent.right
-        anchors.bottom: parent.bottom
-        anchors.margins: 16
-        // Beside the centred page body, not in the window's corner.
-        anchors.rightMargin: 16 + PageFrameMetrics.frameInset(parent.width)
+        besideBody: true
         iconName: "add_comment"
         text: Localization.t("support.new")
         onClicked: page.showNewTicketSheet()

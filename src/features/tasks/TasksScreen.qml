@@ -179,12 +179,8 @@ Item {
         }
     }
 
-    ExtendedFab {
+    AddFab {
         objectName: "tasksFab"
-        // Mirrored with the layout: at the start corner under right to left.
-        anchors.right: parent.right
-        anchors.bottom: parent.bottom
-        anchors.margins: 16
         iconName: "add"
         text: Localization.t("tasks.new")
         onClicked: TaskSheets.showTaskForm(screen, {})

@@ -1,5 +1,8 @@
 #include "core/widgets/option_filter.h"
+#include "core/widgets/picker_rules.h"
 
+#include <QJSEngine>
+#include <QRegularExpression>
 #include <QTest>
 
 namespace {
@@ -129,6 +132,53 @@ class TestOptionFilter : public QObject {
         QFETCH(int, offset);
         const QVariantList options{1, 2, 3, 4, 5, 6, 7};
         QCOMPARE(OptionFilter::initialOffset(options, current), offset);
+    }
+
+    // A picker shows what its labeller makes of the value; without one the
+    // value as text, and nothing for no value or a labeller that fails.
+    void labelOf_data() {
+        QTest::addColumn<QString>("labeller");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("labeller") << "v => v.toUpperCase()"
+                                  << "'en'"
+                                  << "EN";
+        QTest::newRow("labeller of a number") << "v => 'day ' + v"
+                                              << "3"
+                                              << "day 3";
+        QTest::newRow("no labeller: text") << "null"
+                                           << "'fa'"
+                                           << "fa";
+        QTest::newRow("no labeller: number") << "undefined"
+                                             << "12"
+                                             << "12";
+        QTest::newRow("not callable: text") << "'x'"
+                                            << "'tr'"
+                                            << "tr";
+        QTest::newRow("no value") << "v => 'never'"
+                                  << "undefined"
+                                  << "";
+        QTest::newRow("null value") << "null"
+                                    << "null"
+                                    << "";
+        QTest::newRow("labeller gives nothing") << "v => undefined"
+                                                << "'fr'"
+                                                << "";
+        QTest::newRow("labeller throws") << "v => { throw new Error('no') }"
+                                         << "'fr'"
+                                         << "";
+    }
+    void labelOf() {
+        QFETCH(QString, labeller);
+        QFETCH(QString, value);
+        QFETCH(QString, label);
+        QJSEngine engine;
+        const QJSValue fn = engine.evaluate(QStringLiteral("(") + labeller + QStringLiteral(")"));
+        const QJSValue v = engine.evaluate(QStringLiteral("(") + value + QStringLiteral(")"));
+        QVERIFY(!fn.isError() && !v.isError());
+        if (QTest::currentDataTag() == QByteArray("labeller throws"))
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("picker label failed"));
+        QCOMPARE(PickerRules::labelOf(fn, v), label);
     }
 };
 
