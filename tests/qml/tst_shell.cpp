@@ -53,7 +53,8 @@ class TestShell : public ViewTest {
     void searchShortcutFocusesTheShownTabsField_data();
     void searchShortcutFocusesTheShownTabsField();
     void viewsShareTheAppsStateHolders();
-    void theShellHoldsItsWindowsToastHost();
+    void theShellShowsWhatItsControllerAndTheTimerReport_data();
+    void theShellShowsWhatItsControllerAndTheTimerReport();
     void toastsStayBesideTheRail_data();
     void toastsStayBesideTheRail();
     void tabReachesEverySettingsRowInOrderAndInSight_data();
@@ -399,14 +400,31 @@ void TestShell::viewsShareTheAppsStateHolders() {
     }
 }
 
-// Handed over once the shell has its window: before that it has no layer.
-void TestShell::theShellHoldsItsWindowsToastHost() {
+void TestShell::theShellShowsWhatItsControllerAndTheTimerReport_data() {
+    QTest::addColumn<bool>("fromTimer");
+    QTest::addColumn<QString>("key");
+    QTest::newRow("reminders denied") << false << "settings.reminders_denied";
+    // The stop sheet has closed when its stop fails: the shell speaks for it.
+    QTest::newRow("timer stop failed") << true << "common.error_failed";
+}
+
+void TestShell::theShellShowsWhatItsControllerAndTheTimerReport() {
+    QFETCH(bool, fromTimer);
+    QFETCH(QString, key);
     mount();
     QQuickItem *shell = findAny(m_window->contentItem(), QStringLiteral("homeShell"));
     QVERIFY(shell);
     auto *controller = shell->findChild<HomeShellController *>();
     QVERIFY(controller);
-    QTRY_VERIFY(controller->toastHost());
+    if (fromTimer)
+        emit timerProvider().failed(key);
+    else
+        emit controller->failed(key);
+    QTRY_VERIFY(snackHostProvider().isShown());
+    QCOMPARE(snackHostProvider().message(), localizationProvider().t(key));
+    // As a sheet's own toast: below the shell's chrome.
+    if (fromTimer) QVERIFY(!snackHostProvider().aboveChrome());
+    snackHostProvider().dismiss(snackHostProvider().toastId());
 }
 
 void TestShell::toastsStayBesideTheRail_data() {

@@ -5,7 +5,6 @@
 #include "core/session/session.h"
 #include "core/utils/digits.h"
 #include "core/utils/screen_call.h"
-#include "core/widgets/snack_host.h"
 
 void ForgotScreenState::setFields(const QString& email, const QString& code,
                                   const QString& newPassword) {
@@ -13,10 +12,6 @@ void ForgotScreenState::setFields(const QString& email, const QString& code,
     m_code = code;
     m_newPassword = newPassword;
     emit fieldsChanged();
-}
-
-void ForgotScreenState::setToastHost(QObject *host) {
-    if (m_toastHost.set(host)) emit toastHostChanged();
 }
 
 void ForgotScreenState::toggleObscure() {
@@ -67,8 +62,6 @@ QCoro::Task<void> ForgotScreenState::resetTask() {
     }
     setBusy(true);
     setError({});
-    // The toast lands over the home shell, which has replaced the sign-in page.
-    const auto host = m_toastHost.orAnyWindow(true);
     const auto reset = co_await ScreenCall::run(
         this,
         [&] { return sessionProvider().resetPassword(m_email.trimmed(), code, m_newPassword); },
@@ -77,8 +70,10 @@ QCoro::Task<void> ForgotScreenState::resetTask() {
     if (!reset) {
         setError(authErrorMessage(reset.failure()));
     } else {
-        if (host) host->show(Localization::text("auth.reset_done"));
         QPointer<ForgotScreenState> self(this);
+        // Shown while this page still stands; it lands over the home shell.
+        emit done(QStringLiteral("auth.reset_done"));
+        if (!self) co_return;
         emit resetDone();
         // Whoever hears the signal may take this screen away.
         if (!self) co_return;

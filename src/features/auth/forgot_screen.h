@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/widgets/snack_host.h"
 #include "features/auth/auth_screen_state.h"
 
 #include <QtQml/qqmlregistration.h>
@@ -18,8 +17,6 @@ class ForgotScreenState : public AuthScreenState {
     Q_PROPERTY(QString newPassword MEMBER m_newPassword NOTIFY fieldsChanged)
     Q_PROPERTY(bool codeSent READ codeSent NOTIFY codeSentChanged)
     Q_PROPERTY(bool obscure READ obscure NOTIFY obscureChanged)
-    // The toast after the reset goes here (SnackHost.captureFor).
-    Q_PROPERTY(QObject *toastHost READ toastHost WRITE setToastHost NOTIFY toastHostChanged)
 
   public:
     static constexpr int kCodeLength = 6;
@@ -30,8 +27,6 @@ class ForgotScreenState : public AuthScreenState {
     void setFields(const QString& email, const QString& code, const QString& newPassword);
     [[nodiscard]] bool codeSent() const { return m_codeSent; }
     [[nodiscard]] bool obscure() const { return m_obscure; }
-    [[nodiscard]] QObject *toastHost() const { return m_toastHost.object(); }
-    void setToastHost(QObject *host);
 
     Q_INVOKABLE void toggleObscure();
     // The filled button: send the code, or reset once it was sent.
@@ -45,7 +40,8 @@ class ForgotScreenState : public AuthScreenState {
     void fieldsChanged();
     void codeSentChanged();
     void obscureChanged();
-    void toastHostChanged();
+    // "auth.reset_done", just before resetDone.
+    void done(const QString& key);
     // Signed in with the new password: back to the first route.
     void resetDone();
 
@@ -55,5 +51,4 @@ class ForgotScreenState : public AuthScreenState {
     QString m_newPassword;
     bool m_codeSent = false;
     bool m_obscure = true;
-    HeldSnackHost m_toastHost;
 };

@@ -13,7 +13,8 @@ Page {
 
     ProfileScreenController {
         id: controller
-        toastHost: Ui.captureSnackHost(page)
+        onDone: key => Ui.showSnack(page, Localization.t(key))
+        onFailed: (key, args) => Ui.showSnack(page, Localization.t(key, args))
         // The banner brings itself into view afterwards; the focus waits in
         // the field to correct.
         onErrorChanged: {

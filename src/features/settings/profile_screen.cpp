@@ -7,7 +7,6 @@
 #include "core/utils/digits.h"
 #include "core/utils/property_update.h"
 #include "core/utils/screen_call.h"
-#include "core/widgets/snack_host.h"
 
 #include <QRegularExpression>
 
@@ -35,10 +34,6 @@ ProfileScreenController::ProfileScreenController(QObject *parent) : QObject(pare
         m_twoFactor = now;
         emit twoFactorEnabledChanged();
     });
-}
-
-void ProfileScreenController::setToastHost(QObject *host) {
-    if (m_toastHost.set(host)) emit toastHostChanged();
 }
 
 void ProfileScreenController::setFirstName(const QString& v) {
@@ -118,13 +113,21 @@ void ProfileScreenController::setError(const QString& error) {
     updateProperty(m_error, error, this, &ProfileScreenController::errorChanged);
 }
 
+ProfileOutcome ProfileScreenController::announce(bool succeeded, const AuthErrorText& text) {
+    ProfileOutcome outcome{succeeded, localizationProvider().t(text.key, text.args)};
+    if (succeeded)
+        emit done(text.key);
+    else
+        emit failed(text.key, text.args);
+    return outcome;
+}
+
 QCoro::Task<ProfileOutcome> ProfileScreenController::saveTask() {
     if (m_busy) co_return ProfileOutcome{};
     if (const auto failed = firstFailedCheck()) {
         setError(localizationProvider().t(*failed));
         co_return ProfileOutcome{};
     }
-    const auto host = m_toastHost.orAnyWindow();
     updateProperty(m_busy, true, this, &ProfileScreenController::busyChanged);
     setError(QString());
     SessionController::ProfileChanges changes;
@@ -144,8 +147,7 @@ QCoro::Task<ProfileOutcome> ProfileScreenController::saveTask() {
     if (!saved) {
         setError(authErrorMessage(saved.failure()));
     } else {
-        outcome = {true, Localization::text("settings.profile_saved")};
-        if (host) host->show(outcome.toast);
+        outcome = announce(true, {QStringLiteral("settings.profile_saved"), {}});
     }
     updateProperty(m_busy, false, this, &ProfileScreenController::busyChanged);
     co_return outcome;
@@ -154,11 +156,8 @@ QCoro::Task<ProfileOutcome> ProfileScreenController::saveTask() {
 QCoro::Task<ProfileOutcome> ProfileScreenController::changePasswordTask(QString current,
                                                                         QString next) {
     if (m_passwordBusy) co_return ProfileOutcome{};
-    const auto host = m_toastHost.orAnyWindow();
-    auto refuse = [&](const char *key) {
-        ProfileOutcome outcome{false, Localization::text(key)};
-        if (host) host->show(outcome.toast);
-        return outcome;
+    auto refuse = [this](const char *key) {
+        return announce(false, {QString::fromLatin1(key), {}});
     };
     if (current.isEmpty()) co_return refuse("validation.current_password_required");
     if (next.size() < kMinPasswordLength) co_return refuse("validation.password_short");
@@ -168,41 +167,34 @@ QCoro::Task<ProfileOutcome> ProfileScreenController::changePasswordTask(QString 
         {.what = "password change"});
     if (changed.gone()) co_return ProfileOutcome{};
     updateProperty(m_passwordBusy, false, this, &ProfileScreenController::passwordBusyChanged);
-    ProfileOutcome outcome =
-        !changed ? ProfileOutcome{false, authErrorMessage(changed.failure())}
-                 : ProfileOutcome{true, Localization::text("settings.password_changed")};
-    if (outcome.succeeded) emit passwordDone();
-    if (host) host->show(outcome.toast);
-    co_return outcome;
+    // The sheet closes first, then the page's toast.
+    if (changed) emit passwordDone();
+    co_return announce(bool(changed),
+                       changed ? AuthErrorText{QStringLiteral("settings.password_changed"), {}}
+                               : authErrorText(changed.failure()));
 }
 
 QCoro::Task<ProfileOutcome> ProfileScreenController::setTwoFactorTask(bool enabled,
                                                                       QString password) {
     if (m_twoFactorBusy) co_return ProfileOutcome{};
-    const auto host = m_toastHost.orAnyWindow();
-    if (password.isEmpty()) {
-        ProfileOutcome outcome{false, Localization::text("validation.current_password_required")};
-        if (host) host->show(outcome.toast);
-        co_return outcome;
-    }
+    if (password.isEmpty())
+        co_return announce(false, {QStringLiteral("validation.current_password_required"), {}});
     updateProperty(m_twoFactorBusy, true, this, &ProfileScreenController::twoFactorBusyChanged);
     const auto switched = co_await ScreenCall::run(
         this, [&] { return sessionProvider().setTwoFactor(enabled, password); },
         {.what = "second factor switch"});
     if (switched.gone()) co_return ProfileOutcome{};
     updateProperty(m_twoFactorBusy, false, this, &ProfileScreenController::twoFactorBusyChanged);
-    ProfileOutcome outcome =
-        !switched ? ProfileOutcome{false, authErrorMessage(switched.failure())}
-                  : ProfileOutcome{true, Localization::text(enabled ? "settings.two_factor_on"
-                                                                    : "settings.two_factor_off")};
-    if (outcome.succeeded) emit twoFactorDone();
-    if (host) host->show(outcome.toast);
-    co_return outcome;
+    if (switched) emit twoFactorDone();
+    co_return announce(bool(switched),
+                       switched ? AuthErrorText{enabled ? QStringLiteral("settings.two_factor_on")
+                                                        : QStringLiteral("settings.two_factor_off"),
+                                                {}}
+                                : authErrorText(switched.failure()));
 }
 
 QCoro::Task<ProfileOutcome> ProfileScreenController::deleteAccountTask(QString password) {
     if (m_deleteBusy || password.isEmpty()) co_return ProfileOutcome{};
-    const auto host = m_toastHost.orAnyWindow();
     updateProperty(m_deleteBusy, true, this, &ProfileScreenController::deleteBusyChanged);
     const auto deleted =
         co_await ScreenCall::run(this, [&] { return sessionProvider().deleteAccount(password); },
@@ -217,9 +209,7 @@ QCoro::Task<ProfileOutcome> ProfileScreenController::deleteAccountTask(QString p
     }
     if (deleted.gone()) co_return ProfileOutcome{};
     updateProperty(m_deleteBusy, false, this, &ProfileScreenController::deleteBusyChanged);
-    ProfileOutcome outcome{false, authErrorMessage(deleted.failure())};
-    if (host) host->show(outcome.toast);
-    co_return outcome;
+    co_return announce(false, authErrorText(deleted.failure()));
 }
 
 void ProfileScreenController::save() {

@@ -1,12 +1,13 @@
 #pragma once
 
-#include "core/widgets/snack_host.h"
+#include "core/session/auth_errors.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QCoroTask>
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QVariantMap>
 
 #include <optional>
 
@@ -25,7 +26,6 @@ struct ProfileOutcome {
 class ProfileScreenController : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QObject *toastHost READ toastHost WRITE setToastHost NOTIFY toastHostChanged)
     Q_PROPERTY(QString firstName READ firstName WRITE setFirstName NOTIFY firstNameChanged)
     Q_PROPERTY(QString lastName READ lastName WRITE setLastName NOTIFY lastNameChanged)
     Q_PROPERTY(QString mobile READ mobile WRITE setMobile NOTIFY mobileChanged)
@@ -47,9 +47,6 @@ class ProfileScreenController : public QObject {
     static constexpr int kCardDigits = 16;
 
     explicit ProfileScreenController(QObject *parent = nullptr);
-
-    [[nodiscard]] QObject *toastHost() const { return m_toastHost.object(); }
-    void setToastHost(QObject *host);
 
     [[nodiscard]] QString firstName() const { return m_firstName; }
     [[nodiscard]] QString lastName() const { return m_lastName; }
@@ -105,7 +102,10 @@ class ProfileScreenController : public QObject {
     QCoro::Task<ProfileOutcome> deleteAccountTask(QString password);
 
   signals:
-    void toastHostChanged();
+    // What an operation came to, for the page's toast: a success's key, or a
+    // refusal's key with the arguments its text takes.
+    void done(const QString& key);
+    void failed(const QString& key, const QVariantMap& args);
     void firstNameChanged();
     void lastNameChanged();
     void mobileChanged();
@@ -126,8 +126,8 @@ class ProfileScreenController : public QObject {
 
   private:
     void setError(const QString& error);
-
-    HeldSnackHost m_toastHost;
+    // The outcome whose toast says text; reported as done or failed.
+    ProfileOutcome announce(bool succeeded, const AuthErrorText& text);
     QString m_firstName, m_lastName, m_mobile, m_email, m_jobTitle;
     QString m_payHolder, m_payBank, m_payCard, m_paySheba;
     bool m_busy = false;

@@ -58,10 +58,6 @@ SettingsScreenController::SettingsScreenController(QObject *parent) : QObject(pa
             &SettingsScreenController::appLockChanged);
 }
 
-void SettingsScreenController::setToastHost(QObject *host) {
-    if (m_toastHost.set(host)) emit toastHostChanged();
-}
-
 QString SettingsScreenController::avatarLetter() const {
     const auto& user = sessionProvider().state().user;
     const QString first = user ? user->firstName.trimmed() : QString();
@@ -171,8 +167,7 @@ QCoro::Task<std::optional<SettingsToast>> SettingsScreenController::switchRemind
         co_await remindersEnabledProvider().set(false);
         co_return std::nullopt;
     }
-    // Captured now: the page may be gone when the permission answer comes.
-    const auto host = captureHost();
+    // The page may be gone when the permission answer comes.
     QPointer<SettingsScreenController> self(this);
     const bool granted = co_await Reminders::requestPermission();
     RemindersEnabled::markPrompted();
@@ -184,7 +179,7 @@ QCoro::Task<std::optional<SettingsToast>> SettingsScreenController::switchRemind
     }
     if (!self) co_return std::nullopt;
     const SettingsToast toast = deniedToast();
-    show(host, toast);
+    report(toast);
     co_return toast;
 }
 
@@ -208,7 +203,6 @@ void SettingsScreenController::sendTestReminder() {
 }
 
 QCoro::Task<std::optional<SettingsToast>> SettingsScreenController::sendTest() {
-    const auto host = captureHost();
     QPointer<SettingsScreenController> self(this);
     const bool sent = co_await Reminders::sendTest();
     if (!self) co_return std::nullopt;
@@ -218,7 +212,7 @@ QCoro::Task<std::optional<SettingsToast>> SettingsScreenController::sendTest() {
         if (!self) co_return std::nullopt;
         toast = testSentToast(count);
     }
-    show(host, toast);
+    report(toast);
     co_return toast;
 }
 
@@ -242,20 +236,16 @@ SettingsToast SettingsScreenController::testSentToast(int count) {
             false};
 }
 
-void SettingsScreenController::show(const std::optional<SnackHandle>& host,
-                                    const SettingsToast& toast) {
-    if (!host) return;
-    SnackOptions options;
-    options.duration = toast.duration;
-    if (toast.opensSystemSettings) {
-        options.actionLabel = toast.actionLabel;
-        options.onAction = [] { Reminders::openSystemSettings(); };
-    }
-    host->show(toast.message, options);
+void SettingsScreenController::report(const SettingsToast& toast) {
+    const int duration = int(toast.duration.count());
+    if (toast.opensSystemSettings)
+        emit deniedNotice(toast.message, toast.actionLabel, duration);
+    else
+        emit notice(toast.message, duration);
 }
 
-std::optional<SnackHandle> SettingsScreenController::captureHost() const {
-    return m_toastHost.handle();
+void SettingsScreenController::openSystemSettings() {
+    Reminders::openSystemSettings();
 }
 
 void SettingsScreenController::logoutAnswered(bool confirmed) {

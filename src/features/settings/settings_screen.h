@@ -1,7 +1,5 @@
 #pragma once
 
-#include "core/widgets/snack_host.h"
-
 #include <QtQml/qqmlregistration.h>
 #include <QCoroTask>
 #include <QObject>
@@ -27,7 +25,6 @@ struct SettingsToast {
 class SettingsScreenController : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QObject *toastHost READ toastHost WRITE setToastHost NOTIFY toastHostChanged)
     Q_PROPERTY(QString avatarLetter READ avatarLetter NOTIFY profileChanged)
     Q_PROPERTY(QString fullName READ fullName NOTIFY profileChanged)
     Q_PROPERTY(QString profileSubtitle READ profileSubtitle NOTIFY profileChanged)
@@ -51,9 +48,6 @@ class SettingsScreenController : public QObject {
     static constexpr std::chrono::milliseconds kDeniedLifetime{8000};
 
     explicit SettingsScreenController(QObject *parent = nullptr);
-
-    [[nodiscard]] QObject *toastHost() const { return m_toastHost.object(); }
-    void setToastHost(QObject *host);
 
     [[nodiscard]] QString avatarLetter() const;
     [[nodiscard]] QString fullName() const;
@@ -93,18 +87,22 @@ class SettingsScreenController : public QObject {
     // The sign-out confirmation closed; confirmed signs out, telling the server.
     Q_INVOKABLE void logoutAnswered(bool confirmed);
     Q_INVOKABLE bool openSupportMail();
+    // The denied toast's action.
+    Q_INVOKABLE static void openSystemSettings();
 
-    // Each gives the toast it showed, if any (none when the page went away).
+    // Each gives the toast it reported, if any (none when the page went away).
     QCoro::Task<std::optional<SettingsToast>> switchReminders(bool on);
     QCoro::Task<std::optional<SettingsToast>> sendTest();
 
     // The toast after a refused or failed notification permission.
     [[nodiscard]] static SettingsToast deniedToast();
     [[nodiscard]] static SettingsToast testSentToast(int count);
-    static void show(const std::optional<SnackHandle>& host, const SettingsToast& toast);
 
   signals:
-    void toastHostChanged();
+    // A reminder toast for the page: a plain one, or one whose action opens
+    // the system's notification settings.
+    void notice(const QString& message, int durationMs);
+    void deniedNotice(const QString& message, const QString& actionLabel, int durationMs);
     void profileChanged();
     void languageChanged();
     void themeChanged();
@@ -113,7 +111,5 @@ class SettingsScreenController : public QObject {
     void appLockChanged();
 
   private:
-    [[nodiscard]] std::optional<SnackHandle> captureHost() const;
-
-    HeldSnackHost m_toastHost;
+    void report(const SettingsToast& toast);
 };

@@ -25,12 +25,15 @@ Page {
 
     HomeShellController {
         id: home
-        toastHost: Ui.captureSnackHost(shell)
         onQuestionDue: {
             if (home.takeReminderQuestion(shell.StackView.view ? shell.StackView.view.depth <= 1 : true))
                 Ui.showAppSheet(shell, reminderPrompt, {}, yes => home.remindersAnswered(yes === true))
         }
     }
+
+    ReportToasts { source: home }
+    // A stop or discard from the timer's sheet fails after the sheet closed.
+    ReportToasts { source: TimerController; aboveChrome: false }
 
     Component { id: reminderPrompt; ReminderPromptSheet {} }
 

@@ -14,7 +14,6 @@
 #include "core/timer/running_timer.h"
 #include "core/utils/logging.h"
 #include "core/widgets/popup_registry.h"
-#include "core/widgets/snack_host.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -48,10 +47,6 @@ void HomeShellController::setTab(int tab) {
 bool HomeShellController::shortcutsEnabled() const {
     // The lock covers the shell only while someone is signed in, which the shell implies.
     return !appLockProvider().locked() && popupRegistryProvider().openCount() == 0 && !m_dialogOpen;
-}
-
-void HomeShellController::setToastHost(QObject *host) {
-    if (m_toastHost.set(host)) emit toastHostChanged();
 }
 
 void HomeShellController::startUpWork() {
@@ -156,14 +151,12 @@ QCoro::Task<void> HomeShellController::answerReminders(bool yes) {
         co_await remindersEnabledProvider().set(false);
         co_return;
     }
-    // Taken now: the shell may be gone when the permission answer comes.
-    const auto host = m_toastHost.orAnyWindow();
+    // The shell may be gone when the permission answer comes.
     QPointer<HomeShellController> self(this);
     const bool granted = co_await Reminders::requestPermission();
     if (!self) co_return;
-    if (granted) {
+    if (granted)
         co_await reminderSchedulerProvider().flush();
-    } else if (host) {
-        host->show(localizationProvider().t(QStringLiteral("settings.reminders_denied")));
-    }
+    else
+        emit failed(QStringLiteral("settings.reminders_denied"));
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "core/providers/state_handles.h"
-#include "core/widgets/snack_host.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QCoroTask>
@@ -20,7 +19,6 @@ class HomeShellController : public QObject {
     Q_PROPERTY(bool shortcutsEnabled READ shortcutsEnabled NOTIFY shortcutsEnabledChanged)
     Q_PROPERTY(bool dialogOpen READ dialogOpen NOTIFY dialogOpenChanged)
     // The shell's captured toast host (SnackHost.captureFor).
-    Q_PROPERTY(QObject *toastHost READ toastHost WRITE setToastHost NOTIFY toastHostChanged)
 
   public:
     static constexpr int kReminderQuestionDelayMs = 2000;
@@ -34,8 +32,6 @@ class HomeShellController : public QObject {
     void setTab(int tab);
     [[nodiscard]] bool shortcutsEnabled() const;
     [[nodiscard]] bool dialogOpen() const { return m_dialogOpen; }
-    [[nodiscard]] QObject *toastHost() const { return m_toastHost.object(); }
-    void setToastHost(QObject *host);
 
     // After the first frame: sync (then the ledger's monthly entries),
     // profile refresh, forgotten-timer reminder; 2 s later the one-time
@@ -65,14 +61,14 @@ class HomeShellController : public QObject {
     void tabChanged();
     void shortcutsEnabledChanged();
     void dialogOpenChanged();
-    void toastHostChanged();
+    // The translation key of a request that came to nothing (reminders denied).
+    void failed(const QString& key);
     // 2 s after start-up: ask whether to send reminders (if still due).
     void questionDue();
 
   private:
     void setDialogOpen(bool open);
 
-    HeldSnackHost m_toastHost;
     bool m_dialogOpen = false;
     bool m_started = false;
     bool m_shortcutsEnabled = false;

@@ -13,7 +13,6 @@ Page {
 
     TicketsScreenController {
         id: tickets
-        toastHost: Ui.captureSnackHost(page)
         onOpenThreadRequested: ticketId => page.openThread(ticketId)
     }
 

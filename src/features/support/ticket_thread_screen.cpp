@@ -84,10 +84,6 @@ void TicketThreadController::componentComplete() {
     if (m_ticketId) load();
 }
 
-void TicketThreadController::setToastHost(QObject *host) {
-    if (m_toastHost.set(host)) emit toastHostChanged();
-}
-
 void TicketThreadController::setTicketId(qint64 id) {
     if (m_ticketId == id) return;
     m_ticketId = id;
@@ -222,14 +218,10 @@ QCoro::Task<void> TicketThreadController::sendTask() {
     const qint64 id = *m_ticketId;
     // A copy: what is sent cannot change under the request.
     QList<PendingImage> images = m_images.images();
-    const auto host = m_toastHost.handle();
     setBusy(true);
     auto sent = co_await ScreenCall::run(
         this, [&] { return ticketsApiProvider().reply(id, text, std::move(images)); },
-        {.what = "ticket reply",
-         .toSession = true,
-         .toastHost = &host,
-         .toastKey = "support.send_failed"});
+        {.what = "ticket reply", .toSession = true, .toastKey = "support.send_failed"});
     if (sent.gone()) co_return;
     if (sent) {
         setReply(QString());
@@ -253,12 +245,9 @@ QCoro::Task<bool> TicketThreadController::openAttachmentTask(qint64 attachmentId
         bytes = *cached;
     } else {
         // Not handed to the session: a failed download only says so.
-        const auto host = m_toastHost.handle();
         auto downloaded = co_await ScreenCall::run(
             this, [attachmentId] { return ticketsApiProvider().attachmentBytes(attachmentId); },
-            {.what = "ticket attachment download",
-             .toastHost = &host,
-             .toastKey = "support.load_failed"});
+            {.what = "ticket attachment download", .toastKey = "support.load_failed"});
         if (downloaded.gone() || !downloaded) co_return false;
         bytes = std::move(*downloaded);
     }
@@ -283,12 +272,9 @@ QCoro::Task<bool> TicketThreadController::saveAttachmentTask(qint64 attachmentId
 QCoro::Task<void> TicketThreadController::closeTask() {
     if (!m_ticketId) co_return;
     const qint64 id = *m_ticketId;
-    const auto host = m_toastHost.handle();
-    auto closed = co_await ScreenCall::run(this, [id] { return ticketsApiProvider().close(id); },
-                                           {.what = "ticket close",
-                                            .toSession = true,
-                                            .toastHost = &host,
-                                            .toastKey = "support.send_failed"});
+    auto closed = co_await ScreenCall::run(
+        this, [id] { return ticketsApiProvider().close(id); },
+        {.what = "ticket close", .toSession = true, .toastKey = "support.send_failed"});
     if (closed && !closed.gone()) co_await loadTask();
 }
 
@@ -301,8 +287,10 @@ void TicketThreadController::send() {
 }
 
 void TicketThreadController::addImage() {
-    ScreenCall::start(this, addPendingImage(&m_images, m_toastHost.orAnyWindow()),
-                      "ticket reply image");
+    ScreenCall::start(this, addPendingImage(&m_images), "ticket reply image",
+                      [this](const std::optional<QString>& refused) {
+                          if (refused) emit imageRefused(*refused);
+                      });
 }
 
 void TicketThreadController::openAttachment(qint64 attachmentId) {

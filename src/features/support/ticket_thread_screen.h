@@ -54,10 +54,9 @@ class TicketThreadController : public QObject, public QQmlParserStatus {
     Q_OBJECT
     Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
-    Q_PROPERTY(QObject *toastHost READ toastHost WRITE setToastHost NOTIFY toastHostChanged)
     Q_PROPERTY(QVariant ticketId READ ticketIdValue WRITE setTicketIdValue NOTIFY ticketIdChanged)
     Q_PROPERTY(QString title READ title NOTIFY ticketChanged)
-    Q_PROPERTY(bool failed READ failed NOTIFY viewStateChanged)
+    Q_PROPERTY(bool loadFailed READ loadFailed NOTIFY viewStateChanged)
     Q_PROPERTY(bool loading READ loading NOTIFY viewStateChanged)
     Q_PROPERTY(bool shown READ shown NOTIFY viewStateChanged)
     Q_PROPERTY(QString status READ status NOTIFY ticketChanged)
@@ -80,9 +79,6 @@ class TicketThreadController : public QObject, public QQmlParserStatus {
     void classBegin() override;
     void componentComplete() override;
 
-    [[nodiscard]] QObject *toastHost() const { return m_toastHost.object(); }
-    void setToastHost(QObject *host);
-
     [[nodiscard]] std::optional<qint64> ticketId() const { return m_ticketId; }
     // Setting an id once the page is built starts the load.
     void setTicketId(qint64 id);
@@ -91,7 +87,7 @@ class TicketThreadController : public QObject, public QQmlParserStatus {
     void setTicketIdValue(const QVariant& value);
 
     [[nodiscard]] QString title() const;
-    [[nodiscard]] bool failed() const { return m_failed; }
+    [[nodiscard]] bool loadFailed() const { return m_failed; }
     [[nodiscard]] bool loading() const { return !m_failed && !m_messagesLoaded; }
     [[nodiscard]] bool shown() const { return !m_failed && m_messagesLoaded; }
 
@@ -140,7 +136,10 @@ class TicketThreadController : public QObject, public QQmlParserStatus {
     QCoro::Task<void> closeTask();
 
   signals:
-    void toastHostChanged();
+    // The translation key of a reply, close or download that failed.
+    void failed(const QString& key);
+    // A picked file's refusal, as its toast words it.
+    void imageRefused(const QString& message);
     void ticketIdChanged();
     void ticketChanged();
     void viewStateChanged();
@@ -159,7 +158,6 @@ class TicketThreadController : public QObject, public QQmlParserStatus {
     void apply(TicketThread thread);
     void requestScrollToEnd();
 
-    HeldSnackHost m_toastHost;
     std::optional<qint64> m_ticketId;
     bool m_completed = true;
     std::optional<TicketInfo> m_ticket;

@@ -46,10 +46,6 @@ QString TicketListModel::dateText(const std::optional<QDateTime>& lastMessageAt)
 TicketsScreenController::TicketsScreenController(QObject *parent)
     : QObject(parent), m_model(new TicketListModel(this)) {}
 
-void TicketsScreenController::setToastHost(QObject *host) {
-    if (m_toastHost.set(host)) emit toastHostChanged();
-}
-
 TicketsScreenController::State TicketsScreenController::state() const {
     if (m_failed) return Failed;
     if (!m_loaded) return Loading;
@@ -115,10 +111,6 @@ NewTicketSheetController::NewTicketSheetController(QObject *parent)
             &NewTicketSheetController::canAddImageChanged);
 }
 
-void NewTicketSheetController::setToastHost(QObject *host) {
-    if (m_toastHost.set(host)) emit toastHostChanged();
-}
-
 void NewTicketSheetController::setSubject(const QString& value) {
     updateProperty(m_subject, TextLimit::limited(value, kMaxSubjectLength), this,
                    &NewTicketSheetController::subjectChanged);
@@ -142,7 +134,9 @@ void NewTicketSheetController::setBusy(bool busy) {
 }
 
 QCoro::Task<void> NewTicketSheetController::addImageTask() {
-    co_await addPendingImage(m_images, m_toastHost.orAnyWindow());
+    // Nothing comes back once the sheet (and with it the list) is gone.
+    const auto refused = co_await addPendingImage(m_images);
+    if (refused) emit imageRefused(*refused);
 }
 
 void NewTicketSheetController::addImage() {
@@ -151,24 +145,22 @@ void NewTicketSheetController::addImage() {
 
 QCoro::Task<bool> NewTicketSheetController::submitTask() {
     if (m_busy) co_return false;
-    const auto host = m_toastHost.orAnyWindow();
     const QString subject = m_subject.trimmed();
     const QString body = m_message.trimmed();
     if (subject.isEmpty() || body.isEmpty()) {
-        if (host) host->show(Localization::text("support.fill_required"));
+        emit failed(QStringLiteral("support.fill_required"));
         co_return false;
     }
-    const auto failureHost = m_toastHost.handle();
     setBusy(true);
     // Any failure, an unreadable reply among them; the session is not
     // involved here: the sheet stays and says so.
-    auto ticket = co_await ScreenCall::run(
-        this,
-        [&] {
-            return ticketsApiProvider().create(subject, m_category, m_priority, body,
-                                               m_images->images());
-        },
-        {.what = "new ticket", .toastHost = &failureHost, .toastKey = "support.send_failed"});
+    auto ticket =
+        co_await ScreenCall::run(this,
+                                 [&] {
+                                     return ticketsApiProvider().create(
+                                         subject, m_category, m_priority, body, m_images->images());
+                                 },
+                                 {.what = "new ticket", .toastKey = "support.send_failed"});
     if (ticket.gone()) co_return ticket.ok();
     if (ticket) {
         emit created(ticket->id);

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "core/models/row_list_model.h"
-#include "core/widgets/snack_host.h"
 #include "features/support/support_common.h"
 #include "features/support/tickets_api.h"
 
@@ -50,7 +49,6 @@ class TicketListModel : public RowListModel {
 class TicketsScreenController : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QObject *toastHost READ toastHost WRITE setToastHost NOTIFY toastHostChanged)
     Q_PROPERTY(State state READ state NOTIFY stateChanged)
     Q_PROPERTY(TicketListModel *tickets READ tickets CONSTANT)
 
@@ -61,8 +59,6 @@ class TicketsScreenController : public QObject {
 
     explicit TicketsScreenController(QObject *parent = nullptr);
 
-    [[nodiscard]] QObject *toastHost() const { return m_toastHost.object(); }
-    void setToastHost(QObject *host);
     [[nodiscard]] State state() const;
     [[nodiscard]] TicketListModel *tickets() const { return m_model; }
 
@@ -79,7 +75,6 @@ class TicketsScreenController : public QObject {
     QCoro::Task<void> ticketCreatedTask(qint64 ticketId);
 
   signals:
-    void toastHostChanged();
     void stateChanged();
     void openThreadRequested(qint64 ticketId);
 
@@ -87,7 +82,6 @@ class TicketsScreenController : public QObject {
     void setFailed(bool failed);
     void applyState(State before);
 
-    HeldSnackHost m_toastHost;
     TicketListModel *m_model;
     bool m_loaded = false;
     bool m_failed = false;
@@ -98,7 +92,6 @@ class TicketsScreenController : public QObject {
 class NewTicketSheetController : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QObject *toastHost READ toastHost WRITE setToastHost NOTIFY toastHostChanged)
     Q_PROPERTY(QString subject READ subject WRITE setSubject NOTIFY subjectChanged)
     Q_PROPERTY(QString message READ message WRITE setMessage NOTIFY messageChanged)
     Q_PROPERTY(QString category READ category WRITE setCategory NOTIFY categoryChanged)
@@ -114,9 +107,6 @@ class NewTicketSheetController : public QObject {
     static constexpr int kMaxMessageLength = 5000;
 
     explicit NewTicketSheetController(QObject *parent = nullptr);
-
-    [[nodiscard]] QObject *toastHost() const { return m_toastHost.object(); }
-    void setToastHost(QObject *host);
 
     [[nodiscard]] QString subject() const { return m_subject; }
     [[nodiscard]] QString message() const { return m_message; }
@@ -145,7 +135,10 @@ class NewTicketSheetController : public QObject {
     QCoro::Task<bool> submitTask();
 
   signals:
-    void toastHostChanged();
+    // The translation key of a send that was refused or failed.
+    void failed(const QString& key);
+    // A picked file's refusal, as its toast words it.
+    void imageRefused(const QString& message);
     void subjectChanged();
     void messageChanged();
     void categoryChanged();
@@ -157,7 +150,6 @@ class NewTicketSheetController : public QObject {
   private:
     void setBusy(bool busy);
 
-    HeldSnackHost m_toastHost;
     QString m_subject;
     QString m_message;
     QString m_category = QStringLiteral("technical");

@@ -176,6 +176,6 @@ Item {
         const status = statusUnderCard(lifted.x, lifted.y, columns.contentX)
         const uuid = dragUuid
         dragUuid = ""
-        if (dropIt && status >= 0) screen.dropTask(board, uuid, status)
+        if (dropIt && status >= 0) screen.dropTask(uuid, status)
     }
 }

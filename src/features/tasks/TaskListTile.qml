@@ -19,6 +19,7 @@ SwipeDelegate {
     readonly property alias tile: card
 
     TaskTile { id: card; uuid: root.uuid }
+    ReportToasts { source: card }
 
     padding: 0
     focusPolicy: Qt.StrongFocus
@@ -47,7 +48,7 @@ SwipeDelegate {
             then()
             return true
         }
-        if (hit(doneBox, () => card.setDone(root, !card.done))) return
+        if (hit(doneBox, () => card.setDone(!card.done))) return
         if (hit(statusChip, () => statusChip.openMenu())) return
         if (hit(timerButton, () => timerButton.clicked())) return
         root.clicked()
@@ -91,8 +92,8 @@ SwipeDelegate {
             focusPolicy: Qt.StrongFocus
             checkable: true
             checked: card.done
-            onToggled: card.setDone(root, checked)
-            Keys.onReturnPressed: card.setDone(root, !card.done)
+            onToggled: card.setDone(checked)
+            Keys.onReturnPressed: card.setDone(!card.done)
             background: Rectangle {
                 radius: 13
                 color: card.done ? TaskLabels.statusColor(3) : "transparent"
@@ -142,7 +143,7 @@ SwipeDelegate {
                 StatusMenu {
                     id: statusChip
                     status: card.status
-                    onChosen: s => card.chooseStatus(root, s)
+                    onChosen: s => card.chooseStatus(s)
                 }
                 SmallText {
                     visible: card.projectTitle !== ""

@@ -14,6 +14,7 @@ Item {
         id: tasks
         primary: AppTheme.primary
     }
+    ReportToasts { source: tasks }
 
     readonly property bool hasTasks: tasks.body !== TasksScreenController.Empty
     readonly property bool showsBar: tasks.body === TasksScreenController.NoFilterMatch
@@ -79,7 +80,7 @@ Item {
             PdfExportButton {
                 objectName: "tasksExport"
                 onPressed: Ui.showAppSheet(screen, exportSheet, {screenController: tasks}, format => {
-                    if (format === ExportFormat.Pdf || format === ExportFormat.Csv) tasks.exportListed(screen, format)
+                    if (format === ExportFormat.Pdf || format === ExportFormat.Csv) tasks.exportListed(format)
                 })
             }
         }

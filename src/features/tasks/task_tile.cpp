@@ -7,8 +7,6 @@
 #include "features/tasks/task_status_change.h"
 #include "features/tasks/time_entry_sums.h"
 
-#include <QQuickItem>
-
 #include <algorithm>
 
 TaskCard deriveTaskCard(const TaskItem& task, const std::optional<QString>& projectTitle,
@@ -146,13 +144,12 @@ QString TaskTile::timeIcon() const {
     return QStringLiteral("timer");
 }
 
-void TaskTile::setDone(QQuickItem *context, bool done) {
-    chooseStatus(context, int(done ? TaskStatus::done : TaskStatus::todo));
+void TaskTile::setDone(bool done) {
+    chooseStatus(int(done ? TaskStatus::done : TaskStatus::todo));
 }
 
-void TaskTile::chooseStatus(QQuickItem *context, int status) {
+void TaskTile::chooseStatus(int status) {
     const QString uuid = m_uuid;
     runTaskCall(
-        this, context, [uuid, status] { return setTaskStatusOf(uuid, status); },
-        "changing a task's status");
+        this, [uuid, status] { return setTaskStatusOf(uuid, status); }, "changing a task's status");
 }

@@ -11,8 +11,6 @@
 
 #include <optional>
 
-class QQuickItem;
-
 // What one task card shows, derived from the task, its project's title, the
 // seconds of its time entries and the timer when it is this task's.
 struct TaskCard {
@@ -112,13 +110,15 @@ class TaskTile : public QObject {
     [[nodiscard]] int derivations() const { return m_derivations; }
 
     // The done box: ticked sets done, unticked sets todo.
-    Q_INVOKABLE void setDone(QQuickItem *context, bool done);
+    Q_INVOKABLE void setDone(bool done);
     // A status from the menu, also the current one.
-    Q_INVOKABLE void chooseStatus(QQuickItem *context, int status);
+    Q_INVOKABLE void chooseStatus(int status);
 
   signals:
     void uuidChanged();
     void cardChanged();
+    // A translation key of a status change that failed.
+    void failed(const QString& key);
 
   private:
     void reread();

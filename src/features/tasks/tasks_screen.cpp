@@ -12,7 +12,6 @@
 #include "features/tasks/task_filter_controller.h"
 #include "features/tasks/task_status_change.h"
 
-#include <QQuickItem>
 #include <QVariantMap>
 
 #include <algorithm>
@@ -111,12 +110,18 @@ void TasksScreenController::clearFilter() {
     taskFilterProvider().clear();
 }
 
-void TasksScreenController::exportListed(QQuickItem *context, int format) {
+void TasksScreenController::exportListed(int format) {
     if (format != int(ExportFormat::Pdf) && format != int(ExportFormat::Csv)) return;
     const int choice = std::clamp(m_exportChoice, 0, int(DoneChoice::done));
-    ScreenCall::start(this,
-                      exportTasks(context, listedTasks(), DoneChoice(choice), ExportFormat(format)),
-                      "tasks export");
+    ScreenCall::start(this, exportTasks(listedTasks(), DoneChoice(choice), ExportFormat(format)),
+                      "tasks export", [this](const TaskExportOutcome& outcome) {
+                          if (!outcome.key) return;
+                          const QString key = QString::fromLatin1(outcome.key);
+                          if (outcome.failed)
+                              emit failed(key);
+                          else
+                              emit done(key);
+                      });
 }
 
 QString TasksScreenController::exportChoiceLabel(int choice) {
@@ -124,9 +129,9 @@ QString TasksScreenController::exportChoiceLabel(int choice) {
     return doneChoiceLabel(DoneChoice(choice));
 }
 
-void TasksScreenController::dropTask(QQuickItem *context, const QString& uuid, int status) {
+void TasksScreenController::dropTask(const QString& uuid, int status) {
     runTaskCall(
-        this, context, [uuid, status] { return setTaskStatusOf(uuid, status); }, "moving a task");
+        this, [uuid, status] { return setTaskStatusOf(uuid, status); }, "moving a task");
 }
 
 int TasksScreenController::columnStatus(int index) const {

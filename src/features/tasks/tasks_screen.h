@@ -15,8 +15,6 @@
 #include <memory>
 #include <vector>
 
-class QQuickItem;
-
 // One column of the board: its status, header texts and its rows.
 class TaskBoardColumn : public QObject {
     Q_OBJECT
@@ -95,11 +93,11 @@ class TasksScreenController : public QObject {
     Q_INVOKABLE void clearFilter();
     // Until the export arrives it says so.
     // The listed tasks by the kept choice, as ExportFormat.Pdf or .Csv.
-    Q_INVOKABLE void exportListed(QQuickItem *context, int format);
+    Q_INVOKABLE void exportListed(int format);
     Q_INVOKABLE [[nodiscard]] static QString exportChoiceLabel(int choice);
     // A card dropped on a column: the task is saved with that status, also
     // on its own column.
-    Q_INVOKABLE void dropTask(QQuickItem *context, const QString& uuid, int status);
+    Q_INVOKABLE void dropTask(const QString& uuid, int status);
     // The status of the board's column at this index, or -1 for none.
     Q_INVOKABLE [[nodiscard]] int columnStatus(int index) const;
 
@@ -119,6 +117,9 @@ class TasksScreenController : public QObject {
     void bodyChanged();
     void countersChanged();
     void exportChoiceChanged();
+    // Translation keys of what an export or a drop came to.
+    void failed(const QString& key);
+    void done(const QString& key);
 
   private:
     struct Cached {

@@ -4,21 +4,15 @@
 #include "core/repos/cascade.h"
 #include "core/repos/repos.h"
 #include "core/utils/device_clock.h"
-#include "core/utils/form_failure.h"
 #include "core/utils/formats.h"
 #include "core/utils/property_update.h"
 #include "core/utils/screen_call.h"
-#include "core/widgets/delete_with_undo.h"
 
 #include <QVariantMap>
 
 #include <algorithm>
 
 ManualTimeController::ManualTimeController(QObject *parent) : QObject(parent) {}
-
-void ManualTimeController::setToastHost(QObject *host) {
-    if (m_toastHost.set(host)) emit toastHostChanged();
-}
 
 void ManualTimeController::open(const QString& projectUuid, const QString& existingUuid,
                                 const QString& presetTaskUuid) {
@@ -151,8 +145,7 @@ bool ManualTimeController::chooseDate(const QVariant& day) {
     const QDate picked = day.toDateTime().toLocalTime().date();
     if (!picked.isValid()) return false;
     if (picked.startOfDay() > startOfToday()) {
-        if (const auto host = m_toastHost.orAnyWindow())
-            host->show(Localization::text("validation.date_in_future"));
+        emit failed(QStringLiteral("validation.date_in_future"));
         return false;
     }
     if (picked != m_date) {
@@ -164,10 +157,9 @@ bool ManualTimeController::chooseDate(const QVariant& day) {
 
 bool ManualTimeController::save() {
     if (m_busy || m_saved) return false;
-    const auto host = m_toastHost.orAnyWindow();
     const qint64 minutes = parseMinutes(m_minutes);
     if (minutes < 1 || minutes > kMaxMinutes) {
-        if (host) host->show(Localization::text("validation.minutes_invalid"));
+        emit failed(QStringLiteral("validation.minutes_invalid"));
         return false;
     }
     updateProperty(m_busy, true, this, &ManualTimeController::busyChanged);
@@ -182,25 +174,19 @@ bool ManualTimeController::save() {
         entry.billable = m_billable;
         timeEntriesRepoProvider().save(entry);
         m_saved = true;
-        if (host) host->show(Localization::text("timer.entry_saved"));
+        // Before the close: the sheet's view shows it on its window.
+        emit done(QStringLiteral("timer.entry_saved"));
         emit closeRequested();
         return true;
     } catch (...) {
         updateProperty(m_busy, false, this, &ManualTimeController::busyChanged);
-        reportFormFailure("time entry save", host);
+        ScreenCall::logFailure("time entry save", std::current_exception());
+        emit failed(QStringLiteral("common.error_failed"));
         return false;
     }
 }
 
-void ManualTimeController::remove(QQuickItem *context) {
+void ManualTimeController::remove() {
     if (!m_existing || m_busy) return;
-    const auto host = SnackHost::capture(context);
-    try {
-        auto removing = removeWithUndo(host, timeEntriesRepoProvider(), *m_existing, nullptr, true);
-        ScreenCall::start(this, std::move(removing), "time entry delete", [this](bool deleted) {
-            if (deleted) emit closeRequested();
-        });
-    } catch (...) {
-        reportFormFailure("time entry delete", host);
-    }
+    emit removeConfirmed(m_existing->uuid);
 }

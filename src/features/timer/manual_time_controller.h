@@ -1,7 +1,6 @@
 #pragma once
 
 #include "core/models/models.h"
-#include "core/widgets/snack_host.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QDate>
@@ -18,7 +17,6 @@
 class ManualTimeController : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QObject *toastHost READ toastHost WRITE setToastHost NOTIFY toastHostChanged)
     Q_PROPERTY(bool isNew READ isNew NOTIFY openedChanged)
     Q_PROPERTY(QString minutesText READ minutesText WRITE setMinutesText NOTIFY minutesTextChanged)
     Q_PROPERTY(QString note READ note WRITE setNote NOTIFY noteChanged)
@@ -37,8 +35,6 @@ class ManualTimeController : public QObject {
     Q_INVOKABLE void open(const QString& projectUuid, const QString& existingUuid,
                           const QString& presetTaskUuid);
 
-    [[nodiscard]] QObject *toastHost() const { return m_toastHost.object(); }
-    void setToastHost(QObject *host);
     [[nodiscard]] bool isNew() const { return !m_existing.has_value(); }
     [[nodiscard]] QString minutesText() const { return m_minutes; }
     void setMinutesText(const QString& value);
@@ -67,14 +63,19 @@ class ManualTimeController : public QObject {
 
     // Empty: no task. A new entry's day follows the task.
     Q_INVOKABLE void chooseTask(const QString& uuid);
-    // A picked day (local midnight); a day after today is refused with a toast.
+    // A picked day (local midnight); a day after today is refused and reported.
     Q_INVOKABLE bool chooseDate(const QVariant& day);
     Q_INVOKABLE bool save();
-    // After the user confirmed: the entry goes, with undo; the sheet closes.
-    Q_INVOKABLE void remove(QQuickItem *context);
+    // After the user confirmed: removeConfirmed with the edited entry's uuid,
+    // for the view to delete it with undo and close. Nothing for a new entry
+    // or while saving.
+    Q_INVOKABLE void remove();
 
   signals:
-    void toastHostChanged();
+    // Translation keys: what was refused or failed, and the entry saved.
+    void failed(const QString& key);
+    void done(const QString& key);
+    void removeConfirmed(const QString& entryUuid);
     void openedChanged();
     void minutesTextChanged();
     void noteChanged();
@@ -85,7 +86,6 @@ class ManualTimeController : public QObject {
     void closeRequested();
 
   private:
-    HeldSnackHost m_toastHost;
     QString m_projectUuid;
     std::optional<TimeEntry> m_existing;
     QString m_entryUuid;

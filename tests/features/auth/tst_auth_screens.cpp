@@ -505,9 +505,12 @@ class TestAuthScreens : public QObject {
         screen.setFields(QStringLiteral("  ann@example.com "), " " + persian(code) + " ",
                          QStringLiteral("new-password"));
         QSignalSpy done(&screen, &ForgotScreenState::resetDone);
+        QSignalSpy reported(&screen, &ForgotScreenState::done);
         waitForTask(screen.resetTask());
         QVERIFY2(screen.error().isEmpty(), qPrintable(screen.error()));
         QCOMPARE(done.count(), 1);
+        QCOMPARE(reported.count(), 1);
+        QCOMPARE(reported.at(0).at(0).toString(), QStringLiteral("auth.reset_done"));
         QVERIFY(sessionProvider().signedIn());
         QVERIFY(!screen.busy());
     }

@@ -87,8 +87,16 @@ class TestTicketThreadScreen : public QObject {
     // Toasts go to this layer; the page has no window, like the layer.
     std::unique_ptr<QQuickItem> layer;
     std::unique_ptr<QQuickItem> pageItem;
-    // The page's toast host, as its view hands it over.
+    // The page's toast host: what the page reports shows there, as its view shows it.
     std::unique_ptr<CapturedSnackHost> pageHost;
+    void showReports(TicketThreadController& page) {
+        connect(&page, &TicketThreadController::failed, this, [this](const QString& key) {
+            if (pageHost) pageHost->handle().show(localizationProvider().t(key));
+        });
+        connect(&page, &TicketThreadController::imageRefused, this, [this](const QString& text) {
+            if (pageHost) pageHost->handle().show(text);
+        });
+    }
 
     // Signed in against a fresh server.
     void givenServerUser() {
@@ -122,7 +130,7 @@ class TestTicketThreadScreen : public QObject {
     }
     // The page as it is pushed: built, then given its ticket.
     void open(TicketThreadController& page, qint64 id) {
-        page.setToastHost(pageHost.get());
+        showReports(page);
         page.setTicketId(id);
         QTRY_VERIFY(!page.loading());
     }
@@ -174,7 +182,7 @@ class TestTicketThreadScreen : public QObject {
         QCOMPARE(page.title(), Localization::text("support.title"));
         QVERIFY(page.loading());
         QVERIFY(!page.canClose());
-        page.setToastHost(pageHost.get());
+        showReports(page);
         if (whileBuilt) {
             page.classBegin();
             page.setTicketId(ticket.id);
@@ -502,7 +510,7 @@ class TestTicketThreadScreen : public QObject {
         env->fake().enqueue(scriptedFailure(status, body));
         waitForTask(page.loadTask());
         QVERIFY(page.shown());
-        QVERIFY(!page.failed());
+        QVERIFY(!page.loadFailed());
         QCOMPARE(state.count(), 0);
         QCOMPARE(ticket.count(), 0);
         QCOMPARE(page.title(), QStringLiteral("Printer"));
@@ -525,10 +533,10 @@ class TestTicketThreadScreen : public QObject {
         QFETCH(bool, signedOut);
         givenScriptedTicket();
         TicketThreadController page;
-        page.setToastHost(pageHost.get());
+        showReports(page);
         env->fake().enqueue(HttpResponse::reply(status, "{}"));
         page.setTicketId(kScriptedId);
-        QTRY_VERIFY(page.failed());
+        QTRY_VERIFY(page.loadFailed());
         QVERIFY(!page.loading());
         QCOMPARE(page.title(), Localization::text("support.title"));
         QCOMPARE(sessionProvider().signedIn(), !signedOut);
@@ -560,7 +568,7 @@ class TestTicketThreadScreen : public QObject {
             page.images()->append({QStringLiteral("%1.png").arg(i), QByteArray("x")});
         QVERIFY(!page.canAddImage());
         QCOMPARE(can.count(), 1);
-        waitForTask(addPendingImage(page.images(), SnackHost::capture(pageItem.get())));
+        QVERIFY(!waitForTask(addPendingImage(page.images())));
         QCOMPARE(page.images()->count(), 3);
     }
 };

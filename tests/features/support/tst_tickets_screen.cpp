@@ -59,8 +59,6 @@ class TestTicketsScreen : public QObject {
     // A window with a toast layer, so that the toasts can be read.
     std::unique_ptr<QQuickWindow> window;
     QQuickItem *page = nullptr;
-    // The page's toast host, as its view hands it over.
-    std::unique_ptr<CapturedSnackHost> pageHost;
 
     void givenSignedInOnServer() {
         server = std::make_unique<TestServer>();
@@ -100,11 +98,20 @@ class TestTicketsScreen : public QObject {
     }
     static int currentToast() { return snackHostProvider().toastId(); }
 
-    // A sheet filled in as the user would, with the page as its toast context.
+    // What a sheet reported for its toasts, as the view would show them.
+    QStringList shown;
+    void watch(NewTicketSheetController& sheet) {
+        connect(&sheet, &NewTicketSheetController::failed, this,
+                [this](const QString& key) { shown.append(localizationProvider().t(key)); });
+        connect(&sheet, &NewTicketSheetController::imageRefused, this,
+                [this](const QString& message) { shown.append(message); });
+    }
+
+    // A sheet filled in as the user would, its reports watched.
     std::unique_ptr<NewTicketSheetController> filledSheet(const QString& subject,
                                                           const QString& message) {
         auto sheet = std::make_unique<NewTicketSheetController>();
-        sheet->setToastHost(pageHost.get());
+        watch(*sheet);
         sheet->setSubject(subject);
         sheet->setMessage(message);
         return sheet;
@@ -121,9 +128,9 @@ class TestTicketsScreen : public QObject {
         window = std::make_unique<QQuickWindow>();
         snackHostProvider().attachLayer(new QQuickItem(window->contentItem()));
         page = new QQuickItem(window->contentItem());
-        pageHost = std::make_unique<CapturedSnackHost>(*SnackHost::capture(page));
     }
     void init() {
+        shown.clear();
         localizationProvider().setLanguage(QStringLiteral("en"));
         panel = FakeOpenPanel::install();
     }
@@ -471,9 +478,8 @@ class TestTicketsScreen : public QObject {
         givenSignedInOnFake();
         auto sheet = filledSheet(subject, message);
         QSignalSpy busy(sheet.get(), &NewTicketSheetController::busyChanged);
-        const int toast = currentToast();
         QVERIFY(!waitForTask(sheet->submitTask()));
-        QCOMPARE(toastSince(toast), Localization::text("support.fill_required"));
+        QCOMPARE(shown, QStringList{Localization::text("support.fill_required")});
         QVERIFY(fake().requests.isEmpty());
         QCOMPARE(busy.count(), 0);
     }
@@ -508,12 +514,11 @@ class TestTicketsScreen : public QObject {
         QFETCH(qint64, size);
         QFETCH(QString, toast);
         NewTicketSheetController sheet;
-        sheet.setToastHost(pageHost.get());
-        const int before = currentToast();
+        watch(sheet);
         addImage(sheet, fileOfSize(name, size));
         QCOMPARE(sheet.images()->count(), toast.isEmpty() ? 1 : 0);
-        QCOMPARE(toastSince(before),
-                 toast.isEmpty() ? QString() : Localization::text(qPrintable(toast)));
+        QCOMPARE(shown, toast.isEmpty() ? QStringList()
+                                        : QStringList{Localization::text(qPrintable(toast))});
     }
 
     void cancellingAPickChangesNothing() {
@@ -589,9 +594,8 @@ class TestTicketsScreen : public QObject {
         addImage(*sheet, pngFile(QStringLiteral("a.png")));
         QSignalSpy created(sheet.get(), &NewTicketSheetController::created);
         fake().enqueue(failure);
-        const int toast = currentToast();
         QVERIFY(!waitForTask(sheet->submitTask()));
-        QCOMPARE(toastSince(toast), Localization::text("support.send_failed"));
+        QCOMPARE(shown, QStringList{Localization::text("support.send_failed")});
         QVERIFY(!sheet->busy());
         QCOMPARE(created.count(), 0);
         QCOMPARE(sheet->subject(), QStringLiteral("Export"));

@@ -5,6 +5,7 @@
 #include "core/providers/provider_registry.h"
 #include "core/repos/repos.h"
 #include "core/utils/device_clock.h"
+#include "core/widgets/delete_with_undo.h"
 #include "core/widgets/snack_host.h"
 #include "features/timer/manual_time_controller.h"
 #include "support/store_fixture.h"
@@ -46,6 +47,7 @@ class TestManualTime : public QObject {
     void presetTaskOfAnotherProjectIsNotChosen();
     void aDoubleSaveWritesOneEntry();
     void deleteThenUndoRestores();
+    void aNewEntryHasNothingToDelete();
 
   private:
     void at(QTime time) { m_now = QDateTime(kToday, time); }
@@ -170,8 +172,15 @@ void TestManualTime::minutesOutsideTheDayAreRefused() {
     ManualTimeController sheet;
     sheet.open(kProject, {}, {});
     sheet.setMinutesText(text);
+    QSignalSpy failed(&sheet, &ManualTimeController::failed);
+    QSignalSpy done(&sheet, &ManualTimeController::done);
     QCOMPARE(sheet.save(), saves);
     QCOMPARE(timeEntriesRepoProvider().items().size(), std::size_t(saves ? 1 : 0));
+    // The sheet's view shows the one key reported.
+    QSignalSpy& reported = saves ? done : failed;
+    QCOMPARE(failed.count() + done.count(), 1);
+    QCOMPARE(reported.at(0).at(0).toString(), saves ? QStringLiteral("timer.entry_saved")
+                                                    : QStringLiteral("validation.minutes_invalid"));
 }
 
 void TestManualTime::dayForFollowsTheTask() {
@@ -211,9 +220,12 @@ void TestManualTime::dayForFollowsTheTask() {
 void TestManualTime::futureDayIsRefused() {
     ManualTimeController sheet;
     sheet.open(kProject, {}, {});
+    QSignalSpy failed(&sheet, &ManualTimeController::failed);
     QVERIFY(!sheet.chooseDate(QDateTime(kToday.addDays(1).startOfDay())));
     QCOMPARE(sheet.date(), kToday);
     QVERIFY(sheet.chooseDate(QDateTime(kToday.startOfDay())));
+    QCOMPARE(failed.count(), 1);
+    QCOMPARE(failed.at(0).at(0).toString(), QStringLiteral("validation.date_in_future"));
 }
 
 void TestManualTime::presetTaskOfAnotherProjectIsNotChosen() {
@@ -241,15 +253,27 @@ void TestManualTime::deleteThenUndoRestores() {
     givenEntry(QDateTime(kToday, QTime(9, 0)), 600);
     ManualTimeController sheet;
     sheet.open(kProject, kEntry, {});
-    QSignalSpy closed(&sheet, &ManualTimeController::closeRequested);
-    sheet.remove(nullptr);
-    QTRY_COMPARE(closed.count(), 1);
+    QSignalSpy confirmed(&sheet, &ManualTimeController::removeConfirmed);
+    sheet.remove();
+    QCOMPARE(confirmed.count(), 1);
+    QCOMPARE(confirmed.at(0).at(0).toString(), kEntry);
+    // What the sheet's view does with it.
+    Cascades cascades;
+    cascades.removeRecord(nullptr, QStringLiteral("time_entries"), kEntry);
     QVERIFY(!timeEntriesRepoProvider().byUuid(kEntry));
     auto *host = &snackHostProvider();
     QVERIFY(host->hasAction());
     host->activateAction(host->toastId());
     QVERIFY(timeEntriesRepoProvider().byUuid(kEntry));
     host->dismiss(host->toastId());
+}
+
+void TestManualTime::aNewEntryHasNothingToDelete() {
+    ManualTimeController sheet;
+    sheet.open(kProject, {}, {});
+    QSignalSpy confirmed(&sheet, &ManualTimeController::removeConfirmed);
+    sheet.remove();
+    QCOMPARE(confirmed.count(), 0);
 }
 
 QTEST_MAIN(TestManualTime)

@@ -16,10 +16,10 @@ AppSheet {
 
     AppLockSettingsController {
         id: lock
-        sheet: sheet
         biometricsAvailable: sheet.biometricsAvailable
         onPinRequested: title => Ui.showAppSheet(sheet, pinSheet, {title: title}, pin => lock.answerPin(pin))
     }
+    ReportToasts { source: lock }
     Component { id: pinSheet; PinSheet {} }
 
     Text {

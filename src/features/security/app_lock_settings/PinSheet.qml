@@ -9,10 +9,8 @@ AppSheet {
     id: sheet
     objectName: "pinSheet"
 
-    PinPromptController {
-        id: prompt
-        sheet: sheet
-    }
+    PinPromptController { id: prompt }
+    ReportToasts { source: prompt }
 
     IntField {
         id: field

@@ -3,7 +3,6 @@
 #include "core/l10n/localization.h"
 #include "core/security/app_lock/app_lock_controller.h"
 #include "core/utils/fire_and_forget.h"
-#include "core/widgets/snack_host.h"
 
 #include <QCoroSignal>
 
@@ -47,12 +46,6 @@ void AppLockSettingsController::setBiometricsAvailable(bool available) {
     m_biometricsAvailable = available;
     emit biometricsAvailableChanged();
     emit stateChanged();
-}
-
-void AppLockSettingsController::setSheet(QQuickItem *sheet) {
-    if (m_sheet == sheet) return;
-    m_sheet = sheet;
-    emit sheetChanged();
 }
 
 void AppLockSettingsController::setBusy(bool busy) {
@@ -101,7 +94,7 @@ QCoro::Task<void> AppLockSettingsController::changePinTask() {
         if (pin) {
             // A new salt and hash replace the old ones.
             appLockProvider().enable(*pin);
-            if (self) toast(QStringLiteral("security.pin_changed"));
+            if (self) emit done(QStringLiteral("security.pin_changed"));
         }
     }
     if (self) setBusy(false);
@@ -145,7 +138,7 @@ QCoro::Task<std::optional<QString>> AppLockSettingsController::askNewPin() {
     const auto second = co_await askPin(QStringLiteral("security.repeat_pin"));
     if (!second || !self) co_return std::nullopt;
     if (*first == *second) co_return first;
-    toast(QStringLiteral("security.pin_mismatch"));
+    emit failed(QStringLiteral("security.pin_mismatch"));
     co_return std::nullopt;
 }
 
@@ -154,30 +147,16 @@ QCoro::Task<bool> AppLockSettingsController::verify() {
     const auto pin = co_await askPin(QStringLiteral("security.enter_pin"));
     if (!pin || !self) co_return false;
     if (appLockProvider().verifyPin(*pin)) co_return true;
-    toast(QStringLiteral("security.wrong_pin"));
+    emit failed(QStringLiteral("security.wrong_pin"));
     co_return false;
-}
-
-void AppLockSettingsController::toast(const QString& key) const {
-    if (!m_sheet) return;
-    if (const auto host = SnackHost::capture(m_sheet)) host->show(Localization::text(key));
-}
-
-void PinPromptController::setSheet(QQuickItem *sheet) {
-    if (m_sheet == sheet) return;
-    m_sheet = sheet;
-    emit sheetChanged();
 }
 
 bool PinPromptController::complete(const QString& text) {
     return isPin(text);
 }
 
-bool PinPromptController::next(const QString& text) const {
+bool PinPromptController::next(const QString& text) {
     if (complete(text)) return true;
-    if (m_sheet) {
-        if (const auto host = SnackHost::capture(m_sheet))
-            host->show(Localization::text(QStringLiteral("security.pin_length")));
-    }
+    emit failed(QStringLiteral("security.pin_length"));
     return false;
 }
