@@ -96,6 +96,7 @@ Item {
                             width: parent.width
                             uuid: slot.uuid
                             swipeToDelete: false
+                            routedTaps: true
                             opacity: board.dragUuid === slot.uuid ? 0.35 : 1
                         }
 
@@ -106,7 +107,9 @@ Item {
                             anchors.fill: parent
                             pressAndHoldInterval: 500
                             preventStealing: board.dragUuid === slot.uuid
-                            onClicked: mouse => card.tapAt(mouse.x, mouse.y)
+                            // A tap goes on to the card's own areas below.
+                            propagateComposedEvents: true
+                            onClicked: mouse => mouse.accepted = false
                             onPressAndHold: mouse => {
                                 const at = slot.mapToItem(board, 0, 0)
                                 lifted.x = at.x + (slot.width - lifted.width) / 2

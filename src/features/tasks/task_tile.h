@@ -111,6 +111,8 @@ class TaskTile : public QObject {
 
     // The done box: ticked sets done, unticked sets todo.
     Q_INVOKABLE void setDone(bool done);
+    // A tap on the done box: the other of done and todo.
+    Q_INVOKABLE void toggleDone() { setDone(!m_card.done); }
     // A status from the menu, also the current one.
     Q_INVOKABLE void chooseStatus(int status);
 
