@@ -13,7 +13,7 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/popup_registry.h"
 #include "core/widgets/snack_host.h"
-#include "features/shell/home_shell.h"
+#include "features/shell/home_shell_presenter.h"
 #include "features/tasks/task_filter_controller.h"
 #include "features/timer/timer_controller.h"
 #include "support/fake_local_notifications.h"
@@ -414,7 +414,7 @@ void TestShell::theShellShowsWhatItsControllerAndTheTimerReport() {
     mount();
     QQuickItem *shell = findAny(m_window->contentItem(), QStringLiteral("homeShell"));
     QVERIFY(shell);
-    auto *controller = shell->findChild<HomeShellController *>();
+    auto *controller = shell->findChild<HomeShellPresenter *>();
     QVERIFY(controller);
     if (fromTimer)
         emit timerProvider().failed(key);

@@ -16,7 +16,7 @@ Page {
         onBack: page.StackView.view && page.StackView.view.pop()
     }
 
-    ForgotScreenState {
+    ForgotScreenPresenter {
         id: screen
         onResetDone: page.StackView.view && page.StackView.view.pop(null)
     }

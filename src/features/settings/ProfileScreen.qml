@@ -11,7 +11,7 @@ Page {
     objectName: "profileScreen"
     title: Localization.t("settings.edit_profile")
 
-    ProfileScreenController {
+    ProfileScreenPresenter {
         id: controller
         onDone: key => Ui.showSnack(page, Localization.t(key))
         onFailed: (key, args) => Ui.showSnack(page, Localization.t(key, args))

@@ -10,7 +10,7 @@ Item {
     id: root
     objectName: "settingsScreen"
 
-    SettingsScreenController {
+    SettingsScreenPresenter {
         id: settings
         onNotice: (message, duration) => Ui.showSnack(root, message, {duration: duration})
         onDeniedNotice: (message, actionLabel, duration) => Ui.showSnack(root, message, {actionLabel: actionLabel, duration: duration, onAction: () => settings.openSystemSettings()})

@@ -23,7 +23,7 @@ Page {
     focus: true
     background: Rectangle { color: AppTheme.surface }
 
-    HomeShellController {
+    HomeShellPresenter {
         id: home
         onQuestionDue: {
             if (home.takeReminderQuestion(shell.StackView.view ? shell.StackView.view.depth <= 1 : true))
@@ -48,7 +48,7 @@ Page {
     function newTask() { TaskSheets.showTaskForm(shell, {}) }
     function toggleTimer() { if (home.toggleTimer()) TaskSheets.showStartTimerSheet(shell, {}) }
     function back() {
-        if (home.onBack() === HomeShellController.AskExit)
+        if (home.onBack() === HomeShellPresenter.AskExit)
             Ui.confirm(shell, home.exitMessage(), {}, ok => home.exitAnswered(ok))
     }
 

@@ -46,7 +46,7 @@ AppSheet {
         }
     }
 
-    NewTicketSheetController {
+    NewTicketFormController {
         id: form
         onCreated: ticketId => Ui.closeSheet(sheet, ticketId)
         onImageRefused: message => Ui.showSnack(sheet, message)

@@ -18,7 +18,7 @@ Page {
     title: controller.title
     StackView.onRemoved: page.closed()
 
-    TicketThreadController {
+    TicketThreadPresenter {
         id: controller
         ticketId: page.ticketId
         onImageRefused: message => Ui.showSnack(page, message)

@@ -19,7 +19,7 @@ ItemDelegate {
     padding: 6
     onClicked: tileState.isImage ? preview.open() : tileState.save()
 
-    AttachmentTileController {
+    AttachmentTilePresenter {
         id: tileState
         attachment: tile.attachment
         onFailed: key => Ui.showSnack(tile, tileState.toastText(key))

@@ -12,7 +12,7 @@ import Korvalt
 Item {
     id: board
 
-    property TasksScreenController screen
+    property TasksScreenPresenter screen
     property string dragUuid: ""
     property point pointer
     readonly property bool dragging: dragUuid !== ""

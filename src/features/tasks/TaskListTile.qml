@@ -21,7 +21,7 @@ SwipeDelegate {
 
     readonly property alias tile: card
 
-    TaskTile { id: card; uuid: root.uuid }
+    TaskTilePresenter { id: card; uuid: root.uuid }
     ReportToasts { source: card }
 
     padding: 0

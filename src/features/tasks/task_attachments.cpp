@@ -145,9 +145,9 @@ void TaskAttachmentsPresenter::remove(const QString& uuid) {
     if (next.size() != m_attachments.size()) emit changed(next);
 }
 
-AttachmentTileController::AttachmentTileController(QObject *parent) : QObject(parent) {}
+AttachmentTilePresenter::AttachmentTilePresenter(QObject *parent) : QObject(parent) {}
 
-void AttachmentTileController::setAttachment(const QVariant& value) {
+void AttachmentTilePresenter::setAttachment(const QVariant& value) {
     const TaskAttachment next = attachmentFromMap(value.toMap());
     if (next == m_attachment) return;
     m_attachment = next;
@@ -161,16 +161,16 @@ void AttachmentTileController::setAttachment(const QVariant& value) {
     }
 }
 
-QString AttachmentTileController::name() const {
+QString AttachmentTilePresenter::name() const {
     return AttachmentService::safeFileName(m_attachment.name);
 }
 
-QString AttachmentTileController::sizeText() const {
+QString AttachmentTilePresenter::sizeText() const {
     return AttachmentService::shownSize(m_attachment.size);
 }
 
-QCoro::Task<void> AttachmentTileController::loadImage() {
-    QPointer<AttachmentTileController> self(this);
+QCoro::Task<void> AttachmentTilePresenter::loadImage() {
+    QPointer<AttachmentTilePresenter> self(this);
     QByteArray bytes;
     bool ok = false;
     try {
@@ -186,13 +186,13 @@ QCoro::Task<void> AttachmentTileController::loadImage() {
     emit imageChanged();
 }
 
-void AttachmentTileController::save() {
+void AttachmentTilePresenter::save() {
     if (m_saving) return;
     ScreenCall::start(this, saveTask(), "attachment save");
 }
 
-QCoro::Task<void> AttachmentTileController::saveTask() {
-    QPointer<AttachmentTileController> self(this);
+QCoro::Task<void> AttachmentTilePresenter::saveTask() {
+    QPointer<AttachmentTilePresenter> self(this);
     m_saving = true;
     emit savingChanged();
     const TaskAttachment attachment = m_attachment;

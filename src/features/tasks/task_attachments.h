@@ -93,7 +93,7 @@ class TaskAttachmentsPresenter : public QObject {
 };
 
 // One file row: its kind, size, thumbnail bytes and saving.
-class AttachmentTileController : public QObject {
+class AttachmentTilePresenter : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QVariant attachment READ attachment WRITE setAttachment NOTIFY attachmentChanged)
@@ -107,7 +107,7 @@ class AttachmentTileController : public QObject {
     Q_PROPERTY(bool saving READ saving NOTIFY savingChanged)
 
   public:
-    explicit AttachmentTileController(QObject *parent = nullptr);
+    explicit AttachmentTilePresenter(QObject *parent = nullptr);
 
     [[nodiscard]] QVariant attachment() const { return attachmentToMap(m_attachment); }
     void setAttachment(const QVariant& value);

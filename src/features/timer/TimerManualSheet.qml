@@ -15,7 +15,7 @@ AppSheet {
 
     title: Localization.t(manual.isNew ? "timer.manual_entry" : "timer.edit_entry")
 
-    ManualTimeController {
+    ManualTimeFormController {
         id: manual
         onCloseRequested: Ui.closeSheet(sheet, true)
         // The kit deletes with undo on this window, then the sheet closes.

@@ -5,7 +5,7 @@
 #include "core/session/session.h"
 #include "core/sync/sync_engine.h"
 #include "core/widgets/snack_host.h"
-#include "features/support/ticket_thread_screen.h"
+#include "features/support/ticket_thread_presenter.h"
 
 #include "support/counting_transport.h"
 #include "support/fake_http_transport.h"
@@ -64,7 +64,7 @@ HttpResponse scriptedFailure(int status, const QByteArray& body) {
                        : HttpResponse::reply(status, body);
 }
 
-QVariantMap attachmentAt(TicketThreadController& page, int row, int index) {
+QVariantMap attachmentAt(TicketThreadPresenter& page, int row, int index) {
     TicketMessageListModel *model = page.messages();
     return model->data(model->index(row), TicketMessageListModel::AttachmentsRole)
         .toList()
@@ -72,7 +72,7 @@ QVariantMap attachmentAt(TicketThreadController& page, int row, int index) {
         .toMap();
 }
 
-QVariant roleAt(TicketThreadController& page, int row, int role) {
+QVariant roleAt(TicketThreadPresenter& page, int row, int role) {
     return page.messages()->data(page.messages()->index(row), role);
 }
 
@@ -89,11 +89,11 @@ class TestTicketThreadScreen : public QObject {
     std::unique_ptr<QQuickItem> pageItem;
     // The page's toast host: what the page reports shows there, as its view shows it.
     std::unique_ptr<CapturedSnackHost> pageHost;
-    void showReports(TicketThreadController& page) {
-        connect(&page, &TicketThreadController::failed, this, [this](const QString& key) {
+    void showReports(TicketThreadPresenter& page) {
+        connect(&page, &TicketThreadPresenter::failed, this, [this](const QString& key) {
             if (pageHost) pageHost->handle().show(localizationProvider().t(key));
         });
-        connect(&page, &TicketThreadController::imageRefused, this, [this](const QString& text) {
+        connect(&page, &TicketThreadPresenter::imageRefused, this, [this](const QString& text) {
             if (pageHost) pageHost->handle().show(text);
         });
     }
@@ -129,7 +129,7 @@ class TestTicketThreadScreen : public QObject {
         });
     }
     // The page as it is pushed: built, then given its ticket.
-    void open(TicketThreadController& page, qint64 id) {
+    void open(TicketThreadPresenter& page, qint64 id) {
         showReports(page);
         page.setTicketId(id);
         QTRY_VERIFY(!page.loading());
@@ -176,9 +176,9 @@ class TestTicketThreadScreen : public QObject {
             server->admin({"reply-ticket", QString::number(ticket.id), "We are on it"}).exitCode,
             0);
 
-        TicketThreadController page;
+        TicketThreadPresenter page;
         QAbstractItemModelTester tester(page.messages());
-        QSignalSpy scrolled(&page, &TicketThreadController::scrollToEnd);
+        QSignalSpy scrolled(&page, &TicketThreadPresenter::scrollToEnd);
         QCOMPARE(page.title(), Localization::text("support.title"));
         QVERIFY(page.loading());
         QVERIFY(!page.canClose());
@@ -249,7 +249,7 @@ class TestTicketThreadScreen : public QObject {
         QFETCH(QString, icon);
         QFETCH(bool, canClose);
         givenScriptedTicket(scriptedThread(status, priority));
-        TicketThreadController page;
+        TicketThreadPresenter page;
         open(page, kScriptedId);
         QVERIFY(page.shown());
         QCOMPARE(page.statusText(), text);
@@ -261,11 +261,11 @@ class TestTicketThreadScreen : public QObject {
     void replyClearsTheFieldAndImagesAndShowsItLast() {
         givenServerUser();
         const TicketInfo ticket = givenTicket();
-        TicketThreadController page;
+        TicketThreadPresenter page;
         open(page, ticket.id);
         page.setReply(QStringLiteral("  Thanks, see the picture \n"));
         page.images()->append({QStringLiteral("shot.png"), pngBytes(6)});
-        QSignalSpy busy(&page, &TicketThreadController::busyChanged);
+        QSignalSpy busy(&page, &TicketThreadPresenter::busyChanged);
         waitForTask(page.sendTask());
         QCOMPARE(busy.count(), 2);
         QVERIFY(!page.busy());
@@ -283,11 +283,11 @@ class TestTicketThreadScreen : public QObject {
     void replyOfBlanksSendsNothing() {
         givenServerUser();
         const TicketInfo ticket = givenTicket();
-        TicketThreadController page;
+        TicketThreadPresenter page;
         open(page, ticket.id);
         transport->paths.clear();
         page.setReply(QStringLiteral(" \n\t "));
-        QSignalSpy busy(&page, &TicketThreadController::busyChanged);
+        QSignalSpy busy(&page, &TicketThreadPresenter::busyChanged);
         waitForTask(page.sendTask());
         QTest::qWait(20);
         QVERIFY(transport->paths.isEmpty());
@@ -298,7 +298,7 @@ class TestTicketThreadScreen : public QObject {
 
     void secondSendWhileBusyIsIgnored() {
         givenScriptedTicket();
-        TicketThreadController page;
+        TicketThreadPresenter page;
         open(page, kScriptedId);
         page.setReply(QStringLiteral("Thanks"));
         env->fake().hold(QStringLiteral("/messages"));
@@ -336,7 +336,7 @@ class TestTicketThreadScreen : public QObject {
         QFETCH(QByteArray, body);
         QFETCH(bool, signedOut);
         givenScriptedTicket();
-        TicketThreadController page;
+        TicketThreadPresenter page;
         open(page, kScriptedId);
         page.setReply(QStringLiteral("Thanks"));
         page.images()->append({QStringLiteral("shot.png"), pngBytes(6)});
@@ -359,7 +359,7 @@ class TestTicketThreadScreen : public QObject {
     void replyToAStoppedServerKeepsTextAndImages() {
         givenServerUser();
         const TicketInfo ticket = givenTicket();
-        TicketThreadController page;
+        TicketThreadPresenter page;
         open(page, ticket.id);
         server.reset();
         page.setReply(QStringLiteral("Anyone there?"));
@@ -375,7 +375,7 @@ class TestTicketThreadScreen : public QObject {
     void closingShowsTheClosedTicketAndAReplyReopensIt() {
         givenServerUser();
         const TicketInfo ticket = givenTicket();
-        TicketThreadController page;
+        TicketThreadPresenter page;
         open(page, ticket.id);
         waitForTask(page.closeTask());
         QVERIFY(page.closed());
@@ -397,10 +397,10 @@ class TestTicketThreadScreen : public QObject {
         givenServerUser();
         const QByteArray blue = pngBytes(9, Qt::blue);
         const TicketInfo ticket = givenTicket({{QStringLiteral("blue.png"), blue}});
-        TicketThreadController page;
+        TicketThreadPresenter page;
         open(page, ticket.id);
         const qint64 id = attachmentAt(page, 0, 0).value(QStringLiteral("id")).toLongLong();
-        QSignalSpy ready(&page, &TicketThreadController::attachmentReady);
+        QSignalSpy ready(&page, &TicketThreadPresenter::attachmentReady);
         QVERIFY(waitForTask(page.openAttachmentTask(id)));
         QVERIFY(waitForTask(page.openAttachmentTask(id)));
         QCOMPARE(transport->paths.count(QStringLiteral("tickets/attachments/%1").arg(id)), 1);
@@ -413,9 +413,9 @@ class TestTicketThreadScreen : public QObject {
 
     void failedDownloadToastsLoadFailedAndKeepsTheSession() {
         givenScriptedTicket();
-        TicketThreadController page;
+        TicketThreadPresenter page;
         open(page, kScriptedId);
-        QSignalSpy ready(&page, &TicketThreadController::attachmentReady);
+        QSignalSpy ready(&page, &TicketThreadPresenter::attachmentReady);
         // Even a 401 here is not handed to the session.
         env->fake().enqueue(HttpResponse::reply(401, "{}"));
         QVERIFY(!waitForTask(page.openAttachmentTask(kScriptedAttachment)));
@@ -451,7 +451,7 @@ class TestTicketThreadScreen : public QObject {
         QFETCH(QString, suggested);
         givenScriptedTicket(scriptedThread(QStringLiteral("open"), QStringLiteral("normal"), name));
         FakeSavePanel *panel = FakeSavePanel::install();
-        TicketThreadController page;
+        TicketThreadPresenter page;
         open(page, kScriptedId);
         const QByteArray bytes = pngBytes(5);
         env->fake().enqueue(HttpResponse::reply(200, bytes));
@@ -474,7 +474,7 @@ class TestTicketThreadScreen : public QObject {
         givenScriptedTicket();
         FakeSavePanel *panel = FakeSavePanel::install();
         panel->answer = FakeSavePanel::Answer(answer);
-        TicketThreadController page;
+        TicketThreadPresenter page;
         open(page, kScriptedId);
         env->fake().enqueue(HttpResponse::reply(200, "PNG"));
         QVERIFY(waitForTask(page.openAttachmentTask(kScriptedAttachment)));
@@ -486,7 +486,7 @@ class TestTicketThreadScreen : public QObject {
     void savingWhatWasNeverOpenedDoesNothing() {
         givenScriptedTicket();
         FakeSavePanel *panel = FakeSavePanel::install();
-        TicketThreadController page;
+        TicketThreadPresenter page;
         open(page, kScriptedId);
         QVERIFY(!waitForTask(page.saveAttachmentTask(kScriptedAttachment)));
         QVERIFY(panel->suggestedNames.isEmpty());
@@ -503,10 +503,10 @@ class TestTicketThreadScreen : public QObject {
         QFETCH(int, status);
         QFETCH(QByteArray, body);
         givenScriptedTicket();
-        TicketThreadController page;
+        TicketThreadPresenter page;
         open(page, kScriptedId);
-        QSignalSpy state(&page, &TicketThreadController::viewStateChanged);
-        QSignalSpy ticket(&page, &TicketThreadController::ticketChanged);
+        QSignalSpy state(&page, &TicketThreadPresenter::viewStateChanged);
+        QSignalSpy ticket(&page, &TicketThreadPresenter::ticketChanged);
         env->fake().enqueue(scriptedFailure(status, body));
         waitForTask(page.loadTask());
         QVERIFY(page.shown());
@@ -532,7 +532,7 @@ class TestTicketThreadScreen : public QObject {
         QFETCH(int, status);
         QFETCH(bool, signedOut);
         givenScriptedTicket();
-        TicketThreadController page;
+        TicketThreadPresenter page;
         showReports(page);
         env->fake().enqueue(HttpResponse::reply(status, "{}"));
         page.setTicketId(kScriptedId);
@@ -553,17 +553,17 @@ class TestTicketThreadScreen : public QObject {
     }
 
     void replyIsRefusedPastItsLimit() {
-        TicketThreadController page;
-        QSignalSpy changed(&page, &TicketThreadController::replyChanged);
-        page.setReply(QString(TicketThreadController::kMaxReplyLength + 1, u'a'));
-        QCOMPARE(page.reply().size(), TicketThreadController::kMaxReplyLength);
-        page.setReply(QString(TicketThreadController::kMaxReplyLength + 7, u'a'));
+        TicketThreadPresenter page;
+        QSignalSpy changed(&page, &TicketThreadPresenter::replyChanged);
+        page.setReply(QString(TicketThreadPresenter::kMaxReplyLength + 1, u'a'));
+        QCOMPARE(page.reply().size(), TicketThreadPresenter::kMaxReplyLength);
+        page.setReply(QString(TicketThreadPresenter::kMaxReplyLength + 7, u'a'));
         QCOMPARE(changed.count(), 1);
     }
 
     void fourthImageCannotBeAdded() {
-        TicketThreadController page;
-        QSignalSpy can(&page, &TicketThreadController::canAddImageChanged);
+        TicketThreadPresenter page;
+        QSignalSpy can(&page, &TicketThreadPresenter::canAddImageChanged);
         for (int i = 0; i < 3; ++i)
             page.images()->append({QStringLiteral("%1.png").arg(i), QByteArray("x")});
         QVERIFY(!page.canAddImage());

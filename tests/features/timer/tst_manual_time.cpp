@@ -7,7 +7,7 @@
 #include "core/utils/device_clock.h"
 #include "core/widgets/delete_with_undo.h"
 #include "core/widgets/snack_host.h"
-#include "features/timer/manual_time_controller.h"
+#include "features/timer/manual_time_form_controller.h"
 #include "support/store_fixture.h"
 #include "support/wait_for.h"
 
@@ -97,7 +97,7 @@ void TestManualTime::newEntryStart() {
     QFETCH(qint64, minutes);
     QFETCH(QDateTime, start);
     at(now);
-    ManualTimeController sheet;
+    ManualTimeFormController sheet;
     sheet.open(kProject, {}, {});
     QCOMPARE(sheet.date(), kToday);
     QVERIFY(sheet.chooseDate(QDateTime(kToday.addDays(-daysBack).startOfDay())));
@@ -128,7 +128,7 @@ void TestManualTime::existingEntryStart() {
     QFETCH(int, moveDays);
     QFETCH(QDateTime, start);
     givenEntry(QDateTime(kToday.addDays(-1), QTime(22, 0)), 1800);
-    ManualTimeController sheet;
+    ManualTimeFormController sheet;
     sheet.open(kProject, kEntry, {});
     QVERIFY(!sheet.isNew());
     if (moveDays) QVERIFY(sheet.chooseDate(QDateTime(sheet.date().addDays(moveDays).startOfDay())));
@@ -150,7 +150,7 @@ void TestManualTime::opensWithRoundedMinutes() {
     QFETCH(qint64, seconds);
     QFETCH(QString, minutes);
     givenEntry(QDateTime(kToday, QTime(9, 0)), seconds);
-    ManualTimeController sheet;
+    ManualTimeFormController sheet;
     sheet.open(kProject, kEntry, {});
     QCOMPARE(sheet.minutesText(), minutes);
 }
@@ -169,11 +169,11 @@ void TestManualTime::minutesOutsideTheDayAreRefused_data() {
 void TestManualTime::minutesOutsideTheDayAreRefused() {
     QFETCH(QString, text);
     QFETCH(bool, saves);
-    ManualTimeController sheet;
+    ManualTimeFormController sheet;
     sheet.open(kProject, {}, {});
     sheet.setMinutesText(text);
-    QSignalSpy failed(&sheet, &ManualTimeController::failed);
-    QSignalSpy done(&sheet, &ManualTimeController::done);
+    QSignalSpy failed(&sheet, &ManualTimeFormController::failed);
+    QSignalSpy done(&sheet, &ManualTimeFormController::done);
     QCOMPARE(sheet.save(), saves);
     QCOMPARE(timeEntriesRepoProvider().items().size(), std::size_t(saves ? 1 : 0));
     // The sheet's view shows the one key reported.
@@ -197,7 +197,7 @@ void TestManualTime::dayForFollowsTheTask() {
     open.projectUuid = kProject;
     tasksRepoProvider().save(open);
 
-    ManualTimeController sheet;
+    ManualTimeFormController sheet;
     sheet.open(kProject, {}, {});
     // Open tasks first, then done ones.
     QCOMPARE(sheet.tasks().front().uuid, open.uuid);
@@ -211,16 +211,16 @@ void TestManualTime::dayForFollowsTheTask() {
 
     // An existing entry keeps its day whatever task is chosen.
     givenEntry(QDateTime(kToday.addDays(-1), QTime(9, 0)), 600);
-    ManualTimeController edit;
+    ManualTimeFormController edit;
     edit.open(kProject, kEntry, {});
     edit.chooseTask(kTask);
     QCOMPARE(edit.date(), kToday.addDays(-1));
 }
 
 void TestManualTime::futureDayIsRefused() {
-    ManualTimeController sheet;
+    ManualTimeFormController sheet;
     sheet.open(kProject, {}, {});
-    QSignalSpy failed(&sheet, &ManualTimeController::failed);
+    QSignalSpy failed(&sheet, &ManualTimeFormController::failed);
     QVERIFY(!sheet.chooseDate(QDateTime(kToday.addDays(1).startOfDay())));
     QCOMPARE(sheet.date(), kToday);
     QVERIFY(sheet.chooseDate(QDateTime(kToday.startOfDay())));
@@ -234,13 +234,13 @@ void TestManualTime::presetTaskOfAnotherProjectIsNotChosen() {
     t.title = QStringLiteral("elsewhere");
     t.projectUuid = QStringLiteral("66666666-6666-4666-8666-666666666666");
     tasksRepoProvider().save(t);
-    ManualTimeController sheet;
+    ManualTimeFormController sheet;
     sheet.open(kProject, {}, kTask);
     QCOMPARE(sheet.taskUuid(), QString());
 }
 
 void TestManualTime::aDoubleSaveWritesOneEntry() {
-    ManualTimeController sheet;
+    ManualTimeFormController sheet;
     sheet.open(kProject, {}, {});
     QVERIFY(sheet.save());
     QVERIFY(!sheet.save());
@@ -251,9 +251,9 @@ void TestManualTime::deleteThenUndoRestores() {
     QQuickItem layer;
     snackHostProvider().attachLayer(&layer);
     givenEntry(QDateTime(kToday, QTime(9, 0)), 600);
-    ManualTimeController sheet;
+    ManualTimeFormController sheet;
     sheet.open(kProject, kEntry, {});
-    QSignalSpy confirmed(&sheet, &ManualTimeController::removeConfirmed);
+    QSignalSpy confirmed(&sheet, &ManualTimeFormController::removeConfirmed);
     sheet.remove();
     QCOMPARE(confirmed.count(), 1);
     QCOMPARE(confirmed.at(0).at(0).toString(), kEntry);
@@ -269,9 +269,9 @@ void TestManualTime::deleteThenUndoRestores() {
 }
 
 void TestManualTime::aNewEntryHasNothingToDelete() {
-    ManualTimeController sheet;
+    ManualTimeFormController sheet;
     sheet.open(kProject, {}, {});
-    QSignalSpy confirmed(&sheet, &ManualTimeController::removeConfirmed);
+    QSignalSpy confirmed(&sheet, &ManualTimeFormController::removeConfirmed);
     sheet.remove();
     QCOMPARE(confirmed.count(), 0);
 }

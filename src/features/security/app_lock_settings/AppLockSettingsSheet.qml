@@ -14,7 +14,7 @@ AppSheet {
 
     title: Localization.t("security.app_lock")
 
-    AppLockSettingsController {
+    AppLockSettingsFormController {
         id: lock
         biometricsAvailable: sheet.biometricsAvailable
         onPinRequested: title => Ui.showAppSheet(sheet, pinSheet, {title: title}, pin => lock.answerPin(pin))

@@ -9,7 +9,7 @@ AppSheet {
     id: sheet
     objectName: "pinSheet"
 
-    PinPromptController { id: prompt }
+    PinPromptFormController { id: prompt }
     ReportToasts { source: prompt }
 
     IntField {

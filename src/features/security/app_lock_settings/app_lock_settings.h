@@ -30,7 +30,7 @@ class AppLockSettingsOpener : public QObject {
 // biometrics. The PIN sheets are opened by the view on pinRequested and
 // answered through answerPin. Switches only show AppLockState: it changes
 // when an action completes, never on the click itself.
-class AppLockSettingsController : public QObject {
+class AppLockSettingsFormController : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(bool enabled READ enabled NOTIFY stateChanged)
@@ -43,7 +43,7 @@ class AppLockSettingsController : public QObject {
   public:
     static constexpr int kPinLength = 4;
 
-    explicit AppLockSettingsController(QObject *parent = nullptr);
+    explicit AppLockSettingsFormController(QObject *parent = nullptr);
 
     [[nodiscard]] bool enabled() const;
     [[nodiscard]] bool biometrics() const;
@@ -81,7 +81,7 @@ class AppLockSettingsController : public QObject {
     void pinAnswered();
 
   private:
-    void run(QCoro::Task<void> (AppLockSettingsController::*action)(), const char *what);
+    void run(QCoro::Task<void> (AppLockSettingsFormController::*action)(), const char *what);
     void setBusy(bool busy);
 
     bool m_biometricsAvailable = false;
@@ -91,7 +91,7 @@ class AppLockSettingsController : public QObject {
 };
 
 // The PIN sheet's rules: exactly four digits close it.
-class PinPromptController : public QObject {
+class PinPromptFormController : public QObject {
     Q_OBJECT
     QML_ELEMENT
 
