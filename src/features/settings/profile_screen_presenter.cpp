@@ -1,4 +1,4 @@
-#include "profile_screen.h"
+#include "profile_screen_presenter.h"
 
 #include "core/l10n/localization.h"
 #include "core/session/auth_errors.h"
