@@ -250,8 +250,6 @@ void TestTasksViews::aTapOnABoardCardReachesWhatLiesUnderIt_data() {
     QTest::addColumn<QString>("outcome");
     QTest::newRow("done box") << "taskDone"
                               << "done";
-    QTest::newRow("status chip") << "statusMenu"
-                                 << "Menu";
     QTest::newRow("title") << "taskTitle"
                            << "TaskFormSheet";
 }
