@@ -6,8 +6,8 @@
 #include "core/providers/home_navigation.h"
 #include "core/repos/repos.h"
 #include "features/tasks/task_filter_controller.h"
-#include "features/tasks/task_tile.h"
-#include "features/tasks/tasks_screen.h"
+#include "features/tasks/task_tile_presenter.h"
+#include "features/tasks/tasks_screen_presenter.h"
 #include "features/tasks/time_entry_sums.h"
 #include "features/timer/timer_controller.h"
 #include "support/fake_local_notifications.h"
@@ -48,7 +48,7 @@ QString uuid(int kind, int i) {
 // One store for the whole run: filling it is what takes long.
 struct World {
     StoreFixture store;
-    std::unique_ptr<TasksScreenController> screen;
+    std::unique_ptr<TasksScreenPresenter> screen;
 
     World() {
         store.open();
@@ -87,7 +87,7 @@ struct World {
             LocalStore::put(u"time_entries"_qs, e.uuid, e.toMap());
         }
         reloadAllRepos();
-        screen = std::make_unique<TasksScreenController>();
+        screen = std::make_unique<TasksScreenPresenter>();
     }
 };
 
@@ -192,9 +192,9 @@ BENCHMARK(BM_SumsOneEntryChange)->Unit(benchmark::kMicrosecond);
 // 50 cards built, a timer on one of them: each beat re-derives that card only.
 void BM_TimerBeatWithFiftyCards(benchmark::State& state) {
     world();
-    std::vector<std::unique_ptr<TaskTile>> tiles;
+    std::vector<std::unique_ptr<TaskTilePresenter>> tiles;
     for (int i = 0; i < 50; ++i) {
-        tiles.push_back(std::make_unique<TaskTile>());
+        tiles.push_back(std::make_unique<TaskTilePresenter>());
         tiles.back()->setUuid(uuid(3, i * 4));  // todo tasks
     }
     waitForTask(timerProvider().start(uuid(1, 0), uuid(3, 0)));

@@ -2,7 +2,7 @@
 #include "features/calendar/calendar_presenter.h"
 #include "features/projects/project_detail_presenter.h"
 #include "features/tasks/task_form_controller.h"
-#include "features/tasks/tasks_screen.h"
+#include "features/tasks/tasks_screen_presenter.h"
 #include "support/store_fixture.h"
 #include "support/view_test.h"
 
@@ -29,7 +29,7 @@ QVariantMap requiredProperties(const QString& file) {
         {QStringLiteral("StartupError.qml"),
          {{QStringLiteral("errorText"), QStringLiteral("error")}}},
         {QStringLiteral("TaskExportSheet.qml"),
-         {{QStringLiteral("screenController"), QVariant::fromValue(new TasksScreenController)}}},
+         {{QStringLiteral("screenController"), QVariant::fromValue(new TasksScreenPresenter)}}},
         {QStringLiteral("TaskOverview.qml"),
          {{QStringLiteral("form"), QVariant::fromValue(new TaskFormController)}}},
         {QStringLiteral("ProjectMilestonesTab.qml"), {{QStringLiteral("page"), pageItem()}}},

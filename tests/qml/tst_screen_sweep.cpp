@@ -147,7 +147,7 @@ void TestScreenSweep::sweepDashboard() {
                                    QStringLiteral("false"));
             QObject *home = nullptr;
             for (QObject *o : item(QStringLiteral("homeShell"))->findChildren<QObject *>()) {
-                if (o->inherits("HomeShellController")) home = o;
+                if (o->inherits("HomeShellPresenter")) home = o;
             }
             if (home)
                 QMetaObject::invokeMethod(home, "questionDue");

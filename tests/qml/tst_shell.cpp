@@ -13,7 +13,7 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/popup_registry.h"
 #include "core/widgets/snack_host.h"
-#include "features/shell/home_shell.h"
+#include "features/shell/home_shell_presenter.h"
 #include "features/tasks/task_filter_controller.h"
 #include "features/timer/timer_controller.h"
 #include "support/fake_local_notifications.h"
@@ -54,7 +54,8 @@ class TestShell : public ViewTest {
     void searchShortcutFocusesTheShownTabsField_data();
     void searchShortcutFocusesTheShownTabsField();
     void viewsShareTheAppsStateHolders();
-    void theShellHoldsItsWindowsToastHost();
+    void theShellShowsWhatItsControllerAndTheTimerReport_data();
+    void theShellShowsWhatItsControllerAndTheTimerReport();
     void toastsStayBesideTheRail_data();
     void toastsStayBesideTheRail();
     void toastsKeepToThePageBodysWidth_data();
@@ -402,14 +403,31 @@ void TestShell::viewsShareTheAppsStateHolders() {
     }
 }
 
-// Handed over once the shell has its window: before that it has no layer.
-void TestShell::theShellHoldsItsWindowsToastHost() {
+void TestShell::theShellShowsWhatItsControllerAndTheTimerReport_data() {
+    QTest::addColumn<bool>("fromTimer");
+    QTest::addColumn<QString>("key");
+    QTest::newRow("reminders denied") << false << "settings.reminders_denied";
+    // The stop sheet has closed when its stop fails: the shell speaks for it.
+    QTest::newRow("timer stop failed") << true << "common.error_failed";
+}
+
+void TestShell::theShellShowsWhatItsControllerAndTheTimerReport() {
+    QFETCH(bool, fromTimer);
+    QFETCH(QString, key);
     mount();
     QQuickItem *shell = findAny(m_window->contentItem(), QStringLiteral("homeShell"));
     QVERIFY(shell);
-    auto *controller = shell->findChild<HomeShellController *>();
+    auto *controller = shell->findChild<HomeShellPresenter *>();
     QVERIFY(controller);
-    QTRY_VERIFY(controller->toastHost());
+    if (fromTimer)
+        emit timerProvider().failed(key);
+    else
+        emit controller->failed(key);
+    QTRY_VERIFY(snackHostProvider().isShown());
+    QCOMPARE(snackHostProvider().message(), localizationProvider().t(key));
+    // As a sheet's own toast: below the shell's chrome.
+    if (fromTimer) QVERIFY(!snackHostProvider().aboveChrome());
+    snackHostProvider().dismiss(snackHostProvider().toastId());
 }
 
 void TestShell::toastsStayBesideTheRail_data() {

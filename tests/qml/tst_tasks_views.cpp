@@ -1,6 +1,6 @@
 // The tasks tab in the running app: its empty state, dragging cards across
 // the board in en and fa with the edge scroll, a card held still while the
-// board scrolls under it, and swiping a card away.
+// board scrolls under it, a tap on a board card, and swiping a card away.
 #include "core/l10n/localization.h"
 #include "core/providers/home_navigation.h"
 #include "core/repos/repos.h"
@@ -12,6 +12,7 @@
 #include <QQuickWindow>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -60,6 +61,8 @@ class TestTasksViews : public ViewTest {
     void holdingACardNearTheRightEdgeScrollsTowardIt();
     void aCardHeldStillWhileTheBoardScrollsLandsOnTheColumnUnderIt_data();
     void aCardHeldStillWhileTheBoardScrollsLandsOnTheColumnUnderIt();
+    void aTapOnABoardCardReachesWhatLiesUnderIt_data();
+    void aTapOnABoardCardReachesWhatLiesUnderIt();
     void aSwipedCardAsksThenDeletesWithUndo();
     void aCardsTitleStandsAtTheCardsStart_data();
     void aCardsTitleStandsAtTheCardsStart();
@@ -281,6 +284,49 @@ void TestTasksViews::aCardHeldStillWhileTheBoardScrollsLandsOnTheColumnUnderIt()
     QVERIFY(under != passedOver);
     QTest::mouseRelease(m_window, Qt::LeftButton, {}, edge);
     QTRY_COMPARE(int(tasksRepoProvider().byUuid(uuidOf(from))->status), under);
+    QVERIFY(!item("boardLifted"));
+}
+
+void TestTasksViews::aTapOnABoardCardReachesWhatLiesUnderIt_data() {
+    QTest::addColumn<QString>("target");
+    // "done": the task is done; otherwise the QML type that opens.
+    QTest::addColumn<QString>("outcome");
+    QTest::newRow("done box") << "taskDone"
+                              << "done";
+    QTest::newRow("title") << "taskTitle"
+                           << "TaskFormSheet";
+}
+
+// The board's hold area lies over every card: a plain tap still reaches the
+// card's own control under the finger.
+void TestTasksViews::aTapOnABoardCardReachesWhatLiesUnderIt() {
+    QFETCH(QString, target);
+    QFETCH(QString, outcome);
+    mount(QStringLiteral("en"));
+    givenTask(1, TaskStatus::todo, QStringLiteral("Banner"));
+    tasksViewProvider().setView(TasksView::Board);
+    QString error;
+    m_window = m_view->mount(QSize(900, 800), &error);
+    QVERIFY2(m_window, qPrintable(error));
+    homeTabProvider().setTab(2);
+    QTRY_VERIFY(item("boardColumn0"));
+    QQuickItem *card = findVisible(item("boardColumn0"), "task-" + uuidOf(1));
+    QVERIFY(card);
+    QQuickItem *under = findVisible(card, target);
+    QVERIFY(under);
+    QTest::mouseClick(m_window, Qt::LeftButton, {}, centre(under));
+    if (outcome == u"done") {
+        QTRY_COMPARE(tasksRepoProvider().byUuid(uuidOf(1))->status, TaskStatus::done);
+        return;
+    }
+    const auto opened = [this, &outcome] {
+        const auto objects = m_window->findChildren<QObject *>();
+        return std::any_of(objects.cbegin(), objects.cend(), [&outcome](const QObject *o) {
+            return isOfQmlType(o, outcome) && o->property("visible").toBool();
+        });
+    };
+    QTRY_VERIFY(opened());
+    QCOMPARE(tasksRepoProvider().byUuid(uuidOf(1))->status, TaskStatus::todo);
     QVERIFY(!item("boardLifted"));
 }
 

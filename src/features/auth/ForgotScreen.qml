@@ -16,12 +16,12 @@ Page {
         onBack: page.StackView.view && page.StackView.view.pop()
     }
 
-    ForgotScreenState {
+    ForgotScreenPresenter {
         id: screen
-        // Lifted: the toast lands over the home shell, which replaces this page.
-        toastHost: Ui.captureSnackHost(page, true)
         onResetDone: page.StackView.view && page.StackView.view.pop(null)
     }
+    // Lifted: the toast lands over the home shell, which replaces this page.
+    ReportToasts { source: screen; aboveChrome: true }
 
     AuthForm {
         anchors.fill: parent

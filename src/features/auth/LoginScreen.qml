@@ -11,7 +11,7 @@ Page {
     objectName: "loginScreen"
     background: Rectangle { color: AppTheme.surface }
 
-    LoginScreenState {
+    LoginScreenPresenter {
         id: login
         onVerifyRequested: email => root.ApplicationWindow.window.pushPage(root.verifyPage, {email: email, resendOnOpen: true})
         onTwoFactorRequested: (email, password) => root.ApplicationWindow.window.pushPage(root.twoFactorPage, {email: email, password: password})

@@ -15,7 +15,7 @@ Page {
         onBack: page.StackView.view && page.StackView.view.pop()
     }
 
-    RegisterScreenState {
+    RegisterScreenPresenter {
         id: form
         onRegistered: email => page.StackView.view && page.StackView.view.replace(page.verifyPage, {email: email, resendOnOpen: false})
     }

@@ -17,7 +17,7 @@ Page {
         onBack: page.StackView.view && page.StackView.view.pop()
     }
 
-    TwoFactorScreenState {
+    TwoFactorScreenPresenter {
         id: screen
         email: page.email
         password: page.password

@@ -17,7 +17,7 @@ Page {
         onBack: page.StackView.view && page.StackView.view.pop()
     }
 
-    VerifyScreenState {
+    VerifyScreenPresenter {
         id: screen
         email: page.email
         resendOnOpen: page.resendOnOpen

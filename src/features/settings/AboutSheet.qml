@@ -11,7 +11,7 @@ AppSheet {
 
     title: Localization.t("settings.about_developer")
 
-    SettingsScreenController { id: about }
+    SettingsScreenPresenter { id: about }
 
     Rectangle {
         Layout.alignment: Qt.AlignHCenter

@@ -7,7 +7,7 @@ import Korvalt
 // The account deletion: the password and the typed confirmation phrase.
 AppSheet {
     id: sheet
-    property ProfileScreenController profile
+    property ProfileScreenPresenter profile
     property string phrase
     readonly property bool busy: profile ? profile.deleteBusy : false
     title: Localization.t("settings.delete_account")

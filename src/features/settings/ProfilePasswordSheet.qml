@@ -7,7 +7,7 @@ import Korvalt
 // The password change: the current password and the new one.
 AppSheet {
     id: sheet
-    property ProfileScreenController profile
+    property ProfileScreenPresenter profile
     readonly property bool busy: profile ? profile.passwordBusy : false
     title: Localization.t("settings.change_password")
 

@@ -11,9 +11,10 @@ Page {
     objectName: "profileScreen"
     title: Localization.t("settings.edit_profile")
 
-    ProfileScreenController {
+    ProfileScreenPresenter {
         id: controller
-        toastHost: Ui.captureSnackHost(page)
+        onDone: key => Ui.showSnack(page, Localization.t(key))
+        onFailed: (key, args) => Ui.showSnack(page, Localization.t(key, args))
         // The banner brings itself into view afterwards; the focus waits in
         // the field to correct.
         onErrorChanged: {

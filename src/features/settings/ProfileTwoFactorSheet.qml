@@ -7,7 +7,7 @@ import Korvalt
 // Switching the second factor on or off, confirmed with the password.
 AppSheet {
     id: sheet
-    property ProfileScreenController profile
+    property ProfileScreenPresenter profile
     property bool enabling: true
     readonly property bool busy: profile ? profile.twoFactorBusy : false
     title: Localization.t(enabling ? "settings.two_factor_enable" : "settings.two_factor_disable")

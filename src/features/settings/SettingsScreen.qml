@@ -10,9 +10,10 @@ Item {
     id: root
     objectName: "settingsScreen"
 
-    SettingsScreenController {
+    SettingsScreenPresenter {
         id: settings
-        toastHost: Ui.captureSnackHost(root)
+        onNotice: (message, duration) => Ui.showSnack(root, message, {duration: duration})
+        onDeniedNotice: (message, actionLabel, duration) => Ui.showSnack(root, message, {actionLabel: actionLabel, duration: duration, onAction: () => settings.openSystemSettings()})
     }
     AppLockSettingsOpener {
         id: lockOpener

@@ -16,7 +16,7 @@ Rectangle {
     border.color: AppTheme.hairline
     border.width: 1
 
-    StorageCardController { id: storage }
+    StorageCardPresenter { id: storage }
 
     ColumnLayout {
         id: column
@@ -48,13 +48,13 @@ Rectangle {
             objectName: "storageLoading"
             Layout.fillWidth: true
             implicitHeight: 8
-            visible: storage.status === StorageCardController.Loading
+            visible: storage.status === StorageCardPresenter.Loading
             indeterminate: true
         }
         Text {
             objectName: "storageError"
             Layout.fillWidth: true
-            visible: storage.status === StorageCardController.Failed
+            visible: storage.status === StorageCardPresenter.Failed
             text: Localization.t("common.error_network")
             font: AppTheme.bodySmall
             color: AppTheme.onSurfaceVariant
@@ -64,7 +64,7 @@ Rectangle {
         Text {
             objectName: "storageUsage"
             Layout.fillWidth: true
-            visible: storage.status === StorageCardController.Ready
+            visible: storage.status === StorageCardPresenter.Ready
             text: storage.usageText
             font: AppTheme.bodyMedium
             color: AppTheme.onSurface
@@ -74,7 +74,7 @@ Rectangle {
             objectName: "storageBar"
             Layout.fillWidth: true
             implicitHeight: 8
-            visible: storage.status === StorageCardController.Ready && !storage.unlimited
+            visible: storage.status === StorageCardPresenter.Ready && !storage.unlimited
             radius: 4
             color: AppTheme.alpha(AppTheme.onSurface, 10)
             Rectangle {
@@ -89,7 +89,7 @@ Rectangle {
         Text {
             objectName: "storageHint"
             Layout.fillWidth: true
-            visible: storage.status === StorageCardController.Ready
+            visible: storage.status === StorageCardPresenter.Ready
             text: storage.hintText
             font: AppTheme.bodySmall
             color: AppTheme.onSurfaceVariant

@@ -23,14 +23,17 @@ Page {
     focus: true
     background: Rectangle { color: AppTheme.surface }
 
-    HomeShellController {
+    HomeShellPresenter {
         id: home
-        toastHost: Ui.captureSnackHost(shell)
         onQuestionDue: {
             if (home.takeReminderQuestion(shell.StackView.view ? shell.StackView.view.depth <= 1 : true))
                 Ui.showAppSheet(shell, reminderPrompt, {}, yes => home.remindersAnswered(yes === true))
         }
     }
+
+    ReportToasts { source: home }
+    // A stop or discard from the timer's sheet fails after the sheet closed.
+    ReportToasts { source: TimerController; aboveChrome: false }
 
     Component { id: reminderPrompt; ReminderPromptSheet {} }
 
@@ -45,7 +48,7 @@ Page {
     function newTask() { TaskSheets.showTaskForm(shell, {}) }
     function toggleTimer() { if (home.toggleTimer()) TaskSheets.showStartTimerSheet(shell, {}) }
     function back() {
-        if (home.onBack() === HomeShellController.AskExit)
+        if (home.onBack() === HomeShellPresenter.AskExit)
             Ui.confirm(shell, home.exitMessage(), {}, ok => home.exitAnswered(ok))
     }
 

@@ -46,11 +46,12 @@ AppSheet {
         }
     }
 
-    NewTicketSheetController {
+    NewTicketFormController {
         id: form
-        toastHost: Ui.captureSnackHost(sheet)
         onCreated: ticketId => Ui.closeSheet(sheet, ticketId)
+        onImageRefused: message => Ui.showSnack(sheet, message)
     }
+    ReportToasts { source: form }
     Binding {
         target: form
         property: "message"

@@ -9,7 +9,7 @@ import Korvalt
 AppDialog {
     id: dialog
 
-    property TicketThreadController controller
+    property TicketThreadPresenter controller
     property var attachmentId
     property string name
     property alias bytes: picture.bytes

@@ -18,10 +18,10 @@ Page {
     title: controller.title
     StackView.onRemoved: page.closed()
 
-    TicketThreadController {
+    TicketThreadPresenter {
         id: controller
-        toastHost: Ui.captureSnackHost(page)
         ticketId: page.ticketId
+        onImageRefused: message => Ui.showSnack(page, message)
         onScrollToEnd: {
             page.endPending = true
             if (page.Window.window)
@@ -32,6 +32,7 @@ Page {
                                                               bytes: controller.attachmentBytes(id)})
     }
 
+    ReportToasts { source: controller }
     Component { id: attachmentDialog; TicketAttachmentDialog {} }
 
     // The end is reached only once the new rows have been laid out.
@@ -86,7 +87,7 @@ Page {
         EmptyState {
             objectName: "ticketLoadFailed"
             anchors.fill: parent
-            visible: controller.failed
+            visible: controller.loadFailed
             icon: "wifi_off"
             title: Localization.t("support.load_failed")
             subtitle: Localization.t("support.load_failed_sub")

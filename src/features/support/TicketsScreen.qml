@@ -11,9 +11,8 @@ Page {
     objectName: "ticketsScreen"
     title: Localization.t("support.title")
 
-    TicketsScreenController {
+    TicketsScreenPresenter {
         id: tickets
-        toastHost: Ui.captureSnackHost(page)
         onOpenThreadRequested: ticketId => page.openThread(ticketId)
     }
 
@@ -60,7 +59,7 @@ Page {
         EmptyState {
             objectName: "ticketsFailed"
             anchors.fill: parent
-            visible: tickets.state === TicketsScreenController.Failed
+            visible: tickets.state === TicketsScreenPresenter.Failed
             icon: "wifi_off"
             title: Localization.t("support.load_failed")
             subtitle: Localization.t("support.load_failed_sub")
@@ -71,13 +70,13 @@ Page {
         BusyIndicator {
             objectName: "ticketsLoading"
             anchors.centerIn: parent
-            visible: tickets.state === TicketsScreenController.Loading
+            visible: tickets.state === TicketsScreenPresenter.Loading
             running: visible
         }
         EmptyState {
             objectName: "ticketsEmpty"
             anchors.fill: parent
-            visible: tickets.state === TicketsScreenController.Empty
+            visible: tickets.state === TicketsScreenPresenter.Empty
             icon: "support_agent"
             title: Localization.t("support.empty")
             subtitle: Localization.t("support.empty_sub")
@@ -91,7 +90,7 @@ Page {
             anchors.fill: parent
             anchors.leftMargin: 16
             anchors.rightMargin: 16
-            visible: tickets.state === TicketsScreenController.List
+            visible: tickets.state === TicketsScreenPresenter.List
             topMargin: 12
             // Room for the floating button under the last card.
             bottomMargin: 96

@@ -99,8 +99,8 @@ void PendingImageList::clear() {
     reset({});
 }
 
-QCoro::Task<void> addPendingImage(PendingImageList *images, std::optional<SnackHandle> host) {
-    if (!images || !images->canAdd()) co_return;
+QCoro::Task<std::optional<QString>> addPendingImage(PendingImageList *images) {
+    if (!images || !images->canAdd()) co_return std::nullopt;
     QPointer<PendingImageList> list(images);
     std::optional<PendingImage> picked;
     QString failure;
@@ -111,9 +111,10 @@ QCoro::Task<void> addPendingImage(PendingImageList *images, std::optional<SnackH
     } catch (...) {
         failure = Localization::text("common.error_failed");
     }
-    if (!list) co_return;
+    if (!list) co_return std::nullopt;
     if (picked) list->append(std::move(*picked));
-    if (!failure.isEmpty() && host) host->show(failure);
+    if (failure.isEmpty()) co_return std::nullopt;
+    co_return failure;
 }
 
 SupportStyle *SupportStyle::create(QQmlEngine *, QJSEngine *) {

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "core/models/row_list_model.h"
-#include "core/widgets/snack_host.h"
 #include "features/support/tickets_api.h"
 
 #include <QtQml/qqmlregistration.h>
@@ -79,10 +78,10 @@ class PendingImageList : public RowListModel {
 };
 
 // What "attach image" does in the new-ticket sheet and the reply composer:
-// nothing with three pending; otherwise the picked image is appended, and a
-// refused file's message is shown as a toast through host. Nothing happens
-// once images (and so its screen) is gone.
-QCoro::Task<void> addPendingImage(PendingImageList *images, std::optional<SnackHandle> host);
+// nothing with three pending; otherwise the picked image is appended. Gives
+// a refused file's message for the screen's toast; nothing once images (and
+// so its screen) is gone.
+QCoro::Task<std::optional<QString>> addPendingImage(PendingImageList *images);
 
 // The ticket labels and colours for the views.
 class SupportStyle : public QObject {

@@ -17,11 +17,13 @@ ItemDelegate {
     signal deleteRequested()
 
     padding: 6
-    onClicked: tileState.isImage ? preview.open() : tileState.save(tile)
+    onClicked: tileState.isImage ? preview.open() : tileState.save()
 
-    AttachmentTileController {
+    AttachmentTilePresenter {
         id: tileState
         attachment: tile.attachment
+        onFailed: key => Ui.showSnack(tile, tileState.toastText(key))
+        onDone: key => Ui.showSnack(tile, tileState.toastText(key))
     }
 
     contentItem: RowLayout {
@@ -92,7 +94,7 @@ ItemDelegate {
             enabled: !tileState.saving
             iconName: tileState.saving ? "" : "download"
             tip: Localization.t("tasks.attachment_save")
-            onClicked: tileState.save(tile)
+            onClicked: tileState.save()
             BusyIndicator {
                 objectName: "attachmentSaving"
                 anchors.centerIn: parent

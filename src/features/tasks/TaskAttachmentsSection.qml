@@ -21,6 +21,7 @@ ColumnLayout {
         uuid: section.uuid
         attachments: section.attachments
         onChanged: list => section.changed(list)
+        onFailed: key => Ui.showSnack(section, presenter.toastText(key))
     }
 
     FieldLabel { text: Localization.t("tasks.attachments") }
@@ -40,7 +41,7 @@ ColumnLayout {
         enabled: !presenter.busy
         iconName: presenter.busy ? "" : "attach_file"
         text: Localization.t(presenter.busy ? "tasks.attachment_uploading" : "tasks.add_file")
-        onClicked: presenter.pick(section)
+        onClicked: presenter.pick()
         BusyIndicator {
             anchors.verticalCenter: parent.verticalCenter
             x: 14

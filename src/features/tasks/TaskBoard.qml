@@ -12,7 +12,7 @@ import Korvalt
 Item {
     id: board
 
-    property TasksScreenController screen
+    property TasksScreenPresenter screen
     property string dragUuid: ""
     property point pointer
     readonly property bool dragging: dragUuid !== ""
@@ -96,6 +96,7 @@ Item {
                             width: parent.width
                             uuid: slot.uuid
                             swipeToDelete: false
+                            routedTaps: true
                             opacity: board.dragUuid === slot.uuid ? 0.35 : 1
                         }
 
@@ -106,7 +107,9 @@ Item {
                             anchors.fill: parent
                             pressAndHoldInterval: 500
                             preventStealing: board.dragUuid === slot.uuid
-                            onClicked: mouse => card.tapAt(mouse.x, mouse.y)
+                            // A tap goes on to the card's own areas below.
+                            propagateComposedEvents: true
+                            onClicked: mouse => mouse.accepted = false
                             onPressAndHold: mouse => {
                                 const at = slot.mapToItem(board, 0, 0)
                                 lifted.x = at.x + (slot.width - lifted.width) / 2
@@ -176,6 +179,6 @@ Item {
         const status = statusUnderCard(lifted.x, lifted.y, columns.contentX)
         const uuid = dragUuid
         dragUuid = ""
-        if (dropIt && status >= 0) screen.dropTask(board, uuid, status)
+        if (dropIt && status >= 0) screen.dropTask(uuid, status)
     }
 }

@@ -10,9 +10,10 @@ FilterCard {
     objectName: "taskFilterBar"
 
     TaskFilterBarPresenter { id: bar }
+    ReportToasts { source: bar }
 
     activeCount: bar.activeCount
-    onClear: bar.clear(root)
+    onClear: bar.clear()
 
     FieldLabel { text: Localization.t("reports.period") }
     Flow {
@@ -29,7 +30,7 @@ FilterCard {
                 focusPolicy: Qt.StrongFocus
                 text: modelData
                 highlighted: index === bar.period
-                onClicked: bar.choosePeriod(root, index)
+                onClicked: bar.choosePeriod(index)
             }
         }
     }
@@ -44,7 +45,7 @@ FilterCard {
             Layout.preferredWidth: 1
             iconName: "calendar_today"
             text: bar.customStartText
-            onClicked: Ui.pickDate(root, bar.customStart, date => { if (date !== undefined) bar.chooseCustomStart(root, date) })
+            onClicked: Ui.pickDate(root, bar.customStart, date => { if (date !== undefined) bar.chooseCustomStart(date) })
         }
         OutlinedButton {
             objectName: "taskCustomEnd"
@@ -52,7 +53,7 @@ FilterCard {
             Layout.preferredWidth: 1
             iconName: "calendar_today"
             text: bar.customEndText
-            onClicked: Ui.pickDate(root, bar.customEnd, date => { if (date !== undefined) bar.chooseCustomEnd(root, date) })
+            onClicked: Ui.pickDate(root, bar.customEnd, date => { if (date !== undefined) bar.chooseCustomEnd(date) })
         }
     }
 
@@ -71,7 +72,7 @@ FilterCard {
         title: Localization.t("reports.client")
         options: bar.clientOptions
         value: bar.client
-        onPicked: value => bar.chooseClient(root, value)
+        onPicked: value => bar.chooseClient(value)
     }
 
     FieldLabel { text: Localization.t("reports.project") }
@@ -81,6 +82,6 @@ FilterCard {
         title: Localization.t("reports.project")
         options: bar.projectOptions
         value: bar.project
-        onPicked: value => bar.chooseProject(root, value)
+        onPicked: value => bar.chooseProject(value)
     }
 }

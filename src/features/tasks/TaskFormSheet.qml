@@ -31,9 +31,9 @@ AppSheet {
 
     TaskFormController {
         id: form
-        toastHost: Ui.captureSnackHost(sheet)
         onCloseRequested: Ui.closeSheet(sheet, form.taskUuid)
     }
+    ReportToasts { source: form }
 
     Component.onCompleted: {
         form.open(existingUuid, presetProjectUuid, presetDueAt)

@@ -15,10 +15,14 @@ SwipeDelegate {
     property string uuid
     property bool raised: false
     property bool swipeToDelete: true
+    // On the board a hold area lies over the card and hands its taps down to
+    // the areas below (propagateComposedEvents): these listen only then.
+    property bool routedTaps: false
 
     readonly property alias tile: card
 
-    TaskTile { id: card; uuid: root.uuid }
+    TaskTilePresenter { id: card; uuid: root.uuid }
+    ReportToasts { source: card }
 
     padding: 0
     focusPolicy: Qt.StrongFocus
@@ -38,19 +42,12 @@ SwipeDelegate {
         })
     }
 
-    // Routes a tap the board's hold area took to the control under it.
-    function tapAt(x, y) {
-        const hit = (item, then) => {
-            if (!item.visible) return false
-            const p = root.mapToItem(item, x, y)
-            if (!item.contains(p)) return false
-            then()
-            return true
-        }
-        if (hit(doneBox, () => card.setDone(root, !card.done))) return
-        if (hit(statusChip, () => statusChip.openMenu())) return
-        if (hit(timerButton, () => timerButton.clicked())) return
-        root.clicked()
+    // A routed tap on no control below opens the task, as a plain tap does.
+    MouseArea {
+        z: -1
+        anchors.fill: parent
+        enabled: root.routedTaps
+        onClicked: root.clicked()
     }
 
     Component {
@@ -91,8 +88,8 @@ SwipeDelegate {
             focusPolicy: Qt.StrongFocus
             checkable: true
             checked: card.done
-            onToggled: card.setDone(root, checked)
-            Keys.onReturnPressed: card.setDone(root, !card.done)
+            onToggled: card.setDone(checked)
+            Keys.onReturnPressed: card.toggleDone()
             background: Rectangle {
                 radius: 13
                 color: card.done ? TaskLabels.statusColor(3) : "transparent"
@@ -105,6 +102,11 @@ SwipeDelegate {
                 size: 18
                 visible: card.done
                 color: "white"
+            }
+            MouseArea {
+                anchors.fill: parent
+                enabled: root.routedTaps
+                onClicked: card.toggleDone()
             }
         }
 
@@ -143,7 +145,12 @@ SwipeDelegate {
                 StatusMenu {
                     id: statusChip
                     status: card.status
-                    onChosen: s => card.chooseStatus(root, s)
+                    onChosen: s => card.chooseStatus(s)
+                    MouseArea {
+                        anchors.fill: parent
+                        enabled: root.routedTaps
+                        onClicked: statusChip.openMenu()
+                    }
                 }
                 SmallText {
                     visible: card.projectTitle !== ""
@@ -208,6 +215,11 @@ SwipeDelegate {
             tip: Localization.t(card.button === 2 ? "timer.stop" : "timer.start")
             onClicked: card.button === 2 ? TaskSheets.showStopTimerSheet(root)
                                          : TaskSheets.showStartTimerSheet(root, {taskUuid: root.uuid, presetProjectUuid: card.projectUuid})
+            MouseArea {
+                anchors.fill: parent
+                enabled: root.routedTaps
+                onClicked: timerButton.clicked()
+            }
         }
     }
 

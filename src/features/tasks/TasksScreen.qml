@@ -10,14 +10,15 @@ Item {
     id: screen
     objectName: "tasksScreen"
 
-    TasksScreenController {
+    TasksScreenPresenter {
         id: tasks
         primary: AppTheme.primary
     }
+    ReportToasts { source: tasks }
 
-    readonly property bool hasTasks: tasks.body !== TasksScreenController.Empty
-    readonly property bool showsBar: tasks.body === TasksScreenController.NoFilterMatch
-                                     || tasks.body === TasksScreenController.Content
+    readonly property bool hasTasks: tasks.body !== TasksScreenPresenter.Empty
+    readonly property bool showsBar: tasks.body === TasksScreenPresenter.NoFilterMatch
+                                     || tasks.body === TasksScreenPresenter.Content
 
     Connections {
         target: SearchFocusRequest
@@ -79,14 +80,14 @@ Item {
             PdfExportButton {
                 objectName: "tasksExport"
                 onPressed: Ui.showAppSheet(screen, exportSheet, {screenController: tasks}, format => {
-                    if (format === ExportFormat.Pdf || format === ExportFormat.Csv) tasks.exportListed(screen, format)
+                    if (format === ExportFormat.Pdf || format === ExportFormat.Csv) tasks.exportListed(format)
                 })
             }
         }
 
         EmptyState {
             objectName: "tasksNoSearchMatch"
-            visible: tasks.body === TasksScreenController.NoSearchMatch
+            visible: tasks.body === TasksScreenPresenter.NoSearchMatch
             Layout.fillWidth: true
             Layout.fillHeight: true
             icon: "search_off"
@@ -106,7 +107,7 @@ Item {
 
         EmptyState {
             objectName: "tasksNoFilterMatch"
-            visible: tasks.body === TasksScreenController.NoFilterMatch
+            visible: tasks.body === TasksScreenPresenter.NoFilterMatch
             Layout.fillWidth: true
             Layout.fillHeight: true
             icon: "filter_alt_off"
@@ -117,7 +118,7 @@ Item {
         }
 
         StackLayout {
-            visible: tasks.body === TasksScreenController.Content
+            visible: tasks.body === TasksScreenPresenter.Content
             Layout.fillWidth: true
             Layout.fillHeight: true
             currentIndex: tasks.view

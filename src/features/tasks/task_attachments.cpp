@@ -13,6 +13,31 @@
 
 #include <memory>
 
+namespace {
+
+constexpr const char *kFailedKey = "tasks.attachment_failed";
+
+// The toast's key for a refused or failed file, as attachmentErrorMessage words it.
+const char *errorKey(AttachmentError error) {
+    switch (error) {
+        case AttachmentError::tooLarge:
+            return "tasks.attachment_too_large";
+        case AttachmentError::storageFull:
+            return "tasks.attachment_storage_full";
+        case AttachmentError::blockedType:
+            return "tasks.attachment_type_blocked";
+        case AttachmentError::pickFailed:
+            return "tasks.attachment_pick_failed";
+        case AttachmentError::serverUnavailable:
+            return "tasks.attachment_server_unavailable";
+        case AttachmentError::network:
+            break;
+    }
+    return kFailedKey;
+}
+
+}  // namespace
+
 void AttachmentUploads::track(const QString& owner) {
     if (!m_finished.contains(owner)) m_finished.insert(owner, {});
 }
@@ -61,25 +86,22 @@ void TaskAttachmentsPresenter::setBusy(bool busy) {
     updateProperty(m_busy, busy, this, &TaskAttachmentsPresenter::busyChanged);
 }
 
-void TaskAttachmentsPresenter::pick(QQuickItem *context) {
+void TaskAttachmentsPresenter::pick() {
     if (m_busy) return;
-    QPointer<QQuickItem> at(context);
-    auto uploading = upload(context, [at]() -> QCoro::Task<std::optional<AttachmentFile>> {
-        auto picking = pickAttachment(at.data());
+    auto uploading = upload([]() -> QCoro::Task<std::optional<AttachmentFile>> {
+        auto picking = pickAttachment(nullptr);
         co_return co_await std::move(picking);
     });
     ScreenCall::start(this, std::move(uploading), "task attachment upload");
 }
 
-QCoro::Task<void> TaskAttachmentsPresenter::upload(const QQuickItem *context,
-                                                   AttachmentService::Pick pick) {
-    const auto host = SnackHost::capture(context);
+QCoro::Task<void> TaskAttachmentsPresenter::upload(AttachmentService::Pick pick) {
     QPointer<TaskAttachmentsPresenter> self(this);
     const QString owner = m_uuid;
     auto& uploads = attachmentUploadsProvider();
     bool began = false;
     std::optional<TaskAttachment> uploaded;
-    std::optional<QString> failure;
+    const char *failure = nullptr;
     try {
         // Built before the await: this compiler mishandles temporaries inside co_await.
         std::function<void()> onUploading = [self, owner, &uploads, &began] {
@@ -91,24 +113,29 @@ QCoro::Task<void> TaskAttachmentsPresenter::upload(const QQuickItem *context,
                                                                    std::move(onUploading));
         uploaded = co_await std::move(uploading);
     } catch (const AttachmentException& e) {
-        failure = attachmentErrorMessage(e.error());
+        failure = errorKey(e.error());
         qCDebug(lcAttachments).noquote() << "task attachment upload failed:" << e.what();
     } catch (const std::exception& e) {
-        failure = Localization::text("tasks.attachment_failed");
+        failure = kFailedKey;
         qCDebug(lcAttachments).noquote() << "task attachment upload failed:" << e.what();
     } catch (...) {
-        failure = Localization::text("tasks.attachment_failed");
+        failure = kFailedKey;
         qCDebug(lcAttachments).noquote() << "task attachment upload failed: unknown error";
     }
     if (began) uploads.end(owner, uploaded);
     if (!self) co_return;
     setBusy(false);
-    if (failure && host) host->show(*failure);
+    if (failure) emit failed(QString::fromLatin1(failure));
     if (uploaded) {
         QVariantList next = m_attachments;
         next.append(attachmentToMap(*uploaded));
         emit changed(next);
     }
+}
+
+QString TaskAttachmentsPresenter::toastText(const QString& key) {
+    // Only the too-large message names the limit; the others ignore it.
+    return Localization::text(key, {{QStringLiteral("mb"), QStringLiteral("10")}});
 }
 
 void TaskAttachmentsPresenter::remove(const QString& uuid) {
@@ -118,9 +145,9 @@ void TaskAttachmentsPresenter::remove(const QString& uuid) {
     if (next.size() != m_attachments.size()) emit changed(next);
 }
 
-AttachmentTileController::AttachmentTileController(QObject *parent) : QObject(parent) {}
+AttachmentTilePresenter::AttachmentTilePresenter(QObject *parent) : QObject(parent) {}
 
-void AttachmentTileController::setAttachment(const QVariant& value) {
+void AttachmentTilePresenter::setAttachment(const QVariant& value) {
     const TaskAttachment next = attachmentFromMap(value.toMap());
     if (next == m_attachment) return;
     m_attachment = next;
@@ -134,16 +161,16 @@ void AttachmentTileController::setAttachment(const QVariant& value) {
     }
 }
 
-QString AttachmentTileController::name() const {
+QString AttachmentTilePresenter::name() const {
     return AttachmentService::safeFileName(m_attachment.name);
 }
 
-QString AttachmentTileController::sizeText() const {
+QString AttachmentTilePresenter::sizeText() const {
     return AttachmentService::shownSize(m_attachment.size);
 }
 
-QCoro::Task<void> AttachmentTileController::loadImage() {
-    QPointer<AttachmentTileController> self(this);
+QCoro::Task<void> AttachmentTilePresenter::loadImage() {
+    QPointer<AttachmentTilePresenter> self(this);
     QByteArray bytes;
     bool ok = false;
     try {
@@ -159,29 +186,32 @@ QCoro::Task<void> AttachmentTileController::loadImage() {
     emit imageChanged();
 }
 
-void AttachmentTileController::save(QQuickItem *context) {
+void AttachmentTilePresenter::save() {
     if (m_saving) return;
-    ScreenCall::start(this, saveTask(context), "attachment save");
+    ScreenCall::start(this, saveTask(), "attachment save");
 }
 
-QCoro::Task<void> AttachmentTileController::saveTask(const QQuickItem *context) {
-    const auto host = SnackHost::capture(context);
-    QPointer<AttachmentTileController> self(this);
+QCoro::Task<void> AttachmentTilePresenter::saveTask() {
+    QPointer<AttachmentTilePresenter> self(this);
     m_saving = true;
     emit savingChanged();
     const TaskAttachment attachment = m_attachment;
-    std::optional<QString> message;
+    bool saved = false;
+    const char *failure = nullptr;
     try {
         auto saving = attachmentServiceProvider().saveToDevice(attachment);
-        if (co_await std::move(saving)) message = Localization::text("tasks.attachment_saved");
+        saved = co_await std::move(saving);
     } catch (const AttachmentException& e) {
-        message = attachmentErrorMessage(e.error());
+        failure = errorKey(e.error());
     } catch (...) {
         ScreenCall::logFailure("attachment save", std::current_exception());
-        message = Localization::text("tasks.attachment_failed");
+        failure = kFailedKey;
     }
     if (!self) co_return;
     m_saving = false;
     emit savingChanged();
-    if (message && host) host->show(*message);
+    if (failure)
+        emit failed(QString::fromLatin1(failure));
+    else if (saved)
+        emit done(QStringLiteral("tasks.attachment_saved"));
 }

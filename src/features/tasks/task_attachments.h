@@ -10,7 +10,6 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
-#include <QQuickItem>
 #include <QString>
 #include <QVariant>
 
@@ -66,12 +65,15 @@ class TaskAttachmentsPresenter : public QObject {
     void setAttachments(const QVariantList& list);
     [[nodiscard]] bool busy() const { return m_busy; }
 
-    Q_INVOKABLE void pick(QQuickItem *context);
+    Q_INVOKABLE void pick();
     // After the user confirmed: the list without every attachment of uuid.
     Q_INVOKABLE void remove(const QString& uuid);
 
     // Tests run the upload with their own picker.
-    QCoro::Task<void> upload(const QQuickItem *context, AttachmentService::Pick pick);
+    QCoro::Task<void> upload(AttachmentService::Pick pick);
+
+    // The toast of a reported key, with the upload limit it may name.
+    Q_INVOKABLE [[nodiscard]] static QString toastText(const QString& key);
 
   signals:
     void uuidChanged();
@@ -79,6 +81,8 @@ class TaskAttachmentsPresenter : public QObject {
     void busyChanged();
     // A new list for the form.
     void changed(const QVariantList& list);
+    // The translation key of an upload that failed (shown through toastText).
+    void failed(const QString& key);
 
   private:
     void setBusy(bool busy);
@@ -89,7 +93,7 @@ class TaskAttachmentsPresenter : public QObject {
 };
 
 // One file row: its kind, size, thumbnail bytes and saving.
-class AttachmentTileController : public QObject {
+class AttachmentTilePresenter : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QVariant attachment READ attachment WRITE setAttachment NOTIFY attachmentChanged)
@@ -103,7 +107,7 @@ class AttachmentTileController : public QObject {
     Q_PROPERTY(bool saving READ saving NOTIFY savingChanged)
 
   public:
-    explicit AttachmentTileController(QObject *parent = nullptr);
+    explicit AttachmentTilePresenter(QObject *parent = nullptr);
 
     [[nodiscard]] QVariant attachment() const { return attachmentToMap(m_attachment); }
     void setAttachment(const QVariant& value);
@@ -115,16 +119,23 @@ class AttachmentTileController : public QObject {
     [[nodiscard]] QByteArray imageBytes() const { return m_bytes; }
     [[nodiscard]] bool saving() const { return m_saving; }
 
-    Q_INVOKABLE void save(QQuickItem *context);
+    Q_INVOKABLE void save();
+    // As TaskAttachmentsPresenter's.
+    Q_INVOKABLE [[nodiscard]] static QString toastText(const QString& key) {
+        return TaskAttachmentsPresenter::toastText(key);
+    }
 
   signals:
     void attachmentChanged();
     void imageChanged();
     void savingChanged();
+    // Translation keys of how a save went (shown through toastText).
+    void failed(const QString& key);
+    void done(const QString& key);
 
   private:
     QCoro::Task<void> loadImage();
-    QCoro::Task<void> saveTask(const QQuickItem *context);
+    QCoro::Task<void> saveTask();
 
     TaskAttachment m_attachment;
     int m_imageState = 0;

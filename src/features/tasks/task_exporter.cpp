@@ -227,8 +227,8 @@ QList<PdfBlock> TaskExporter::body(const PdfKit& kit) const {
     return blocks;
 }
 
-QCoro::Task<void> exportTasks(const QQuickItem *context, std::vector<TaskItem> listed,
-                              DoneChoice choice, ExportFormat format) {
+QCoro::Task<TaskExportOutcome> exportTasks(std::vector<TaskItem> listed, DoneChoice choice,
+                                           ExportFormat format) {
     const bool fa = localizationProvider().language() == u"fa";
     auto *bar = &toolkitSnackBarProvider();
     if (format == ExportFormat::Pdf) {
@@ -240,9 +240,17 @@ QCoro::Task<void> exportTasks(const QQuickItem *context, std::vector<TaskItem> l
         if (format == ExportFormat::Csv) {
             QList<CsvSection> sections{exporter.csvSection()};
             const QString name = TaskExporter::baseName() + QStringLiteral(".csv");
-            auto saving = exportCsv(context, name, std::move(sections));
-            co_await std::move(saving);
-            co_return;
+            try {
+                auto saving = CsvKit::share(CsvKit::encode(sections), name);
+                const bool saved = co_await std::move(saving);
+                co_return saved ? TaskExportOutcome{.key = "reports.csv_saved"}
+                                : TaskExportOutcome{};
+            } catch (const std::exception& e) {
+                qCDebug(lcExport) << "csv export failed:" << e.what();
+            } catch (...) {
+                qCDebug(lcExport) << "csv export failed";
+            }
+            co_return TaskExportOutcome{.key = "reports.csv_failed", .failed = true};
         }
         auto loading = PdfKit::load(fa);
         const PdfKit kit = co_await std::move(loading);
@@ -257,4 +265,5 @@ QCoro::Task<void> exportTasks(const QQuickItem *context, std::vector<TaskItem> l
         qCDebug(lcExport).noquote() << "tasks PDF export failed: unknown error";
         bar->show(Localization::text("reports.pdf_failed"), ToolkitSnackBar::kLifetime);
     }
+    co_return TaskExportOutcome{};
 }

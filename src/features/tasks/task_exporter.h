@@ -13,7 +13,6 @@
 
 #include <vector>
 
-class QQuickItem;
 class PdfKit;
 
 // Which of the listed tasks the export keeps.
@@ -69,7 +68,15 @@ class TaskExporter {
     QHash<QString, qint64> m_tracked;
 };
 
-// The export itself: CSV through exportCsv, PDF through the kit with the
-// building and failed messages in the toolkit's snack bar. Never throws.
-QCoro::Task<void> exportTasks(const QQuickItem *context, std::vector<TaskItem> listed,
-                              DoneChoice choice, ExportFormat format);
+// What an export leaves for the screen to say: the CSV's "saved" or "failed"
+// translation key, none when the save was cancelled or for a PDF (the
+// toolkit's snack bar speaks for it).
+struct TaskExportOutcome {
+    const char *key = nullptr;
+    bool failed = false;
+};
+
+// The export itself: CSV through the save panel, PDF through the kit with
+// the building and failed messages in the toolkit's snack bar. Never throws.
+QCoro::Task<TaskExportOutcome> exportTasks(std::vector<TaskItem> listed, DoneChoice choice,
+                                           ExportFormat format);

@@ -9,7 +9,6 @@
 #include "features/tasks/task_filter_controller.h"
 
 #include <QPointer>
-#include <QQuickItem>
 #include <QTimer>
 #include <QVariantMap>
 
@@ -144,9 +143,9 @@ int TaskFilterBarPresenter::activeCount() const {
     return filter().activeCount();
 }
 
-void TaskFilterBarPresenter::choosePeriod(QQuickItem *context, int period) {
+void TaskFilterBarPresenter::choosePeriod(int period) {
     runTaskCallNow(
-        context,
+        this,
         [period] {
             if (period < 0 || period > int(TaskPeriod::custom))
                 throw std::invalid_argument("no such period");
@@ -155,34 +154,32 @@ void TaskFilterBarPresenter::choosePeriod(QQuickItem *context, int period) {
         "choosing a task period");
 }
 
-void TaskFilterBarPresenter::chooseCustomStart(QQuickItem *context, const QVariant& date) {
+void TaskFilterBarPresenter::chooseCustomStart(const QVariant& date) {
     runTaskCallNow(
-        context, [date] { taskFilterProvider().setCustomStart(dateOf(date)); },
+        this, [date] { taskFilterProvider().setCustomStart(dateOf(date)); },
         "choosing a start date");
 }
 
-void TaskFilterBarPresenter::chooseCustomEnd(QQuickItem *context, const QVariant& date) {
+void TaskFilterBarPresenter::chooseCustomEnd(const QVariant& date) {
     runTaskCallNow(
-        context, [date] { taskFilterProvider().setCustomEnd(dateOf(date)); },
-        "choosing an end date");
+        this, [date] { taskFilterProvider().setCustomEnd(dateOf(date)); }, "choosing an end date");
 }
 
-void TaskFilterBarPresenter::chooseClient(QQuickItem *context, const QVariant& uuid) {
+void TaskFilterBarPresenter::chooseClient(const QVariant& uuid) {
     runTaskCallNow(
-        context,
+        this,
         [uuid] {
             taskFilterProvider().setClient(chosenUuid(uuid), projectsRepoProvider().items());
         },
         "choosing a client");
 }
 
-void TaskFilterBarPresenter::chooseProject(QQuickItem *context, const QVariant& uuid) {
+void TaskFilterBarPresenter::chooseProject(const QVariant& uuid) {
     runTaskCallNow(
-        context, [uuid] { taskFilterProvider().setProject(chosenUuid(uuid)); },
-        "choosing a project");
+        this, [uuid] { taskFilterProvider().setProject(chosenUuid(uuid)); }, "choosing a project");
 }
 
-void TaskFilterBarPresenter::clear(QQuickItem *context) {
+void TaskFilterBarPresenter::clear() {
     runTaskCallNow(
-        context, [] { taskFilterProvider().clear(); }, "clearing the task filter");
+        this, [] { taskFilterProvider().clear(); }, "clearing the task filter");
 }

@@ -7,8 +7,6 @@
 #include <QVariant>
 #include <QVariantList>
 
-class QQuickItem;
-
 // What the task filter card shows: the effective client and project (a
 // stale id counts as none), the offered options, the active count. A stale
 // id is cleared from the filter one event-loop turn after the bar showed it;
@@ -46,15 +44,17 @@ class TaskFilterBarPresenter : public QObject {
     [[nodiscard]] QVariant project() const;
     [[nodiscard]] int activeCount() const;
 
-    Q_INVOKABLE void choosePeriod(QQuickItem *context, int period);
-    Q_INVOKABLE void chooseCustomStart(QQuickItem *context, const QVariant& date);
-    Q_INVOKABLE void chooseCustomEnd(QQuickItem *context, const QVariant& date);
-    Q_INVOKABLE void chooseClient(QQuickItem *context, const QVariant& uuid);
-    Q_INVOKABLE void chooseProject(QQuickItem *context, const QVariant& uuid);
-    Q_INVOKABLE void clear(QQuickItem *context);
+    Q_INVOKABLE void choosePeriod(int period);
+    Q_INVOKABLE void chooseCustomStart(const QVariant& date);
+    Q_INVOKABLE void chooseCustomEnd(const QVariant& date);
+    Q_INVOKABLE void chooseClient(const QVariant& uuid);
+    Q_INVOKABLE void chooseProject(const QVariant& uuid);
+    Q_INVOKABLE void clear();
 
   signals:
     void changed();
+    // A translation key of a choice that failed.
+    void failed(const QString& key);
 
   private:
     [[nodiscard]] std::optional<QString> effectiveClient() const;

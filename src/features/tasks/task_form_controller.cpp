@@ -6,10 +6,10 @@
 #include "core/timer/running_timer.h"
 #include "core/timer/timer_tick.h"
 #include "core/utils/device_clock.h"
-#include "core/utils/form_failure.h"
 #include "core/utils/formats.h"
 #include "core/utils/logging.h"
 #include "core/utils/property_update.h"
+#include "core/utils/screen_call.h"
 #include "core/widgets/picker_options.h"
 #include "features/tasks/task_attachments.h"
 #include "features/tasks/time_entry_sums.h"
@@ -155,10 +155,6 @@ void TaskFormController::open(const QString& existingUuid, const QString& preset
     emit checklistChanged();
     emit attachmentsChanged();
     emit overdueChanged();
-}
-
-void TaskFormController::setToastHost(QObject *host) {
-    if (m_toastHost.set(host)) emit toastHostChanged();
 }
 
 void TaskFormController::setTitle(const QString& value) {
@@ -385,17 +381,16 @@ void TaskFormController::setAttachments(const QList<TaskAttachment>& list) {
 
 bool TaskFormController::save() {
     if (m_busy || m_saved) return false;
-    const auto host = m_toastHost.orAnyWindow();
     const QString title = m_title.trimmed();
     if (title.isEmpty()) {
         setSelectedTab(0);
-        if (host) host->show(Localization::text("validation.title_required"));
+        emit failed(QStringLiteral("validation.title_required"));
         return false;
     }
     const auto estimate = parseEstimate(m_estimate);
     if (!estimate) {
         setSelectedTab(1);
-        if (host) host->show(Localization::text("validation.estimate_invalid"));
+        emit failed(QStringLiteral("validation.estimate_invalid"));
         return false;
     }
     updateProperty(m_busy, true, this, &TaskFormController::busyChanged);
@@ -435,7 +430,8 @@ bool TaskFormController::save() {
         return true;
     } catch (...) {
         updateProperty(m_busy, false, this, &TaskFormController::busyChanged);
-        reportFormFailure("task save", host);
+        ScreenCall::logFailure("task save", std::current_exception());
+        emit failed(QStringLiteral("common.error_failed"));
         return false;
     }
 }

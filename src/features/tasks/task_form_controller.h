@@ -3,7 +3,6 @@
 #include "core/models/models.h"
 #include "core/models/row_list_model.h"
 #include "core/timer/running_timer.h"
-#include "core/widgets/snack_host.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QColor>
@@ -83,7 +82,6 @@ class TaskEntryListModel : public RowListModel {
 class TaskFormController : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QObject *toastHost READ toastHost WRITE setToastHost NOTIFY toastHostChanged)
     Q_PROPERTY(bool isNew READ isNew NOTIFY openedChanged)
     Q_PROPERTY(QString taskUuid READ taskUuid NOTIFY openedChanged)
     Q_PROPERTY(QString title READ title WRITE setTitle NOTIFY titleChanged)
@@ -132,8 +130,6 @@ class TaskFormController : public QObject {
     Q_INVOKABLE void open(const QString& existingUuid, const QString& presetProjectUuid,
                           const QVariant& presetDueAt);
 
-    [[nodiscard]] QObject *toastHost() const { return m_toastHost.object(); }
-    void setToastHost(QObject *host);
     [[nodiscard]] bool isNew() const { return !m_existing.has_value(); }
     [[nodiscard]] QString taskUuid() const { return m_taskUuid; }
     [[nodiscard]] QString title() const { return m_title; }
@@ -208,7 +204,8 @@ class TaskFormController : public QObject {
     QCoro::Task<void> cleanUp();
 
   signals:
-    void toastHostChanged();
+    // The translation key of a save that was refused or failed.
+    void failed(const QString& key);
     void openedChanged();
     void titleChanged();
     void noteChanged();
@@ -234,7 +231,6 @@ class TaskFormController : public QObject {
     void followTimer();
     void watchTick();
 
-    HeldSnackHost m_toastHost;
     std::optional<TaskItem> m_existing;
     QString m_taskUuid;
     QString m_title;

@@ -23,6 +23,7 @@ Rectangle {
     FocusRing { anchors.margins: 2; shown: bar.activeFocus }
 
     TimerFlows { id: flows }
+    ReportToasts { source: flows }
     TimerTickWatch { id: tick }
 
     TapHandler { onTapped: TaskSheets.showStopTimerSheet(bar) }
@@ -57,7 +58,7 @@ Rectangle {
             iconName: bar.paused ? "play_arrow" : "pause"
             iconColor: bar.ink
             tip: Localization.t(bar.paused ? "timer.resume" : "timer.pause")
-            onClicked: bar.paused ? flows.resume(bar) : flows.pause(bar)
+            onClicked: bar.paused ? flows.resume() : flows.pause()
         }
         AppIcon {
             name: "stop_circle"

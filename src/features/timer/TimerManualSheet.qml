@@ -15,11 +15,16 @@ AppSheet {
 
     title: Localization.t(manual.isNew ? "timer.manual_entry" : "timer.edit_entry")
 
-    ManualTimeController {
+    ManualTimeFormController {
         id: manual
-        toastHost: Ui.captureSnackHost(sheet)
         onCloseRequested: Ui.closeSheet(sheet, true)
+        // The kit deletes with undo on this window, then the sheet closes.
+        onRemoveConfirmed: uuid => {
+            Cascades.removeRecord(sheet, "time_entries", uuid)
+            Ui.closeSheet(sheet, true)
+        }
     }
+    ReportToasts { source: manual }
     Component.onCompleted: manual.open(projectUuid, existingUuid, presetTaskUuid)
 
     FieldLabel { text: Localization.t("timer.duration_minutes") }
@@ -94,6 +99,6 @@ AppSheet {
         iconName: "delete_outline"
         textColor: "#C2410C"
         text: Localization.t("common.delete")
-        onClicked: Ui.confirmDelete(sheet, "", yes => { if (yes) manual.remove(sheet) })
+        onClicked: Ui.confirmDelete(sheet, "", yes => { if (yes) manual.remove() })
     }
 }

@@ -8,6 +8,14 @@ QtObject {
     id: flow
 
     property TimerFlows flows: TimerFlows {}
+    // Where the last start was asked from: its window shows what the start reports.
+    property Item reportContext: null
+
+    property Connections reports: Connections {
+        target: flow.flows
+        function onFailed(key: string) { Ui.showSnack(flow.reportContext, Localization.t(key)) }
+        function onDone(key: string) { Ui.showSnack(flow.reportContext, Localization.t(key)) }
+    }
 
     function begin(context, taskUuid, presetProjectUuid, callback) {
         if (presetProjectUuid !== "") {
@@ -24,14 +32,17 @@ QtObject {
     function ask(context, projectUuid, taskUuid, callback) {
         const startedAt = flows.timerStartedAt()
         if (startedAt < 0) {
-            flows.answerAndStart(context, TimerFlows.NoAction, -1, projectUuid, taskUuid)
+            flow.reportContext = context
+            flows.answerAndStart(TimerFlows.NoAction, -1, projectUuid, taskUuid)
             if (callback) callback(true)
             return
         }
         Ui.openDialog(context, runningDialog, {message: flows.runningQuestionText()}, answer => {
             const action = answer === "save" ? TimerFlows.Save : answer === "discard" ? TimerFlows.Discard : TimerFlows.NoAction
-            if (action !== TimerFlows.NoAction)
-                flows.answerAndStart(context, action, startedAt, projectUuid, taskUuid)
+            if (action !== TimerFlows.NoAction) {
+                flow.reportContext = context
+                flows.answerAndStart(action, startedAt, projectUuid, taskUuid)
+            }
             if (callback) callback(action !== TimerFlows.NoAction)
         })
     }

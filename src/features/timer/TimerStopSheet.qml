@@ -16,6 +16,7 @@ AppSheet {
     property bool billable: true
 
     TimerFlows { id: flows }
+    ReportToasts { source: flows }
     TimerTickWatch { id: tick }
 
     function refresh() {
@@ -45,7 +46,7 @@ AppSheet {
         Layout.alignment: Qt.AlignHCenter
         iconName: sheet.shownRunning ? "pause" : "play_arrow"
         text: Localization.t(sheet.shownRunning ? "timer.pause" : "timer.resume")
-        onClicked: sheet.shownRunning ? flows.pause(sheet) : flows.resume(sheet)
+        onClicked: sheet.shownRunning ? flows.pause() : flows.resume()
     }
     FieldLabel { text: Localization.t("timer.note") }
     LimitedTextArea {
@@ -82,9 +83,8 @@ AppSheet {
             onClicked: Ui.confirm(sheet, Localization.t("timer.discard_confirm"),
                                   {actionLabel: Localization.t("timer.discard"), destructive: true}, yes => {
                 if (!yes || !sheet.visible) return
-                const context = sheet
                 Ui.closeSheet(sheet, undefined)
-                flows.discard(context)
+                flows.discard()
             })
         }
         FilledButton {
@@ -95,10 +95,9 @@ AppSheet {
             text: Localization.t("timer.stop")
             onClicked: {
                 const note = noteArea.text
-                const context = sheet
                 // Closed first: a second tap must not stop twice.
                 Ui.closeSheet(sheet, undefined)
-                flows.stop(context, sheet.billable, note)
+                flows.stop(sheet.billable, note)
             }
         }
     }

@@ -52,6 +52,10 @@ class TimerController : public RunningTimer {
     void pauseNow() override;
     void resumeNow() override;
 
+  signals:
+    // The translation key of a stop or discard that failed after its sheet closed.
+    void failed(const QString& key);
+
   private:
     void persist(const ActiveTimer& timer);
     void armForgottenCheck();

@@ -16,9 +16,8 @@ namespace {
 constexpr const char *kFailedToast = "common.error_failed";
 
 template <class Make>
-void runTimerCall(QObject *screen, QQuickItem *context, Make make, const char *what) {
-    const ScreenCallOptions options{
-        .what = what, .toastContext = context, .toastKey = kFailedToast};
+void runTimerCall(QObject *screen, Make make, const char *what) {
+    const ScreenCallOptions options{.what = what, .toastKey = kFailedToast};
     ScreenCall::start(
         screen,
         [](QObject *s, Make m, ScreenCallOptions o) -> QCoro::Task<void> {
@@ -88,8 +87,7 @@ QString TimerFlows::runningQuestionText() const {
          {QStringLiteral("time"), Formats::clock(timerProvider().elapsedSeconds())}});
 }
 
-QCoro::Task<bool> TimerFlows::clearRunningTimer(RunningTimerAction action, qint64 startedAt,
-                                                const QQuickItem *context) {
+QCoro::Task<bool> TimerFlows::clearRunningTimer(RunningTimerAction action, qint64 startedAt) {
     if (startedAt < 0) co_return true;  // there was no timer to ask about
     if (action == RunningTimerAction::none) co_return false;
     auto& timer = timerProvider();
@@ -99,11 +97,10 @@ QCoro::Task<bool> TimerFlows::clearRunningTimer(RunningTimerAction action, qint6
         if (action == RunningTimerAction::discard) {
             co_await timer.discard();
         } else {
-            const auto host = SnackHost::capture(context);
             QPointer<TimerFlows> self(this);
             auto stopping = timer.stop();
             const auto entry = co_await std::move(stopping);
-            if (entry && self && host) host->show(Localization::text("timer.previous_saved"));
+            if (entry && self) emit done(QStringLiteral("timer.previous_saved"));
         }
     }
     co_return true;
@@ -111,26 +108,25 @@ QCoro::Task<bool> TimerFlows::clearRunningTimer(RunningTimerAction action, qint6
 
 QCoro::Task<void> TimerFlows::answerAndStartTask(RunningTimerAction action, qint64 startedAt,
                                                  QString projectUuid,
-                                                 std::optional<QString> taskUuid,
-                                                 const QQuickItem *context) {
+                                                 std::optional<QString> taskUuid) {
     // A failed stop throws out of here: nothing starts and the old timer stays.
-    if (!co_await clearRunningTimer(action, startedAt, context)) co_return;
+    if (!co_await clearRunningTimer(action, startedAt)) co_return;
     // The task is made first: this compiler mishandles temporaries inside co_await.
     auto starting = timerProvider().start(projectUuid, taskUuid);
     co_await std::move(starting);
 }
 
-void TimerFlows::answerAndStart(QQuickItem *context, int action, qint64 startedAt,
-                                const QString& projectUuid, const QString& taskUuid) {
+void TimerFlows::answerAndStart(int action, qint64 startedAt, const QString& projectUuid,
+                                const QString& taskUuid) {
     if (projectUuid.isEmpty()) return;
     const auto chosen = action == Save      ? RunningTimerAction::save
                         : action == Discard ? RunningTimerAction::discard
                                             : RunningTimerAction::none;
     const std::optional<QString> task = taskUuid.isEmpty() ? std::nullopt : std::optional(taskUuid);
     runTimerCall(
-        this, context,
-        [this, chosen, startedAt, projectUuid, task, context] {
-            return answerAndStartTask(chosen, startedAt, projectUuid, task, context);
+        this,
+        [this, chosen, startedAt, projectUuid, task] {
+            return answerAndStartTask(chosen, startedAt, projectUuid, task);
         },
         "timer start");
 }
@@ -146,24 +142,23 @@ QCoro::Task<void> TimerFlows::stopTask(bool billable, QString note) {
 }
 
 // The stop sheet has closed by the time these run: the timer, which lives
-// for the run, stands in for it, so a failure still shows its toast.
-void TimerFlows::stop(QQuickItem *context, bool billable, const QString& note) {
+// for the run, stands in for it, so a failure is still reported.
+void TimerFlows::stop(bool billable, const QString& note) {
     runTimerCall(
-        &timerProvider(), context, [billable, note] { return stopTask(billable, note); },
-        "timer stop");
+        &timerProvider(), [billable, note] { return stopTask(billable, note); }, "timer stop");
 }
 
-void TimerFlows::discard(QQuickItem *context) {
+void TimerFlows::discard() {
     runTimerCall(
-        &timerProvider(), context, [] { return timerProvider().discard(); }, "timer discard");
+        &timerProvider(), [] { return timerProvider().discard(); }, "timer discard");
 }
 
-void TimerFlows::pause(QQuickItem *context) {
+void TimerFlows::pause() {
     runTimerCall(
-        this, context, [] { return timerProvider().pause(); }, "timer pause");
+        this, [] { return timerProvider().pause(); }, "timer pause");
 }
 
-void TimerFlows::resume(QQuickItem *context) {
+void TimerFlows::resume() {
     runTimerCall(
-        this, context, [] { return timerProvider().resume(); }, "timer resume");
+        this, [] { return timerProvider().resume(); }, "timer resume");
 }

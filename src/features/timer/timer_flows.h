@@ -6,7 +6,6 @@
 #include <QCoroTask>
 #include <QDateTime>
 #include <QObject>
-#include <QQuickItem>
 #include <QString>
 #include <QVariant>
 
@@ -17,7 +16,7 @@ enum class RunningTimerAction { none, save, discard };
 
 // The decisions behind the timer bar and the start and stop sheets; the
 // views only ask and show. Every verb catches its failures (a debug line
-// and a translated toast) so nothing reaches the event loop.
+// and a reported key) so nothing reaches the event loop.
 class TimerFlows : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -53,24 +52,26 @@ class TimerFlows : public QObject {
     // The existing timer resolved by the answer (none: nothing happens),
     // then the new timer started. startedAt: what timerStartedAt() gave
     // when the question was asked (-1: there was no timer).
-    Q_INVOKABLE void answerAndStart(QQuickItem *context, int action, qint64 startedAt,
-                                    const QString& projectUuid, const QString& taskUuid);
+    Q_INVOKABLE void answerAndStart(int action, qint64 startedAt, const QString& projectUuid,
+                                    const QString& taskUuid);
     // The stop sheet's stop: the trimmed note, the switch; "timer.entry_saved"
-    // in the toolkit's snack bar only when an entry was made.
-    Q_INVOKABLE void stop(QQuickItem *context, bool billable, const QString& note);
-    Q_INVOKABLE void discard(QQuickItem *context);
-    Q_INVOKABLE void pause(QQuickItem *context);
-    Q_INVOKABLE void resume(QQuickItem *context);
+    // in the toolkit's snack bar only when an entry was made. The sheet has
+    // closed by then: the timer reports a failure of this and of discard.
+    Q_INVOKABLE void stop(bool billable, const QString& note);
+    Q_INVOKABLE void discard();
+    Q_INVOKABLE void pause();
+    Q_INVOKABLE void resume();
 
     // True when the caller may start a new timer.
-    QCoro::Task<bool> clearRunningTimer(RunningTimerAction action, qint64 startedAt,
-                                        const QQuickItem *context);
+    QCoro::Task<bool> clearRunningTimer(RunningTimerAction action, qint64 startedAt);
     QCoro::Task<void> answerAndStartTask(RunningTimerAction action, qint64 startedAt,
-                                         QString projectUuid, std::optional<QString> taskUuid,
-                                         const QQuickItem *context);
+                                         QString projectUuid, std::optional<QString> taskUuid);
     static QCoro::Task<void> stopTask(bool billable, QString note);
 
   signals:
     void changed();
     void projectsChanged();
+    // Translation keys: a verb that failed, the old timer's entry that was kept.
+    void failed(const QString& key);
+    void done(const QString& key);
 };

@@ -7,11 +7,11 @@
 #include "core/session/session.h"
 #include "core/sync/sync_engine.h"
 #include "core/utils/digits.h"
-#include "features/auth/forgot_screen.h"
-#include "features/auth/login_screen.h"
-#include "features/auth/register_screen.h"
-#include "features/auth/two_factor_screen.h"
-#include "features/auth/verify_screen.h"
+#include "features/auth/forgot_screen_presenter.h"
+#include "features/auth/login_screen_presenter.h"
+#include "features/auth/register_screen_presenter.h"
+#include "features/auth/two_factor_screen_presenter.h"
+#include "features/auth/verify_screen_presenter.h"
 
 #include "support/counting_transport.h"
 #include "support/fake_http_transport.h"
@@ -117,7 +117,7 @@ class TestAuthScreens : public QObject {
         QFETCH(QString, emailError);
         QFETCH(QString, passwordError);
         givenServer();
-        LoginScreenState login;
+        LoginScreenPresenter login;
         login.setEmail(email);
         login.setPassword(password);
         waitForTask(login.submitTask());
@@ -132,7 +132,7 @@ class TestAuthScreens : public QObject {
         givenServer();
         givenAccount();
         sessionNoticeProvider().set(QStringLiteral("old reason"));
-        LoginScreenState login;
+        LoginScreenPresenter login;
         login.setEmail(QStringLiteral("  ann@example.com \t"));
         login.setPassword(kPassword);
         waitForTask(login.submitTask());
@@ -146,7 +146,7 @@ class TestAuthScreens : public QObject {
     void blankPasswordIsSentAsTyped() {
         givenServer();
         givenAccount();
-        LoginScreenState login;
+        LoginScreenPresenter login;
         login.setEmail(kEmail);
         login.setPassword(QStringLiteral("   "));
         waitForTask(login.submitTask());
@@ -172,7 +172,7 @@ class TestAuthScreens : public QObject {
         QFETCH(QString, expected);
         givenServer(flags);
         givenAccount();
-        LoginScreenState login;
+        LoginScreenPresenter login;
         login.setEmail(kEmail);
         login.setPassword(password);
         for (int i = 0; i < attempts; ++i) waitForTask(login.submitTask());
@@ -184,7 +184,7 @@ class TestAuthScreens : public QObject {
     void unreachableServerIsANetworkError() {
         givenServer();
         server.reset();  // nobody listens on that port any more
-        LoginScreenState login;
+        LoginScreenPresenter login;
         login.setEmail(kEmail);
         login.setPassword(kPassword);
         waitForTask(login.submitTask());
@@ -195,8 +195,8 @@ class TestAuthScreens : public QObject {
     void unverifiedAddressOpensVerification() {
         givenServer();
         givenRegisteredUnverified();
-        LoginScreenState login;
-        QSignalSpy verify(&login, &LoginScreenState::verifyRequested);
+        LoginScreenPresenter login;
+        QSignalSpy verify(&login, &LoginScreenPresenter::verifyRequested);
         login.setEmail(QStringLiteral(" ann@example.com "));
         login.setPassword(kPassword);
         waitForTask(login.submitTask());
@@ -209,8 +209,8 @@ class TestAuthScreens : public QObject {
     void secondFactorOpensItsScreen() {
         givenServer();
         givenSecondFactorOn();
-        LoginScreenState login;
-        QSignalSpy twoFactor(&login, &LoginScreenState::twoFactorRequested);
+        LoginScreenPresenter login;
+        QSignalSpy twoFactor(&login, &LoginScreenPresenter::twoFactorRequested);
         login.setEmail(QStringLiteral(" ann@example.com"));
         login.setPassword(kPassword);
         waitForTask(login.submitTask());
@@ -236,7 +236,7 @@ class TestAuthScreens : public QObject {
         givenServer();
         givenAccount();
         QCOMPARE(server->admin(QStringList{"disable-user", kEmail} + reasonArgs).exitCode, 0);
-        LoginScreenState login;
+        LoginScreenPresenter login;
         login.setEmail(kEmail);
         login.setPassword(kPassword);
         waitForTask(login.submitTask());
@@ -252,7 +252,7 @@ class TestAuthScreens : public QObject {
     void secondTapWhileBusyIsIgnored() {
         givenServer();
         givenAccount();
-        LoginScreenState login;
+        LoginScreenPresenter login;
         login.setEmail(kEmail);
         login.setPassword(kPassword);
         auto first = login.submitTask();
@@ -273,7 +273,7 @@ class TestAuthScreens : public QObject {
                                                {"password", kPassword.toStdString()}})
                      .status,
                  403);
-        TwoFactorScreenState screen;
+        TwoFactorScreenPresenter screen;
         screen.setEmail(kEmail);
         screen.setPassword(kPassword);
         screen.open();
@@ -281,7 +281,7 @@ class TestAuthScreens : public QObject {
         QVERIFY(screen.cooldownRunning());
         QVERIFY(!screen.canResend());
         QCOMPARE(screen.resendLabel(), t("auth.resend_wait", {{"seconds", "90"}}));
-        QSignalSpy signedIn(&screen, &CodeScreenState::signedIn);
+        QSignalSpy signedIn(&screen, &CodeScreenPresenter::signedIn);
         // Pasting the six digits submits them at once.
         screen.setCode(persian(server->latestCode(kEmail, "login")));
         QTRY_COMPARE(signedIn.count(), 1);
@@ -296,7 +296,7 @@ class TestAuthScreens : public QObject {
         givenSecondFactorOn();
         server->post("auth/login",
                      Json{{"email", kEmail.toStdString()}, {"password", kPassword.toStdString()}});
-        TwoFactorScreenState screen;
+        TwoFactorScreenPresenter screen;
         screen.setEmail(kEmail);
         screen.setPassword(kPassword);
         screen.setCode(QStringLiteral("12345"));  // five: nothing submits
@@ -316,11 +316,11 @@ class TestAuthScreens : public QObject {
     void cooldownRunsDownToResendAndResendRestartsIt() {
         givenServer();
         givenSecondFactorOn();
-        TwoFactorScreenState screen;
+        TwoFactorScreenPresenter screen;
         screen.setEmail(kEmail);
         screen.setPassword(kPassword);
         screen.cooldownForTesting().setTickForTesting(1ms);
-        QSignalSpy changes(&screen, &CodeScreenState::cooldownChanged);
+        QSignalSpy changes(&screen, &CodeScreenPresenter::cooldownChanged);
         screen.open();
         QTRY_COMPARE(screen.cooldown(), 0);
         QCOMPARE(changes.count(), 91);  // the start and 90 ticks
@@ -341,7 +341,7 @@ class TestAuthScreens : public QObject {
     void resendLabelUsesPersianDigitsUnderFa() {
         givenServer();
         localizationProvider().setLanguage(QStringLiteral("fa"));
-        TwoFactorScreenState screen;
+        TwoFactorScreenPresenter screen;
         QCOMPARE(screen.resendLabel(), t("auth.resend_wait", {{"seconds", persian("90")}}));
     }
 
@@ -372,9 +372,9 @@ class TestAuthScreens : public QObject {
         QFETCH(QStringList, fields);
         QFETCH(QStringList, errors);
         givenServer();
-        RegisterScreenState screen;
+        RegisterScreenPresenter screen;
         screen.setFields({fields[0], fields[1], fields[2], fields[3], fields[4], fields[5]});
-        QSignalSpy registered(&screen, &RegisterScreenState::registered);
+        QSignalSpy registered(&screen, &RegisterScreenPresenter::registered);
         waitForTask(screen.submitTask());
         const QStringList shown{screen.firstNameError(), screen.lastNameError(),
                                 screen.mobileError(),    screen.emailError(),
@@ -391,24 +391,24 @@ class TestAuthScreens : public QObject {
     void registerThenVerifySignsIn() {
         givenServer();
         localizationProvider().setLanguage(QStringLiteral("fr"));
-        RegisterScreenState form;
+        RegisterScreenPresenter form;
         form.setFields(
             {" Ann ", " Lee", "+98 912 000 0001", " ann@example.com ", kPassword, kPassword});
-        QSignalSpy registered(&form, &RegisterScreenState::registered);
+        QSignalSpy registered(&form, &RegisterScreenPresenter::registered);
         waitForTask(form.submitTask());
         QVERIFY2(form.error().isEmpty(), qPrintable(form.error()));
         QCOMPARE(registered.count(), 1);
         QCOMPARE(registered.at(0).at(0).toString(), kEmail);
         QVERIFY(!sessionProvider().signedIn());  // registering stores nothing
 
-        VerifyScreenState verify;
+        VerifyScreenPresenter verify;
         verify.setEmail(kEmail);
         verify.setResendOnOpen(false);
         const int sent = server->codesSentTo(kEmail);
         waitForTask(verify.openTask());
         QCOMPARE(server->codesSentTo(kEmail), sent);  // the first code came with the registration
         QVERIFY(verify.cooldownRunning());
-        QSignalSpy signedIn(&verify, &CodeScreenState::signedIn);
+        QSignalSpy signedIn(&verify, &CodeScreenPresenter::signedIn);
         verify.setCode(persian(server->latestCode(kEmail, "verify")));
         QTRY_COMPARE(signedIn.count(), 1);
         const UserProfile user = *sessionProvider().state().user;
@@ -435,9 +435,9 @@ class TestAuthScreens : public QObject {
         QFETCH(QString, key);
         givenServer();
         givenRegisteredUnverified("09120000001");
-        RegisterScreenState form;
+        RegisterScreenPresenter form;
         form.setFields({"Bob", "Ray", mobile, email, kPassword, kPassword});
-        QSignalSpy registered(&form, &RegisterScreenState::registered);
+        QSignalSpy registered(&form, &RegisterScreenPresenter::registered);
         waitForTask(form.submitTask());
         QCOMPARE(form.error(), t(qPrintable(key)));
         QCOMPARE(registered.count(), 0);
@@ -447,7 +447,7 @@ class TestAuthScreens : public QObject {
     void verificationFromSignInAsksForACodeFirst() {
         givenServer();
         givenRegisteredUnverified();
-        VerifyScreenState verify;
+        VerifyScreenPresenter verify;
         verify.setEmail(kEmail);
         verify.setResendOnOpen(true);
         QCOMPARE(verify.cooldown(), 90);
@@ -463,7 +463,7 @@ class TestAuthScreens : public QObject {
     void refusedCodeRequestLeavesTheWaitStanding() {
         givenServer({"--code-requests", "1"});
         givenRegisteredUnverified();  // uses the one code e-mail
-        VerifyScreenState verify;
+        VerifyScreenPresenter verify;
         verify.setEmail(kEmail);
         verify.setResendOnOpen(true);
         waitForTask(verify.openTask());
@@ -475,7 +475,7 @@ class TestAuthScreens : public QObject {
     void wrongVerificationCodeShowsInTheBanner() {
         givenServer();
         givenRegisteredUnverified();
-        VerifyScreenState verify;
+        VerifyScreenPresenter verify;
         verify.setEmail(kEmail);
         const QString code = server->latestCode(kEmail, "verify");
         verify.setCode(code == "123456" ? "654321" : "123456");
@@ -490,7 +490,7 @@ class TestAuthScreens : public QObject {
     void resetWithPersianDigitsSignsIn() {
         givenServer();
         givenAccount();
-        ForgotScreenState screen;
+        ForgotScreenPresenter screen;
         screen.setFields(QStringLiteral("ann.example.com"), {}, {});
         waitForTask(screen.sendCodeTask());
         QCOMPARE(screen.error(), t("auth.invalid_email"));
@@ -504,10 +504,13 @@ class TestAuthScreens : public QObject {
         const QString code = server->latestCode(kEmail, "reset");
         screen.setFields(QStringLiteral("  ann@example.com "), " " + persian(code) + " ",
                          QStringLiteral("new-password"));
-        QSignalSpy done(&screen, &ForgotScreenState::resetDone);
+        QSignalSpy done(&screen, &ForgotScreenPresenter::resetDone);
+        QSignalSpy reported(&screen, &ForgotScreenPresenter::done);
         waitForTask(screen.resetTask());
         QVERIFY2(screen.error().isEmpty(), qPrintable(screen.error()));
         QCOMPARE(done.count(), 1);
+        QCOMPARE(reported.count(), 1);
+        QCOMPARE(reported.at(0).at(0).toString(), QStringLiteral("auth.reset_done"));
         QVERIFY(sessionProvider().signedIn());
         QVERIFY(!screen.busy());
     }
@@ -532,7 +535,7 @@ class TestAuthScreens : public QObject {
         QFETCH(QString, key);
         givenServer();
         givenAccount();
-        ForgotScreenState screen;
+        ForgotScreenPresenter screen;
         screen.setFields(kEmail, {}, {});
         waitForTask(screen.sendCodeTask());
         QVERIFY(screen.codeSent());
@@ -545,7 +548,7 @@ class TestAuthScreens : public QObject {
     void wrongResetCodeAndResendKeepThePage() {
         givenServer();
         givenAccount();
-        ForgotScreenState screen;
+        ForgotScreenPresenter screen;
         screen.setFields(kEmail, {}, {});
         waitForTask(screen.sendCodeTask());
         const QString code = server->latestCode(kEmail, "reset");

@@ -21,8 +21,8 @@ QString t(const QString& key) {
 // dismissed sheet. Records the sheets' titles.
 class PinScript : public QObject {
   public:
-    explicit PinScript(AppLockSettingsController& sheet) {
-        connect(&sheet, &AppLockSettingsController::pinRequested, this,
+    explicit PinScript(AppLockSettingsFormController& sheet) {
+        connect(&sheet, &AppLockSettingsFormController::pinRequested, this,
                 [this, &sheet](const QString& title) {
                     titles << title;
                     QVariant answer;
@@ -106,11 +106,11 @@ void TestAppLockSettings::turningOnNeedsTheNewPinTwice() {
     QFETCH(int, sheets);
     for (const bool later : {false, true}) {
         appLockProvider().disable();
-        AppLockSettingsController sheet;
+        AppLockSettingsFormController sheet;
         PinScript script(sheet);
         script.later = later;
         script.answers.assign(answers.begin(), answers.end());
-        QSignalSpy changes(&sheet, &AppLockSettingsController::stateChanged);
+        QSignalSpy changes(&sheet, &AppLockSettingsFormController::stateChanged);
         waitForTask(sheet.toggleEnabledTask());
         QCOMPARE(sheet.enabled(), enabled);
         QCOMPARE(script.titles.size(), sheets);
@@ -137,7 +137,7 @@ void TestAppLockSettings::turningOffNeedsTheCurrentPin() {
     QFETCH(QVariant, answer);
     QFETCH(bool, stillOn);
     appLockProvider().enable(QStringLiteral("2468"));
-    AppLockSettingsController sheet;
+    AppLockSettingsFormController sheet;
     PinScript script(sheet);
     script.answers = {answer};
     waitForTask(sheet.toggleEnabledTask());
@@ -161,7 +161,7 @@ void TestAppLockSettings::changingThePin() {
     QFETCH(QString, validPin);
     QFETCH(int, sheets);
     appLockProvider().enable(QStringLiteral("2468"));
-    AppLockSettingsController sheet;
+    AppLockSettingsFormController sheet;
     PinScript script(sheet);
     script.answers.assign(answers.begin(), answers.end());
     waitForTask(sheet.changePinTask());
@@ -187,7 +187,7 @@ void TestAppLockSettings::biometricsNeedAPassedPrompt() {
     appLockProvider().enable(QStringLiteral("2468"));
     m_biometrics->passes = passes;
     m_biometrics->throws = throws;
-    AppLockSettingsController sheet;
+    AppLockSettingsFormController sheet;
     waitForTask(sheet.toggleBiometricsTask());
     QCOMPARE(m_biometrics->prompts.size(), 1);
     QCOMPARE(m_biometrics->prompts.first(), t("security.biometric_reason"));
@@ -197,14 +197,14 @@ void TestAppLockSettings::biometricsNeedAPassedPrompt() {
 void TestAppLockSettings::biometricsOffNeedsNoPrompt() {
     appLockProvider().enable(QStringLiteral("2468"));
     appLockProvider().setBiometrics(true);
-    AppLockSettingsController sheet;
+    AppLockSettingsFormController sheet;
     waitForTask(sheet.toggleBiometricsTask());
     QVERIFY(!sheet.biometrics());
     QVERIFY(m_biometrics->prompts.isEmpty());
 }
 
 void TestAppLockSettings::biometricsRowOnlyWithTheLockAndADevice() {
-    AppLockSettingsController sheet;
+    AppLockSettingsFormController sheet;
     sheet.setBiometricsAvailable(true);
     QVERIFY(!sheet.showBiometrics());  // lock off
     appLockProvider().enable(QStringLiteral("2468"));
@@ -236,16 +236,17 @@ void TestAppLockSettings::openerAsksTheDeviceOnce() {
     // Enrolling later does not change a sheet already opened.
     m_biometrics->enrolled = 1;
     m_biometrics->throws = false;
-    AppLockSettingsController sheet;
+    AppLockSettingsFormController sheet;
     sheet.setBiometricsAvailable(ready.first().first().toBool());
     appLockProvider().enable(QStringLiteral("2468"));
     QCOMPARE(sheet.showBiometrics(), available);
 }
 
 void TestAppLockSettings::aTapWhileAnActionRunsIsIgnored() {
-    AppLockSettingsController sheet;
+    AppLockSettingsFormController sheet;
     int requests = 0;
-    connect(&sheet, &AppLockSettingsController::pinRequested, this, [&requests] { ++requests; });
+    connect(&sheet, &AppLockSettingsFormController::pinRequested, this,
+            [&requests] { ++requests; });
     sheet.toggleEnabled();
     QTRY_COMPARE(requests, 1);
     QVERIFY(sheet.busy());
@@ -272,8 +273,8 @@ void TestAppLockSettings::pinSheetAcceptsExactlyFourDigits_data() {
 void TestAppLockSettings::pinSheetAcceptsExactlyFourDigits() {
     QFETCH(QString, text);
     QFETCH(bool, accepted);
-    PinPromptController prompt;
-    QCOMPARE(PinPromptController::complete(text), accepted);
+    PinPromptFormController prompt;
+    QCOMPARE(PinPromptFormController::complete(text), accepted);
     QCOMPARE(prompt.next(text), accepted);
 }
 

@@ -5,7 +5,7 @@
 #include "core/session/session.h"
 #include "core/sync/sync_engine.h"
 #include "core/utils/digits.h"
-#include "features/settings/profile_screen.h"
+#include "features/settings/profile_screen_presenter.h"
 
 #include "support/counting_transport.h"
 #include "support/fake_http_transport.h"
@@ -45,7 +45,7 @@ class TestProfileScreen : public QObject {
         transport->paths.clear();
     }
     // A valid form as the page opened it, with names set.
-    static void fillValid(ProfileScreenController& page) {
+    static void fillValid(ProfileScreenPresenter& page) {
         page.setFirstName(QStringLiteral("Ann"));
         page.setLastName(QStringLiteral("Lee"));
         page.setMobile(kMobile);
@@ -63,7 +63,7 @@ class TestProfileScreen : public QObject {
 
     void noUserGivesEmptyFieldsAndSwitchOff() {
         env = std::make_unique<ClientEnv>();
-        ProfileScreenController page;
+        ProfileScreenPresenter page;
         QVERIFY(page.firstName().isEmpty());
         QVERIFY(page.email().isEmpty());
         QVERIFY(page.payCard().isEmpty());
@@ -98,7 +98,7 @@ class TestProfileScreen : public QObject {
         QFETCH(QString, sheba);
         QFETCH(QString, key);
         givenSignedIn();
-        ProfileScreenController page;
+        ProfileScreenPresenter page;
         fillValid(page);
         page.setFirstName(first);
         page.setMobile(mobile);
@@ -134,7 +134,7 @@ class TestProfileScreen : public QObject {
         QFETCH(QString, savedCard);
         QFETCH(QString, savedSheba);
         givenSignedIn();
-        ProfileScreenController page;
+        ProfileScreenPresenter page;
         fillValid(page);
         page.setJobTitle(QStringLiteral("  Designer "));
         page.setPayCard(card);
@@ -152,7 +152,7 @@ class TestProfileScreen : public QObject {
 
     void secondSaveWhileBusyIsIgnored() {
         givenSignedIn();
-        ProfileScreenController page;
+        ProfileScreenPresenter page;
         fillValid(page);
         auto first = page.saveTask();
         QVERIFY(page.busy());
@@ -164,7 +164,7 @@ class TestProfileScreen : public QObject {
 
     void fieldsAreNotRewrittenByLaterChanges() {
         givenSignedIn();
-        ProfileScreenController page;
+        ProfileScreenPresenter page;
         page.setFirstName(QStringLiteral("Typed"));
         waitForTask(sessionProvider().refreshProfile());
         QCOMPARE(page.firstName(), QStringLiteral("Typed"));
@@ -185,7 +185,7 @@ class TestProfileScreen : public QObject {
         QFETCH(QString, next);
         QFETCH(QString, toastKey);
         givenSignedIn();
-        ProfileScreenController page;
+        ProfileScreenPresenter page;
         const auto outcome = waitForTask(page.changePasswordTask(current, next));
         QVERIFY(!outcome.succeeded);
         QCOMPARE(outcome.toast, Localization::text(qPrintable(toastKey)));
@@ -194,8 +194,8 @@ class TestProfileScreen : public QObject {
 
     void wrongCurrentPasswordKeepsTheUserSignedIn() {
         givenSignedIn();
-        ProfileScreenController page;
-        QSignalSpy done(&page, &ProfileScreenController::passwordDone);
+        ProfileScreenPresenter page;
+        QSignalSpy done(&page, &ProfileScreenPresenter::passwordDone);
         const auto outcome = waitForTask(
             page.changePasswordTask(QStringLiteral("wrong-pass"), QStringLiteral("12345678")));
         QVERIFY(!outcome.succeeded);
@@ -207,8 +207,8 @@ class TestProfileScreen : public QObject {
 
     void passwordOfEightCharactersIsChanged() {
         givenSignedIn();
-        ProfileScreenController page;
-        QSignalSpy done(&page, &ProfileScreenController::passwordDone);
+        ProfileScreenPresenter page;
+        QSignalSpy done(&page, &ProfileScreenPresenter::passwordDone);
         const auto outcome =
             waitForTask(page.changePasswordTask(kPassword, QStringLiteral("        ")));
         QVERIFY(outcome.succeeded);
@@ -219,8 +219,8 @@ class TestProfileScreen : public QObject {
 
     void secondFactorOnAndOffFollowsTheSession() {
         givenSignedIn();
-        ProfileScreenController page;
-        QSignalSpy changed(&page, &ProfileScreenController::twoFactorEnabledChanged);
+        ProfileScreenPresenter page;
+        QSignalSpy changed(&page, &ProfileScreenPresenter::twoFactorEnabledChanged);
         auto refused = waitForTask(page.setTwoFactorTask(true, QStringLiteral("wrong-pass")));
         QVERIFY(!refused.succeeded);
         QVERIFY(!page.twoFactorEnabled());
@@ -255,13 +255,13 @@ class TestProfileScreen : public QObject {
         QFETCH(QString, password);
         QFETCH(bool, enabled);
         env = std::make_unique<ClientEnv>();
-        ProfileScreenController page;
+        ProfileScreenPresenter page;
         QCOMPARE(page.canDelete(typed, QStringLiteral("DELETE"), password), enabled);
     }
 
     void deletingTheAccountSignsOut() {
         givenSignedIn();
-        ProfileScreenController page;
+        ProfileScreenPresenter page;
         const auto wrong = waitForTask(page.deleteAccountTask(QStringLiteral("wrong-pass")));
         QVERIFY(!wrong.succeeded);
         QVERIFY(sessionProvider().signedIn());

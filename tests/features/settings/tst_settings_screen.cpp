@@ -7,8 +7,8 @@
 #include "core/providers/home_navigation.h"
 #include "core/providers/theme_mode_controller.h"
 #include "core/session/session.h"
-#include "features/settings/settings_screen.h"
-#include "features/settings/storage_card.h"
+#include "features/settings/settings_screen_presenter.h"
+#include "features/settings/storage_card_presenter.h"
 #include "support/fake_http_transport.h"
 #include "support/fake_local_notifications.h"
 #include "support/store_fixture.h"
@@ -145,7 +145,7 @@ void TestSettingsScreen::profileCardShowsNameAndSubtitle() {
         LocalStore::setSetting(SettingsKeys::key(SettingsKeys::user), std::nullopt);
     }
     m_env->dropHolders();
-    SettingsScreenController screen;
+    SettingsScreenPresenter screen;
     QCOMPARE(screen.avatarLetter(), letter);
     QCOMPARE(screen.fullName(), name);
     QCOMPARE(screen.profileSubtitle(), subtitle);
@@ -188,7 +188,7 @@ void TestSettingsScreen::sameLanguageOrDismissedSheetSendsNothing_data() {
 
 void TestSettingsScreen::sameLanguageOrDismissedSheetSendsNothing() {
     QFETCH(QVariant, picked);
-    SettingsScreenController screen;
+    SettingsScreenPresenter screen;
     QVERIFY(!screen.chooseLanguage(picked));
     QTest::qWait(20);
     QCOMPARE(localizationProvider().language(), QStringLiteral("en"));
@@ -202,9 +202,9 @@ void TestSettingsScreen::newLanguageSwitchesAndTellsTheServer() {
         return HttpResponse::reply(200, QByteArray::fromStdString(Json{{"user", user}}.dump()));
     });
     {
-        SettingsScreenController screen;
+        SettingsScreenPresenter screen;
         QVERIFY(screen.chooseLanguage(QStringLiteral("tr")));
-        QCOMPARE(screen.languageName(), SettingsScreenController::languageLabel("tr"));
+        QCOMPARE(screen.languageName(), SettingsScreenPresenter::languageLabel("tr"));
     }
     // The page is gone at once; the server still hears about the language.
     QCOMPARE(localizationProvider().language(), QStringLiteral("tr"));
@@ -216,7 +216,7 @@ void TestSettingsScreen::newLanguageSwitchesAndTellsTheServer() {
 
 void TestSettingsScreen::failedLanguageUpdateKeepsTheChoice() {
     m_env->fake().enqueueJson(500, Json{{"message", "server_error"}});
-    SettingsScreenController screen;
+    SettingsScreenPresenter screen;
     QVERIFY(screen.chooseLanguage(QStringLiteral("fr")));
     QTRY_COMPARE(m_env->fake().requestsTo(QStringLiteral("me")).size(), 1);
     QTest::qWait(20);
@@ -225,16 +225,15 @@ void TestSettingsScreen::failedLanguageUpdateKeepsTheChoice() {
 }
 
 void TestSettingsScreen::languageLabelFallsBackToTheCode() {
-    QCOMPARE(SettingsScreenController::languageLabel(QStringLiteral("de")), QStringLiteral("DE"));
-    QCOMPARE(SettingsScreenController::languageLabel(QStringLiteral("fa")),
-             QStringLiteral("فارسی"));
-    SettingsScreenController screen;
+    QCOMPARE(SettingsScreenPresenter::languageLabel(QStringLiteral("de")), QStringLiteral("DE"));
+    QCOMPARE(SettingsScreenPresenter::languageLabel(QStringLiteral("fa")), QStringLiteral("فارسی"));
+    SettingsScreenPresenter screen;
     QCOMPARE(screen.languageCodes(), (QStringList{"fa", "en", "tr", "fr"}));
 }
 
 void TestSettingsScreen::themeChoiceSurvivesARestart() {
-    SettingsScreenController screen;
-    QSignalSpy changed(&screen, &SettingsScreenController::themeChanged);
+    SettingsScreenPresenter screen;
+    QSignalSpy changed(&screen, &SettingsScreenPresenter::themeChanged);
     screen.setTheme(2);
     QCOMPARE(screen.themeIndex(), 2);
     QCOMPARE(changed.count(), 1);
@@ -249,7 +248,7 @@ void TestSettingsScreen::themeChoiceSurvivesARestart() {
 void TestSettingsScreen::refusedPermissionLeavesRemindersOnAndExplains() {
     waitForTask(remindersEnabledProvider().set(false));
     m_notifications->permissionAnswer = false;
-    SettingsScreenController screen;
+    SettingsScreenPresenter screen;
     const auto toast = waitForTask(screen.switchReminders(true));
     QVERIFY(screen.remindersOn());
     QVERIFY(!RemindersEnabled::shouldPrompt());
@@ -265,7 +264,7 @@ void TestSettingsScreen::refusedPermissionLeavesRemindersOnAndExplains() {
 
 void TestSettingsScreen::failedNotificationServiceShowsItsError() {
     m_notifications->failInitialise = QStringLiteral("no notification daemon");
-    SettingsScreenController screen;
+    SettingsScreenPresenter screen;
     const auto toast = waitForTask(screen.switchReminders(true));
     QVERIFY(toast);
     QVERIFY2(toast->message.contains(QStringLiteral("no notification daemon")),
@@ -275,11 +274,11 @@ void TestSettingsScreen::failedNotificationServiceShowsItsError() {
 }
 
 void TestSettingsScreen::remindersOffCancelsEveryPlan() {
-    SettingsScreenController screen;
+    SettingsScreenPresenter screen;
     QVERIFY(!waitForTask(screen.switchReminders(true)));
     QVERIFY(waitForTask(Reminders::sendTest()));
     QVERIFY(!m_notifications->plan.empty());
-    QSignalSpy changed(&screen, &SettingsScreenController::remindersChanged);
+    QSignalSpy changed(&screen, &SettingsScreenPresenter::remindersChanged);
     QVERIFY(!waitForTask(screen.switchReminders(false)));
     QVERIFY(!screen.remindersOn());
     QCOMPARE(changed.count(), 1);
@@ -294,7 +293,7 @@ void TestSettingsScreen::testReminderReportsThePlannedCount() {
     other.title = QStringLiteral("Due");
     other.at = QDateTime::currentDateTimeUtc().addDays(1);
     m_notifications->plan[99] = other;
-    SettingsScreenController screen;
+    SettingsScreenPresenter screen;
     const auto toast = waitForTask(screen.sendTest());
     QVERIFY(toast);
     QVERIFY(m_notifications->find(Reminders::kTestId));
@@ -320,7 +319,7 @@ void TestSettingsScreen::reminderTimeIsStoredAndShownAsTwoDigits_data() {
 void TestSettingsScreen::reminderTimeIsStoredAndShownAsTwoDigits() {
     QFETCH(QVariant, picked);
     QFETCH(QString, shown);
-    SettingsScreenController screen;
+    SettingsScreenPresenter screen;
     QCOMPARE(screen.reminderTimeText(), QStringLiteral("09:00"));
     screen.pickedReminderTime(picked);
     QCOMPARE(screen.reminderTimeText(), shown);
@@ -330,13 +329,13 @@ void TestSettingsScreen::reminderTimeIsStoredAndShownAsTwoDigits() {
 
 void TestSettingsScreen::reminderTimeUnderFaUsesPersianDigits() {
     localizationProvider().setLanguage(QStringLiteral("fa"));
-    SettingsScreenController screen;
+    SettingsScreenPresenter screen;
     screen.pickedReminderTime(QVariantMap{{"hour", 7}, {"minute", 5}});
     QCOMPARE(screen.reminderTimeText(), QStringLiteral("۰۷:۰۵"));
 }
 
 void TestSettingsScreen::declinedSignOutKeepsTheUser() {
-    SettingsScreenController screen;
+    SettingsScreenPresenter screen;
     screen.logoutAnswered(false);
     QTest::qWait(20);
     QVERIFY(sessionProvider().signedIn());
@@ -344,7 +343,7 @@ void TestSettingsScreen::declinedSignOutKeepsTheUser() {
 }
 
 void TestSettingsScreen::confirmedSignOutSignsOut() {
-    SettingsScreenController screen;
+    SettingsScreenPresenter screen;
     screen.logoutAnswered(true);
     QTRY_VERIFY(!sessionProvider().signedIn());
     QCOMPARE(m_env->fake().requestsTo(QStringLiteral("auth/logout")).size(), 1);
@@ -369,19 +368,19 @@ void TestSettingsScreen::storageBarColour() {
     StorageInfo info;
     info.used = used;
     info.limit = limit;
-    QCOMPARE(StorageCardController::nearlyFull(info), nearlyFull);
+    QCOMPARE(StorageCardPresenter::nearlyFull(info), nearlyFull);
     info.limit.reset();
-    QVERIFY(!StorageCardController::nearlyFull(info));
+    QVERIFY(!StorageCardPresenter::nearlyFull(info));
 }
 
 void TestSettingsScreen::storageCardTexts() {
     m_env->fake().enqueueJson(200, storageReply(1024, 1024 * 1024));
     m_env->fake().hold(QStringLiteral("attachments"));
-    StorageCardController card;
-    QCOMPARE(card.status(), StorageCardController::Status::Loading);
+    StorageCardPresenter card;
+    QCOMPARE(card.status(), StorageCardPresenter::Status::Loading);
     QTRY_COMPARE(m_env->fake().waiting(), 1);
     m_env->fake().release();
-    QTRY_COMPARE(card.status(), StorageCardController::Status::Ready);
+    QTRY_COMPARE(card.status(), StorageCardPresenter::Status::Ready);
     QVERIFY(!card.unlimited());
     QCOMPARE(card.usageText(),
              t("settings.storage_used", {{"used", AttachmentService::humanSize(1024)},
@@ -399,24 +398,24 @@ void TestSettingsScreen::storageCardTexts() {
 
 void TestSettingsScreen::storageFailureThenRetry() {
     m_env->fake().enqueueJson(503, Json{{"message", "unavailable"}});
-    StorageCardController card;
-    QTRY_COMPARE(card.status(), StorageCardController::Status::Failed);
+    StorageCardPresenter card;
+    QTRY_COMPARE(card.status(), StorageCardPresenter::Status::Failed);
     m_env->fake().enqueueJson(200, storageReply(10, 100));
     card.refresh();
-    QTRY_COMPARE(card.status(), StorageCardController::Status::Ready);
+    QTRY_COMPARE(card.status(), StorageCardPresenter::Status::Ready);
     QVERIFY(!card.nearlyFull());
 }
 
 void TestSettingsScreen::returningToTheTabReadsThroughTheCache() {
     homeTabProvider().setTab(4);
     m_env->fake().enqueueJson(200, storageReply(10, 100));
-    StorageCardController card;
-    QTRY_COMPARE(card.status(), StorageCardController::Status::Ready);
+    StorageCardPresenter card;
+    QTRY_COMPARE(card.status(), StorageCardPresenter::Status::Ready);
     const auto reads = [this] {
         return m_env->fake().requestsTo(QStringLiteral("attachments")).size();
     };
     QCOMPARE(reads(), 1);
-    QSignalSpy changed(&card, &StorageCardController::changed);
+    QSignalSpy changed(&card, &StorageCardPresenter::changed);
     homeTabProvider().setTab(2);
     QTest::qWait(20);
     QCOMPARE(changed.count(), 0);

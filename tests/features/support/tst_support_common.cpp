@@ -1,7 +1,6 @@
 // Choosing ticket images, the pending-image list, and the ticket labels and colours.
 #include "core/l10n/localization.h"
 #include "core/theme/app_theme.h"
-#include "core/widgets/snack_host.h"
 #include "features/support/support_common.h"
 
 #include "support/fake_open_panel.h"
@@ -9,8 +8,6 @@
 
 #include <QAbstractItemModelTester>
 #include <QFile>
-#include <QQuickItem>
-#include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -29,6 +26,11 @@ class TestSupportCommon : public QObject {
         if (!file.open(QIODevice::WriteOnly)) return {};
         file.write(QByteArray(size, 'x'));
         return path;
+    }
+
+    // What one "attach image" gave for the toast: "none" when nothing.
+    static QString refusal(PendingImageList& list) {
+        return waitForTask(addPendingImage(&list)).value_or(QStringLiteral("none"));
     }
 
   private slots:
@@ -149,32 +151,25 @@ class TestSupportCommon : public QObject {
         QCOMPARE(list.value(0, QStringLiteral("bytes")).toByteArray(), QByteArray("2"));
     }
 
-    void addingShowsARefusalAsAToastAndStopsAtThree() {
-        QQuickWindow window;
-        auto *layer = new QQuickItem(window.contentItem());
-        snackHostProvider().attachLayer(layer);
-        auto *page = new QQuickItem(window.contentItem());
+    void addingGivesARefusalForTheToastAndStopsAtThree() {
         PendingImageList list;
 
         panel->nextPath = fileOf("notes.txt", 3);
-        waitForTask(addPendingImage(&list, SnackHost::capture(page)));
+        QCOMPARE(refusal(list), Localization::text("support.only_images"));
         QCOMPARE(list.count(), 0);
-        QCOMPARE(snackHostProvider().message(), Localization::text("support.only_images"));
 
         panel->nextPath = fileOf("a.png", 3);
-        for (int i = 0; i < 3; ++i) waitForTask(addPendingImage(&list, SnackHost::capture(page)));
+        for (int i = 0; i < 3; ++i) QCOMPARE(refusal(list), QStringLiteral("none"));
         QCOMPARE(list.count(), 3);
         const int calls = panel->calls;
-        waitForTask(addPendingImage(&list, SnackHost::capture(page)));
+        QCOMPARE(refusal(list), QStringLiteral("none"));
         QCOMPARE(panel->calls, calls);  // no panel for a fourth
         QCOMPARE(list.count(), 3);
 
         panel->fail = true;
         list.remove(0);
-        waitForTask(addPendingImage(&list, SnackHost::capture(page)));
-        QCOMPARE(snackHostProvider().message(), QStringLiteral("no file panel"));
+        QCOMPARE(refusal(list), QStringLiteral("no file panel"));
         QCOMPARE(list.count(), 2);
-        delete layer;
     }
 };
 

@@ -5,7 +5,7 @@
 #include "core/session/session.h"
 #include "core/sync/sync_engine.h"
 #include "core/widgets/snack_host.h"
-#include "features/support/ticket_thread_screen.h"
+#include "features/support/ticket_thread_presenter.h"
 
 #include "support/counting_transport.h"
 #include "support/fake_http_transport.h"
@@ -64,7 +64,7 @@ HttpResponse scriptedFailure(int status, const QByteArray& body) {
                        : HttpResponse::reply(status, body);
 }
 
-QVariantMap attachmentAt(TicketThreadController& page, int row, int index) {
+QVariantMap attachmentAt(TicketThreadPresenter& page, int row, int index) {
     TicketMessageListModel *model = page.messages();
     return model->data(model->index(row), TicketMessageListModel::AttachmentsRole)
         .toList()
@@ -72,7 +72,7 @@ QVariantMap attachmentAt(TicketThreadController& page, int row, int index) {
         .toMap();
 }
 
-QVariant roleAt(TicketThreadController& page, int row, int role) {
+QVariant roleAt(TicketThreadPresenter& page, int row, int role) {
     return page.messages()->data(page.messages()->index(row), role);
 }
 
@@ -87,8 +87,16 @@ class TestTicketThreadScreen : public QObject {
     // Toasts go to this layer; the page has no window, like the layer.
     std::unique_ptr<QQuickItem> layer;
     std::unique_ptr<QQuickItem> pageItem;
-    // The page's toast host, as its view hands it over.
+    // The page's toast host: what the page reports shows there, as its view shows it.
     std::unique_ptr<CapturedSnackHost> pageHost;
+    void showReports(TicketThreadPresenter& page) {
+        connect(&page, &TicketThreadPresenter::failed, this, [this](const QString& key) {
+            if (pageHost) pageHost->handle().show(localizationProvider().t(key));
+        });
+        connect(&page, &TicketThreadPresenter::imageRefused, this, [this](const QString& text) {
+            if (pageHost) pageHost->handle().show(text);
+        });
+    }
 
     // Signed in against a fresh server.
     void givenServerUser() {
@@ -121,8 +129,8 @@ class TestTicketThreadScreen : public QObject {
         });
     }
     // The page as it is pushed: built, then given its ticket.
-    void open(TicketThreadController& page, qint64 id) {
-        page.setToastHost(pageHost.get());
+    void open(TicketThreadPresenter& page, qint64 id) {
+        showReports(page);
         page.setTicketId(id);
         QTRY_VERIFY(!page.loading());
     }
@@ -168,13 +176,13 @@ class TestTicketThreadScreen : public QObject {
             server->admin({"reply-ticket", QString::number(ticket.id), "We are on it"}).exitCode,
             0);
 
-        TicketThreadController page;
+        TicketThreadPresenter page;
         QAbstractItemModelTester tester(page.messages());
-        QSignalSpy scrolled(&page, &TicketThreadController::scrollToEnd);
+        QSignalSpy scrolled(&page, &TicketThreadPresenter::scrollToEnd);
         QCOMPARE(page.title(), Localization::text("support.title"));
         QVERIFY(page.loading());
         QVERIFY(!page.canClose());
-        page.setToastHost(pageHost.get());
+        showReports(page);
         if (whileBuilt) {
             page.classBegin();
             page.setTicketId(ticket.id);
@@ -241,7 +249,7 @@ class TestTicketThreadScreen : public QObject {
         QFETCH(QString, icon);
         QFETCH(bool, canClose);
         givenScriptedTicket(scriptedThread(status, priority));
-        TicketThreadController page;
+        TicketThreadPresenter page;
         open(page, kScriptedId);
         QVERIFY(page.shown());
         QCOMPARE(page.statusText(), text);
@@ -253,11 +261,11 @@ class TestTicketThreadScreen : public QObject {
     void replyClearsTheFieldAndImagesAndShowsItLast() {
         givenServerUser();
         const TicketInfo ticket = givenTicket();
-        TicketThreadController page;
+        TicketThreadPresenter page;
         open(page, ticket.id);
         page.setReply(QStringLiteral("  Thanks, see the picture \n"));
         page.images()->append({QStringLiteral("shot.png"), pngBytes(6)});
-        QSignalSpy busy(&page, &TicketThreadController::busyChanged);
+        QSignalSpy busy(&page, &TicketThreadPresenter::busyChanged);
         waitForTask(page.sendTask());
         QCOMPARE(busy.count(), 2);
         QVERIFY(!page.busy());
@@ -275,11 +283,11 @@ class TestTicketThreadScreen : public QObject {
     void replyOfBlanksSendsNothing() {
         givenServerUser();
         const TicketInfo ticket = givenTicket();
-        TicketThreadController page;
+        TicketThreadPresenter page;
         open(page, ticket.id);
         transport->paths.clear();
         page.setReply(QStringLiteral(" \n\t "));
-        QSignalSpy busy(&page, &TicketThreadController::busyChanged);
+        QSignalSpy busy(&page, &TicketThreadPresenter::busyChanged);
         waitForTask(page.sendTask());
         QTest::qWait(20);
         QVERIFY(transport->paths.isEmpty());
@@ -290,7 +298,7 @@ class TestTicketThreadScreen : public QObject {
 
     void secondSendWhileBusyIsIgnored() {
         givenScriptedTicket();
-        TicketThreadController page;
+        TicketThreadPresenter page;
         open(page, kScriptedId);
         page.setReply(QStringLiteral("Thanks"));
         env->fake().hold(QStringLiteral("/messages"));
@@ -328,7 +336,7 @@ class TestTicketThreadScreen : public QObject {
         QFETCH(QByteArray, body);
         QFETCH(bool, signedOut);
         givenScriptedTicket();
-        TicketThreadController page;
+        TicketThreadPresenter page;
         open(page, kScriptedId);
         page.setReply(QStringLiteral("Thanks"));
         page.images()->append({QStringLiteral("shot.png"), pngBytes(6)});
@@ -351,7 +359,7 @@ class TestTicketThreadScreen : public QObject {
     void replyToAStoppedServerKeepsTextAndImages() {
         givenServerUser();
         const TicketInfo ticket = givenTicket();
-        TicketThreadController page;
+        TicketThreadPresenter page;
         open(page, ticket.id);
         server.reset();
         page.setReply(QStringLiteral("Anyone there?"));
@@ -367,7 +375,7 @@ class TestTicketThreadScreen : public QObject {
     void closingShowsTheClosedTicketAndAReplyReopensIt() {
         givenServerUser();
         const TicketInfo ticket = givenTicket();
-        TicketThreadController page;
+        TicketThreadPresenter page;
         open(page, ticket.id);
         waitForTask(page.closeTask());
         QVERIFY(page.closed());
@@ -389,10 +397,10 @@ class TestTicketThreadScreen : public QObject {
         givenServerUser();
         const QByteArray blue = pngBytes(9, Qt::blue);
         const TicketInfo ticket = givenTicket({{QStringLiteral("blue.png"), blue}});
-        TicketThreadController page;
+        TicketThreadPresenter page;
         open(page, ticket.id);
         const qint64 id = attachmentAt(page, 0, 0).value(QStringLiteral("id")).toLongLong();
-        QSignalSpy ready(&page, &TicketThreadController::attachmentReady);
+        QSignalSpy ready(&page, &TicketThreadPresenter::attachmentReady);
         QVERIFY(waitForTask(page.openAttachmentTask(id)));
         QVERIFY(waitForTask(page.openAttachmentTask(id)));
         QCOMPARE(transport->paths.count(QStringLiteral("tickets/attachments/%1").arg(id)), 1);
@@ -405,9 +413,9 @@ class TestTicketThreadScreen : public QObject {
 
     void failedDownloadToastsLoadFailedAndKeepsTheSession() {
         givenScriptedTicket();
-        TicketThreadController page;
+        TicketThreadPresenter page;
         open(page, kScriptedId);
-        QSignalSpy ready(&page, &TicketThreadController::attachmentReady);
+        QSignalSpy ready(&page, &TicketThreadPresenter::attachmentReady);
         // Even a 401 here is not handed to the session.
         env->fake().enqueue(HttpResponse::reply(401, "{}"));
         QVERIFY(!waitForTask(page.openAttachmentTask(kScriptedAttachment)));
@@ -443,7 +451,7 @@ class TestTicketThreadScreen : public QObject {
         QFETCH(QString, suggested);
         givenScriptedTicket(scriptedThread(QStringLiteral("open"), QStringLiteral("normal"), name));
         FakeSavePanel *panel = FakeSavePanel::install();
-        TicketThreadController page;
+        TicketThreadPresenter page;
         open(page, kScriptedId);
         const QByteArray bytes = pngBytes(5);
         env->fake().enqueue(HttpResponse::reply(200, bytes));
@@ -466,7 +474,7 @@ class TestTicketThreadScreen : public QObject {
         givenScriptedTicket();
         FakeSavePanel *panel = FakeSavePanel::install();
         panel->answer = FakeSavePanel::Answer(answer);
-        TicketThreadController page;
+        TicketThreadPresenter page;
         open(page, kScriptedId);
         env->fake().enqueue(HttpResponse::reply(200, "PNG"));
         QVERIFY(waitForTask(page.openAttachmentTask(kScriptedAttachment)));
@@ -478,7 +486,7 @@ class TestTicketThreadScreen : public QObject {
     void savingWhatWasNeverOpenedDoesNothing() {
         givenScriptedTicket();
         FakeSavePanel *panel = FakeSavePanel::install();
-        TicketThreadController page;
+        TicketThreadPresenter page;
         open(page, kScriptedId);
         QVERIFY(!waitForTask(page.saveAttachmentTask(kScriptedAttachment)));
         QVERIFY(panel->suggestedNames.isEmpty());
@@ -495,14 +503,14 @@ class TestTicketThreadScreen : public QObject {
         QFETCH(int, status);
         QFETCH(QByteArray, body);
         givenScriptedTicket();
-        TicketThreadController page;
+        TicketThreadPresenter page;
         open(page, kScriptedId);
-        QSignalSpy state(&page, &TicketThreadController::viewStateChanged);
-        QSignalSpy ticket(&page, &TicketThreadController::ticketChanged);
+        QSignalSpy state(&page, &TicketThreadPresenter::viewStateChanged);
+        QSignalSpy ticket(&page, &TicketThreadPresenter::ticketChanged);
         env->fake().enqueue(scriptedFailure(status, body));
         waitForTask(page.loadTask());
         QVERIFY(page.shown());
-        QVERIFY(!page.failed());
+        QVERIFY(!page.loadFailed());
         QCOMPARE(state.count(), 0);
         QCOMPARE(ticket.count(), 0);
         QCOMPARE(page.title(), QStringLiteral("Printer"));
@@ -524,11 +532,11 @@ class TestTicketThreadScreen : public QObject {
         QFETCH(int, status);
         QFETCH(bool, signedOut);
         givenScriptedTicket();
-        TicketThreadController page;
-        page.setToastHost(pageHost.get());
+        TicketThreadPresenter page;
+        showReports(page);
         env->fake().enqueue(HttpResponse::reply(status, "{}"));
         page.setTicketId(kScriptedId);
-        QTRY_VERIFY(page.failed());
+        QTRY_VERIFY(page.loadFailed());
         QVERIFY(!page.loading());
         QCOMPARE(page.title(), Localization::text("support.title"));
         QCOMPARE(sessionProvider().signedIn(), !signedOut);
@@ -545,22 +553,22 @@ class TestTicketThreadScreen : public QObject {
     }
 
     void replyIsRefusedPastItsLimit() {
-        TicketThreadController page;
-        QSignalSpy changed(&page, &TicketThreadController::replyChanged);
-        page.setReply(QString(TicketThreadController::kMaxReplyLength + 1, u'a'));
-        QCOMPARE(page.reply().size(), TicketThreadController::kMaxReplyLength);
-        page.setReply(QString(TicketThreadController::kMaxReplyLength + 7, u'a'));
+        TicketThreadPresenter page;
+        QSignalSpy changed(&page, &TicketThreadPresenter::replyChanged);
+        page.setReply(QString(TicketThreadPresenter::kMaxReplyLength + 1, u'a'));
+        QCOMPARE(page.reply().size(), TicketThreadPresenter::kMaxReplyLength);
+        page.setReply(QString(TicketThreadPresenter::kMaxReplyLength + 7, u'a'));
         QCOMPARE(changed.count(), 1);
     }
 
     void fourthImageCannotBeAdded() {
-        TicketThreadController page;
-        QSignalSpy can(&page, &TicketThreadController::canAddImageChanged);
+        TicketThreadPresenter page;
+        QSignalSpy can(&page, &TicketThreadPresenter::canAddImageChanged);
         for (int i = 0; i < 3; ++i)
             page.images()->append({QStringLiteral("%1.png").arg(i), QByteArray("x")});
         QVERIFY(!page.canAddImage());
         QCOMPARE(can.count(), 1);
-        waitForTask(addPendingImage(page.images(), SnackHost::capture(pageItem.get())));
+        QVERIFY(!waitForTask(addPendingImage(page.images())));
         QCOMPARE(page.images()->count(), 3);
     }
 };

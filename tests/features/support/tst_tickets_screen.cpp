@@ -7,7 +7,7 @@
 #include "core/sync/sync_engine.h"
 #include "core/utils/formats.h"
 #include "core/widgets/snack_host.h"
-#include "features/support/tickets_screen.h"
+#include "features/support/tickets_screen_presenter.h"
 
 #include "support/fake_http_transport.h"
 #include "support/fake_open_panel.h"
@@ -59,8 +59,6 @@ class TestTicketsScreen : public QObject {
     // A window with a toast layer, so that the toasts can be read.
     std::unique_ptr<QQuickWindow> window;
     QQuickItem *page = nullptr;
-    // The page's toast host, as its view hands it over.
-    std::unique_ptr<CapturedSnackHost> pageHost;
 
     void givenSignedInOnServer() {
         server = std::make_unique<TestServer>();
@@ -100,16 +98,25 @@ class TestTicketsScreen : public QObject {
     }
     static int currentToast() { return snackHostProvider().toastId(); }
 
-    // A sheet filled in as the user would, with the page as its toast context.
-    std::unique_ptr<NewTicketSheetController> filledSheet(const QString& subject,
-                                                          const QString& message) {
-        auto sheet = std::make_unique<NewTicketSheetController>();
-        sheet->setToastHost(pageHost.get());
+    // What a sheet reported for its toasts, as the view would show them.
+    QStringList shown;
+    void watch(NewTicketFormController& sheet) {
+        connect(&sheet, &NewTicketFormController::failed, this,
+                [this](const QString& key) { shown.append(localizationProvider().t(key)); });
+        connect(&sheet, &NewTicketFormController::imageRefused, this,
+                [this](const QString& message) { shown.append(message); });
+    }
+
+    // A sheet filled in as the user would, its reports watched.
+    std::unique_ptr<NewTicketFormController> filledSheet(const QString& subject,
+                                                         const QString& message) {
+        auto sheet = std::make_unique<NewTicketFormController>();
+        watch(*sheet);
         sheet->setSubject(subject);
         sheet->setMessage(message);
         return sheet;
     }
-    void addImage(NewTicketSheetController& sheet, const QString& path) {
+    void addImage(NewTicketFormController& sheet, const QString& path) {
         panel->nextPath = path;
         waitForTask(sheet.addImageTask());
     }
@@ -121,9 +128,9 @@ class TestTicketsScreen : public QObject {
         window = std::make_unique<QQuickWindow>();
         snackHostProvider().attachLayer(new QQuickItem(window->contentItem()));
         page = new QQuickItem(window->contentItem());
-        pageHost = std::make_unique<CapturedSnackHost>(*SnackHost::capture(page));
     }
     void init() {
+        shown.clear();
         localizationProvider().setLanguage(QStringLiteral("en"));
         panel = FakeOpenPanel::install();
     }
@@ -140,10 +147,10 @@ class TestTicketsScreen : public QObject {
 
     void loadsIntoTheEmptyState() {
         givenSignedInOnServer();
-        TicketsScreenController screen;
-        QCOMPARE(screen.state(), TicketsScreenController::Loading);
+        TicketsScreenPresenter screen;
+        QCOMPARE(screen.state(), TicketsScreenPresenter::Loading);
         waitForTask(screen.loadTask());
-        QCOMPARE(screen.state(), TicketsScreenController::Empty);
+        QCOMPARE(screen.state(), TicketsScreenPresenter::Empty);
         QCOMPARE(screen.tickets()->count(), 0);
     }
 
@@ -156,7 +163,7 @@ class TestTicketsScreen : public QObject {
         addImage(*sheet, pngFile(QStringLiteral("red.png")));
         addImage(*sheet, pngFile(QStringLiteral("BLUE.JPG"), Qt::blue));
         QCOMPARE(sheet->images()->count(), 2);
-        QSignalSpy created(sheet.get(), &NewTicketSheetController::created);
+        QSignalSpy created(sheet.get(), &NewTicketFormController::created);
         QVERIFY(waitForTask(sheet->submitTask()));
         QCOMPARE(created.count(), 1);
         const qint64 id = created.first().first().toLongLong();
@@ -179,9 +186,9 @@ class TestTicketsScreen : public QObject {
         auto plain = filledSheet(QStringLiteral("Sync"), QStringLiteral("It stops"));
         QVERIFY(waitForTask(plain->submitTask()));
 
-        TicketsScreenController screen;
+        TicketsScreenPresenter screen;
         waitForTask(screen.loadTask());
-        QCOMPARE(screen.state(), TicketsScreenController::List);
+        QCOMPARE(screen.state(), TicketsScreenPresenter::List);
         const QList<TicketInfo> listed = waitForTask(ticketsApiProvider().list());
         const TicketListModel& model = *screen.tickets();
         QCOMPARE(model.count(), 2);
@@ -214,7 +221,7 @@ class TestTicketsScreen : public QObject {
                                   QString::fromLatin1(text)})
                          .exitCode,
                      0);
-        TicketsScreenController screen;
+        TicketsScreenPresenter screen;
         waitForTask(screen.loadTask());
         const TicketListModel& model = *screen.tickets();
         QCOMPARE(role(model, 0, TicketListModel::StatusRole).toString(),
@@ -262,7 +269,7 @@ class TestTicketsScreen : public QObject {
         localizationProvider().setLanguage(language);
         givenSignedInOnFake();
         fake().enqueue(listReply(Json::array({Json::parse(json.toStdString())})));
-        TicketsScreenController screen;
+        TicketsScreenPresenter screen;
         waitForTask(screen.loadTask());
         const TicketListModel& model = *screen.tickets();
         const QString pill = role(model, 0, TicketListModel::UnreadTextRole).toString();
@@ -288,18 +295,18 @@ class TestTicketsScreen : public QObject {
         QFETCH(HttpResponse, failure);
         givenSignedInOnFake();
         fake().enqueue(failure);
-        TicketsScreenController screen;
+        TicketsScreenPresenter screen;
         waitForTask(screen.loadTask());
-        QCOMPARE(screen.state(), TicketsScreenController::Failed);
+        QCOMPARE(screen.state(), TicketsScreenPresenter::Failed);
         QVERIFY(sessionProvider().signedIn());
 
         // The retry clears the error state at once and shows the ring.
         fake().hold(QStringLiteral("tickets"));
         screen.load();
-        QCOMPARE(screen.state(), TicketsScreenController::Loading);
+        QCOMPARE(screen.state(), TicketsScreenPresenter::Loading);
         fake().enqueue(listReply(Json::array({ticketJson(3)})));
         fake().release();
-        QTRY_COMPARE(screen.state(), TicketsScreenController::List);
+        QTRY_COMPARE(screen.state(), TicketsScreenPresenter::List);
         QCOMPARE(screen.tickets()->count(), 1);
     }
 
@@ -308,16 +315,16 @@ class TestTicketsScreen : public QObject {
         (void)waitForTask(ticketsApiProvider().create(
             QStringLiteral("Export"), QStringLiteral("technical"), QStringLiteral("normal"),
             QStringLiteral("Blank page"), {}));
-        TicketsScreenController screen;
+        TicketsScreenPresenter screen;
         waitForTask(screen.loadTask());
-        QCOMPARE(screen.state(), TicketsScreenController::List);
-        QSignalSpy states(&screen, &TicketsScreenController::stateChanged);
+        QCOMPARE(screen.state(), TicketsScreenPresenter::List);
+        QSignalSpy states(&screen, &TicketsScreenPresenter::stateChanged);
         QSignalSpy resets(screen.tickets(), &QAbstractItemModel::modelReset);
         const int toast = currentToast();
         // Nothing listens there any more.
         qputenv("KORVALT_API_URL", "http://127.0.0.1:1");
         waitForTask(screen.loadTask());
-        QCOMPARE(screen.state(), TicketsScreenController::List);
+        QCOMPARE(screen.state(), TicketsScreenPresenter::List);
         QCOMPARE(screen.tickets()->count(), 1);
         QCOMPARE(states.count(), 0);
         QCOMPARE(resets.count(), 0);
@@ -328,15 +335,15 @@ class TestTicketsScreen : public QObject {
     void unauthorisedSignsOut() {
         givenSignedInOnFake();
         fake().enqueueJson(401, Json{{"message", "unauthenticated"}});
-        TicketsScreenController screen;
+        TicketsScreenPresenter screen;
         waitForTask(screen.loadTask());
         QVERIFY(!sessionProvider().signedIn());
-        QCOMPARE(screen.state(), TicketsScreenController::Failed);
+        QCOMPARE(screen.state(), TicketsScreenPresenter::Failed);
     }
 
     void overlappingLoadsEachApplyTheirOwnResult() {
         givenSignedInOnFake();
-        TicketsScreenController screen;
+        TicketsScreenPresenter screen;
         fake().hold(QStringLiteral("tickets"));
         screen.load();
         screen.load();
@@ -388,14 +395,14 @@ class TestTicketsScreen : public QObject {
         givenSignedInOnFake();
         fake().setHandler(
             [](const HttpRequest&) { return listReply(Json::array({ticketJson(4)})); });
-        TicketsScreenController screen;
+        TicketsScreenPresenter screen;
         waitForTask(screen.loadTask());
         QSignalSpy resets(screen.tickets(), &QAbstractItemModel::modelReset);
         QSignalSpy changed(screen.tickets(), &QAbstractItemModel::dataChanged);
         const qsizetype before = fake().requestsTo(QStringLiteral("tickets")).size();
         screen.threadClosed();
         QTRY_COMPARE(fake().requestsTo(QStringLiteral("tickets")).size(), before + 1);
-        QCOMPARE(screen.state(), TicketsScreenController::List);
+        QCOMPARE(screen.state(), TicketsScreenPresenter::List);
         QCOMPARE(resets.count(), 0);
         QCOMPARE(changed.count(), 0);
     }
@@ -403,11 +410,11 @@ class TestTicketsScreen : public QObject {
     void aNewTicketReloadsTheListBeforeItsConversationOpens() {
         givenSignedInOnFake();
         fake().enqueue(listReply(Json::array()));
-        TicketsScreenController screen;
+        TicketsScreenPresenter screen;
         waitForTask(screen.loadTask());
-        QSignalSpy opened(&screen, &TicketsScreenController::openThreadRequested);
+        QSignalSpy opened(&screen, &TicketsScreenPresenter::openThreadRequested);
         int listedWhenOpened = -1;
-        connect(&screen, &TicketsScreenController::openThreadRequested, this,
+        connect(&screen, &TicketsScreenPresenter::openThreadRequested, this,
                 [&] { listedWhenOpened = screen.tickets()->count(); });
 
         // A dismissed sheet gives nothing to open.
@@ -431,7 +438,7 @@ class TestTicketsScreen : public QObject {
     void resultsArrivingAfterThePageWentAreDropped() {
         givenSignedInOnFake();
         fake().hold();
-        auto screen = std::make_unique<TicketsScreenController>();
+        auto screen = std::make_unique<TicketsScreenPresenter>();
         auto sheet = filledSheet(QStringLiteral("Subject"), QStringLiteral("Body"));
         screen->load();
         sheet->submit();
@@ -448,7 +455,7 @@ class TestTicketsScreen : public QObject {
     // ---- the new-ticket sheet ----
 
     void startsWithTheDefaultChoices() {
-        NewTicketSheetController sheet;
+        NewTicketFormController sheet;
         QCOMPARE(sheet.category(), QStringLiteral("technical"));
         QCOMPARE(sheet.priority(), QStringLiteral("normal"));
         QVERIFY(!sheet.busy());
@@ -470,17 +477,16 @@ class TestTicketsScreen : public QObject {
         QFETCH(QString, message);
         givenSignedInOnFake();
         auto sheet = filledSheet(subject, message);
-        QSignalSpy busy(sheet.get(), &NewTicketSheetController::busyChanged);
-        const int toast = currentToast();
+        QSignalSpy busy(sheet.get(), &NewTicketFormController::busyChanged);
         QVERIFY(!waitForTask(sheet->submitTask()));
-        QCOMPARE(toastSince(toast), Localization::text("support.fill_required"));
+        QCOMPARE(shown, QStringList{Localization::text("support.fill_required")});
         QVERIFY(fake().requests.isEmpty());
         QCOMPARE(busy.count(), 0);
     }
 
     void textsStopAtTheirLimits() {
-        NewTicketSheetController sheet;
-        QSignalSpy subjects(&sheet, &NewTicketSheetController::subjectChanged);
+        NewTicketFormController sheet;
+        QSignalSpy subjects(&sheet, &NewTicketFormController::subjectChanged);
         sheet.setSubject(QString(160, u's'));
         sheet.setSubject(QString(161, u's'));  // the 161st is refused
         QCOMPARE(sheet.subject().size(), 160);
@@ -507,17 +513,16 @@ class TestTicketsScreen : public QObject {
         QFETCH(QString, name);
         QFETCH(qint64, size);
         QFETCH(QString, toast);
-        NewTicketSheetController sheet;
-        sheet.setToastHost(pageHost.get());
-        const int before = currentToast();
+        NewTicketFormController sheet;
+        watch(sheet);
         addImage(sheet, fileOfSize(name, size));
         QCOMPARE(sheet.images()->count(), toast.isEmpty() ? 1 : 0);
-        QCOMPARE(toastSince(before),
-                 toast.isEmpty() ? QString() : Localization::text(qPrintable(toast)));
+        QCOMPARE(shown, toast.isEmpty() ? QStringList()
+                                        : QStringList{Localization::text(qPrintable(toast))});
     }
 
     void cancellingAPickChangesNothing() {
-        NewTicketSheetController sheet;
+        NewTicketFormController sheet;
         addImage(sheet, pngFile(QStringLiteral("a.png")));
         panel->nextPath = std::nullopt;
         waitForTask(sheet.addImageTask());
@@ -525,8 +530,8 @@ class TestTicketsScreen : public QObject {
     }
 
     void theFourthImageIsRefused() {
-        NewTicketSheetController sheet;
-        QSignalSpy canAdd(&sheet, &NewTicketSheetController::canAddImageChanged);
+        NewTicketFormController sheet;
+        QSignalSpy canAdd(&sheet, &NewTicketFormController::canAddImageChanged);
         for (int i = 0; i < 3; ++i) addImage(sheet, pngFile(QStringLiteral("%1.png").arg(i)));
         QCOMPARE(sheet.images()->count(), 3);
         QVERIFY(!sheet.canAddImage());
@@ -556,7 +561,7 @@ class TestTicketsScreen : public QObject {
     void aSecondSubmitWhileBusyIsIgnored() {
         givenSignedInOnFake();
         auto sheet = filledSheet(QStringLiteral("Export"), QStringLiteral("Blank"));
-        QSignalSpy created(sheet.get(), &NewTicketSheetController::created);
+        QSignalSpy created(sheet.get(), &NewTicketFormController::created);
         fake().hold(QStringLiteral("tickets"));
         auto first = sheet->submitTask();
         QVERIFY(sheet->busy());
@@ -587,11 +592,10 @@ class TestTicketsScreen : public QObject {
         sheet->setCategory(QStringLiteral("suggestion"));
         sheet->setPriority(QStringLiteral("low"));
         addImage(*sheet, pngFile(QStringLiteral("a.png")));
-        QSignalSpy created(sheet.get(), &NewTicketSheetController::created);
+        QSignalSpy created(sheet.get(), &NewTicketFormController::created);
         fake().enqueue(failure);
-        const int toast = currentToast();
         QVERIFY(!waitForTask(sheet->submitTask()));
-        QCOMPARE(toastSince(toast), Localization::text("support.send_failed"));
+        QCOMPARE(shown, QStringList{Localization::text("support.send_failed")});
         QVERIFY(!sheet->busy());
         QCOMPARE(created.count(), 0);
         QCOMPARE(sheet->subject(), QStringLiteral("Export"));

@@ -6,7 +6,6 @@
 #include "core/l10n/localization.h"
 #include "core/platform/http_transport.h"
 #include "core/repos/repos.h"
-#include "core/widgets/snack_host.h"
 #include "features/tasks/task_attachments.h"
 #include "features/tasks/task_form_controller.h"
 #include "support/attachment_helpers.h"
@@ -14,7 +13,6 @@
 #include "support/test_server.h"
 #include "support/wait_for.h"
 
-#include <QQuickItem>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -80,7 +78,7 @@ class TestTaskFormFiles : public QObject {
             form.setTitle(QStringLiteral("With files"));
         }
         void upload(const char *name) {
-            waitForTask(section.upload(nullptr, picking(QByteArray("file bytes"), name)));
+            waitForTask(section.upload(picking(QByteArray("file bytes"), name)));
         }
     };
 
@@ -146,8 +144,7 @@ class TestTaskFormFiles : public QObject {
         givenServer();
         auto sheet = std::make_unique<Sheet>();
         // Under way: it waits for the server while the sheet closes.
-        auto uploading =
-            sheet->section.upload(nullptr, picking(QByteArray("late bytes"), "late.txt"));
+        auto uploading = sheet->section.upload(picking(QByteArray("late bytes"), "late.txt"));
         QVERIFY(sheet->section.busy());
         auto cleaning = sheet->form.cleanUp();
         sheet.reset();  // the sheet is gone before the upload ends
@@ -177,13 +174,12 @@ class TestTaskFormFiles : public QObject {
         QFETCH(QString, name);
         QFETCH(QString, key);
         givenServer(flags);
-        QQuickItem layer;
-        snackHostProvider().attachLayer(&layer);
         TaskAttachmentsPresenter section;
         section.setUuid(QStringLiteral("33333333-3333-4333-8333-333333333333"));
         QSignalSpy busy(&section, &TaskAttachmentsPresenter::busyChanged);
         QSignalSpy changed(&section, &TaskAttachmentsPresenter::changed);
-        waitForTask(section.upload(nullptr, picking(bytes, name)));
+        QSignalSpy failed(&section, &TaskAttachmentsPresenter::failed);
+        waitForTask(section.upload(picking(bytes, name)));
         QCOMPARE(changed.count(), 0);
         QVERIFY(!section.busy());
         if (key == u"tasks.attachment_too_large")
@@ -192,24 +188,23 @@ class TestTaskFormFiles : public QObject {
             key == u"tasks.attachment_too_large"
                 ? Localization::text("tasks.attachment_too_large", {{"mb", "10"}})
                 : Localization::text(key.toUtf8().constData());
-        QCOMPARE(snackHostProvider().message(), expected);
-        snackHostProvider().dismiss(snackHostProvider().toastId());
+        QCOMPARE(failed.count(), 1);
+        QCOMPARE(failed.at(0).at(0).toString(), key);
+        QCOMPARE(TaskAttachmentsPresenter::toastText(key), expected);
     }
 
     void noConnectionIsTheNetworkMessage() {
         qputenv("KORVALT_API_URL", "http://127.0.0.1:9");
         env = std::make_unique<ClientEnv>(std::make_shared<NetworkHttpTransport>());
         LocalStore::setSetting(QStringLiteral("token"), QStringLiteral("tok"));
-        QQuickItem layer;
-        snackHostProvider().attachLayer(&layer);
         TaskAttachmentsPresenter section;
         section.setUuid(QStringLiteral("33333333-3333-4333-8333-333333333333"));
-        waitForTask(section.upload(nullptr, picking(QByteArray("x"), "a.txt")));
+        QSignalSpy failed(&section, &TaskAttachmentsPresenter::failed);
+        waitForTask(section.upload(picking(QByteArray("x"), "a.txt")));
         QVERIFY(!section.busy());
-        QVERIFY(snackHostProvider().message() == Localization::text("tasks.attachment_failed") ||
-                snackHostProvider().message() ==
-                    Localization::text("tasks.attachment_server_unavailable"));
-        snackHostProvider().dismiss(snackHostProvider().toastId());
+        QCOMPARE(failed.count(), 1);
+        const QString key = failed.at(0).at(0).toString();
+        QVERIFY(key == u"tasks.attachment_failed" || key == u"tasks.attachment_server_unavailable");
     }
 
     void iconByKind_data() {

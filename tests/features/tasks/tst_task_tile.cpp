@@ -6,7 +6,7 @@
 #include "core/repos/repos.h"
 #include "core/utils/device_clock.h"
 #include "core/utils/formats.h"
-#include "features/tasks/task_tile.h"
+#include "features/tasks/task_tile_presenter.h"
 #include "features/tasks/time_entry_sums.h"
 #include "features/timer/timer_controller.h"
 #include "support/fake_local_notifications.h"
@@ -246,11 +246,11 @@ void TestTaskTile::tileRederivesOnlyForItsOwnChanges() {
     other.uuid = kOther;
     tasksRepoProvider().save(other);
 
-    TaskTile tile;
+    TaskTilePresenter tile;
     tile.setUuid(kTask);
     QCOMPARE(tile.title(), QStringLiteral("Hero"));
     QCOMPARE(tile.projectTitle(), QStringLiteral("Site"));
-    QSignalSpy cardChanges(&tile, &TaskTile::cardChanged);
+    QSignalSpy cardChanges(&tile, &TaskTilePresenter::cardChanged);
 
     other.title = QStringLiteral("changed");
     tasksRepoProvider().save(other);
@@ -281,9 +281,9 @@ void TestTaskTile::onlyTheTimedTasksCardFollowsTheBeat() {
     task.uuid = kOther;
     tasksRepoProvider().save(task);
 
-    TaskTile timed;
+    TaskTilePresenter timed;
     timed.setUuid(kTask);
-    TaskTile idle;
+    TaskTilePresenter idle;
     idle.setUuid(kOther);
     waitForTask(timerProvider().start(kProject, kTask));
     QCOMPARE(timed.button(), int(TaskCard::Button::Stop));

@@ -9,7 +9,7 @@
 #include "core/utils/device_clock.h"
 #include "features/tasks/task_filter_controller.h"
 #include "features/tasks/tasks_pipeline.h"
-#include "features/tasks/tasks_screen.h"
+#include "features/tasks/tasks_screen_presenter.h"
 #include "support/store_fixture.h"
 
 #include <QAbstractItemModelTester>
@@ -260,7 +260,7 @@ void TestTasksPipeline::autoScrollMovesTowardTheEdgeThePointerIsNear() {
         QVERIFY(next);
         QCOMPARE(*next, expected);
     }
-    const qreal viaQml = TasksScreenController::autoScrollX(x, 400, contentX, originX, 1000);
+    const qreal viaQml = TasksScreenPresenter::autoScrollX(x, 400, contentX, originX, 1000);
     QCOMPARE(std::isnan(viaQml), std::isnan(expected));
 }
 
@@ -292,36 +292,36 @@ void TestTasksPipeline::searchFindsChecklistStatusAndProjectTexts() {
     tasksRepoProvider().save(t);
     tasksRepoProvider().save(task(QStringLiteral("Other")));
 
-    TasksScreenController screen;
+    TasksScreenPresenter screen;
     screen.setView(int(TasksView::All));
     screen.setQuery(query);
     QCOMPARE(screen.allRows()->count(), found ? 1 : 0);
-    QCOMPARE(screen.body(), found ? TasksScreenController::Body::Content
-                                  : TasksScreenController::Body::NoSearchMatch);
+    QCOMPARE(screen.body(), found ? TasksScreenPresenter::Body::Content
+                                  : TasksScreenPresenter::Body::NoSearchMatch);
 }
 
 void TestTasksPipeline::bodyStatesFollowSearchAndFilter() {
     openStore();
-    TasksScreenController screen;
-    QSignalSpy bodyChanges(&screen, &TasksScreenController::bodyChanged);
-    QCOMPARE(screen.body(), TasksScreenController::Body::Empty);
+    TasksScreenPresenter screen;
+    QSignalSpy bodyChanges(&screen, &TasksScreenPresenter::bodyChanged);
+    QCOMPARE(screen.body(), TasksScreenPresenter::Body::Empty);
 
     TaskItem t = task(QStringLiteral("Logo"), TaskStatus::todo, kNow);
     tasksRepoProvider().save(t);
-    QCOMPARE(screen.body(), TasksScreenController::Body::Content);
+    QCOMPARE(screen.body(), TasksScreenPresenter::Body::Content);
 
     screen.setQuery(QStringLiteral("nothing like it"));
-    QCOMPARE(screen.body(), TasksScreenController::Body::NoSearchMatch);
+    QCOMPARE(screen.body(), TasksScreenPresenter::Body::NoSearchMatch);
     screen.clearQuery();
-    QCOMPARE(screen.body(), TasksScreenController::Body::Content);
+    QCOMPARE(screen.body(), TasksScreenPresenter::Body::Content);
 
     // A project filter that no task has: the filter, not the search, left none.
     taskFilterProvider().setProject(QStringLiteral("22222222-2222-4222-8222-222222222222"));
-    QCOMPARE(screen.body(), TasksScreenController::Body::NoFilterMatch);
+    QCOMPARE(screen.body(), TasksScreenPresenter::Body::NoFilterMatch);
     screen.setQuery(QStringLiteral("logo"));
-    QCOMPARE(screen.body(), TasksScreenController::Body::NoFilterMatch);
+    QCOMPARE(screen.body(), TasksScreenPresenter::Body::NoFilterMatch);
     screen.clearFilter();
-    QCOMPARE(screen.body(), TasksScreenController::Body::Content);
+    QCOMPARE(screen.body(), TasksScreenPresenter::Body::Content);
     QCOMPARE(bodyChanges.count(), 5);
 }
 
@@ -330,11 +330,11 @@ void TestTasksPipeline::todayWithOnlyOldDoneTasksSaysTheFilterLeftNothing() {
     TaskItem old = task(QStringLiteral("old"), TaskStatus::done);
     old.doneAt = kNow.addDays(-2);
     tasksRepoProvider().save(old);
-    TasksScreenController screen;
+    TasksScreenPresenter screen;
     screen.setView(int(TasksView::Today));
-    QCOMPARE(screen.body(), TasksScreenController::Body::NoFilterMatch);
+    QCOMPARE(screen.body(), TasksScreenPresenter::Body::NoFilterMatch);
     screen.setView(int(TasksView::All));
-    QCOMPARE(screen.body(), TasksScreenController::Body::Content);
+    QCOMPARE(screen.body(), TasksScreenPresenter::Body::Content);
     QCOMPARE(screen.allRows()->sectionTitleAt(0), Localization::text("tasks.done_section"));
 }
 
@@ -347,7 +347,7 @@ void TestTasksPipeline::tickingOneOfManyTasksResetsNothing() {
         LocalStore::put(QString::fromLatin1(TaskItem::kCollection), t.uuid, t.toMap());
     }
     tasksRepoProvider().reload();
-    TasksScreenController screen;
+    TasksScreenPresenter screen;
     screen.setView(int(TasksView::Board));
     auto *todo = screen.column(TaskStatus::todo)->model();
     auto *done = screen.column(TaskStatus::done)->model();
@@ -396,7 +396,7 @@ void TestTasksPipeline::viewSwitchAndQueryResetTheRows() {
     openStore();
     tasksRepoProvider().save(task(QStringLiteral("alpha")));
     tasksRepoProvider().save(task(QStringLiteral("beta")));
-    TasksScreenController screen;
+    TasksScreenPresenter screen;
     screen.setView(int(TasksView::All));
     QAbstractItemModelTester tester(screen.allRows(),
                                     QAbstractItemModelTester::FailureReportingMode::QtTest);

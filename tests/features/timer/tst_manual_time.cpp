@@ -5,8 +5,9 @@
 #include "core/providers/provider_registry.h"
 #include "core/repos/repos.h"
 #include "core/utils/device_clock.h"
+#include "core/widgets/delete_with_undo.h"
 #include "core/widgets/snack_host.h"
-#include "features/timer/manual_time_controller.h"
+#include "features/timer/manual_time_form_controller.h"
 #include "support/store_fixture.h"
 #include "support/wait_for.h"
 
@@ -46,6 +47,7 @@ class TestManualTime : public QObject {
     void presetTaskOfAnotherProjectIsNotChosen();
     void aDoubleSaveWritesOneEntry();
     void deleteThenUndoRestores();
+    void aNewEntryHasNothingToDelete();
 
   private:
     void at(QTime time) { m_now = QDateTime(kToday, time); }
@@ -95,7 +97,7 @@ void TestManualTime::newEntryStart() {
     QFETCH(qint64, minutes);
     QFETCH(QDateTime, start);
     at(now);
-    ManualTimeController sheet;
+    ManualTimeFormController sheet;
     sheet.open(kProject, {}, {});
     QCOMPARE(sheet.date(), kToday);
     QVERIFY(sheet.chooseDate(QDateTime(kToday.addDays(-daysBack).startOfDay())));
@@ -126,7 +128,7 @@ void TestManualTime::existingEntryStart() {
     QFETCH(int, moveDays);
     QFETCH(QDateTime, start);
     givenEntry(QDateTime(kToday.addDays(-1), QTime(22, 0)), 1800);
-    ManualTimeController sheet;
+    ManualTimeFormController sheet;
     sheet.open(kProject, kEntry, {});
     QVERIFY(!sheet.isNew());
     if (moveDays) QVERIFY(sheet.chooseDate(QDateTime(sheet.date().addDays(moveDays).startOfDay())));
@@ -148,7 +150,7 @@ void TestManualTime::opensWithRoundedMinutes() {
     QFETCH(qint64, seconds);
     QFETCH(QString, minutes);
     givenEntry(QDateTime(kToday, QTime(9, 0)), seconds);
-    ManualTimeController sheet;
+    ManualTimeFormController sheet;
     sheet.open(kProject, kEntry, {});
     QCOMPARE(sheet.minutesText(), minutes);
 }
@@ -167,11 +169,18 @@ void TestManualTime::minutesOutsideTheDayAreRefused_data() {
 void TestManualTime::minutesOutsideTheDayAreRefused() {
     QFETCH(QString, text);
     QFETCH(bool, saves);
-    ManualTimeController sheet;
+    ManualTimeFormController sheet;
     sheet.open(kProject, {}, {});
     sheet.setMinutesText(text);
+    QSignalSpy failed(&sheet, &ManualTimeFormController::failed);
+    QSignalSpy done(&sheet, &ManualTimeFormController::done);
     QCOMPARE(sheet.save(), saves);
     QCOMPARE(timeEntriesRepoProvider().items().size(), std::size_t(saves ? 1 : 0));
+    // The sheet's view shows the one key reported.
+    QSignalSpy& reported = saves ? done : failed;
+    QCOMPARE(failed.count() + done.count(), 1);
+    QCOMPARE(reported.at(0).at(0).toString(), saves ? QStringLiteral("timer.entry_saved")
+                                                    : QStringLiteral("validation.minutes_invalid"));
 }
 
 void TestManualTime::dayForFollowsTheTask() {
@@ -188,7 +197,7 @@ void TestManualTime::dayForFollowsTheTask() {
     open.projectUuid = kProject;
     tasksRepoProvider().save(open);
 
-    ManualTimeController sheet;
+    ManualTimeFormController sheet;
     sheet.open(kProject, {}, {});
     // Open tasks first, then done ones.
     QCOMPARE(sheet.tasks().front().uuid, open.uuid);
@@ -202,18 +211,21 @@ void TestManualTime::dayForFollowsTheTask() {
 
     // An existing entry keeps its day whatever task is chosen.
     givenEntry(QDateTime(kToday.addDays(-1), QTime(9, 0)), 600);
-    ManualTimeController edit;
+    ManualTimeFormController edit;
     edit.open(kProject, kEntry, {});
     edit.chooseTask(kTask);
     QCOMPARE(edit.date(), kToday.addDays(-1));
 }
 
 void TestManualTime::futureDayIsRefused() {
-    ManualTimeController sheet;
+    ManualTimeFormController sheet;
     sheet.open(kProject, {}, {});
+    QSignalSpy failed(&sheet, &ManualTimeFormController::failed);
     QVERIFY(!sheet.chooseDate(QDateTime(kToday.addDays(1).startOfDay())));
     QCOMPARE(sheet.date(), kToday);
     QVERIFY(sheet.chooseDate(QDateTime(kToday.startOfDay())));
+    QCOMPARE(failed.count(), 1);
+    QCOMPARE(failed.at(0).at(0).toString(), QStringLiteral("validation.date_in_future"));
 }
 
 void TestManualTime::presetTaskOfAnotherProjectIsNotChosen() {
@@ -222,13 +234,13 @@ void TestManualTime::presetTaskOfAnotherProjectIsNotChosen() {
     t.title = QStringLiteral("elsewhere");
     t.projectUuid = QStringLiteral("66666666-6666-4666-8666-666666666666");
     tasksRepoProvider().save(t);
-    ManualTimeController sheet;
+    ManualTimeFormController sheet;
     sheet.open(kProject, {}, kTask);
     QCOMPARE(sheet.taskUuid(), QString());
 }
 
 void TestManualTime::aDoubleSaveWritesOneEntry() {
-    ManualTimeController sheet;
+    ManualTimeFormController sheet;
     sheet.open(kProject, {}, {});
     QVERIFY(sheet.save());
     QVERIFY(!sheet.save());
@@ -239,17 +251,29 @@ void TestManualTime::deleteThenUndoRestores() {
     QQuickItem layer;
     snackHostProvider().attachLayer(&layer);
     givenEntry(QDateTime(kToday, QTime(9, 0)), 600);
-    ManualTimeController sheet;
+    ManualTimeFormController sheet;
     sheet.open(kProject, kEntry, {});
-    QSignalSpy closed(&sheet, &ManualTimeController::closeRequested);
-    sheet.remove(nullptr);
-    QTRY_COMPARE(closed.count(), 1);
+    QSignalSpy confirmed(&sheet, &ManualTimeFormController::removeConfirmed);
+    sheet.remove();
+    QCOMPARE(confirmed.count(), 1);
+    QCOMPARE(confirmed.at(0).at(0).toString(), kEntry);
+    // What the sheet's view does with it.
+    Cascades cascades;
+    cascades.removeRecord(nullptr, QStringLiteral("time_entries"), kEntry);
     QVERIFY(!timeEntriesRepoProvider().byUuid(kEntry));
     auto *host = &snackHostProvider();
     QVERIFY(host->hasAction());
     host->activateAction(host->toastId());
     QVERIFY(timeEntriesRepoProvider().byUuid(kEntry));
     host->dismiss(host->toastId());
+}
+
+void TestManualTime::aNewEntryHasNothingToDelete() {
+    ManualTimeFormController sheet;
+    sheet.open(kProject, {}, {});
+    QSignalSpy confirmed(&sheet, &ManualTimeFormController::removeConfirmed);
+    sheet.remove();
+    QCOMPARE(confirmed.count(), 0);
 }
 
 QTEST_MAIN(TestManualTime)

@@ -8,7 +8,6 @@
 #include "core/providers/provider_registry.h"
 #include "core/repos/repos.h"
 #include "core/utils/device_clock.h"
-#include "core/widgets/snack_host.h"
 #include "core/widgets/toolkit_snack_bar.h"
 #include "features/timer/timer_controller.h"
 #include "features/timer/timer_flows.h"
@@ -16,7 +15,7 @@
 #include "support/store_fixture.h"
 #include "support/wait_for.h"
 
-#include <QQuickItem>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <memory>
@@ -92,7 +91,7 @@ void TestTimerFlows::answerDecidesTheOldTimer() {
     TimerFlows flows;
     const qint64 asked = flows.timerStartedAt();
     QVERIFY(asked >= 0);
-    waitForTask(flows.answerAndStartTask(RunningTimerAction(action), asked, kNew, kTask, nullptr));
+    waitForTask(flows.answerAndStartTask(RunningTimerAction(action), asked, kNew, kTask));
     QCOMPARE(int(timeEntriesRepoProvider().items().size()), entries);
     if (entries) {
         // Ten seconds are kept as the shortest entry.
@@ -110,8 +109,7 @@ void TestTimerFlows::aTimerReplacedMeanwhileStartsNothing() {
     advance(5);
     // Another start while the question was open.
     waitForTask(timerProvider().start(kOld, std::nullopt));
-    waitForTask(
-        flows.answerAndStartTask(RunningTimerAction::save, asked, kNew, std::nullopt, nullptr));
+    waitForTask(flows.answerAndStartTask(RunningTimerAction::save, asked, kNew, std::nullopt));
     QVERIFY(timeEntriesRepoProvider().items().empty());
     QCOMPARE(timerProvider().projectUuid(), kOld);
 }
@@ -121,8 +119,7 @@ void TestTimerFlows::aTimerGoneMeanwhileLetsTheStartGoOn() {
     TimerFlows flows;
     const qint64 asked = flows.timerStartedAt();
     waitForTask(timerProvider().discard());
-    waitForTask(
-        flows.answerAndStartTask(RunningTimerAction::save, asked, kNew, std::nullopt, nullptr));
+    waitForTask(flows.answerAndStartTask(RunningTimerAction::save, asked, kNew, std::nullopt));
     QVERIFY(timeEntriesRepoProvider().items().empty());
     QCOMPARE(timerProvider().projectUuid(), kNew);
 }
@@ -130,23 +127,21 @@ void TestTimerFlows::aTimerGoneMeanwhileLetsTheStartGoOn() {
 void TestTimerFlows::aFailedSaveStartsNothingAndKeepsTheOldTimer() {
     startOld();
     advance(90);
-    QQuickItem layer;
-    QQuickItem card;
-    snackHostProvider().attachLayer(&layer);
     TimerFlows flows;
+    QSignalSpy failed(&flows, &TimerFlows::failed);
     const qint64 asked = flows.timerStartedAt();
     {
         // The disk is full when the old timer's entry is written.
         FileSizeLimit full(long(LocalStore::box(QStringLiteral("time_entries")).fileSize()));
-        flows.answerAndStart(&card, TimerFlows::Save, asked, kNew, kTask);
-        QVERIFY(QTest::qWaitFor([] { return snackHostProvider().isShown(); }, 2000));
+        flows.answerAndStart(TimerFlows::Save, asked, kNew, kTask);
+        QVERIFY(QTest::qWaitFor([&failed] { return failed.count() > 0; }, 2000));
     }
-    QCOMPARE(snackHostProvider().message(), Localization::text("common.error_failed"));
+    QCOMPARE(failed.count(), 1);
+    QCOMPARE(failed.at(0).at(0).toString(), QStringLiteral("common.error_failed"));
     QVERIFY(timeEntriesRepoProvider().items().empty());
     QCOMPARE(timerProvider().projectUuid(), kOld);
     QCOMPARE(timerProvider().timer()->startedAt.toMSecsSinceEpoch(), asked);
     QVERIFY(timerProvider().running());
-    snackHostProvider().dismiss(snackHostProvider().toastId());
 }
 
 void TestTimerFlows::stopStoresTheTrimmedNoteAndTheSwitch() {

@@ -14,12 +14,12 @@ AppSheet {
 
     title: Localization.t("security.app_lock")
 
-    AppLockSettingsController {
+    AppLockSettingsFormController {
         id: lock
-        sheet: sheet
         biometricsAvailable: sheet.biometricsAvailable
         onPinRequested: title => Ui.showAppSheet(sheet, pinSheet, {title: title}, pin => lock.answerPin(pin))
     }
+    ReportToasts { source: lock }
     Component { id: pinSheet; PinSheet {} }
 
     Text {

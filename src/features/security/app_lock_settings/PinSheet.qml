@@ -9,10 +9,8 @@ AppSheet {
     id: sheet
     objectName: "pinSheet"
 
-    PinPromptController {
-        id: prompt
-        sheet: sheet
-    }
+    PinPromptFormController { id: prompt }
+    ReportToasts { source: prompt }
 
     IntField {
         id: field

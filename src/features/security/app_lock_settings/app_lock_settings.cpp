@@ -3,14 +3,13 @@
 #include "core/l10n/localization.h"
 #include "core/security/app_lock/app_lock_controller.h"
 #include "core/utils/fire_and_forget.h"
-#include "core/widgets/snack_host.h"
 
 #include <QCoroSignal>
 
 namespace {
 
 bool isPin(const QString& text) {
-    if (text.size() != AppLockSettingsController::kPinLength) return false;
+    if (text.size() != AppLockSettingsFormController::kPinLength) return false;
     for (const QChar c : text) {
         if (c < u'0' || c > u'9') return false;
     }
@@ -29,58 +28,52 @@ QCoro::Task<void> AppLockSettingsOpener::openTask() {
     if (self) emit ready(available);
 }
 
-AppLockSettingsController::AppLockSettingsController(QObject *parent) : QObject(parent) {
+AppLockSettingsFormController::AppLockSettingsFormController(QObject *parent) : QObject(parent) {
     connect(&appLockProvider(), &AppLockController::stateChanged, this,
-            &AppLockSettingsController::stateChanged);
+            &AppLockSettingsFormController::stateChanged);
 }
 
-bool AppLockSettingsController::enabled() const {
+bool AppLockSettingsFormController::enabled() const {
     return appLockProvider().enabled();
 }
 
-bool AppLockSettingsController::biometrics() const {
+bool AppLockSettingsFormController::biometrics() const {
     return appLockProvider().biometrics();
 }
 
-void AppLockSettingsController::setBiometricsAvailable(bool available) {
+void AppLockSettingsFormController::setBiometricsAvailable(bool available) {
     if (available == m_biometricsAvailable) return;
     m_biometricsAvailable = available;
     emit biometricsAvailableChanged();
     emit stateChanged();
 }
 
-void AppLockSettingsController::setSheet(QQuickItem *sheet) {
-    if (m_sheet == sheet) return;
-    m_sheet = sheet;
-    emit sheetChanged();
-}
-
-void AppLockSettingsController::setBusy(bool busy) {
+void AppLockSettingsFormController::setBusy(bool busy) {
     if (busy == m_busy) return;
     m_busy = busy;
     emit busyChanged();
 }
 
-void AppLockSettingsController::run(QCoro::Task<void> (AppLockSettingsController::*action)(),
-                                    const char *what) {
+void AppLockSettingsFormController::run(
+    QCoro::Task<void> (AppLockSettingsFormController::*action)(), const char *what) {
     if (m_busy) return;
     fireAndForget((this->*action)(), what);
 }
 
-void AppLockSettingsController::toggleEnabled() {
-    run(&AppLockSettingsController::toggleEnabledTask, "switching the app lock");
+void AppLockSettingsFormController::toggleEnabled() {
+    run(&AppLockSettingsFormController::toggleEnabledTask, "switching the app lock");
 }
 
-void AppLockSettingsController::changePin() {
-    run(&AppLockSettingsController::changePinTask, "changing the PIN");
+void AppLockSettingsFormController::changePin() {
+    run(&AppLockSettingsFormController::changePinTask, "changing the PIN");
 }
 
-void AppLockSettingsController::toggleBiometrics() {
-    run(&AppLockSettingsController::toggleBiometricsTask, "switching biometrics");
+void AppLockSettingsFormController::toggleBiometrics() {
+    run(&AppLockSettingsFormController::toggleBiometricsTask, "switching biometrics");
 }
 
-QCoro::Task<void> AppLockSettingsController::toggleEnabledTask() {
-    QPointer<AppLockSettingsController> self(this);
+QCoro::Task<void> AppLockSettingsFormController::toggleEnabledTask() {
+    QPointer<AppLockSettingsFormController> self(this);
     setBusy(true);
     if (!appLockProvider().enabled()) {
         const auto pin = co_await askNewPin();
@@ -91,8 +84,8 @@ QCoro::Task<void> AppLockSettingsController::toggleEnabledTask() {
     if (self) setBusy(false);
 }
 
-QCoro::Task<void> AppLockSettingsController::changePinTask() {
-    QPointer<AppLockSettingsController> self(this);
+QCoro::Task<void> AppLockSettingsFormController::changePinTask() {
+    QPointer<AppLockSettingsFormController> self(this);
     setBusy(true);
     const bool verified = co_await verify();
     if (!self) co_return;
@@ -101,18 +94,18 @@ QCoro::Task<void> AppLockSettingsController::changePinTask() {
         if (pin) {
             // A new salt and hash replace the old ones.
             appLockProvider().enable(*pin);
-            if (self) toast(QStringLiteral("security.pin_changed"));
+            if (self) emit done(QStringLiteral("security.pin_changed"));
         }
     }
     if (self) setBusy(false);
 }
 
-QCoro::Task<void> AppLockSettingsController::toggleBiometricsTask() {
+QCoro::Task<void> AppLockSettingsFormController::toggleBiometricsTask() {
     if (appLockProvider().biometrics()) {
         appLockProvider().setBiometrics(false);
         co_return;
     }
-    QPointer<AppLockSettingsController> self(this);
+    QPointer<AppLockSettingsFormController> self(this);
     setBusy(true);
     const bool passed = co_await AppLockController::authenticate(
         Localization::text(QStringLiteral("security.biometric_reason")));
@@ -120,64 +113,50 @@ QCoro::Task<void> AppLockSettingsController::toggleBiometricsTask() {
     if (self) setBusy(false);
 }
 
-void AppLockSettingsController::answerPin(const QVariant& pin) {
+void AppLockSettingsFormController::answerPin(const QVariant& pin) {
     const QString text = pin.isValid() && !pin.isNull() ? pin.toString() : QString();
     m_answer = isPin(text) ? std::optional<QString>(text) : std::nullopt;
     emit pinAnswered();
 }
 
-QCoro::Task<std::optional<QString>> AppLockSettingsController::askPin(QString titleKey) {
-    QPointer<AppLockSettingsController> self(this);
+QCoro::Task<std::optional<QString>> AppLockSettingsFormController::askPin(QString titleKey) {
+    QPointer<AppLockSettingsFormController> self(this);
     m_answer.reset();
     emit pinRequested(Localization::text(titleKey));
     // The view may answer at once (a test) or when its sheet closes.
-    if (self && !m_answer) co_await qCoro(this, &AppLockSettingsController::pinAnswered);
+    if (self && !m_answer) co_await qCoro(this, &AppLockSettingsFormController::pinAnswered);
     if (!self || !m_answer) co_return std::nullopt;
     std::optional<QString> pin = *m_answer;
     m_answer.reset();
     co_return pin;
 }
 
-QCoro::Task<std::optional<QString>> AppLockSettingsController::askNewPin() {
-    QPointer<AppLockSettingsController> self(this);
+QCoro::Task<std::optional<QString>> AppLockSettingsFormController::askNewPin() {
+    QPointer<AppLockSettingsFormController> self(this);
     const auto first = co_await askPin(QStringLiteral("security.new_pin"));
     if (!first || !self) co_return std::nullopt;
     const auto second = co_await askPin(QStringLiteral("security.repeat_pin"));
     if (!second || !self) co_return std::nullopt;
     if (*first == *second) co_return first;
-    toast(QStringLiteral("security.pin_mismatch"));
+    emit failed(QStringLiteral("security.pin_mismatch"));
     co_return std::nullopt;
 }
 
-QCoro::Task<bool> AppLockSettingsController::verify() {
-    QPointer<AppLockSettingsController> self(this);
+QCoro::Task<bool> AppLockSettingsFormController::verify() {
+    QPointer<AppLockSettingsFormController> self(this);
     const auto pin = co_await askPin(QStringLiteral("security.enter_pin"));
     if (!pin || !self) co_return false;
     if (appLockProvider().verifyPin(*pin)) co_return true;
-    toast(QStringLiteral("security.wrong_pin"));
+    emit failed(QStringLiteral("security.wrong_pin"));
     co_return false;
 }
 
-void AppLockSettingsController::toast(const QString& key) const {
-    if (!m_sheet) return;
-    if (const auto host = SnackHost::capture(m_sheet)) host->show(Localization::text(key));
-}
-
-void PinPromptController::setSheet(QQuickItem *sheet) {
-    if (m_sheet == sheet) return;
-    m_sheet = sheet;
-    emit sheetChanged();
-}
-
-bool PinPromptController::complete(const QString& text) {
+bool PinPromptFormController::complete(const QString& text) {
     return isPin(text);
 }
 
-bool PinPromptController::next(const QString& text) const {
+bool PinPromptFormController::next(const QString& text) {
     if (complete(text)) return true;
-    if (m_sheet) {
-        if (const auto host = SnackHost::capture(m_sheet))
-            host->show(Localization::text(QStringLiteral("security.pin_length")));
-    }
+    emit failed(QStringLiteral("security.pin_length"));
     return false;
 }

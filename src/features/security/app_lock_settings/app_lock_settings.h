@@ -4,7 +4,6 @@
 #include <QCoroTask>
 #include <QObject>
 #include <QPointer>
-#include <QQuickItem>
 #include <QString>
 #include <QVariant>
 
@@ -31,7 +30,7 @@ class AppLockSettingsOpener : public QObject {
 // biometrics. The PIN sheets are opened by the view on pinRequested and
 // answered through answerPin. Switches only show AppLockState: it changes
 // when an action completes, never on the click itself.
-class AppLockSettingsController : public QObject {
+class AppLockSettingsFormController : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(bool enabled READ enabled NOTIFY stateChanged)
@@ -40,13 +39,11 @@ class AppLockSettingsController : public QObject {
                    biometricsAvailableChanged)
     Q_PROPERTY(bool showBiometrics READ showBiometrics NOTIFY stateChanged)
     Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
-    // The sheet, for its toasts.
-    Q_PROPERTY(QQuickItem *sheet READ sheet WRITE setSheet NOTIFY sheetChanged)
 
   public:
     static constexpr int kPinLength = 4;
 
-    explicit AppLockSettingsController(QObject *parent = nullptr);
+    explicit AppLockSettingsFormController(QObject *parent = nullptr);
 
     [[nodiscard]] bool enabled() const;
     [[nodiscard]] bool biometrics() const;
@@ -54,9 +51,6 @@ class AppLockSettingsController : public QObject {
     void setBiometricsAvailable(bool available);
     [[nodiscard]] bool showBiometrics() const { return enabled() && m_biometricsAvailable; }
     [[nodiscard]] bool busy() const { return m_busy; }
-    [[nodiscard]] QQuickItem *sheet() const { return m_sheet; }
-    void setSheet(QQuickItem *sheet);
-
     // The rows; a tap while another action runs is ignored.
     Q_INVOKABLE void toggleEnabled();
     Q_INVOKABLE void changePin();
@@ -79,43 +73,36 @@ class AppLockSettingsController : public QObject {
     void stateChanged();
     void biometricsAvailableChanged();
     void busyChanged();
-    void sheetChanged();
+    // Translation keys for the sheet's toasts: a refused PIN, a changed one.
+    void failed(const QString& key);
+    void done(const QString& key);
     // Open a PIN sheet with this title; answer with answerPin.
     void pinRequested(const QString& title);
     void pinAnswered();
 
   private:
-    void run(QCoro::Task<void> (AppLockSettingsController::*action)(), const char *what);
+    void run(QCoro::Task<void> (AppLockSettingsFormController::*action)(), const char *what);
     void setBusy(bool busy);
-    void toast(const QString& key) const;
 
     bool m_biometricsAvailable = false;
     bool m_busy = false;
-    QPointer<QQuickItem> m_sheet;
     // The answer of the open PIN sheet, kept until the asking step takes it.
     std::optional<std::optional<QString>> m_answer;
 };
 
 // The PIN sheet's rules: exactly four digits close it.
-class PinPromptController : public QObject {
+class PinPromptFormController : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QQuickItem *sheet READ sheet WRITE setSheet NOTIFY sheetChanged)
 
   public:
     using QObject::QObject;
 
-    [[nodiscard]] QQuickItem *sheet() const { return m_sheet; }
-    void setSheet(QQuickItem *sheet);
-
     [[nodiscard]] Q_INVOKABLE static bool complete(const QString& text);
-    // "common.next": true when the sheet may close with text, otherwise the
-    // length toast.
-    Q_INVOKABLE bool next(const QString& text) const;
+    // "common.next": true when the sheet may close with text, otherwise
+    // failed with the length key.
+    Q_INVOKABLE bool next(const QString& text);
 
   signals:
-    void sheetChanged();
-
-  private:
-    QPointer<QQuickItem> m_sheet;
+    void failed(const QString& key);
 };

@@ -17,7 +17,7 @@ FocusScope {
         lock.prepare()
     }
 
-    LockScreenController { id: lock }
+    LockScreenPresenter { id: lock }
 
     // Taps never reach what lies below.
     MouseArea {

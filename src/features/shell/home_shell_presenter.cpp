@@ -1,0 +1,162 @@
+#include "features/shell/home_shell_presenter.h"
+#include "core/utils/fire_and_forget.h"
+
+#include "core/finance/ledger.h"
+#include "core/l10n/localization.h"
+#include "core/notifications/reminder_scheduler.h"
+#include "core/notifications/reminders.h"
+#include "core/notifications/reminders_enabled.h"
+#include "core/providers/home_navigation.h"
+#include "core/providers/state_handles.h"
+#include "core/security/app_lock/app_lock_controller.h"
+#include "core/session/session.h"
+#include "core/sync/sync_engine.h"
+#include "core/timer/running_timer.h"
+#include "core/utils/logging.h"
+#include "core/widgets/popup_registry.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+
+namespace {}  // namespace
+
+HomeShellPresenter::HomeShellPresenter(QObject *parent) : QObject(parent) {
+    connect(&homeTabProvider(), &HomeTabController::tabChanged, this,
+            &HomeShellPresenter::tabChanged);
+    const auto recheck = [this] {
+        const bool enabled = shortcutsEnabled();
+        if (enabled == m_shortcutsEnabled) return;
+        m_shortcutsEnabled = enabled;
+        emit shortcutsEnabledChanged();
+    };
+    connect(&appLockProvider(), &AppLockController::stateChanged, this, recheck);
+    connect(&popupRegistryProvider(), &PopupRegistry::openCountChanged, this, recheck);
+    connect(this, &HomeShellPresenter::dialogOpenChanged, this, recheck);
+    m_shortcutsEnabled = shortcutsEnabled();
+}
+
+int HomeShellPresenter::tab() const {
+    return homeTabProvider().tab();
+}
+
+void HomeShellPresenter::setTab(int tab) {
+    if (tab < HomeTab::Dashboard || tab >= HomeTab::kCount) return;
+    homeTabProvider().setTab(tab);
+}
+
+bool HomeShellPresenter::shortcutsEnabled() const {
+    // The lock covers the shell only while someone is signed in, which the shell implies.
+    return !appLockProvider().locked() && popupRegistryProvider().openCount() == 0 && !m_dialogOpen;
+}
+
+void HomeShellPresenter::startUpWork() {
+    if (m_started) return;
+    m_started = true;
+    // Each step on its own: one that cannot start must not stop the others.
+    fireAndForget(syncThenLedger(), "start-up sync");
+    try {
+        fireAndForget(sessionProvider().refreshProfile(), "profile refresh");
+    } catch (const std::exception& e) {
+        qCDebug(lcUi).noquote() << "profile refresh failed:" << e.what();
+    }
+    try {
+        runningTimerProvider().rearmReminder();
+    } catch (const std::exception& e) {
+        qCDebug(lcUi).noquote() << "timer reminder failed:" << e.what();
+    }
+    QTimer::singleShot(m_questionDelayMs, this, &HomeShellPresenter::questionDue);
+}
+
+QCoro::Task<void> HomeShellPresenter::syncThenLedger() {
+    // The ledger waits for the sync: made beside it, this month's entry could
+    // be created unpaid here with a newer stamp than another device's "paid".
+    try {
+        co_await syncEngineProvider().sync();
+    } catch (const std::exception& e) {
+        qCDebug(lcUi).noquote() << "sync failed:" << e.what();
+    }
+    try {
+        co_await LedgerScheduler::materialise();
+    } catch (const std::exception& e) {
+        qCDebug(lcUi).noquote() << "ledger rules failed:" << e.what();
+    }
+}
+
+void HomeShellPresenter::focusSearch() {
+    if (tab() != HomeTab::Projects && tab() != HomeTab::Tasks) setTab(HomeTab::Tasks);
+    // The list must be showing before it can take the focus.
+    QTimer::singleShot(0, this, [] { searchFocusRequestProvider().request(); });
+}
+
+bool HomeShellPresenter::toggleTimer() {
+    auto& timer = runningTimerProvider();
+    if (!timer.hasTimer()) return true;
+    if (timer.running()) {
+        timer.pauseNow();
+    } else {
+        timer.resumeNow();
+    }
+    return false;
+}
+
+HomeShellPresenter::BackAction HomeShellPresenter::onBack(bool alreadyPopped) {
+    if (alreadyPopped || m_dialogOpen) return BackAction::Nothing;
+    if (tab() != HomeTab::Dashboard) {
+        setTab(HomeTab::Dashboard);
+        return BackAction::ToDashboard;
+    }
+    setDialogOpen(true);
+    return BackAction::AskExit;
+}
+
+QString HomeShellPresenter::exitMessage() const {
+    return localizationProvider().t(runningTimerProvider().hasTimer()
+                                        ? QStringLiteral("common.exit_confirm_timer")
+                                        : QStringLiteral("common.exit_confirm"));
+}
+
+void HomeShellPresenter::exitAnswered(bool confirmed) {
+    setDialogOpen(false);
+    if (!confirmed) return;
+    ++m_quitRequests;
+    if (m_realQuit) QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
+}
+
+void HomeShellPresenter::setDialogOpen(bool open) {
+    if (open == m_dialogOpen) return;
+    m_dialogOpen = open;
+    emit dialogOpenChanged();
+}
+
+bool HomeShellPresenter::takeReminderQuestion(bool shellOnTop) {
+    try {
+        if (!RemindersEnabled::shouldPrompt() || !remindersEnabledProvider().enabled() ||
+            !shellOnTop || popupRegistryProvider().openCount() > 0 || appLockProvider().locked())
+            return false;
+        // Counts as asked from here on, even if the app closes while it shows.
+        RemindersEnabled::markPrompted();
+        return true;
+    } catch (const std::exception& e) {
+        qCDebug(lcUi).noquote() << "reminder question skipped:" << e.what();
+        return false;
+    }
+}
+
+void HomeShellPresenter::remindersAnswered(bool yes) {
+    fireAndForget(answerReminders(yes), "reminder question");
+}
+
+QCoro::Task<void> HomeShellPresenter::answerReminders(bool yes) {
+    if (!yes) {
+        co_await remindersEnabledProvider().set(false);
+        co_return;
+    }
+    // The shell may be gone when the permission answer comes.
+    QPointer<HomeShellPresenter> self(this);
+    const bool granted = co_await Reminders::requestPermission();
+    if (!self) co_return;
+    if (granted)
+        co_await reminderSchedulerProvider().flush();
+    else
+        emit failed(QStringLiteral("settings.reminders_denied"));
+}

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "core/providers/state_handles.h"
+
+#include <QtQml/qqmlregistration.h>
+#include <QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+// The home shell's decisions: its tab, the shortcuts, back requests and the
+// work every sign-in or start needs once the first frame is up. One per
+// shell: a language switch makes a new shell, which runs the work again.
+class HomeShellPresenter : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(int tab READ tab WRITE setTab NOTIFY tabChanged)
+    // Off while the lock shows or a sheet or dialog is open.
+    Q_PROPERTY(bool shortcutsEnabled READ shortcutsEnabled NOTIFY shortcutsEnabledChanged)
+    Q_PROPERTY(bool dialogOpen READ dialogOpen NOTIFY dialogOpenChanged)
+    // The shell's captured toast host (SnackHost.captureFor).
+
+  public:
+    static constexpr int kReminderQuestionDelayMs = 2000;
+
+    enum class BackAction { Nothing, ToDashboard, AskExit };
+    Q_ENUM(BackAction)
+
+    explicit HomeShellPresenter(QObject *parent = nullptr);
+
+    [[nodiscard]] int tab() const;
+    void setTab(int tab);
+    [[nodiscard]] bool shortcutsEnabled() const;
+    [[nodiscard]] bool dialogOpen() const { return m_dialogOpen; }
+
+    // After the first frame: sync (then the ledger's monthly entries),
+    // profile refresh, forgotten-timer reminder; 2 s later the one-time
+    // reminder question (questionDue).
+    Q_INVOKABLE void startUpWork();
+    // Ctrl/Cmd+K: the tasks tab unless projects or tasks shows, then focus.
+    Q_INVOKABLE void focusSearch();
+    // Ctrl/Cmd+Shift+T: true when the start-timer sheet should open.
+    Q_INVOKABLE bool toggleTimer();
+    Q_INVOKABLE BackAction onBack(bool alreadyPopped = false);
+    [[nodiscard]] Q_INVOKABLE QString exitMessage() const;
+    // The exit question closed; confirmed quits the application.
+    Q_INVOKABLE void exitAnswered(bool confirmed);
+    // The reminder question's answer (false also when dismissed).
+    Q_INVOKABLE void remindersAnswered(bool yes);
+    // Whether the question may show now; marks it asked when it may.
+    Q_INVOKABLE bool takeReminderQuestion(bool shellOnTop);
+
+    void setReminderQuestionDelayForTesting(int ms) { m_questionDelayMs = ms; }
+    [[nodiscard]] int quitRequests() const { return m_quitRequests; }
+    void setQuitForTesting(bool real) { m_realQuit = real; }
+
+    QCoro::Task<void> syncThenLedger();
+    QCoro::Task<void> answerReminders(bool yes);
+
+  signals:
+    void tabChanged();
+    void shortcutsEnabledChanged();
+    void dialogOpenChanged();
+    // The translation key of a request that came to nothing (reminders denied).
+    void failed(const QString& key);
+    // 2 s after start-up: ask whether to send reminders (if still due).
+    void questionDue();
+
+  private:
+    void setDialogOpen(bool open);
+
+    bool m_dialogOpen = false;
+    bool m_started = false;
+    bool m_shortcutsEnabled = false;
+    int m_questionDelayMs = kReminderQuestionDelayMs;
+    int m_quitRequests = 0;
+    bool m_realQuit = true;
+};

@@ -1,0 +1,175 @@
+#include "features/support/tickets_screen_presenter.h"
+
+#include "core/l10n/localization.h"
+#include "core/utils/formats.h"
+#include "core/utils/property_update.h"
+#include "core/utils/screen_call.h"
+#include "core/widgets/snack_host.h"
+#include "core/widgets/text_limit.h"
+
+#include <exception>
+
+// ---- TicketListModel ----
+
+TicketListModel::TicketListModel(QObject *parent)
+    : RowListModel({{TicketIdRole, "ticketId"},
+                    {SubjectRole, "subject"},
+                    {StatusRole, "status"},
+                    {StatusLabelRole, "statusLabel"},
+                    {PriorityRole, "priority"},
+                    {PriorityLabelRole, "priorityLabel"},
+                    {UnreadTextRole, "unreadText"},
+                    {DateTextRole, "dateText"}},
+                   parent) {}
+
+void TicketListModel::setTickets(const QList<TicketInfo>& tickets) {
+    update(tickets, [](const TicketInfo& ticket) {
+        return Row{QString::number(ticket.id),
+                   {ticket.id, ticket.subject, ticket.status, ticketStatusLabel(ticket.status),
+                    ticket.priority, ticketPriorityLabel(ticket.priority),
+                    unreadText(ticket.unread), dateText(ticket.lastMessageAt)}};
+    });
+}
+
+QString TicketListModel::unreadText(qint64 unread) {
+    if (unread <= 0) return {};
+    return Localization::counted("support.unread", unread);
+}
+
+QString TicketListModel::dateText(const std::optional<QDateTime>& lastMessageAt) {
+    if (!lastMessageAt || !lastMessageAt->isValid()) return {};
+    return Formats::date(*lastMessageAt);
+}
+
+// ---- TicketsScreenPresenter ----
+
+TicketsScreenPresenter::TicketsScreenPresenter(QObject *parent)
+    : QObject(parent), m_model(new TicketListModel(this)) {}
+
+TicketsScreenPresenter::State TicketsScreenPresenter::state() const {
+    if (m_failed) return Failed;
+    if (!m_loaded) return Loading;
+    return m_model->count() == 0 ? Empty : List;
+}
+
+void TicketsScreenPresenter::applyState(State before) {
+    if (state() != before) emit stateChanged();
+}
+
+void TicketsScreenPresenter::setFailed(bool failed) {
+    const State before = state();
+    m_failed = failed;
+    applyState(before);
+}
+
+QCoro::Task<void> TicketsScreenPresenter::loadTask() {
+    // A list on screen stays during the reload; without one the ring shows.
+    setFailed(false);
+    // A malformed reply or a transport fault is handled like any failure.
+    auto loaded = co_await ScreenCall::run(this, [] { return ticketsApiProvider().list(); },
+                                           {.what = "ticket list load", .toSession = true});
+    if (loaded.gone()) co_return;
+    if (loaded) {
+        const State before = state();
+        m_loaded = true;
+        m_model->setTickets(*loaded);
+        applyState(before);
+    } else {
+        // A failed reload keeps the list that is shown, without a message.
+        setFailed(!m_loaded);
+    }
+}
+
+void TicketsScreenPresenter::load() {
+    ScreenCall::start(this, loadTask(), "ticket list load");
+}
+
+void TicketsScreenPresenter::threadClosed() {
+    load();
+}
+
+QCoro::Task<void> TicketsScreenPresenter::ticketCreatedTask(qint64 ticketId) {
+    QPointer<TicketsScreenPresenter> self(this);
+    co_await loadTask();
+    // The user lands in the new conversation, once the list has it.
+    if (self) emit openThreadRequested(ticketId);
+}
+
+void TicketsScreenPresenter::ticketCreated(const QVariant& ticketId) {
+    bool isNumber = false;
+    const qint64 id = ticketId.toLongLong(&isNumber);
+    // Dismissed sheets give undefined.
+    if (!ticketId.isValid() || ticketId.isNull() || !isNumber) return;
+    ScreenCall::start(this, ticketCreatedTask(id), "new ticket reload");
+}
+
+// ---- NewTicketFormController ----
+
+NewTicketFormController::NewTicketFormController(QObject *parent)
+    : QObject(parent), m_images(new PendingImageList(this)) {
+    connect(m_images, &PendingImageList::countChanged, this,
+            &NewTicketFormController::canAddImageChanged);
+}
+
+void NewTicketFormController::setSubject(const QString& value) {
+    updateProperty(m_subject, TextLimit::limited(value, kMaxSubjectLength), this,
+                   &NewTicketFormController::subjectChanged);
+}
+
+void NewTicketFormController::setMessage(const QString& value) {
+    updateProperty(m_message, TextLimit::limited(value, kMaxMessageLength), this,
+                   &NewTicketFormController::messageChanged);
+}
+
+void NewTicketFormController::setCategory(const QString& value) {
+    updateProperty(m_category, value, this, &NewTicketFormController::categoryChanged);
+}
+
+void NewTicketFormController::setPriority(const QString& value) {
+    updateProperty(m_priority, value, this, &NewTicketFormController::priorityChanged);
+}
+
+void NewTicketFormController::setBusy(bool busy) {
+    updateProperty(m_busy, busy, this, &NewTicketFormController::busyChanged);
+}
+
+QCoro::Task<void> NewTicketFormController::addImageTask() {
+    // Nothing comes back once the sheet (and with it the list) is gone.
+    const auto refused = co_await addPendingImage(m_images);
+    if (refused) emit imageRefused(*refused);
+}
+
+void NewTicketFormController::addImage() {
+    ScreenCall::start(this, addImageTask(), "ticket image pick");
+}
+
+QCoro::Task<bool> NewTicketFormController::submitTask() {
+    if (m_busy) co_return false;
+    const QString subject = m_subject.trimmed();
+    const QString body = m_message.trimmed();
+    if (subject.isEmpty() || body.isEmpty()) {
+        emit failed(QStringLiteral("support.fill_required"));
+        co_return false;
+    }
+    setBusy(true);
+    // Any failure, an unreadable reply among them; the session is not
+    // involved here: the sheet stays and says so.
+    auto ticket =
+        co_await ScreenCall::run(this,
+                                 [&] {
+                                     return ticketsApiProvider().create(
+                                         subject, m_category, m_priority, body, m_images->images());
+                                 },
+                                 {.what = "new ticket", .toastKey = "support.send_failed"});
+    if (ticket.gone()) co_return ticket.ok();
+    if (ticket) {
+        emit created(ticket->id);
+        co_return true;
+    }
+    setBusy(false);
+    co_return false;
+}
+
+void NewTicketFormController::submit() {
+    ScreenCall::start(this, submitTask(), "new ticket");
+}

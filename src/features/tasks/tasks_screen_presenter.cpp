@@ -1,0 +1,321 @@
+#include "features/tasks/tasks_screen_presenter.h"
+
+#include "core/l10n/localization.h"
+#include "core/labels/task_labels.h"
+#include "core/repos/repos.h"
+#include "core/utils/device_clock.h"
+#include "core/utils/formats.h"
+#include "core/utils/screen_call.h"
+#include "core/utils/search_query.h"
+#include "features/tasks/task_calls.h"
+#include "features/tasks/task_exporter.h"
+#include "features/tasks/task_filter_controller.h"
+#include "features/tasks/task_status_change.h"
+
+#include <QVariantMap>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+TaskBoardColumn::TaskBoardColumn(TaskStatus status, QObject *parent)
+    : QObject(parent), m_status(status) {
+    connect(&m_model, &TaskRowModel::countChanged, this, &TaskBoardColumn::textsChanged);
+}
+
+QString TaskBoardColumn::label() const {
+    return taskStatusLabel(m_status);
+}
+
+QColor TaskBoardColumn::color() const {
+    return taskStatusColor(m_status);
+}
+
+QString TaskBoardColumn::countText() const {
+    return Formats::number(m_model.count());
+}
+
+TasksScreenPresenter::TasksScreenPresenter(QObject *parent) : QObject(parent) {
+    for (TaskStatus status : enumValues<TaskStatus>())
+        m_columns[std::size_t(status)] = new TaskBoardColumn(status, this);
+
+    auto& tasks = tasksRepoProvider();
+    connect(&tasks, &RecordRepoModel::itemsChanged, this, [this] { rebuild(false); });
+    connect(&projectsRepoProvider(), &RecordRepoModel::itemsChanged, this,
+            [this] { rebuild(false); });
+    connect(&taskFilterProvider(), &TaskFilterController::filterChanged, this,
+            [this] { rebuild(true); });
+    connect(&tasksViewProvider(), &TasksViewController::viewChanged, this, [this] {
+        emit viewChanged();
+        rebuild(true);
+    });
+    connect(&localizationProvider(), &Localization::languageChanged, this, [this] {
+        for (TaskBoardColumn *column : m_columns) column->refreshTexts();
+        rebuild(false);
+    });
+    rebuild(true);
+}
+
+TasksScreenPresenter::~TasksScreenPresenter() = default;
+
+void TasksScreenPresenter::setQuery(const QString& query) {
+    if (query == m_query) return;
+    m_query = query;
+    emit queryChanged();
+    rebuild(true);
+}
+
+void TasksScreenPresenter::setView(int view) {
+    if (view < 0 || view > int(TasksView::All)) return;
+    tasksViewProvider().setView(TasksView(view));
+}
+
+QList<QObject *> TasksScreenPresenter::columns() const {
+    QList<QObject *> out;
+    for (TaskBoardColumn *column : m_columns) out.append(column);
+    return out;
+}
+
+QVariantList TasksScreenPresenter::counters() const {
+    QVariantList out;
+    for (const TaskCounter& counter : m_counters) {
+        out.append(QVariantMap{{QStringLiteral("label"), counter.label},
+                               {QStringLiteral("text"),
+                                counter.label + Formats::colon() + Formats::number(counter.count)},
+                               {QStringLiteral("color"), counter.color}});
+    }
+    return out;
+}
+
+void TasksScreenPresenter::setPrimary(const QColor& color) {
+    if (color == m_primary) return;
+    m_primary = color;
+    rebuild(false);
+}
+
+void TasksScreenPresenter::setExportChoice(int choice) {
+    if (choice == m_exportChoice) return;
+    m_exportChoice = choice;
+    emit exportChoiceChanged();
+}
+
+std::vector<TaskItem> TasksScreenPresenter::listedTasks() const {
+    std::vector<TaskItem> out;
+    out.reserve(m_listed.size());
+    for (const TaskItem *task : m_listed) out.push_back(*task);
+    return out;
+}
+
+void TasksScreenPresenter::clearFilter() {
+    taskFilterProvider().clear();
+}
+
+void TasksScreenPresenter::exportListed(int format) {
+    if (format != int(ExportFormat::Pdf) && format != int(ExportFormat::Csv)) return;
+    const int choice = std::clamp(m_exportChoice, 0, int(DoneChoice::done));
+    ScreenCall::start(this, exportTasks(listedTasks(), DoneChoice(choice), ExportFormat(format)),
+                      "tasks export", [this](const TaskExportOutcome& outcome) {
+                          if (!outcome.key) return;
+                          const QString key = QString::fromLatin1(outcome.key);
+                          if (outcome.failed)
+                              emit failed(key);
+                          else
+                              emit done(key);
+                      });
+}
+
+QString TasksScreenPresenter::exportChoiceLabel(int choice) {
+    if (choice < 0 || choice > int(DoneChoice::done)) return {};
+    return doneChoiceLabel(DoneChoice(choice));
+}
+
+void TasksScreenPresenter::dropTask(const QString& uuid, int status) {
+    runTaskCall(
+        this, [uuid, status] { return setTaskStatusOf(uuid, status); }, "moving a task");
+}
+
+int TasksScreenPresenter::columnStatus(int index) const {
+    if (index < 0 || index >= int(m_columns.size())) return -1;
+    return m_columns[std::size_t(index)]->status();
+}
+
+qreal TasksScreenPresenter::autoScrollX(qreal x, qreal width, qreal contentX, qreal originX,
+                                        qreal contentWidth) {
+    const auto next = autoScrollContentX(x, width, contentX, originX, contentWidth);
+    return next ? *next : std::numeric_limits<qreal>::quiet_NaN();
+}
+
+const QString& TasksScreenPresenter::haystackOf(const TaskItem& task, const QString& projectTitle) {
+    auto it = m_search.find(task.uuid);
+    if (it != m_search.end() && it->projectTitle == projectTitle && it->task == task)
+        return it->haystack;
+    QStringList fields{task.title, task.note, projectTitle, taskStatusLabel(task.status),
+                       taskPriorityLabel(task.priority)};
+    for (const ChecklistItem& item : task.checklist) fields.append(item.text);
+    Cached entry{task, projectTitle, SearchQuery::haystack(fields)};
+    it = m_search.insert(task.uuid, std::move(entry));
+    return it->haystack;
+}
+
+const TasksScreenPresenter::DateKeys& TasksScreenPresenter::keysOf(const TaskItem& task,
+                                                                   qint64 noDue) {
+    auto it = m_keys.find(task.uuid);
+    if (it != m_keys.end() && it->dueAt == task.dueAt && it->doneAt == task.doneAt &&
+        it->createdAt == task.createdAt && it->noDue == noDue)
+        return *it;
+    // Local-time conversions are dear; each task's are made once.
+    DateKeys keys{task.dueAt, task.doneAt, task.createdAt, noDue, 0, 0, 0};
+    keys.dueMs = task.dueAt ? task.dueAt->toMSecsSinceEpoch() : noDue;
+    keys.finishMs = (task.doneAt ? *task.doneAt : task.createdAt).toMSecsSinceEpoch();
+    const QDateTime& date = task.dueAt ? *task.dueAt : task.doneAt ? *task.doneAt : task.createdAt;
+    // An unreadable date is in no period.
+    keys.dateMs = !date.isValid() ? std::numeric_limits<qint64>::min()
+                  : task.dueAt    ? keys.dueMs
+                                  : keys.finishMs;
+    return *m_keys.insert(task.uuid, keys);
+}
+
+void TasksScreenPresenter::setBody(Body body) {
+    if (body == m_body) return;
+    m_body = body;
+    emit bodyChanged();
+}
+
+void TasksScreenPresenter::rebuild(bool reset) {
+    m_list = tasksRepoProvider().list();
+    const auto& tasks = *m_list;
+    const auto& projects = projectsRepoProvider().items();
+
+    QHash<QString, const Project *> projectByUuid;
+    projectByUuid.reserve(qsizetype(projects.size()));
+    for (const Project& project : projects) {
+        if (!projectByUuid.contains(project.uuid)) projectByUuid.insert(project.uuid, &project);
+    }
+
+    // 1. search
+    const SearchQuery search(m_query);
+    std::vector<const TaskItem *> searched;
+    searched.reserve(tasks.size());
+    if (search.isEmpty()) {
+        for (const TaskItem& task : tasks) searched.push_back(&task);
+    } else {
+        const QString language = localizationProvider().language();
+        if (language != m_searchLanguage) {
+            m_search.clear();
+            m_searchLanguage = language;
+        }
+        for (const TaskItem& task : tasks) {
+            const Project *project =
+                task.projectUuid ? projectByUuid.value(*task.projectUuid) : nullptr;
+            if (search.matchesNormalized(haystackOf(task, project ? project->title : QString())))
+                searched.push_back(&task);
+        }
+        // Deleted tasks leave the cache once it holds many more than the list.
+        if (m_search.size() > 2 * qsizetype(tasks.size()) + 64) m_search.clear();
+    }
+
+    // 2. filter, with its range worked out once
+    const TaskFilter& filter = taskFilterProvider().filter();
+    const auto range = filter.range();
+    const ClientOfProject clientOf = [&projectByUuid](const QString& uuid) {
+        const Project *project = projectByUuid.value(uuid);
+        return project ? project->clientUuid : std::nullopt;
+    };
+    // Plain bounds rather than an optional pair: the compiler cannot see an
+    // optional's value is set where it is read, and warns.
+    const bool inRangeOnly = range.has_value();
+    const qint64 rangeStartMs = range ? range->start.toMSecsSinceEpoch() : 0;
+    const qint64 rangeEndMs = range ? range->end.toMSecsSinceEpoch() : 0;
+    m_listed.clear();
+    std::vector<TaskRef> refs;
+    refs.reserve(searched.size());
+    const qint64 noDue = noDueDateMs();
+    for (const TaskItem *task : searched) {
+        // Project and client here; the period below on the cached times,
+        // which is the same start <= date < end test.
+        if (!filter.matches(*task, std::nullopt, clientOf)) continue;
+        const DateKeys& keys = keysOf(*task, noDue);
+        if (inRangeOnly && !(keys.dateMs >= rangeStartMs && keys.dateMs < rangeEndMs)) continue;
+        m_listed.push_back(task);
+        refs.push_back({task, keys.dueMs, keys.finishMs, 3 - int(task->priority)});
+    }
+    if (m_keys.size() > 2 * qsizetype(tasks.size()) + 64) m_keys.clear();
+
+    // 3. body and the chosen view; the other views are emptied
+    const TasksView view = tasksViewProvider().view();
+    const std::vector<TaskRef> none;
+    fillToday(view == TasksView::Today ? refs : none, reset);
+    fillAll(view == TasksView::All ? refs : none, reset);
+    fillBoard(view == TasksView::Board ? refs : none, reset);
+
+    if (tasks.empty())
+        setBody(Body::Empty);
+    else if (searched.empty())
+        setBody(Body::NoSearchMatch);
+    else if (refs.empty() || (view == TasksView::Today && m_today.count() == 0))
+        setBody(Body::NoFilterMatch);
+    else
+        setBody(Body::Content);
+}
+
+namespace {
+
+void appendRows(std::vector<TaskRowModel::Row>& rows, const std::vector<TaskRef>& refs,
+                const QString& section, const QString& title) {
+    for (const TaskRef& ref : refs)
+        rows.push_back({ref.task->uuid, section, title, ref.task->title});
+}
+
+void apply(TaskRowModel& model, const std::vector<TaskRowModel::Row>& rows, bool reset) {
+    if (reset)
+        model.reset(rows);
+    else
+        model.update(rows);
+}
+
+}  // namespace
+
+void TasksScreenPresenter::fillToday(const std::vector<TaskRef>& refs, bool reset) {
+    std::vector<TaskRowModel::Row> rows;
+    if (!refs.empty()) {
+        const TodayGroups groups = todayGroups(refs, DeviceClock::now());
+        appendRows(rows, groups.overdue, QStringLiteral("overdue"),
+                   Localization::text("tasks.overdue_section"));
+        appendRows(rows, groups.today, QStringLiteral("today"),
+                   Localization::text("tasks.today_section"));
+        appendRows(rows, groups.upcoming, QStringLiteral("upcoming"),
+                   Localization::text("tasks.upcoming_section"));
+        appendRows(rows, groups.noDate, QStringLiteral("noDate"),
+                   Localization::text("tasks.no_date_section"));
+        appendRows(rows, groups.doneToday, QStringLiteral("done"),
+                   Localization::text("tasks.done_section"));
+    }
+    apply(m_today, rows, reset);
+}
+
+void TasksScreenPresenter::fillAll(const std::vector<TaskRef>& refs, bool reset) {
+    std::vector<TaskRowModel::Row> rows;
+    QList<TaskCounter> counters;
+    if (!refs.empty()) {
+        const AllGroups groups = allGroups(refs);
+        appendRows(rows, groups.open, QStringLiteral("open"), QString());
+        appendRows(rows, groups.done, QStringLiteral("done"),
+                   Localization::text("tasks.done_section"));
+        counters = taskCounters(refs, m_primary, DeviceClock::now());
+    }
+    apply(m_all, rows, reset);
+    if (counters != m_counters) {
+        m_counters = std::move(counters);
+        emit countersChanged();
+    }
+}
+
+void TasksScreenPresenter::fillBoard(const std::vector<TaskRef>& refs, bool reset) {
+    const auto columns = boardColumns(refs);
+    for (TaskStatus status : enumValues<TaskStatus>()) {
+        const auto i = std::size_t(status);
+        std::vector<TaskRowModel::Row> rows;
+        appendRows(rows, columns[i], enumName(status), QString());
+        apply(*m_columns[i]->model(), rows, reset);
+    }
+}

@@ -1,0 +1,160 @@
+#pragma once
+
+#include "core/providers/home_navigation.h"
+#include "features/tasks/task_row_model.h"
+#include "features/tasks/tasks_pipeline.h"
+
+#include <QtQml/qqmlregistration.h>
+#include <QColor>
+#include <QHash>
+#include <QObject>
+#include <QString>
+#include <QVariantList>
+
+#include <array>
+#include <memory>
+#include <vector>
+
+// One column of the board: its status, header texts and its rows.
+class TaskBoardColumn : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the tasks screen")
+    Q_PROPERTY(int status READ status CONSTANT)
+    Q_PROPERTY(QString label READ label NOTIFY textsChanged)
+    Q_PROPERTY(QColor color READ color CONSTANT)
+    Q_PROPERTY(QString countText READ countText NOTIFY textsChanged)
+    Q_PROPERTY(TaskRowModel *model READ model CONSTANT)
+
+  public:
+    TaskBoardColumn(TaskStatus status, QObject *parent);
+    [[nodiscard]] int status() const { return int(m_status); }
+    [[nodiscard]] QString label() const;
+    [[nodiscard]] QColor color() const;
+    [[nodiscard]] QString countText() const;
+    [[nodiscard]] TaskRowModel *model() { return &m_model; }
+    void refreshTexts() { emit textsChanged(); }
+
+  signals:
+    void textsChanged();
+
+  private:
+    TaskStatus m_status;
+    TaskRowModel m_model;
+};
+
+// The tasks tab: the pipeline search -> filter -> view over the whole task
+// list, rebuilt on every change of tasks, projects, filter, view, query or
+// language. Only the chosen view's rows are kept up to date.
+class TasksScreenPresenter : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY queryChanged)
+    Q_PROPERTY(int view READ view WRITE setView NOTIFY viewChanged)
+    Q_PROPERTY(Body body READ body NOTIFY bodyChanged)
+    Q_PROPERTY(TaskRowModel *todayRows READ todayRows CONSTANT)
+    Q_PROPERTY(TaskRowModel *allRows READ allRows CONSTANT)
+    Q_PROPERTY(QList<QObject *> columns READ columns CONSTANT)
+    Q_PROPERTY(QVariantList counters READ counters NOTIFY countersChanged)
+    Q_PROPERTY(QColor primary READ primary WRITE setPrimary NOTIFY countersChanged)
+    Q_PROPERTY(int exportChoice READ exportChoice WRITE setExportChoice NOTIFY exportChoiceChanged)
+
+  public:
+    // empty: no task at all; noSearchMatch: the search left none;
+    // noFilterMatch: the filter (or the today view) left none.
+    enum class Body { Empty, NoSearchMatch, NoFilterMatch, Content };
+    Q_ENUM(Body)
+
+    explicit TasksScreenPresenter(QObject *parent = nullptr);
+    ~TasksScreenPresenter() override;
+
+    [[nodiscard]] const QString& query() const { return m_query; }
+    void setQuery(const QString& query);
+    [[nodiscard]] int view() const { return int(tasksViewProvider().view()); }
+    void setView(int view);
+    [[nodiscard]] Body body() const { return m_body; }
+    [[nodiscard]] TaskRowModel *todayRows() { return &m_today; }
+    [[nodiscard]] TaskRowModel *allRows() { return &m_all; }
+    [[nodiscard]] QList<QObject *> columns() const;
+    [[nodiscard]] TaskBoardColumn *column(TaskStatus status) const {
+        return m_columns[std::size_t(status)];
+    }
+    [[nodiscard]] QVariantList counters() const;
+    [[nodiscard]] const QList<TaskCounter>& counterList() const { return m_counters; }
+    [[nodiscard]] QColor primary() const { return m_primary; }
+    void setPrimary(const QColor& color);
+    [[nodiscard]] int exportChoice() const { return m_exportChoice; }
+    void setExportChoice(int choice);
+
+    // The tasks after search and filter, in repository order (the export's list).
+    [[nodiscard]] std::vector<TaskItem> listedTasks() const;
+
+    Q_INVOKABLE void clearQuery() { setQuery({}); }
+    Q_INVOKABLE void clearFilter();
+    // Until the export arrives it says so.
+    // The listed tasks by the kept choice, as ExportFormat.Pdf or .Csv.
+    Q_INVOKABLE void exportListed(int format);
+    Q_INVOKABLE [[nodiscard]] static QString exportChoiceLabel(int choice);
+    // A card dropped on a column: the task is saved with that status, also
+    // on its own column.
+    Q_INVOKABLE void dropTask(const QString& uuid, int status);
+    // The status of the board's column at this index, or -1 for none.
+    Q_INVOKABLE [[nodiscard]] int columnStatus(int index) const;
+
+    Q_INVOKABLE [[nodiscard]] static qreal columnWidth(qreal windowWidth) {
+        return boardColumnWidth(windowWidth);
+    }
+    // The board's next contentX, or NaN when it stays.
+    Q_INVOKABLE [[nodiscard]] static qreal autoScrollX(qreal x, qreal width, qreal contentX,
+                                                       qreal originX, qreal contentWidth);
+
+    // Rebuilds now; the screen calls it on every change it watches.
+    void rebuild(bool reset);
+
+  signals:
+    void queryChanged();
+    void viewChanged();
+    void bodyChanged();
+    void countersChanged();
+    void exportChoiceChanged();
+    // Translation keys of what an export or a drop came to.
+    void failed(const QString& key);
+    void done(const QString& key);
+
+  private:
+    struct Cached {
+        TaskItem task;
+        QString projectTitle;
+        QString haystack;
+    };
+    struct DateKeys {
+        std::optional<QDateTime> dueAt;
+        std::optional<QDateTime> doneAt;
+        QDateTime createdAt;
+        qint64 noDue = 0;
+        qint64 dueMs = 0;
+        qint64 finishMs = 0;
+        // due, else done, else created: what the filter's period looks at
+        qint64 dateMs = 0;
+    };
+    [[nodiscard]] const DateKeys& keysOf(const TaskItem& task, qint64 noDue);
+    [[nodiscard]] const QString& haystackOf(const TaskItem& task, const QString& projectTitle);
+    void setBody(Body body);
+    void fillToday(const std::vector<TaskRef>& refs, bool reset);
+    void fillAll(const std::vector<TaskRef>& refs, bool reset);
+    void fillBoard(const std::vector<TaskRef>& refs, bool reset);
+
+    QString m_query;
+    Body m_body = Body::Empty;
+    TaskRowModel m_today;
+    TaskRowModel m_all;
+    std::array<TaskBoardColumn *, 4> m_columns{};
+    QList<TaskCounter> m_counters;
+    QColor m_primary = QColor::fromRgba(0xFF3B5BDB);
+    int m_exportChoice = 0;
+    QHash<QString, Cached> m_search;
+    QHash<QString, DateKeys> m_keys;
+    QString m_searchLanguage;
+    std::shared_ptr<const std::vector<TaskItem>> m_list;
+    std::vector<const TaskItem *> m_listed;
+};
