@@ -2,7 +2,8 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Korvalt.Core
-import Korvalt
+import Korvalt.Kit
+import Korvalt.Calendar
 
 // One month of worked time and everything due, with the selected day's
 // rows; the add button writes a task due that day.
@@ -209,6 +210,6 @@ Page {
             color: AppTheme.primary
             FocusRing { radius: parent.radius + 3; shown: fab.visualFocus }
         }
-        onClicked: TaskSheets.showTaskForm(page, {presetDueAt: calendar.presetDueAt})
+        onClicked: Routes.open("tasks.task-form", page, {presetDueAt: calendar.presetDueAt})
     }
 }

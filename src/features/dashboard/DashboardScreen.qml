@@ -2,7 +2,8 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Korvalt.Core
-import Korvalt
+import Korvalt.Kit
+import Korvalt.Dashboard
 
 // Tab 0: the day at a glance. Every figure is computed in the presenter;
 // each card and row leads to where its subject is handled.
@@ -12,14 +13,12 @@ Item {
 
     DashboardPresenter { id: dash }
 
-    Component { id: reportsPage; ReportsScreen {} }
-
     readonly property bool wide: dash.isWide(frame.width)
 
     function openDeadline(row) {
         const target = dash.deadlineTarget(row)
-        if (target.kind === "invoice") FinanceSheets.openInvoiceForm(root, {invoice: target.uuid})
-        else if (target.kind === "project") ProjectSheets.openProjectDetail(root, target.uuid)
+        if (target.kind === "invoice") Routes.open("finance.invoice-form", root, {invoice: target.uuid})
+        else if (target.kind === "project") Routes.open("projects.detail", root, {projectUuid: target.uuid})
     }
 
     PageFrame {
@@ -167,7 +166,7 @@ Item {
                             height: parent.height
                             active: TimerController.hasTimer
                             sourceComponent: DashboardRunningTimerCard {
-                                onStopRequested: TaskSheets.showStopTimerSheet(root)
+                                onStopRequested: Routes.open("timer.stop", root)
                             }
                         }
                         RowLayout {
@@ -198,7 +197,7 @@ Item {
                             FilledButton {
                                 objectName: "dashboardTimerStart"
                                 text: Localization.t("timer.start")
-                                onClicked: TaskSheets.showStartTimerSheet(root, {})
+                                onClicked: Routes.open("timer.start", root, {})
                             }
                         }
                     }
@@ -219,7 +218,7 @@ Item {
                         label: Localization.t("dashboard.hours_this_week")
                         value: dash.weekText
                         sub: dash.todayText
-                        onTapped: root.ApplicationWindow.window.pushPage(reportsPage)
+                        onTapped: Routes.open("reports.screen", root)
                     }
                 }
 
@@ -255,7 +254,7 @@ Item {
                                 width: retainerColumn.width
                                 height: 60
                                 activeFocusOnTab: true
-                                Keys.onReturnPressed: FinanceSheets.openInvoiceForm(root, {presetProjectUuid: uuid})
+                                Keys.onReturnPressed: Routes.open("finance.invoice-form", root, {presetProjectUuid: uuid})
                                 FocusRing { shown: retainerRow.activeFocus; radius: 12 }
                                 Rectangle {
                                     visible: retainerRow.index > 0
@@ -299,7 +298,7 @@ Item {
                                     AppIcon { name: "receipt_long"; size: 20; color: AppTheme.onSurfaceVariant }
                                 }
                                 TapHandler {
-                                    onTapped: FinanceSheets.openInvoiceForm(root, {presetProjectUuid: retainerRow.uuid})
+                                    onTapped: Routes.open("finance.invoice-form", root, {presetProjectUuid: retainerRow.uuid})
                                 }
                             }
                         }
@@ -370,14 +369,14 @@ Item {
                         Layout.fillWidth: true
                         text: Localization.t("tasks.new")
                         iconName: "add_task"
-                        onClicked: TaskSheets.showTaskForm(root, {})
+                        onClicked: Routes.open("tasks.task-form", root, {})
                     }
                     OutlinedButton {
                         objectName: "dashboardStartTimer"
                         Layout.fillWidth: true
                         text: Localization.t("timer.start")
                         iconName: "timer"
-                        onClicked: TaskSheets.showStartTimerSheet(root, {})
+                        onClicked: Routes.open("timer.start", root, {})
                     }
                 }
                 Item { Layout.preferredHeight: 24 }

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Korvalt.Core
-import Korvalt
+import Korvalt.Kit
 
 // The project's tasks, open ones first, and under them every file of them.
 Item {
@@ -14,7 +14,7 @@ Item {
     ProjectTasksModel { id: tasks; projectUuid: root.projectUuid }
     ProjectFilesModel { id: files; projectUuid: root.projectUuid }
 
-    function newTask() { TaskSheets.showTaskForm(root.page, {presetProjectUuid: root.projectUuid}) }
+    function newTask() { Routes.open("tasks.task-form", root.page, {presetProjectUuid: root.projectUuid}) }
 
     EmptyState {
         objectName: "tasksEmpty"

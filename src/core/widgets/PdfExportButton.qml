@@ -1,7 +1,7 @@
 import QtQuick
 import Qt5Compat.GraphicalEffects
-import Korvalt
 import Korvalt.Core
+import Korvalt.Kit
 
 // The small red pill in app bars and summary bars that starts an export.
 // Set enabled: false where there is nothing to export.
