@@ -1,12 +1,9 @@
 #include "app/startup.h"
 
-#include <QtQml/qqmlextensionplugin.h>
 #include <QGuiApplication>
 #include <QQmlEngine>
 #include <QQuickStyle>
-
-Q_IMPORT_QML_PLUGIN(Korvalt_CorePlugin)
-Q_IMPORT_QML_PLUGIN(KorvaltPlugin)
+#include "korvalt_qml_plugins.h"
 
 int main(int argc, char *argv[]) {
     QGuiApplication app(argc, argv);

@@ -2,7 +2,15 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import Korvalt.Core
+import Korvalt.Kit
+import Korvalt.Security
 import Korvalt
+// The openers, for whatever drives the window from outside.
+import Korvalt.Finance
+import Korvalt.Ledger
+import Korvalt.Projects
+import Korvalt.Tasks
+import Korvalt.Timer
 
 // The application's root window: the navigator with the first page by
 // session stage (made anew on a language switch), the toast layer, and the
@@ -27,7 +35,11 @@ ApplicationWindow {
     Material.background: AppTheme.surface
     Material.foreground: AppTheme.onSurface
 
-    Component.onCompleted: RootView.attach(window)
+    // The openers each feature reaches of another, before any page shows.
+    Component.onCompleted: {
+        AppRoutes.install()
+        RootView.attach(window)
+    }
 
     // Who had the keyboard when each pushed page opened: going back gives it
     // back, as closing a sheet does.

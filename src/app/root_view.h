@@ -35,11 +35,9 @@ class RootView : public QObject {
     // Long enough to read the notice about local data kept aside.
     static constexpr std::chrono::milliseconds kStoreNoticeLifetime{10'000};
 
-    static inline const QUrl kShellUrl{QStringLiteral("qrc:/Korvalt/features/shell/HomeShell.qml")};
-    static inline const QUrl kSignInUrl{
-        QStringLiteral("qrc:/Korvalt/features/auth/LoginScreen.qml")};
-    static inline const QUrl kSplashUrl{
-        QStringLiteral("qrc:/Korvalt/features/splash/SplashScreen.qml")};
+    static inline const QUrl kShellUrl{QStringLiteral("qrc:/Korvalt/HomeShell.qml")};
+    static inline const QUrl kSignInUrl{QStringLiteral("qrc:/Korvalt/Auth/LoginScreen.qml")};
+    static inline const QUrl kSplashUrl{QStringLiteral("qrc:/Korvalt/SplashScreen.qml")};
 
     static RootView *create(QQmlEngine *, QJSEngine *);
 

@@ -24,8 +24,8 @@ class Startup : public QObject {
     [[nodiscard]] QObject *root() const { return m_root; }
     [[nodiscard]] bool failed() const { return m_failed; }
 
-    static inline const QUrl kAppUrl{QStringLiteral("qrc:/Korvalt/app/KorvaltApp.qml")};
-    static inline const QUrl kErrorUrl{QStringLiteral("qrc:/Korvalt/app/StartupError.qml")};
+    static inline const QUrl kAppUrl{QStringLiteral("qrc:/Korvalt/KorvaltApp.qml")};
+    static inline const QUrl kErrorUrl{QStringLiteral("qrc:/Korvalt/StartupError.qml")};
 
   public slots:
     // Fire-and-forget form of run(), for the retry button and main.

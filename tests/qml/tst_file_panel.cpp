@@ -27,7 +27,7 @@ namespace {
 
 const QByteArray kWindowQml = QByteArrayLiteral(
     "import QtQuick\nimport QtQuick.Controls\n"
-    "import Korvalt\n"
+    "import Korvalt.Kit\n"
     "ApplicationWindow { width: 900; height: 700; visible: true; SnackLayer {} }\n");
 
 bool writeFile(const QString& path, const QByteArray& bytes) {

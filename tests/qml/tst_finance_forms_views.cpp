@@ -25,8 +25,9 @@ const char *kWindowQml = R"(
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Korvalt
 import Korvalt.Core
+import Korvalt.Kit
+import Korvalt.Finance
 
 ApplicationWindow {
     id: window

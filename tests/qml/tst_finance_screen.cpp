@@ -29,8 +29,9 @@ namespace {
 const char *kWindowQml = R"(
 import QtQuick
 import QtQuick.Controls
-import Korvalt
 import Korvalt.Core
+import Korvalt.Kit
+import Korvalt.Finance
 
 ApplicationWindow {
     width: 720

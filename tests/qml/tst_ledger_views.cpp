@@ -23,8 +23,9 @@ namespace {
 const char *kWindowQml = R"(
 import QtQuick
 import QtQuick.Controls
-import Korvalt
 import Korvalt.Core
+import Korvalt.Kit
+import Korvalt.Ledger
 
 ApplicationWindow {
     width: 480

@@ -17,7 +17,8 @@ namespace {
 const QByteArray kWindowQml = R"(
 import QtQuick
 import QtQuick.Window
-import Korvalt
+import Korvalt.Kit
+import Korvalt.Auth
 Window {
     width: 500; height: 300; visible: true
     Item {

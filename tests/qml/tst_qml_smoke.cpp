@@ -160,9 +160,12 @@ void TestQmlSmoke::everyViewBuildsCleanly() {
     if (singleton) {
         // A singleton cannot be built directly: reading it through the module builds it.
         const QString type = file.chopped(4);
+        // The module is the file's folder: qrc:/Korvalt/Kit/Ui.qml is Korvalt.Kit's.
+        const QString module =
+            url.mid(5).section(QLatin1Char('/'), 0, -2).replace(QLatin1Char('/'), QLatin1Char('.'));
         component.setData(
-            QStringLiteral("import QtQuick\nimport Korvalt\nQtObject { property var probe: %1 }")
-                .arg(type)
+            QStringLiteral("import QtQuick\nimport %2\nQtObject { property var probe: %1 }")
+                .arg(type, module)
                 .toUtf8(),
             QUrl(QStringLiteral("qrc:/smoke/%1Probe.qml").arg(type)));
     } else {

@@ -80,8 +80,7 @@ void TestRootView::cleanup() {
 }
 
 QQuickWindow *TestRootView::mount() {
-    QQmlComponent component(m_engine.get(),
-                            QUrl(QStringLiteral("qrc:/Korvalt/app/KorvaltApp.qml")));
+    QQmlComponent component(m_engine.get(), QUrl(QStringLiteral("qrc:/Korvalt/KorvaltApp.qml")));
     m_window = qobject_cast<QQuickWindow *>(component.create());
     if (!m_window) qWarning() << component.errorString();
     if (m_window && !QTest::qWaitForWindowExposed(m_window)) qWarning() << "window not exposed";
@@ -93,7 +92,7 @@ void TestRootView::openSheet() {
     QVERIFY(page);
     QQmlComponent opener(m_engine.get());
     opener.setData(
-        "import QtQuick\nimport Korvalt\nQtObject {\n"
+        "import QtQuick\nimport Korvalt.Kit\nQtObject {\n"
         "  property Component body: Component { AppSheet { title: \"sheet\" } }\n"
         "  function open(context) { Ui.showAppSheet(context, body, {}) }\n}",
         QUrl(QStringLiteral("qrc:/tests/opener.qml")));
@@ -170,7 +169,7 @@ void TestRootView::signOutClosesEverythingAndShowsTheFirstRoute() {
     QTRY_VERIFY(firstPage() && firstPage()->objectName() == QLatin1String("homeShell"));
     QVERIFY(QMetaObject::invokeMethod(
         m_window, "pushPage",
-        Q_ARG(QVariant, QStringLiteral("qrc:/Korvalt/features/clients/ClientsScreen.qml")),
+        Q_ARG(QVariant, QStringLiteral("qrc:/Korvalt/Clients/ClientsScreen.qml")),
         Q_ARG(QVariant, QVariant())));
     QQuickItem *navigator = find("navigator");
     QTRY_COMPARE(navigator->property("depth").toInt(), 2);

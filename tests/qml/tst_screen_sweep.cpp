@@ -168,14 +168,15 @@ void TestScreenSweep::sweepDashboard() {
         QStringLiteral("running-timer dialog"),
         [this, project] {
             run(item(QStringLiteral("dashboardScreen")),
-                QStringLiteral("TaskSheets.timerStarter().ask(this, '%1', '', null)").arg(project));
+                QStringLiteral("TimerSheets.timerStarter().ask(this, '%1', '', null)")
+                    .arg(project));
         },
         QStringLiteral("TimerRunningDialog"));
     sheet(
         QStringLiteral("timer stop sheet"),
         [this] {
             run(item(QStringLiteral("dashboardScreen")),
-                QStringLiteral("TaskSheets.showStopTimerSheet(this)"));
+                QStringLiteral("TimerSheets.showStopTimerSheet(this)"));
         },
         QStringLiteral("TimerStopSheet"));
     onPage(
@@ -447,7 +448,7 @@ void TestScreenSweep::sweepFinance() {
                 QStringLiteral("ledger entry form (a rule's)"),
                 [this, &rent] {
                     run(item(QStringLiteral("ledgerTab")),
-                        QStringLiteral("FinanceSheets.showLedgerEntryForm(this, "
+                        QStringLiteral("LedgerSheets.showLedgerEntryForm(this, "
                                        "{existing: '%1'})")
                             .arg(rent.uuid));
                 },
@@ -466,7 +467,7 @@ void TestScreenSweep::sweepFinance() {
                 QStringLiteral("ledger rule form (new)"),
                 [this] {
                     run(item(QStringLiteral("ledgerTab")),
-                        QStringLiteral("FinanceSheets.showLedgerRuleForm(this, '')"));
+                        QStringLiteral("LedgerSheets.showLedgerRuleForm(this, '')"));
                 },
                 QStringLiteral("LedgerRuleFormSheet"));
             sheet(

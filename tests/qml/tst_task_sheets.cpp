@@ -121,7 +121,7 @@ void TestTaskSheets::aFileRowHasNoDeleteUnlessDeletable() {
     mount();
     QQmlComponent component(qmlEngine(m_window->contentItem()));
     component.setData(
-        "import QtQuick\nimport Korvalt\nItem { width: 400; height: 120\n"
+        "import QtQuick\nimport Korvalt.Kit\nItem { width: 400; height: 120\n"
         "  AttachmentTile { objectName: \"plain\"; width: 400; attachment: ({uuid: \"a\", name: "
         "\"a.txt\", mime: \"text/plain\", size: 12}) }\n"
         "  AttachmentTile { objectName: \"removable\"; y: 60; width: 400; deletable: true;"
@@ -147,7 +147,7 @@ void TestTaskSheets::aFileBeingSavedShowsASpinnerAndTakesNoSecondSave() {
     server.hold(QStringLiteral("attachments/") + file);
     QQmlComponent component(qmlEngine(m_window->contentItem()));
     component.setData(
-        "import QtQuick\nimport Korvalt\nItem { width: 400; height: 60\n"
+        "import QtQuick\nimport Korvalt.Kit\nItem { width: 400; height: 60\n"
         "  AttachmentTile { objectName: \"tile\"; width: 400; attachment: ({uuid: \"" +
             file.toLatin1() + "\", name: \"brief.pdf\", mime: \"application/pdf\", size: 12}) }\n}",
         QUrl(QStringLiteral("qrc:/test/saving.qml")));
@@ -203,7 +203,7 @@ void TestTaskSheets::theOverviewCardHoldsEveryFact() {
 
     QQmlComponent component(qmlEngine(m_window->contentItem()));
     component.setData(
-        "import QtQuick\nimport Korvalt\nQtObject { function open(context, uuid) {"
+        "import QtQuick\nimport Korvalt.Tasks\nQtObject { function open(context, uuid) {"
         " TaskSheets.showTaskForm(context, {existing: uuid}) } }",
         QUrl(QStringLiteral("qrc:/test/opener.qml")));
     std::unique_ptr<QObject> opener(component.create());

@@ -17,8 +17,8 @@ const char *kSceneQml = R"(
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
-import Korvalt
 import Korvalt.Core
+import Korvalt.Kit
 
 ApplicationWindow {
     width: 600

@@ -103,7 +103,7 @@ void TestTicketThreadView::mountWithTicket() {
     m_window = m_view->mount(QSize(1100, 1400), &error);
     QVERIFY2(m_window, qPrintable(error));
     QVariant pushed;
-    const QVariant page = QStringLiteral("qrc:/Korvalt/features/support/TicketThreadScreen.qml");
+    const QVariant page = QStringLiteral("qrc:/Korvalt/Support/TicketThreadScreen.qml");
     const QVariant properties = QVariantMap{{QStringLiteral("ticketId"), m_ticket.id}};
     QVERIFY(QMetaObject::invokeMethod(m_window, "pushPage", Q_RETURN_ARG(QVariant, pushed),
                                       Q_ARG(QVariant, page), Q_ARG(QVariant, properties)));

@@ -27,8 +27,8 @@ const char *kWindowQml = R"(
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Korvalt
 import Korvalt.Core
+import Korvalt.Kit
 
 ApplicationWindow {
     id: window
@@ -473,7 +473,7 @@ class TestWidgets : public ViewTest {
 
     QObject *create(const QString& body) {
         QQmlComponent component(&m_engine);
-        component.setData(QByteArray("import QtQuick\nimport Korvalt\n") + body.toUtf8(),
+        component.setData(QByteArray("import QtQuick\nimport Korvalt.Kit\n") + body.toUtf8(),
                           QUrl(QStringLiteral("qrc:/tst_widgets/Part.qml")));
         QObject *object = component.create();
         if (!object) qWarning() << component.errorString();

@@ -22,8 +22,8 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
-import Korvalt
 import Korvalt.Core
+import Korvalt.Kit
 
 ApplicationWindow {
     id: window

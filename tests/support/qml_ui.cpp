@@ -1,5 +1,6 @@
 #include "support/qml_ui.h"
 
+#include <QDebug>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -98,8 +99,19 @@ void typeText(QQuickWindow *window, const QString& text) {
     for (const QChar c : text) QTest::keyClick(window, c.toLatin1());
 }
 
+void installAppRoutes(QQmlEngine *engine) {
+    QQmlComponent installer(engine);
+    installer.setData(
+        "import QtQml\nimport Korvalt\nQtObject { Component.onCompleted: AppRoutes.install() }\n",
+        QUrl(QStringLiteral("qrc:/tests/install_routes.qml")));
+    const std::unique_ptr<QObject> done(installer.create());
+    if (!done) qWarning().noquote() << "routes not installed:" << installer.errorString();
+}
+
 QQuickWindow *showQmlWindow(QQmlEngine *engine, const QByteArray& qml, const QUrl& url,
                             QString *error) {
+    // A view shown on its own opens other features' sheets as in the app.
+    installAppRoutes(engine);
     QQmlComponent component(engine);
     component.setData(qml, url);
     if (!component.isReady()) {
@@ -110,7 +122,7 @@ QQuickWindow *showQmlWindow(QQmlEngine *engine, const QByteArray& qml, const QUr
 }
 
 QQuickWindow *mountApp(QQmlEngine *engine, QSize size, QString *error) {
-    QQmlComponent component(engine, QUrl(QStringLiteral("qrc:/Korvalt/app/KorvaltApp.qml")));
+    QQmlComponent component(engine, QUrl(QStringLiteral("qrc:/Korvalt/KorvaltApp.qml")));
     std::unique_ptr<QQuickWindow> window = exposedWindow(component, size, error);
     if (!window) return nullptr;
     if (!QTest::qWaitFor([&] {

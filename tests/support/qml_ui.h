@@ -36,6 +36,10 @@ void clickItem(QQuickWindow *window, QQuickItem *item);
 // Types Latin-1 text key by key into whatever has the focus.
 void typeText(QQuickWindow *window, const QString& text);
 
+// Fills the engine's Routes with the app's openers (AppRoutes), as the app's
+// window does when it starts; showQmlWindow does it first.
+void installAppRoutes(QQmlEngine *engine);
+
 // A window built from QML text whose root is a visible window, once it is
 // shown. Null with the reason in `error` when it does not build or never
 // shows; the caller owns the window.

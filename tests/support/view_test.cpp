@@ -3,7 +3,6 @@
 #include "core/l10n/localization.h"
 #include "support/qml_ui.h"
 
-#include <QtQml/qqmlextensionplugin.h>
 #include <QGuiApplication>
 #include <QQuickItem>
 #include <QQuickStyle>
@@ -11,8 +10,7 @@
 #include <QTest>
 
 // The app's QML modules are linked in statically; every view test imports them here.
-Q_IMPORT_QML_PLUGIN(Korvalt_CorePlugin)
-Q_IMPORT_QML_PLUGIN(KorvaltPlugin)
+#include "korvalt_qml_plugins.h"
 
 void ViewTest::prepareViews(bool loadTexts) {
     prepareQmlTestEnvironment();

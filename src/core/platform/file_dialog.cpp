@@ -21,7 +21,7 @@
 
 namespace {
 
-const QUrl kPanelUrl(QStringLiteral("qrc:/Korvalt/core/widgets/FilePanel.qml"));
+const QUrl kPanelUrl(QStringLiteral("qrc:/Korvalt/Kit/FilePanel.qml"));
 
 FolderWritableCheck& writableCheck() {
     static FolderWritableCheck check;

@@ -4,8 +4,8 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Qt.labs.folderlistmodel
-import Korvalt
 import Korvalt.Core
+import Korvalt.Kit
 
 // The app's own open and save panel, for desktops without a file-chooser
 // portal: the folder's path as buttons, its folders then its files, the name

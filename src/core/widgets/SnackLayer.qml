@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Korvalt.Core
-import Korvalt
+import Korvalt.Kit
 
 // The window's toast layer: the app's toast and the toolkit snack bar, drawn
 // above every sheet and dialog. The root window holds one.

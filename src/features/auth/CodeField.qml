@@ -1,6 +1,6 @@
 import QtQuick
 import Korvalt.Core
-import Korvalt
+import Korvalt.Kit
 
 // The 6-digit code field of the verification screens: digits only (Persian
 // and Arabic-Indic ones become Latin), centred, large and spaced. filtered()

@@ -1,6 +1,6 @@
 import QtQuick
 import Korvalt.Core
-import Korvalt
+import Korvalt.Kit
 
 // An e-mail field, left to right in every language.
 AppTextField {

@@ -2,7 +2,8 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Korvalt.Core
-import Korvalt
+import Korvalt.Kit
+import Korvalt.Auth
 
 // Password reset in two steps on one page: the e-mailed code, then the code
 // with a new password.

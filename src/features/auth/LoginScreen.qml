@@ -2,7 +2,8 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Korvalt.Core
-import Korvalt
+import Korvalt.Kit
+import Korvalt.Auth
 
 // The guest's first page: sign in, or go on to register, reset the password,
 // verify the address or give the second factor.

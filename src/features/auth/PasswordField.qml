@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Korvalt.Core
-import Korvalt
+import Korvalt.Kit
 
 // A password field, left to right in every language, with an optional eye
 // button at its end that asks to show or hide the text.

@@ -2,7 +2,8 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Korvalt.Core
-import Korvalt
+import Korvalt.Kit
+import Korvalt.Auth
 
 // The second factor of a sign-in: the e-mailed code, and a new one after 90 s.
 Page {

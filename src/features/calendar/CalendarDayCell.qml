@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Korvalt.Core
-import Korvalt
+import Korvalt.Kit
 
 // One cell of the month grid: the day number on the worked-time shade, a
 // dot when something is due, filled when selected and ringed when it is

@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Korvalt.Core
-import Korvalt
+import Korvalt.Kit
 
 // One row of the day panel: a task card, or a card for the worked time, a
 // project, a milestone or an invoice that opens what it shows.
@@ -20,9 +20,9 @@ Item {
 
     function open() {
         if (row.kind === "project" || row.kind === "milestone")
-            ProjectSheets.openProjectDetail(row, row.projectUuid)
+            Routes.open("projects.detail", row, {projectUuid: row.projectUuid})
         else if (row.kind === "invoice")
-            FinanceSheets.openInvoiceForm(row, {invoice: row.uuid})
+            Routes.open("finance.invoice-form", row, {invoice: row.uuid})
     }
 
     Loader {

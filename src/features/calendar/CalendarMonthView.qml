@@ -2,7 +2,8 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Korvalt.Core
-import Korvalt
+import Korvalt.Kit
+import Korvalt.Calendar
 
 // The month block, at most 480 wide and centred: the month switcher, the
 // weekday letters and the grid of days.

@@ -2,7 +2,8 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Korvalt.Core
-import Korvalt
+import Korvalt.Kit
+import Korvalt.Calendar
 
 // One month of worked time and everything due, with the selected day's
 // rows; the add button writes a task due that day.
@@ -191,5 +192,5 @@ Page {
         }
     }
 
-    AddFab { objectName: "calendarFab"; round: true; besideBody: true; iconName: "add"; text: Localization.t("tasks.new"); onClicked: TaskSheets.showTaskForm(page, {presetDueAt: calendar.presetDueAt}) }
+    AddFab { objectName: "calendarFab"; round: true; besideBody: true; iconName: "add"; text: Localization.t("tasks.new"); onClicked: Routes.open("tasks.task-form", page, {presetDueAt: calendar.presetDueAt}) }
 }

@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Korvalt.Core
-import Korvalt
+import Korvalt.Kit
 
 // One client: avatar letter, name, company, and the project count with the
 // total received. A tap opens the sheet; a long press (or Delete) deletes.

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Korvalt.Core
-import Korvalt
+import Korvalt.Kit
 
 // One client, new or edited. Closes with the saved client's uuid; closed
 // any other way it answers nothing.

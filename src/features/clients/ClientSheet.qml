@@ -2,7 +2,8 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Korvalt.Core
-import Korvalt
+import Korvalt.Kit
+import Korvalt.Clients
 
 // One client at the moment it was opened: contacts, messenger chips that
 // carry a reminder when they owe, notes, their account with the statement,
@@ -32,7 +33,7 @@ AppSheet {
                 const uuid = sheet.clientUuid
                 const page = sheet.page
                 Ui.closeSheet(sheet)
-                ProjectSheets.showClientForm(page, {existing: uuid}, null)
+                ClientSheets.showClientForm(page, {existing: uuid}, null)
             }
         },
         IconButton {
@@ -231,7 +232,7 @@ AppSheet {
                     const uuid = projectRow.modelData.uuid
                     const page = sheet.page
                     Ui.closeSheet(sheet)
-                    ProjectSheets.openProjectDetail(page, uuid)
+                    Routes.open("projects.detail", page, {projectUuid: uuid})
                 }
                 background: Rectangle {
                     radius: 12

@@ -2,7 +2,8 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Korvalt.Core
-import Korvalt
+import Korvalt.Kit
+import Korvalt.Clients
 
 // The user's clients by name, searched in name, company, phone and e-mail.
 // A card opens the client's sheet; a long press deletes the client with
@@ -20,7 +21,7 @@ Page {
         Ui.showAppSheet(page, sheetComponent, {clientUuid: uuid, page: page})
     }
     function newClient() {
-        ProjectSheets.showClientForm(page, {}, null)
+        ClientSheets.showClientForm(page, {}, null)
     }
     // The uuid is taken before the question: the card may be reused meanwhile.
     function askDelete(uuid) {

@@ -3,7 +3,8 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import QtQml.Models
 import Korvalt.Core
-import Korvalt
+import Korvalt.Kit
+import Korvalt.Dashboard
 
 // Tab 0: the day at a glance. Every figure is computed in the presenter;
 // each card and row leads to where its subject is handled.
@@ -14,16 +15,14 @@ Item {
     DashboardPresenter { id: dash }
     ReportToasts { source: dash }
 
-    Component { id: reportsPage; ReportsScreen {} }
 
     readonly property bool wide: dash.isWide(frame.width)
 
     // The app's window, which pushes pages.
-    function openReports(window) { window.pushPage(reportsPage) }
     function openDeadline(row: int) {
         const kind = dash.deadlineKind(row)
-        if (kind === "invoice") FinanceSheets.openInvoiceForm(root, {invoice: dash.deadlineUuid(row)})
-        else if (kind === "project") ProjectSheets.openProjectDetail(root, dash.deadlineUuid(row))
+        if (kind === "invoice") Routes.open("finance.invoice-form", root, {invoice: dash.deadlineUuid(row)})
+        else if (kind === "project") Routes.open("projects.detail", root, {projectUuid: dash.deadlineUuid(row)})
     }
 
     PageFrame {
@@ -172,7 +171,7 @@ Item {
                                 height: parent.height
                                 active: TimerController.hasTimer
                                 sourceComponent: DashboardRunningTimerCard {
-                                    onStopRequested: TaskSheets.showStopTimerSheet(parent)
+                                    onStopRequested: Routes.open("timer.stop", parent)
                                 }
                             }
                             RowLayout {
@@ -203,7 +202,7 @@ Item {
                                 FilledButton {
                                     objectName: "dashboardTimerStart"
                                     text: Localization.t("timer.start")
-                                    onClicked: TaskSheets.showStartTimerSheet(root, {})
+                                    onClicked: Routes.open("timer.start", root, {})
                                 }
                             }
                         }
@@ -224,7 +223,7 @@ Item {
                             label: Localization.t("dashboard.hours_this_week")
                             value: dash.weekText
                             sub: dash.todayText
-                            onTapped: root.openReports(root.ApplicationWindow.window)
+                            onTapped: Routes.open("reports.screen", root)
                         }
                     }
 
@@ -260,7 +259,7 @@ Item {
                                     width: parent ? parent.width : 0
                                     height: 60
                                     activeFocusOnTab: true
-                                    Keys.onReturnPressed: FinanceSheets.openInvoiceForm(retainerRow, {presetProjectUuid: retainerRow.uuid})
+                                    Keys.onReturnPressed: Routes.open("finance.invoice-form", retainerRow, {presetProjectUuid: retainerRow.uuid})
                                     FocusRing { shown: retainerRow.activeFocus; radius: 12 }
                                     Rectangle {
                                         visible: retainerRow.index > 0
@@ -304,7 +303,7 @@ Item {
                                         AppIcon { name: "receipt_long"; size: 20; color: AppTheme.onSurfaceVariant }
                                     }
                                     TapHandler {
-                                        onTapped: FinanceSheets.openInvoiceForm(retainerRow, {presetProjectUuid: retainerRow.uuid})
+                                        onTapped: Routes.open("finance.invoice-form", retainerRow, {presetProjectUuid: retainerRow.uuid})
                                     }
                                 }
                             }
@@ -375,14 +374,14 @@ Item {
                             Layout.fillWidth: true
                             text: Localization.t("tasks.new")
                             iconName: "add_task"
-                            onClicked: TaskSheets.showTaskForm(root, {})
+                            onClicked: Routes.open("tasks.task-form", root, {})
                         }
                         OutlinedButton {
                             objectName: "dashboardStartTimer"
                             Layout.fillWidth: true
                             text: Localization.t("timer.start")
                             iconName: "timer"
-                            onClicked: TaskSheets.showStartTimerSheet(root, {})
+                            onClicked: Routes.open("timer.start", root, {})
                         }
                     }
                     Item { Layout.preferredHeight: 24 }

@@ -2,7 +2,8 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Korvalt.Core
-import Korvalt
+import Korvalt.Kit
+import Korvalt.Finance
 
 // One expense in a list. A tap edits it; a long press deletes it with undo.
 AppCard {

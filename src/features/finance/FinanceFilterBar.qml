@@ -1,7 +1,8 @@
 import QtQuick
 import QtQuick.Layouts
 import Korvalt.Core
-import Korvalt
+import Korvalt.Kit
+import Korvalt.Finance
 
 // The finance filter above each finance list: period, custom days, invoice
 // statuses, client and project. The search text comes from the list's own field.

@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Korvalt.Core
-import Korvalt
+import Korvalt.Kit
 
 // An invoice in the list: number and effective status, client and date, the
 // total, and what was received and is still owed. Long press deletes.

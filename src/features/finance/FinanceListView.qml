@@ -1,7 +1,8 @@
 import QtQuick
 import QtQuick.Layouts
 import Korvalt.Core
-import Korvalt
+import Korvalt.Kit
+import Korvalt.Finance
 
 // One list tab: the shared search above a list of finished rows (filter bar,
 // totals or empty state, month headers, records), picked by the row's kind.

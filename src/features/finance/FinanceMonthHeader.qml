@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
 import Korvalt.Core
-import Korvalt
 
 // A Jalali month over its incomes: name and year, count, a hairline and the sum.
 Item {

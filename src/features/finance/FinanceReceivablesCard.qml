@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Korvalt.Core
-import Korvalt
+import Korvalt.Kit
 
 // The clients who owe money; a tap copies a payment reminder, the chat
 // button sends it through WhatsApp.

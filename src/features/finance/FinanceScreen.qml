@@ -2,7 +2,8 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Korvalt.Core
-import Korvalt
+import Korvalt.Kit
+import Korvalt.Finance
 
 // Home tab 3: invoices, incomes, expenses, summary and ledger side by side.
 // Built with the shell, so a sub-tab request moves it while it is hidden.
@@ -17,7 +18,7 @@ Item {
         onOpenInvoiceForm: FinanceSheets.openInvoiceForm(screen, {})
         onOpenIncomeForm: FinanceSheets.showIncomeForm(screen, {})
         onOpenExpenseForm: FinanceSheets.showExpenseForm(screen, {})
-        onOpenLedgerEntryForm: FinanceSheets.showLedgerEntryForm(screen, {})
+        onOpenLedgerEntryForm: Routes.open("ledger.entry-form", screen, {})
     }
     Component.onCompleted: Qt.callLater(controller.start)
 
@@ -83,7 +84,7 @@ Item {
             // Built when first shown: the ledger reads every entry and rule.
             Loader {
                 active: SwipeView.isCurrentItem || item !== null
-                sourceComponent: Component { LedgerTab {} }
+                sourceComponent: active ? Routes.open("ledger.tab") : null
             }
         }
     }

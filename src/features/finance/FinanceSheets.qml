@@ -2,6 +2,7 @@ pragma Singleton
 import QtQuick
 import QtQuick.Controls
 import Korvalt.Core
+import Korvalt.Kit
 
 // The finance sheets other screens open.
 QtObject {
@@ -84,37 +85,5 @@ QtObject {
         return Qt.createComponent(Qt.resolvedUrl(file))
     }
 
-    // The Ui singleton, reached at run time (see UiLink).
-    property var uiLink: null
-    function ui() {
-        if (!uiLink) uiLink = Qt.createComponent(Qt.resolvedUrl("../../core/widgets/UiLink.qml")).createObject(null)
-        return uiLink.ui
-    }
-
-    // The personal ledger's sheets. options: {existing (an entry's uuid),
-    // presetDate (a new entry's date)}. The entry form may hand over to its
-    // rule's form, which opens with the same context.
-    function showLedgerEntryForm(context, options) {
-        const o = options || {}
-        const props = {}
-        if (o.existing) props.existing = o.existing
-        if (o.presetDate) props.presetDate = o.presetDate
-        return ui().showAppSheet(context, ledgerSheet("LedgerEntryFormSheet.qml"), props, result => {
-            if (typeof result === "string" && result.startsWith("rule:"))
-                showLedgerRuleForm(context, result.substring(5))
-        })
-    }
-    // existing: a rule's uuid, or empty for a new rule.
-    function showLedgerRuleForm(context, existing) {
-        return ui().showAppSheet(context, ledgerSheet("LedgerRuleFormSheet.qml"), existing ? {existing: existing} : {})
-    }
-    function showLedgerRulesSheet(context) {
-        return ui().showAppSheet(context, ledgerSheet("LedgerRulesSheet.qml"), {})
-    }
-
-    property var ledgerComponents: ({})
-    function ledgerSheet(file) {
-        if (!ledgerComponents[file]) ledgerComponents[file] = Qt.createComponent(Qt.resolvedUrl("../ledger/" + file))
-        return ledgerComponents[file]
-    }
+    function ui() { return Ui }
 }

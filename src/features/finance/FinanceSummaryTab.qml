@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Korvalt.Core
-import Korvalt
+import Korvalt.Finance
 
 // The money position over every record, whatever the filter: metric cards,
 // who owes what, and the last six Jalali months.

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Korvalt.Core
-import Korvalt
+import Korvalt.Kit
 
 // A list tab's totals: label over value blocks that wrap, and the export
 // button, which asks PDF or CSV first.

@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Korvalt.Core
-import Korvalt
+import Korvalt.Kit
 
 // A stored invoice's payments, newest first, against the form's current
 // total; an overpaid invoice offers its surplus to another one.

@@ -1,7 +1,8 @@
 import QtQuick
 import QtQuick.Layouts
 import Korvalt.Core
-import Korvalt
+import Korvalt.Kit
+import Korvalt.Finance
 
 // Where an overpaid invoice's surplus goes: the invoices that still need at
 // least that much, smallest remainder first. A tap closes the sheet with the

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Korvalt.Core
-import Korvalt
+import Korvalt.Kit
 
 // The month's fixed household costs against its business receipts.
 AppCard {

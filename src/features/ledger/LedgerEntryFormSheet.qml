@@ -1,7 +1,8 @@
 import QtQuick
 import QtQuick.Layouts
 import Korvalt.Core
-import Korvalt
+import Korvalt.Kit
+import Korvalt.Ledger
 
 // One ledger entry, new or stored. A new one may become a monthly rule.
 // Closes with "rule:<uuid>" when the user asked to edit the entry's rule.

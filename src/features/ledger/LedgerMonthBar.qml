@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Korvalt.Core
-import Korvalt
+import Korvalt.Kit
 
 // Previous, the month's name, next, and back to this month when another shows.
 // The chevrons point the way the reading direction goes.

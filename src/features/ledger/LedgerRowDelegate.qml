@@ -1,7 +1,8 @@
 import QtQuick
 import QtQuick.Layouts
 import Korvalt.Core
-import Korvalt
+import Korvalt.Kit
+import Korvalt.Ledger
 
 // One row of the ledger's list: a group header or an entry's tile.
 Item {

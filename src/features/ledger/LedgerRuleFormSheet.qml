@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Korvalt.Core
-import Korvalt
+import Korvalt.Kit
 
 // One monthly rule, new or stored. Its entries are made when it is saved.
 AppSheet {

@@ -1,7 +1,8 @@
 import QtQuick
 import QtQuick.Layouts
 import Korvalt.Core
-import Korvalt
+import Korvalt.Kit
+import Korvalt.Ledger
 
 // Every monthly rule with its instalments; pause, resume, edit, add, delete.
 AppSheet {
@@ -15,7 +16,7 @@ AppSheet {
             objectName: "ledgerRulesAdd"
             iconName: "add"
             tip: Localization.t("ledger.new_rule")
-            onClicked: FinanceSheets.showLedgerRuleForm(sheet, "")
+            onClicked: LedgerSheets.showLedgerRuleForm(sheet, "")
         }
     ]
 
@@ -31,7 +32,7 @@ AppSheet {
         subtitle: Localization.t("ledger.rules_empty_sub")
         actionLabel: Localization.t("ledger.new_rule")
         actionIcon: "add"
-        onAction: FinanceSheets.showLedgerRuleForm(sheet, "")
+        onAction: LedgerSheets.showLedgerRuleForm(sheet, "")
     }
 
     Repeater {
@@ -56,7 +57,7 @@ AppSheet {
             Layout.leftMargin: -20
             Layout.rightMargin: -20
             onSwitched: (uuid, wanted) => presenter.setActive(uuid, wanted)
-            onOpened: uuid => FinanceSheets.showLedgerRuleForm(sheet, uuid)
+            onOpened: uuid => LedgerSheets.showLedgerRuleForm(sheet, uuid)
             onRemoveAsked: uuid => Ui.confirmDelete(sheet, Localization.t("ledger.rule_delete_confirm"), confirmed => {
                 if (confirmed) Cascades.removeRecord(sheet, "ledger_rules", uuid)
             })

@@ -2,7 +2,6 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Korvalt.Core
-import Korvalt
 
 // A titled switch with a line under the title; it only shows `isOn` and
 // reports switched(wanted).

@@ -2,7 +2,8 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Korvalt.Core
-import Korvalt
+import Korvalt.Kit
+import Korvalt.Ledger
 
 // The personal ledger: one Jalali month with its sums, the break-even of
 // fixed costs against business income, and the entries by category.
@@ -11,7 +12,7 @@ Item {
     objectName: "ledgerTab"
 
     readonly property alias figures: presenter
-    function openNewEntry() { FinanceSheets.showLedgerEntryForm(tab, {presetDate: presenter.monthAnchor()}) }
+    function openNewEntry() { LedgerSheets.showLedgerEntryForm(tab, {presetDate: presenter.monthAnchor()}) }
 
     LedgerTabPresenter { id: presenter }
     ReportToasts { source: presenter }
@@ -91,7 +92,7 @@ Item {
                                 color: AppTheme.primary
                             }
                         }
-                        onClicked: FinanceSheets.showLedgerRulesSheet(tab)
+                        onClicked: LedgerSheets.showLedgerRulesSheet(tab)
                     }
                     PdfExportButton {
                         objectName: "ledgerExportButton"
@@ -135,7 +136,7 @@ Item {
                 paid: model.paid
                 width: list.width
                 onToggled: uuid => presenter.togglePaid(uuid)
-                onOpened: uuid => FinanceSheets.showLedgerEntryForm(tab, {existing: uuid})
+                onOpened: uuid => LedgerSheets.showLedgerEntryForm(tab, {existing: uuid})
                 onRemoveAsked: uuid => Ui.confirmDelete(tab, "", confirmed => {
                     if (confirmed) Cascades.removeRecord(tab, "ledger_entries", uuid)
                 })

@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Korvalt.Core
-import Korvalt
+import Korvalt.Kit
 
 // One note: pin, title (or the date of its last change), short date and the
 // start of its body. Only an end-to-start swipe (leftwards under en,

@@ -2,7 +2,8 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Korvalt.Core
-import Korvalt
+import Korvalt.Kit
+import Korvalt.Notes
 
 // The user's free notes, pinned first and then the latest changed, searched
 // by title and body. A tap edits a note; a swipe or long press deletes it

@@ -2,7 +2,8 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Korvalt.Core
-import Korvalt
+import Korvalt.Kit
+import Korvalt.Projects
 
 // One project of the list: the progress ring, the title with its status
 // chip, the meta line (client, done/all, days) and the money line, with a

@@ -2,7 +2,8 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Korvalt.Core
-import Korvalt
+import Korvalt.Kit
+import Korvalt.Projects
 
 // The page of one project: overview, milestones, tasks, money and time, and
 // the running-timer bar under them. A project that is gone (deleted here or

@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Korvalt.Core
-import Korvalt
+import Korvalt.Kit
 
 // The fold of the finished projects: an arrow and "Finished projects (n)";
 // a tap folds or unfolds them.

@@ -2,7 +2,8 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Korvalt.Core
-import Korvalt
+import Korvalt.Kit
+import Korvalt.Projects
 
 // A project written on a full page, new or edited. Closes itself after a
 // successful save; back discards the changes.
@@ -27,7 +28,7 @@ Page {
 
     function close() { if (page.StackView.view) page.StackView.view.pop() }
     function pickTemplate() { ProjectSheets.pickProjectTemplate(page, uuid => form.applyTemplate(uuid)) }
-    function newClient() { ProjectSheets.showClientForm(page, {}, uuid => form.clientCreated(uuid)) }
+    function newClient() { Routes.open("clients.client-form", page, {}, uuid => form.clientCreated(uuid)) }
 
     // Money fields group as they are typed; whole-number fields keep digits.
     component MoneyInput: MoneyField {

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Korvalt.Core
-import Korvalt
+import Korvalt.Kit
 
 // Adds or edits a milestone: name, amount and due date. The status moves
 // only by the card's button.

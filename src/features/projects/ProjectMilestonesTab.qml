@@ -2,7 +2,8 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Korvalt.Core
-import Korvalt
+import Korvalt.Kit
+import Korvalt.Projects
 
 // A project's milestones, dragged into order by their handles, checked
 // against a fixed budget, moved one status on by their buttons.
@@ -16,7 +17,7 @@ Item {
     MilestonesModel {
         id: milestones
         projectUuid: root.projectUuid
-        onIncomeFormRequested: projectUuid => FinanceSheets.showIncomeForm(root.page, {presetProjectUuid: projectUuid})
+        onIncomeFormRequested: projectUuid => Routes.open("finance.income-form", root.page, {presetProjectUuid: projectUuid})
     }
     ProjectPartSection {
         id: part

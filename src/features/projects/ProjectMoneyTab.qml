@@ -1,6 +1,6 @@
 import QtQuick
 import Korvalt.Core
-import Korvalt
+import Korvalt.Kit
 
 // The payments recorded for the project itself, newest first.
 Item {
@@ -12,7 +12,7 @@ Item {
 
     ProjectPaymentsModel { id: payments; projectUuid: root.projectUuid }
 
-    function newIncome() { FinanceSheets.showIncomeForm(root.page, {presetProjectUuid: root.projectUuid}) }
+    function newIncome() { Routes.open("finance.income-form", root.page, {presetProjectUuid: root.projectUuid}) }
 
     EmptyState {
         objectName: "moneyEmpty"

@@ -2,7 +2,8 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Korvalt.Core
-import Korvalt
+import Korvalt.Kit
+import Korvalt.Projects
 
 // The overview: actions, the header with status and progress, the money
 // summary, the scope changes and the terms.
@@ -110,7 +111,7 @@ Flickable {
                     primary: true
                     iconName: "play_arrow"
                     text: Localization.t("timer.start")
-                    onClicked: TaskSheets.showStartTimerSheet(root.page, {presetProjectUuid: root.detail.projectUuid})
+                    onClicked: Routes.open("timer.start", root.page, {presetProjectUuid: root.detail.projectUuid})
                 }
                 Action {
                     objectName: "dossierAction"

@@ -2,7 +2,8 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Korvalt.Core
-import Korvalt
+import Korvalt.Kit
+import Korvalt.Projects
 
 // Work asked for beyond the agreed scope: proposed, then approved (with the
 // offer to move the due date) or rejected; deleted with undo.

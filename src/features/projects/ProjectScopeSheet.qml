@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Korvalt.Core
-import Korvalt
+import Korvalt.Kit
 
 // Adds or edits a scope change; the status is left to the section's buttons.
 AppSheet {

@@ -2,6 +2,7 @@ pragma Singleton
 import QtQuick
 import QtQuick.Controls
 import Korvalt.Core
+import Korvalt.Kit
 
 // The openers of the project and client sheets and pages, for every screen
 // that offers them. context is any item of the window.
@@ -9,13 +10,6 @@ QtObject {
     // Saves a tapped status itself; answers nothing.
     function showProjectStatusPicker(context, projectUuid) {
         return ui().showAppSheet(context, component("ProjectStatusSheet.qml"), {projectUuid: projectUuid})
-    }
-    // options: {existing: clientUuid}; callback(uuid) with the saved
-    // client's uuid, or with null when the sheet closed without saving.
-    function showClientForm(context, options, callback) {
-        const existing = options && options.existing ? options.existing : ""
-        return ui().showAppSheet(context, component("../clients/ClientFormSheet.qml"), {existing: existing},
-                               result => { if (callback) callback(typeof result === "string" ? result : null) })
     }
     // callback(templateUuid), or callback(null) when dismissed.
     function pickProjectTemplate(context, callback) {
@@ -39,10 +33,5 @@ QtObject {
         return Qt.createComponent(Qt.resolvedUrl(file))
     }
 
-    // The Ui singleton, reached at run time (see UiLink).
-    property var uiLink: null
-    function ui() {
-        if (!uiLink) uiLink = Qt.createComponent(Qt.resolvedUrl("../../core/widgets/UiLink.qml")).createObject(null)
-        return uiLink.ui
-    }
+    function ui() { return Ui }
 }

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Korvalt.Core
-import Korvalt
+import Korvalt.Kit
 
 // The project's tasks, open ones first, and under them every file of them.
 Item {
@@ -15,7 +15,7 @@ Item {
     ProjectFilesModel { id: files; projectUuid: root.projectUuid }
     ReportToasts { source: files }
 
-    function newTask() { TaskSheets.showTaskForm(root.page, {presetProjectUuid: root.projectUuid}) }
+    function newTask() { Routes.open("tasks.task-form", root.page, {presetProjectUuid: root.projectUuid}) }
 
     EmptyState {
         objectName: "tasksEmpty"

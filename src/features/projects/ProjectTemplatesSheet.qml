@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Korvalt.Core
-import Korvalt
+import Korvalt.Kit
 
 // The saved templates by name; a tap closes with that template's uuid. A
 // deletion asks first and can be undone while the sheet stays open.

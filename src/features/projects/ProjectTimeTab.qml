@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Korvalt.Core
-import Korvalt
+import Korvalt.Kit
 
 // The project's time entries, newest first, under their total.
 Item {
@@ -14,7 +14,7 @@ Item {
 
     ProjectTimeModel { id: entries; projectUuid: root.projectUuid }
 
-    function addEntry() { TaskSheets.showManualTimeSheet(root.page, root.projectUuid, {}) }
+    function addEntry() { Routes.open("timer.manual-time", root.page, {projectUuid: root.projectUuid}) }
     function askDelete(uuid) {
         Ui.confirmDelete(root.page, "", yes => { if (yes) Cascades.removeRecord(root.page, "time_entries", uuid) })
     }
@@ -79,7 +79,7 @@ Item {
             objectName: "entry-" + uuid
             width: ListView.view ? ListView.view.width : 0
             focusPolicy: Qt.StrongFocus
-            onClicked: () => TaskSheets.showManualTimeSheet(root.page, root.projectUuid, {existing: tile.uuid})
+            onClicked: () => Routes.open("timer.manual-time", root.page, {projectUuid: root.projectUuid, existing: tile.uuid})
             onPressAndHold: () => root.askDelete(tile.uuid)
             Keys.onDeletePressed: () => root.askDelete(tile.uuid)
             background: Rectangle {

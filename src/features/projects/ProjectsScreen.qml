@@ -2,7 +2,8 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Korvalt.Core
-import Korvalt
+import Korvalt.Kit
+import Korvalt.Projects
 
 // Tab 1: every project as a card, searched and filtered by status and
 // client, finished ones folded away at the end unless a filter is on. The

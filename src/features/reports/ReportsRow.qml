@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Korvalt.Core
-import Korvalt
+import Korvalt.Kit
 
 // One row of a report section on the card surface, or the section's hint
 // when it has no rows. Rows do nothing when tapped.

@@ -2,7 +2,8 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Korvalt.Core
-import Korvalt
+import Korvalt.Kit
+import Korvalt.Reports
 
 // A period's work: what was done, tracked and received, for all, one client
 // or one project; copied as text or exported as a work report.

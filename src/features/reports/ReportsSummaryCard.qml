@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Korvalt.Core
-import Korvalt
+import Korvalt.Kit
 
 // One figure of the report: icon on a light tint, value, caption.
 AppCard {

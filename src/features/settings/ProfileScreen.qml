@@ -2,7 +2,8 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Korvalt.Core
-import Korvalt
+import Korvalt.Kit
+import Korvalt.Settings
 
 // The account profile, the payment details printed on documents, the
 // password, the second factor and the account deletion.

@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Korvalt.Core
-import Korvalt
+import Korvalt.Kit
 
 // The second-factor row. The switch only shows the session's state: a click
 // asks for the other value and the switch moves once the account has changed.

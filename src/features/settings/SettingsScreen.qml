@@ -2,7 +2,8 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Korvalt.Core
-import Korvalt
+import Korvalt.Kit
+import Korvalt.Settings
 
 // Tab 4 ("more"): the profile card, links to the other screens, storage,
 // the application settings, about and sign-out.
@@ -17,16 +18,10 @@ Item {
     }
     AppLockSettingsOpener {
         id: lockOpener
-        onReady: available => Ui.showAppSheet(root, appLockSheet, {biometricsAvailable: available})
+        onReady: available => Routes.open("security.app-lock-settings", root, {biometricsAvailable: available})
     }
 
     Component { id: profilePage; ProfileScreen {} }
-    Component { id: ticketsPage; TicketsScreen {} }
-    Component { id: clientsPage; ClientsScreen {} }
-    Component { id: calendarPage; CalendarScreen {} }
-    Component { id: notesPage; NotesScreen {} }
-    Component { id: reportsPage; ReportsScreen {} }
-    Component { id: appLockSheet; AppLockSettingsSheet {} }
     Component { id: aboutSheet; AboutSheet {} }
 
     function open(page) { root.ApplicationWindow.window.pushPage(page) }
@@ -140,15 +135,15 @@ Item {
 
                 SectionHeader { Layout.fillWidth: true; title: Localization.t("common.all") }
                 SettingsCard {
-                    SettingsRow { objectName: "openClients"; iconName: "people"; title: Localization.t("settings.clients"); onClicked: root.open(clientsPage) }
+                    SettingsRow { objectName: "openClients"; iconName: "people"; title: Localization.t("settings.clients"); onClicked: Routes.open("clients.screen", root) }
                     SettingsDivider {}
-                    SettingsRow { objectName: "openCalendar"; iconName: "event_note"; title: Localization.t("settings.calendar"); onClicked: root.open(calendarPage) }
+                    SettingsRow { objectName: "openCalendar"; iconName: "event_note"; title: Localization.t("settings.calendar"); onClicked: Routes.open("calendar.screen", root) }
                     SettingsDivider {}
-                    SettingsRow { objectName: "openNotes"; iconName: "sticky_note_2"; title: Localization.t("settings.notes"); onClicked: root.open(notesPage) }
+                    SettingsRow { objectName: "openNotes"; iconName: "sticky_note_2"; title: Localization.t("settings.notes"); onClicked: Routes.open("notes.screen", root) }
                     SettingsDivider {}
-                    SettingsRow { objectName: "openReports"; iconName: "insert_chart"; title: Localization.t("reports.title"); onClicked: root.open(reportsPage) }
+                    SettingsRow { objectName: "openReports"; iconName: "insert_chart"; title: Localization.t("reports.title"); onClicked: Routes.open("reports.screen", root) }
                     SettingsDivider {}
-                    SettingsRow { objectName: "openSupport"; iconName: "support_agent"; title: Localization.t("support.title"); onClicked: root.open(ticketsPage) }
+                    SettingsRow { objectName: "openSupport"; iconName: "support_agent"; title: Localization.t("support.title"); onClicked: Routes.open("support.tickets", root) }
                 }
 
                 SectionHeader { Layout.fillWidth: true; title: Localization.t("settings.storage") }

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Korvalt.Core
-import Korvalt
+import Korvalt.Kit
 
 // Three icon-only segments (system, light, dark); exactly one is selected,
 // without a check mark. Reports selected(index) for another segment.

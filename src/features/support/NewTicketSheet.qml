@@ -2,7 +2,8 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Korvalt.Core
-import Korvalt
+import Korvalt.Kit
+import Korvalt.Support
 
 // A new ticket: subject, category, priority, message and up to three images.
 // Closes with the new ticket's id once the server has it.

@@ -1,6 +1,6 @@
 import QtQuick
 import Korvalt.Core
-import Korvalt
+import Korvalt.Kit
 
 // The images waiting to be sent: a scrolling row of thumbnails, each with a
 // small remove button over its top end corner. Takes no space when empty.

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Korvalt.Core
-import Korvalt
+import Korvalt.Kit
 
 // An attached image, fitted inside, with its name and a save button. Every
 // attachment is shown as an image; bytes that do not decode show a broken

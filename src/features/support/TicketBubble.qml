@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Korvalt.Core
-import Korvalt
+import Korvalt.Kit
 
 // One message of a conversation: the user's own at the end side in the
 // primary colour, staff's at the start side under the "support" label.

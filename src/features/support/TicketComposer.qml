@@ -2,7 +2,8 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Korvalt.Core
-import Korvalt
+import Korvalt.Kit
+import Korvalt.Support
 
 // The reply bar under a conversation: the reopening note for a closed
 // ticket, the images waiting to go, the attach button, the growing reply

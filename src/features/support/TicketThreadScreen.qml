@@ -2,7 +2,8 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Korvalt.Core
-import Korvalt
+import Korvalt.Kit
+import Korvalt.Support
 
 // One support ticket as a conversation: its status strip, the messages as
 // bubbles with their images, and the reply composer. The list that pushed

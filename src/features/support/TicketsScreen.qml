@@ -2,7 +2,8 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Korvalt.Core
-import Korvalt
+import Korvalt.Kit
+import Korvalt.Support
 
 // The user's support tickets, newest state from the server each time it is
 // shown, with the button that opens a new one.

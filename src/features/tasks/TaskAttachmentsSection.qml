@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Korvalt.Core
-import Korvalt
+import Korvalt.Kit
 
 // The task's files: one tile each, the add button, the size hint. The
 // list goes back through changed(); the form saves it with the task.

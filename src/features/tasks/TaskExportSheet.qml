@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Korvalt.Core
-import Korvalt
+import Korvalt.Kit
 
 // Which of the listed tasks to export, and as PDF or CSV. The choice lives
 // in the screen, so the sheet opens with the last one.

@@ -2,7 +2,8 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Korvalt.Core
-import Korvalt
+import Korvalt.Kit
+import Korvalt.Tasks
 
 // One task, new or saved, in three tabs (task, time, extras); a saved task
 // also has a read-only overview. Closes with the saved task's uuid.
@@ -304,7 +305,7 @@ AppSheet {
                         visible: form.canAddTime
                         iconName: "more_time"
                         tip: Localization.t("timer.manual_entry")
-                        onClicked: TaskSheets.showManualTimeSheet(sheet, form.savedProjectUuid, {presetTaskUuid: form.taskUuid})
+                        onClicked: Routes.open("timer.manual-time", sheet, {projectUuid: form.savedProjectUuid, presetTaskUuid: form.taskUuid})
                     }
                 }
             }
@@ -317,7 +318,7 @@ AppSheet {
                     required property string shortDateText
                     required property string durationText
                     Layout.fillWidth: true
-                    onClicked: TaskSheets.showManualTimeSheet(sheet, form.savedProjectUuid, {existing: uuid})
+                    onClicked: Routes.open("timer.manual-time", sheet, {projectUuid: form.savedProjectUuid, existing: uuid})
                     contentItem: RowLayout {
                         spacing: 8
                         ColumnLayout {

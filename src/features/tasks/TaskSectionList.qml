@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Korvalt.Core
-import Korvalt
+import Korvalt.Kit
 
 // A list of task cards in titled sections (rows carry their section's
 // title; a section without one has no header). Room is left below the last

@@ -1,15 +1,12 @@
 pragma Singleton
 import QtQuick
 import Korvalt.Core
+import Korvalt.Kit
 
-// The task and timer sheets any area opens. Records are passed by uuid:
-// existing is a task's (or, for the manual sheet, a time entry's) uuid;
-// presetDueAt is a Date.
+// The task sheets any area opens (others through Routes). Records are passed
+// by uuid: existing is a task's uuid; presetDueAt is a Date.
 //   showTaskForm(context, {existing, presetProjectUuid, presetDueAt})
-//   showStartTimerSheet(context, {taskUuid, presetProjectUuid})
-//   showStopTimerSheet(context)
-//   showManualTimeSheet(context, projectUuid, {existing, presetTaskUuid})
-// Each gives the sheet (or null when none opened); callback(result) follows
+// It gives the sheet (or null when none opened); callback(result) follows
 // its close.
 QtObject {
     function showTaskForm(context, options, callback) {
@@ -26,21 +23,6 @@ QtObject {
         })
         return popup
     }
-    function showStartTimerSheet(context, options, callback) {
-        const o = options || {}
-        return timerStarter().begin(context, o.taskUuid || "", o.presetProjectUuid || "", callback)
-    }
-    function showStopTimerSheet(context, callback) {
-        return ui().showAppSheet(context, sheet("../timer/TimerStopSheet.qml"), {}, callback)
-    }
-    function showManualTimeSheet(context, projectUuid, options, callback) {
-        const o = options || {}
-        return ui().showAppSheet(context, sheet("../timer/TimerManualSheet.qml"), {
-            projectUuid: projectUuid || "",
-            existingUuid: uuidOf(o.existing),
-            presetTaskUuid: o.presetTaskUuid || ""
-        }, callback)
-    }
 
     // A uuid, or a record that carries one.
     function uuidOf(value) {
@@ -56,16 +38,5 @@ QtObject {
         if (!sheets[file]) sheets[file] = Qt.createComponent(file)
         return sheets[file]
     }
-    property var starter: null
-    function timerStarter() {
-        if (!starter) starter = sheet("../timer/TimerStartFlow.qml").createObject(null)
-        return starter
-    }
-
-    // The Ui singleton, reached at run time (see UiLink).
-    property var uiLink: null
-    function ui() {
-        if (!uiLink) uiLink = Qt.createComponent(Qt.resolvedUrl("../../core/widgets/UiLink.qml")).createObject(null)
-        return uiLink.ui
-    }
+    function ui() { return Ui }
 }

@@ -1,7 +1,8 @@
 import QtQuick
 import QtQuick.Layouts
 import Korvalt.Core
-import Korvalt
+import Korvalt.Kit
+import Korvalt.Tasks
 
 // Tab 2: every task in the today, board or all view, narrowed by the search
 // and the task filter. A search request while this tab shows focuses its

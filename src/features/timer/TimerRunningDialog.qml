@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Korvalt.Core
-import Korvalt
+import Korvalt.Kit
 
 // A timer already runs: keep it as an entry, drop it, or start nothing.
 // Answers "save", "discard" or nothing.

@@ -1,6 +1,7 @@
 import QtQuick
 import Korvalt.Core
-import Korvalt
+import Korvalt.Kit
+import Korvalt.Timer
 
 // Starts a timer: the project from the preset or a picking sheet, after
 // asking what becomes of a timer that already runs.

@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Korvalt.Core
-import Korvalt
+import Korvalt.Kit
 
 // The existing timer: its clock, pause or resume, a note, billable, discard
 // and stop. Keeps showing the last timer while it closes after a stop.

@@ -2,7 +2,8 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Korvalt.Core
-import Korvalt
+import Korvalt.Kit
+import Korvalt.Security
 
 // The app-lock sheet: the PIN lock on or off, a new PIN, biometrics.
 AppSheet {

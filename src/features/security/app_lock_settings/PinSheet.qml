@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Korvalt.Core
-import Korvalt
+import Korvalt.Kit
 
 // Asks for a 4-digit PIN; closes with it, or with nothing when dismissed.
 AppSheet {

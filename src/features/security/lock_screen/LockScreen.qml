@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Korvalt.Core
-import Korvalt
+import Korvalt.Kit
 
 // The PIN pad over everything while the app is locked. It reads taps only;
 // keys of a physical keyboard are swallowed so nothing below sees them.

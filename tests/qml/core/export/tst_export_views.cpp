@@ -16,8 +16,8 @@ namespace {
 const char *kWindowQml = R"(
 import QtQuick
 import QtQuick.Controls
-import Korvalt
 import Korvalt.Core
+import Korvalt.Kit
 
 ApplicationWindow {
     width: 800

@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
 import Korvalt.Core
-import Korvalt
 
 // A card of rows with hairlines between them.
 Rectangle {

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
-import Korvalt
 import Korvalt.Core
+import Korvalt.Kit
 
 // PDF or CSV side by side, for screens that offer the choice inline.
 // pick(format) gets ExportFormat.Pdf or ExportFormat.Csv.

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Korvalt.Core
+import Korvalt.Kit
 import Korvalt
 
 // A full page pushed on the navigator, with its app bar and back button,

@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Korvalt.Core
-import Korvalt
+import Korvalt.Kit
 
 // One task card for any list: give it the task's uuid and it reads the
 // record itself. With swipeToDelete an end-to-start swipe (leftwards under
@@ -31,7 +31,7 @@ SwipeDelegate {
     swipe.right: swipeToDelete && !Localization.rtl ? deleteBackground : null
     swipe.onCompleted: root.askDelete(true)
 
-    onClicked: TaskSheets.showTaskForm(root, {existing: root.uuid})
+    onClicked: Routes.open("tasks.task-form", root, {existing: root.uuid})
     onPressAndHold: if (swipeToDelete) root.askDelete(false)
     Keys.onDeletePressed: if (swipeToDelete) root.askDelete(false)
 
@@ -213,8 +213,8 @@ SwipeDelegate {
             iconName: card.button === 2 ? "stop_circle" : "play_circle"
             iconColor: card.button === 2 ? AppTheme.error : AppTheme.primary
             tip: Localization.t(card.button === 2 ? "timer.stop" : "timer.start")
-            onClicked: card.button === 2 ? TaskSheets.showStopTimerSheet(root)
-                                         : TaskSheets.showStartTimerSheet(root, {taskUuid: root.uuid, presetProjectUuid: card.projectUuid})
+            onClicked: card.button === 2 ? Routes.open("timer.stop", root)
+                                         : Routes.open("timer.start", root, {taskUuid: root.uuid, presetProjectUuid: card.projectUuid})
             MouseArea {
                 anchors.fill: parent
                 enabled: root.routedTaps

@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Korvalt.Core
-import Korvalt
+import Korvalt.Kit
 
 // One income in a list. A tap edits a plain record and offers to undo a
 // transfer; a long press deletes either.
@@ -25,17 +25,17 @@ AppCard {
     }
 
     function activate() {
-        if (tileState.transfer) FinanceSheets.confirmAndRemoveIncome(tile, tileState.uuid)
-        else FinanceSheets.showIncomeForm(tile, {existing: tileState.uuid})
+        if (tileState.transfer) Routes.open("finance.income-remove", tile, {record: tileState.uuid})
+        else Routes.open("finance.income-form", tile, {existing: tileState.uuid})
     }
     Keys.onReturnPressed: activate()
     Keys.onSpacePressed: activate()
-    Keys.onDeletePressed: FinanceSheets.confirmAndRemoveIncome(tile, tileState.uuid)
+    Keys.onDeletePressed: Routes.open("finance.income-remove", tile, {record: tileState.uuid})
 
     MouseArea {
         anchors.fill: parent
         onClicked: tile.activate()
-        onPressAndHold: FinanceSheets.confirmAndRemoveIncome(tile, tileState.uuid)
+        onPressAndHold: Routes.open("finance.income-remove", tile, {record: tileState.uuid})
     }
     FocusRing { radius: 20; shown: tile.activeFocus }
 

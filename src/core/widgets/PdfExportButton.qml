@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Shapes
-import Korvalt
+import Korvalt.Kit
 import Korvalt.Core
 
 // The small red pill in app bars and summary bars that starts an export.

@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Korvalt.Core
-import Korvalt
+import Korvalt.Kit
 
 // One file row: a thumbnail or its kind's icon, name and size, an optional
 // caption, save and (when deletable) delete. A tap previews a picture and

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Korvalt.Core
-import Korvalt
+import Korvalt.Kit
 
 // A row whose switch only shows `isOn`: a click reports switched(!isOn) and
 // the switch moves once the state it shows has changed.

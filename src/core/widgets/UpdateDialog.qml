@@ -1,8 +1,8 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Korvalt
 import Korvalt.Core
+import Korvalt.Kit
 
 // Announces a newer version. Shown while UpdateChecker.dialogVisible; a
 // forced update cannot be dismissed, and its other action quits the app.

@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
 import Korvalt.Core
-import Korvalt
 
 Rectangle {
     Layout.fillWidth: true

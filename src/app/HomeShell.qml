@@ -2,6 +2,13 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Korvalt.Core
+import Korvalt.Kit
+import Korvalt.Dashboard
+import Korvalt.Finance
+import Korvalt.Projects
+import Korvalt.Settings
+import Korvalt.Tasks
+import Korvalt.Timer
 import Korvalt
 
 // The signed-in home: five tabs kept alive side by side, a rail on wide
@@ -46,7 +53,7 @@ Page {
     Component.onCompleted: forceActiveFocus()
 
     function newTask() { TaskSheets.showTaskForm(shell, {}) }
-    function toggleTimer() { if (home.toggleTimer()) TaskSheets.showStartTimerSheet(shell, {}) }
+    function toggleTimer() { if (home.toggleTimer()) TimerSheets.showStartTimerSheet(shell, {}) }
     function back() {
         if (home.onBack() === HomeShellPresenter.AskExit)
             Ui.confirm(shell, home.exitMessage(), {}, ok => home.exitAnswered(ok))

@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Korvalt.Core
-import Korvalt
+import Korvalt.Kit
 
 // One row of a settings card: an icon, a title with an optional subtitle,
 // and whatever the row puts at its end (a chevron by default).

@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Korvalt.Core
-import Korvalt
+import Korvalt.Kit
 
 // The running or paused timer as a strip: title, clock, pause or resume; a
 // tap elsewhere opens the stop sheet. Without a timer it takes no space.
@@ -18,15 +18,15 @@ Rectangle {
     readonly property color ink: paused ? "#FFFFFF" : AppTheme.onPrimary
 
     activeFocusOnTab: visible
-    Keys.onReturnPressed: TaskSheets.showStopTimerSheet(bar)
-    Keys.onSpacePressed: TaskSheets.showStopTimerSheet(bar)
+    Keys.onReturnPressed: Routes.open("timer.stop", bar)
+    Keys.onSpacePressed: Routes.open("timer.stop", bar)
     FocusRing { anchors.margins: 2; shown: bar.activeFocus }
 
     TimerFlows { id: flows }
     ReportToasts { source: flows }
     TimerTickWatch { id: tick }
 
-    TapHandler { onTapped: TaskSheets.showStopTimerSheet(bar) }
+    TapHandler { onTapped: Routes.open("timer.stop", bar) }
 
     RowLayout {
         anchors.fill: parent

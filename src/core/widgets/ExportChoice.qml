@@ -1,6 +1,6 @@
 import QtQuick
-import Korvalt
 import Korvalt.Core
+import Korvalt.Kit
 
 // Asks PDF or CSV in a bottom sheet. A screen holds one (ExportChoice { id:
 // exportChoice }) and calls pickExportFormat; callback(format) gets

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
-import Korvalt
 import Korvalt.Core
+import Korvalt.Kit
 
 // The body of the format choice that ExportChoice.pickExportFormat opens;
 // a choice closes the sheet with the format.
