@@ -1,6 +1,6 @@
 import QtQuick
 import Korvalt.Core
-import Korvalt
+import Korvalt.Kit
 
 // What a project's milestones tab and its scope-change section share: the
 // row model's questions and reports, its sheet and its delete with undo.
