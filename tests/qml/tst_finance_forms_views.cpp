@@ -193,7 +193,7 @@ class TestFinanceFormsViews : public ViewTest {
         call("openInvoice", QString(), uuidOf(10));
         QTRY_VERIFY(settled(QStringLiteral("invoiceFormScreen")));
         QQuickItem *screen = findVisible(root(), QStringLiteral("invoiceFormScreen"));
-        auto *form = screen->findChild<InvoiceFormModel *>();
+        auto *form = screen->findChild<InvoiceFormController *>();
         QVERIFY(form);
         QVERIFY(QMetaObject::invokeMethod(screen, "addItem"));
         QTRY_VERIFY(settled(QStringLiteral("itemAddButton")));

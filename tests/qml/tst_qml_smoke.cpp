@@ -1,6 +1,7 @@
 #include "core/l10n/localization.h"
 #include "features/calendar/calendar_presenter.h"
 #include "features/projects/project_detail_presenter.h"
+#include "features/projects/view_question.h"
 #include "features/tasks/task_form_controller.h"
 #include "features/tasks/tasks_screen_presenter.h"
 #include "support/store_fixture.h"
@@ -37,6 +38,13 @@ QVariantMap requiredProperties(const QString& file) {
         {QStringLiteral("ProjectTasksTab.qml"), {{QStringLiteral("page"), pageItem()}}},
         {QStringLiteral("ProjectTimeTab.qml"), {{QStringLiteral("page"), pageItem()}}},
         {QStringLiteral("ProjectScopeSection.qml"), {{QStringLiteral("page"), pageItem()}}},
+        {QStringLiteral("ProjectPartSection.qml"),
+         {{QStringLiteral("rows"), QVariant::fromValue(new QObject)},
+          {QStringLiteral("question"), QVariant::fromValue(new ViewQuestion)},
+          {QStringLiteral("page"), pageItem()},
+          {QStringLiteral("projectUuid"), QString()},
+          {QStringLiteral("table"), QStringLiteral("milestones")},
+          {QStringLiteral("sheet"), QVariant::fromValue<QObject *>(nullptr)}}},
         {QStringLiteral("ProjectOverviewTab.qml"),
          {{QStringLiteral("page"), pageItem()},
           {QStringLiteral("detail"), QVariant::fromValue(new ProjectDetailPresenter)}}},

@@ -227,7 +227,7 @@ void TestFinanceLists::aCardLineReadsInTheInterfacesDirectionWhateverTheClientsN
     const Invoice invoice = testInvoice(1, 100, InvoiceStatus::sent, 50);
     invoicesRepoProvider().save(invoice);
 
-    FinanceListTab tab;
+    FinanceListPresenter tab;
     const QString line = valueOf(*tab.rows(), uuidOf(1), "subtitle").toString();
     const QString date = Formats::date(invoice.issueDate);
     const qsizetype nameAt = line.indexOf(name);

@@ -175,7 +175,7 @@ void TestSettingsScreen::avatarLetterIsCapitalisedAsTheLanguageWrites() {
     LocalStore::setSetting(SettingsKeys::key(SettingsKeys::user),
                            QString::fromStdString(user.dump()));
     m_env->dropHolders();
-    SettingsScreenController screen;
+    SettingsScreenPresenter screen;
     QCOMPARE(screen.avatarLetter(), letter);
 }
 
