@@ -10,7 +10,7 @@ QtObject {
     // client's uuid, or with null when the sheet closed without saving.
     function showClientForm(context, options, callback) {
         const existing = options && options.existing ? options.existing : ""
-        return ui().showAppSheet(context, component("ClientFormSheet.qml"), {existing: existing},
+        return Ui.showAppSheet(context, component("ClientFormSheet.qml"), {existing: existing},
                                result => { if (callback) callback(typeof result === "string" ? result : null) })
     }
 
@@ -18,5 +18,4 @@ QtObject {
         return Qt.createComponent(Qt.resolvedUrl(file))
     }
 
-    function ui() { return Ui }
 }

@@ -15,7 +15,7 @@ QtObject {
         if (!context || !context.visible) return null
         const o = options || {}
         if (o.existing && IncomeRemoval.isTransfer(o.existing)) return null
-        return ui().showAppSheet(context, component("IncomeFormSheet.qml"),
+        return Ui.showAppSheet(context, component("IncomeFormSheet.qml"),
                                  {existing: o.existing ? o.existing : null,
                                   presetInvoiceUuid: o.presetInvoiceUuid ? o.presetInvoiceUuid : "",
                                   presetProjectUuid: o.presetProjectUuid ? o.presetProjectUuid : ""},
@@ -26,24 +26,24 @@ QtObject {
     function confirmAndRemoveIncome(context, record, callback) {
         const done = ok => {
             const outcome = ok === true ? IncomeRemoval.remove(record) : {removed: false, failure: ""}
-            if (outcome.failure) ui().showSnack(context, Localization.t(outcome.failure))
+            if (outcome.failure) Ui.showSnack(context, Localization.t(outcome.failure))
             if (callback) callback(outcome.removed)
         }
         if (IncomeRemoval.isTransfer(record))
-            return ui().confirm(context, Localization.t("finance.transfer_undo_confirm"), {}, done)
-        return ui().confirmDelete(context, "", done)
+            return Ui.confirm(context, Localization.t("finance.transfer_undo_confirm"), {}, done)
+        return Ui.confirmDelete(context, "", done)
     }
     // options: {existing (record or uuid)}; callback(saved) once closed.
     function showExpenseForm(context, options, callback) {
         if (!context || !context.visible) return null
         const o = options || {}
-        return ui().showAppSheet(context, component("ExpenseFormSheet.qml"),
+        return Ui.showAppSheet(context, component("ExpenseFormSheet.qml"),
                                  {existing: o.existing ? o.existing : null},
                                  result => { if (callback) callback(result === true) })
     }
     // The delete question, then the removal with its undo toast.
     function removeExpense(context, expenseUuid) {
-        return ui().confirmDelete(context, "", ok => {
+        return Ui.confirmDelete(context, "", ok => {
             if (ok === true) Cascades.removeRecord(context, "expenses", expenseUuid)
         })
     }
@@ -64,10 +64,10 @@ QtObject {
     // is toasted only while the opener is still shown.
     function showSurplusTransferSheet(context, sourceUuid, surplus, callback) {
         if (!(surplus > 0)) return null
-        return ui().showAppSheet(context, surplusSheet(), {sourceUuid: sourceUuid, surplus: surplus}, target => {
+        return Ui.showAppSheet(context, surplusSheet(), {sourceUuid: sourceUuid, surplus: surplus}, target => {
             if (!target) return
             const done = SurplusTransfer.transfer(sourceUuid, target, surplus)
-            if (context && context.visible) ui().showSnack(context, SurplusTransfer.outcomeText(done))
+            if (context && context.visible) Ui.showSnack(context, SurplusTransfer.outcomeText(done))
             if (callback) callback(done)
         })
     }
@@ -85,5 +85,4 @@ QtObject {
         return Qt.createComponent(Qt.resolvedUrl(file))
     }
 
-    function ui() { return Ui }
 }

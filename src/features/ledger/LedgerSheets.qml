@@ -14,17 +14,17 @@ QtObject {
         const props = {}
         if (o.existing) props.existing = o.existing
         if (o.presetDate) props.presetDate = o.presetDate
-        return ui().showAppSheet(context, ledgerSheet("LedgerEntryFormSheet.qml"), props, result => {
+        return Ui.showAppSheet(context, ledgerSheet("LedgerEntryFormSheet.qml"), props, result => {
             if (typeof result === "string" && result.startsWith("rule:"))
                 showLedgerRuleForm(context, result.substring(5))
         })
     }
     // existing: a rule's uuid, or empty for a new rule.
     function showLedgerRuleForm(context, existing) {
-        return ui().showAppSheet(context, ledgerSheet("LedgerRuleFormSheet.qml"), existing ? {existing: existing} : {})
+        return Ui.showAppSheet(context, ledgerSheet("LedgerRuleFormSheet.qml"), existing ? {existing: existing} : {})
     }
     function showLedgerRulesSheet(context) {
-        return ui().showAppSheet(context, ledgerSheet("LedgerRulesSheet.qml"), {})
+        return Ui.showAppSheet(context, ledgerSheet("LedgerRulesSheet.qml"), {})
     }
 
     property var ledgerComponents: ({})
@@ -33,5 +33,4 @@ QtObject {
         return ledgerComponents[file]
     }
 
-    function ui() { return Ui }
 }

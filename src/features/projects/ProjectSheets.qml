@@ -9,15 +9,15 @@ import Korvalt.Kit
 QtObject {
     // Saves a tapped status itself; answers nothing.
     function showProjectStatusPicker(context, projectUuid) {
-        return ui().showAppSheet(context, component("ProjectStatusSheet.qml"), {projectUuid: projectUuid})
+        return Ui.showAppSheet(context, component("ProjectStatusSheet.qml"), {projectUuid: projectUuid})
     }
     // callback(templateUuid), or callback(null) when dismissed.
     function pickProjectTemplate(context, callback) {
-        return ui().showAppSheet(context, component("ProjectTemplatesSheet.qml"), {},
+        return Ui.showAppSheet(context, component("ProjectTemplatesSheet.qml"), {},
                                result => callback(typeof result === "string" ? result : null))
     }
     function saveProjectAsTemplate(context, projectUuid) {
-        return ui().showAppSheet(context, component("ProjectTemplateNamingSheet.qml"), {projectUuid: projectUuid})
+        return Ui.showAppSheet(context, component("ProjectTemplateNamingSheet.qml"), {projectUuid: projectUuid})
     }
     // A null or empty uuid opens the form of a new project.
     function openProjectForm(context, projectUuid) {
@@ -33,5 +33,4 @@ QtObject {
         return Qt.createComponent(Qt.resolvedUrl(file))
     }
 
-    function ui() { return Ui }
 }

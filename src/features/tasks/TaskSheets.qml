@@ -12,7 +12,7 @@ QtObject {
     function showTaskForm(context, options, callback) {
         const o = options || {}
         let popup = null
-        popup = ui().showAppSheet(context, sheet("TaskFormSheet.qml"), {
+        popup = Ui.showAppSheet(context, sheet("TaskFormSheet.qml"), {
             existingUuid: uuidOf(o.existing),
             presetProjectUuid: o.presetProjectUuid || "",
             presetDueAt: o.presetDueAt instanceof Date ? o.presetDueAt : null
@@ -38,5 +38,4 @@ QtObject {
         if (!sheets[file]) sheets[file] = Qt.createComponent(file)
         return sheets[file]
     }
-    function ui() { return Ui }
 }

@@ -16,11 +16,11 @@ QtObject {
         return timerStarter().begin(context, o.taskUuid || "", o.presetProjectUuid || "", callback)
     }
     function showStopTimerSheet(context, callback) {
-        return ui().showAppSheet(context, sheet("TimerStopSheet.qml"), {}, callback)
+        return Ui.showAppSheet(context, sheet("TimerStopSheet.qml"), {}, callback)
     }
     function showManualTimeSheet(context, projectUuid, options, callback) {
         const o = options || {}
-        return ui().showAppSheet(context, sheet("TimerManualSheet.qml"), {
+        return Ui.showAppSheet(context, sheet("TimerManualSheet.qml"), {
             projectUuid: projectUuid || "",
             existingUuid: uuidOf(o.existing),
             presetTaskUuid: o.presetTaskUuid || ""
@@ -47,5 +47,4 @@ QtObject {
         return starter
     }
 
-    function ui() { return Ui }
 }
