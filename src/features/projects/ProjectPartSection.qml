@@ -20,11 +20,18 @@ Item {
         Ui.showAppSheet(section.page, ProjectSheets.component(section.sheetFile),
                         {projectUuid: section.projectUuid, existing: existing})
     }
-    function askDelete(uuid: string) { section.rows.askDelete(section.page, uuid) }
+    function askDelete(uuid: string) { section.rows.askDelete(uuid) }
 
     visible: false
 
     ReportToasts { source: section.rows }
+    Connections {
+        target: section.rows
+        function onDeleted(undo) {
+            Ui.showSnack(section.page, Localization.t("common.deleted"),
+                         {actionLabel: Localization.t("common.undo"), onAction: () => undo.restore()})
+        }
+    }
     Connections {
         target: section.rows.question
         function onAsked(message: string, destructive: bool) {

@@ -177,6 +177,10 @@ QCoro::Task<void> MilestonesModel::advanceTask(QString uuid) {
     }
 }
 
-bool MilestonesModel::removeRecord(const QString& uuid, const std::optional<SnackHandle>& host) {
-    return removeFrom(milestonesRepoProvider(), uuid, host);
+std::optional<DeletedBundle> MilestonesModel::removeRecord(const QString& uuid) {
+    auto record = removeFrom(milestonesRepoProvider(), uuid);
+    if (!record) return std::nullopt;
+    DeletedBundle bundle;
+    bundle.milestones.push_back(std::move(*record));
+    return bundle;
 }

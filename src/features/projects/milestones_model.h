@@ -71,7 +71,7 @@ class MilestonesModel : public ProjectPartRows {
     void incomeFormRequested(const QString& projectUuid);
 
   protected:
-    bool removeRecord(const QString& uuid, const std::optional<SnackHandle>& host) override;
+    std::optional<DeletedBundle> removeRecord(const QString& uuid) override;
 
   private:
     [[nodiscard]] QList<Row> rowsFor(const std::vector<Milestone>& list) const;

@@ -161,6 +161,10 @@ QCoro::Task<void> ScopeChangesModel::approveTask(QString uuid) {
     }
 }
 
-bool ScopeChangesModel::removeRecord(const QString& uuid, const std::optional<SnackHandle>& host) {
-    return removeFrom(scopeChangesRepoProvider(), uuid, host);
+std::optional<DeletedBundle> ScopeChangesModel::removeRecord(const QString& uuid) {
+    auto record = removeFrom(scopeChangesRepoProvider(), uuid);
+    if (!record) return std::nullopt;
+    DeletedBundle bundle;
+    bundle.changes.push_back(std::move(*record));
+    return bundle;
 }

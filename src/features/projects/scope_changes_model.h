@@ -62,7 +62,7 @@ class ScopeChangesModel : public ProjectPartRows {
     void showWarningChanged();
 
   protected:
-    bool removeRecord(const QString& uuid, const std::optional<SnackHandle>& host) override;
+    std::optional<DeletedBundle> removeRecord(const QString& uuid) override;
 
   private:
     QString m_projectUuid;

@@ -799,7 +799,7 @@ class TestProjectDetail : public QObject {
                     QVERIFY(isStored(table, 60));
                     rows->question()->answer(yes);
                 });
-        QCOMPARE(waitForTask(rows->deleteTask(std::nullopt, uuidOf(60))), yes);
+        QCOMPARE(waitForTask(rows->deleteTask(uuidOf(60))), yes);
         QCOMPARE(asked, QStringList{Localization::text("common.confirm_delete")});
         QCOMPARE(isStored(table, 60), !yes);
         QVERIFY(isStored(table, 61));
@@ -813,12 +813,15 @@ class TestProjectDetail : public QObject {
         auto rows = partRowsWith(table, {60});
         connect(rows->question(), &ViewQuestion::asked, this,
                 [&] { rows->question()->answer(true); });
-        m_env->mark();
-        QVERIFY(waitForTask(rows->deleteTask(SnackHost::capture(m_env->page), uuidOf(60))));
-        QCOMPARE(m_env->toastSinceMark(), Localization::text("common.deleted"));
+        QSignalSpy deleted(rows.get(), &ProjectPartRows::deleted);
+        QVERIFY(waitForTask(rows->deleteTask(uuidOf(60))));
         QVERIFY(!isStored(table, 60));
-        snackHostProvider().activateAction(snackHostProvider().toastId());
-        QVERIFY(isStored(table, 60));
+        QCOMPARE(rows->count(), 0);
+        QCOMPARE(deleted.count(), 1);
+        std::unique_ptr<DeletionUndo> undo(deleted.at(0).at(0).value<DeletionUndo *>());
+        QVERIFY(undo);
+        undo->restore();
+        QTRY_VERIFY(isStored(table, 60));
         QCOMPARE(rows->count(), 1);
     }
 
@@ -828,9 +831,9 @@ class TestProjectDetail : public QObject {
         projectsRepoProvider().save(project());
         auto rows = partRowsWith(table, {60, 61});
         QSignalSpy asked(rows->question(), &ViewQuestion::asked);
-        rows->askDelete(m_env->page, uuidOf(60));
+        rows->askDelete(uuidOf(60));
         QCOMPARE(asked.count(), 1);
-        QVERIFY(!waitForTask(rows->deleteTask(std::nullopt, uuidOf(61))));
+        QVERIFY(!waitForTask(rows->deleteTask(uuidOf(61))));
         QCOMPARE(asked.count(), 1);
         rows->question()->answer(true);
         QTRY_VERIFY(!isStored(table, 60));
@@ -851,11 +854,11 @@ class TestProjectDetail : public QObject {
                 scopeChangesRepoProvider().remove(uuidOf(60));
             rows->question()->answer(true);
         });
-        m_env->mark();
-        QVERIFY(!waitForTask(rows->deleteTask(SnackHost::capture(m_env->page), uuidOf(60))));
+        QSignalSpy deleted(rows.get(), &ProjectPartRows::deleted);
+        QVERIFY(!waitForTask(rows->deleteTask(uuidOf(60))));
         QCOMPARE(reports.failures(), 0);
         // No undo that would bring back what the other device deleted.
-        QCOMPARE(m_env->toastSinceMark(), QString());
+        QCOMPARE(deleted.count(), 0);
     }
 
     void aFailedPartDeleteKeepsTheRowAndSaysSo_data() { partTables(); }
@@ -870,7 +873,7 @@ class TestProjectDetail : public QObject {
         });
         QTest::ignoreMessage(QtDebugMsg,
                              QRegularExpression(QStringLiteral("^project part delete failed: ")));
-        QVERIFY(!waitForTask(rows->deleteTask(std::nullopt, uuidOf(60))));
+        QVERIFY(!waitForTask(rows->deleteTask(uuidOf(60))));
         failStoreWriteForTesting(0);
         QCOMPARE(reports.failure(), QStringLiteral("common.delete_failed"));
         QVERIFY(isStored(table, 60));
