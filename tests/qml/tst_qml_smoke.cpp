@@ -1,7 +1,8 @@
 #include "core/l10n/localization.h"
 #include "features/calendar/calendar_presenter.h"
+#include "features/projects/milestones_model.h"
 #include "features/projects/project_detail_presenter.h"
-#include "features/projects/view_question.h"
+#include "features/projects/project_tabs.h"
 #include "features/tasks/task_form_controller.h"
 #include "features/tasks/tasks_screen_presenter.h"
 #include "support/store_fixture.h"
@@ -37,14 +38,15 @@ QVariantMap requiredProperties(const QString& file) {
         {QStringLiteral("ProjectMoneyTab.qml"), {{QStringLiteral("page"), pageItem()}}},
         {QStringLiteral("ProjectTasksTab.qml"), {{QStringLiteral("page"), pageItem()}}},
         {QStringLiteral("ProjectTimeTab.qml"), {{QStringLiteral("page"), pageItem()}}},
+        {QStringLiteral("ProjectTaskFiles.qml"),
+         {{QStringLiteral("files"), QVariant::fromValue(new ProjectFilesModel)},
+          {QStringLiteral("page"), pageItem()}}},
         {QStringLiteral("ProjectScopeSection.qml"), {{QStringLiteral("page"), pageItem()}}},
         {QStringLiteral("ProjectPartSection.qml"),
-         {{QStringLiteral("rows"), QVariant::fromValue(new QObject)},
-          {QStringLiteral("question"), QVariant::fromValue(new ViewQuestion)},
+         {{QStringLiteral("rows"), QVariant::fromValue(new MilestonesModel)},
           {QStringLiteral("page"), pageItem()},
           {QStringLiteral("projectUuid"), QString()},
-          {QStringLiteral("table"), QStringLiteral("milestones")},
-          {QStringLiteral("sheet"), QVariant::fromValue<QObject *>(nullptr)}}},
+          {QStringLiteral("sheetFile"), QStringLiteral("ProjectMilestoneSheet.qml")}}},
         {QStringLiteral("ProjectOverviewTab.qml"),
          {{QStringLiteral("page"), pageItem()},
           {QStringLiteral("detail"), QVariant::fromValue(new ProjectDetailPresenter)}}},
