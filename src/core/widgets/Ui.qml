@@ -41,6 +41,13 @@ QtObject {
                        {actionLabel: Localization.t("common.delete"), destructive: true}, callback)
     }
 
+    // Pushes page (a Component or a file's address) onto the window's
+    // navigator with properties; gives the page. The window is the app's,
+    // a type the kit cannot name.
+    function pushPage(context, page, properties) {
+        return context.Window.window.pushPage(page, properties)
+    }
+
     // Opens component (an AppSheet) in a bottom sheet; callback(result) gets
     // the value the sheet was closed with (undefined when dismissed).
     function showAppSheet(context, component, properties, callback) {
