@@ -9,6 +9,7 @@
 #include "core/utils/formats.h"
 #include "core/utils/property_update.h"
 #include "core/utils/screen_call.h"
+#include "core/widgets/int_input_formatter.h"
 #include "core/widgets/money_input_formatter.h"
 #include "core/widgets/picker_options.h"
 
@@ -324,8 +325,15 @@ QCoro::Task<bool> ProjectFormController::saveTask() {
         }
         setTitleError({});
         const qint64 prepayment = wholeNumber(m_prepayment);
-        if (!isRetainer() && (prepayment < 0 || prepayment > 100)) {
+        if (!isRetainer() &&
+            (prepayment < 0 || prepayment > 100 || IntInputFormatter::hasSeparator(m_prepayment))) {
             emit failed(QStringLiteral("validation.percent_range"));
+            setBusy(false);
+            co_return false;
+        }
+        // "2.5" revisions would be saved as none.
+        if (!isRetainer() && IntInputFormatter::hasSeparator(m_revisions)) {
+            emit failed(QStringLiteral("common.whole_number_only"));
             setBusy(false);
             co_return false;
         }
