@@ -393,7 +393,7 @@ bool InvoiceFormController::addTypedItem(const QString& title, const QString& qt
     const QString qtyDigits = Digits::toLatin(qtyText.trimmed());
     // "2.5" is no whole quantity: reading it as 1 or 25 would bill wrongly.
     if (IntInputFormatter::hasSeparator(qtyDigits)) {
-        refuse("validation.qty_invalid");
+        refuse("common.whole_number_only");
         return false;
     }
     qint64 qty = 1;
@@ -586,8 +586,12 @@ bool InvoiceFormController::save() {
         refuse("common.required_field");
         return false;
     }
-    if (invoice.taxPercent < 0 || invoice.taxPercent > 100 ||
-        IntInputFormatter::hasSeparator(m_taxText)) {
+    // The field's own words for "9.5", which is in range but no whole number.
+    if (IntInputFormatter::hasSeparator(m_taxText)) {
+        refuse("common.whole_number_only");
+        return false;
+    }
+    if (invoice.taxPercent < 0 || invoice.taxPercent > 100) {
         refuse("validation.percent_range");
         return false;
     }

@@ -324,16 +324,16 @@ QCoro::Task<bool> ProjectFormController::saveTask() {
             co_return false;
         }
         setTitleError({});
-        const qint64 prepayment = wholeNumber(m_prepayment);
-        if (!isRetainer() &&
-            (prepayment < 0 || prepayment > 100 || IntInputFormatter::hasSeparator(m_prepayment))) {
-            emit failed(QStringLiteral("validation.percent_range"));
+        // "2.5" is refused in the field's own words, not read as 0.
+        if (!isRetainer() && (IntInputFormatter::hasSeparator(m_prepayment) ||
+                              IntInputFormatter::hasSeparator(m_revisions))) {
+            emit failed(QStringLiteral("common.whole_number_only"));
             setBusy(false);
             co_return false;
         }
-        // "2.5" revisions would be saved as none.
-        if (!isRetainer() && IntInputFormatter::hasSeparator(m_revisions)) {
-            emit failed(QStringLiteral("common.whole_number_only"));
+        const qint64 prepayment = wholeNumber(m_prepayment);
+        if (!isRetainer() && (prepayment < 0 || prepayment > 100)) {
+            emit failed(QStringLiteral("validation.percent_range"));
             setBusy(false);
             co_return false;
         }

@@ -120,7 +120,7 @@ class TestInvoiceForm : public QObject {
                                       << "validation.percent_range";
         QTest::newRow("a fractional tax") << "1404-0100" << true << "9.5"
                                           << ""
-                                          << "validation.percent_range";
+                                          << "common.whole_number_only";
         QTest::newRow("discount above subtotal") << "1404-0001" << true << "100"
                                                  << "1,001"
                                                  << "validation.discount_too_big";
@@ -327,11 +327,12 @@ class TestInvoiceForm : public QObject {
         QTest::newRow("a fraction is no quantity") << "Work"
                                                    << "2.5"
                                                    << "10"
-                                                   << "validation.qty_invalid" << qint64(0);
-        QTest::newRow("nor with the Persian decimal sign") << "Work"
-                                                           << "۲٫۵"
-                                                           << "10"
-                                                           << "validation.qty_invalid" << qint64(0);
+                                                   << "common.whole_number_only" << qint64(0);
+        QTest::newRow("nor with the Persian decimal sign")
+            << "Work"
+            << "۲٫۵"
+            << "10"
+            << "common.whole_number_only" << qint64(0);
         QTest::newRow("unreadable quantity is one") << "Work"
                                                     << "abc"
                                                     << "10"

@@ -107,7 +107,7 @@ class TestProjectForm : public QObject {
         QTest::newRow("retainer ignores 250") << "Logo" << 2 << "250"
                                               << "" << qint64(0);
         QTest::newRow("a fraction is no percent") << "Logo" << 0 << "2.5"
-                                                  << "validation.percent_range" << qint64(0);
+                                                  << "common.whole_number_only" << qint64(0);
     }
     void aNewProjectSavesWhatItsFieldsSay() {
         QFETCH(QString, title);
