@@ -71,12 +71,19 @@ class TestLtrFields : public ViewTest {
         field->forceActiveFocus();
         QTest::keyClick(m_window.get(), Qt::Key_2);
         QTest::keyClick(m_window.get(), Qt::Key_Period, Qt::NoModifier);
-        QCOMPARE(field->property("text").toString(), QStringLiteral("2"));
+        QTest::keyClick(m_window.get(), Qt::Key_5);
+        // Kept as typed, never 25, and marked until the separator goes.
+        QCOMPARE(field->property("text").toString(), QStringLiteral("2.5"));
         QVERIFY(field->property("refused").toBool());
         QVERIFY(field->property("error").toBool());
-        // Leaving the field clears the warning.
         findVisible(m_window->contentItem(), QStringLiteral("email"))->forceActiveFocus();
+        QVERIFY(field->property("error").toBool());
+        field->forceActiveFocus();
+        QTest::keyClick(m_window.get(), Qt::Key_Backspace);
+        QTest::keyClick(m_window.get(), Qt::Key_Backspace);
+        QCOMPARE(field->property("text").toString(), QStringLiteral("2"));
         QVERIFY(!field->property("refused").toBool());
+        QVERIFY(!field->property("error").toBool());
     }
 
     void eyeButtonSitsAtTheEndOfTheText() {

@@ -9,8 +9,9 @@
 // digits remain, typed Persian and Arabic-Indic digits become Latin ones and
 // the caret stays after the same digit. maxLength 0 means no limit.
 //
-// A field of quantities (refusesFractions) does not take a decimal or group
-// separator either, but says so: "2.5" must not quietly become 25.
+// A field of quantities (refusesFractions) keeps a typed decimal or group
+// separator and says the field takes whole numbers: dropping it would turn
+// "2.5" into 25, and the form refuses the text on save instead.
 class IntInputFormatter : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -35,11 +36,16 @@ class IntInputFormatter : public QObject {
 
     // Whether text holds a decimal or group separator: . , ٫ ٬ or /.
     [[nodiscard]] static bool hasSeparator(QStringView text);
+    // QML: whether the field's text is refused (a field of quantities holding
+    // a separator), for its error state.
+    Q_INVOKABLE [[nodiscard]] bool refuses(const QString& text) const {
+        return m_refusesFractions && hasSeparator(text);
+    }
 
     [[nodiscard]] TextEditValue formatEditUpdate(const TextEditValue& oldValue,
                                                  const TextEditValue& newValue) const;
     // QML: formats the field after an edit (see applyToField); emits refused
-    // first when a field of quantities was given a separator.
+    // when a field of quantities was given a separator.
     Q_INVOKABLE void apply(QObject *field);
 
   signals:

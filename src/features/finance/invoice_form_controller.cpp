@@ -15,6 +15,7 @@
 #include "core/utils/jalali.h"
 #include "core/utils/property_update.h"
 #include "core/utils/screen_call.h"
+#include "core/widgets/int_input_formatter.h"
 #include "core/widgets/money_input_formatter.h"
 #include "core/widgets/option_filter.h"
 #include "features/finance/finance_form_common.h"
@@ -390,6 +391,11 @@ bool InvoiceFormController::addTypedItem(const QString& title, const QString& qt
         return false;
     }
     const QString qtyDigits = Digits::toLatin(qtyText.trimmed());
+    // "2.5" is no whole quantity: reading it as 1 or 25 would bill wrongly.
+    if (IntInputFormatter::hasSeparator(qtyDigits)) {
+        refuse("common.whole_number_only");
+        return false;
+    }
     qint64 qty = 1;
     static const QRegularExpression whole(QStringLiteral(R"(^[+-]?[0-9]+\z)"));
     if (whole.match(qtyDigits).hasMatch()) {
@@ -578,6 +584,11 @@ bool InvoiceFormController::save() {
     const Invoice invoice = buildInvoice();
     if (invoice.number.isEmpty() || invoice.items.isEmpty()) {
         refuse("common.required_field");
+        return false;
+    }
+    // The field's own words for "9.5", which is in range but no whole number.
+    if (IntInputFormatter::hasSeparator(m_taxText)) {
+        refuse("common.whole_number_only");
         return false;
     }
     if (invoice.taxPercent < 0 || invoice.taxPercent > 100) {

@@ -4,6 +4,7 @@
 #include "core/utils/device_clock.h"
 #include "core/utils/digits.h"
 #include "core/utils/property_update.h"
+#include "core/widgets/int_input_formatter.h"
 #include "core/widgets/money_input_formatter.h"
 
 ScopeFormController::ScopeFormController(QObject *parent)
@@ -28,15 +29,29 @@ void ScopeFormController::setExtraCost(const QString& value) {
 }
 
 void ScopeFormController::setExtraDays(const QString& value) {
+    // A separator stays, for save to refuse: "1.5" days is not 15.
     QString kept = Digits::latinDigits(value);
-    kept.removeIf([](QChar c) { return !c.isDigit(); });
-    kept.truncate(kMaxDayDigits);
+    kept.removeIf([](QChar c) {
+        return !c.isDigit() && !IntInputFormatter::hasSeparator(QStringView(&c, 1));
+    });
+    int digits = 0;
+    for (qsizetype i = 0; i < kept.size(); ++i) {
+        if (kept.at(i).isDigit() && ++digits > kMaxDayDigits) {
+            kept.truncate(i);
+            break;
+        }
+    }
     // The field shows what is kept, so it must hear of a refused key too.
     if (kept != value && m_extraDays == kept) {
         emit extraDaysChanged();
         return;
     }
     updateProperty(m_extraDays, kept, this, &ScopeFormController::extraDaysChanged);
+}
+
+const char *ScopeFormController::refusal() const {
+    if (const char *own = ProjectPartFormController::refusal()) return own;
+    return IntInputFormatter::hasSeparator(m_extraDays) ? "common.whole_number_only" : nullptr;
 }
 
 qint64 ScopeFormController::daysOf(const QString& text) {

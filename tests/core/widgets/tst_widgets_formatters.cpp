@@ -194,8 +194,39 @@ class TestMoneyInputFormatter : public QObject {
         field.setProperty("lastText", QString());
         formatter.apply(&field);
         QCOMPARE(refused.count(), refusals);
-        // What stays in the field is digits only, the separator never among them.
-        QVERIFY(!IntInputFormatter::hasSeparator(field.property("text").toString()));
+        // A quantity keeps the separator in sight, for its form to refuse; a
+        // card number is digits only.
+        const QString kept = field.property("text").toString();
+        QCOMPARE(IntInputFormatter::hasSeparator(kept), refusals > 0);
+        QCOMPARE(formatter.refuses(kept), refusals > 0);
+    }
+
+    void aQuantityKeepsWhatWasTyped_data() {
+        QTest::addColumn<int>("maxLength");
+        QTest::addColumn<bool>("persian");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("a point") << 0 << false << "2.5|"
+                                 << "2.5|";
+        QTest::newRow("persian digits become latin") << 0 << false << "۲٫۵|"
+                                                     << "2٫5|";
+        QTest::newRow("a letter still goes") << 0 << false << "2a.5|"
+                                             << "2.5|";
+        QTest::newRow("the limit counts digits") << 3 << false << "1.2345|"
+                                                 << "1.23|";
+        QTest::newRow("written in persian") << 0 << true << "2.5|"
+                                            << "۲.۵|";
+    }
+
+    void aQuantityKeepsWhatWasTyped() {
+        QFETCH(int, maxLength);
+        QFETCH(bool, persian);
+        QFETCH(QString, typed);
+        QFETCH(QString, expected);
+        IntInputFormatter formatter(maxLength);
+        formatter.setRefusesFractions(true);
+        formatter.setPersianDigits(persian);
+        QCOMPARE(show(formatter.formatEditUpdate({}, edit(typed))), expected);
     }
 };
 

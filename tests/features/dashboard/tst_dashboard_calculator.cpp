@@ -75,6 +75,8 @@ class TestDashboardCalculator : public QObject {
     void deadlinesKeepTheTwoLatestOverdueThenUpcoming();
     void horizonIsTheSeventhMidnightAhead();
     void deadlineCandidatesFollowTheirStatusRules();
+    void invoiceDeadlineNamesOneInvoice_data();
+    void invoiceDeadlineNamesOneInvoice();
     void retainersNotInvoicedThisMonth_data();
     void retainersNotInvoicedThisMonth();
     void incomeAndHours();
@@ -205,7 +207,7 @@ void TestDashboardCalculator::deadlinesKeepTheTwoLatestOverdueThenUpcoming() {
     QCOMPARE(days, (QList<int>{-5, -1, 0, 1, 2, 3}));
     // Offset 3 was collected third: an invoice.
     const DashboardDeadline& invoiceRow = data.deadlines.back();
-    QCOMPARE(invoiceRow.title, QStringLiteral("Invoices 1404-0003"));
+    QCOMPARE(invoiceRow.title, QStringLiteral("Invoice 1404-0003"));
     QCOMPARE(invoiceRow.invoiceUuid, std::optional(uuidOf(3)));
     QVERIFY(!invoiceRow.projectUuid);
 }
@@ -238,8 +240,34 @@ void TestDashboardCalculator::deadlineCandidatesFollowTheirStatusRules() {
     QStringList keys;
     for (const DashboardDeadline& d : lists.compute().deadlines) keys.append(d.title);
     // Equal dates keep the order of collection: projects, milestones, invoices.
-    QCOMPARE(keys, (QStringList{"P4", "open", "Invoices 1404-0021", "Invoices 1404-0022",
-                                "Invoices 1404-0024"}));
+    QCOMPARE(keys, (QStringList{"P4", "open", "Invoice 1404-0021", "Invoice 1404-0022",
+                                "Invoice 1404-0024"}));
+}
+
+void TestDashboardCalculator::invoiceDeadlineNamesOneInvoice_data() {
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("en") << "en"
+                        << "Invoice 1404-0001";
+    QTest::newRow("tr") << "tr"
+                        << "Fatura 1404-0001";
+    QTest::newRow("fr") << "fr"
+                        << "Facture 1404-0001";
+    QTest::newRow("fa") << "fa"
+                        << "فاکتور 1404-0001";
+}
+
+void TestDashboardCalculator::invoiceDeadlineNamesOneInvoice() {
+    QFETCH(QString, language);
+    QFETCH(QString, expected);
+    localizationProvider().setLanguage(language);
+    Lists lists;
+    Invoice invoice = testInvoice(1, 100, InvoiceStatus::sent);
+    invoice.dueDate = at(10, 7);
+    lists.invoices.push_back(invoice);
+    const DashboardData data = lists.compute();
+    QCOMPARE(data.deadlines.size(), std::size_t(1));
+    QCOMPARE(data.deadlines[0].title, expected);
 }
 
 void TestDashboardCalculator::retainersNotInvoicedThisMonth_data() {

@@ -118,6 +118,9 @@ class TestInvoiceForm : public QObject {
         QTest::newRow("20-digit tax") << "1404-0100" << true << "12345678901234567890"
                                       << ""
                                       << "validation.percent_range";
+        QTest::newRow("a fractional tax") << "1404-0100" << true << "9.5"
+                                          << ""
+                                          << "common.whole_number_only";
         QTest::newRow("discount above subtotal") << "1404-0001" << true << "100"
                                                  << "1,001"
                                                  << "validation.discount_too_big";
@@ -321,6 +324,15 @@ class TestInvoiceForm : public QObject {
                                            << "12345678901234567890"
                                            << "10"
                                            << "validation.qty_invalid" << qint64(0);
+        QTest::newRow("a fraction is no quantity") << "Work"
+                                                   << "2.5"
+                                                   << "10"
+                                                   << "common.whole_number_only" << qint64(0);
+        QTest::newRow("nor with the Persian decimal sign")
+            << "Work"
+            << "۲٫۵"
+            << "10"
+            << "common.whole_number_only" << qint64(0);
         QTest::newRow("unreadable quantity is one") << "Work"
                                                     << "abc"
                                                     << "10"

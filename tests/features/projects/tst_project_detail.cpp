@@ -889,6 +889,20 @@ class TestProjectDetail : public QObject {
                  Localization::text("common.delete"));
     }
 
+    void theScopeFormRefusesFractionalDays() {
+        ScopeFormController form;
+        form.setProjectUuid(kProject);
+        form.setName(QStringLiteral("Extra page"));
+        form.setExtraDays(QStringLiteral("۱٫۵"));
+        // The separator stays in sight instead of making 15 days.
+        QCOMPARE(form.extraDays(), QStringLiteral("1٫5"));
+        QSignalSpy failed(&form, &ScopeFormController::failed);
+        QVERIFY(!form.save());
+        QCOMPARE(failed.count(), 1);
+        QCOMPARE(failed.at(0).at(0).toString(), QStringLiteral("common.whole_number_only"));
+        QCOMPARE(scopeChangesRepoProvider().count(), 0);
+    }
+
     // Tabs
 
     void tasksListNotDoneFirst() {
