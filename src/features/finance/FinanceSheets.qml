@@ -58,6 +58,10 @@ QtObject {
     function editInvoice(context, invoice) {
         return openInvoiceForm(context, {invoice: invoice})
     }
+    // The invoice page's add-item sheet: the typed item goes to form.
+    function showInvoiceItemSheet(context, form) {
+        return Ui.showAppSheet(context, component("InvoiceItemSheet.qml"), {form: form})
+    }
 
     // Offers the surplus of an overpaid invoice to the invoices that need it;
     // the chosen one gets all of it once the sheet has closed, and the outcome
