@@ -11,6 +11,12 @@ QtObject {
     function showSnack(context, message, options) {
         SnackHost.show(context, message, options === undefined ? {} : options)
     }
+    // The toast of a verb's answer: a translation key, or empty when there
+    // is nothing to say. A context that has gone meanwhile shows nothing.
+    function showReport(context, key) {
+        if (context && key)
+            showSnack(context, Localization.t(key))
+    }
     // Captures the host before the context goes away; null without a window.
     // A binding to it captures again when the context's window or the
     // layers change.
