@@ -136,32 +136,19 @@ IncomeTileTexts incomeTileTexts(const PaymentRecord& record, const std::vector<I
     return t;
 }
 
-IncomeTileState::IncomeTileState(QObject *parent) : QObject(parent) {
-    const auto refreshNow = [this] { refresh(); };
-    connect(&paymentRecordsRepoProvider(), &RecordRepoModel::itemsChanged, this, refreshNow);
-    connect(&projectsRepoProvider(), &RecordRepoModel::itemsChanged, this, refreshNow);
-    connect(&invoicesRepoProvider(), &RecordRepoModel::itemsChanged, this, refreshNow);
-    connect(&localizationProvider(), &Localization::languageChanged, this, refreshNow);
-}
+IncomeTileState::IncomeTileState(QObject *parent)
+    : RecordTileState(
+          {&paymentRecordsRepoProvider(), &projectsRepoProvider(), &invoicesRepoProvider()},
+          parent) {}
 
-void IncomeTileState::setRecord(const QVariant& record) {
-    m_record = record;
-    m_uuid = FinanceForm::recordUuid(record);
-    emit recordChanged();
-    refresh();
-}
-
-void IncomeTileState::refresh() {
-    const auto record = paymentRecordsRepoProvider().byUuid(m_uuid);
-    if (!record) return;
+bool IncomeTileState::remake(const QString& uuid) {
+    const auto record = paymentRecordsRepoProvider().byUuid(uuid);
+    if (!record) return false;
     IncomeTileTexts texts =
         incomeTileTexts(*record, invoicesRepoProvider().items(), projectsRepoProvider().items());
-    if (texts.title == m_texts.title && texts.subtitle == m_texts.subtitle &&
-        texts.dateText == m_texts.dateText && texts.color == m_texts.color &&
-        texts.iconName == m_texts.iconName)
-        return;
+    if (texts == m_texts) return false;
     m_texts = std::move(texts);
-    emit textsChanged();
+    return true;
 }
 
 bool IncomeRemoval::isTransfer(const QVariant& record) const {
