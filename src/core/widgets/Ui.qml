@@ -102,6 +102,18 @@ QtObject {
         return openDialog(context, timeDialogComponent, {hour: hour, minute: minute}, callback)
     }
 
+    // The component of a view file, made on first use and kept. Openers
+    // load their sheets by file: a singleton that named its sheets' types
+    // would import the module that holds it. url is absolute:
+    //   Ui.component(Qt.resolvedUrl("TaskFormSheet.qml"))
+    property var components: ({})
+    function component(url) {
+        const key = String(url)
+        if (!components[key])
+            components[key] = Qt.createComponent(url)
+        return components[key]
+    }
+
     property Component timeDialogComponent: Component { TimePickerDialog {} }
     property Component optionSheetComponent: Component { OptionSheet {} }
     property Component jalaliSheetComponent: Component { JalaliPickerSheet {} }

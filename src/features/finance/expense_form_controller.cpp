@@ -2,6 +2,7 @@
 
 #include "core/finance/finance_vocab.h"
 #include "core/l10n/localization.h"
+#include "core/models/record_uuid.h"
 #include "core/repos/repos.h"
 #include "core/utils/device_clock.h"
 #include "core/utils/formats.h"
@@ -37,7 +38,7 @@ ExpenseFormController::ExpenseFormController(QObject *parent)
 }
 
 void ExpenseFormController::open(const QVariant& existing) {
-    const QString uuid = FinanceForm::recordUuid(existing);
+    const QString uuid = recordUuid(existing);
     openWith(uuid.isEmpty() ? std::nullopt : expensesRepoProvider().byUuid(uuid));
 }
 

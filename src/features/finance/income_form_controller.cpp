@@ -4,6 +4,7 @@
 #include "core/finance/money_rules.h"
 #include "core/finance/settlement.h"
 #include "core/l10n/localization.h"
+#include "core/models/record_uuid.h"
 #include "core/repos/repos.h"
 #include "core/utils/device_clock.h"
 #include "core/utils/formats.h"
@@ -21,7 +22,7 @@ IncomeFormController::IncomeFormController(QObject *parent)
 
 void IncomeFormController::open(const QVariant& existing, const QString& presetInvoiceUuid,
                                 const QString& presetProjectUuid) {
-    const QString uuid = FinanceForm::recordUuid(existing);
+    const QString uuid = recordUuid(existing);
     const auto record = uuid.isEmpty() ? std::nullopt : paymentRecordsRepoProvider().byUuid(uuid);
     openWith(record, chosenUuid(presetInvoiceUuid), chosenUuid(presetProjectUuid));
 }
@@ -152,7 +153,7 @@ bool IncomeTileState::remake(const QString& uuid) {
 }
 
 bool IncomeRemoval::isTransfer(const QVariant& record) const {
-    const auto found = paymentRecordsRepoProvider().byUuid(FinanceForm::recordUuid(record));
+    const auto found = paymentRecordsRepoProvider().byUuid(recordUuid(record));
     return found && MoneyRules::isTransfer(*found);
 }
 
@@ -171,7 +172,7 @@ QVariantMap IncomeRemoval::remove(const QVariant& record) {
         return QVariantMap{{QStringLiteral("removed"), removed},
                            {QStringLiteral("failure"), QString::fromLatin1(failure)}};
     };
-    const auto found = paymentRecordsRepoProvider().byUuid(FinanceForm::recordUuid(record));
+    const auto found = paymentRecordsRepoProvider().byUuid(recordUuid(record));
     if (!found) return outcome(false, "");
     try {
         if (removeIncome(*found)) return outcome(true, "");

@@ -1,8 +1,8 @@
 #include "features/finance/record_tile_state.h"
 
 #include "core/l10n/localization.h"
+#include "core/models/record_uuid.h"
 #include "core/repos/repos.h"
-#include "features/finance/finance_form_common.h"
 
 RecordTileState::RecordTileState(std::initializer_list<const RecordRepoModel *> sources,
                                  QObject *parent)
@@ -15,7 +15,7 @@ RecordTileState::RecordTileState(std::initializer_list<const RecordRepoModel *> 
 
 void RecordTileState::setRecord(const QVariant& record) {
     m_record = record;
-    m_uuid = FinanceForm::recordUuid(record);
+    m_uuid = recordUuid(record);
     emit recordChanged();
     refresh();
 }
