@@ -17,7 +17,7 @@ Page {
     ClientsPresenter { id: clients }
 
     function openSheet(uuid) {
-        Ui.showAppSheet(page, ClientSheets.component("ClientSheet.qml"), {clientUuid: uuid, page: page})
+        Ui.showAppSheet(page, Ui.component(Qt.resolvedUrl("ClientSheet.qml")), {clientUuid: uuid, page: page})
     }
     function newClient() {
         ClientSheets.showClientForm(page, {}, null)

@@ -127,7 +127,7 @@ AppCard {
                         iconSize: 20
                         iconColor: "#1DB954"
                         tip: Localization.t("clients.send_whatsapp")
-                        onClicked: Messaging.openWhatsapp(card, entry.phone, card.summary.reminderText(entry.index))
+                        onClicked: Ui.showReport(card, Messaging.openWhatsapp(entry.phone, card.summary.reminderText(entry.index)))
                     }
                 }
             }

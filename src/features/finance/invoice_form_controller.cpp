@@ -6,6 +6,7 @@
 #include "core/finance/money_rules.h"
 #include "core/finance/settlement.h"
 #include "core/l10n/localization.h"
+#include "core/models/record_uuid.h"
 #include "core/repos/repos.h"
 #include "core/session/payment_info.h"
 #include "core/utils/date_ranges.h"
@@ -194,7 +195,7 @@ InvoiceFormController::InvoiceFormController(QObject *parent) : QObject(parent) 
 }
 
 void InvoiceFormController::open(const QVariant& invoice, const QString& presetProjectUuid) {
-    const QString uuid = FinanceForm::recordUuid(invoice);
+    const QString uuid = recordUuid(invoice);
     openWith(uuid.isEmpty() ? std::nullopt : invoicesRepoProvider().byUuid(uuid),
              chosenUuid(presetProjectUuid));
 }

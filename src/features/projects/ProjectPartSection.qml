@@ -17,7 +17,7 @@ Item {
     required property string sheetFile
 
     function showForm(existing: string) {
-        Ui.showAppSheet(section.page, ProjectSheets.component(section.sheetFile),
+        Ui.showAppSheet(section.page, Ui.component(Qt.resolvedUrl(section.sheetFile)),
                         {projectUuid: section.projectUuid, existing: existing})
     }
     function askDelete(uuid: string) { section.rows.askDelete(uuid) }

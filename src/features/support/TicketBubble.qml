@@ -65,7 +65,7 @@ Item {
         }
     }
 
-    TicketBubbleShape {
+    ChatBubbleShape {
         id: bubble
         objectName: "bubbleShape"
         anchors.left: root.fromAdmin ? parent.left : undefined
