@@ -93,10 +93,10 @@ SwipeDelegate {
             Keys.onReturnPressed: card.toggleDone()
             background: Rectangle {
                 radius: 13
-                color: card.done ? TaskLabels.statusColor(3) : "transparent"
+                color: card.done ? TaskLabels.statusColor(Domain.TaskStatus.done) : "transparent"
                 border.width: doneBox.activeFocus ? 3 : 2
                 border.color: doneBox.activeFocus ? AppTheme.primary
-                                                  : card.done ? TaskLabels.statusColor(3) : AppTheme.outline
+                                                  : card.done ? TaskLabels.statusColor(Domain.TaskStatus.done) : AppTheme.outline
             }
             contentItem: AppIcon {
                 name: "check"

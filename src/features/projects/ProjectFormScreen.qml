@@ -254,13 +254,13 @@ Page {
                 FieldLabel { text: form.amountCaption }
                 MoneyInput {
                     objectName: "budgetAmountField"
-                    visible: form.budgetType === 0
+                    visible: form.budgetType === Domain.BudgetType.fixed
                     text: form.budgetAmount
                     onTextChanged: form.budgetAmount = text
                 }
                 MoneyInput {
                     objectName: "hourlyRateField"
-                    visible: form.budgetType === 1
+                    visible: form.budgetType === Domain.BudgetType.hourly
                     text: form.hourlyRate
                     onTextChanged: form.hourlyRate = text
                 }
