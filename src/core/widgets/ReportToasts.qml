@@ -9,7 +9,7 @@ Item {
 
     // The object whose reports are shown.
     property QtObject source: null
-    // As Ui.captureSnackHost's aboveChrome: undefined lets the host decide.
+    // Whether the toast stands above the bottom chrome; undefined lets the host decide.
     property var aboveChrome: undefined
 
     function show(key: string) {

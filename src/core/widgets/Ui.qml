@@ -17,14 +17,6 @@ QtObject {
         if (context && key)
             showSnack(context, Localization.t(key))
     }
-    // Captures the host before the context goes away; null without a window.
-    // A binding to it captures again when the context's window or the
-    // layers change.
-    function captureSnackHost(context, aboveChrome) {
-        if (!context || !context.Window.window || SnackHost.layerCount === 0)
-            return null
-        return SnackHost.captureFor(context, aboveChrome)
-    }
 
     // callback(bool): true only when the confirming button was pressed.
     // options: {actionLabel, destructive}.

@@ -123,14 +123,6 @@ void SnackHost::show(QQuickItem *context, const QString& message, const QJSValue
     if (auto host = capture(context, lifted)) host->show(message, optionsFromJs(options));
 }
 
-QObject *SnackHost::captureFor(QQuickItem *context, const QJSValue& aboveChrome) {
-    auto host = capture(context, optionalBool(aboveChrome));
-    if (!host) return nullptr;
-    auto *captured = new CapturedSnackHost(*host);
-    QQmlEngine::setObjectOwnership(captured, QQmlEngine::JavaScriptOwnership);
-    return captured;
-}
-
 void SnackHost::showOn(QQuickItem *layer, bool aboveChrome, const QString& message,
                        const SnackOptions& options) {
     if (!layer) return;
@@ -180,11 +172,4 @@ void SnackHost::attachLayer(QQuickItem *layer) {
 int SnackHost::layerCount() const {
     return int(std::count_if(m_layers.cbegin(), m_layers.cend(),
                              [](const QPointer<QQuickItem>& layer) { return !layer.isNull(); }));
-}
-
-CapturedSnackHost::CapturedSnackHost(SnackHandle handle, QObject *parent)
-    : QObject(parent), m_handle(std::move(handle)) {}
-
-void CapturedSnackHost::show(const QString& message, const QJSValue& options) {
-    m_handle.show(message, optionsFromJs(options));
 }

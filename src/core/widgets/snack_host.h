@@ -80,8 +80,6 @@ class SnackHost : public QObject {
     // QML: show(context, message, {actionLabel, onAction, duration (ms), aboveChrome}).
     Q_INVOKABLE void show(QQuickItem *context, const QString& message,
                           const QJSValue& options = QJSValue());
-    // QML: a captured host (a CapturedSnackHost) or null when there is no layer.
-    Q_INVOKABLE QObject *captureFor(QQuickItem *context, const QJSValue& aboveChrome = QJSValue());
 
     // The toast's button: dismisses toast id first, then runs its action.
     Q_INVOKABLE void activateAction(int id);
@@ -136,18 +134,3 @@ class SnackHost : public QObject {
 };
 
 SnackHost& snackHostProvider();
-
-// A SnackHandle for QML code that shows its toast after a sheet closed or a
-// call returned.
-class CapturedSnackHost : public QObject {
-    Q_OBJECT
-    QML_ANONYMOUS
-
-  public:
-    CapturedSnackHost(SnackHandle handle, QObject *parent = nullptr);
-    Q_INVOKABLE void show(const QString& message, const QJSValue& options = QJSValue());
-    [[nodiscard]] const SnackHandle& handle() const { return m_handle; }
-
-  private:
-    SnackHandle m_handle;
-};

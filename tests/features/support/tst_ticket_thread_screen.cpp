@@ -88,13 +88,13 @@ class TestTicketThreadScreen : public QObject {
     std::unique_ptr<QQuickItem> layer;
     std::unique_ptr<QQuickItem> pageItem;
     // The page's toast host: what the page reports shows there, as its view shows it.
-    std::unique_ptr<CapturedSnackHost> pageHost;
+    std::optional<SnackHandle> pageHost;
     void showReports(TicketThreadPresenter& page) {
         connect(&page, &TicketThreadPresenter::failed, this, [this](const QString& key) {
-            if (pageHost) pageHost->handle().show(localizationProvider().t(key));
+            if (pageHost) pageHost->show(localizationProvider().t(key));
         });
         connect(&page, &TicketThreadPresenter::imageRefused, this, [this](const QString& text) {
-            if (pageHost) pageHost->handle().show(text);
+            if (pageHost) pageHost->show(text);
         });
     }
 
@@ -143,7 +143,7 @@ class TestTicketThreadScreen : public QObject {
         layer = std::make_unique<QQuickItem>();
         pageItem = std::make_unique<QQuickItem>();
         snackHostProvider().attachLayer(layer.get());
-        pageHost = std::make_unique<CapturedSnackHost>(*SnackHost::capture(pageItem.get()));
+        pageHost = SnackHost::capture(pageItem.get());
     }
     void cleanup() {
         toasts()->dismiss(toasts()->toastId());
