@@ -202,8 +202,11 @@ class TestProjectTabsViews : public ViewTest {
         QQuickItem *taking = item("payment-" + kTaking);
         QVERIFY(plain && giving && taking);
         QCOMPARE(textOf(plain, "incomeTileTitle"), money(500'000));
-        QCOMPARE(textOf(giving, "incomeTileTitle"), QStringLiteral("\u2212") + money(200'000));
-        QCOMPARE(textOf(taking, "incomeTileTitle"), QStringLiteral("+") + money(200'000));
+        // Under right to left a sign is kept before its digits.
+        QCOMPARE(textOf(giving, "incomeTileTitle"),
+                 Formats::bidiSafe(QStringLiteral("\u2212") + money(200'000)));
+        QCOMPARE(textOf(taking, "incomeTileTitle"),
+                 Formats::bidiSafe(QStringLiteral("+") + money(200'000)));
         // Under right to left the dot stands between right-to-left marks.
         const QString dot =
             Formats::isFa() ? QStringLiteral(" \u200F\u00B7\u200F ") : QStringLiteral(" \u00B7 ");

@@ -14,6 +14,7 @@
 #include "support/form_env.h"
 #include "support/report_spy.h"
 #include "support/test_uuid.h"
+#include "support/text_layout.h"
 #include "support/wait_for.h"
 
 #include <QSignalSpy>
@@ -321,6 +322,21 @@ class TestProjectDetail : public QObject {
                  QStringLiteral("۰"));
         QCOMPARE(chips->value(chips->rowOf("projects.prepayment_percent"), "value").toString(),
                  QStringLiteral("۳۰٪"));
+    }
+
+    // A change's cost and days read with their "+" before the digits under fa,
+    // not after them beside the unit word.
+    void persianChangeLinesKeepTheirSignBeforeTheDigits() {
+        projectsRepoProvider().save(project());
+        change(10, 500'000, ScopeStatus::proposed, 5);
+        localizationProvider().setLanguage(QStringLiteral("fa"));
+        ScopeChangesModel model;
+        model.setProjectUuid(kProject);
+        QCOMPARE(model.rowCount(), 1);
+        for (const char *role : {"costText", "daysText"}) {
+            const QString text = model.value(0, QString::fromLatin1(role)).toString();
+            QVERIFY2(signStandsLeftOfDigits(text), qPrintable(text));
+        }
     }
 
     void progressIsDoneOverAll() {
