@@ -118,7 +118,8 @@ DashboardData DashboardCalculator::compute(const DashboardInputs& in,
                               milestone.title, *milestone.dueDate, milestone.projectUuid,
                               std::nullopt});
     }
-    const QString invoiceWord = Localization::text("finance.tab_invoices");
+    // One invoice a row: named as the calendar names it, not by the tab's plural.
+    const QString invoiceWord = Localization::text("finance.invoice_number");
     for (const Invoice& invoice : in.invoices) {
         if (!MoneyRules::isOpen(invoice.status) || !beforeHorizon(invoice.dueDate)) continue;
         candidates.push_back({QStringLiteral("i:") + invoice.uuid, DeadlineKind::Invoice,

@@ -75,6 +75,8 @@ class TestDashboardCalculator : public QObject {
     void deadlinesKeepTheTwoLatestOverdueThenUpcoming();
     void horizonIsTheSeventhMidnightAhead();
     void deadlineCandidatesFollowTheirStatusRules();
+    void anInvoiceDeadlineNamesOneInvoice_data();
+    void anInvoiceDeadlineNamesOneInvoice();
     void retainersNotInvoicedThisMonth_data();
     void retainersNotInvoicedThisMonth();
     void incomeAndHours();
@@ -205,7 +207,7 @@ void TestDashboardCalculator::deadlinesKeepTheTwoLatestOverdueThenUpcoming() {
     QCOMPARE(days, (QList<int>{-5, -1, 0, 1, 2, 3}));
     // Offset 3 was collected third: an invoice.
     const DashboardDeadline& invoiceRow = data.deadlines.back();
-    QCOMPARE(invoiceRow.title, QStringLiteral("Invoices 1404-0003"));
+    QCOMPARE(invoiceRow.title, QStringLiteral("Invoice number 1404-0003"));
     QCOMPARE(invoiceRow.invoiceUuid, std::optional(uuidOf(3)));
     QVERIFY(!invoiceRow.projectUuid);
 }
@@ -238,8 +240,36 @@ void TestDashboardCalculator::deadlineCandidatesFollowTheirStatusRules() {
     QStringList keys;
     for (const DashboardDeadline& d : lists.compute().deadlines) keys.append(d.title);
     // Equal dates keep the order of collection: projects, milestones, invoices.
-    QCOMPARE(keys, (QStringList{"P4", "open", "Invoices 1404-0021", "Invoices 1404-0022",
-                                "Invoices 1404-0024"}));
+    QCOMPARE(keys, (QStringList{"P4", "open", "Invoice number 1404-0021",
+                                "Invoice number 1404-0022", "Invoice number 1404-0024"}));
+}
+
+// A row stands for one invoice, so it is named in the singular, as the
+// calendar's day panel names it, and not by the invoices tab's plural.
+void TestDashboardCalculator::anInvoiceDeadlineNamesOneInvoice_data() {
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("en") << "en"
+                        << "Invoice number 1404-0001";
+    QTest::newRow("fa") << "fa"
+                        << "شمارهٔ فاکتور 1404-0001";
+    QTest::newRow("tr") << "tr"
+                        << "Fatura numarası 1404-0001";
+    QTest::newRow("fr") << "fr"
+                        << "Numéro de facture 1404-0001";
+}
+
+void TestDashboardCalculator::anInvoiceDeadlineNamesOneInvoice() {
+    QFETCH(QString, language);
+    QFETCH(QString, title);
+    localizationProvider().setLanguage(language);
+    Lists lists;
+    Invoice invoice = testInvoice(1, 100, InvoiceStatus::sent);
+    invoice.dueDate = at(10, 7);
+    lists.invoices.push_back(invoice);
+    const DashboardData data = lists.compute();
+    QCOMPARE(data.deadlines.size(), std::size_t(1));
+    QCOMPARE(data.deadlines.front().title, title);
 }
 
 void TestDashboardCalculator::retainersNotInvoicedThisMonth_data() {
