@@ -3,6 +3,7 @@
 #include "core/repos/repos.h"
 #include "core/utils/device_clock.h"
 #include "core/utils/digits.h"
+#include "core/utils/formats.h"
 #include "core/utils/property_update.h"
 #include "core/widgets/money_input_formatter.h"
 
@@ -31,6 +32,8 @@ void ScopeFormController::setExtraDays(const QString& value) {
     QString kept = Digits::latinDigits(value);
     kept.removeIf([](QChar c) { return !c.isDigit(); });
     kept.truncate(kMaxDayDigits);
+    // In the interface's digits, as the cost beside it.
+    kept = Formats::faDigitsIfFa(kept);
     // The field shows what is kept, so it must hear of a refused key too.
     if (kept != value && m_extraDays == kept) {
         emit extraDaysChanged();

@@ -6,6 +6,7 @@
 #include "core/timer/running_timer.h"
 #include "core/timer/timer_tick.h"
 #include "core/utils/device_clock.h"
+#include "core/utils/digits.h"
 #include "core/utils/formats.h"
 #include "core/utils/logging.h"
 #include "core/utils/property_update.h"
@@ -45,7 +46,7 @@ QString quietCounterText(int currentLength, int maxLength) {
 }
 
 std::optional<qint64> parseEstimate(const QString& text) {
-    const QString digits = text.trimmed();
+    const QString digits = Digits::toLatin(text.trimmed());
     if (digits.isEmpty()) return 0;
     if (digits.size() > kEstimateDigits) return std::nullopt;
     qint64 value = 0;
@@ -110,7 +111,10 @@ void TaskFormController::open(const QString& existingUuid, const QString& preset
         m_taskUuid = t.uuid;
         m_title = t.title;
         m_note = t.note;
-        m_estimate = t.estimateMinutes >= 1 ? QString::number(t.estimateMinutes) : QString();
+        // In the interface's digits, as the other whole-number fields.
+        m_estimate = t.estimateMinutes >= 1
+                         ? Formats::faDigitsIfFa(QString::number(t.estimateMinutes))
+                         : QString();
         m_project = t.projectUuid ? t.projectUuid : presetProject;
         m_priority = t.priority;
         m_status = t.status;

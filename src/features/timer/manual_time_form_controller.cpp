@@ -4,6 +4,7 @@
 #include "core/repos/cascade.h"
 #include "core/repos/repos.h"
 #include "core/utils/device_clock.h"
+#include "core/utils/digits.h"
 #include "core/utils/formats.h"
 #include "core/utils/property_update.h"
 #include "core/utils/screen_call.h"
@@ -40,12 +41,13 @@ void ManualTimeFormController::open(const QString& projectUuid, const QString& e
         chosen.reset();
     m_task = chosen;
     if (m_existing) {
-        m_minutes = QString::number(minutesOf(m_existing->durationSeconds));
+        // In the interface's digits, as the other whole-number fields.
+        m_minutes = Formats::faDigitsIfFa(QString::number(minutesOf(m_existing->durationSeconds)));
         m_note = m_existing->note;
         m_billable = m_existing->billable;
         m_date = m_existing->startedAt.toLocalTime().date();
     } else {
-        m_minutes = QStringLiteral("60");
+        m_minutes = Formats::faDigitsIfFa(QStringLiteral("60"));
         m_note.clear();
         m_billable = true;
         m_date = dayFor(m_task);
@@ -112,7 +114,7 @@ QDateTime ManualTimeFormController::startedAtFor(qint64 minutes) const {
 
 qint64 ManualTimeFormController::parseMinutes(const QString& text) {
     bool ok = false;
-    const qint64 value = text.trimmed().toLongLong(&ok);
+    const qint64 value = Digits::toLatin(text.trimmed()).toLongLong(&ok);
     return ok ? value : 0;
 }
 

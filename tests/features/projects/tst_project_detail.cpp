@@ -731,20 +731,30 @@ class TestProjectDetail : public QObject {
     }
 
     void theScopeFormReadsDaysInAnyScript_data() {
+        QTest::addColumn<QString>("language");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("kept");
         QTest::addColumn<qint64>("days");
-        QTest::newRow("empty") << ""
+        QTest::newRow("empty") << "en"
+                               << ""
                                << "" << qint64(0);
-        QTest::newRow("Persian") << "۱۲"
+        QTest::newRow("Persian") << "en"
+                                 << "۱۲"
                                  << "12" << qint64(12);
-        QTest::newRow("four digits at most") << "123456"
+        QTest::newRow("four digits at most") << "en"
+                                             << "123456"
                                              << "1234" << qint64(1234);
+        // Under fa in Persian digits, as the cost beside it.
+        QTest::newRow("fa, Latin typed") << "fa"
+                                         << "12"
+                                         << "۱۲" << qint64(12);
     }
     void theScopeFormReadsDaysInAnyScript() {
+        QFETCH(QString, language);
         QFETCH(QString, typed);
         QFETCH(QString, kept);
         QFETCH(qint64, days);
+        localizationProvider().setLanguage(language);
         ScopeFormController form;
         form.setProjectUuid(kProject);
         form.setName(QStringLiteral(" Extra page "));

@@ -16,6 +16,7 @@
 #include "support/store_fixture.h"
 #include "support/wait_for.h"
 
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -57,6 +58,7 @@ class TestTaskForm : public QObject {
     void aFailedWriteKeepsTheFormOpenWithItsState();
     void estimateIsCappedAndChecked_data();
     void estimateIsCappedAndChecked();
+    void estimateIsWrittenInTheInterfacesDigits();
     void quietCounterShowsFromEightyPercent_data();
     void quietCounterShowsFromEightyPercent();
     void checklistAddsTrimmedAndCopiesAsLines();
@@ -283,6 +285,23 @@ void TestTaskForm::estimateIsCappedAndChecked() {
         QCOMPARE(tasksRepoProvider().byUuid(form.taskUuid())->estimateMinutes, minutes);
     else
         QVERIFY(tasksRepoProvider().items().empty());
+}
+
+// Under fa the estimate opens in Persian digits, as the other whole-number
+// fields, and what is typed in them is read back.
+void TestTaskForm::estimateIsWrittenInTheInterfacesDigits() {
+    localizationProvider().setLanguage(QStringLiteral("fa"));
+    const auto back = qScopeGuard([] { localizationProvider().setLanguage(QStringLiteral("en")); });
+    TaskFormController form;
+    form.open({}, {}, {});
+    form.setTitle(QStringLiteral("Estimate"));
+    form.setEstimateText(QStringLiteral("۴۵"));
+    QVERIFY(form.save());
+    const QString uuid = form.taskUuid();
+    QCOMPARE(tasksRepoProvider().byUuid(uuid)->estimateMinutes, qint64(45));
+    TaskFormController again;
+    again.open(uuid, {}, {});
+    QCOMPARE(again.estimateText(), QStringLiteral("۴۵"));
 }
 
 void TestTaskForm::quietCounterShowsFromEightyPercent_data() {
