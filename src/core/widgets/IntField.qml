@@ -4,20 +4,20 @@ import Korvalt.Core
 
 // A whole-number field: only digits remain (typed Persian and Arabic-Indic
 // digits become Latin ones), at most maxDigits of them when above 0. A field
-// of quantities refuses a decimal separator and says so until it loses focus;
-// PIN and card fields turn refusesFractions off and just drop it.
+// of quantities keeps a typed decimal separator and stands refused, saying so,
+// while it holds one, so "2.5" never becomes 25; PIN and card fields turn
+// refusesFractions off and just drop it.
 AppTextField {
     id: field
 
     property int maxDigits: 0
     property bool refusesFractions: true
-    property bool refused: false
+    readonly property bool refused: field.refusesFractions && formatter.refuses(text)
     property alias persianDigits: formatter.persianDigits
 
     inputMethodHints: Qt.ImhDigitsOnly
     error: refused
     onTextEdited: formatter.apply(field)
-    onActiveFocusChanged: if (!activeFocus) refused = false
 
     ToolTip.visible: refused && activeFocus
     ToolTip.text: Localization.t("common.whole_number_only")
@@ -26,6 +26,5 @@ AppTextField {
         id: formatter
         maxLength: field.maxDigits
         refusesFractions: field.refusesFractions
-        onRefused: field.refused = true
     }
 }

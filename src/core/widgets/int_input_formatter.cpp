@@ -46,18 +46,34 @@ bool IntInputFormatter::hasSeparator(QStringView text) {
     return false;
 }
 
+QString IntInputFormatter::kept(QStringView text, int maxLength, bool keepSeparators,
+                                bool persianDigits) {
+    QString out;
+    int digits = 0;
+    for (const QChar c : text) {
+        const QString digit = digitsOnly(QStringView(&c, 1));
+        if (!digit.isEmpty()) {
+            if (maxLength > 0 && digits >= maxLength) continue;
+            ++digits;
+            const QChar d = digit.at(0);
+            out.append(persianDigits ? QChar(0x06F0 + (d.unicode() - u'0')) : d);
+        } else if (keepSeparators && hasSeparator(QStringView(&c, 1))) {
+            out.append(c);
+        }
+    }
+    return out;
+}
+
 TextEditValue IntInputFormatter::formatEditUpdate(const TextEditValue&,
                                                   const TextEditValue& newValue) const {
-    QString digits = digitsOnly(newValue.text);
-    if (m_maxLength > 0 && digits.size() > m_maxLength) digits.truncate(m_maxLength);
-    if (m_persianDigits)
-        for (QChar& c : digits) c = QChar(0x06F0 + (c.unicode() - u'0'));
-    if (digits == newValue.text) return newValue;
+    const QString text = kept(newValue.text, m_maxLength, m_refusesFractions, m_persianDigits);
+    if (text == newValue.text) return newValue;
     const int end = std::clamp(newValue.selectionEnd, 0, static_cast<int>(newValue.text.size()));
-    const int caret =
-        std::clamp(static_cast<int>(digitsOnly(QStringView(newValue.text).left(end)).size()), 0,
-                   static_cast<int>(digits.size()));
-    return {digits, caret};
+    const int caret = std::clamp(
+        static_cast<int>(
+            kept(QStringView(newValue.text).left(end), 0, m_refusesFractions, false).size()),
+        0, static_cast<int>(text.size()));
+    return {text, caret};
 }
 
 void IntInputFormatter::apply(QObject *field) {

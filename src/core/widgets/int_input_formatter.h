@@ -9,8 +9,9 @@
 // digits remain, typed Persian and Arabic-Indic digits become Latin ones and
 // the caret stays after the same digit. maxLength 0 means no limit.
 //
-// A field of quantities (refusesFractions) does not take a decimal or group
-// separator either, but says so: "2.5" must not quietly become 25.
+// A field of quantities (refusesFractions) keeps a typed decimal or group
+// separator and is refused while it holds one: "2.5" must not become 25, and
+// the forms reading such a field refuse to save it.
 class IntInputFormatter : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -35,11 +36,20 @@ class IntInputFormatter : public QObject {
 
     // Whether text holds a decimal or group separator: . , ٫ ٬ or /.
     [[nodiscard]] static bool hasSeparator(QStringView text);
+    // Whether this field refuses text: a field of quantities holding a separator.
+    Q_INVOKABLE [[nodiscard]] bool refuses(const QString& text) const {
+        return m_refusesFractions && hasSeparator(text);
+    }
+    // What a whole-number field keeps of text: its digits, at most maxLength
+    // of them when above 0, in Persian or Latin digits, and with
+    // keepSeparators its separators in their places.
+    [[nodiscard]] static QString kept(QStringView text, int maxLength, bool keepSeparators,
+                                      bool persianDigits);
 
     [[nodiscard]] TextEditValue formatEditUpdate(const TextEditValue& oldValue,
                                                  const TextEditValue& newValue) const;
     // QML: formats the field after an edit (see applyToField); emits refused
-    // first when a field of quantities was given a separator.
+    // first when a field of quantities holds a separator.
     Q_INVOKABLE void apply(QObject *field);
 
   signals:

@@ -15,6 +15,7 @@
 #include "core/utils/jalali.h"
 #include "core/utils/property_update.h"
 #include "core/utils/screen_call.h"
+#include "core/widgets/int_input_formatter.h"
 #include "core/widgets/money_input_formatter.h"
 #include "core/widgets/option_filter.h"
 #include "features/finance/finance_form_common.h"
@@ -389,6 +390,11 @@ bool InvoiceFormController::addTypedItem(const QString& title, const QString& qt
         refuse("validation.title_required");
         return false;
     }
+    // "2.5" is refused, never read as 25 or as the 1 of an empty field.
+    if (IntInputFormatter::hasSeparator(qtyText)) {
+        refuse("common.whole_number_only");
+        return false;
+    }
     const QString qtyDigits = Digits::toLatin(qtyText.trimmed());
     qint64 qty = 1;
     static const QRegularExpression whole(QStringLiteral(R"(^[+-]?[0-9]+\z)"));
@@ -578,6 +584,10 @@ bool InvoiceFormController::save() {
     const Invoice invoice = buildInvoice();
     if (invoice.number.isEmpty() || invoice.items.isEmpty()) {
         refuse("common.required_field");
+        return false;
+    }
+    if (IntInputFormatter::hasSeparator(m_taxText)) {
+        refuse("common.whole_number_only");
         return false;
     }
     if (invoice.taxPercent < 0 || invoice.taxPercent > 100) {

@@ -9,6 +9,7 @@
 #include "core/utils/formats.h"
 #include "core/utils/property_update.h"
 #include "core/utils/screen_call.h"
+#include "core/widgets/int_input_formatter.h"
 #include "core/widgets/money_input_formatter.h"
 #include "core/widgets/picker_options.h"
 
@@ -323,6 +324,13 @@ QCoro::Task<bool> ProjectFormController::saveTask() {
             co_return false;
         }
         setTitleError({});
+        // "2.5" is refused, never saved as 0 or 25.
+        if (!isRetainer() && (IntInputFormatter::hasSeparator(m_prepayment) ||
+                              IntInputFormatter::hasSeparator(m_revisions))) {
+            emit failed(QStringLiteral("common.whole_number_only"));
+            setBusy(false);
+            co_return false;
+        }
         const qint64 prepayment = wholeNumber(m_prepayment);
         if (!isRetainer() && (prepayment < 0 || prepayment > 100)) {
             emit failed(QStringLiteral("validation.percent_range"));

@@ -5,6 +5,7 @@
 #include "core/utils/digits.h"
 #include "core/utils/formats.h"
 #include "core/utils/property_update.h"
+#include "core/widgets/int_input_formatter.h"
 #include "core/widgets/money_input_formatter.h"
 
 ScopeFormController::ScopeFormController(QObject *parent)
@@ -29,11 +30,9 @@ void ScopeFormController::setExtraCost(const QString& value) {
 }
 
 void ScopeFormController::setExtraDays(const QString& value) {
-    QString kept = Digits::latinDigits(value);
-    kept.removeIf([](QChar c) { return !c.isDigit(); });
-    kept.truncate(kMaxDayDigits);
-    // In the interface's digits, as the cost beside it.
-    kept = Formats::faDigitsIfFa(kept);
+    // In the interface's digits, as the cost beside it; "2.5" is kept for
+    // the save to refuse, never read as 25.
+    const QString kept = IntInputFormatter::kept(value, kMaxDayDigits, true, Formats::isFa());
     // The field shows what is kept, so it must hear of a refused key too.
     if (kept != value && m_extraDays == kept) {
         emit extraDaysChanged();
@@ -46,6 +45,11 @@ qint64 ScopeFormController::daysOf(const QString& text) {
     bool ok = false;
     const qint64 days = Digits::latinDigits(text.trimmed()).toLongLong(&ok);
     return ok && days > 0 ? days : 0;
+}
+
+const char *ScopeFormController::refusal() const {
+    if (IntInputFormatter::hasSeparator(m_extraDays)) return "common.whole_number_only";
+    return ProjectPartFormController::refusal();
 }
 
 bool ScopeFormController::save() {

@@ -25,7 +25,8 @@ class ScopeFormController : public ProjectPartFormController {
     [[nodiscard]] QString extraCost() const { return m_extraCost; }
     void setExtraCost(const QString& value);
     [[nodiscard]] QString extraDays() const { return m_extraDays; }
-    // At most kMaxDayDigits digits are kept.
+    // At most kMaxDayDigits digits are kept, and a typed separator, which
+    // the save then refuses.
     void setExtraDays(const QString& value);
 
     // Whole days in the text, any script's digits; 0 when empty or not a number.
@@ -39,6 +40,9 @@ class ScopeFormController : public ProjectPartFormController {
     void descriptionChanged();
     void extraCostChanged();
     void extraDaysChanged();
+
+  protected:
+    [[nodiscard]] const char *refusal() const override;
 
   private:
     void load(const QString& uuid) override;

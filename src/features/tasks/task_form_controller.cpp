@@ -11,6 +11,7 @@
 #include "core/utils/logging.h"
 #include "core/utils/property_update.h"
 #include "core/utils/screen_call.h"
+#include "core/widgets/int_input_formatter.h"
 #include "core/widgets/picker_options.h"
 #include "features/tasks/task_attachments.h"
 #include "features/tasks/time_entry_sums.h"
@@ -394,7 +395,9 @@ bool TaskFormController::save() {
     const auto estimate = parseEstimate(m_estimate);
     if (!estimate) {
         setSelectedTab(1);
-        emit failed(QStringLiteral("validation.estimate_invalid"));
+        emit failed(IntInputFormatter::hasSeparator(m_estimate)
+                        ? QStringLiteral("common.whole_number_only")
+                        : QStringLiteral("validation.estimate_invalid"));
         return false;
     }
     updateProperty(m_busy, true, this, &TaskFormController::busyChanged);

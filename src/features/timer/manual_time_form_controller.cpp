@@ -8,6 +8,7 @@
 #include "core/utils/formats.h"
 #include "core/utils/property_update.h"
 #include "core/utils/screen_call.h"
+#include "core/widgets/int_input_formatter.h"
 
 #include <QVariantMap>
 
@@ -159,6 +160,10 @@ bool ManualTimeFormController::chooseDate(const QVariant& day) {
 
 bool ManualTimeFormController::save() {
     if (m_busy || m_saved) return false;
+    if (IntInputFormatter::hasSeparator(m_minutes)) {
+        emit failed(QStringLiteral("common.whole_number_only"));
+        return false;
+    }
     const qint64 minutes = parseMinutes(m_minutes);
     if (minutes < 1 || minutes > kMaxMinutes) {
         emit failed(QStringLiteral("validation.minutes_invalid"));

@@ -168,22 +168,35 @@ class TestMoneyInputFormatter : public QObject {
         QCOMPARE(show(formatter.formatEditUpdate({}, edit(after))), expected);
     }
 
-    void aQuantityFieldSaysItRefusesASeparator_data() {
+    // A field of quantities keeps a typed separator and is refused while it
+    // holds one, so "2.5" never becomes 25; a card number drops it quietly.
+    void aQuantityFieldKeepsAndRefusesASeparator_data() {
         QTest::addColumn<bool>("refusesFractions");
         QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("kept");
         QTest::addColumn<int>("refusals");
-        QTest::newRow("a point") << true << "2." << 1;
-        QTest::newRow("a comma") << true << "2,5" << 1;
-        QTest::newRow("the persian decimal sign") << true << "۲٫۵" << 1;
-        QTest::newRow("the persian group sign") << true << "۱٬۰۰۰" << 1;
-        QTest::newRow("digits alone") << true << "25" << 0;
-        QTest::newRow("a letter is only dropped") << true << "2a" << 0;
-        QTest::newRow("a card number drops it quietly") << false << "1234.5678" << 0;
+        QTest::newRow("a point") << true << "2."
+                                 << "2." << 1;
+        QTest::newRow("a point and a digit") << true << "2.5"
+                                             << "2.5" << 1;
+        QTest::newRow("a comma") << true << "2,5"
+                                 << "2,5" << 1;
+        QTest::newRow("the persian decimal sign") << true << "۲٫۵"
+                                                  << "2٫5" << 1;
+        QTest::newRow("the persian group sign") << true << "۱٬۰۰۰"
+                                                << "1٬000" << 1;
+        QTest::newRow("digits alone") << true << "25"
+                                      << "25" << 0;
+        QTest::newRow("a letter is only dropped") << true << "2a"
+                                                  << "2" << 0;
+        QTest::newRow("a card number drops it quietly") << false << "1234.5678"
+                                                        << "12345678" << 0;
     }
 
-    void aQuantityFieldSaysItRefusesASeparator() {
+    void aQuantityFieldKeepsAndRefusesASeparator() {
         QFETCH(bool, refusesFractions);
         QFETCH(QString, typed);
+        QFETCH(QString, kept);
         QFETCH(int, refusals);
         IntInputFormatter formatter;
         formatter.setRefusesFractions(refusesFractions);
@@ -194,8 +207,18 @@ class TestMoneyInputFormatter : public QObject {
         field.setProperty("lastText", QString());
         formatter.apply(&field);
         QCOMPARE(refused.count(), refusals);
-        // What stays in the field is digits only, the separator never among them.
-        QVERIFY(!IntInputFormatter::hasSeparator(field.property("text").toString()));
+        const QString text = field.property("text").toString();
+        QCOMPARE(text, kept);
+        QCOMPARE(field.property("cursorPosition").toInt(), int(kept.size()));
+        QCOMPARE(formatter.refuses(text), refusals > 0);
+    }
+
+    void aQuantityFieldCountsOnlyDigitsTowardItsLimit() {
+        IntInputFormatter formatter(3);
+        formatter.setRefusesFractions(true);
+        formatter.setPersianDigits(true);
+        QCOMPARE(show(formatter.formatEditUpdate({}, edit(QStringLiteral("12.345|")))),
+                 QStringLiteral("۱۲.۳|"));
     }
 };
 

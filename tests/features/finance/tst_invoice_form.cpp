@@ -118,6 +118,10 @@ class TestInvoiceForm : public QObject {
         QTest::newRow("20-digit tax") << "1404-0100" << true << "12345678901234567890"
                                       << ""
                                       << "validation.percent_range";
+        // Never read as 95 or as none.
+        QTest::newRow("a fraction of a percent") << "1404-0100" << true << "9.5"
+                                                 << ""
+                                                 << "common.whole_number_only";
         QTest::newRow("discount above subtotal") << "1404-0001" << true << "100"
                                                  << "1,001"
                                                  << "validation.discount_too_big";
@@ -329,6 +333,15 @@ class TestInvoiceForm : public QObject {
                                           << "۳"
                                           << "0"
                                           << "" << qint64(3);
+        // Never read as 25, nor as the 1 of an empty field.
+        QTest::newRow("a decimal quantity") << "Work"
+                                            << "2.5"
+                                            << "10"
+                                            << "common.whole_number_only" << qint64(0);
+        QTest::newRow("a Persian decimal quantity") << "Work"
+                                                    << "۲٫۵"
+                                                    << "10"
+                                                    << "common.whole_number_only" << qint64(0);
         QTest::newRow("line too large") << "Work"
                                         << "999999"
                                         << "999,999,999,999,999"

@@ -772,6 +772,20 @@ class TestProjectDetail : public QObject {
         QCOMPARE(saved->createdAt, kNow);
     }
 
+    // "2.5" days is kept in the field and refused, never read as 25.
+    void theScopeFormRefusesAFractionOfADay() {
+        ScopeFormController form;
+        form.setProjectUuid(kProject);
+        form.setName(QStringLiteral("Extra page"));
+        form.setExtraDays(QStringLiteral("2.5"));
+        QCOMPARE(form.extraDays(), QStringLiteral("2.5"));
+        QSignalSpy failed(&form, &ScopeFormController::failed);
+        QVERIFY(!form.save());
+        QCOMPARE(scopeChangesRepoProvider().count(), 0);
+        QCOMPARE(failed.count(), 1);
+        QCOMPARE(failed.first().first().toString(), QStringLiteral("common.whole_number_only"));
+    }
+
     // Tabs
 
     void tasksListNotDoneFirst() {

@@ -104,6 +104,9 @@ class TestProjectForm : public QObject {
                                        << "" << qint64(0);
         QTest::newRow("Persian digits") << "Logo" << 0 << "۴۵"
                                         << "" << qint64(45);
+        // Never saved as 0 or 25.
+        QTest::newRow("a fraction") << "Logo" << 0 << "2.5"
+                                    << "common.whole_number_only" << qint64(0);
         QTest::newRow("retainer ignores 250") << "Logo" << 2 << "250"
                                               << "" << qint64(0);
     }

@@ -42,6 +42,7 @@ class TestManualTime : public QObject {
     void opensWithRoundedMinutes_data();
     void opensWithRoundedMinutes();
     void minutesAreWrittenInTheInterfacesDigits();
+    void aFractionOfAMinuteIsRefused();
     void minutesOutsideTheDayAreRefused_data();
     void minutesOutsideTheDayAreRefused();
     void dayForFollowsTheTask();
@@ -168,6 +169,18 @@ void TestManualTime::minutesAreWrittenInTheInterfacesDigits() {
     sheet.setMinutesText(QStringLiteral("۹۰"));
     QVERIFY(sheet.save());
     QCOMPARE(timeEntriesRepoProvider().items().front().durationSeconds, qint64(90 * 60));
+}
+
+// "2.5" is refused as what it is, never read as 25 minutes.
+void TestManualTime::aFractionOfAMinuteIsRefused() {
+    ManualTimeFormController sheet;
+    sheet.open(kProject, {}, {});
+    sheet.setMinutesText(QStringLiteral("2.5"));
+    QSignalSpy failed(&sheet, &ManualTimeFormController::failed);
+    QVERIFY(!sheet.save());
+    QVERIFY(timeEntriesRepoProvider().items().empty());
+    QCOMPARE(failed.count(), 1);
+    QCOMPARE(failed.first().first().toString(), QStringLiteral("common.whole_number_only"));
 }
 
 void TestManualTime::minutesOutsideTheDayAreRefused_data() {
