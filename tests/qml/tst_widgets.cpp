@@ -488,6 +488,39 @@ class TestWidgets : public ViewTest {
         }
     }
 
+    // The PDF pill and the copy button are reached by Tab like the buttons
+    // beside them, show where the keyboard is, and answer Space and Enter.
+    void barButtonsAreReachedByTabAndShowTheirFocus() {
+        std::unique_ptr<QObject> holder(
+            create(QStringLiteral("Row { property int pressed: 0; IconButton { objectName: "
+                                  "\"back\" } CopyIconButton { objectName: \"copy\" } "
+                                  "PdfExportButton { objectName: \"pdf\"; onPressed: "
+                                  "parent.pressed++ } }")));
+        QVERIFY(holder);
+        auto *back = holder->findChild<QQuickItem *>(QStringLiteral("back"));
+        auto *copy = holder->findChild<QQuickItem *>(QStringLiteral("copy"));
+        auto *pdf = holder->findChild<QQuickItem *>(QStringLiteral("pdf"));
+        QVERIFY(back && copy && pdf);
+        m_window->requestActivate();
+        back->forceActiveFocus(Qt::TabFocusReason);
+        QTest::keyClick(m_window.get(), Qt::Key_Tab);
+        QTRY_VERIFY(copy->hasActiveFocus());
+        const auto ringShown = [](QQuickItem *button) {
+            const QList<QQuickItem *> items = button->findChildren<QQuickItem *>();
+            return std::any_of(items.begin(), items.end(), [](QQuickItem *i) {
+                return QByteArray(i->metaObject()->className()).startsWith("FocusRing") &&
+                       i->isVisible();
+            });
+        };
+        QVERIFY(ringShown(copy));
+        QTest::keyClick(m_window.get(), Qt::Key_Tab);
+        QTRY_VERIFY(pdf->hasActiveFocus());
+        QVERIFY(ringShown(pdf));
+        QTest::keyClick(m_window.get(), Qt::Key_Space);
+        QTest::keyClick(m_window.get(), Qt::Key_Return);
+        QCOMPARE(holder->property("pressed").toInt(), 2);
+    }
+
   private:
     QList<QQuickItem *> visible(const QString& name) const {
         return allVisible(m_window->contentItem(), name);
