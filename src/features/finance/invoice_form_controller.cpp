@@ -390,8 +390,9 @@ bool InvoiceFormController::addTypedItem(const QString& title, const QString& qt
         refuse("validation.title_required");
         return false;
     }
-    // "2.5" is refused, never read as 25 or as the 1 of an empty field.
-    if (IntInputFormatter::hasSeparator(qtyText)) {
+    // "2.5" is refused, never read as 25 or as the 1 of an empty field, nor a
+    // price of "1500.5" as 15,005.
+    if (IntInputFormatter::hasSeparator(qtyText) || MoneyInputFormatter::holdsFraction(priceText)) {
         refuse("common.whole_number_only");
         return false;
     }
@@ -586,7 +587,8 @@ bool InvoiceFormController::save() {
         refuse("common.required_field");
         return false;
     }
-    if (IntInputFormatter::hasSeparator(m_taxText)) {
+    if (IntInputFormatter::hasSeparator(m_taxText) ||
+        MoneyInputFormatter::holdsFraction(m_discountText)) {
         refuse("common.whole_number_only");
         return false;
     }

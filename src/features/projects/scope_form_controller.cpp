@@ -48,7 +48,9 @@ qint64 ScopeFormController::daysOf(const QString& text) {
 }
 
 const char *ScopeFormController::refusal() const {
-    if (IntInputFormatter::hasSeparator(m_extraDays)) return "common.whole_number_only";
+    if (IntInputFormatter::hasSeparator(m_extraDays) ||
+        MoneyInputFormatter::holdsFraction(m_extraCost))
+        return "common.whole_number_only";
     return ProjectPartFormController::refusal();
 }
 

@@ -210,6 +210,18 @@ class TestIncomeForm : public QObject {
         }
     }
 
+    // "1500.5" is refused as it stands and kept, never read as 15,005.
+    void aFractionOfATomanIsRefused() {
+        IncomeFormController form;
+        ReportSpy reports(&form);
+        form.open(QVariant(), QString(), QString());
+        form.setAmountText(QStringLiteral("1,500.5"));
+        QVERIFY(!form.save());
+        QCOMPARE(reports.failure(), QStringLiteral("common.whole_number_only"));
+        QVERIFY(payments().items().empty());
+        QCOMPARE(form.amountText(), QStringLiteral("1,500.5"));
+    }
+
     void tileTexts_data() {
         QTest::addColumn<qint64>("amount");
         QTest::addColumn<bool>("transfer");

@@ -122,6 +122,9 @@ class TestInvoiceForm : public QObject {
         QTest::newRow("a fraction of a percent") << "1404-0100" << true << "9.5"
                                                  << ""
                                                  << "common.whole_number_only";
+        QTest::newRow("a fraction of a toman off") << "1404-0100" << true << ""
+                                                   << "100.5"
+                                                   << "common.whole_number_only";
         QTest::newRow("discount above subtotal") << "1404-0001" << true << "100"
                                                  << "1,001"
                                                  << "validation.discount_too_big";
@@ -342,6 +345,10 @@ class TestInvoiceForm : public QObject {
                                                     << "۲٫۵"
                                                     << "10"
                                                     << "common.whole_number_only" << qint64(0);
+        QTest::newRow("a price with a fraction") << "Work"
+                                                 << "1"
+                                                 << "1,500.5"
+                                                 << "common.whole_number_only" << qint64(0);
         QTest::newRow("line too large") << "Work"
                                         << "999999"
                                         << "999,999,999,999,999"

@@ -610,6 +610,18 @@ class TestProjectDetail : public QObject {
         QVERIFY(!form.busy());
     }
 
+    // "1500.5" is refused as it stands, never read as 15,005.
+    void aMilestoneAmountWithAFractionWritesNothing() {
+        MilestoneFormController form;
+        ReportSpy reports(&form);
+        form.setProjectUuid(kProject);
+        form.setName(QStringLiteral("Design"));
+        form.setAmount(QStringLiteral("1,500.5"));
+        QVERIFY(!form.save());
+        QCOMPARE(reports.failure(), QStringLiteral("common.whole_number_only"));
+        QCOMPARE(milestonesRepoProvider().count(), 0);
+    }
+
     // Scope changes
 
     void dueDatesMoveByCalendarDays_data() {
