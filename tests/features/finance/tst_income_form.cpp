@@ -311,7 +311,7 @@ class TestIncomeForm : public QObject {
         p.transferInvoiceUuid = uuidOf(2);
         const QString title = incomeTileTexts(p, list, {}).title;
         localizationProvider().setLanguage(QStringLiteral("en"));
-        QVERIFY2(signStandsLeftOfDigits(title), qPrintable(title));
+        QVERIFY2(signedAmountReadsRightToLeft(title), qPrintable(title));
     }
 
   private:

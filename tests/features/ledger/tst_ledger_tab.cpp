@@ -190,7 +190,7 @@ class TestLedgerTab : public QObject {
         const QString amount =
             row.values.at(LedgerRowModel::AmountTextRole - LedgerRowModel::RowTypeRole).toString();
         localizationProvider().setLanguage(QStringLiteral("en"));
-        QVERIFY2(signStandsLeftOfDigits(amount), qPrintable(amount));
+        QVERIFY2(signedAmountReadsRightToLeft(amount), qPrintable(amount));
     }
 
   private:

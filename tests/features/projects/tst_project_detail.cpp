@@ -335,7 +335,7 @@ class TestProjectDetail : public QObject {
         QCOMPARE(model.rowCount(), 1);
         for (const char *role : {"costText", "daysText"}) {
             const QString text = model.value(0, QString::fromLatin1(role)).toString();
-            QVERIFY2(signStandsLeftOfDigits(text), qPrintable(text));
+            QVERIFY2(signedAmountReadsRightToLeft(text), qPrintable(text));
         }
     }
 

@@ -294,7 +294,7 @@ void TestReportsPresenter::persianTransferRowsKeepTheSignBeforeTheDigits() {
         const QString amount =
             rows->value(rows->rowOf(QStringLiteral("p:") + leg.uuid), QStringLiteral("trailing"))
                 .toString();
-        QVERIFY2(signStandsLeftOfDigits(amount), qPrintable(amount));
+        QVERIFY2(signedAmountReadsRightToLeft(amount), qPrintable(amount));
     }
 }
 
