@@ -68,7 +68,7 @@ Page {
     Shortcut { sequences: ["Ctrl+4", "Meta+4"]; enabled: home.shortcutsEnabled; onActivated: home.tab = HomeTab.Finance }
     Shortcut { sequences: ["Ctrl+5", "Meta+5"]; enabled: home.shortcutsEnabled; onActivated: home.tab = HomeTab.More }
     // Desktop back requests: the Back key, Alt+Left, the mouse's back button.
-    Shortcut { sequences: [StandardKey.Back, "Back"]; enabled: home.shortcutsEnabled; onActivated: shell.back() }
+    Shortcut { sequences: home.backKeys; enabled: home.shortcutsEnabled; onActivated: shell.back() }
     MouseArea {
         anchors.fill: parent
         acceptedButtons: Qt.BackButton
@@ -81,10 +81,12 @@ Page {
         required property var modelData
         // The bottom bar has its own indicator colour; the rail keeps the toolkit's.
         property bool inBar: false
-        readonly property bool selected: home.tab === index
+        // The rail or the bar, two levels up.
+        readonly property NavSurface surface: parent ? parent.parent as NavSurface : null
+        readonly property bool selected: surface !== null && surface.current === index
         objectName: "nav" + index
         padding: 6
-        onClicked: home.tab = index
+        onClicked: if (surface) surface.chosen(index)
         focusPolicy: Qt.StrongFocus
         Keys.onPressed: event => {
             if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
@@ -135,7 +137,8 @@ Page {
     // A screen of the five, built when its tab is first shown and then kept.
     component TabSlot: Loader {
         required property int tab
-        active: home.tab === tab || status !== Loader.Null
+        property int current: -1
+        active: current === tab || status !== Loader.Null
     }
 
     // The five screens, each kept once built while the layout switches; a
@@ -149,11 +152,11 @@ Page {
         anchors.fill: parent
         currentIndex: home.tab
 
-        TabSlot { tab: HomeTab.Dashboard; sourceComponent: Component { DashboardScreen {} } }
-        TabSlot { tab: HomeTab.Projects; sourceComponent: Component { ProjectsScreen {} } }
-        TabSlot { tab: HomeTab.Tasks; sourceComponent: Component { TasksScreen {} } }
-        TabSlot { tab: HomeTab.Finance; sourceComponent: Component { FinanceScreen {} } }
-        TabSlot { tab: HomeTab.More; sourceComponent: Component { SettingsScreen {} } }
+        TabSlot { tab: HomeTab.Dashboard; current: home.tab; sourceComponent: Component { DashboardScreen {} } }
+        TabSlot { tab: HomeTab.Projects; current: home.tab; sourceComponent: Component { ProjectsScreen {} } }
+        TabSlot { tab: HomeTab.Tasks; current: home.tab; sourceComponent: Component { TasksScreen {} } }
+        TabSlot { tab: HomeTab.Finance; current: home.tab; sourceComponent: Component { FinanceScreen {} } }
+        TabSlot { tab: HomeTab.More; current: home.tab; sourceComponent: Component { SettingsScreen {} } }
     }
 
     RowLayout {
@@ -161,11 +164,13 @@ Page {
         spacing: 0
         visible: shell.wide
 
-        Rectangle {
+        NavSurface {
             objectName: "navRail"
             Layout.fillHeight: true
             implicitWidth: 96
             color: AppTheme.surface
+            current: home.tab
+            onChosen: index => home.tab = index
             Column {
                 anchors.top: parent.top
                 anchors.topMargin: 16
@@ -215,11 +220,13 @@ Page {
             width: shell.width
             spacing: 0
             ActiveTimerBar { Layout.fillWidth: true }
-            Rectangle {
+            NavSurface {
                 objectName: "navBar"
                 Layout.fillWidth: true
                 implicitHeight: 68
                 color: AppTheme.card
+                current: home.tab
+                onChosen: index => home.tab = index
                 RowLayout {
                     anchors.fill: parent
                     spacing: 0

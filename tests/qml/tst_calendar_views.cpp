@@ -14,6 +14,8 @@
 namespace {
 
 const QDateTime kNow(QDate(2024, 10, 5), QTime(10, 0));
+constexpr const char *kProject = "44444444-4444-4444-8444-000000000011";
+constexpr const char *kInvoice = "44444444-4444-4444-8444-000000000013";
 
 }  // namespace
 
@@ -95,6 +97,58 @@ class TestCalendarViews : public ViewTest {
         QVERIFY(item("calendarRow-worked"));
         QVERIFY(!item("calendarEmpty"));
         QVERIFY(findVisible(item("calendarDay-6"), QStringLiteral("calendarDot"))->opacity() > 0);
+    }
+
+    // A project's, a milestone's or an invoice's row opens what it shows.
+    void aRowOpensWhatItShows_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QString>("property");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("project") << "project"
+                                 << "projectDetailScreen"
+                                 << "projectUuid" << QString::fromLatin1(kProject);
+        QTest::newRow("milestone") << "milestone"
+                                   << "projectDetailScreen"
+                                   << "projectUuid" << QString::fromLatin1(kProject);
+        QTest::newRow("invoice") << "invoice"
+                                 << "invoiceFormScreen"
+                                 << "invoice" << QString::fromLatin1(kInvoice);
+    }
+    void aRowOpensWhatItShows() {
+        QFETCH(QString, kind);
+        QFETCH(QString, screen);
+        QFETCH(QString, property);
+        QFETCH(QString, value);
+        givenApp(QStringLiteral("en"));
+        const QDateTime due = kNow.addDays(2);
+        Project p;
+        p.uuid = QString::fromLatin1(kProject);
+        p.title = QStringLiteral("Website");
+        p.dueDate = due;
+        p.status = ProjectStatus::active;
+        projectsRepoProvider().save(p);
+        Milestone m;
+        m.uuid = QStringLiteral("44444444-4444-4444-8444-000000000012");
+        m.projectUuid = p.uuid;
+        m.title = QStringLiteral("Design");
+        m.dueDate = due;
+        m.status = MilestoneStatus::pending;
+        milestonesRepoProvider().save(m);
+        Invoice i;
+        i.uuid = QString::fromLatin1(kInvoice);
+        i.number = QStringLiteral("1403-001");
+        i.issueDate = kNow;
+        i.dueDate = due;
+        i.status = InvoiceStatus::sent;
+        invoicesRepoProvider().save(i);
+        openCalendar(QStringLiteral("en"));
+
+        clickItem(m_window, item("calendarDay-7"));
+        QTRY_VERIFY(item("calendarRow-" + kind));
+        clickItem(m_window, findAny(item("calendarRow-" + kind), QStringLiteral("calendarCard")));
+        QTRY_VERIFY(item(screen));
+        QCOMPARE(item(screen)->property(qPrintable(property)).toString(), value);
     }
 
     // On a very wide window the month, the day and the add button keep to

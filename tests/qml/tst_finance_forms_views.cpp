@@ -216,6 +216,28 @@ class TestFinanceFormsViews : public ViewTest {
         QCOMPARE(form->total(), qty * 1000);
     }
 
+    void aStoredInvoiceOpensWithItsDiscountAndOffersItsWholeSurplus() {
+        Invoice stored = testInvoice(1, 2'000'000, InvoiceStatus::paid);
+        stored.discount = 1'234'567;
+        invoicesRepoProvider().save(stored);
+        // Overpaid by fifteen digits: the amount crosses QML on its way to the sheet.
+        const qint64 surplus = 999'999'999'999'999;
+        paymentRecordsRepoProvider().save(testPayment(100, 1, stored.total() + surplus));
+        showWindow();
+        if (QTest::currentTestFailed()) return;
+        call("openInvoice", uuidOf(1), QString());
+        QTRY_VERIFY(settled(QStringLiteral("invoiceFormScreen")));
+        QCOMPARE(findVisible(root(), QStringLiteral("discountField"))->property("text").toString(),
+                 QStringLiteral("1,234,567"));
+
+        QQuickItem *transfer = findVisible(root(), QStringLiteral("surplusTransferButton"));
+        QVERIFY(transfer);
+        QVERIFY(QMetaObject::invokeMethod(transfer, "clicked"));
+        QTRY_VERIFY(findVisible(root(), QStringLiteral("surplusAmount")));
+        QCOMPARE(findVisible(root(), QStringLiteral("surplusAmount"))->property("text").toString(),
+                 Formats::money(surplus) + u' ' + Localization::text("common.toman"));
+    }
+
     void tilesAndTheExpenseSheetInBothDirections_data() {
         QTest::addColumn<QString>("language");
         QTest::newRow("en") << "en";

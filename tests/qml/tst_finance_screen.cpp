@@ -95,6 +95,8 @@ class TestFinanceScreen : public ViewTest {
     void heldDragOnTheChartMovesTheSelectionNotThePage();
     void theFilterCardStaysOpenAndInPlaceThroughFilterChanges();
     void aDayTappedInTheDatePickerReachesNothingUnderTheSheet();
+    void anInvoiceCardsDeleteGoesOnlyOnceConfirmed();
+    void anEmptyTabsActionOpensItsForm();
     void looksRightInBothDirections_data();
     void looksRightInBothDirections();
 
@@ -280,6 +282,33 @@ void TestFinanceScreen::heldDragOnTheChartMovesTheSelectionNotThePage() {
                         (start + QPointF(touch->width() * 0.75, 0)).toPoint());
     QTRY_COMPARE(summary->selected(), 5);
     QCOMPARE(pageIndex(), int(FinanceTab::Summary));
+}
+
+void TestFinanceScreen::anInvoiceCardsDeleteGoesOnlyOnceConfirmed() {
+    pages()->setProperty("currentIndex", int(FinanceTab::Invoices));
+    QTRY_VERIFY(findVisible(root(), QStringLiteral("financeInvoiceCard")));
+    QQuickItem *card = findVisible(root(), QStringLiteral("financeInvoiceCard"));
+
+    QVERIFY(QMetaObject::invokeMethod(card, "deleteAsked"));
+    QTRY_VERIFY(findVisible(root(), QStringLiteral("confirmCancel")));
+    clickItem(m_window.get(), findVisible(root(), QStringLiteral("confirmCancel")));
+    QTRY_VERIFY(!findVisible(root(), QStringLiteral("confirmCancel")));
+    QCOMPARE(invoicesRepoProvider().items().size(), std::size_t(3));
+
+    QVERIFY(QMetaObject::invokeMethod(card, "deleteAsked"));
+    QTRY_VERIFY(findVisible(root(), QStringLiteral("confirmAccept")));
+    clickItem(m_window.get(), findVisible(root(), QStringLiteral("confirmAccept")));
+    QTRY_COMPARE(invoicesRepoProvider().items().size(), std::size_t(2));
+}
+
+void TestFinanceScreen::anEmptyTabsActionOpensItsForm() {
+    expensesRepoProvider().remove(uuidOf(30));
+    pages()->setProperty("currentIndex", int(FinanceTab::Expenses));
+    QTRY_COMPARE(pageIndex(), int(FinanceTab::Expenses));
+    QTRY_VERIFY(findVisible(root(), QStringLiteral("financeEmpty")));
+    QVERIFY(
+        QMetaObject::invokeMethod(findVisible(root(), QStringLiteral("financeEmpty")), "action"));
+    QTRY_VERIFY(findVisible(root(), QStringLiteral("expenseFormSheet")));
 }
 
 void TestFinanceScreen::looksRightInBothDirections_data() {

@@ -132,6 +132,33 @@ class TestLedgerViews : public ViewTest {
         QTRY_VERIFY(!showsText(root(), Localization::text("ledger.overdue")));
     }
 
+    void deleteOnARowRemovesItsEntryOnceConfirmed() {
+        LedgerEntry e;
+        e.uuid = newUuid();
+        e.kind = LedgerKind::expense;
+        e.category = LedgerCategory::rent;
+        e.title = QStringLiteral("Rent");
+        e.amount = 9'000'000;
+        e.date = jalali(1404, 1, 2);
+        ledgerEntriesRepoProvider().save(e);
+        showIn(QStringLiteral("en"));
+        QTRY_VERIFY(findVisible(root(), QStringLiteral("ledgerTile")));
+        QQuickItem *tile = findVisible(root(), QStringLiteral("ledgerTile"));
+
+        tile->forceActiveFocus();
+        QTest::keyClick(m_window.get(), Qt::Key_Delete);
+        QTRY_VERIFY(findVisible(root(), QStringLiteral("confirmCancel")));
+        clickItem(m_window.get(), findVisible(root(), QStringLiteral("confirmCancel")));
+        QTRY_VERIFY(!findVisible(root(), QStringLiteral("confirmCancel")));
+        QVERIFY(ledgerEntriesRepoProvider().byUuid(e.uuid));
+
+        tile->forceActiveFocus();
+        QTest::keyClick(m_window.get(), Qt::Key_Delete);
+        QTRY_VERIFY(findVisible(root(), QStringLiteral("confirmAccept")));
+        clickItem(m_window.get(), findVisible(root(), QStringLiteral("confirmAccept")));
+        QTRY_VERIFY(!ledgerEntriesRepoProvider().byUuid(e.uuid));
+    }
+
   private:
     void showIn(const QString& language) {
         useLanguage(language);

@@ -65,23 +65,20 @@ class TestLtrFields : public ViewTest {
     }
     void cleanupTestCase() { m_window.reset(); }
 
-    // "2.5" stays as typed and the field stands refused until the point is
-    // gone, so it is never taken for 25.
-    void aQuantityFieldKeepsAPointAndSaysSo() {
+    void aQuantityFieldRefusesAPointAndSaysSo() {
         QQuickItem *field = findVisible(m_window->contentItem(), QStringLiteral("quantity"));
         QVERIFY(field);
         field->forceActiveFocus();
         QTest::keyClick(m_window.get(), Qt::Key_2);
         QTest::keyClick(m_window.get(), Qt::Key_Period, Qt::NoModifier);
         QTest::keyClick(m_window.get(), Qt::Key_5);
+        // Kept as typed, never 25, and marked until the separator goes.
         QCOMPARE(field->property("text").toString(), QStringLiteral("2.5"));
         QVERIFY(field->property("refused").toBool());
         QVERIFY(field->property("error").toBool());
-        // Leaving the field keeps the warning on what it still holds.
         findVisible(m_window->contentItem(), QStringLiteral("email"))->forceActiveFocus();
         QVERIFY(field->property("error").toBool());
         field->forceActiveFocus();
-        QTest::keyClick(m_window.get(), Qt::Key_End);
         QTest::keyClick(m_window.get(), Qt::Key_Backspace);
         QTest::keyClick(m_window.get(), Qt::Key_Backspace);
         QCOMPARE(field->property("text").toString(), QStringLiteral("2"));

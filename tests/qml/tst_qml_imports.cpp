@@ -1,3 +1,4 @@
+#include "core/models/models.h"
 #include "support/view_test.h"
 #include "test_paths.h"
 
@@ -38,6 +39,8 @@ class TestQmlImports : public ViewTest {
     void initTestCase();
     void everyImportLoads_data();
     void everyImportLoads();
+    void recordEnumsReadByName_data();
+    void recordEnumsReadByName();
 
   private:
     QQmlEngine m_engine;
@@ -70,6 +73,40 @@ void TestQmlImports::everyImportLoads() {
     QVERIFY2(component.isReady(), qPrintable(component.errorString()));
     std::unique_ptr<QObject> object(component.create());
     QVERIFY(object);
+}
+
+void TestQmlImports::recordEnumsReadByName_data() {
+    QTest::addColumn<QString>("expression");
+    QTest::addColumn<int>("value");
+    QTest::newRow("first") << "Domain.TaskStatus.todo" << int(TaskStatus::todo);
+    QTest::newRow("last") << "Domain.TaskStatus.done" << int(TaskStatus::done);
+    // done and other stand in several enumerations, each with its own index.
+    QTest::newRow("done of projects") << "Domain.ProjectStatus.done" << int(ProjectStatus::done);
+    QTest::newRow("other of expenses")
+        << "Domain.ExpenseCategory.other" << int(ExpenseCategory::other);
+    QTest::newRow("other of payments") << "Domain.PayMethod.other" << int(PayMethod::other);
+    QTest::newRow("camel case") << "Domain.MilestoneStatus.inProgress"
+                                << int(MilestoneStatus::inProgress);
+    QTest::newRow("ledger") << "Domain.LedgerCategory.salary" << int(LedgerCategory::salary);
+    QTest::newRow("repeat") << "Domain.TaskRepeat.monthly" << int(TaskRepeat::monthly);
+    // Scoped only: an unscoped done would be ambiguous.
+    QTest::newRow("no unscoped names") << "Domain.done === undefined ? -1 : 0" << -1;
+}
+
+void TestQmlImports::recordEnumsReadByName() {
+    QFETCH(QString, expression);
+    QFETCH(int, value);
+    QQmlComponent component(&m_engine);
+    component.setData(QStringLiteral("import QtQml\nimport Korvalt.Core\n"
+                                     "QtObject { property int value: %1 }\n")
+                          .arg(expression)
+                          .toUtf8(),
+                      QUrl(QStringLiteral("qrc:/tst_qml_imports/enums.qml")));
+    QTRY_VERIFY(component.status() != QQmlComponent::Loading);
+    QVERIFY2(component.isReady(), qPrintable(component.errorString()));
+    std::unique_ptr<QObject> object(component.create());
+    QVERIFY(object);
+    QCOMPARE(object->property("value").toInt(), value);
 }
 
 QTEST_MAIN(TestQmlImports)

@@ -1,7 +1,8 @@
 #include "core/l10n/localization.h"
 #include "features/calendar/calendar_presenter.h"
+#include "features/projects/milestones_model.h"
 #include "features/projects/project_detail_presenter.h"
-#include "features/projects/view_question.h"
+#include "features/projects/project_tabs.h"
 #include "features/tasks/task_form_controller.h"
 #include "features/tasks/tasks_screen_presenter.h"
 #include "support/store_fixture.h"
@@ -37,17 +38,35 @@ QVariantMap requiredProperties(const QString& file) {
         {QStringLiteral("ProjectMoneyTab.qml"), {{QStringLiteral("page"), pageItem()}}},
         {QStringLiteral("ProjectTasksTab.qml"), {{QStringLiteral("page"), pageItem()}}},
         {QStringLiteral("ProjectTimeTab.qml"), {{QStringLiteral("page"), pageItem()}}},
+        {QStringLiteral("ProjectTaskFiles.qml"),
+         {{QStringLiteral("files"), QVariant::fromValue(new ProjectFilesModel)},
+          {QStringLiteral("page"), pageItem()}}},
         {QStringLiteral("ProjectScopeSection.qml"), {{QStringLiteral("page"), pageItem()}}},
         {QStringLiteral("ProjectPartSection.qml"),
-         {{QStringLiteral("rows"), QVariant::fromValue(new QObject)},
-          {QStringLiteral("question"), QVariant::fromValue(new ViewQuestion)},
+         {{QStringLiteral("rows"), QVariant::fromValue(new MilestonesModel)},
           {QStringLiteral("page"), pageItem()},
           {QStringLiteral("projectUuid"), QString()},
-          {QStringLiteral("table"), QStringLiteral("milestones")},
-          {QStringLiteral("sheet"), QVariant::fromValue<QObject *>(nullptr)}}},
+          {QStringLiteral("sheetFile"), QStringLiteral("ProjectMilestoneSheet.qml")}}},
         {QStringLiteral("ProjectOverviewTab.qml"),
          {{QStringLiteral("page"), pageItem()},
           {QStringLiteral("detail"), QVariant::fromValue(new ProjectDetailPresenter)}}},
+        {QStringLiteral("FinanceListRow.qml"),
+         {{QStringLiteral("index"), 0},
+          {QStringLiteral("kind"), QStringLiteral("invoice")},
+          {QStringLiteral("uuid"), QStringLiteral("00000000-0000-4000-8000-000000000001")},
+          {QStringLiteral("title"), QStringLiteral("1404-0001")},
+          {QStringLiteral("subtitle"), QStringLiteral("Sara")},
+          {QStringLiteral("amountText"), QStringLiteral("1,000 tomans")},
+          {QStringLiteral("receivedText"), QStringLiteral("0")},
+          {QStringLiteral("remainingText"), QStringLiteral("1,000")},
+          {QStringLiteral("remainingColor"), QStringLiteral("#F59E0B")},
+          {QStringLiteral("statusLabel"), QStringLiteral("Sent")},
+          {QStringLiteral("statusColor"), QStringLiteral("#3B82F6")},
+          {QStringLiteral("icon"), QString()},
+          {QStringLiteral("countText"), QString()},
+          {QStringLiteral("isFirst"), true},
+          {QStringLiteral("items"), QVariantList{}},
+          {QStringLiteral("actionLabel"), QString()}}},
         {QStringLiteral("IncomeListTile.qml"), {{QStringLiteral("record"), QString()}}},
         {QStringLiteral("ExpenseListTile.qml"), {{QStringLiteral("record"), QString()}}},
         {QStringLiteral("DashboardDeadlineTile.qml"),
@@ -79,7 +98,10 @@ QVariantMap requiredProperties(const QString& file) {
           {QStringLiteral("uuid"), QStringLiteral("00000000-0000-4000-8000-000000000001")},
           {QStringLiteral("title"), QStringLiteral("Site")},
           {QStringLiteral("subtitle"), QStringLiteral("Due date")},
-          {QStringLiteral("projectUuid"), QStringLiteral("00000000-0000-4000-8000-000000000001")}}},
+          {QStringLiteral("target"), QStringLiteral("projects.detail")},
+          {QStringLiteral("targetOptions"),
+           QVariantMap{{QStringLiteral("projectUuid"),
+                        QStringLiteral("00000000-0000-4000-8000-000000000001")}}}}},
         {QStringLiteral("CalendarMonthView.qml"),
          {{QStringLiteral("presenter"), QVariant::fromValue(new CalendarPresenter)}}},
         {QStringLiteral("ClientCard.qml"),

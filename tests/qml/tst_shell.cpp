@@ -22,6 +22,7 @@
 #include "support/wait_for.h"
 
 #include <QImage>
+#include <QKeySequence>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -47,6 +48,8 @@ class TestShell : public ViewTest {
     void timerShortcutStartsPausesAndResumes();
     void shortcutsAreOffWhileASheetIsOpen();
     void backGoesToTheDashboardThenAsksToExit();
+    void backKeysAskToGoBack_data();
+    void backKeysAskToGoBack();
     void resizingAcross900KeepsEveryTabsState();
     void startUpSyncsAndTheReminderQuestionIsAskedOnce();
     void sheetsCloseWithTheirButtonAndEscape_data();
@@ -247,6 +250,21 @@ void TestShell::backGoesToTheDashboardThenAsksToExit() {
     message = m_window->findChildren<QQuickItem *>(QStringLiteral("confirmMessage")).last();
     QCOMPARE(message->property("text").toString(),
              localizationProvider().t(QStringLiteral("common.exit_confirm")));
+}
+
+void TestShell::backKeysAskToGoBack_data() {
+    QTest::addColumn<QKeySequence>("keys");
+    const QList<QKeySequence> platform = QKeySequence::keyBindings(QKeySequence::Back);
+    for (const QKeySequence& keys : platform) QTest::newRow(qPrintable(keys.toString())) << keys;
+    QTest::newRow("Back key") << QKeySequence(Qt::Key_Back);
+}
+
+void TestShell::backKeysAskToGoBack() {
+    QFETCH(QKeySequence, keys);
+    mount();
+    homeTabProvider().setTab(3);
+    QTest::keySequence(m_window, keys);
+    QTRY_COMPARE(tab(), 0);
 }
 
 void TestShell::resizingAcross900KeepsEveryTabsState() {

@@ -41,6 +41,7 @@ class TestTaskSheets : public ViewTest {
     }
 
     void theFormShowsThreeTabsInAFixedBody();
+    void eachChipSetsTheValueItNames();
     void theTimerBarFollowsTheTimer();
     void aFileRowHasNoDeleteUnlessDeletable();
     void theOverviewCardHoldsEveryFact();
@@ -96,6 +97,35 @@ void TestTaskSheets::theFormShowsThreeTabsInAFixedBody() {
     QMetaObject::invokeMethod(tabs, "changed", Q_ARG(int, 2));
     QTRY_VERIFY(item("checklistInput"));
     QVERIFY(item("taskAttachmentsSection"));
+}
+
+// The priority, status and repeat chips: the one tapped is the form's value,
+// and shows as chosen; a repeat other than none brings its hint.
+void TestTaskSheets::eachChipSetsTheValueItNames() {
+    mount();
+    homeTabProvider().setTab(2);
+    QTRY_VERIFY(item("tasksFab"));
+    clickItem(m_window, item("tasksFab"));
+    waitInWindow("statusChip3");
+    QObject *form = item("taskFormSheet")->property("formState").value<QObject *>();
+    QVERIFY(form);
+    QVERIFY(item("priorityChip1")->property("selected").toBool());  // medium by default
+    clickItem(m_window, item("priorityChip3"));
+    clickItem(m_window, item("statusChip2"));
+    QCOMPARE(form->property("priority").toInt(), int(TaskPriority::urgent));
+    QCOMPARE(form->property("status").toInt(), int(TaskStatus::blocked));
+    QVERIFY(item("priorityChip3")->property("selected").toBool());
+    QVERIFY(!item("priorityChip1")->property("selected").toBool());
+    QVERIFY(item("statusChip2")->property("selected").toBool());
+
+    QMetaObject::invokeMethod(item("taskFormTabs"), "changed", Q_ARG(int, 1));
+    waitInWindow("repeatChip3");
+    QVERIFY(item("repeatChip0")->property("selected").toBool());
+    QVERIFY(!item("repeatHint"));
+    clickItem(m_window, item("repeatChip2"));
+    QCOMPARE(form->property("repeat").toInt(), int(TaskRepeat::weekly));
+    QTRY_VERIFY(item("repeatHint"));
+    QVERIFY(item("repeatChip2")->property("selected").toBool());
 }
 
 void TestTaskSheets::theTimerBarFollowsTheTimer() {

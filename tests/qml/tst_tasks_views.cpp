@@ -64,6 +64,8 @@ class TestTasksViews : public ViewTest {
     void aTapOnABoardCardReachesWhatLiesUnderIt_data();
     void aTapOnABoardCardReachesWhatLiesUnderIt();
     void aSwipedCardAsksThenDeletesWithUndo();
+    void aStatusMenuEntryGivesTheCardItsStatus_data();
+    void aStatusMenuEntryGivesTheCardItsStatus();
     void aCardsTitleStandsAtTheCardsStart_data();
     void aCardsTitleStandsAtTheCardsStart();
 
@@ -328,6 +330,35 @@ void TestTasksViews::aTapOnABoardCardReachesWhatLiesUnderIt() {
     QTRY_VERIFY(opened());
     QCOMPARE(tasksRepoProvider().byUuid(uuidOf(1))->status, TaskStatus::todo);
     QVERIFY(!item("boardLifted"));
+}
+
+void TestTasksViews::aStatusMenuEntryGivesTheCardItsStatus_data() {
+    QTest::addColumn<TaskStatus>("status");
+    QTest::newRow("doing") << TaskStatus::doing;
+    QTest::newRow("blocked") << TaskStatus::blocked;
+    QTest::newRow("done") << TaskStatus::done;
+}
+
+// The card's status menu lists every status; an entry saves the task with
+// the status it names.
+void TestTasksViews::aStatusMenuEntryGivesTheCardItsStatus() {
+    QFETCH(TaskStatus, status);
+    mount(QStringLiteral("en"));
+    givenTask(1, TaskStatus::todo, QStringLiteral("Banner"));
+    tasksViewProvider().setView(TasksView::All);
+    QString error;
+    m_window = m_view->mount(QSize(900, 800), &error);
+    QVERIFY2(m_window, qPrintable(error));
+    homeTabProvider().setTab(2);
+    QTRY_VERIFY(item("task-" + uuidOf(1)));
+    QQuickItem *chip = findVisible(item("task-" + uuidOf(1)), "statusChip");
+    QVERIFY(chip);
+    QTest::mouseClick(m_window, Qt::LeftButton, {}, centre(chip));
+    const QString entry = QStringLiteral("statusEntry%1").arg(int(status));
+    QTRY_VERIFY(item(entry));
+    QTest::qWait(300);  // the menu has finished opening
+    QTest::mouseClick(m_window, Qt::LeftButton, {}, centre(item(entry)));
+    QTRY_COMPARE(tasksRepoProvider().byUuid(uuidOf(1))->status, status);
 }
 
 void TestTasksViews::aSwipedCardAsksThenDeletesWithUndo() {

@@ -1,11 +1,9 @@
 #include "core/export/csv_kit.h"
 
-#include "core/l10n/localization.h"
 #include "core/platform/save_panel.h"
 #include "core/utils/digits.h"
 #include "core/utils/formats.h"
 #include "core/utils/logging.h"
-#include "core/widgets/snack_host.h"
 
 #include <QRegularExpression>
 
@@ -50,10 +48,6 @@ std::optional<QString> plainNumber(const QString& value) {
     s.remove(QChar(0x066C));
     s.replace(QChar(0x2212), QLatin1Char('-'));
     return s;
-}
-
-void showOutcome(const std::optional<SnackHandle>& host, const char *key) {
-    if (host) host->show(localizationProvider().t(QString::fromLatin1(key)));
 }
 
 }  // namespace
@@ -105,15 +99,6 @@ QByteArray CsvKit::fileBytes(const QString& text) {
 
 QCoro::Task<bool> CsvKit::share(QString text, QString fileName) {
     co_return co_await SavePanel::save(fileBytes(text), fileName, QStringLiteral("text/csv"));
-}
-
-QCoro::Task<void> exportCsv(const QQuickItem *context, QString fileName,
-                            QList<CsvSection> sections) {
-    const std::optional<SnackHandle> host = SnackHost::capture(context);
-    QCoro::Task<CsvExportOutcome> writing = exportCsvFile(std::move(fileName), std::move(sections));
-    const CsvExportOutcome outcome = co_await std::move(writing);
-    if (outcome == CsvExportOutcome::Saved) showOutcome(host, "reports.csv_saved");
-    if (outcome == CsvExportOutcome::Failed) showOutcome(host, "reports.csv_failed");
 }
 
 QCoro::Task<CsvExportOutcome> exportCsvFile(QString fileName, QList<CsvSection> sections) {

@@ -8,8 +8,6 @@
 
 #include <optional>
 
-class QQuickItem;
-
 // One titled block of a CSV document.
 struct CsvSection {
     QString title;
@@ -35,16 +33,10 @@ class CsvKit {
     [[nodiscard]] static QString cell(const QString& value);
 };
 
-// Writes the sections to a file the user picks and says how it went in a
-// toast ("saved", nothing when cancelled, "failed"). Never throws. The
-// toast host is taken from context before anything waits; without one
-// nothing is shown.
-QCoro::Task<void> exportCsv(const QQuickItem *context, QString fileName,
-                            QList<CsvSection> sections);
-
-// How a CSV export went, for a screen that reports it instead of toasting.
+// How a CSV export went; the screen reports it ("reports.csv_saved",
+// nothing when cancelled, "reports.csv_failed").
 enum class CsvExportOutcome { Saved, Cancelled, Failed };
 
-// The same without a toast: says how it went. A failure is one debug line.
-// Never throws.
+// Writes the sections to a file the user picks through the save panel and
+// says how it went. A failure is one debug line. Never throws.
 QCoro::Task<CsvExportOutcome> exportCsvFile(QString fileName, QList<CsvSection> sections);

@@ -3,6 +3,8 @@
 #include "core/l10n/localization.h"
 #include "core/providers/provider_registry.h"
 
+#include <QVariantMap>
+
 QString taskStatusLabel(TaskStatus status) {
     switch (status) {
         case TaskStatus::todo:
@@ -66,6 +68,18 @@ bool inEnum(int index) {
     return index >= 0 && std::size_t(index) < EnumInfo<E>::names.size();
 }
 
+template <RecordEnum E>
+QVariantList choices(QString (*label)(E), QColor (*tone)(E)) {
+    QVariantList out;
+    for (std::size_t i = 0; i < EnumInfo<E>::names.size(); ++i) {
+        const E value = E(i);
+        out.append(QVariantMap{{QStringLiteral("value"), int(i)},
+                               {QStringLiteral("label"), label(value)},
+                               {QStringLiteral("tone"), tone(value)}});
+    }
+    return out;
+}
+
 }  // namespace
 
 TaskLabels *TaskLabels::create(QQmlEngine *, QJSEngine *) {
@@ -87,4 +101,12 @@ QColor TaskLabels::statusColor(int status) {
 
 QColor TaskLabels::priorityColor(int priority) {
     return inEnum<TaskPriority>(priority) ? taskPriorityColor(TaskPriority(priority)) : QColor();
+}
+
+QVariantList TaskLabels::statusChoices() {
+    return choices<TaskStatus>(taskStatusLabel, taskStatusColor);
+}
+
+QVariantList TaskLabels::priorityChoices() {
+    return choices<TaskPriority>(taskPriorityLabel, taskPriorityColor);
 }

@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QObject>
 #include <QString>
+#include <QVariantList>
 
 class QQmlEngine;
 class QJSEngine;
@@ -32,4 +33,8 @@ class TaskLabels : public QObject {
     Q_INVOKABLE [[nodiscard]] static QString priorityLabel(int priority);
     Q_INVOKABLE [[nodiscard]] static QColor statusColor(int status);
     Q_INVOKABLE [[nodiscard]] static QColor priorityColor(int priority);
+    // Every status or priority in the enumeration's order, as maps of value
+    // (the index), label and tone: what the chips and menus of a view repeat.
+    Q_INVOKABLE [[nodiscard]] static QVariantList statusChoices();
+    Q_INVOKABLE [[nodiscard]] static QVariantList priorityChoices();
 };

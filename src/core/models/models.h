@@ -2,6 +2,7 @@
 
 #include "core/db/stored_record.h"
 
+#include <QtCore/qobjectdefs.h>
 #include <QDateTime>
 #include <QDebug>
 #include <QList>
@@ -32,19 +33,36 @@ class RecordTypeError : public std::runtime_error {
 
 // ---------------------------------------------------------------------------
 // Enumerations. The index of a value is its position; the name is what the
-// JSON map holds.
+// JSON map holds. The views read them by name (Domain.TaskStatus.done, see
+// domain_qml.h); C++ names them at global scope.
+
+namespace Domain {
+Q_NAMESPACE
+// Only scoped names in QML: done and other stand in several enumerations.
+Q_CLASSINFO("RegisterEnumClassesUnscoped", "false")
 
 enum class ProjectStatus { lead, active, paused, review, done, canceled };
+Q_ENUM_NS(ProjectStatus)
 enum class BudgetType { fixed, hourly, retainer };
+Q_ENUM_NS(BudgetType)
 enum class MilestoneStatus { pending, inProgress, delivered, approved, paid };
+Q_ENUM_NS(MilestoneStatus)
 enum class TaskStatus { todo, doing, blocked, done };
+Q_ENUM_NS(TaskStatus)
 enum class TaskPriority { low, medium, high, urgent };
+Q_ENUM_NS(TaskPriority)
 enum class TaskRepeat { none, daily, weekly, monthly };
+Q_ENUM_NS(TaskRepeat)
 enum class InvoiceStatus { draft, sent, partial, paid, overdue, voided };
+Q_ENUM_NS(InvoiceStatus)
 enum class PayMethod { card, transfer, cash, gateway, other };
+Q_ENUM_NS(PayMethod)
 enum class ScopeStatus { proposed, approved, rejected };
+Q_ENUM_NS(ScopeStatus)
 enum class ExpenseCategory { software, hardware, transport, office, outsourcing, tax, other };
+Q_ENUM_NS(ExpenseCategory)
 enum class LedgerKind { income, expense };
+Q_ENUM_NS(LedgerKind)
 // subscription is a household expense like rent or bills.
 enum class LedgerCategory {
     rent,
@@ -60,6 +78,21 @@ enum class LedgerCategory {
     salary,
     other
 };
+Q_ENUM_NS(LedgerCategory)
+}  // namespace Domain
+
+using Domain::BudgetType;
+using Domain::ExpenseCategory;
+using Domain::InvoiceStatus;
+using Domain::LedgerCategory;
+using Domain::LedgerKind;
+using Domain::MilestoneStatus;
+using Domain::PayMethod;
+using Domain::ProjectStatus;
+using Domain::ScopeStatus;
+using Domain::TaskPriority;
+using Domain::TaskRepeat;
+using Domain::TaskStatus;
 
 // Names in declaration order and the value a missing or unknown name reads as.
 template <typename E>

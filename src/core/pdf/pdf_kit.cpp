@@ -143,12 +143,12 @@ QList<qreal> withFloors(QList<qreal> cols, const QList<qreal>& floors, qreal ava
     return cols;
 }
 
-// The widest word of a header, at the header's size.
-qreal longestWord(const PdfLayoutContext& c, const QString& text, qreal size) {
+// The widest word of a text, at its size and weight.
+qreal longestWord(const PdfLayoutContext& c, const QString& text, qreal size, bool bold = true) {
     qreal widest = 0;
     for (const QString& word :
          text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
-        widest = std::max(widest, PdfTextBox(c, word, {size, true, Qt::white}).naturalWidth());
+        widest = std::max(widest, PdfTextBox(c, word, {size, bold, Qt::white}).naturalWidth());
     return widest;
 }
 
@@ -369,6 +369,17 @@ PdfBlock PdfKit::table(const QString& emptyText, const QStringList& headers,
                 floorSum += floors[j];
             }
         } while (floorSum > width && headSize > 6);
+        // Body words ("Partiellement") do not break either, where the page has
+        // room for all of them; a word longer than that still wraps.
+        QList<qreal> withBody = floors;
+        qreal withBodySum = 0;
+        for (qsizetype j = 0; j < n; ++j) {
+            for (const auto& cells : body)
+                withBody[j] =
+                    std::max(withBody[j], longestWord(c, cells[j].text, 9.5, false) + 2 * padX);
+            withBodySum += withBody[j];
+        }
+        if (withBodySum <= width) floors = withBody;
         QList<qreal> natural(n, 0);
         QList<PdfTextBox> headBoxes;
         for (qsizetype j = 0; j < n; ++j) {

@@ -200,6 +200,10 @@ QString Formats::percent(qint64 value) {
     return QString::number(value) + u'%';
 }
 
+QString Formats::documentPercent(qint64 value) {
+    return isFa() ? faDigits(QString::number(value)) + u'%' : percent(value);
+}
+
 QString Formats::colon() {
     return s_language == u"fr" ? QStringLiteral("\u00A0: ") : QStringLiteral(": ");
 }

@@ -64,6 +64,9 @@ class Formats {
     [[nodiscard]] static QString time(const QDateTime& dateTime);
     // "45%", or "۴۵٪" under fa.
     [[nodiscard]] static QString percent(qint64 value);
+    // The percent as documents write it: the ASCII sign after Persian digits
+    // under fa ("۴۵%"), the language's own form elsewhere ("%45", "45 %").
+    [[nodiscard]] static QString documentPercent(qint64 value);
     // What joins a label to its value: ": ", under fr with a no-break space
     // before the colon ("Reçu : 4 000").
     [[nodiscard]] static QString colon();

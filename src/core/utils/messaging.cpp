@@ -1,48 +1,25 @@
 #include "core/utils/messaging.h"
 
-#include "core/l10n/localization.h"
 #include "core/platform/clipboard.h"
 #include "core/platform/url_opener.h"
 #include "core/utils/digits.h"
 #include "core/utils/logging.h"
-#include "core/widgets/snack_host.h"
-
-#include <QPointer>
-#include <QQuickItem>
 
 #include <exception>
 
 namespace {
 
-void toast(QQuickItem *context, const char *key) {
-    if (auto host = SnackHost::capture(context)) {
-        host->show(localizationProvider().t(QString::fromLatin1(key)));
-    }
-}
+const char *const kContactFailed = "clients.contact_failed";
 
-// The view that asked, as a liveness check: a caller without a view always counts as alive.
-class Asker {
-  public:
-    explicit Asker(QQuickItem *context) : m_view(context), m_hadView(context != nullptr) {}
-    [[nodiscard]] bool alive() const { return !m_hadView || !m_view.isNull(); }
-    [[nodiscard]] QQuickItem *view() const { return m_view; }
-
-  private:
-    QPointer<QQuickItem> m_view;
-    bool m_hadView;
-};
-
-bool open(const Asker& asker, const QUrl& link) {
-    bool opened = false;
+bool open(const QUrl& link) {
     try {
-        opened = urlOpenerProvider().openUrl(link);
+        return urlOpenerProvider().openUrl(link);
     } catch (const std::exception& e) {
         qCDebug(lcPlatform) << "opening a chat link failed:" << e.what();
     } catch (...) {
         qCDebug(lcPlatform) << "opening a chat link failed";
     }
-    if (!opened && asker.alive()) toast(asker.view(), "clients.contact_failed");
-    return opened;
+    return false;
 }
 
 }  // namespace
@@ -77,26 +54,16 @@ std::optional<QUrl> Messaging::telegram(const QString& phone) {
     return QUrl(QStringLiteral("https://%1/+%2").arg(kTelegramHost, *digits), QUrl::StrictMode);
 }
 
-bool Messaging::openWhatsapp(QQuickItem *context, const QString& phone, const QString& text) {
+QString Messaging::openWhatsapp(const QString& phone, const QString& text) {
     const auto link = whatsapp(phone, text);
-    if (!link) {
-        toast(context, "clients.contact_failed");
-        return false;
-    }
-    return open(Asker(context), *link);
+    if (!link || !open(*link)) return QString::fromLatin1(kContactFailed);
+    return {};
 }
 
-bool Messaging::openTelegram(QQuickItem *context, const QString& phone, const QString& text) {
+QString Messaging::openTelegram(const QString& phone, const QString& text) {
     const auto link = telegram(phone);
-    if (!link) {
-        toast(context, "clients.contact_failed");
-        return false;
-    }
-    const Asker asker(context);
-    if (!text.isEmpty()) {
-        clipboardProvider().setText(text);
-        if (asker.alive()) toast(asker.view(), "clients.message_copied");
-    }
-    if (!asker.alive()) return false;
-    return open(asker, *link);
+    if (!link) return QString::fromLatin1(kContactFailed);
+    if (!text.isEmpty()) clipboardProvider().setText(text);
+    if (!open(*link)) return QString::fromLatin1(kContactFailed);
+    return text.isEmpty() ? QString() : QStringLiteral("clients.message_copied");
 }

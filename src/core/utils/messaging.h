@@ -5,8 +5,6 @@
 
 #include <optional>
 
-class QQuickItem;
-
 // Chat links for a stored phone number (the client sheet, the receivables).
 // Numbers are typed in every form: +, 00, an Iranian national 0, blanks,
 // hyphens, Persian digits; the links carry international digits only.
@@ -22,13 +20,13 @@ class Messaging {
     // https://t.me/+<digits>; the link cannot carry a message.
     [[nodiscard]] static std::optional<QUrl> telegram(const QString& phone);
 
-    // Open the chat in its app. A number without a link, or a link the system
-    // will not open, shows "clients.contact_failed" near context (any window
-    // when context is null). True when the link was handed to the system.
-    static bool openWhatsapp(QQuickItem *context, const QString& phone, const QString& text = {});
+    // Open the chat in its app and answer the key of the toast the view shows:
+    // "clients.contact_failed" for a number without a link or a link the
+    // system will not open, empty when the link was handed to the system.
+    [[nodiscard]] static QString openWhatsapp(const QString& phone, const QString& text = {});
     // Telegram links take no text, so a message goes to the clipboard first
-    // (toast "clients.message_copied"), then the chat opens.
-    static bool openTelegram(QQuickItem *context, const QString& phone, const QString& text = {});
+    // ("clients.message_copied" when the chat then opens).
+    [[nodiscard]] static QString openTelegram(const QString& phone, const QString& text = {});
 
     static inline const QString kWhatsappHost = QStringLiteral("wa.me");
     static inline const QString kTelegramHost = QStringLiteral("t.me");

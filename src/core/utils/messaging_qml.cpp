@@ -14,12 +14,10 @@ bool MessagingQml::canMessage(const QString& phone) const {
     return Messaging::canMessage(phone);
 }
 
-bool MessagingQml::openWhatsapp(QQuickItem *context, const QString& phone,
-                                const QString& text) const {
-    return Messaging::openWhatsapp(context, phone, text);
+QString MessagingQml::openWhatsapp(const QString& phone, const QString& text) const {
+    return Messaging::openWhatsapp(phone, text);
 }
 
-bool MessagingQml::openTelegram(QQuickItem *context, const QString& phone,
-                                const QString& text) const {
-    return Messaging::openTelegram(context, phone, text);
+QString MessagingQml::openTelegram(const QString& phone, const QString& text) const {
+    return Messaging::openTelegram(phone, text);
 }

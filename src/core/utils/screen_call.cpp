@@ -1,6 +1,5 @@
 #include "core/utils/screen_call.h"
 
-#include "core/l10n/localization.h"
 #include "core/session/session.h"
 #include "core/utils/logging.h"
 
@@ -27,17 +26,6 @@ QCoro::Task<bool> ScreenCall::handOver(ApiException failure, quint64 generation)
         logFailure("handing a server failure to the session", std::current_exception());
     }
     co_return false;
-}
-
-std::optional<SnackHandle> ScreenCall::hostFor(const ScreenCallOptions& options) {
-    if (!options.toastKey) return std::nullopt;
-    if (options.toastHost) return *options.toastHost;
-    if (!options.toastContext) return std::nullopt;
-    return SnackHost::capture(options.toastContext);
-}
-
-void ScreenCall::showToast(const std::optional<SnackHandle>& host, const char *key) {
-    if (host && key) host->show(Localization::text(key));
 }
 
 void ScreenCall::reportFailure(QObject *screen, const char *key) {

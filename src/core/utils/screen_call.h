@@ -1,7 +1,6 @@
 #pragma once
 
 #include "core/api/api_exception.h"
-#include "core/widgets/snack_host.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -22,14 +21,9 @@ struct ScreenCallOptions {
     // A server failure goes to the session first, which signs out on 401 or
     // a disabled account; a failure it dealt with shows no toast.
     bool toSession = false;
-    // The item whose window shows the failure toast; its host is captured
-    // when the call starts. Null: no toast.
-    const QQuickItem *toastContext = nullptr;
-    // A host the caller captured already; it wins over toastContext.
-    const std::optional<SnackHandle> *toastHost = nullptr;
-    // The failure toast's translation key; null: no toast. With neither a
-    // context nor a host the screen reports it instead: its failed(QString)
-    // signal carries the key, and the view shows the toast.
+    // The failure toast's translation key; null: no toast. The screen
+    // reports it: its failed(QString) signal carries the key, and the view
+    // shows the toast.
     const char *toastKey = nullptr;
 };
 
@@ -74,21 +68,15 @@ QCoro::Task<bool> handOver(ApiException failure, quint64 generation);
 // The session's generation now: a failure of a call started before a
 // sign-out must not sign out the session that followed.
 [[nodiscard]] quint64 sessionGeneration();
-// The translated toast through host, when there is one.
-void showToast(const std::optional<SnackHandle>& host, const char *key);
 // Emits screen's failed(QString) with key, when the screen declares that
 // signal and key is set.
 void reportFailure(QObject *screen, const char *key);
-// The toast host of options' context, captured now.
-[[nodiscard]] std::optional<SnackHandle> hostFor(const ScreenCallOptions& options);
 }  // namespace ScreenCall
 
 template <class T>
 struct ScreenCallRunner {
     static QCoro::Task<ScreenCallResult<T>> run(QPointer<QObject> screen, QCoro::Task<T> call,
-                                                ScreenCallOptions options,
-                                                std::optional<SnackHandle> host,
-                                                quint64 generation) {
+                                                ScreenCallOptions options, quint64 generation) {
         ScreenCallResult<T> result;
         try {
             if constexpr (std::is_void_v<T>) {
@@ -108,12 +96,7 @@ struct ScreenCallRunner {
             // The session hears of the failure even when the screen is gone.
             if (options.toSession && result.m_apiFailure)
                 result.m_handled = co_await ScreenCall::handOver(*result.m_apiFailure, generation);
-            if (screen && !result.m_handled) {
-                if (!options.toastContext && !options.toastHost)
-                    ScreenCall::reportFailure(screen, options.toastKey);
-                else
-                    ScreenCall::showToast(host, options.toastKey);
-            }
+            if (screen && !result.m_handled) ScreenCall::reportFailure(screen, options.toastKey);
         }
         result.m_gone = screen.isNull();
         co_return result;
@@ -129,7 +112,7 @@ template <class T>
 QCoro::Task<ScreenCallResult<T>> run(QObject *screen, QCoro::Task<T> call,
                                      ScreenCallOptions options = {}) {
     return ScreenCallRunner<T>::run(QPointer<QObject>(screen), std::move(call), options,
-                                    hostFor(options), sessionGeneration());
+                                    sessionGeneration());
 }
 
 // The same for a call that is made only when reached, such as a method of a
@@ -144,7 +127,7 @@ auto run(QObject *screen, Make&& make, ScreenCallOptions options = {})
         [](std::decay_t<Make> m) -> QCoro::Task<T> {
             co_return co_await m();
         }(std::forward<Make>(make)),
-        options, hostFor(options), sessionGeneration());
+        options, sessionGeneration());
 }
 
 namespace detail {

@@ -8,10 +8,17 @@ Item {
     property string message
 
     visible: message !== ""
-    // A refused form may be scrolled far from its banner.
-    onMessageChanged: if (message !== "") Qt.callLater(() => ScrollIntoView.reveal(banner))
+    // A refused form may be scrolled far from its banner; it is revealed once
+    // the new text has been laid out.
+    onMessageChanged: if (message !== "") revealLater.restart()
     implicitWidth: box.implicitWidth
     implicitHeight: visible ? box.implicitHeight + 16 : 0
+
+    Timer {
+        id: revealLater
+        interval: 0
+        onTriggered: ScrollIntoView.reveal(banner)
+    }
 
     Rectangle {
         id: box

@@ -4,15 +4,15 @@ import Korvalt.Core
 
 // A whole-number field: only digits remain (typed Persian and Arabic-Indic
 // digits become Latin ones), at most maxDigits of them when above 0. A field
-// of quantities keeps a typed decimal separator and stands refused, saying so,
-// while it holds one, so "2.5" never becomes 25; PIN and card fields turn
-// refusesFractions off and just drop it.
+// of quantities keeps a typed decimal separator and shows its error until the
+// separator is gone, so "2.5" is refused on save rather than read as 25; PIN
+// and card fields turn refusesFractions off and just drop it.
 AppTextField {
     id: field
 
     property int maxDigits: 0
     property bool refusesFractions: true
-    readonly property bool refused: field.refusesFractions && formatter.refuses(text)
+    readonly property bool refused: formatter.refuses(text)
     property alias persianDigits: formatter.persianDigits
 
     inputMethodHints: Qt.ImhDigitsOnly

@@ -1,3 +1,6 @@
+// The menu's entries are this file's own delegates.
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -54,28 +57,28 @@ Rectangle {
         objectName: "statusMenuPopup"
         y: root.height
         Repeater {
-            model: 4
+            model: TaskLabels.statusChoices()
             delegate: MenuItem {
                 id: entry
-                required property int index
-                objectName: "statusEntry" + index
-                onTriggered: root.chosen(index)
+                required property var modelData
+                objectName: "statusEntry" + modelData.value
+                onTriggered: root.chosen(entry.modelData.value)
                 contentItem: RowLayout {
                     spacing: 8
                     Rectangle {
                         implicitWidth: 10
                         implicitHeight: 10
                         radius: 5
-                        color: TaskLabels.statusColor(entry.index)
+                        color: entry.modelData.tone
                     }
                     Text {
                         Layout.fillWidth: true
-                        text: TaskLabels.statusLabel(entry.index)
+                        text: entry.modelData.label
                         color: AppTheme.onSurface
                         font: AppTheme.bodyMedium
                     }
                     AppIcon {
-                        visible: entry.index === root.status
+                        visible: entry.modelData.value === root.status
                         name: "check"
                         size: 18
                         color: AppTheme.primary

@@ -52,9 +52,10 @@ SwipeDelegate {
 
     Component {
         id: deleteBackground
+        // Built by the swipe under the card, its parent.
         Rectangle {
-            width: root.width
-            height: root.height
+            width: parent ? parent.width : 0
+            height: parent ? parent.height : 0
             radius: 14
             color: AppTheme.error
             AppIcon {

@@ -1,3 +1,6 @@
+// The digit cells are this clock's own delegates.
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import Korvalt.Core
 

@@ -11,6 +11,12 @@ QtObject {
     function showSnack(context, message, options) {
         SnackHost.show(context, message, options === undefined ? {} : options)
     }
+    // The toast of a verb's answer: a translation key, or empty when there
+    // is nothing to say. A context that has gone meanwhile shows nothing.
+    function showReport(context, key) {
+        if (context && key)
+            showSnack(context, Localization.t(key))
+    }
     // Captures the host before the context goes away; null without a window.
     // A binding to it captures again when the context's window or the
     // layers change.
@@ -39,6 +45,13 @@ QtObject {
     function confirmDelete(context, message, callback) {
         return confirm(context, message || Localization.t("common.confirm_delete"),
                        {actionLabel: Localization.t("common.delete"), destructive: true}, callback)
+    }
+
+    // Pushes page (a Component or a file's address) onto the window's
+    // navigator with properties; gives the page. The window is the app's,
+    // a type the kit cannot name.
+    function pushPage(context, page, properties) {
+        return context.Window.window.pushPage(page, properties)
     }
 
     // Opens component (an AppSheet) in a bottom sheet; callback(result) gets
@@ -87,6 +100,18 @@ QtObject {
     // callback({hour, minute}) in 24-hour time, or undefined when cancelled.
     function pickTime(context, hour, minute, callback) {
         return openDialog(context, timeDialogComponent, {hour: hour, minute: minute}, callback)
+    }
+
+    // The component of a view file, made on first use and kept. Openers
+    // load their sheets by file: a singleton that named its sheets' types
+    // would import the module that holds it. url is absolute:
+    //   Ui.component(Qt.resolvedUrl("TaskFormSheet.qml"))
+    property var components: ({})
+    function component(url) {
+        const key = String(url)
+        if (!components[key])
+            components[key] = Qt.createComponent(url)
+        return components[key]
     }
 
     property Component timeDialogComponent: Component { TimePickerDialog {} }

@@ -1,9 +1,16 @@
 #include "int_input_formatter.h"
 
+#include <algorithm>
+
 namespace {
 
+bool isSeparator(ushort u) {
+    return u == '.' || u == ',' || u == '/' || u == 0x066B || u == 0x066C;
+}
+
 // Latin digits of text; Persian and Arabic-Indic digits become Latin ones.
-QString digitsOnly(QStringView text) {
+// With keepSeparators, the separators stay where they were typed.
+QString digitsOnly(QStringView text, bool keepSeparators = false) {
     QString out;
     for (const QChar c : text) {
         const ushort u = c.unicode();
@@ -13,8 +20,19 @@ QString digitsOnly(QStringView text) {
             out.append(QChar(u - 0x06F0 + '0'));
         else if (u >= 0x0660 && u <= 0x0669)
             out.append(QChar(u - 0x0660 + '0'));
+        else if (keepSeparators && isSeparator(u))
+            out.append(c);
     }
     return out;
+}
+
+// The first max digits of text and the separators among them.
+QString firstDigits(const QString& text, int max) {
+    int seen = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i).isDigit() && ++seen > max) return text.left(i);
+    }
+    return text;
 }
 
 }  // namespace
@@ -39,45 +57,26 @@ void IntInputFormatter::setRefusesFractions(bool refuses) {
 }
 
 bool IntInputFormatter::hasSeparator(QStringView text) {
-    for (const QChar c : text) {
-        const ushort u = c.unicode();
-        if (u == '.' || u == ',' || u == '/' || u == 0x066B || u == 0x066C) return true;
-    }
-    return false;
-}
-
-QString IntInputFormatter::kept(QStringView text, int maxLength, bool keepSeparators,
-                                bool persianDigits) {
-    QString out;
-    int digits = 0;
-    for (const QChar c : text) {
-        const QString digit = digitsOnly(QStringView(&c, 1));
-        if (!digit.isEmpty()) {
-            if (maxLength > 0 && digits >= maxLength) continue;
-            ++digits;
-            const QChar d = digit.at(0);
-            out.append(persianDigits ? QChar(0x06F0 + (d.unicode() - u'0')) : d);
-        } else if (keepSeparators && hasSeparator(QStringView(&c, 1))) {
-            out.append(c);
-        }
-    }
-    return out;
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return isSeparator(c.unicode()); });
 }
 
 TextEditValue IntInputFormatter::formatEditUpdate(const TextEditValue&,
                                                   const TextEditValue& newValue) const {
-    const QString text = kept(newValue.text, m_maxLength, m_refusesFractions, m_persianDigits);
-    if (text == newValue.text) return newValue;
+    QString digits = digitsOnly(newValue.text, m_refusesFractions);
+    if (m_maxLength > 0) digits = firstDigits(digits, m_maxLength);
+    if (m_persianDigits)
+        for (QChar& c : digits)
+            if (c.isDigit()) c = QChar(0x06F0 + (c.unicode() - u'0'));
+    if (digits == newValue.text) return newValue;
     const int end = std::clamp(newValue.selectionEnd, 0, static_cast<int>(newValue.text.size()));
-    const int caret = std::clamp(
-        static_cast<int>(
-            kept(QStringView(newValue.text).left(end), 0, m_refusesFractions, false).size()),
-        0, static_cast<int>(text.size()));
-    return {text, caret};
+    const int caret =
+        std::clamp(static_cast<int>(
+                       digitsOnly(QStringView(newValue.text).left(end), m_refusesFractions).size()),
+                   0, static_cast<int>(digits.size()));
+    return {digits, caret};
 }
 
 void IntInputFormatter::apply(QObject *field) {
-    if (m_refusesFractions && field && hasSeparator(field->property("text").toString()))
-        emit refused();
     applyToField(*this, field);
+    if (field && refuses(field->property("text").toString())) emit refused();
 }

@@ -10,8 +10,8 @@
 // the caret stays after the same digit. maxLength 0 means no limit.
 //
 // A field of quantities (refusesFractions) keeps a typed decimal or group
-// separator and is refused while it holds one: "2.5" must not become 25, and
-// the forms reading such a field refuse to save it.
+// separator and says the field takes whole numbers: dropping it would turn
+// "2.5" into 25, and the form refuses the text on save instead.
 class IntInputFormatter : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -36,20 +36,16 @@ class IntInputFormatter : public QObject {
 
     // Whether text holds a decimal or group separator: . , ٫ ٬ or /.
     [[nodiscard]] static bool hasSeparator(QStringView text);
-    // Whether this field refuses text: a field of quantities holding a separator.
+    // QML: whether the field's text is refused (a field of quantities holding
+    // a separator), for its error state.
     Q_INVOKABLE [[nodiscard]] bool refuses(const QString& text) const {
         return m_refusesFractions && hasSeparator(text);
     }
-    // What a whole-number field keeps of text: its digits, at most maxLength
-    // of them when above 0, in Persian or Latin digits, and with
-    // keepSeparators its separators in their places.
-    [[nodiscard]] static QString kept(QStringView text, int maxLength, bool keepSeparators,
-                                      bool persianDigits);
 
     [[nodiscard]] TextEditValue formatEditUpdate(const TextEditValue& oldValue,
                                                  const TextEditValue& newValue) const;
     // QML: formats the field after an edit (see applyToField); emits refused
-    // first when a field of quantities holds a separator.
+    // when a field of quantities was given a separator.
     Q_INVOKABLE void apply(QObject *field);
 
   signals:

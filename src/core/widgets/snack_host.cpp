@@ -188,21 +188,3 @@ CapturedSnackHost::CapturedSnackHost(SnackHandle handle, QObject *parent)
 void CapturedSnackHost::show(const QString& message, const QJSValue& options) {
     m_handle.show(message, optionsFromJs(options));
 }
-
-bool HeldSnackHost::set(QObject *captured) {
-    const auto *host = qobject_cast<const CapturedSnackHost *>(captured);
-    if (captured == m_object && (host != nullptr) == m_handle.has_value()) return false;
-    m_object = captured;
-    m_handle = host ? std::optional<SnackHandle>(host->handle()) : std::nullopt;
-    return true;
-}
-
-std::optional<SnackHandle> HeldSnackHost::handle() const {
-    if (!m_handle || !m_handle->isValid()) return std::nullopt;
-    return m_handle;
-}
-
-std::optional<SnackHandle> HeldSnackHost::orAnyWindow(std::optional<bool> aboveChrome) const {
-    if (!m_handle) return SnackHost::capture(nullptr, aboveChrome);
-    return handle();
-}

@@ -151,25 +151,3 @@ class CapturedSnackHost : public QObject {
   private:
     SnackHandle m_handle;
 };
-
-// The toast host a screen's controller was handed by its view (a
-// CapturedSnackHost, or null while the view has no window), so the
-// controller never holds the view itself. The handle is copied: the object
-// belongs to the script engine, which may collect it.
-class HeldSnackHost {
-  public:
-    // False when nothing changed.
-    bool set(QObject *captured);
-    [[nodiscard]] QObject *object() const { return m_object; }
-    [[nodiscard]] bool isHeld() const { return m_handle.has_value(); }
-    // The handed host; none before one is handed over or once its window has gone.
-    [[nodiscard]] std::optional<SnackHandle> handle() const;
-    // The same, but before a host is handed over the host of any window, as
-    // for a toast without a context.
-    [[nodiscard]] std::optional<SnackHandle> orAnyWindow(
-        std::optional<bool> aboveChrome = std::nullopt) const;
-
-  private:
-    QPointer<QObject> m_object;
-    std::optional<SnackHandle> m_handle;
-};

@@ -14,8 +14,8 @@ Page {
 
     LoginScreenPresenter {
         id: login
-        onVerifyRequested: email => root.ApplicationWindow.window.pushPage(root.verifyPage, {email: email, resendOnOpen: true})
-        onTwoFactorRequested: (email, password) => root.ApplicationWindow.window.pushPage(root.twoFactorPage, {email: email, password: password})
+        onVerifyRequested: email => Ui.pushPage(root, root.verifyPage, {email: email, resendOnOpen: true})
+        onTwoFactorRequested: (email, password) => Ui.pushPage(root, root.twoFactorPage, {email: email, password: password})
     }
 
     // Pages by address, not by Component: a page made from this screen's own
@@ -62,7 +62,7 @@ Page {
             objectName: "forgotButton"
             Layout.alignment: Qt.AlignRight
             text: Localization.t("auth.forgot_password")
-            onClicked: root.ApplicationWindow.window.pushPage(root.forgotPage)
+            onClicked: Ui.pushPage(root, root.forgotPage)
         }
         FilledButton {
             objectName: "loginButton"
@@ -77,7 +77,7 @@ Page {
             Layout.fillWidth: true
             Layout.topMargin: 4
             text: Localization.t("auth.no_account")
-            onClicked: root.ApplicationWindow.window.pushPage(root.registerPage)
+            onClicked: Ui.pushPage(root, root.registerPage)
         }
     }
 }

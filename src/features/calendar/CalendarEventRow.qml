@@ -14,15 +14,14 @@ Item {
     required property string uuid
     required property string title
     required property string subtitle
-    required property string projectUuid
+    // The route a tap opens and what it hands it; empty opens nothing.
+    required property string target
+    required property var targetOptions
 
     implicitHeight: loader.implicitHeight
 
     function open() {
-        if (row.kind === "project" || row.kind === "milestone")
-            Routes.open("projects.detail", row, {projectUuid: row.projectUuid})
-        else if (row.kind === "invoice")
-            Routes.open("finance.invoice-form", row, {invoice: row.uuid})
+        if (row.target !== "") Routes.open(row.target, row, row.targetOptions)
     }
 
     Loader {
@@ -34,7 +33,9 @@ Item {
     Component {
         id: taskCard
         TaskListTile {
-            uuid: row.uuid
+            // The row, through the loader: a loaded card cannot name its ids.
+            readonly property CalendarEventRow host: parent ? parent.parent as CalendarEventRow : null
+            uuid: host ? host.uuid : ""
             raised: false
             swipeToDelete: true
         }
@@ -44,14 +45,17 @@ Item {
         id: plainCard
         ItemDelegate {
             id: card
+            // The row, through the loader: a loaded card cannot name its ids.
+            readonly property CalendarEventRow host: parent ? parent.parent as CalendarEventRow : null
+            readonly property string kind: host ? host.kind : ""
             objectName: "calendarCard"
             padding: 0
-            focusPolicy: row.kind === "worked" ? Qt.NoFocus : Qt.StrongFocus
-            hoverEnabled: row.kind !== "worked"
-            Accessible.name: row.title
-            Accessible.description: row.subtitle
-            onClicked: row.open()
-            Keys.onReturnPressed: row.open()
+            focusPolicy: kind === "worked" ? Qt.NoFocus : Qt.StrongFocus
+            hoverEnabled: kind !== "worked"
+            Accessible.name: host ? host.title : ""
+            Accessible.description: host ? host.subtitle : ""
+            onClicked: card.host.open()
+            Keys.onReturnPressed: card.host.open()
 
             background: Rectangle {
                 radius: 14
@@ -63,10 +67,10 @@ Item {
                 spacing: 12
                 AppIcon {
                     Layout.leftMargin: 14
-                    name: row.kind === "worked" ? "timer"
-                        : row.kind === "project" ? "folder"
-                        : row.kind === "milestone" ? "flag" : "receipt_long"
-                    color: row.kind === "worked" ? "#1DB954" : AppTheme.primary
+                    name: card.kind === "worked" ? "timer"
+                        : card.kind === "project" ? "folder"
+                        : card.kind === "milestone" ? "flag" : "receipt_long"
+                    color: card.kind === "worked" ? "#1DB954" : AppTheme.primary
                 }
                 ColumnLayout {
                     Layout.fillWidth: true
@@ -78,10 +82,10 @@ Item {
                         objectName: "calendarRowTitle"
                         Layout.fillWidth: true
                         horizontalAlignment: Text.AlignLeft
-                        text: row.title
+                        text: card.host ? card.host.title : ""
                         font.family: AppTheme.fontFamily
                         font.pixelSize: 15
-                        font.weight: row.kind === "worked" ? Font.Bold : Font.DemiBold
+                        font.weight: card.kind === "worked" ? Font.Bold : Font.DemiBold
                         color: AppTheme.onSurface
                         elide: Text.ElideRight
                         maximumLineCount: 1
@@ -90,7 +94,7 @@ Item {
                         objectName: "calendarRowSubtitle"
                         Layout.fillWidth: true
                         horizontalAlignment: Text.AlignLeft
-                        text: row.subtitle
+                        text: card.host ? card.host.subtitle : ""
                         font: AppTheme.bodySmall
                         color: AppTheme.alpha(AppTheme.onSurface, 60)
                         elide: Text.ElideRight

@@ -41,21 +41,8 @@ Page {
     Component {
         id: monthView
         CalendarMonthView {
-            presenter: calendar
+            presenter: (parent as CalendarPart).presenter
             width: parent ? parent.width : 480
-        }
-    }
-    Component {
-        id: emptyNote
-        Text {
-            objectName: "calendarEmpty"
-            text: Localization.t("calendar.no_events")
-            horizontalAlignment: Text.AlignHCenter
-            wrapMode: Text.Wrap
-            font: AppTheme.bodyMedium
-            color: AppTheme.alpha(AppTheme.onSurface, 50)
-            topPadding: 24
-            bottomPadding: 24
         }
     }
 
@@ -81,9 +68,10 @@ Page {
                     contentHeight: sideMonth.height
                     clip: true
                     boundsBehavior: Flickable.StopAtBounds
-                    Loader {
+                    CalendarPart {
                         id: sideMonth
                         width: parent.width
+                        presenter: calendar
                         active: body.mode === CalendarPresenter.SideBySide
                         sourceComponent: monthView
                     }
@@ -105,9 +93,10 @@ Page {
                         font.weight: Font.Bold
                         color: AppTheme.onSurface
                     }
-                    Loader {
+                    CalendarPart {
                         Layout.fillWidth: true
                         Layout.fillHeight: true
+                        presenter: calendar
                         active: body.mode === CalendarPresenter.SideBySide
                         sourceComponent: panelList
                     }
@@ -120,24 +109,27 @@ Page {
                 anchors.fill: parent
                 visible: body.mode === CalendarPresenter.PanelFills
                 spacing: 0
-                Loader {
+                CalendarPart {
                     Layout.fillWidth: true
+                    presenter: calendar
                     active: body.mode === CalendarPresenter.PanelFills
                     sourceComponent: monthView
                 }
                 Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: AppTheme.hairline }
-                Loader {
+                CalendarPart {
                     Layout.fillWidth: true
                     Layout.fillHeight: true
+                    presenter: calendar
                     active: body.mode === CalendarPresenter.PanelFills
                     sourceComponent: panelList
                 }
             }
 
             // Short: one scroll, the month as the list's header.
-            Loader {
+            CalendarPart {
                 objectName: "calendarOneScroll"
                 anchors.fill: parent
+                presenter: calendar
                 active: body.mode === CalendarPresenter.OneScroll
                 sourceComponent: ListView {
                     objectName: "calendarPanel"
@@ -146,18 +138,22 @@ Page {
                     leftMargin: 16
                     rightMargin: 16
                     bottomMargin: 96
-                    model: calendar.panel
+                    model: (parent as CalendarPart).presenter.panel
+                    // The header and the footer reach the presenter through the
+                    // list's loader.
                     header: Column {
+                        id: head
+                        readonly property CalendarPart part: ListView.view.parent as CalendarPart
                         width: ListView.view.width - 32
-                        Loader { width: parent.width; sourceComponent: monthView }
+                        CalendarMonthView { width: parent.width; presenter: head.part.presenter }
                         Rectangle { width: parent.width; height: 1; color: AppTheme.hairline }
                         Item { width: 1; height: 8 }
                     }
                     delegate: CalendarEventRow { width: ListView.view.width - 32 }
                     footer: Loader {
                         width: ListView.view.width - 32
-                        active: calendar.panel.count === 0
-                        sourceComponent: emptyNote
+                        active: (ListView.view.parent as CalendarPart).presenter.panel.count === 0
+                        sourceComponent: Component { CalendarEmptyNote {} }
                     }
                 }
             }
@@ -167,6 +163,8 @@ Page {
     Component {
         id: panelList
         Item {
+            id: panel
+            readonly property CalendarPresenter presenter: (parent as CalendarPart).presenter
             ListView {
                 objectName: "calendarPanel"
                 anchors.fill: parent
@@ -177,7 +175,7 @@ Page {
                 rightMargin: 16
                 // Room for the floating button under the last row.
                 bottomMargin: 96
-                model: calendar.panel
+                model: panel.presenter.panel
                 delegate: CalendarEventRow { width: ListView.view.width - 32 }
                 ScrollBar.vertical: ScrollBar {}
             }
@@ -186,8 +184,8 @@ Page {
                 anchors.right: parent.right
                 anchors.margins: 16
                 y: 12
-                active: calendar.panel.count === 0
-                sourceComponent: emptyNote
+                active: panel.presenter.panel.count === 0
+                sourceComponent: Component { CalendarEmptyNote {} }
             }
         }
     }

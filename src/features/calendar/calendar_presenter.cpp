@@ -16,6 +16,11 @@ namespace {
 constexpr int kFirstGregorianYear = 1;
 constexpr int kLastGregorianYear = 9999;
 
+// What the panel's rows open, by the routes the projects and finance
+// features register: a milestone opens its project.
+const QString kProjectDetail = QStringLiteral("projects.detail");
+const QString kInvoiceForm = QStringLiteral("finance.invoice-form");
+
 }  // namespace
 
 CalendarPresenter::CalendarPresenter(QObject *parent)
@@ -209,23 +214,26 @@ void CalendarPresenter::refreshPanel() {
     if (worked > 0) {
         rows.append({QStringLiteral("worked"),
                      {QStringLiteral("worked"), QString(), Formats::duration(worked),
-                      Localization::text("calendar.worked"), QString()}});
+                      Localization::text("calendar.worked"), QString(), QVariantMap()}});
     }
     for (const CalendarEvent& e : m_buckets.eventsOn(day)) {
         switch (e.kind) {
             case CalendarEvent::Kind::Task:
                 rows.append({QStringLiteral("task:") + e.uuid,
-                             {QStringLiteral("task"), e.uuid, QString(), QString(), QString()}});
+                             {QStringLiteral("task"), e.uuid, QString(), QString(), QString(),
+                              QVariantMap()}});
                 break;
             case CalendarEvent::Kind::Project:
                 rows.append({QStringLiteral("project:") + e.uuid,
                              {QStringLiteral("project"), e.uuid, e.title,
-                              Localization::text("projects.due_date"), e.projectUuid}});
+                              Localization::text("projects.due_date"), kProjectDetail,
+                              QVariantMap{{QStringLiteral("projectUuid"), e.projectUuid}}}});
                 break;
             case CalendarEvent::Kind::Milestone:
                 rows.append({QStringLiteral("milestone:") + e.uuid,
                              {QStringLiteral("milestone"), e.uuid, e.title,
-                              Localization::text("milestones.due"), e.projectUuid}});
+                              Localization::text("milestones.due"), kProjectDetail,
+                              QVariantMap{{QStringLiteral("projectUuid"), e.projectUuid}}}});
                 break;
             case CalendarEvent::Kind::Invoice: {
                 QString title = Localization::text("finance.invoice_number") + u' ' + e.number;
@@ -234,7 +242,8 @@ void CalendarPresenter::refreshPanel() {
                                          QStringLiteral(" · ") + Formats::money(e.total) + u' ' +
                                          Localization::text("common.toman");
                 rows.append({QStringLiteral("invoice:") + e.uuid,
-                             {QStringLiteral("invoice"), e.uuid, title, subtitle, QString()}});
+                             {QStringLiteral("invoice"), e.uuid, title, subtitle, kInvoiceForm,
+                              QVariantMap{{QStringLiteral("invoice"), e.uuid}}}});
                 break;
             }
         }

@@ -5,7 +5,8 @@
 #include <QtQml/qqmlregistration.h>
 
 // The selected day's rows: the worked time, then its tasks, projects,
-// milestones and invoices, keyed by kind and uuid.
+// milestones and invoices, keyed by kind and uuid. A row that opens
+// something names it: the route and the options the row hands it.
 class DayPanelModel : public RowListModel {
     Q_OBJECT
     QML_ELEMENT
@@ -18,8 +19,10 @@ class DayPanelModel : public RowListModel {
         UuidRole,
         TitleRole,
         SubtitleRole,
-        // The project a project's or milestone's row opens.
-        ProjectUuidRole,
+        // The route a tap opens, empty where the row opens nothing itself
+        // (the worked time, and a task, whose card opens it).
+        TargetRole,
+        TargetOptionsRole,
     };
 
     explicit DayPanelModel(QObject *parent = nullptr)
@@ -27,6 +30,7 @@ class DayPanelModel : public RowListModel {
                         {UuidRole, "uuid"},
                         {TitleRole, "title"},
                         {SubtitleRole, "subtitle"},
-                        {ProjectUuidRole, "projectUuid"}},
+                        {TargetRole, "target"},
+                        {TargetOptionsRole, "targetOptions"}},
                        parent) {}
 };

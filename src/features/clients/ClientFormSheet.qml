@@ -23,7 +23,11 @@ AppSheet {
     ReportToasts { source: form }
 
     // After the sheet has opened: focus set before that does not stay.
-    Component.onCompleted: if (form.isNew) Qt.callLater(() => nameField.forceActiveFocus())
+    Timer {
+        interval: 0
+        running: form.isNew
+        onTriggered: nameField.forceActiveFocus()
+    }
 
     ColumnLayout {
         Layout.fillWidth: true

@@ -10,12 +10,8 @@ QtObject {
     // client's uuid, or with null when the sheet closed without saving.
     function showClientForm(context, options, callback) {
         const existing = options && options.existing ? options.existing : ""
-        return Ui.showAppSheet(context, component("ClientFormSheet.qml"), {existing: existing},
+        return Ui.showAppSheet(context, Ui.component(Qt.resolvedUrl("ClientFormSheet.qml")), {existing: existing},
                                result => { if (callback) callback(typeof result === "string" ? result : null) })
-    }
-
-    function component(file) {
-        return Qt.createComponent(Qt.resolvedUrl(file))
     }
 
 }

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -15,10 +16,8 @@ Page {
 
     ClientsPresenter { id: clients }
 
-    Component { id: sheetComponent; ClientSheet {} }
-
     function openSheet(uuid) {
-        Ui.showAppSheet(page, sheetComponent, {clientUuid: uuid, page: page})
+        Ui.showAppSheet(page, Ui.component(Qt.resolvedUrl("ClientSheet.qml")), {clientUuid: uuid, page: page})
     }
     function newClient() {
         ClientSheets.showClientForm(page, {}, null)

@@ -1,3 +1,6 @@
+// The clock's digits are this card's own delegates.
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Layouts
 import Korvalt.Core

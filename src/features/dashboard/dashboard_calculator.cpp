@@ -118,13 +118,13 @@ DashboardData DashboardCalculator::compute(const DashboardInputs& in,
                               milestone.title, *milestone.dueDate, milestone.projectUuid,
                               std::nullopt});
     }
-    // One invoice a row: named as the calendar names it, not by the tab's plural.
-    const QString invoiceWord = Localization::text("finance.invoice_number");
     for (const Invoice& invoice : in.invoices) {
         if (!MoneyRules::isOpen(invoice.status) || !beforeHorizon(invoice.dueDate)) continue;
+        // One invoice: the singular word, not the tab's plural name.
         candidates.push_back({QStringLiteral("i:") + invoice.uuid, DeadlineKind::Invoice,
-                              invoiceWord + u' ' + invoice.number, *invoice.dueDate, std::nullopt,
-                              invoice.uuid});
+                              Localization::text("dashboard.invoice_due",
+                                                 {{QStringLiteral("number"), invoice.number}}),
+                              *invoice.dueDate, std::nullopt, invoice.uuid});
     }
     // Equal dates keep the order they were collected in.
     std::stable_sort(

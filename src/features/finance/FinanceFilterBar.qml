@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Layouts
 import Korvalt.Core
@@ -22,10 +24,12 @@ FilterCard {
         Repeater {
             model: filterState.periodChips
             FinanceChip {
-                objectName: "periodChip" + modelData.period
-                text: modelData.label
-                selected: modelData.selected
-                onClicked: filterState.setPeriod(modelData.period)
+                id: periodChip
+                required property var modelData
+                objectName: "periodChip" + periodChip.modelData.period
+                text: periodChip.modelData.label
+                selected: periodChip.modelData.selected
+                onClicked: filterState.setPeriod(periodChip.modelData.period)
             }
         }
     }
@@ -58,12 +62,14 @@ FilterCard {
         Repeater {
             model: filterState.statusChips
             FinanceChip {
-                objectName: "statusChip" + modelData.status
-                text: modelData.label
-                selected: modelData.selected
-                chipColor: modelData.color
+                id: statusChip
+                required property var modelData
+                objectName: "statusChip" + statusChip.modelData.status
+                text: statusChip.modelData.label
+                selected: statusChip.modelData.selected
+                chipColor: statusChip.modelData.color
                 tintPercent: 16
-                onClicked: filterState.toggleStatus(modelData.status)
+                onClicked: filterState.toggleStatus(statusChip.modelData.status)
             }
         }
     }

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Layouts
 import Korvalt.Core
@@ -125,7 +127,7 @@ AppCard {
                         iconSize: 20
                         iconColor: "#1DB954"
                         tip: Localization.t("clients.send_whatsapp")
-                        onClicked: Messaging.openWhatsapp(card, entry.phone, card.summary.reminderText(entry.index))
+                        onClicked: Ui.showReport(card, Messaging.openWhatsapp(entry.phone, card.summary.reminderText(entry.index)))
                     }
                 }
             }

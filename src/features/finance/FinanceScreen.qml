@@ -20,7 +20,12 @@ Item {
         onOpenExpenseForm: FinanceSheets.showExpenseForm(screen, {})
         onOpenLedgerEntryForm: Routes.open("ledger.entry-form", screen, {})
     }
-    Component.onCompleted: Qt.callLater(controller.start)
+    // After the first frame: then it takes a pending tab request and listens for more.
+    Timer {
+        interval: 0
+        running: true
+        onTriggered: controller.start()
+    }
 
     ColumnLayout {
         anchors.fill: parent

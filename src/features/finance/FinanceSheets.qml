@@ -15,7 +15,7 @@ QtObject {
         if (!context || !context.visible) return null
         const o = options || {}
         if (o.existing && IncomeRemoval.isTransfer(o.existing)) return null
-        return Ui.showAppSheet(context, component("IncomeFormSheet.qml"),
+        return Ui.showAppSheet(context, Ui.component(Qt.resolvedUrl("IncomeFormSheet.qml")),
                                  {existing: o.existing ? o.existing : null,
                                   presetInvoiceUuid: o.presetInvoiceUuid ? o.presetInvoiceUuid : "",
                                   presetProjectUuid: o.presetProjectUuid ? o.presetProjectUuid : ""},
@@ -37,7 +37,7 @@ QtObject {
     function showExpenseForm(context, options, callback) {
         if (!context || !context.visible) return null
         const o = options || {}
-        return Ui.showAppSheet(context, component("ExpenseFormSheet.qml"),
+        return Ui.showAppSheet(context, Ui.component(Qt.resolvedUrl("ExpenseFormSheet.qml")),
                                  {existing: o.existing ? o.existing : null},
                                  result => { if (callback) callback(result === true) })
     }
@@ -51,12 +51,16 @@ QtObject {
     // edit a stored one. Pushes the page.
     function openInvoiceForm(context, options) {
         const o = options || {}
-        return context.ApplicationWindow.window.pushPage(component("InvoiceFormScreen.qml"),
+        return context.ApplicationWindow.window.pushPage(Ui.component(Qt.resolvedUrl("InvoiceFormScreen.qml")),
                                                          {invoice: o.invoice ? o.invoice : "",
                                                           presetProjectUuid: o.presetProjectUuid ? o.presetProjectUuid : ""})
     }
     function editInvoice(context, invoice) {
         return openInvoiceForm(context, {invoice: invoice})
+    }
+    // The invoice page's add-item sheet: the typed item goes to form.
+    function showInvoiceItemSheet(context, form) {
+        return Ui.showAppSheet(context, Ui.component(Qt.resolvedUrl("InvoiceItemSheet.qml")), {form: form})
     }
 
     // Offers the surplus of an overpaid invoice to the invoices that need it;
@@ -64,25 +68,12 @@ QtObject {
     // is toasted only while the opener is still shown.
     function showSurplusTransferSheet(context, sourceUuid, surplus, callback) {
         if (!(surplus > 0)) return null
-        return Ui.showAppSheet(context, surplusSheet(), {sourceUuid: sourceUuid, surplus: surplus}, target => {
+        return Ui.showAppSheet(context, Ui.component(Qt.resolvedUrl("SurplusTransferSheet.qml")), {sourceUuid: sourceUuid, surplus: surplus}, target => {
             if (!target) return
             const done = SurplusTransfer.transfer(sourceUuid, target, surplus)
             if (context && context.visible) Ui.showSnack(context, SurplusTransfer.outcomeText(done))
             if (callback) callback(done)
         })
-    }
-
-    // Made on first use: a static reference would tie this singleton and the
-    // sheet, which imports the module, into a cycle.
-    property Component surplusComponent: null
-
-    function surplusSheet() {
-        if (!surplusComponent) surplusComponent = Qt.createComponent("SurplusTransferSheet.qml")
-        return surplusComponent
-    }
-
-    function component(file) {
-        return Qt.createComponent(Qt.resolvedUrl(file))
     }
 
 }

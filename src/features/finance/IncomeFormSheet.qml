@@ -23,8 +23,15 @@ AppSheet {
     ReportToasts { source: form }
     Component.onCompleted: {
         form.open(sheet.existing, sheet.presetInvoiceUuid, sheet.presetProjectUuid)
-        amountField.setAmount(form.amount)
-        if (form.isNew) Qt.callLater(() => amountField.forceActiveFocus())
+        amountField.text = form.amountText
+        amountField.lastText = amountField.text
+        if (form.isNew) focusAmount.start()
+    }
+    // After the sheet has opened: focus set before that does not stay.
+    Timer {
+        id: focusAmount
+        interval: 0
+        onTriggered: amountField.forceActiveFocus()
     }
 
     ColumnLayout {

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -25,11 +27,12 @@ Page {
     ReportToasts { source: form }
     Component.onCompleted: {
         form.open(page.invoice, page.presetProjectUuid)
-        discountField.setAmount(form.discount)
+        discountField.text = form.discountText
+        discountField.lastText = discountField.text
     }
 
     function close() { if (page.StackView.view) page.StackView.view.pop() }
-    function addItem() { Ui.showAppSheet(page, itemSheet, {form: form}) }
+    function addItem() { FinanceSheets.showInvoiceItemSheet(page, form) }
     function addPayment() {
         FinanceSheets.showIncomeForm(page, {presetInvoiceUuid: form.invoiceUuid,
                                             presetProjectUuid: form.projectValue ? form.projectValue : ""})
@@ -41,8 +44,6 @@ Page {
         }
         FinanceSheets.confirmAndRemoveIncome(page, uuid)
     }
-
-    Component { id: itemSheet; InvoiceItemSheet {} }
 
     component MoneyLine: RowLayout {
         property string caption

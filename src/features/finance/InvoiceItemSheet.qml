@@ -12,7 +12,12 @@ AppSheet {
 
     title: Localization.t("finance.add_item")
 
-    Component.onCompleted: Qt.callLater(() => titleField.forceActiveFocus())
+    // After the sheet has opened: focus set before that does not stay.
+    Timer {
+        interval: 0
+        running: true
+        onTriggered: titleField.forceActiveFocus()
+    }
 
     function add() {
         if (sheet.form && sheet.form.addTypedItem(titleField.text, qtyField.text, priceField.text))

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Layouts
 import Korvalt.Core
@@ -69,12 +71,14 @@ AppSheet {
     Repeater {
         model: sheetState.targets
         delegate: SurplusTargetTile {
+            id: tile
+            required property int index
+            required number
+            required subtitle
+            required remainingText
             Layout.fillWidth: true
-            number: model.number
-            subtitle: model.subtitle
-            remainingText: model.remainingText
             onChosen: {
-                const target = sheetState.choose(index)
+                const target = sheetState.choose(tile.index)
                 if (target !== "") Ui.closeSheet(sheet, target)
             }
         }

@@ -2,6 +2,7 @@
 
 #include "core/finance/finance_vocab.h"
 #include "core/l10n/localization.h"
+#include "core/models/record_uuid.h"
 #include "core/repos/repos.h"
 #include "core/utils/device_clock.h"
 #include "core/utils/formats.h"
@@ -37,7 +38,7 @@ ExpenseFormController::ExpenseFormController(QObject *parent)
 }
 
 void ExpenseFormController::open(const QVariant& existing) {
-    const QString uuid = FinanceForm::recordUuid(existing);
+    const QString uuid = recordUuid(existing);
     openWith(uuid.isEmpty() ? std::nullopt : expensesRepoProvider().byUuid(uuid));
 }
 
@@ -85,8 +86,8 @@ bool ExpenseFormController::save() {
     });
 }
 
-ExpenseTileTexts expenseTileTexts(const Expense& expense, const std::vector<Project>& projects) {
-    ExpenseTileTexts t;
+TileTexts expenseTileTexts(const Expense& expense, const std::vector<Project>& projects) {
+    TileTexts t;
     t.title = FinanceForm::moneyText(expense.amount);
     QStringList parts{expenseCategoryLabel(expense.category)};
     if (const auto project = findByUuid(projects, expense.projectUuid))
@@ -98,27 +99,14 @@ ExpenseTileTexts expenseTileTexts(const Expense& expense, const std::vector<Proj
     return t;
 }
 
-ExpenseTileState::ExpenseTileState(QObject *parent) : QObject(parent) {
-    const auto refreshNow = [this] { refresh(); };
-    connect(&expensesRepoProvider(), &RecordRepoModel::itemsChanged, this, refreshNow);
-    connect(&projectsRepoProvider(), &RecordRepoModel::itemsChanged, this, refreshNow);
-    connect(&localizationProvider(), &Localization::languageChanged, this, refreshNow);
-}
+ExpenseTileState::ExpenseTileState(QObject *parent)
+    : RecordTileState({&expensesRepoProvider(), &projectsRepoProvider()}, parent) {}
 
-void ExpenseTileState::setRecord(const QVariant& record) {
-    m_record = record;
-    m_uuid = FinanceForm::recordUuid(record);
-    emit recordChanged();
-    refresh();
-}
-
-void ExpenseTileState::refresh() {
-    const auto expense = expensesRepoProvider().byUuid(m_uuid);
-    if (!expense) return;
-    ExpenseTileTexts texts = expenseTileTexts(*expense, projectsRepoProvider().items());
-    if (texts.title == m_texts.title && texts.subtitle == m_texts.subtitle &&
-        texts.dateText == m_texts.dateText && texts.color == m_texts.color)
-        return;
+bool ExpenseTileState::remake(const QString& uuid) {
+    const auto expense = expensesRepoProvider().byUuid(uuid);
+    if (!expense) return false;
+    TileTexts texts = expenseTileTexts(*expense, projectsRepoProvider().items());
+    if (texts == m_texts) return false;
     m_texts = std::move(texts);
-    emit textsChanged();
+    return true;
 }

@@ -2,6 +2,7 @@
 
 #include "core/models/models.h"
 #include "features/finance/finance_record_form_controller.h"
+#include "features/finance/record_tile_state.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QColor>
@@ -53,45 +54,21 @@ class ExpenseFormController : public FinanceRecordFormController {
     ExpenseCategory m_category = ExpenseCategory::other;
 };
 
-struct ExpenseTileTexts {
-    QString title;
-    QString subtitle;
-    QString dateText;
-    QColor color;
-};
-[[nodiscard]] ExpenseTileTexts expenseTileTexts(const Expense& expense,
-                                                const std::vector<Project>& projects);
+[[nodiscard]] TileTexts expenseTileTexts(const Expense& expense,
+                                         const std::vector<Project>& projects);
 
 // One expense tile's texts, following the expense and its project's title.
-class ExpenseTileState : public QObject {
+class ExpenseTileState : public RecordTileState {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QVariant record READ record WRITE setRecord NOTIFY recordChanged)
-    Q_PROPERTY(QString uuid READ uuid NOTIFY recordChanged)
-    Q_PROPERTY(QString title READ title NOTIFY textsChanged)
-    Q_PROPERTY(QString subtitle READ subtitle NOTIFY textsChanged)
-    Q_PROPERTY(QString dateText READ dateText NOTIFY textsChanged)
-    Q_PROPERTY(QColor color READ color NOTIFY textsChanged)
 
   public:
     explicit ExpenseTileState(QObject *parent = nullptr);
 
-    [[nodiscard]] QVariant record() const { return m_record; }
-    void setRecord(const QVariant& record);
-    [[nodiscard]] QString uuid() const { return m_uuid; }
-    [[nodiscard]] QString title() const { return m_texts.title; }
-    [[nodiscard]] QString subtitle() const { return m_texts.subtitle; }
-    [[nodiscard]] QString dateText() const { return m_texts.dateText; }
-    [[nodiscard]] QColor color() const { return m_texts.color; }
-
-  signals:
-    void recordChanged();
-    void textsChanged();
+  protected:
+    [[nodiscard]] const TileTexts& texts() const override { return m_texts; }
+    bool remake(const QString& uuid) override;
 
   private:
-    void refresh();
-
-    QVariant m_record;
-    QString m_uuid;
-    ExpenseTileTexts m_texts;
+    TileTexts m_texts;
 };

@@ -5,9 +5,6 @@
 #include "core/utils/formats.h"
 #include "core/widgets/picker_options.h"
 
-#include <QJSValue>
-#include <QVariantMap>
-
 #include <algorithm>
 
 namespace FinanceForm {
@@ -35,18 +32,6 @@ QVariantList clientOptions(const std::vector<Client>& clients) {
 
 QVariant uuidValue(const std::optional<QString>& uuid) {
     return uuid ? QVariant(*uuid) : QVariant();
-}
-
-QString recordUuid(const QVariant& record) {
-    if (record.metaType() == QMetaType::fromType<QJSValue>()) {
-        const QJSValue value = record.value<QJSValue>();
-        return value.isObject() ? value.property(QStringLiteral("uuid")).toString()
-                                : value.toString();
-    }
-    if (record.metaType().id() == QMetaType::QVariantMap)
-        return record.toMap().value(QStringLiteral("uuid")).toString();
-    if (record.canConvert<QString>()) return record.toString();
-    return {};
 }
 
 std::optional<QDateTime> dateFrom(const QVariant& value) {

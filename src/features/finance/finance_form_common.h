@@ -29,8 +29,6 @@ inline const QColor kRemainingColor{0xF5, 0x9E, 0x0B};
 
 // A picker's value: null for none, else the uuid.
 [[nodiscard]] QVariant uuidValue(const std::optional<QString>& uuid);
-// The uuid a view hands over as a record: the text itself or a map's "uuid".
-[[nodiscard]] QString recordUuid(const QVariant& record);
 // A picked date, or none.
 [[nodiscard]] std::optional<QDateTime> dateFrom(const QVariant& value);
 

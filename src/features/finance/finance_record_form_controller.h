@@ -19,7 +19,6 @@ class FinanceRecordFormController : public RecordFormController {
     Q_OBJECT
     QML_ANONYMOUS
     Q_PROPERTY(QString amountText READ amountText WRITE setAmountText NOTIFY amountTextChanged)
-    Q_PROPERTY(qint64 amount READ amount NOTIFY amountTextChanged)
     Q_PROPERTY(QString noteText READ noteText WRITE setNoteText NOTIFY noteTextChanged)
     Q_PROPERTY(QDateTime date READ date WRITE setDate NOTIFY dateChanged)
     Q_PROPERTY(QString dateText READ dateText NOTIFY dateChanged)

@@ -4,6 +4,7 @@
 #include "core/finance/money_rules.h"
 #include "core/finance/settlement.h"
 #include "core/l10n/localization.h"
+#include "core/models/record_uuid.h"
 #include "core/repos/repos.h"
 #include "core/utils/device_clock.h"
 #include "core/utils/formats.h"
@@ -21,7 +22,7 @@ IncomeFormController::IncomeFormController(QObject *parent)
 
 void IncomeFormController::open(const QVariant& existing, const QString& presetInvoiceUuid,
                                 const QString& presetProjectUuid) {
-    const QString uuid = FinanceForm::recordUuid(existing);
+    const QString uuid = recordUuid(existing);
     const auto record = uuid.isEmpty() ? std::nullopt : paymentRecordsRepoProvider().byUuid(uuid);
     openWith(record, chosenUuid(presetInvoiceUuid), chosenUuid(presetProjectUuid));
 }
@@ -136,36 +137,23 @@ IncomeTileTexts incomeTileTexts(const PaymentRecord& record, const std::vector<I
     return t;
 }
 
-IncomeTileState::IncomeTileState(QObject *parent) : QObject(parent) {
-    const auto refreshNow = [this] { refresh(); };
-    connect(&paymentRecordsRepoProvider(), &RecordRepoModel::itemsChanged, this, refreshNow);
-    connect(&projectsRepoProvider(), &RecordRepoModel::itemsChanged, this, refreshNow);
-    connect(&invoicesRepoProvider(), &RecordRepoModel::itemsChanged, this, refreshNow);
-    connect(&localizationProvider(), &Localization::languageChanged, this, refreshNow);
-}
+IncomeTileState::IncomeTileState(QObject *parent)
+    : RecordTileState(
+          {&paymentRecordsRepoProvider(), &projectsRepoProvider(), &invoicesRepoProvider()},
+          parent) {}
 
-void IncomeTileState::setRecord(const QVariant& record) {
-    m_record = record;
-    m_uuid = FinanceForm::recordUuid(record);
-    emit recordChanged();
-    refresh();
-}
-
-void IncomeTileState::refresh() {
-    const auto record = paymentRecordsRepoProvider().byUuid(m_uuid);
-    if (!record) return;
+bool IncomeTileState::remake(const QString& uuid) {
+    const auto record = paymentRecordsRepoProvider().byUuid(uuid);
+    if (!record) return false;
     IncomeTileTexts texts =
         incomeTileTexts(*record, invoicesRepoProvider().items(), projectsRepoProvider().items());
-    if (texts.title == m_texts.title && texts.subtitle == m_texts.subtitle &&
-        texts.dateText == m_texts.dateText && texts.color == m_texts.color &&
-        texts.iconName == m_texts.iconName)
-        return;
+    if (texts == m_texts) return false;
     m_texts = std::move(texts);
-    emit textsChanged();
+    return true;
 }
 
 bool IncomeRemoval::isTransfer(const QVariant& record) const {
-    const auto found = paymentRecordsRepoProvider().byUuid(FinanceForm::recordUuid(record));
+    const auto found = paymentRecordsRepoProvider().byUuid(recordUuid(record));
     return found && MoneyRules::isTransfer(*found);
 }
 
@@ -184,7 +172,7 @@ QVariantMap IncomeRemoval::remove(const QVariant& record) {
         return QVariantMap{{QStringLiteral("removed"), removed},
                            {QStringLiteral("failure"), QString::fromLatin1(failure)}};
     };
-    const auto found = paymentRecordsRepoProvider().byUuid(FinanceForm::recordUuid(record));
+    const auto found = paymentRecordsRepoProvider().byUuid(recordUuid(record));
     if (!found) return outcome(false, "");
     try {
         if (removeIncome(*found)) return outcome(true, "");

@@ -2,6 +2,7 @@
 
 #include "core/models/models.h"
 #include "features/finance/finance_record_form_controller.h"
+#include "features/finance/record_tile_state.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QColor>
@@ -69,16 +70,14 @@ class IncomeFormController : public FinanceRecordFormController {
     std::optional<QString> m_invoiceUuid;
 };
 
-// What an income tile shows, made once per record and list state.
-struct IncomeTileTexts {
-    QString title;
-    QString subtitle;
-    QString dateText;
-    // The tile's colour; the title takes it only when tinted.
-    QColor color;
+// What an income tile shows, made once per record and list state. The
+// tile's colour goes to the title only when tinted.
+struct IncomeTileTexts : TileTexts {
     bool titleTinted = false;
     QString iconName;
     bool transfer = false;
+
+    bool operator==(const IncomeTileTexts&) const = default;
 };
 [[nodiscard]] IncomeTileTexts incomeTileTexts(const PaymentRecord& record,
                                               const std::vector<Invoice>& invoices,
@@ -86,15 +85,9 @@ struct IncomeTileTexts {
 
 // One income tile's texts, following the record, its project's title and,
 // for a transfer record, the invoice numbers.
-class IncomeTileState : public QObject {
+class IncomeTileState : public RecordTileState {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QVariant record READ record WRITE setRecord NOTIFY recordChanged)
-    Q_PROPERTY(QString uuid READ uuid NOTIFY recordChanged)
-    Q_PROPERTY(QString title READ title NOTIFY textsChanged)
-    Q_PROPERTY(QString subtitle READ subtitle NOTIFY textsChanged)
-    Q_PROPERTY(QString dateText READ dateText NOTIFY textsChanged)
-    Q_PROPERTY(QColor color READ color NOTIFY textsChanged)
     Q_PROPERTY(bool titleTinted READ titleTinted NOTIFY textsChanged)
     Q_PROPERTY(QString iconName READ iconName NOTIFY textsChanged)
     Q_PROPERTY(bool transfer READ transfer NOTIFY textsChanged)
@@ -102,26 +95,15 @@ class IncomeTileState : public QObject {
   public:
     explicit IncomeTileState(QObject *parent = nullptr);
 
-    [[nodiscard]] QVariant record() const { return m_record; }
-    void setRecord(const QVariant& record);
-    [[nodiscard]] QString uuid() const { return m_uuid; }
-    [[nodiscard]] QString title() const { return m_texts.title; }
-    [[nodiscard]] QString subtitle() const { return m_texts.subtitle; }
-    [[nodiscard]] QString dateText() const { return m_texts.dateText; }
-    [[nodiscard]] QColor color() const { return m_texts.color; }
     [[nodiscard]] bool titleTinted() const { return m_texts.titleTinted; }
     [[nodiscard]] QString iconName() const { return m_texts.iconName; }
     [[nodiscard]] bool transfer() const { return m_texts.transfer; }
 
-  signals:
-    void recordChanged();
-    void textsChanged();
+  protected:
+    [[nodiscard]] const TileTexts& texts() const override { return m_texts; }
+    bool remake(const QString& uuid) override;
 
   private:
-    void refresh();
-
-    QVariant m_record;
-    QString m_uuid;
     IncomeTileTexts m_texts;
 };
 

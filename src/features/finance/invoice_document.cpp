@@ -117,8 +117,7 @@ QList<PdfBlock> build(const PdfKit& kit, const Invoice& invoice, const std::vect
     if (invoice.discount > 0)
         totals.append({t("finance.discount"), moneyWithUnit(invoice.discount)});
     if (invoice.taxPercent > 0)
-        totals.append({t("finance.tax_percent"),
-                       Formats::faDigitsIfFa(QString::number(invoice.taxPercent)) + u'%'});
+        totals.append({t("finance.tax_percent"), Formats::documentPercent(invoice.taxPercent)});
     totals.append({t("finance.total"), moneyWithUnit(invoice.total())});
     blocks.append(kit.totalsBox(totals, t("finance.total")));
 

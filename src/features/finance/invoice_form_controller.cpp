@@ -6,6 +6,7 @@
 #include "core/finance/money_rules.h"
 #include "core/finance/settlement.h"
 #include "core/l10n/localization.h"
+#include "core/models/record_uuid.h"
 #include "core/repos/repos.h"
 #include "core/session/payment_info.h"
 #include "core/utils/date_ranges.h"
@@ -194,7 +195,7 @@ InvoiceFormController::InvoiceFormController(QObject *parent) : QObject(parent) 
 }
 
 void InvoiceFormController::open(const QVariant& invoice, const QString& presetProjectUuid) {
-    const QString uuid = FinanceForm::recordUuid(invoice);
+    const QString uuid = recordUuid(invoice);
     openWith(uuid.isEmpty() ? std::nullopt : invoicesRepoProvider().byUuid(uuid),
              chosenUuid(presetProjectUuid));
 }
@@ -390,13 +391,14 @@ bool InvoiceFormController::addTypedItem(const QString& title, const QString& qt
         refuse("validation.title_required");
         return false;
     }
-    // "2.5" is refused, never read as 25 or as the 1 of an empty field, nor a
-    // price of "1500.5" as 15,005.
-    if (IntInputFormatter::hasSeparator(qtyText) || MoneyInputFormatter::holdsFraction(priceText)) {
+    const QString qtyDigits = Digits::toLatin(qtyText.trimmed());
+    // "2.5" is no whole quantity: reading it as 1 or 25 would bill wrongly;
+    // nor is a price of "1500.5" 15,005.
+    if (IntInputFormatter::hasSeparator(qtyDigits) ||
+        MoneyInputFormatter::holdsFraction(priceText)) {
         refuse("common.whole_number_only");
         return false;
     }
-    const QString qtyDigits = Digits::toLatin(qtyText.trimmed());
     qint64 qty = 1;
     static const QRegularExpression whole(QStringLiteral(R"(^[+-]?[0-9]+\z)"));
     if (whole.match(qtyDigits).hasMatch()) {
@@ -587,6 +589,8 @@ bool InvoiceFormController::save() {
         refuse("common.required_field");
         return false;
     }
+    // The field's own words for "9.5", which is in range but no whole number,
+    // and for a discount of "100.5".
     if (IntInputFormatter::hasSeparator(m_taxText) ||
         MoneyInputFormatter::holdsFraction(m_discountText)) {
         refuse("common.whole_number_only");

@@ -95,7 +95,6 @@ class InvoiceFormController : public QObject {
     Q_PROPERTY(QString number READ number WRITE setNumber NOTIFY numberChanged)
     Q_PROPERTY(
         QString discountText READ discountText WRITE setDiscountText NOTIFY discountTextChanged)
-    Q_PROPERTY(qint64 discount READ discount NOTIFY discountTextChanged)
     Q_PROPERTY(QString taxText READ taxText WRITE setTaxText NOTIFY taxTextChanged)
     Q_PROPERTY(QString notes READ notes WRITE setNotes NOTIFY notesChanged)
     Q_PROPERTY(int status READ status WRITE setStatus NOTIFY statusChanged)
@@ -117,7 +116,9 @@ class InvoiceFormController : public QObject {
     Q_PROPERTY(QString receivedText READ receivedText NOTIFY paymentsChanged)
     Q_PROPERTY(QString remainingText READ remainingText NOTIFY paymentsChanged)
     Q_PROPERTY(QColor remainingColor READ remainingColor NOTIFY paymentsChanged)
-    Q_PROPERTY(qint64 surplus READ surplus NOTIFY paymentsChanged)
+    // A number in QML, as the surplus sheet takes it: exact below 2^53, far
+    // beyond any 15-digit amount.
+    Q_PROPERTY(double surplus READ surplusValue NOTIFY paymentsChanged)
     Q_PROPERTY(QString surplusText READ surplusText NOTIFY paymentsChanged)
     Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
 
@@ -196,6 +197,7 @@ class InvoiceFormController : public QObject {
     [[nodiscard]] QString remainingText() const;
     [[nodiscard]] QColor remainingColor() const;
     [[nodiscard]] qint64 surplus() const { return m_surplus; }
+    [[nodiscard]] double surplusValue() const { return double(m_surplus); }
     [[nodiscard]] QString surplusText() const;
     [[nodiscard]] bool busy() const { return m_busy; }
 

@@ -23,7 +23,13 @@ AppSheet {
     }
     ReportToasts { source: form }
 
-    Component.onCompleted: if (form.isNew) Qt.callLater(() => titleField.forceActiveFocus())
+    // After the sheet has opened: focus set before that does not stay.
+    Timer {
+        id: focusTitle
+        interval: 0
+        onTriggered: titleField.forceActiveFocus()
+    }
+    Component.onCompleted: if (form.isNew) focusTitle.start()
 
     SegmentedButton {
         objectName: "ledgerEntryKind"

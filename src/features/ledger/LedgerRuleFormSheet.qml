@@ -19,7 +19,12 @@ AppSheet {
     }
     ReportToasts { source: form }
 
-    Component.onCompleted: Qt.callLater(() => form.isNew ? titleField.forceActiveFocus() : kind.forceActiveFocus())
+    // After the sheet has opened: focus set before that does not stay.
+    Timer {
+        interval: 0
+        running: true
+        onTriggered: form.isNew ? titleField.forceActiveFocus() : kind.forceActiveFocus()
+    }
 
     SegmentedButton {
         id: kind

@@ -14,23 +14,17 @@ QtObject {
         const props = {}
         if (o.existing) props.existing = o.existing
         if (o.presetDate) props.presetDate = o.presetDate
-        return Ui.showAppSheet(context, ledgerSheet("LedgerEntryFormSheet.qml"), props, result => {
+        return Ui.showAppSheet(context, Ui.component(Qt.resolvedUrl("LedgerEntryFormSheet.qml")), props, result => {
             if (typeof result === "string" && result.startsWith("rule:"))
                 showLedgerRuleForm(context, result.substring(5))
         })
     }
     // existing: a rule's uuid, or empty for a new rule.
     function showLedgerRuleForm(context, existing) {
-        return Ui.showAppSheet(context, ledgerSheet("LedgerRuleFormSheet.qml"), existing ? {existing: existing} : {})
+        return Ui.showAppSheet(context, Ui.component(Qt.resolvedUrl("LedgerRuleFormSheet.qml")), existing ? {existing: existing} : {})
     }
     function showLedgerRulesSheet(context) {
-        return Ui.showAppSheet(context, ledgerSheet("LedgerRulesSheet.qml"), {})
-    }
-
-    property var ledgerComponents: ({})
-    function ledgerSheet(file) {
-        if (!ledgerComponents[file]) ledgerComponents[file] = Qt.createComponent(Qt.resolvedUrl(file))
-        return ledgerComponents[file]
+        return Ui.showAppSheet(context, Ui.component(Qt.resolvedUrl("LedgerRulesSheet.qml")), {})
     }
 
 }

@@ -19,8 +19,11 @@ Item {
     ExportChoice { id: exportChoice }
 
     // The first time the tab shows, after the frame.
-    onVisibleChanged: if (visible) Qt.callLater(presenter.generateOnce)
-    Component.onCompleted: if (visible) Qt.callLater(presenter.generateOnce)
+    Timer {
+        interval: 0
+        running: tab.visible
+        onTriggered: presenter.generateOnce()
+    }
 
     ColumnLayout {
         anchors.fill: parent
@@ -35,12 +38,13 @@ Item {
             onThisMonth: presenter.showThisMonth()
         }
 
-        ListView {
+        LedgerList {
             id: list
             objectName: "ledgerList"
             Layout.fillWidth: true
             Layout.fillHeight: true
             clip: true
+            figures: presenter
             model: presenter.rows
             // No current row: a row made above the view must not scroll it.
             currentIndex: -1
@@ -53,8 +57,20 @@ Item {
             boundsBehavior: Flickable.StopAtBounds
             ScrollBar.vertical: ScrollBar {}
 
+            onNewEntryAsked: tab.openNewEntry()
+            onRulesAsked: LedgerSheets.showLedgerRulesSheet(tab)
+            onExportAsked: exportChoice.pickExportFormat(tab, Localization.t("ledger.export_hint"), format => {
+                if (format !== undefined && tab.visible) presenter.exportMonth(format)
+            })
+            onEntryOpened: uuid => LedgerSheets.showLedgerEntryForm(tab, {existing: uuid})
+            onRemoveAsked: uuid => Ui.confirmDelete(tab, "", confirmed => {
+                if (confirmed) Cascades.removeRecord(tab, "ledger_entries", uuid)
+            })
+
             header: ColumnLayout {
-                width: list.width
+                id: top
+                readonly property LedgerList list: ListView.view as LedgerList
+                width: top.list.width
                 spacing: 12
 
                 Item { implicitHeight: 4 }
@@ -62,14 +78,14 @@ Item {
                     Layout.fillWidth: true
                     Layout.leftMargin: 16
                     Layout.rightMargin: 16
-                    figures: presenter
+                    figures: top.list.figures
                 }
                 LedgerBreakEvenCard {
                     Layout.fillWidth: true
                     Layout.leftMargin: 16
                     Layout.rightMargin: 16
-                    visible: presenter.breakEvenShown
-                    figures: presenter
+                    visible: top.list.figures.breakEvenShown
+                    figures: top.list.figures
                 }
                 RowLayout {
                     Layout.fillWidth: true
@@ -86,38 +102,38 @@ Item {
                             AppIcon { name: "autorenew"; size: 20; color: AppTheme.primary }
                             FitLine {
                                 Layout.fillWidth: true
-                                text: presenter.rulesText
+                                text: top.list.figures.rulesText
                                 baseSize: 14
                                 font.weight: Font.DemiBold
                                 color: AppTheme.primary
                             }
                         }
-                        onClicked: LedgerSheets.showLedgerRulesSheet(tab)
+                        onClicked: top.list.rulesAsked()
                     }
                     PdfExportButton {
                         objectName: "ledgerExportButton"
-                        enabled: presenter.hasEntries
-                        onPressed: exportChoice.pickExportFormat(tab, Localization.t("ledger.export_hint"), format => {
-                            if (format !== undefined && tab.visible) presenter.exportMonth(format)
-                        })
+                        enabled: top.list.figures.hasEntries
+                        onPressed: top.list.exportAsked()
                     }
                 }
                 EmptyState {
                     objectName: "ledgerEmptyState"
                     Layout.fillWidth: true
-                    visible: !presenter.hasEntries
+                    visible: !top.list.figures.hasEntries
                     icon: "account_balance_wallet"
                     title: Localization.t("ledger.empty_title")
                     subtitle: Localization.t("ledger.empty_sub")
                     actionLabel: Localization.t("ledger.new_entry")
                     actionIcon: "add"
-                    onAction: tab.openNewEntry()
+                    onAction: top.list.newEntryAsked()
                 }
                 Item { implicitHeight: 2 }
             }
 
             delegate: LedgerRowDelegate {
+                id: row
                 required property var model
+                readonly property LedgerList list: ListView.view as LedgerList
                 rowType: model.rowType
                 uuid: model.uuid
                 icon: model.icon
@@ -134,16 +150,14 @@ Item {
                 instalmentText: model.instalmentText
                 amountText: model.amountText
                 paid: model.paid
-                width: list.width
-                onToggled: uuid => presenter.togglePaid(uuid)
-                onOpened: uuid => LedgerSheets.showLedgerEntryForm(tab, {existing: uuid})
-                onRemoveAsked: uuid => Ui.confirmDelete(tab, "", confirmed => {
-                    if (confirmed) Cascades.removeRecord(tab, "ledger_entries", uuid)
-                })
+                width: row.list.width
+                onToggled: uuid => row.list.figures.togglePaid(uuid)
+                onOpened: uuid => row.list.entryOpened(uuid)
+                onRemoveAsked: uuid => row.list.removeAsked(uuid)
             }
 
             // The screen's add button covers nothing.
-            footer: Item { width: list.width; height: 96 }
+            footer: Item { width: ListView.view.width; height: 96 }
         }
     }
 }

@@ -28,12 +28,18 @@ AppSheet {
         spacing: 6
         FieldLabel { text: Localization.t("milestones.name") }
         AppTextField {
+            id: nameField
             objectName: "milestoneNameField"
             Layout.fillWidth: true
             text: form.name
             onTextEdited: form.name = text
             onAccepted: form.save()
-            Component.onCompleted: if (form.isNew) Qt.callLater(() => forceActiveFocus())
+        }
+        // A new milestone's name takes the focus once the sheet shows.
+        Timer {
+            interval: 0
+            running: form.isNew
+            onTriggered: nameField.forceActiveFocus()
         }
     }
     RowLayout {

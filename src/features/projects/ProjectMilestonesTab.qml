@@ -22,18 +22,11 @@ Item {
     ProjectPartSection {
         id: part
         rows: milestones
-        question: milestones.question
         page: root.page
         projectUuid: root.projectUuid
-        table: "milestones"
-        sheet: sheetComponent
+        sheetFile: "ProjectMilestoneSheet.qml"
     }
     function showForm(existing: string) { part.showForm(existing) }
-
-    Component {
-        id: sheetComponent
-        ProjectMilestoneSheet {}
-    }
 
     EmptyState {
         objectName: "milestonesEmpty"
@@ -46,7 +39,7 @@ Item {
         onAction: part.showForm("")
     }
 
-    ListView {
+    MilestoneList {
         id: list
         objectName: "milestoneList"
         anchors.fill: parent
@@ -54,33 +47,37 @@ Item {
         visible: milestones.count > 0
         clip: true
         spacing: 12
-        model: milestones
+        rows: milestones
+        onOpened: uuid => part.showForm(uuid)
+        onDeleteAsked: uuid => part.askDelete(uuid)
         // Room under the last card for the add button.
         footer: Item { width: 1; height: 88 }
         header: Item {
-            width: list.width
-            height: milestones.showSumCheck ? sumRow.implicitHeight + 12 : 0
-            visible: milestones.showSumCheck
+            id: sumHeader
+            readonly property MilestoneList view: ListView.view as MilestoneList
+            width: view.width
+            height: view.rows.showSumCheck ? sumRow.implicitHeight + 12 : 0
+            visible: view.rows.showSumCheck
             RowLayout {
                 id: sumRow
                 objectName: "sumCheck"
                 width: parent.width
                 spacing: 8
                 AppIcon {
-                    name: milestones.sumOk ? "check_circle" : "warning"
+                    name: sumHeader.view.rows.sumOk ? "check_circle" : "warning"
                     size: 18
-                    color: milestones.sumOk ? "#15803D" : "#B45309"
+                    color: sumHeader.view.rows.sumOk ? "#15803D" : "#B45309"
                 }
                 Text {
                     objectName: "sumText"
                     Layout.fillWidth: true
-                    text: milestones.sumText
+                    text: sumHeader.view.rows.sumText
                     font.family: AppTheme.fontFamily
                     font.pixelSize: 13
                     font.weight: Font.DemiBold
                     lineHeight: 1.7
                     wrapMode: Text.Wrap
-                    color: milestones.sumOk ? "#15803D" : "#B45309"
+                    color: sumHeader.view.rows.sumOk ? "#15803D" : "#B45309"
                     horizontalAlignment: Text.AlignLeft
                 }
             }
@@ -100,20 +97,21 @@ Item {
             required property string dueText
             required property bool canAdvance
             property int dragFrom: -1
+            readonly property MilestoneList view: ListView.view as MilestoneList
 
             objectName: "milestone-" + uuid
-            width: list.width
+            width: view.width
             focusPolicy: Qt.StrongFocus
             padding: 16
             z: handleDrag.active ? 10 : 0
-            onClicked: part.showForm(uuid)
-            onPressAndHold: part.askDelete(uuid)
-            Keys.onDeletePressed: part.askDelete(uuid)
+            onClicked: view.opened(uuid)
+            onPressAndHold: view.deleteAsked(uuid)
+            Keys.onDeletePressed: view.deleteAsked(uuid)
             // The keyboard's way to reorder.
             Keys.onPressed: event => {
                 if (!(event.modifiers & Qt.AltModifier)) return
-                if (event.key === Qt.Key_Up && index > 0) { milestones.reorder(index, index - 1); event.accepted = true }
-                if (event.key === Qt.Key_Down && index < milestones.count - 1) { milestones.reorder(index, index + 1); event.accepted = true }
+                if (event.key === Qt.Key_Up && index > 0) { view.rows.reorder(index, index - 1); event.accepted = true }
+                if (event.key === Qt.Key_Down && index < view.rows.count - 1) { view.rows.reorder(index, index + 1); event.accepted = true }
             }
             background: Rectangle {
                 radius: 16
@@ -171,14 +169,14 @@ Item {
                                 else if (card.dragFrom >= 0) {
                                     const from = card.dragFrom
                                     card.dragFrom = -1
-                                    milestones.reorder(from, card.index)
+                                    card.view.rows.reorder(from, card.index)
                                 }
                             }
                             onCentroidChanged: {
                                 if (!active) return
-                                const p = list.contentItem.mapFromItem(null, centroid.scenePosition.x, centroid.scenePosition.y)
-                                const to = list.indexAt(list.width / 2, p.y)
-                                if (to >= 0 && to !== card.index) milestones.previewMove(card.index, to)
+                                const p = card.view.contentItem.mapFromItem(null, centroid.scenePosition.x, centroid.scenePosition.y)
+                                const to = card.view.indexAt(card.view.width / 2, p.y)
+                                if (to >= 0 && to !== card.index) card.view.rows.previewMove(card.index, to)
                             }
                         }
                     }
@@ -211,7 +209,7 @@ Item {
                         rightPadding: 14
                         text: Localization.t("milestones.mark_next")
                         font.pixelSize: 13
-                        onClicked: milestones.advance(card.uuid)
+                        onClicked: card.view.rows.advance(card.uuid)
                     }
                 }
             }

@@ -1,36 +1,42 @@
 import QtQuick
 import Korvalt.Core
 import Korvalt.Kit
+import Korvalt.Projects
 
 // What a project's milestones tab and its scope-change section share: the
-// row model's questions and reports, its sheet and its delete with undo.
+// row list's questions and reports, its sheet and its delete with undo.
 Item {
     id: section
 
-    // The row model, whose failed(key) reports are shown, and its question.
-    required property QtObject rows
-    required property ViewQuestion question
+    // The row list, whose failed(key) reports are shown and whose questions
+    // are asked here.
+    required property ProjectPartRows rows
     required property Item page
     required property string projectUuid
-    // The store's table the delete removes from.
-    required property string table
-    // The add and edit sheet, opened with {projectUuid, existing}.
-    required property Component sheet
+    // The add and edit sheet's file in this module, opened with {projectUuid, existing}.
+    required property string sheetFile
 
     function showForm(existing: string) {
-        Ui.showAppSheet(section.page, section.sheet, {projectUuid: section.projectUuid, existing: existing})
+        Ui.showAppSheet(section.page, Ui.component(Qt.resolvedUrl(section.sheetFile)),
+                        {projectUuid: section.projectUuid, existing: existing})
     }
-    function askDelete(uuid: string) {
-        Ui.confirmDelete(section.page, "", yes => { if (yes) Cascades.removeRecord(section.page, section.table, uuid) })
-    }
+    function askDelete(uuid: string) { section.rows.askDelete(uuid) }
 
     visible: false
 
     ReportToasts { source: section.rows }
     Connections {
-        target: section.question
+        target: section.rows
+        function onDeleted(undo) {
+            Ui.showSnack(section.page, Localization.t("common.deleted"),
+                         {actionLabel: Localization.t("common.undo"), onAction: () => undo.restore()})
+        }
+    }
+    Connections {
+        target: section.rows.question
         function onAsked(message: string, destructive: bool) {
-            Ui.confirm(section.page, message, {}, yes => section.question.answer(yes === true))
+            Ui.confirm(section.page, message, section.rows.question.dialogOptions(destructive),
+                       yes => section.rows.question.answer(yes === true))
         }
     }
 }

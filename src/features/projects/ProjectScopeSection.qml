@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -23,18 +24,11 @@ ColumnLayout {
     ProjectPartSection {
         id: part
         rows: changes
-        question: changes.question
         page: root.page
         projectUuid: root.projectUuid
-        table: "scope_changes"
-        sheet: sheetComponent
+        sheetFile: "ProjectScopeSheet.qml"
     }
     function showForm(existing: string) { part.showForm(existing) }
-
-    Component {
-        id: sheetComponent
-        ProjectScopeSheet {}
-    }
 
     SectionHeader {
         objectName: "scopeHeader"

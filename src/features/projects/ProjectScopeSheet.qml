@@ -27,11 +27,17 @@ AppSheet {
         spacing: 6
         FieldLabel { text: Localization.t("scope.name") }
         AppTextField {
+            id: nameField
             objectName: "scopeNameField"
             Layout.fillWidth: true
             text: form.name
             onTextEdited: form.name = text
-            Component.onCompleted: if (form.isNew) Qt.callLater(() => forceActiveFocus())
+        }
+        // A new change's name takes the focus once the sheet shows.
+        Timer {
+            interval: 0
+            running: form.isNew
+            onTriggered: nameField.forceActiveFocus()
         }
     }
     ColumnLayout {

@@ -9,28 +9,22 @@ import Korvalt.Kit
 QtObject {
     // Saves a tapped status itself; answers nothing.
     function showProjectStatusPicker(context, projectUuid) {
-        return Ui.showAppSheet(context, component("ProjectStatusSheet.qml"), {projectUuid: projectUuid})
+        return Ui.showAppSheet(context, Ui.component(Qt.resolvedUrl("ProjectStatusSheet.qml")), {projectUuid: projectUuid})
     }
     // callback(templateUuid), or callback(null) when dismissed.
     function pickProjectTemplate(context, callback) {
-        return Ui.showAppSheet(context, component("ProjectTemplatesSheet.qml"), {},
+        return Ui.showAppSheet(context, Ui.component(Qt.resolvedUrl("ProjectTemplatesSheet.qml")), {},
                                result => callback(typeof result === "string" ? result : null))
     }
     function saveProjectAsTemplate(context, projectUuid) {
-        return Ui.showAppSheet(context, component("ProjectTemplateNamingSheet.qml"), {projectUuid: projectUuid})
+        return Ui.showAppSheet(context, Ui.component(Qt.resolvedUrl("ProjectTemplateNamingSheet.qml")), {projectUuid: projectUuid})
     }
     // A null or empty uuid opens the form of a new project.
     function openProjectForm(context, projectUuid) {
-        return context.ApplicationWindow.window.pushPage(component("ProjectFormScreen.qml"), {projectUuid: projectUuid ? projectUuid : ""})
+        return context.ApplicationWindow.window.pushPage(Ui.component(Qt.resolvedUrl("ProjectFormScreen.qml")), {projectUuid: projectUuid ? projectUuid : ""})
     }
     function openProjectDetail(context, projectUuid) {
-        return context.ApplicationWindow.window.pushPage(component("ProjectDetailScreen.qml"), {projectUuid: projectUuid})
-    }
-
-    // Made when first asked for: a singleton that named these types would
-    // depend on the module that holds it.
-    function component(file) {
-        return Qt.createComponent(Qt.resolvedUrl(file))
+        return context.ApplicationWindow.window.pushPage(Ui.component(Qt.resolvedUrl("ProjectDetailScreen.qml")), {projectUuid: projectUuid})
     }
 
 }

@@ -1,7 +1,7 @@
 import QtQuick
-import QtQuick.Layouts
 import Korvalt.Core
 import Korvalt.Kit
+import Korvalt.Projects
 
 // The project's tasks, open ones first, and under them every file of them.
 Item {
@@ -12,8 +12,8 @@ Item {
     required property Item page
 
     ProjectTasksModel { id: tasks; projectUuid: root.projectUuid }
-    ProjectFilesModel { id: files; projectUuid: root.projectUuid }
-    ReportToasts { source: files }
+    ProjectFilesModel { id: projectFiles; projectUuid: root.projectUuid }
+    ReportToasts { source: projectFiles }
 
     function newTask() { Routes.open("tasks.task-form", root.page, {presetProjectUuid: root.projectUuid}) }
 
@@ -28,7 +28,7 @@ Item {
         onAction: root.newTask()
     }
 
-    ListView {
+    ProjectTaskList {
         id: list
         objectName: "projectTaskList"
         anchors.fill: parent
@@ -37,49 +37,19 @@ Item {
         clip: true
         spacing: 8
         model: tasks
+        files: projectFiles
+        page: root.page
         delegate: TaskListTile {
             required uuid
-            width: list.width
+            width: ListView.view.width
             raised: false
             swipeToDelete: true
         }
-        footer: ColumnLayout {
-            width: list.width
-            spacing: 8
-            Item { implicitHeight: 4 }
-            SectionHeader {
-                Layout.fillWidth: true
-                title: Localization.t("projects.tab_files")
-            }
-            Text {
-                objectName: "filesHint"
-                Layout.fillWidth: true
-                text: files.count === 0 ? Localization.t("projects.files_empty_sub") : files.summary
-                font.family: AppTheme.fontFamily
-                font.pixelSize: 13
-                font.weight: files.count === 0 ? Font.Normal : Font.DemiBold
-                lineHeight: files.count === 0 ? 1.8 : 1.0
-                wrapMode: Text.Wrap
-                color: AppTheme.alpha(AppTheme.onSurface, 55)
-                horizontalAlignment: Text.AlignLeft
-            }
-            Repeater {
-                model: files
-                AttachmentTile {
-                    required attachment
-                    required caption
-                    required property string uuid
-                    required property string taskUuid
-                    objectName: "file-" + uuid
-                    Layout.fillWidth: true
-                    deletable: true
-                    onDeleteRequested: Ui.confirmDelete(root.page, "", yes => {
-                        if (yes) files.removeFile(taskUuid, uuid)
-                    })
-                }
-            }
-            // Room for the add button.
-            Item { implicitHeight: 80 }
+        footer: ProjectTaskFiles {
+            readonly property ProjectTaskList view: ListView.view as ProjectTaskList
+            width: view.width
+            files: view.files
+            page: view.page
         }
     }
 

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -137,7 +138,9 @@ Item {
             reuseItems: true
             ScrollBar.vertical: ScrollBar {}
 
-            delegate: Loader {
+            // The row is a header or a row of cards; the Repeaters build only
+            // what it shows, and a card row's second card only for a pair.
+            delegate: Column {
                 id: row
                 required property string kind
                 required property var card
@@ -145,11 +148,11 @@ Item {
                 required property bool hasSecond
                 required property string headerText
                 required property bool expanded
+                readonly property bool isHeader: kind === "header"
                 width: ListView.view.width - 32
-                sourceComponent: kind === "header" ? headerRow : cardRow
 
-                Component {
-                    id: headerRow
+                Repeater {
+                    model: row.isHeader ? 1 : 0
                     ProjectFinishedHeader {
                         width: row.width
                         label: row.headerText
@@ -157,24 +160,23 @@ Item {
                         onToggled: projects.toggleFinished()
                     }
                 }
-                Component {
-                    id: cardRow
+                Repeater {
+                    model: row.isHeader ? 0 : 1
                     Row {
+                        id: cards
                         width: row.width
                         spacing: 12
                         readonly property real cardWidth: projects.columns === 2 ? (row.width - spacing) / 2 : row.width
                         ProjectCard {
-                            width: parent.cardWidth
+                            width: cards.cardWidth
                             values: row.card
                             onOpened: uuid => root.openProject(uuid)
                             onStatusTapped: uuid => root.pickStatus(uuid)
                         }
-                        // Built only in two columns, for a row that has a pair.
-                        Loader {
-                            active: row.hasSecond
-                            visible: active
-                            width: parent.cardWidth
-                            sourceComponent: ProjectCard {
+                        Repeater {
+                            model: row.hasSecond ? 1 : 0
+                            ProjectCard {
+                                width: cards.cardWidth
                                 values: row.second
                                 onOpened: uuid => root.openProject(uuid)
                                 onStatusTapped: uuid => root.pickStatus(uuid)

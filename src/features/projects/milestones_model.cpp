@@ -35,17 +35,16 @@ qint64 nextMilestoneSort(const QString& projectUuid, const std::vector<Milestone
 }
 
 MilestonesModel::MilestonesModel(QObject *parent)
-    : RowListModel({{UuidRole, "uuid"},
-                    {TitleRole, "title"},
-                    {NumberRole, "number"},
-                    {StatusRole, "status"},
-                    {StatusLabelRole, "statusLabel"},
-                    {StatusColorRole, "statusColor"},
-                    {AmountTextRole, "amountText"},
-                    {DueTextRole, "dueText"},
-                    {CanAdvanceRole, "canAdvance"}},
-                   parent)
-    , m_question(new ViewQuestion(this)) {
+    : ProjectPartRows({{UuidRole, "uuid"},
+                       {TitleRole, "title"},
+                       {NumberRole, "number"},
+                       {StatusRole, "status"},
+                       {StatusLabelRole, "statusLabel"},
+                       {StatusColorRole, "statusColor"},
+                       {AmountTextRole, "amountText"},
+                       {DueTextRole, "dueText"},
+                       {CanAdvanceRole, "canAdvance"}},
+                      parent) {
     for (RecordRepoModel *repo : {static_cast<RecordRepoModel *>(&milestonesRepoProvider()),
                                   static_cast<RecordRepoModel *>(&projectsRepoProvider()),
                                   static_cast<RecordRepoModel *>(&scopeChangesRepoProvider())})
@@ -164,7 +163,7 @@ QCoro::Task<void> MilestonesModel::advanceTask(QString uuid) {
         repo.save(current->copyWith({.status = next}));
         if (next == MilestoneStatus::paid && current->amount != 0) {
             const bool yes =
-                co_await m_question->ask(Localization::text("milestones.record_payment_confirm"));
+                co_await question()->ask(Localization::text("milestones.record_payment_confirm"));
             if (!self) co_return;
             if (yes) emit incomeFormRequested(m_projectUuid);
         }
@@ -176,4 +175,12 @@ QCoro::Task<void> MilestonesModel::advanceTask(QString uuid) {
             emit failed(QStringLiteral("common.error_failed"));
         }
     }
+}
+
+std::optional<DeletedBundle> MilestonesModel::removeRecord(const QString& uuid) {
+    auto record = removeFrom(milestonesRepoProvider(), uuid);
+    if (!record) return std::nullopt;
+    DeletedBundle bundle;
+    bundle.milestones.push_back(std::move(*record));
+    return bundle;
 }

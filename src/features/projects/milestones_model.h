@@ -1,8 +1,7 @@
 #pragma once
 
 #include "core/models/models.h"
-#include "core/models/row_list_model.h"
-#include "features/projects/view_question.h"
+#include "features/projects/project_part_rows.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QCoroTask>
@@ -22,14 +21,13 @@
 
 // The milestones tab of a project: its rows, the sum check of a fixed budget,
 // the drag order and the one-step advance.
-class MilestonesModel : public RowListModel {
+class MilestonesModel : public ProjectPartRows {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString projectUuid READ projectUuid WRITE setProjectUuid NOTIFY projectUuidChanged)
     Q_PROPERTY(bool showSumCheck READ showSumCheck NOTIFY sumChanged)
     Q_PROPERTY(bool sumOk READ sumOk NOTIFY sumChanged)
     Q_PROPERTY(QString sumText READ sumText NOTIFY sumChanged)
-    Q_PROPERTY(ViewQuestion *question READ question CONSTANT)
 
   public:
     enum Role {
@@ -51,7 +49,6 @@ class MilestonesModel : public RowListModel {
     [[nodiscard]] bool showSumCheck() const { return m_showSum; }
     [[nodiscard]] bool sumOk() const { return m_sum == m_total; }
     [[nodiscard]] QString sumText() const;
-    [[nodiscard]] ViewQuestion *question() const { return m_question; }
     [[nodiscard]] const std::vector<Milestone>& shown() const { return m_shown; }
 
     // While dragging: the rows show the card at to; nothing is written.
@@ -72,8 +69,9 @@ class MilestonesModel : public RowListModel {
     void sumChanged();
     // The user asked to record the payment of a milestone just paid.
     void incomeFormRequested(const QString& projectUuid);
-    // A failed step; key is the toast's translation key.
-    void failed(const QString& key);
+
+  protected:
+    std::optional<DeletedBundle> removeRecord(const QString& uuid) override;
 
   private:
     [[nodiscard]] QList<Row> rowsFor(const std::vector<Milestone>& list) const;
@@ -83,6 +81,5 @@ class MilestonesModel : public RowListModel {
     bool m_showSum = false;
     qint64 m_sum = 0;
     qint64 m_total = 0;
-    ViewQuestion *m_question;
     QSet<QString> m_advancing;
 };

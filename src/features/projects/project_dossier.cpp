@@ -178,7 +178,7 @@ DossierTexts DossierBuilder::build(const DossierData& d, bool fa) {
     }
     if (!retainer) {
         out.terms << PdfPair{t("projects.prepayment_percent"),
-                             Formats::faDigitsIfFa(QString::number(p.prepaymentPercent)) + u'%'};
+                             Formats::documentPercent(p.prepaymentPercent)};
         out.terms << PdfPair{t("projects.revisions_included"),
                              Formats::number(p.revisionsIncluded)};
         if (p.extraRevisionFee > 0)

@@ -324,7 +324,8 @@ QCoro::Task<bool> ProjectFormController::saveTask() {
             co_return false;
         }
         setTitleError({});
-        // "2.5" is refused, never saved as 0 or 25, nor "1500.5" as 15,005.
+        // "2.5" is refused in the field's own words, not read as 0, nor
+        // "1500.5" tomans as 15,005.
         const bool fraction = isRetainer()
                                   ? MoneyInputFormatter::holdsFraction(m_monthlyFee)
                                   : IntInputFormatter::hasSeparator(m_prepayment) ||

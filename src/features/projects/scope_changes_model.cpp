@@ -35,16 +35,15 @@ std::vector<ScopeChange> sortedScopeChanges(const QString& projectUuid,
 }
 
 ScopeChangesModel::ScopeChangesModel(QObject *parent)
-    : RowListModel({{UuidRole, "uuid"},
-                    {TitleRole, "title"},
-                    {DescriptionRole, "description"},
-                    {StatusLabelRole, "statusLabel"},
-                    {StatusColorRole, "statusColor"},
-                    {CostTextRole, "costText"},
-                    {DaysTextRole, "daysText"},
-                    {ProposedRole, "proposed"}},
-                   parent)
-    , m_question(new ViewQuestion(this)) {
+    : ProjectPartRows({{UuidRole, "uuid"},
+                       {TitleRole, "title"},
+                       {DescriptionRole, "description"},
+                       {StatusLabelRole, "statusLabel"},
+                       {StatusColorRole, "statusColor"},
+                       {CostTextRole, "costText"},
+                       {DaysTextRole, "daysText"},
+                       {ProposedRole, "proposed"}},
+                      parent) {
     connect(&scopeChangesRepoProvider(), &RecordRepoModel::itemsChanged, this,
             &ScopeChangesModel::rebuild);
     connect(&projectsRepoProvider(), &RecordRepoModel::itemsChanged, this,
@@ -140,7 +139,7 @@ QCoro::Task<void> ScopeChangesModel::approveTask(QString uuid) {
         if (days > 0 && due) {
             const QString message = Localization::counted("scope.push_due_confirm", days,
                                                           {{"days", Formats::number(days)}});
-            const bool yes = co_await m_question->ask(message);
+            const bool yes = co_await question()->ask(message);
             if (!self) co_return;
             if (yes) {
                 auto& projects = projectsRepoProvider();
@@ -163,4 +162,12 @@ QCoro::Task<void> ScopeChangesModel::approveTask(QString uuid) {
             emit failed(QStringLiteral("common.error_failed"));
         }
     }
+}
+
+std::optional<DeletedBundle> ScopeChangesModel::removeRecord(const QString& uuid) {
+    auto record = removeFrom(scopeChangesRepoProvider(), uuid);
+    if (!record) return std::nullopt;
+    DeletedBundle bundle;
+    bundle.changes.push_back(std::move(*record));
+    return bundle;
 }

@@ -1,8 +1,7 @@
 #pragma once
 
 #include "core/models/models.h"
-#include "core/models/row_list_model.h"
-#include "features/projects/view_question.h"
+#include "features/projects/project_part_rows.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QCoroTask>
@@ -24,12 +23,11 @@
 
 // The overview's scope-change section: rows, the warning while one is still
 // proposed, approve (with the offer to move the due date) and reject.
-class ScopeChangesModel : public RowListModel {
+class ScopeChangesModel : public ProjectPartRows {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString projectUuid READ projectUuid WRITE setProjectUuid NOTIFY projectUuidChanged)
     Q_PROPERTY(bool showWarning READ showWarning NOTIFY showWarningChanged)
-    Q_PROPERTY(ViewQuestion *question READ question CONSTANT)
 
   public:
     enum Role {
@@ -48,7 +46,6 @@ class ScopeChangesModel : public RowListModel {
     [[nodiscard]] QString projectUuid() const { return m_projectUuid; }
     void setProjectUuid(const QString& uuid);
     [[nodiscard]] bool showWarning() const { return m_warning; }
-    [[nodiscard]] ViewQuestion *question() const { return m_question; }
 
     [[nodiscard]] static QString statusLabel(ScopeStatus status);
     [[nodiscard]] static QColor statusColor(ScopeStatus status);
@@ -63,14 +60,14 @@ class ScopeChangesModel : public RowListModel {
   signals:
     void projectUuidChanged();
     void showWarningChanged();
-    // A failed step; key is the toast's translation key.
-    void failed(const QString& key);
+
+  protected:
+    std::optional<DeletedBundle> removeRecord(const QString& uuid) override;
 
   private:
     QString m_projectUuid;
     // The project as the section last read it: the due date the offer uses.
     std::optional<Project> m_project;
     bool m_warning = false;
-    ViewQuestion *m_question;
     QSet<QString> m_acting;
 };

@@ -30,9 +30,20 @@ void ScopeFormController::setExtraCost(const QString& value) {
 }
 
 void ScopeFormController::setExtraDays(const QString& value) {
-    // In the interface's digits, as the cost beside it; "2.5" is kept for
-    // the save to refuse, never read as 25.
-    const QString kept = IntInputFormatter::kept(value, kMaxDayDigits, true, Formats::isFa());
+    // A separator stays, for save to refuse: "1.5" days is not 15.
+    QString kept = Digits::latinDigits(value);
+    kept.removeIf([](QChar c) {
+        return !c.isDigit() && !IntInputFormatter::hasSeparator(QStringView(&c, 1));
+    });
+    int digits = 0;
+    for (qsizetype i = 0; i < kept.size(); ++i) {
+        if (kept.at(i).isDigit() && ++digits > kMaxDayDigits) {
+            kept.truncate(i);
+            break;
+        }
+    }
+    // In the interface's digits, as the cost beside it.
+    kept = Formats::faDigitsIfFa(kept);
     // The field shows what is kept, so it must hear of a refused key too.
     if (kept != value && m_extraDays == kept) {
         emit extraDaysChanged();
@@ -41,17 +52,19 @@ void ScopeFormController::setExtraDays(const QString& value) {
     updateProperty(m_extraDays, kept, this, &ScopeFormController::extraDaysChanged);
 }
 
+const char *ScopeFormController::refusal() const {
+    if (const char *own = ProjectPartFormController::refusal()) return own;
+    // Nor "1500.5" tomans as 15,005.
+    return IntInputFormatter::hasSeparator(m_extraDays) ||
+                   MoneyInputFormatter::holdsFraction(m_extraCost)
+               ? "common.whole_number_only"
+               : nullptr;
+}
+
 qint64 ScopeFormController::daysOf(const QString& text) {
     bool ok = false;
     const qint64 days = Digits::latinDigits(text.trimmed()).toLongLong(&ok);
     return ok && days > 0 ? days : 0;
-}
-
-const char *ScopeFormController::refusal() const {
-    if (IntInputFormatter::hasSeparator(m_extraDays) ||
-        MoneyInputFormatter::holdsFraction(m_extraCost))
-        return "common.whole_number_only";
-    return ProjectPartFormController::refusal();
 }
 
 bool ScopeFormController::save() {

@@ -25,8 +25,7 @@ class ScopeFormController : public ProjectPartFormController {
     [[nodiscard]] QString extraCost() const { return m_extraCost; }
     void setExtraCost(const QString& value);
     [[nodiscard]] QString extraDays() const { return m_extraDays; }
-    // At most kMaxDayDigits digits are kept, and a typed separator, which
-    // the save then refuses.
+    // At most kMaxDayDigits digits are kept, and a typed separator.
     void setExtraDays(const QString& value);
 
     // Whole days in the text, any script's digits; 0 when empty or not a number.
@@ -42,6 +41,7 @@ class ScopeFormController : public ProjectPartFormController {
     void extraDaysChanged();
 
   protected:
+    // Also refuses a number of days with a separator.
     [[nodiscard]] const char *refusal() const override;
 
   private:

@@ -1,5 +1,7 @@
 #include "features/projects/view_question.h"
 
+#include "core/l10n/localization.h"
+
 #include <QCoroSignal>
 #include <QPointer>
 
@@ -21,4 +23,10 @@ void ViewQuestion::answer(bool yes) {
     if (!m_pending) return;
     m_answer = yes;
     emit answered();
+}
+
+QVariantMap ViewQuestion::dialogOptions(bool destructive) const {
+    if (!destructive) return {};
+    return {{QStringLiteral("actionLabel"), Localization::text("common.delete")},
+            {QStringLiteral("destructive"), true}};
 }

@@ -4,6 +4,7 @@
 #include <QCoroTask>
 #include <QObject>
 #include <QString>
+#include <QVariantMap>
 
 #include <optional>
 
@@ -21,6 +22,9 @@ class ViewQuestion : public QObject {
     // question's owner went away first.
     QCoro::Task<bool> ask(QString message, bool destructive = false);
     Q_INVOKABLE void answer(bool yes);
+    // The options of the view's confirm dialog for a question asked so: the
+    // delete button for a destructive one.
+    Q_INVOKABLE [[nodiscard]] QVariantMap dialogOptions(bool destructive) const;
     [[nodiscard]] bool pending() const { return m_pending; }
 
   signals:

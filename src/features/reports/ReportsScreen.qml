@@ -60,34 +60,42 @@ Page {
     PageFrame {
         anchors.fill: parent
 
-        ListView {
-            id: list
+        ReportsList {
             objectName: "reportsList"
             anchors.fill: parent
             boundsBehavior: Flickable.DragOverBounds
             ScrollBar.vertical: ScrollBar {}
             model: report.rows
+            presenter: report
             section.property: "section"
             section.delegate: SectionHeader {
                 required property string section
-                width: list.width - 32
+                width: ListView.view.width - 32
                 x: 16
                 height: 44
                 title: section
             }
-            delegate: ReportsRow { width: list.width }
+            delegate: ReportsRow { width: ListView.view.width }
             header: ColumnLayout {
-                width: list.width
+                id: head
+                readonly property ReportsList view: ListView.view as ReportsList
+                readonly property ReportsPresenter report: view.presenter
+                width: view.width
                 spacing: 14
 
                 // The view keeps its offset when the filters grow (the custom
                 // dates): one shown from its top stays so.
                 property real shownHeight: 0
                 onHeightChanged: {
-                    const wasAtTop = list.contentY <= list.originY + 1
-                        || list.contentY <= -shownHeight + 1
+                    const wasAtTop = view.contentY <= view.originY + 1
+                        || view.contentY <= -shownHeight + 1
                     shownHeight = height
-                    if (wasAtTop) Qt.callLater(list.positionViewAtBeginning)
+                    if (wasAtTop) toTop.restart()
+                }
+                Timer {
+                    id: toTop
+                    interval: 0
+                    onTriggered: head.view.positionViewAtBeginning()
                 }
 
                 Item { Layout.preferredHeight: 2 }
@@ -108,12 +116,12 @@ Page {
                             objectName: "reportsPeriod"
                             Layout.fillWidth: true
                             showCheck: false
-                            labels: report.periodLabels
-                            index: report.period
-                            onSelected: i => report.period = i
+                            labels: head.report.periodLabels
+                            index: head.report.period
+                            onSelected: i => head.report.period = i
                         }
                         RowLayout {
-                            visible: report.custom
+                            visible: head.report.custom
                             Layout.fillWidth: true
                             spacing: 10
                             OutlinedButton {
@@ -121,16 +129,16 @@ Page {
                                 Layout.fillWidth: true
                                 Layout.preferredWidth: 1
                                 iconName: "calendar_today"
-                                text: report.fromText
-                                onClicked: Ui.pickDate(page, report.fromDate, d => { if (d) report.setFrom(d) })
+                                text: head.report.fromText
+                                onClicked: Ui.pickDate(head, head.report.fromDate, d => { if (d) head.report.setFrom(d) })
                             }
                             OutlinedButton {
                                 objectName: "reportsTo"
                                 Layout.fillWidth: true
                                 Layout.preferredWidth: 1
                                 iconName: "calendar_today"
-                                text: report.toText
-                                onClicked: Ui.pickDate(page, report.toDate, d => { if (d) report.setTo(d) })
+                                text: head.report.toText
+                                onClicked: Ui.pickDate(head, head.report.toDate, d => { if (d) head.report.setTo(d) })
                             }
                         }
                         FieldLabel { text: Localization.t("reports.client") }
@@ -138,18 +146,18 @@ Page {
                             objectName: "reportsClientPicker"
                             Layout.fillWidth: true
                             title: Localization.t("reports.client")
-                            options: report.clientOptions
-                            value: report.client
-                            onPicked: value => report.chooseClient(value)
+                            options: head.report.clientOptions
+                            value: head.report.client
+                            onPicked: value => head.report.chooseClient(value)
                         }
                         FieldLabel { text: Localization.t("reports.project") }
                         SearchablePicker {
                             objectName: "reportsProjectPicker"
                             Layout.fillWidth: true
                             title: Localization.t("reports.project")
-                            options: report.projectOptions
-                            value: report.project
-                            onPicked: value => report.chooseProject(value)
+                            options: head.report.projectOptions
+                            value: head.report.project
+                            onPicked: value => head.report.chooseProject(value)
                         }
                     }
                 }
@@ -167,14 +175,14 @@ Page {
                         Layout.preferredWidth: 1
                         iconName: "task_alt"
                         label: Localization.t("reports.tasks_done")
-                        value: report.tasksDoneText
+                        value: head.report.tasksDoneText
                     }
                     ReportsSummaryCard {
                         Layout.fillWidth: true
                         Layout.preferredWidth: 1
                         iconName: "timer"
                         label: Localization.t("reports.tracked_time")
-                        value: report.trackedText
+                        value: head.report.trackedText
                     }
                     ReportsSummaryCard {
                         objectName: "reportsIncome"
@@ -183,34 +191,34 @@ Page {
                         Layout.columnSpan: 2
                         iconName: "account_balance_wallet"
                         label: Localization.t("reports.income")
-                        value: report.incomeText
+                        value: head.report.incomeText
                     }
                     ReportsSummaryCard {
-                        visible: report.showExpenses
+                        visible: head.report.showExpenses
                         Layout.fillWidth: true
                         Layout.preferredWidth: 1
                         iconName: "shopping_bag"
                         label: Localization.t("finance.total_expenses")
-                        value: report.expensesText
+                        value: head.report.expensesText
                     }
                     ReportsSummaryCard {
                         objectName: "reportsNet"
-                        visible: report.showExpenses
+                        visible: head.report.showExpenses
                         Layout.fillWidth: true
                         Layout.preferredWidth: 1
                         iconName: "savings"
                         label: Localization.t("reports.net")
-                        value: report.netText
+                        value: head.report.netText
                     }
                     ReportsSummaryCard {
                         objectName: "reportsHourly"
-                        visible: report.showHourly
+                        visible: head.report.showHourly
                         Layout.fillWidth: true
                         Layout.preferredWidth: 2
                         Layout.columnSpan: 2
                         iconName: "speed"
                         label: Localization.t("reports.hourly_value")
-                        value: report.hourlyText
+                        value: head.report.hourlyText
                     }
                 }
 

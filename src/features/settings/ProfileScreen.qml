@@ -26,9 +26,10 @@ Page {
         }
     }
 
-    Component { id: passwordSheet; ProfilePasswordSheet { profile: controller } }
-    Component { id: twoFactorSheet; ProfileTwoFactorSheet { profile: controller } }
-    Component { id: deleteSheet; ProfileDeleteSheet { profile: controller } }
+    // Each sheet is given the presenter when it opens.
+    Component { id: passwordSheet; ProfilePasswordSheet {} }
+    Component { id: twoFactorSheet; ProfileTwoFactorSheet {} }
+    Component { id: deleteSheet; ProfileDeleteSheet {} }
 
     background: Rectangle { color: AppTheme.surface }
     header: ToolBar {
@@ -186,13 +187,13 @@ Page {
                     objectName: "changePasswordButton"
                     Layout.fillWidth: true
                     text: Localization.t("settings.change_password")
-                    onClicked: Ui.showAppSheet(page, passwordSheet, {})
+                    onClicked: Ui.showAppSheet(page, passwordSheet, {profile: controller})
                 }
                 ProfileSwitchRow {
                     objectName: "twoFactorRow"
                     Layout.fillWidth: true
                     switchOn: controller.twoFactorEnabled
-                    onSwitchRequested: wanted => Ui.showAppSheet(page, twoFactorSheet, {enabling: wanted})
+                    onSwitchRequested: wanted => Ui.showAppSheet(page, twoFactorSheet, {profile: controller, enabling: wanted})
                 }
                 TextButton {
                     objectName: "deleteAccountButton"
@@ -200,7 +201,7 @@ Page {
                     textColor: AppTheme.error
                     text: Localization.t("settings.delete_account")
                     onClicked: Ui.confirm(page, Localization.t("settings.delete_account_confirm"), {},
-                                          ok => { if (ok) Ui.showAppSheet(page, deleteSheet, {phrase: controller.deletePhrase()}) })
+                                          ok => { if (ok) Ui.showAppSheet(page, deleteSheet, {profile: controller, phrase: controller.deletePhrase()}) })
                 }
             }
         }

@@ -24,7 +24,7 @@ Item {
     Component { id: profilePage; ProfileScreen {} }
     Component { id: aboutSheet; AboutSheet {} }
 
-    function open(page) { root.ApplicationWindow.window.pushPage(page) }
+    function open(page) { Ui.pushPage(root, page) }
 
     ColumnLayout {
         anchors.fill: parent

@@ -16,6 +16,7 @@
 #include "core/widgets/popup_registry.h"
 
 #include <QCoreApplication>
+#include <QKeySequence>
 #include <QTimer>
 
 namespace {}  // namespace
@@ -97,6 +98,10 @@ bool HomeShellPresenter::toggleTimer() {
         timer.resumeNow();
     }
     return false;
+}
+
+QVariantList HomeShellPresenter::backKeys() {
+    return {static_cast<int>(QKeySequence::Back), QStringLiteral("Back")};
 }
 
 HomeShellPresenter::BackAction HomeShellPresenter::onBack(bool alreadyPopped) {

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QVariantList>
 
 // The home shell's decisions: its tab, the shortcuts, back requests and the
 // work every sign-in or start needs once the first frame is up. One per
@@ -18,6 +19,9 @@ class HomeShellPresenter : public QObject {
     // Off while the lock shows or a sheet or dialog is open.
     Q_PROPERTY(bool shortcutsEnabled READ shortcutsEnabled NOTIFY shortcutsEnabledChanged)
     Q_PROPERTY(bool dialogOpen READ dialogOpen NOTIFY dialogOpenChanged)
+    // The keys of a back request: the platform's own (Alt+Left here) and the
+    // Back key.
+    Q_PROPERTY(QVariantList backKeys READ backKeys CONSTANT)
     // The shell's captured toast host (SnackHost.captureFor).
 
   public:
@@ -32,6 +36,7 @@ class HomeShellPresenter : public QObject {
     void setTab(int tab);
     [[nodiscard]] bool shortcutsEnabled() const;
     [[nodiscard]] bool dialogOpen() const { return m_dialogOpen; }
+    [[nodiscard]] static QVariantList backKeys();
 
     // After the first frame: sync (then the ledger's monthly entries),
     // profile refresh, forgotten-timer reminder; 2 s later the one-time

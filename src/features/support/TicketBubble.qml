@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Layouts
 import Korvalt.Core
@@ -24,6 +26,7 @@ Item {
     implicitHeight: bubble.height
 
     component Chip: Rectangle {
+        id: attachment
         required property var modelData
 
         implicitWidth: chipRow.implicitWidth + 16
@@ -42,7 +45,7 @@ Item {
             }
             Text {
                 anchors.verticalCenter: parent.verticalCenter
-                text: modelData.label
+                text: attachment.modelData.label
                 textFormat: Text.PlainText
                 font.family: AppTheme.fontFamily
                 font.pixelSize: 12
@@ -62,7 +65,7 @@ Item {
         }
     }
 
-    TicketBubbleShape {
+    ChatBubbleShape {
         id: bubble
         objectName: "bubbleShape"
         anchors.left: root.fromAdmin ? parent.left : undefined
@@ -130,7 +133,7 @@ Item {
                             // Primary would vanish on the user's own primary bubble.
                             border.color: root.fromAdmin ? AppTheme.primary : root.textColor
                         }
-                        TapHandler { onTapped: root.openAttachment(modelData.id) }
+                        TapHandler { onTapped: root.openAttachment(chip.modelData.id) }
                     }
                 }
             }

@@ -24,7 +24,7 @@ Page {
     }
     // The conversation is built only when it is opened.
     function openThread(ticketId) {
-        const thread = page.ApplicationWindow.window.pushPage(Qt.resolvedUrl("TicketThreadScreen.qml"), {ticketId: ticketId})
+        const thread = Ui.pushPage(page, Qt.resolvedUrl("TicketThreadScreen.qml"), {ticketId: ticketId})
         if (thread) thread.closed.connect(tickets.threadClosed)
     }
 
@@ -85,7 +85,7 @@ Page {
             actionIcon: "add_comment"
             onAction: page.showNewTicketSheet()
         }
-        RefreshListView {
+        TicketList {
             id: list
             objectName: "ticketsList"
             anchors.fill: parent
@@ -98,6 +98,7 @@ Page {
             spacing: 10
             model: tickets.tickets
             onRefreshRequested: tickets.load()
+            onThreadRequested: ticketId => page.openThread(ticketId)
             delegate: TicketCard {
                 required ticketId
                 required subject
@@ -108,7 +109,7 @@ Page {
                 required unreadText
                 required dateText
                 width: ListView.view.width
-                onTapped: page.openThread(ticketId)
+                onTapped: (ListView.view as TicketList).threadRequested(ticketId)
             }
         }
     }

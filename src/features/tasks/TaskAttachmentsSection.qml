@@ -1,3 +1,6 @@
+// The file tiles are this section's own delegates.
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -28,11 +31,12 @@ ColumnLayout {
     Repeater {
         model: section.attachments
         AttachmentTile {
+            id: tile
             required property var modelData
             Layout.fillWidth: true
             attachment: modelData
             deletable: true
-            onDeleteRequested: Ui.confirmDelete(section, "", yes => { if (yes) presenter.remove(modelData.uuid) })
+            onDeleteRequested: Ui.confirmDelete(section, "", yes => { if (yes) presenter.remove(tile.modelData.uuid) })
         }
     }
     OutlinedButton {

@@ -1,3 +1,6 @@
+// The columns and cards are this board's own delegates.
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts

@@ -1,3 +1,6 @@
+// The choice chips are this sheet's own delegates.
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Layouts
 import Korvalt.Core
@@ -9,7 +12,7 @@ AppSheet {
     id: sheet
     objectName: "taskExportSheet"
 
-    required property var screenController
+    required property TasksScreenPresenter screenController
 
     title: Localization.t("tasks.export_title")
 
@@ -31,7 +34,7 @@ AppSheet {
                 border.width: selected ? 0 : 1
                 border.color: AppTheme.hairline
                 activeFocusOnTab: true
-                Keys.onSpacePressed: sheet.screenController.exportChoice = index
+                Keys.onSpacePressed: sheet.screenController.exportChoice = chip.index
                 FocusRing { radius: 19; shown: chip.activeFocus }
                 Text {
                     id: chipText

@@ -1,3 +1,6 @@
+// The period cells are this bar's own delegates.
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Layouts
 import Korvalt.Core

@@ -1,3 +1,7 @@
+// The pages and chips are this sheet's own delegates, built only by its
+// own repeaters (on Qt 6.4 a Loader cannot build a bound component).
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -38,13 +42,20 @@ AppSheet {
 
     Component.onCompleted: {
         form.open(existingUuid, presetProjectUuid, presetDueAt)
-        if (form.isNew) Qt.callLater(() => { if (!form.tabSwitched && titleField) titleField.forceActiveFocus() })
+        if (form.isNew) focusTitle.start()
+    }
+    // A new task's title takes the focus once the sheet shows, unless a tab
+    // was chosen first.
+    Timer {
+        id: focusTitle
+        interval: 0
+        onTriggered: if (!form.tabSwitched && sheet.titleField) sheet.titleField.forceActiveFocus()
     }
     // Called by the opener once the sheet has closed.
     function sheetClosed() { form.sheetClosed() }
 
     property Item titleField: null
-    readonly property var formState: form
+    readonly property TaskFormController formState: form
 
     SheetTabs {
         objectName: "taskFormTabs"
@@ -63,18 +74,36 @@ AppSheet {
         Layout.maximumHeight: sheet.bodyHeight
         clip: true
         contentWidth: width
-        contentHeight: loader.item ? loader.item.implicitHeight : 0
+        contentHeight: pages.implicitHeight
         boundsBehavior: Flickable.StopAtBounds
         ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
 
-        // Keyed by the tab: each tab and the overview start at the top.
-        Loader {
-            id: loader
+        // Keyed by the page: each tab and the overview is built anew when it
+        // shows, and starts at the top.
+        ColumnLayout {
+            id: pages
             width: body.width
-            sourceComponent: form.overview ? overviewTab
-                             : form.selectedTab === 0 ? taskTab
-                             : form.selectedTab === 1 ? timeTab : extrasTab
-            onLoaded: body.contentY = 0
+            spacing: 0
+            Repeater {
+                model: form.page === TaskFormController.TaskPage ? 1 : 0
+                delegate: taskTab
+                onItemAdded: body.contentY = 0
+            }
+            Repeater {
+                model: form.page === TaskFormController.TimePage ? 1 : 0
+                delegate: timeTab
+                onItemAdded: body.contentY = 0
+            }
+            Repeater {
+                model: form.page === TaskFormController.ExtrasPage ? 1 : 0
+                delegate: extrasTab
+                onItemAdded: body.contentY = 0
+            }
+            Repeater {
+                model: form.page === TaskFormController.OverviewPage ? 1 : 0
+                delegate: overviewTab
+                onItemAdded: body.contentY = 0
+            }
         }
     }
 
@@ -120,6 +149,7 @@ AppSheet {
     Component {
         id: taskTab
         ColumnLayout {
+            Layout.fillWidth: true
             spacing: 8
             FieldLabel { text: Localization.t("tasks.name") }
             AppTextField {
@@ -136,7 +166,7 @@ AppSheet {
                 Layout.fillWidth: true
                 title: Localization.t("tasks.project")
                 value: form.projectUuid === "" ? null : form.projectUuid
-                options: [{value: null, label: Localization.t("tasks.no_project")}].concat(form.projectOptions)
+                options: form.projectPickerOptions
                 onPicked: value => form.projectUuid = value === null ? "" : value
             }
             FieldLabel { text: Localization.t("tasks.priority") }
@@ -144,14 +174,14 @@ AppSheet {
                 Layout.fillWidth: true
                 spacing: 8
                 Repeater {
-                    model: 4
+                    model: TaskLabels.priorityChoices()
                     ChoiceChip {
-                        required property int index
-                        objectName: "priorityChip" + index
-                        label: TaskLabels.priorityLabel(index)
-                        tone: TaskLabels.priorityColor(index)
-                        selected: form.priority === index
-                        onTapped: form.priority = index
+                        required property var modelData
+                        objectName: "priorityChip" + modelData.value
+                        label: modelData.label
+                        tone: modelData.tone
+                        selected: form.priority === modelData.value
+                        onTapped: form.priority = modelData.value
                     }
                 }
             }
@@ -160,14 +190,14 @@ AppSheet {
                 Layout.fillWidth: true
                 spacing: 8
                 Repeater {
-                    model: 4
+                    model: TaskLabels.statusChoices()
                     ChoiceChip {
-                        required property int index
-                        objectName: "statusChip" + index
-                        label: TaskLabels.statusLabel(index)
-                        tone: TaskLabels.statusColor(index)
-                        selected: form.status === index
-                        onTapped: form.status = index
+                        required property var modelData
+                        objectName: "statusChip" + modelData.value
+                        label: modelData.label
+                        tone: modelData.tone
+                        selected: form.status === modelData.value
+                        onTapped: form.status = modelData.value
                     }
                 }
             }
@@ -204,6 +234,7 @@ AppSheet {
     Component {
         id: timeTab
         ColumnLayout {
+            Layout.fillWidth: true
             spacing: 10
             RowLayout {
                 Layout.fillWidth: true
@@ -253,19 +284,20 @@ AppSheet {
                 Layout.fillWidth: true
                 spacing: 8
                 Repeater {
-                    model: 4
+                    model: TaskForms.repeatChoices()
                     ChoiceChip {
-                        required property int index
-                        objectName: "repeatChip" + index
+                        required property var modelData
+                        objectName: "repeatChip" + modelData.value
                         coloured: false
-                        label: TaskForms.repeatLabel(index)
-                        selected: form.repeat === index
-                        onTapped: form.repeat = index
+                        label: modelData.label
+                        selected: form.repeat === modelData.value
+                        onTapped: form.repeat = modelData.value
                     }
                 }
             }
             Text {
-                visible: form.repeat !== 0
+                objectName: "repeatHint"
+                visible: form.repeats
                 Layout.fillWidth: true
                 text: Localization.t("tasks.repeat_hint")
                 wrapMode: Text.Wrap
@@ -283,7 +315,7 @@ AppSheet {
                     width: parent.width
                     spacing: 10
                     AppIcon {
-                        name: form.timerState === 2 ? "play_circle" : form.timerState === 1 ? "pause_circle" : "timer"
+                        name: form.timerIcon
                         color: AppTheme.primary
                     }
                     ColumnLayout {
@@ -294,12 +326,12 @@ AppSheet {
                     }
                     Text {
                         objectName: "trackedTotal"
-                        visible: form.totalSeconds > 0
+                        visible: form.hasTrackedTime
                         text: form.totalText
                         font.family: AppTheme.fontFamily
                         font.pixelSize: 15
                         font.bold: true
-                        color: form.timerState !== 0 ? AppTheme.primary : AppTheme.onSurface
+                        color: form.timerOnTask ? AppTheme.primary : AppTheme.onSurface
                     }
                     IconButton {
                         objectName: "addTimeButton"
@@ -349,6 +381,7 @@ AppSheet {
     Component {
         id: extrasTab
         ColumnLayout {
+            Layout.fillWidth: true
             spacing: 8
             CopyableFieldLabel {
                 Layout.fillWidth: true
@@ -412,6 +445,9 @@ AppSheet {
 
     Component {
         id: overviewTab
-        TaskOverview { form: sheet.formState }
+        TaskOverview {
+            Layout.fillWidth: true
+            form: sheet.formState
+        }
     }
 }

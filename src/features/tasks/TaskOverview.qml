@@ -8,7 +8,7 @@ ColumnLayout {
     id: overview
     objectName: "taskOverview"
 
-    required property var form
+    required property TaskFormController form
 
     spacing: 12
 
@@ -25,7 +25,7 @@ ColumnLayout {
         spacing: 6
         StatusChip { label: TaskLabels.statusLabel(overview.form.status); chipColor: TaskLabels.statusColor(overview.form.status) }
         StatusChip { label: TaskLabels.priorityLabel(overview.form.priority); chipColor: TaskLabels.priorityColor(overview.form.priority) }
-        StatusChip { visible: overview.form.repeat !== 0; label: TaskForms.repeatLabel(overview.form.repeat); chipColor: AppTheme.primary }
+        StatusChip { visible: overview.form.repeats; label: TaskForms.repeatLabel(overview.form.repeat); chipColor: AppTheme.primary }
     }
     AppCard {
         objectName: "overviewFacts"
@@ -46,7 +46,7 @@ ColumnLayout {
                 valueColor: overview.form.overdue ? (AppTheme.dark ? "#FF8A65" : "#C2410C") : AppTheme.onSurface
             }
             Fact { visible: overview.form.estimateDuration !== ""; icon: "hourglass_empty"; label: Localization.t("tasks.estimate"); value: overview.form.estimateDuration }
-            Fact { visible: overview.form.totalSeconds > 0; icon: "timer"; label: Localization.t("tasks.tracked_time"); value: overview.form.totalText }
+            Fact { visible: overview.form.hasTrackedTime; icon: "timer"; label: Localization.t("tasks.tracked_time"); value: overview.form.totalText }
         }
     }
     FieldLabel { visible: overview.form.note.trim() !== ""; text: Localization.t("tasks.note") }
@@ -66,22 +66,23 @@ ColumnLayout {
     Repeater {
         model: overview.form.checklist
         RowLayout {
+            id: checkRow
             required property var modelData
             Layout.fillWidth: true
             spacing: 8
             AppIcon {
-                name: modelData.done ? "check_circle" : "radio_button_unchecked"
+                name: checkRow.modelData.done ? "check_circle" : "radio_button_unchecked"
                 size: 18
-                color: modelData.done ? (AppTheme.dark ? "#1DB954" : "#15803D") : AppTheme.alpha(AppTheme.onSurface, 35)
+                color: checkRow.modelData.done ? (AppTheme.dark ? "#1DB954" : "#15803D") : AppTheme.alpha(AppTheme.onSurface, 35)
             }
             Text {
                 Layout.fillWidth: true
-                text: modelData.text
+                text: checkRow.modelData.text
                 wrapMode: Text.Wrap
                 font.family: AppTheme.fontFamily
                 font.pixelSize: 14
-                font.strikeout: modelData.done
-                color: modelData.done ? AppTheme.alpha(AppTheme.onSurface, 50) : AppTheme.onSurface
+                font.strikeout: checkRow.modelData.done
+                color: checkRow.modelData.done ? AppTheme.alpha(AppTheme.onSurface, 50) : AppTheme.onSurface
                 horizontalAlignment: Text.AlignLeft
             }
         }
@@ -93,22 +94,23 @@ ColumnLayout {
     Repeater {
         model: overview.form.recentEntries
         RowLayout {
+            id: entry
             required property string note
             required property string dateText
             required property string durationText
             Layout.fillWidth: true
             spacing: 8
-            Text { text: dateText; font: AppTheme.bodySmall; color: AppTheme.onSurfaceVariant }
+            Text { text: entry.dateText; font: AppTheme.bodySmall; color: AppTheme.onSurfaceVariant }
             Text {
                 Layout.fillWidth: true
-                text: note !== "" ? note : Localization.t("timer.no_note")
+                text: entry.note !== "" ? entry.note : Localization.t("timer.no_note")
                 elide: Text.ElideRight
                 maximumLineCount: 1
                 font: AppTheme.bodyMedium
                 color: AppTheme.onSurface
                 horizontalAlignment: Text.AlignLeft
             }
-            Text { text: durationText; font: AppTheme.bodyMedium; color: AppTheme.onSurface }
+            Text { text: entry.durationText; font: AppTheme.bodyMedium; color: AppTheme.onSurface }
         }
     }
     FieldLabel { visible: overview.form.attachments.length > 0; text: Localization.t("tasks.attachments") }

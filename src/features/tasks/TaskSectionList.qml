@@ -9,6 +9,10 @@ import Korvalt.Kit
 ListView {
     id: list
 
+    // The tasks counted by status, in chips above the first section; no
+    // header without them.
+    property var counters: []
+
     clip: true
     spacing: 8
     leftMargin: 16
@@ -31,6 +35,56 @@ ListView {
             text: parent.section
             font: AppTheme.titleSmall
             color: AppTheme.alpha(AppTheme.onSurface, 70)
+        }
+    }
+
+    header: counters.length > 0 ? countersHeader : null
+
+    Component {
+        id: countersHeader
+        Item {
+            id: head
+            // Built by the list, outside this file's scope.
+            readonly property TaskSectionList list: ListView.view as TaskSectionList
+            width: list ? list.width - 32 : 0
+            height: countersCard.implicitHeight + 12
+            AppCard {
+                id: countersCard
+                objectName: "tasksCounters"
+                width: parent.width
+                Flow {
+                    width: parent.width
+                    spacing: 6
+                    Repeater {
+                        model: head.list ? head.list.counters : []
+                        delegate: Rectangle {
+                            id: counter
+                            required property var modelData
+                            implicitWidth: chip.implicitWidth + 20
+                            implicitHeight: 28
+                            radius: 14
+                            color: AppTheme.alpha(modelData.color, 14)
+                            Row {
+                                id: chip
+                                anchors.centerIn: parent
+                                spacing: 6
+                                Rectangle {
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    width: 8
+                                    height: 8
+                                    radius: 4
+                                    color: counter.modelData.color
+                                }
+                                Text {
+                                    text: counter.modelData.text
+                                    font: AppTheme.labelMedium
+                                    color: counter.modelData.color
+                                }
+                            }
+                        }
+                    }
+                }
+            }
         }
     }
 

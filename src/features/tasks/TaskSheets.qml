@@ -12,8 +12,8 @@ QtObject {
     function showTaskForm(context, options, callback) {
         const o = options || {}
         let popup = null
-        popup = Ui.showAppSheet(context, sheet("TaskFormSheet.qml"), {
-            existingUuid: uuidOf(o.existing),
+        popup = Ui.showAppSheet(context, Ui.component(Qt.resolvedUrl("TaskFormSheet.qml")), {
+            existingUuid: RecordUuid.of(o.existing),
             presetProjectUuid: o.presetProjectUuid || "",
             presetDueAt: o.presetDueAt instanceof Date ? o.presetDueAt : null
         }, result => {
@@ -22,20 +22,5 @@ QtObject {
             if (callback) callback(result)
         })
         return popup
-    }
-
-    // A uuid, or a record that carries one.
-    function uuidOf(value) {
-        if (!value) return ""
-        if (typeof value === "string") return value
-        return value.uuid ? String(value.uuid) : ""
-    }
-
-    // Made on first use: a singleton naming the sheets' types would make an
-    // import cycle with them.
-    property var sheets: ({})
-    function sheet(file) {
-        if (!sheets[file]) sheets[file] = Qt.createComponent(file)
-        return sheets[file]
     }
 }

@@ -133,50 +133,9 @@ Item {
                 screen: tasks
             }
             TaskSectionList {
-                id: allList
                 objectName: "tasksAll"
                 model: tasks.allRows
-                header: Item {
-                    width: allList.width - 32
-                    height: counters.visible ? counters.implicitHeight + 12 : 0
-                    AppCard {
-                        id: counters
-                        objectName: "tasksCounters"
-                        visible: tasks.counters.length > 0
-                        width: parent.width
-                        Flow {
-                            width: parent.width
-                            spacing: 6
-                            Repeater {
-                                model: tasks.counters
-                                delegate: Rectangle {
-                                    required property var modelData
-                                    implicitWidth: chip.implicitWidth + 20
-                                    implicitHeight: 28
-                                    radius: 14
-                                    color: AppTheme.alpha(modelData.color, 14)
-                                    Row {
-                                        id: chip
-                                        anchors.centerIn: parent
-                                        spacing: 6
-                                        Rectangle {
-                                            anchors.verticalCenter: parent.verticalCenter
-                                            width: 8
-                                            height: 8
-                                            radius: 4
-                                            color: modelData.color
-                                        }
-                                        Text {
-                                            text: modelData.text
-                                            font: AppTheme.labelMedium
-                                            color: modelData.color
-                                        }
-                                    }
-                                }
-                            }
-                        }
-                    }
-                }
+                counters: tasks.counters
             }
         }
     }

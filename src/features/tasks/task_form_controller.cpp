@@ -41,6 +41,15 @@ QString TaskForms::repeatLabel(int repeat) {
     return taskRepeatLabel(TaskRepeat(repeat));
 }
 
+QVariantList TaskForms::repeatChoices() {
+    QVariantList out;
+    for (std::size_t i = 0; i < EnumInfo<TaskRepeat>::names.size(); ++i) {
+        out.append(QVariantMap{{QStringLiteral("value"), int(i)},
+                               {QStringLiteral("label"), taskRepeatLabel(TaskRepeat(i))}});
+    }
+    return out;
+}
+
 QString quietCounterText(int currentLength, int maxLength) {
     if (maxLength <= 0 || qint64(currentLength) * 5 < qint64(maxLength) * 4) return {};
     return QString::number(currentLength) + u'/' + QString::number(maxLength);
@@ -242,6 +251,13 @@ QVariantList TaskFormController::projectOptions() const {
     return PickerOptions().records(m_choices, [](const Project& p) { return p.title; }).list();
 }
 
+QVariantList TaskFormController::projectPickerOptions() const {
+    return PickerOptions()
+        .none(Localization::text("tasks.no_project"), QVariant::fromValue(nullptr))
+        .records(m_choices, [](const Project& p) { return p.title; })
+        .list();
+}
+
 QString TaskFormController::projectTitle() const {
     if (!m_project) return {};
     for (const Project& p : m_choices)
@@ -252,15 +268,23 @@ QString TaskFormController::projectTitle() const {
 
 void TaskFormController::setSelectedTab(int tab) {
     if (tab < 0 || tab > 2) return;
-    const bool changed = tab != m_tab || !m_tabSwitched;
+    const bool moved = tab != m_tab;
+    const bool changed = moved || !m_tabSwitched;
     m_tab = tab;
     m_tabSwitched = true;
     if (changed) emit selectedTabChanged();
+    if (moved && !m_overview) emit pageChanged();
 }
 
 void TaskFormController::setOverview(bool on) {
     if (isNew()) on = false;
-    updateProperty(m_overview, on, this, &TaskFormController::overviewChanged);
+    if (updateProperty(m_overview, on, this, &TaskFormController::overviewChanged))
+        emit pageChanged();
+}
+
+TaskFormController::Page TaskFormController::page() const {
+    if (m_overview) return Page::OverviewPage;
+    return Page(int(Page::TaskPage) + m_tab);
 }
 
 QString TaskFormController::sheetTitle() const {
@@ -279,6 +303,17 @@ QString TaskFormController::savedProjectUuid() const {
 bool TaskFormController::hasTimeCard() const {
     if (isNew()) return false;
     return !m_time.entries.isEmpty() || !savedProjectUuid().isEmpty();
+}
+
+QString TaskFormController::timerIcon() const {
+    switch (m_time.timerState) {
+        case 2:
+            return QStringLiteral("play_circle");
+        case 1:
+            return QStringLiteral("pause_circle");
+        default:
+            return QStringLiteral("timer");
+    }
 }
 
 QString TaskFormController::totalText() const {

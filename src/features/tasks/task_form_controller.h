@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QString>
 #include <QVariant>
+#include <QVariantList>
 
 #include <optional>
 
@@ -44,6 +45,9 @@ class TaskForms : public QObject {
     using QObject::QObject;
     static TaskForms *create(QQmlEngine *, QJSEngine *) { return new TaskForms; }
     Q_INVOKABLE [[nodiscard]] static QString repeatLabel(int repeat);
+    // Every repeat in the enumeration's order, as maps of value (the index)
+    // and label: what the form's repeat chips repeat.
+    Q_INVOKABLE [[nodiscard]] static QVariantList repeatChoices();
     Q_INVOKABLE [[nodiscard]] static QString quietCounter(int currentLength, int maxLength) {
         return quietCounterText(currentLength, maxLength);
     }
@@ -92,6 +96,7 @@ class TaskFormController : public QObject {
     Q_PROPERTY(int priority READ priority WRITE setPriority NOTIFY priorityChanged)
     Q_PROPERTY(int status READ status WRITE setStatus NOTIFY statusChanged)
     Q_PROPERTY(int repeat READ repeat WRITE setRepeat NOTIFY repeatChanged)
+    Q_PROPERTY(bool repeats READ repeats NOTIFY repeatChanged)
     Q_PROPERTY(QVariant dueAt READ dueAtValue WRITE setDueAtValue NOTIFY dueAtChanged)
     Q_PROPERTY(QString dueText READ dueText NOTIFY dueAtChanged)
     Q_PROPERTY(QVariantList checklist READ checklistValue NOTIFY checklistChanged)
@@ -101,11 +106,13 @@ class TaskFormController : public QObject {
     Q_PROPERTY(QString checklistDraft READ checklistDraft WRITE setChecklistDraft NOTIFY
                    checklistDraftChanged)
     Q_PROPERTY(QVariantList attachments READ attachmentsValue NOTIFY attachmentsChanged)
-    Q_PROPERTY(QVariantList projectOptions READ projectOptions NOTIFY openedChanged)
+    // The project picker's list: "no project" (null), then projectOptions.
+    Q_PROPERTY(QVariantList projectPickerOptions READ projectPickerOptions NOTIFY openedChanged)
     Q_PROPERTY(QString projectTitle READ projectTitle NOTIFY projectUuidChanged)
     Q_PROPERTY(int selectedTab READ selectedTab WRITE setSelectedTab NOTIFY selectedTabChanged)
     Q_PROPERTY(bool tabSwitched READ tabSwitched NOTIFY selectedTabChanged)
     Q_PROPERTY(bool overview READ overview WRITE setOverview NOTIFY overviewChanged)
+    Q_PROPERTY(Page page READ page NOTIFY pageChanged)
     Q_PROPERTY(QString sheetTitle READ sheetTitle NOTIFY overviewChanged)
     Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
     Q_PROPERTY(bool overdue READ overdue NOTIFY overdueChanged)
@@ -113,9 +120,11 @@ class TaskFormController : public QObject {
     Q_PROPERTY(bool hasTimeCard READ hasTimeCard NOTIFY timeChanged)
     Q_PROPERTY(bool canAddTime READ canAddTime NOTIFY timeChanged)
     Q_PROPERTY(QString savedProjectUuid READ savedProjectUuid NOTIFY openedChanged)
-    Q_PROPERTY(int timerState READ timerState NOTIFY timeChanged)
+    // The card's icon and whether the timer is on this task, running or paused.
+    Q_PROPERTY(QString timerIcon READ timerIcon NOTIFY timeChanged)
+    Q_PROPERTY(bool timerOnTask READ timerOnTask NOTIFY timeChanged)
     Q_PROPERTY(QString totalText READ totalText NOTIFY timeChanged)
-    Q_PROPERTY(qint64 totalSeconds READ totalSeconds NOTIFY timeChanged)
+    Q_PROPERTY(bool hasTrackedTime READ hasTrackedTime NOTIFY timeChanged)
     Q_PROPERTY(QString sessionsText READ sessionsText NOTIFY timeChanged)
     Q_PROPERTY(int entryCount READ entryCount NOTIFY timeChanged)
     Q_PROPERTY(TaskEntryListModel *entries READ entries CONSTANT)
@@ -123,6 +132,10 @@ class TaskFormController : public QObject {
     Q_PROPERTY(QString estimateDuration READ estimateDuration NOTIFY estimateTextChanged)
 
   public:
+    // What the sheet's body shows: the selected tab, or the overview over it.
+    enum class Page { TaskPage, TimePage, ExtrasPage, OverviewPage };
+    Q_ENUM(Page)
+
     explicit TaskFormController(QObject *parent = nullptr);
     ~TaskFormController() override;
 
@@ -146,6 +159,7 @@ class TaskFormController : public QObject {
     void setStatus(int value);
     [[nodiscard]] int repeat() const { return int(m_repeat); }
     void setRepeat(int value);
+    [[nodiscard]] bool repeats() const { return m_repeat != TaskRepeat::none; }
     [[nodiscard]] const std::optional<QDateTime>& dueAt() const { return m_due; }
     [[nodiscard]] QVariant dueAtValue() const;
     void setDueAtValue(const QVariant& value);
@@ -157,13 +171,16 @@ class TaskFormController : public QObject {
     void setChecklistDraft(const QString& value);
     [[nodiscard]] const QList<TaskAttachment>& attachments() const { return m_attachments; }
     [[nodiscard]] QVariantList attachmentsValue() const;
+    // The projects a task may take, by title: the open ones and its own.
     [[nodiscard]] QVariantList projectOptions() const;
+    [[nodiscard]] QVariantList projectPickerOptions() const;
     [[nodiscard]] QString projectTitle() const;
     [[nodiscard]] int selectedTab() const { return m_tab; }
     void setSelectedTab(int tab);
     [[nodiscard]] bool tabSwitched() const { return m_tabSwitched; }
     [[nodiscard]] bool overview() const { return m_overview; }
     void setOverview(bool on);
+    [[nodiscard]] Page page() const;
     [[nodiscard]] QString sheetTitle() const;
     [[nodiscard]] bool busy() const { return m_busy; }
     [[nodiscard]] bool saved() const { return m_saved; }
@@ -173,7 +190,10 @@ class TaskFormController : public QObject {
     [[nodiscard]] bool canAddTime() const { return !isNew() && !savedProjectUuid().isEmpty(); }
     [[nodiscard]] QString savedProjectUuid() const;
     [[nodiscard]] int timerState() const { return m_time.timerState; }
+    [[nodiscard]] QString timerIcon() const;
+    [[nodiscard]] bool timerOnTask() const { return m_time.timerState != 0; }
     [[nodiscard]] qint64 totalSeconds() const { return m_time.totalSeconds; }
+    [[nodiscard]] bool hasTrackedTime() const { return m_time.totalSeconds > 0; }
     [[nodiscard]] QString totalText() const;
     [[nodiscard]] QString sessionsText() const;
     [[nodiscard]] int entryCount() const { return int(m_time.entries.size()); }
@@ -220,6 +240,7 @@ class TaskFormController : public QObject {
     void attachmentsChanged();
     void selectedTabChanged();
     void overviewChanged();
+    void pageChanged();
     void busyChanged();
     void overdueChanged();
     void timeChanged();

@@ -70,9 +70,9 @@ void TasksScreenPresenter::setView(int view) {
     tasksViewProvider().setView(TasksView(view));
 }
 
-QList<QObject *> TasksScreenPresenter::columns() const {
-    QList<QObject *> out;
-    for (TaskBoardColumn *column : m_columns) out.append(column);
+QVariantList TasksScreenPresenter::columns() const {
+    QVariantList out;
+    for (TaskBoardColumn *column : m_columns) out.append(QVariant::fromValue(column));
     return out;
 }
 

@@ -54,7 +54,8 @@ class TasksScreenPresenter : public QObject {
     Q_PROPERTY(Body body READ body NOTIFY bodyChanged)
     Q_PROPERTY(TaskRowModel *todayRows READ todayRows CONSTANT)
     Q_PROPERTY(TaskRowModel *allRows READ allRows CONSTANT)
-    Q_PROPERTY(QList<QObject *> columns READ columns CONSTANT)
+    // The board's TaskBoardColumn objects, by status.
+    Q_PROPERTY(QVariantList columns READ columns CONSTANT)
     Q_PROPERTY(QVariantList counters READ counters NOTIFY countersChanged)
     Q_PROPERTY(QColor primary READ primary WRITE setPrimary NOTIFY countersChanged)
     Q_PROPERTY(int exportChoice READ exportChoice WRITE setExportChoice NOTIFY exportChoiceChanged)
@@ -75,7 +76,7 @@ class TasksScreenPresenter : public QObject {
     [[nodiscard]] Body body() const { return m_body; }
     [[nodiscard]] TaskRowModel *todayRows() { return &m_today; }
     [[nodiscard]] TaskRowModel *allRows() { return &m_all; }
-    [[nodiscard]] QList<QObject *> columns() const;
+    [[nodiscard]] QVariantList columns() const;
     [[nodiscard]] TaskBoardColumn *column(TaskStatus status) const {
         return m_columns[std::size_t(status)];
     }

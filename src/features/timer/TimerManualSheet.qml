@@ -38,14 +38,14 @@ AppSheet {
         text: manual.minutesText
         onTextChanged: manual.minutesText = text
     }
-    FieldLabel { visible: manual.taskOptions.length > 0; text: Localization.t("timer.for_task") }
+    FieldLabel { visible: manual.hasTasks; text: Localization.t("timer.for_task") }
     SearchablePicker {
         objectName: "manualTaskPicker"
-        visible: manual.taskOptions.length > 0
+        visible: manual.hasTasks
         Layout.fillWidth: true
         title: Localization.t("timer.for_task")
         value: manual.taskUuid === "" ? null : manual.taskUuid
-        options: [{value: null, label: Localization.t("timer.no_task")}].concat(manual.taskOptions)
+        options: manual.taskOptions
         onPicked: value => manual.chooseTask(value === null ? "" : value)
     }
     FieldLabel { text: Localization.t("timer.entry_date") }

@@ -1,3 +1,6 @@
+// The project rows are this sheet's own delegates.
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -31,17 +34,18 @@ AppSheet {
         clip: true
         model: flows.openProjects
         delegate: ItemDelegate {
+            id: row
             required property var modelData
             required property int index
             objectName: "timerProject" + index
             width: ListView.view.width
-            onClicked: Ui.closeSheet(sheet, modelData.value)
+            onClicked: Ui.closeSheet(sheet, row.modelData.value)
             contentItem: RowLayout {
                 spacing: 12
                 AppIcon { name: "folder"; color: AppTheme.primary }
                 Text {
                     Layout.fillWidth: true
-                    text: modelData.label
+                    text: row.modelData.label
                     elide: Text.ElideRight
                     font: AppTheme.bodyLarge
                     color: AppTheme.onSurface

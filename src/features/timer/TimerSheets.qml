@@ -16,34 +16,20 @@ QtObject {
         return timerStarter().begin(context, o.taskUuid || "", o.presetProjectUuid || "", callback)
     }
     function showStopTimerSheet(context, callback) {
-        return Ui.showAppSheet(context, sheet("TimerStopSheet.qml"), {}, callback)
+        return Ui.showAppSheet(context, Ui.component(Qt.resolvedUrl("TimerStopSheet.qml")), {}, callback)
     }
     function showManualTimeSheet(context, projectUuid, options, callback) {
         const o = options || {}
-        return Ui.showAppSheet(context, sheet("TimerManualSheet.qml"), {
+        return Ui.showAppSheet(context, Ui.component(Qt.resolvedUrl("TimerManualSheet.qml")), {
             projectUuid: projectUuid || "",
-            existingUuid: uuidOf(o.existing),
+            existingUuid: RecordUuid.of(o.existing),
             presetTaskUuid: o.presetTaskUuid || ""
         }, callback)
     }
 
-    // A uuid, or a record that carries one.
-    function uuidOf(value) {
-        if (!value) return ""
-        if (typeof value === "string") return value
-        return value.uuid ? String(value.uuid) : ""
-    }
-
-    // Made on first use: a singleton naming the sheets' types would make an
-    // import cycle with them.
-    property var sheets: ({})
-    function sheet(file) {
-        if (!sheets[file]) sheets[file] = Qt.createComponent(file)
-        return sheets[file]
-    }
     property var starter: null
     function timerStarter() {
-        if (!starter) starter = sheet("TimerStartFlow.qml").createObject(null)
+        if (!starter) starter = Ui.component(Qt.resolvedUrl("TimerStartFlow.qml")).createObject(null)
         return starter
     }
 

@@ -9,8 +9,7 @@
 #include "core/utils/property_update.h"
 #include "core/utils/screen_call.h"
 #include "core/widgets/int_input_formatter.h"
-
-#include <QVariantMap>
+#include "core/widgets/picker_options.h"
 
 #include <algorithm>
 
@@ -74,11 +73,10 @@ void ManualTimeFormController::setBillable(bool value) {
 }
 
 QVariantList ManualTimeFormController::taskOptions() const {
-    QVariantList out;
-    for (const TaskItem& t : m_tasks)
-        out.append(
-            QVariantMap{{QStringLiteral("value"), t.uuid}, {QStringLiteral("label"), t.title}});
-    return out;
+    return PickerOptions()
+        .none(Localization::text("timer.no_task"), QVariant::fromValue(nullptr))
+        .records(m_tasks, [](const TaskItem& t) { return t.title; })
+        .list();
 }
 
 QString ManualTimeFormController::dateText() const {

@@ -22,7 +22,9 @@ class ManualTimeFormController : public QObject {
     Q_PROPERTY(QString note READ note WRITE setNote NOTIFY noteChanged)
     Q_PROPERTY(bool billable READ billable WRITE setBillable NOTIFY billableChanged)
     Q_PROPERTY(QString taskUuid READ taskUuid NOTIFY taskUuidChanged)
+    // The task picker's list: "no task" (null), then the project's tasks.
     Q_PROPERTY(QVariantList taskOptions READ taskOptions NOTIFY openedChanged)
+    Q_PROPERTY(bool hasTasks READ hasTasks NOTIFY openedChanged)
     Q_PROPERTY(QVariant date READ dateValue NOTIFY dateChanged)
     Q_PROPERTY(QString dateText READ dateText NOTIFY dateChanged)
     Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
@@ -44,6 +46,7 @@ class ManualTimeFormController : public QObject {
     void setBillable(bool value);
     [[nodiscard]] QString taskUuid() const { return m_task.value_or(QString()); }
     [[nodiscard]] QVariantList taskOptions() const;
+    [[nodiscard]] bool hasTasks() const { return !m_tasks.isEmpty(); }
     [[nodiscard]] QDate date() const { return m_date; }
     [[nodiscard]] QVariant dateValue() const { return QDateTime(m_date.startOfDay()); }
     [[nodiscard]] QString dateText() const;

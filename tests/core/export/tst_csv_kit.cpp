@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QTest>
 
 class TestCsvKit : public QObject {
@@ -21,8 +22,8 @@ class TestCsvKit : public QObject {
     void shareWritesBomAndText();
     void shareCancelled();
     void shareFails();
-    void exportCsvNeverThrows_data();
-    void exportCsvNeverThrows();
+    void exportSaysHowItWentAndNeverThrows_data();
+    void exportSaysHowItWentAndNeverThrows();
     void cleanup() {
         Formats::setSystemLocale(QLocale(QLocale::English, QLocale::UnitedStates));
         Formats::setLanguage("en");
@@ -129,19 +130,25 @@ void TestCsvKit::shareFails() {
     QVERIFY_THROWS_EXCEPTION(SavePanelError, waitForTask(CsvKit::share("x", "x.csv")));
 }
 
-void TestCsvKit::exportCsvNeverThrows_data() {
+void TestCsvKit::exportSaysHowItWentAndNeverThrows_data() {
     QTest::addColumn<int>("answer");
-    QTest::newRow("saved") << int(FakeSavePanel::Answer::Choose);
-    QTest::newRow("cancelled") << int(FakeSavePanel::Answer::Cancel);
-    QTest::newRow("failed") << int(FakeSavePanel::Answer::Fail);
+    QTest::addColumn<int>("outcome");
+    QTest::newRow("saved") << int(FakeSavePanel::Answer::Choose) << int(CsvExportOutcome::Saved);
+    QTest::newRow("cancelled") << int(FakeSavePanel::Answer::Cancel)
+                               << int(CsvExportOutcome::Cancelled);
+    QTest::newRow("failed") << int(FakeSavePanel::Answer::Fail) << int(CsvExportOutcome::Failed);
 }
 
-void TestCsvKit::exportCsvNeverThrows() {
+void TestCsvKit::exportSaysHowItWentAndNeverThrows() {
     QFETCH(int, answer);
+    QFETCH(int, outcome);
     FakeSavePanel *panel = FakeSavePanel::install();
     panel->answer = FakeSavePanel::Answer(answer);
-    // No window, so no toast host: the outcome is only not allowed to escape.
-    waitForTask(exportCsv(nullptr, "tasks.csv", {{"T", {"A"}, {{"1"}}, {}}}));
+    if (outcome == int(CsvExportOutcome::Failed))
+        QTest::ignoreMessage(QtDebugMsg, QRegularExpression("csv export failed"));
+    const CsvExportOutcome got =
+        waitForTask(exportCsvFile("tasks.csv", {{"T", {"A"}, {{"1"}}, {}}}));
+    QCOMPARE(int(got), outcome);
     QCOMPARE(panel->suggestedNames, QStringList{"tasks.csv"});
     if (panel->answer == FakeSavePanel::Answer::Choose) QVERIFY(QFile::exists(panel->lastPath));
 }

@@ -361,6 +361,10 @@ void TestModelsMaps::enumerationNamesAndDebugText() {
     QCOMPARE(enumName(TaskStatus::done), u"done");
     QCOMPARE(enumDebugText(TaskStatus::done), u"TaskStatus.done");
     QCOMPARE(enumDebugText(MilestoneStatus::inProgress), u"MilestoneStatus.inProgress");
+    // A debug line streams the same text, not the one Qt gives its own enums.
+    QString streamed;
+    QDebug(&streamed).nospace() << TaskStatus::done;
+    QCOMPARE(streamed, u"TaskStatus.done");
     QCOMPARE(enumValues<LedgerCategory>().size(), 12);
     QCOMPARE(enumValues<LedgerCategory>().indexOf(LedgerCategory::subscription), 8);
     // Every name reads back as its own value.

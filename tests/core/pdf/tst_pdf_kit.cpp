@@ -234,6 +234,7 @@ class TestPdfKit : public QObject {
     void evenBodyRowsAreShaded();
     void headersNeverBreakInsideAWord_data();
     void headersNeverBreakInsideAWord();
+    void bodyWordsNeverBreakWhereThePageHasRoom();
     void emptyTableShowsOnlyItsNote();
     void totalsEmphasiseOnlyTheMatchingLabel_data();
     void totalsEmphasiseOnlyTheMatchingLabel();
@@ -550,6 +551,24 @@ void TestPdfKit::headersNeverBreakInsideAWord() {
     QCOMPARE(instalments, columns - 3);
     // Every header still lies within the page.
     for (const Word& w : pdf.words()) QVERIFY(w.box.left() >= 30 && w.box.right() <= 595 - 30);
+}
+
+void TestPdfKit::bodyWordsNeverBreakWhereThePageHasRoom() {
+    const PdfKit kit = loadKit(false);
+    // The project dossier's invoice table: the status column is 70 points.
+    const WrittenPdf pdf(build(kit, [&](const PdfPageContext&) {
+        return QList<PdfBlock>{kit.table(
+            {}, {"Number", "Date", "Total", "Received", "Status"},
+            {{"1405-0003", "27 nov. 2026", "52,320,000", "20,000,000", "Partiellement payée"}},
+            {{0, PdfColumnWidth::flex(3)},
+             {1, PdfColumnWidth::fixed(85)},
+             {2, PdfColumnWidth::fixed(85)},
+             {3, PdfColumnWidth::fixed(85)},
+             {4, PdfColumnWidth::fixed(70)}})};
+    }));
+    QVERIFY2(pdf.word("Partiellement"), qPrintable(pdf.text()));
+    QVERIFY(pdf.word("payée"));
+    for (const Word& w : pdf.words()) QVERIFY(w.box.right() <= 595 - 30);
 }
 
 void TestPdfKit::evenBodyRowsAreShaded() {

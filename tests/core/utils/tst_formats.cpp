@@ -426,6 +426,9 @@ void TestFormats::percent() {
     QFETCH(QString, text);
     givenLanguage(language);
     QCOMPARE(Formats::percent(value), text);
+    // Documents differ only in the Persian sign.
+    QCOMPARE(Formats::documentPercent(value),
+             language == u"fa" ? QString(text).replace(u'٪', u'%') : text);
 }
 
 QTEST_GUILESS_MAIN(TestFormats)

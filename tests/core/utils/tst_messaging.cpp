@@ -1,11 +1,8 @@
-#include "core/l10n/localization.h"
 #include "core/utils/haptics.h"
 #include "core/utils/messaging.h"
-#include "core/widgets/snack_host.h"
 #include "support/fake_clipboard.h"
 #include "support/fake_url_opener.h"
 
-#include <QQuickItem>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -30,23 +27,16 @@ class TestMessaging : public QObject {
     void noLinkWithoutEnoughDigits();
 
     void openWhatsappHandsTheLinkToTheSystem();
-    void openWithoutANumberShowsContactFailed();
-    void refusedOrFailingOpenShowsContactFailed_data();
-    void refusedOrFailingOpenShowsContactFailed();
+    void openWithoutANumberAnswersContactFailed();
+    void refusedOrFailingOpenAnswersContactFailed_data();
+    void refusedOrFailingOpenAnswersContactFailed();
     void openTelegramCopiesTheMessageFirst();
     void openTelegramWithoutAMessageLeavesTheClipboard();
 
     void hapticsNeverFail();
 
   private:
-    [[nodiscard]] QString toast() const { return snackHostProvider().message(); }
-    [[nodiscard]] static QString text(const char *key) {
-        return localizationProvider().t(QString::fromLatin1(key));
-    }
-
     QTemporaryDir m_settings;
-    std::unique_ptr<QQuickItem> m_layer;
-    std::unique_ptr<QQuickItem> m_view;
     std::unique_ptr<FakeUrlOpener> m_opener;
     std::unique_ptr<FakeClipboard> m_clipboard;
 };
@@ -55,18 +45,11 @@ void TestMessaging::initTestCase() {
     QCoreApplication::setOrganizationName(QStringLiteral("KorvaltTest"));
     QCoreApplication::setApplicationName(QStringLiteral("KorvaltMessagingTest"));
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settings.path());
-    localizationProvider().init();
-    localizationProvider().setLanguage(QStringLiteral("en"));
-    // A toast layer and a view outside any window: they share the null window.
-    m_layer = std::make_unique<QQuickItem>();
-    m_view = std::make_unique<QQuickItem>();
-    snackHostProvider().attachLayer(m_layer.get());
 }
 
 void TestMessaging::init() {
     m_opener = std::make_unique<FakeUrlOpener>();
     m_clipboard = std::make_unique<FakeClipboard>();
-    snackHostProvider().showSnack(QStringLiteral("before"));
 }
 
 void TestMessaging::cleanup() {
@@ -138,49 +121,46 @@ void TestMessaging::noLinkWithoutEnoughDigits() {
 }
 
 void TestMessaging::openWhatsappHandsTheLinkToTheSystem() {
-    QVERIFY(Messaging::openWhatsapp(m_view.get(), u"09123456789"_qs, u"a&b"_qs));
+    QCOMPARE(Messaging::openWhatsapp(u"09123456789"_qs, u"a&b"_qs), QString());
     QCOMPARE(m_opener->opened.size(), 1);
     QCOMPARE(m_opener->opened.first().toString(QUrl::FullyEncoded),
              u"https://wa.me/989123456789?text=a%26b"_qs);
-    QCOMPARE(toast(), u"before"_qs);
 }
 
-void TestMessaging::openWithoutANumberShowsContactFailed() {
-    QVERIFY(!Messaging::openWhatsapp(m_view.get(), u"12"_qs, u"hi"_qs));
-    QCOMPARE(toast(), text("clients.contact_failed"));
-    snackHostProvider().showSnack(QStringLiteral("before"));
-    QVERIFY(!Messaging::openTelegram(m_view.get(), QString(), u"hi"_qs));
-    QCOMPARE(toast(), text("clients.contact_failed"));
+void TestMessaging::openWithoutANumberAnswersContactFailed() {
+    QCOMPARE(Messaging::openWhatsapp(u"12"_qs, u"hi"_qs), u"clients.contact_failed"_qs);
+    QCOMPARE(Messaging::openTelegram(QString(), u"hi"_qs), u"clients.contact_failed"_qs);
     QVERIFY(m_opener->opened.isEmpty());
     QVERIFY(m_clipboard->writes.isEmpty());
 }
 
-void TestMessaging::refusedOrFailingOpenShowsContactFailed_data() {
+void TestMessaging::refusedOrFailingOpenAnswersContactFailed_data() {
     QTest::addColumn<bool>("throws");
     QTest::newRow("the system answers false") << false;
     QTest::newRow("the call throws") << true;
 }
 
-void TestMessaging::refusedOrFailingOpenShowsContactFailed() {
+void TestMessaging::refusedOrFailingOpenAnswersContactFailed() {
     QFETCH(bool, throws);
     m_opener->answer = false;
     m_opener->throwOnOpen = throws;
-    QVERIFY(!Messaging::openWhatsapp(m_view.get(), u"09123456789"_qs));
+    QCOMPARE(Messaging::openWhatsapp(u"09123456789"_qs), u"clients.contact_failed"_qs);
     QCOMPARE(m_opener->opened.size(), 1);
-    QCOMPARE(toast(), text("clients.contact_failed"));
+    // The message was copied, but the chat did not open: the failure is what to say.
+    QCOMPARE(Messaging::openTelegram(u"09123456789"_qs, u"hi"_qs), u"clients.contact_failed"_qs);
+    QCOMPARE(m_opener->opened.size(), 2);
 }
 
 void TestMessaging::openTelegramCopiesTheMessageFirst() {
-    QVERIFY(Messaging::openTelegram(m_view.get(), u"09123456789"_qs, u"Invoice #12: 1,200"_qs));
+    QCOMPARE(Messaging::openTelegram(u"09123456789"_qs, u"Invoice #12: 1,200"_qs),
+             u"clients.message_copied"_qs);
     QCOMPARE(m_clipboard->writes, QStringList{u"Invoice #12: 1,200"_qs});
-    QCOMPARE(toast(), text("clients.message_copied"));
     QCOMPARE(m_opener->opened, QList<QUrl>{QUrl(u"https://t.me/+989123456789"_qs)});
 }
 
 void TestMessaging::openTelegramWithoutAMessageLeavesTheClipboard() {
-    QVERIFY(Messaging::openTelegram(m_view.get(), u"09123456789"_qs));
+    QCOMPARE(Messaging::openTelegram(u"09123456789"_qs), QString());
     QVERIFY(m_clipboard->writes.isEmpty());
-    QCOMPARE(toast(), u"before"_qs);
     QCOMPARE(m_opener->opened.size(), 1);
 }
 

@@ -1,6 +1,6 @@
 // The one way a screen calls out: failures caught, one debug line, the
-// session told of server failures where asked, a toast otherwise, and
-// nothing of the screen touched once it is gone.
+// session told of server failures where asked, the toast's key reported
+// otherwise, and nothing of the screen touched once it is gone.
 #include "core/api/api_exception.h"
 #include "core/l10n/localization.h"
 #include "core/providers/state_handles.h"
@@ -63,8 +63,8 @@ class TestScreenCall : public QObject {
     Q_OBJECT
 
     std::unique_ptr<ClientEnv> env;
+    // A window with a toast layer: a call must never show a toast itself.
     std::unique_ptr<QQuickWindow> window;
-    QQuickItem *page = nullptr;
 
     static int currentToast() { return snackHostProvider().toastId(); }
     static QString toastSince(int before) {
@@ -72,10 +72,7 @@ class TestScreenCall : public QObject {
         return host->isShown() && host->toastId() != before ? host->message() : QString();
     }
     ScreenCallOptions options(bool toSession) const {
-        return {.what = "test call",
-                .toSession = toSession,
-                .toastContext = page,
-                .toastKey = "common.error_network"};
+        return {.what = "test call", .toSession = toSession, .toastKey = "common.error_network"};
     }
 
   private slots:
@@ -84,7 +81,6 @@ class TestScreenCall : public QObject {
         localizationProvider().setLanguage(QStringLiteral("en"));
         window = std::make_unique<QQuickWindow>();
         snackHostProvider().attachLayer(new QQuickItem(window->contentItem()));
-        page = new QQuickItem(window->contentItem());
     }
     void init() {
         env = std::make_unique<ClientEnv>();
@@ -94,12 +90,12 @@ class TestScreenCall : public QObject {
     void cleanup() { env.reset(); }
     void cleanupTestCase() { window.reset(); }
 
-    void aFailureIsCaughtLoggedAndShown_data() {
+    void aFailureIsCaughtLoggedAndReported_data() {
         QTest::addColumn<Failure>("failure");
         QTest::addColumn<bool>("toSession");
         QTest::addColumn<QString>("debugLine");
         QTest::addColumn<bool>("signedOut");
-        QTest::addColumn<bool>("toast");
+        QTest::addColumn<bool>("reported");
         const QString unauthorized =
             QStringLiteral("test call failed: ApiException(401, unauthorized)");
         const QString disabled =
@@ -120,13 +116,14 @@ class TestScreenCall : public QObject {
             << Failure::Plain << true << QStringLiteral("test call failed: disk full") << false
             << true;
     }
-    void aFailureIsCaughtLoggedAndShown() {
+    void aFailureIsCaughtLoggedAndReported() {
         QFETCH(Failure, failure);
         QFETCH(bool, toSession);
         QFETCH(QString, debugLine);
         QFETCH(bool, signedOut);
-        QFETCH(bool, toast);
-        QObject screen;
+        QFETCH(bool, reported);
+        ReportingScreen screen;
+        QSignalSpy failed(&screen, &ReportingScreen::failed);
         const int before = currentToast();
         QTest::ignoreMessage(QtDebugMsg, qPrintable(debugLine));
         auto result = waitForTask(ScreenCall::run(&screen, callThat(failure), options(toSession)));
@@ -136,19 +133,23 @@ class TestScreenCall : public QObject {
         QCOMPARE(result.handled(), signedOut);
         QCOMPARE(result.apiFailure() != nullptr, failure != Failure::Plain);
         QCOMPARE(sessionProvider().signedIn(), !signedOut);
-        QCOMPARE(toastSince(before),
-                 toast ? Localization::text("common.error_network") : QString());
+        QCOMPARE(failed.size(), reported ? 1 : 0);
+        if (reported)
+            QCOMPARE(failed.at(0).at(0).toString(), QStringLiteral("common.error_network"));
+        QCOMPARE(toastSince(before), QString());
         if (failure == Failure::Disabled && toSession)
             QCOMPARE(sessionNoticeProvider().noticeText(), QStringLiteral("Unpaid"));
     }
 
     void aSuccessGivesTheValueAndSaysNothing() {
-        QObject screen;
+        ReportingScreen screen;
+        QSignalSpy failed(&screen, &ReportingScreen::failed);
         const int before = currentToast();
         auto result = waitForTask(ScreenCall::run(&screen, callThat(Failure::None), options(true)));
         QVERIFY(result);
         QCOMPARE(*result, 42);
         QVERIFY(!result.failure());
+        QCOMPARE(failed.size(), 0);
         QCOMPARE(toastSince(before), QString());
     }
 
@@ -164,33 +165,7 @@ class TestScreenCall : public QObject {
         QCOMPARE(*done, 42);
     }
 
-    // A host captured before the call; it stays with its window.
-    void aCapturedHostShowsTheFailure_data() {
-        QTest::addColumn<bool>("windowCloses");
-        QTest::newRow("window open") << false;
-        QTest::newRow("window closed during the call") << true;
-    }
-    void aCapturedHostShowsTheFailure() {
-        QFETCH(bool, windowCloses);
-        auto other = std::make_unique<QQuickWindow>();
-        snackHostProvider().attachLayer(new QQuickItem(other->contentItem()));
-        const std::optional<SnackHandle> host =
-            SnackHost::capture(new QQuickItem(other->contentItem()));
-        QVERIFY(host);
-        QObject screen;
-        const int before = currentToast();
-        QTest::ignoreMessage(QtDebugMsg, "test call failed: ApiException(null, network_error)");
-        auto pending = ScreenCall::run(
-            &screen, callThat(Failure::Network, 30ms),
-            {.what = "test call", .toastHost = &host, .toastKey = "common.error_network"});
-        if (windowCloses) other.reset();
-        auto result = waitForTask(std::move(pending));
-        QVERIFY(!result);
-        QCOMPARE(toastSince(before),
-                 windowCloses ? QString() : Localization::text("common.error_network"));
-    }
-
-    void aScreenWithoutAContextReportsTheKeyAndShowsNothing_data() {
+    void aScreenReportsTheKeyAndShowsNothing_data() {
         QTest::addColumn<Failure>("failure");
         QTest::addColumn<bool>("reported");
         QTest::newRow("network failure") << Failure::Network << true;
@@ -198,7 +173,7 @@ class TestScreenCall : public QObject {
         // The session signed out: nothing for the screen to say.
         QTest::newRow("401 to the session") << Failure::Unauthorized << false;
     }
-    void aScreenWithoutAContextReportsTheKeyAndShowsNothing() {
+    void aScreenReportsTheKeyAndShowsNothing() {
         QFETCH(Failure, failure);
         QFETCH(bool, reported);
         ReportingScreen screen;

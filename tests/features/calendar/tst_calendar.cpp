@@ -341,9 +341,43 @@ class TestCalendar : public QObject {
         QCOMPARE(c.panel()->value(1, "uuid").toString(), uuidOf(11));
         QCOMPARE(c.panel()->value(2, "title").toString(), QStringLiteral("project 20"));
         QCOMPARE(c.panel()->value(2, "subtitle").toString(), FormEnv::text("projects.due_date"));
-        // A milestone opens its project, whether or not that is still there.
-        QCOMPARE(c.panel()->value(4, "projectUuid").toString(), uuidOf(999));
         QCOMPARE(c.panel()->value(4, "subtitle").toString(), FormEnv::text("milestones.due"));
+    }
+
+    // A tap on a row opens what the row shows; the worked time opens
+    // nothing, and a task's card opens the task itself.
+    void eachRowNamesWhatItOpens_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QVariantMap>("options");
+        QTest::newRow("worked") << "worked" << QString() << QVariantMap();
+        QTest::newRow("task") << "task" << QString() << QVariantMap();
+        QTest::newRow("project") << "project"
+                                 << "projects.detail" << QVariantMap{{"projectUuid", uuidOf(20)}};
+        // Its project, whether or not that is still there.
+        QTest::newRow("milestone")
+            << "milestone"
+            << "projects.detail" << QVariantMap{{"projectUuid", uuidOf(999)}};
+        QTest::newRow("invoice") << "invoice"
+                                 << "finance.invoice-form" << QVariantMap{{"invoice", uuidOf(40)}};
+    }
+    void eachRowNamesWhatItOpens() {
+        QFETCH(QString, kind);
+        QFETCH(QString, target);
+        QFETCH(QVariantMap, options);
+        const QDateTime day = at(2024, 10, 9, 15);
+        worked(1, day, 3600);
+        task(10, day);
+        project(20, day, ProjectStatus::active);
+        milestone(30, day, MilestoneStatus::pending);
+        invoice(40, day, InvoiceStatus::sent);
+        CalendarPresenter c;
+        c.select(9);
+
+        const int row = static_cast<int>(panelKinds(c).indexOf(kind));
+        QVERIFY(row >= 0);
+        QCOMPARE(c.panel()->value(row, "target").toString(), target);
+        QCOMPARE(c.panel()->value(row, "targetOptions").toMap(), options);
     }
 
     void theInvoiceRowNamesItsClientAndTotal() {

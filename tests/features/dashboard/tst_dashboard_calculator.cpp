@@ -75,8 +75,8 @@ class TestDashboardCalculator : public QObject {
     void deadlinesKeepTheTwoLatestOverdueThenUpcoming();
     void horizonIsTheSeventhMidnightAhead();
     void deadlineCandidatesFollowTheirStatusRules();
-    void anInvoiceDeadlineNamesOneInvoice_data();
-    void anInvoiceDeadlineNamesOneInvoice();
+    void invoiceDeadlineNamesOneInvoice_data();
+    void invoiceDeadlineNamesOneInvoice();
     void retainersNotInvoicedThisMonth_data();
     void retainersNotInvoicedThisMonth();
     void incomeAndHours();
@@ -207,7 +207,7 @@ void TestDashboardCalculator::deadlinesKeepTheTwoLatestOverdueThenUpcoming() {
     QCOMPARE(days, (QList<int>{-5, -1, 0, 1, 2, 3}));
     // Offset 3 was collected third: an invoice.
     const DashboardDeadline& invoiceRow = data.deadlines.back();
-    QCOMPARE(invoiceRow.title, QStringLiteral("Invoice number 1404-0003"));
+    QCOMPARE(invoiceRow.title, QStringLiteral("Invoice 1404-0003"));
     QCOMPARE(invoiceRow.invoiceUuid, std::optional(uuidOf(3)));
     QVERIFY(!invoiceRow.projectUuid);
 }
@@ -240,28 +240,26 @@ void TestDashboardCalculator::deadlineCandidatesFollowTheirStatusRules() {
     QStringList keys;
     for (const DashboardDeadline& d : lists.compute().deadlines) keys.append(d.title);
     // Equal dates keep the order of collection: projects, milestones, invoices.
-    QCOMPARE(keys, (QStringList{"P4", "open", "Invoice number 1404-0021",
-                                "Invoice number 1404-0022", "Invoice number 1404-0024"}));
+    QCOMPARE(keys, (QStringList{"P4", "open", "Invoice 1404-0021", "Invoice 1404-0022",
+                                "Invoice 1404-0024"}));
 }
 
-// A row stands for one invoice, so it is named in the singular, as the
-// calendar's day panel names it, and not by the invoices tab's plural.
-void TestDashboardCalculator::anInvoiceDeadlineNamesOneInvoice_data() {
+void TestDashboardCalculator::invoiceDeadlineNamesOneInvoice_data() {
     QTest::addColumn<QString>("language");
-    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("expected");
     QTest::newRow("en") << "en"
-                        << "Invoice number 1404-0001";
-    QTest::newRow("fa") << "fa"
-                        << "شمارهٔ فاکتور 1404-0001";
+                        << "Invoice 1404-0001";
     QTest::newRow("tr") << "tr"
-                        << "Fatura numarası 1404-0001";
+                        << "Fatura 1404-0001";
     QTest::newRow("fr") << "fr"
-                        << "Numéro de facture 1404-0001";
+                        << "Facture 1404-0001";
+    QTest::newRow("fa") << "fa"
+                        << "فاکتور 1404-0001";
 }
 
-void TestDashboardCalculator::anInvoiceDeadlineNamesOneInvoice() {
+void TestDashboardCalculator::invoiceDeadlineNamesOneInvoice() {
     QFETCH(QString, language);
-    QFETCH(QString, title);
+    QFETCH(QString, expected);
     localizationProvider().setLanguage(language);
     Lists lists;
     Invoice invoice = testInvoice(1, 100, InvoiceStatus::sent);
@@ -269,7 +267,7 @@ void TestDashboardCalculator::anInvoiceDeadlineNamesOneInvoice() {
     lists.invoices.push_back(invoice);
     const DashboardData data = lists.compute();
     QCOMPARE(data.deadlines.size(), std::size_t(1));
-    QCOMPARE(data.deadlines.front().title, title);
+    QCOMPARE(data.deadlines[0].title, expected);
 }
 
 void TestDashboardCalculator::retainersNotInvoicedThisMonth_data() {

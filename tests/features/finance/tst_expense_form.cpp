@@ -164,6 +164,33 @@ class TestExpenseForm : public QObject {
         QCOMPARE(expenseCategoryColor(ExpenseCategory(category)).name(), color);
     }
 
+    void aTileFollowsItsExpenseAndItsProject_data() {
+        QTest::addColumn<QVariant>("record");
+        QTest::newRow("by uuid") << QVariant(uuidOf(30));
+        QTest::newRow("as a map") << QVariant(QVariantMap{{QStringLiteral("uuid"), uuidOf(30)}});
+    }
+    void aTileFollowsItsExpenseAndItsProject() {
+        QFETCH(QVariant, record);
+        saveProject(5, QStringLiteral("Site"));
+        storedExpense();
+        ExpenseTileState tile;
+        QSignalSpy texts(&tile, &RecordTileState::textsChanged);
+        tile.setRecord(record);
+        QCOMPARE(tile.uuid(), uuidOf(30));
+        QCOMPARE(tile.subtitle(), QStringLiteral("Software \u00B7 Site \u00B7 licence"));
+        QCOMPARE(texts.size(), 1);
+        saveProject(5, QStringLiteral("Shop"));
+        QCOMPARE(tile.subtitle(), QStringLiteral("Software \u00B7 Shop \u00B7 licence"));
+        QCOMPARE(texts.size(), 2);
+        // Another project's change leaves the texts as they are: no signal.
+        saveProject(6, QStringLiteral("Other"));
+        QCOMPARE(texts.size(), 2);
+        // Once the expense is gone the tile keeps what it showed.
+        expensesRepoProvider().remove(uuidOf(30));
+        QCOMPARE(tile.subtitle(), QStringLiteral("Software \u00B7 Shop \u00B7 licence"));
+        QCOMPARE(texts.size(), 2);
+    }
+
     // Read right to left, the Persian tile line names the category, the
     // project, then the note: two Latin parts do not join into one run.
     void persianTileLineKeepsItsPartsInOrder() {

@@ -266,6 +266,28 @@ class TestIncomeForm : public QObject {
         QCOMPARE(t.transfer, transfer);
     }
 
+    // A transfer's tile names the other invoice as it is numbered now.
+    void aTransferTileFollowsTheOtherInvoice() {
+        invoices().save(testInvoice(1, 1000, InvoiceStatus::paid));
+        invoices().save(testInvoice(2, 1000, InvoiceStatus::sent));
+        PaymentRecord p = testPayment(100, 1, -200);
+        p.transferGroupUuid = uuidOf(77);
+        p.transferInvoiceUuid = uuidOf(2);
+        payments().save(p);
+        IncomeTileState tile;
+        QSignalSpy texts(&tile, &RecordTileState::textsChanged);
+        tile.setRecord(uuidOf(100));
+        QVERIFY(tile.transfer());
+        QVERIFY(tile.titleTinted());
+        QCOMPARE(tile.iconName(), QStringLiteral("call_made"));
+        QCOMPARE(tile.subtitle(), QStringLiteral("Transfer to invoice 1404-0002"));
+        Invoice renumbered = testInvoice(2, 1000, InvoiceStatus::sent);
+        renumbered.number = QStringLiteral("1404-0099");
+        invoices().save(renumbered);
+        QCOMPARE(tile.subtitle(), QStringLiteral("Transfer to invoice 1404-0099"));
+        QCOMPARE(texts.size(), 2);
+    }
+
     // Read right to left, the Persian tile line names the invoice, then the
     // project: the project's Latin title stands left of the invoice number.
     void persianTransferLineKeepsTheProjectAfterTheNumber() {

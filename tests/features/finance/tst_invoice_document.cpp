@@ -146,6 +146,9 @@ void TestInvoiceDocument::pdfShowsTaxPaymentsAndTransfers_data() {
     // digits, to their left, as the window shows amounts.
     QTest::newRow("fa") << "fa"
                         << "۹%" << QStringLiteral("\u2212۲۰۰");
+    // Turkish writes the sign first.
+    QTest::newRow("tr") << "tr"
+                        << "%9" << QStringLiteral("\u2212200");
 }
 
 void TestInvoiceDocument::pdfShowsTaxPaymentsAndTransfers() {

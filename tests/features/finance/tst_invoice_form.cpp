@@ -118,10 +118,9 @@ class TestInvoiceForm : public QObject {
         QTest::newRow("20-digit tax") << "1404-0100" << true << "12345678901234567890"
                                       << ""
                                       << "validation.percent_range";
-        // Never read as 95 or as none.
-        QTest::newRow("a fraction of a percent") << "1404-0100" << true << "9.5"
-                                                 << ""
-                                                 << "common.whole_number_only";
+        QTest::newRow("a fractional tax") << "1404-0100" << true << "9.5"
+                                          << ""
+                                          << "common.whole_number_only";
         QTest::newRow("a fraction of a toman off") << "1404-0100" << true << ""
                                                    << "100.5"
                                                    << "common.whole_number_only";
@@ -328,6 +327,15 @@ class TestInvoiceForm : public QObject {
                                            << "12345678901234567890"
                                            << "10"
                                            << "validation.qty_invalid" << qint64(0);
+        QTest::newRow("a fraction is no quantity") << "Work"
+                                                   << "2.5"
+                                                   << "10"
+                                                   << "common.whole_number_only" << qint64(0);
+        QTest::newRow("nor with the Persian decimal sign")
+            << "Work"
+            << "۲٫۵"
+            << "10"
+            << "common.whole_number_only" << qint64(0);
         QTest::newRow("unreadable quantity is one") << "Work"
                                                     << "abc"
                                                     << "10"
@@ -336,15 +344,7 @@ class TestInvoiceForm : public QObject {
                                           << "۳"
                                           << "0"
                                           << "" << qint64(3);
-        // Never read as 25, nor as the 1 of an empty field.
-        QTest::newRow("a decimal quantity") << "Work"
-                                            << "2.5"
-                                            << "10"
-                                            << "common.whole_number_only" << qint64(0);
-        QTest::newRow("a Persian decimal quantity") << "Work"
-                                                    << "۲٫۵"
-                                                    << "10"
-                                                    << "common.whole_number_only" << qint64(0);
+        // Never read as 15,005.
         QTest::newRow("a price with a fraction") << "Work"
                                                  << "1"
                                                  << "1,500.5"

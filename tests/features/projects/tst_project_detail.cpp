@@ -1,9 +1,11 @@
 #include "core/db/local_store.h"
+#include "core/db/store_write_failure.h"
 #include "core/finance/hourly_value.h"
 #include "core/l10n/localization.h"
 #include "core/repos/repos.h"
 #include "core/utils/device_clock.h"
 #include "core/utils/formats.h"
+#include "core/widgets/snack_host.h"
 #include "features/projects/milestone_form_controller.h"
 #include "features/projects/milestones_model.h"
 #include "features/projects/project_detail_presenter.h"
@@ -17,6 +19,7 @@
 #include "support/text_layout.h"
 #include "support/wait_for.h"
 
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -113,6 +116,33 @@ QStringList titlesOf(const std::vector<Milestone>& list) {
     QStringList out;
     for (const Milestone& m : list) out << m.title;
     return out;
+}
+
+// The milestone or scope-change list of the project (by its store table),
+// showing the rows numbered in ns.
+std::unique_ptr<ProjectPartRows> partRowsWith(const QString& table, std::initializer_list<int> ns) {
+    if (table == QLatin1String(Milestone::kCollection)) {
+        qint64 sort = 0;
+        for (int n : ns) milestone(n, sort++);
+        auto rows = std::make_unique<MilestonesModel>();
+        rows->setProjectUuid(kProject);
+        return rows;
+    }
+    for (int n : ns) change(n, 0, ScopeStatus::proposed);
+    auto rows = std::make_unique<ScopeChangesModel>();
+    rows->setProjectUuid(kProject);
+    return rows;
+}
+
+bool isStored(const QString& table, int n) {
+    const auto record = LocalStore::record(table, uuidOf(n));
+    return record && !record->deleted;
+}
+
+void partTables() {
+    QTest::addColumn<QString>("table");
+    QTest::newRow("milestones") << QString::fromLatin1(Milestone::kCollection);
+    QTest::newRow("scope changes") << QString::fromLatin1(ScopeChange::kCollection);
 }
 
 }  // namespace
@@ -784,18 +814,131 @@ class TestProjectDetail : public QObject {
         QCOMPARE(saved->createdAt, kNow);
     }
 
-    // "2.5" days is kept in the field and refused, never read as 25.
-    void theScopeFormRefusesAFractionOfADay() {
+    // Deleting a milestone or a scope change
+
+    void aPartRowGoesOnlyAfterTheDeleteQuestion_data() {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<bool>("yes");
+        for (const char *table : {Milestone::kCollection, ScopeChange::kCollection}) {
+            QTest::addRow("%s, yes", table) << QString::fromLatin1(table) << true;
+            QTest::addRow("%s, no", table) << QString::fromLatin1(table) << false;
+        }
+    }
+    void aPartRowGoesOnlyAfterTheDeleteQuestion() {
+        QFETCH(QString, table);
+        QFETCH(bool, yes);
+        projectsRepoProvider().save(project());
+        auto rows = partRowsWith(table, {60, 61});
+        QStringList asked;
+        connect(rows->question(), &ViewQuestion::asked, this,
+                [&](const QString& message, bool destructive) {
+                    asked << message;
+                    QVERIFY(destructive);
+                    QVERIFY(isStored(table, 60));
+                    rows->question()->answer(yes);
+                });
+        QCOMPARE(waitForTask(rows->deleteTask(uuidOf(60))), yes);
+        QCOMPARE(asked, QStringList{Localization::text("common.confirm_delete")});
+        QCOMPARE(isStored(table, 60), !yes);
+        QVERIFY(isStored(table, 61));
+        QCOMPARE(rows->count(), yes ? 1 : 2);
+    }
+
+    void aDeletedPartRowComesBackByItsUndo_data() { partTables(); }
+    void aDeletedPartRowComesBackByItsUndo() {
+        QFETCH(QString, table);
+        projectsRepoProvider().save(project());
+        auto rows = partRowsWith(table, {60});
+        connect(rows->question(), &ViewQuestion::asked, this,
+                [&] { rows->question()->answer(true); });
+        QSignalSpy deleted(rows.get(), &ProjectPartRows::deleted);
+        QVERIFY(waitForTask(rows->deleteTask(uuidOf(60))));
+        QVERIFY(!isStored(table, 60));
+        QCOMPARE(rows->count(), 0);
+        QCOMPARE(deleted.count(), 1);
+        std::unique_ptr<DeletionUndo> undo(deleted.at(0).at(0).value<DeletionUndo *>());
+        QVERIFY(undo);
+        undo->restore();
+        QTRY_VERIFY(isStored(table, 60));
+        QCOMPARE(rows->count(), 1);
+    }
+
+    void aSecondDeleteWhileAskedAsksNothing_data() { partTables(); }
+    void aSecondDeleteWhileAskedAsksNothing() {
+        QFETCH(QString, table);
+        projectsRepoProvider().save(project());
+        auto rows = partRowsWith(table, {60, 61});
+        QSignalSpy asked(rows->question(), &ViewQuestion::asked);
+        rows->askDelete(uuidOf(60));
+        QCOMPARE(asked.count(), 1);
+        QVERIFY(!waitForTask(rows->deleteTask(uuidOf(61))));
+        QCOMPARE(asked.count(), 1);
+        rows->question()->answer(true);
+        QTRY_VERIFY(!isStored(table, 60));
+        QVERIFY(isStored(table, 61));
+    }
+
+    void aPartRowDeletedWhileAskedIsLeftAlone_data() { partTables(); }
+    void aPartRowDeletedWhileAskedIsLeftAlone() {
+        QFETCH(QString, table);
+        projectsRepoProvider().save(project());
+        auto rows = partRowsWith(table, {60});
+        ReportSpy reports(rows.get());
+        connect(rows->question(), &ViewQuestion::asked, this, [&] {
+            // Deleted on another device meanwhile.
+            if (table == QLatin1String(Milestone::kCollection))
+                milestonesRepoProvider().remove(uuidOf(60));
+            else
+                scopeChangesRepoProvider().remove(uuidOf(60));
+            rows->question()->answer(true);
+        });
+        QSignalSpy deleted(rows.get(), &ProjectPartRows::deleted);
+        QVERIFY(!waitForTask(rows->deleteTask(uuidOf(60))));
+        QCOMPARE(reports.failures(), 0);
+        // No undo that would bring back what the other device deleted.
+        QCOMPARE(deleted.count(), 0);
+    }
+
+    void aFailedPartDeleteKeepsTheRowAndSaysSo_data() { partTables(); }
+    void aFailedPartDeleteKeepsTheRowAndSaysSo() {
+        QFETCH(QString, table);
+        projectsRepoProvider().save(project());
+        auto rows = partRowsWith(table, {60});
+        ReportSpy reports(rows.get());
+        connect(rows->question(), &ViewQuestion::asked, this, [&] {
+            failStoreWriteForTesting(1);
+            rows->question()->answer(true);
+        });
+        QTest::ignoreMessage(QtDebugMsg,
+                             QRegularExpression(QStringLiteral("^project part delete failed: ")));
+        QVERIFY(!waitForTask(rows->deleteTask(uuidOf(60))));
+        failStoreWriteForTesting(0);
+        QCOMPARE(reports.failure(), QStringLiteral("common.delete_failed"));
+        QVERIFY(isStored(table, 60));
+        QCOMPARE(rows->count(), 1);
+    }
+
+    void aQuestionsDialogOffersDeleteOnlyWhenDestructive() {
+        ViewQuestion question;
+        QCOMPARE(question.dialogOptions(false), QVariantMap());
+        const QVariantMap options = question.dialogOptions(true);
+        QCOMPARE(options.value(QStringLiteral("destructive")), QVariant(true));
+        QCOMPARE(options.value(QStringLiteral("actionLabel")).toString(),
+                 Localization::text("common.delete"));
+    }
+
+    void theScopeFormRefusesFractionalDays() {
         ScopeFormController form;
         form.setProjectUuid(kProject);
         form.setName(QStringLiteral("Extra page"));
-        form.setExtraDays(QStringLiteral("2.5"));
-        QCOMPARE(form.extraDays(), QStringLiteral("2.5"));
+        form.setExtraDays(QStringLiteral("۱٫۵"));
+        // The separator stays in sight instead of making 15 days.
+        QCOMPARE(form.extraDays(), QStringLiteral("1٫5"));
         QSignalSpy failed(&form, &ScopeFormController::failed);
         QVERIFY(!form.save());
-        QCOMPARE(scopeChangesRepoProvider().count(), 0);
         QCOMPARE(failed.count(), 1);
-        QCOMPARE(failed.first().first().toString(), QStringLiteral("common.whole_number_only"));
+        QCOMPARE(failed.at(0).at(0).toString(), QStringLiteral("common.whole_number_only"));
+        QCOMPARE(scopeChangesRepoProvider().count(), 0);
     }
 
     // Tabs

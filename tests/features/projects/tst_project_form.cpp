@@ -104,11 +104,10 @@ class TestProjectForm : public QObject {
                                        << "" << qint64(0);
         QTest::newRow("Persian digits") << "Logo" << 0 << "۴۵"
                                         << "" << qint64(45);
-        // Never saved as 0 or 25.
-        QTest::newRow("a fraction") << "Logo" << 0 << "2.5"
-                                    << "common.whole_number_only" << qint64(0);
         QTest::newRow("retainer ignores 250") << "Logo" << 2 << "250"
                                               << "" << qint64(0);
+        QTest::newRow("a fraction is no percent") << "Logo" << 0 << "2.5"
+                                                  << "common.whole_number_only" << qint64(0);
     }
     // An amount typed with a fraction is refused as it stands, never read as
     // 15,005, whichever budget it belongs to.
@@ -237,6 +236,18 @@ class TestProjectForm : public QObject {
         QCOMPARE(form.prepayment(), QStringLiteral("100"));
         QCOMPARE(ProjectFormController::wholeNumber(QStringLiteral(" ۱۲ ")), 12);
         QCOMPARE(ProjectFormController::wholeNumber(QStringLiteral("x")), 0);
+    }
+
+    void fractionalRevisionsAreRefused() {
+        ProjectFormController form;
+        form.setTitle(QStringLiteral("Logo"));
+        form.setRevisions(QStringLiteral("2.5"));
+        QCOMPARE(form.revisions(), QStringLiteral("2.5"));
+        QSignalSpy failed(&form, &ProjectFormController::failed);
+        QVERIFY(!waitForTask(form.saveTask()));
+        QCOMPARE(failed.count(), 1);
+        QCOMPARE(failed.at(0).at(0).toString(), QStringLiteral("common.whole_number_only"));
+        QCOMPARE(projectsRepoProvider().count(), 0);
     }
 
     void closingListsWhatIsPendingInOrder() {

@@ -1,10 +1,12 @@
 // The task form's working state and save: defaults, checks, the next
 // occurrence of a repeating task, presets, offered projects, a second tap,
 // a write that fails, the estimate that must not overflow, checklist text
-// typed but not added, and the time card that follows only its own timer.
+// typed but not added, the time card that follows only its own timer, the
+// page the body shows, and the choices the chips and pickers repeat.
 #include "core/db/box.h"
 #include "core/db/local_store.h"
 #include "core/l10n/localization.h"
+#include "core/labels/task_labels.h"
 #include "core/notifications/reminders.h"
 #include "core/platform/local_notifications.h"
 #include "core/providers/provider_registry.h"
@@ -64,6 +66,11 @@ class TestTaskForm : public QObject {
     void checklistAddsTrimmedAndCopiesAsLines();
     void checklistTextNotAddedOutlivesTabsAndIsNotSaved();
     void theTimeCardFollowsOnlyThisTasksTimer();
+    void thePageFollowsTheTabUnderTheOverview();
+    void aNewTaskHasNoOverviewPage();
+    void choicesListEveryValueOnceInOrder_data();
+    void choicesListEveryValueOnceInOrder();
+    void theProjectPickerOffersNoProjectFirst();
 
   private:
     TaskItem given(TaskStatus status, TaskRepeat repeat = TaskRepeat::none) {
@@ -388,16 +395,22 @@ void TestTaskForm::theTimeCardFollowsOnlyThisTasksTimer() {
     waitForTask(timer.discard());
     QCOMPARE(rebuilds.count(), 0);
     QCOMPARE(form.timerState(), 0);
+    QVERIFY(!form.timerOnTask());
+    QCOMPARE(form.timerIcon(), QStringLiteral("timer"));
 
     // This task's timer: each change, and each beat while it runs.
     waitForTask(timer.start(kOpen, kTask));
     QCOMPARE(rebuilds.count(), 1);
     QCOMPARE(form.timerState(), 2);
+    QVERIFY(form.timerOnTask());
+    QCOMPARE(form.timerIcon(), QStringLiteral("play_circle"));
     timerTickProvider().beatForTesting();
     QCOMPARE(rebuilds.count(), 2);
     waitForTask(timer.pause());
     QCOMPARE(rebuilds.count(), 3);
     QCOMPARE(form.timerState(), 1);
+    QVERIFY(form.timerOnTask());
+    QCOMPARE(form.timerIcon(), QStringLiteral("pause_circle"));
     timerTickProvider().beatForTesting();
     QCOMPARE(rebuilds.count(), 3);
     // Another task's timer taking its place ends this one's.
@@ -408,6 +421,100 @@ void TestTaskForm::theTimeCardFollowsOnlyThisTasksTimer() {
     QCOMPARE(rebuilds.count(), 4);
     LocalNotifications::setInstance(nullptr);
     Reminders::resetForTesting();
+}
+
+// The sheet rebuilds its body on pageChanged: it fires only when what the
+// body shows changes, and a tab chosen under the overview shows once the
+// overview closes.
+void TestTaskForm::thePageFollowsTheTabUnderTheOverview() {
+    given(TaskStatus::todo);
+    TaskFormController form;
+    form.open(kTask, {}, {});
+    QSignalSpy pages(&form, &TaskFormController::pageChanged);
+    QCOMPARE(form.page(), TaskFormController::Page::TaskPage);
+
+    form.setSelectedTab(0);
+    QCOMPARE(pages.count(), 0);
+    form.setSelectedTab(1);
+    QCOMPARE(form.page(), TaskFormController::Page::TimePage);
+    QCOMPARE(pages.count(), 1);
+
+    form.setOverview(true);
+    QCOMPARE(form.page(), TaskFormController::Page::OverviewPage);
+    QCOMPARE(pages.count(), 2);
+    form.setSelectedTab(2);
+    QCOMPARE(form.page(), TaskFormController::Page::OverviewPage);
+    QCOMPARE(pages.count(), 2);
+    form.setOverview(true);
+    QCOMPARE(pages.count(), 2);
+
+    form.setOverview(false);
+    QCOMPARE(form.page(), TaskFormController::Page::ExtrasPage);
+    QCOMPARE(pages.count(), 3);
+}
+
+void TestTaskForm::aNewTaskHasNoOverviewPage() {
+    TaskFormController form;
+    form.open({}, {}, {});
+    QSignalSpy pages(&form, &TaskFormController::pageChanged);
+    form.setOverview(true);
+    QCOMPARE(form.page(), TaskFormController::Page::TaskPage);
+    QCOMPARE(pages.count(), 0);
+}
+
+// Each chip row holds every value of its enumeration once, by its index in
+// order, with the label (and tone) the rest of the app gives that value.
+void TestTaskForm::choicesListEveryValueOnceInOrder_data() {
+    QTest::addColumn<QVariantList>("choices");
+    QTest::addColumn<QStringList>("labels");
+    QTest::addColumn<QList<QColor>>("tones");  // empty: the row has no tones
+    QStringList statusLabels;
+    QList<QColor> statusTones;
+    for (TaskStatus s :
+         {TaskStatus::todo, TaskStatus::doing, TaskStatus::blocked, TaskStatus::done}) {
+        statusLabels << taskStatusLabel(s);
+        statusTones << taskStatusColor(s);
+    }
+    QStringList priorityLabels;
+    QList<QColor> priorityTones;
+    for (TaskPriority p :
+         {TaskPriority::low, TaskPriority::medium, TaskPriority::high, TaskPriority::urgent}) {
+        priorityLabels << taskPriorityLabel(p);
+        priorityTones << taskPriorityColor(p);
+    }
+    QStringList repeatLabels;
+    for (TaskRepeat r :
+         {TaskRepeat::none, TaskRepeat::daily, TaskRepeat::weekly, TaskRepeat::monthly})
+        repeatLabels << taskRepeatLabel(r);
+    QTest::newRow("statuses") << TaskLabels::statusChoices() << statusLabels << statusTones;
+    QTest::newRow("priorities") << TaskLabels::priorityChoices() << priorityLabels << priorityTones;
+    QTest::newRow("repeats") << TaskForms::repeatChoices() << repeatLabels << QList<QColor>();
+}
+
+void TestTaskForm::choicesListEveryValueOnceInOrder() {
+    QFETCH(QVariantList, choices);
+    QFETCH(QStringList, labels);
+    QFETCH(QList<QColor>, tones);
+    QCOMPARE(choices.size(), labels.size());
+    for (qsizetype i = 0; i < choices.size(); ++i) {
+        const QVariantMap choice = choices[i].toMap();
+        QCOMPARE(choice.value("value").toInt(), int(i));
+        QVERIFY(!labels[i].isEmpty());
+        QCOMPARE(choice.value("label").toString(), labels[i]);
+        if (!tones.isEmpty()) QCOMPARE(choice.value("tone").value<QColor>(), tones[i]);
+    }
+}
+
+void TestTaskForm::theProjectPickerOffersNoProjectFirst() {
+    given(TaskStatus::todo);
+    TaskFormController form;
+    form.open(kTask, {}, {});
+    const QVariantList options = form.projectPickerOptions();
+    QCOMPARE(options.size(), form.projectOptions().size() + 1);
+    const QVariantMap none = options[0].toMap();
+    QVERIFY(none.value("value").isNull());
+    QCOMPARE(none.value("label").toString(), Localization::text("tasks.no_project"));
+    QCOMPARE(options.mid(1), form.projectOptions());
 }
 
 QTEST_MAIN(TestTaskForm)

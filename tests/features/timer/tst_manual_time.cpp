@@ -1,6 +1,6 @@
 // Time entries added and edited by hand: where the entry starts, the
 // minutes it opens with and accepts, the day a task suggests, one entry for
-// a double save, and delete with undo.
+// a double save, delete with undo, and the task picker's list.
 #include "core/l10n/localization.h"
 #include "core/providers/provider_registry.h"
 #include "core/repos/repos.h"
@@ -51,6 +51,7 @@ class TestManualTime : public QObject {
     void aDoubleSaveWritesOneEntry();
     void deleteThenUndoRestores();
     void aNewEntryHasNothingToDelete();
+    void theTaskPickerOffersNoTaskThenTheProjectsTasks();
 
   private:
     void at(QTime time) { m_now = QDateTime(kToday, time); }
@@ -265,6 +266,32 @@ void TestManualTime::presetTaskOfAnotherProjectIsNotChosen() {
     ManualTimeFormController sheet;
     sheet.open(kProject, {}, kTask);
     QCOMPARE(sheet.taskUuid(), QString());
+}
+
+void TestManualTime::theTaskPickerOffersNoTaskThenTheProjectsTasks() {
+    ManualTimeFormController none;
+    none.open(kProject, {}, {});
+    QVERIFY(!none.hasTasks());
+
+    TaskItem mine;
+    mine.uuid = kTask;
+    mine.title = QStringLiteral("Logo");
+    mine.projectUuid = kProject;
+    tasksRepoProvider().save(mine);
+    TaskItem elsewhere = mine;
+    elsewhere.uuid = QStringLiteral("66666666-6666-4666-8666-666666666666");
+    elsewhere.projectUuid = QStringLiteral("77777777-7777-4777-8777-777777777777");
+    tasksRepoProvider().save(elsewhere);
+    ManualTimeFormController sheet;
+    sheet.open(kProject, {}, {});
+    QVERIFY(sheet.hasTasks());
+    const QVariantList options = sheet.taskOptions();
+    QCOMPARE(options.size(), 2);
+    // The picker reads a null value as no task, as the sheet's own value does.
+    QVERIFY(options[0].toMap().value("value").isNull());
+    QCOMPARE(options[0].toMap().value("label").toString(), Localization::text("timer.no_task"));
+    QCOMPARE(options[1].toMap().value("value").toString(), kTask);
+    QCOMPARE(options[1].toMap().value("label").toString(), mine.title);
 }
 
 void TestManualTime::aDoubleSaveWritesOneEntry() {

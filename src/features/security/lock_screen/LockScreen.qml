@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -33,6 +35,7 @@ FocusScope {
     }
 
     component Key: ItemDelegate {
+        id: key
         property string label
         property string iconName
         property bool empty: false
@@ -42,21 +45,21 @@ FocusScope {
         padding: 0
         background: Rectangle {
             radius: width / 2
-            visible: !parent.empty
-            color: parent.down ? AppTheme.alpha(AppTheme.primary, 16) : AppTheme.surfaceContainerHigh
+            visible: !key.empty
+            color: key.down ? AppTheme.alpha(AppTheme.primary, 16) : AppTheme.surfaceContainerHigh
         }
         contentItem: Item {
             Text {
                 anchors.centerIn: parent
-                visible: parent.parent.label !== ""
-                text: parent.parent.label
+                visible: key.label !== ""
+                text: key.label
                 font: AppTheme.headlineSmall
                 color: AppTheme.onSurface
             }
             AppIcon {
                 anchors.centerIn: parent
-                visible: parent.parent.iconName !== ""
-                name: parent.parent.iconName
+                visible: key.iconName !== ""
+                name: key.iconName
                 size: 26
             }
         }

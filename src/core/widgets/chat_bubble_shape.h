@@ -4,9 +4,10 @@
 #include <QColor>
 #include <QQuickPaintedItem>
 
-// A message bubble's background: radius 16, except 4 at the bottom corner on
-// the bubble's own side (end for the user's messages, start for staff's).
-class TicketBubbleShape : public QQuickPaintedItem {
+// A chat message's background: radius 16, except 4 at the bottom corner on
+// the side its writer sits: the end side for the user's own messages, the
+// start side for the other side's (fromAdmin: staff's, in a ticket).
+class ChatBubbleShape : public QQuickPaintedItem {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QColor color READ color WRITE setColor NOTIFY shapeChanged)
@@ -17,7 +18,7 @@ class TicketBubbleShape : public QQuickPaintedItem {
     static constexpr qreal kRadius = 16;
     static constexpr qreal kOwnSideRadius = 4;
 
-    explicit TicketBubbleShape(QQuickItem *parent = nullptr);
+    explicit ChatBubbleShape(QQuickItem *parent = nullptr);
 
     [[nodiscard]] QColor color() const { return m_color; }
     void setColor(const QColor& color);

@@ -1,36 +1,36 @@
-#include "features/support/ticket_bubble_shape.h"
+#include "core/widgets/chat_bubble_shape.h"
 
 #include <QPainter>
 #include <QPainterPath>
 
 #include <algorithm>
 
-TicketBubbleShape::TicketBubbleShape(QQuickItem *parent) : QQuickPaintedItem(parent) {
+ChatBubbleShape::ChatBubbleShape(QQuickItem *parent) : QQuickPaintedItem(parent) {
     setAntialiasing(true);
 }
 
-void TicketBubbleShape::setColor(const QColor& color) {
+void ChatBubbleShape::setColor(const QColor& color) {
     if (m_color == color) return;
     m_color = color;
     emit shapeChanged();
     update();
 }
 
-void TicketBubbleShape::setFromAdmin(bool fromAdmin) {
+void ChatBubbleShape::setFromAdmin(bool fromAdmin) {
     if (m_fromAdmin == fromAdmin) return;
     m_fromAdmin = fromAdmin;
     emit shapeChanged();
     update();
 }
 
-void TicketBubbleShape::setMirrored(bool mirrored) {
+void ChatBubbleShape::setMirrored(bool mirrored) {
     if (m_mirrored == mirrored) return;
     m_mirrored = mirrored;
     emit shapeChanged();
     update();
 }
 
-void TicketBubbleShape::paint(QPainter *painter) {
+void ChatBubbleShape::paint(QPainter *painter) {
     const qreal w = width();
     const qreal h = height();
     if (w <= 0 || h <= 0) return;

@@ -1,0 +1,14 @@
+import QtQuick
+import Korvalt.Core
+
+// Under the day's rows when the day has none.
+Text {
+    objectName: "calendarEmpty"
+    text: Localization.t("calendar.no_events")
+    horizontalAlignment: Text.AlignHCenter
+    wrapMode: Text.Wrap
+    font: AppTheme.bodyMedium
+    color: AppTheme.alpha(AppTheme.onSurface, 50)
+    topPadding: 24
+    bottomPadding: 24
+}

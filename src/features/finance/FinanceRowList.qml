@@ -1,0 +1,11 @@
+import QtQuick
+import Korvalt.Finance
+
+// The list of a finance tab. Its rows reach the tab's state here: a delegate
+// cannot name the tab's ids, and a row naming the tab's own file would make
+// the two files need each other.
+ListView {
+    property FinanceListPresenter presenter
+    property FinanceScreenPresenter screen
+    property int tab
+}

@@ -1,0 +1,14 @@
+import QtQuick
+import Korvalt.Core
+
+// The milestones tab's list. Its header and cards read the milestones here
+// and report a tap through opened(uuid) and a long press through
+// deleteAsked(uuid): a delegate cannot name the tab's ids.
+ListView {
+    property MilestonesModel rows
+
+    signal opened(string uuid)
+    signal deleteAsked(string uuid)
+
+    model: rows
+}

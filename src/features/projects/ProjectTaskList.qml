@@ -1,0 +1,9 @@
+import QtQuick
+import Korvalt.Core
+
+// The tasks tab's list. Its footer, the files of the tasks, reads the files
+// and the page here: a footer cannot name the tab's ids.
+ListView {
+    property ProjectFilesModel files
+    property Item page
+}
