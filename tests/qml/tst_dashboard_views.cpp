@@ -86,6 +86,8 @@ class TestDashboardViews : public ViewTest {
     void timerCardLines_data();
     void timerCardLines();
     void timerCardPausesResumesAndStops();
+    void aNarrowTimerCardKeepsItsButtonsInside_data();
+    void aNarrowTimerCardKeepsItsButtonsInside();
     void reportsFiltersStayInViewAsTheyGrow();
 
   private:
@@ -394,6 +396,35 @@ void TestDashboardViews::timerCardLines() {
     for (QQuickItem *cell : clock->childItems())
         if (cell->isVisible()) shown += cell->property("text").toString();
     QCOMPARE(shown, paused ? Formats::clock(0) : Formats::clock(65));
+}
+
+// At 820 px the clock shrinks to leave its buttons room inside the card.
+void TestDashboardViews::aNarrowTimerCardKeepsItsButtonsInside_data() {
+    QTest::addColumn<QString>("language");
+    QTest::newRow("en") << "en";
+    QTest::newRow("fa") << "fa";
+}
+
+void TestDashboardViews::aNarrowTimerCardKeepsItsButtonsInside() {
+    QFETCH(QString, language);
+    givenADay();
+    startTimer(uuidOf(1), false);
+    mount(language, 820);
+    QQuickItem *root = m_window->contentItem();
+    QQuickItem *stop = nullptr;
+    QTRY_VERIFY((stop = findVisible(root, QStringLiteral("dashboardTimerStop"))));
+    QQuickItem *card = findVisible(root, QStringLiteral("dashboardTimerCard"));
+    QQuickItem *clock = findVisible(root, QStringLiteral("dashboardClock"));
+    QVERIFY(card && clock);
+    const QRectF cardBox = card->mapRectToScene(card->boundingRect());
+    for (QQuickItem *item : {stop, clock}) {
+        const QRectF box = item->mapRectToScene(item->boundingRect());
+        QVERIFY2(cardBox.contains(box), qPrintable(QStringLiteral("%1 in %2, %3 in %4")
+                                                       .arg(box.left())
+                                                       .arg(cardBox.left())
+                                                       .arg(box.right())
+                                                       .arg(cardBox.right())));
+    }
 }
 
 void TestDashboardViews::timerCardPausesResumesAndStops() {

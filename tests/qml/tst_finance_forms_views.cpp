@@ -266,8 +266,9 @@ class TestFinanceFormsViews : public ViewTest {
         showWindow();
         if (QTest::currentTestFailed()) return;
         QTRY_COMPARE(allVisible(root(), QStringLiteral("incomeListTile")).size(), 2);
-        const QString outTitle = QStringLiteral("\u2212") + Formats::money(200) + u' ' +
-                                 Localization::text("common.toman");
+        // Under right to left the sign is kept before its digits.
+        const QString outTitle = Formats::bidiSafe(QStringLiteral("\u2212") + Formats::money(200) +
+                                                   u' ' + Localization::text("common.toman"));
         grab(QStringLiteral("tiles-%1.png").arg(language));
         QVERIFY(showsText(root(), outTitle));
 

@@ -8,6 +8,7 @@
 #include "core/providers/home_navigation.h"
 #include "core/repos/repos.h"
 #include "core/utils/formats.h"
+#include "core/widgets/page_frame_metrics.h"
 #include "core/widgets/popup_registry.h"
 #include "features/finance/income_form_controller.h"
 #include "features/tasks/task_attachments.h"
@@ -193,6 +194,29 @@ class TestProjectTabsViews : public ViewTest {
         scrollAndLeave("projectTaskList");
     }
 
+    // On a wide window the page's back and menu buttons and its tabs stand
+    // over the centred body, not in the window's corners.
+    void aWidePageKeepsItsBarAndTabsOverTheBody_data() { languages(); }
+    void aWidePageKeepsItsBarAndTabsOverTheBody() {
+        QFETCH(QString, language);
+        openProjectOn(language, MoneyTab, QSize(2400, 1400));
+        const qreal width = m_window->width();
+        const qreal left = PageFrameMetrics::frameInset(width);
+        const qreal right = left + PageFrameMetrics::frameWidth(width);
+        for (const char *name : {"backButton", "projectMenuButton", "projectTabs"}) {
+            QQuickItem *shown = item(name);
+            QVERIFY2(shown, name);
+            const QRectF box = shown->mapRectToScene(shown->boundingRect());
+            QVERIFY2(box.left() >= left - 1 && box.right() <= right + 1,
+                     qPrintable(QStringLiteral("%1: %2..%3 outside %4..%5")
+                                    .arg(QString::fromLatin1(name))
+                                    .arg(box.left())
+                                    .arg(box.right())
+                                    .arg(left)
+                                    .arg(right)));
+        }
+    }
+
     void eachIncomeTileShowsItsRecordAndATapFollowsItsKind_data() { languages(); }
     void eachIncomeTileShowsItsRecordAndATapFollowsItsKind() {
         QFETCH(QString, language);
@@ -202,8 +226,11 @@ class TestProjectTabsViews : public ViewTest {
         QQuickItem *taking = item("payment-" + kTaking);
         QVERIFY(plain && giving && taking);
         QCOMPARE(textOf(plain, "incomeTileTitle"), money(500'000));
-        QCOMPARE(textOf(giving, "incomeTileTitle"), QStringLiteral("\u2212") + money(200'000));
-        QCOMPARE(textOf(taking, "incomeTileTitle"), QStringLiteral("+") + money(200'000));
+        // Under right to left a sign is kept before its digits.
+        QCOMPARE(textOf(giving, "incomeTileTitle"),
+                 Formats::bidiSafe(QStringLiteral("\u2212") + money(200'000)));
+        QCOMPARE(textOf(taking, "incomeTileTitle"),
+                 Formats::bidiSafe(QStringLiteral("+") + money(200'000)));
         // Under right to left the dot stands between right-to-left marks.
         const QString dot =
             Formats::isFa() ? QStringLiteral(" \u200F\u00B7\u200F ") : QStringLiteral(" \u00B7 ");
@@ -364,10 +391,10 @@ class TestProjectTabsViews : public ViewTest {
         return Formats::faDigitsIfFa(AttachmentService::humanSize(bytes));
     }
 
-    void openProjectOn(const QString& language, Tab tab) {
+    void openProjectOn(const QString& language, Tab tab, QSize size = QSize(900, 1400)) {
         useLanguage(language);
         QString error;
-        m_window = m_view->mount(QSize(900, 1400), &error);
+        m_window = m_view->mount(size, &error);
         QVERIFY2(m_window, qPrintable(error));
         homeTabProvider().setTab(1);
         QTRY_VERIFY(item("newProjectButton"));

@@ -450,6 +450,77 @@ class TestWidgets : public ViewTest {
                  aligned);
     }
 
+    // A wheel turn over a multi-line field whose text fits scrolls the form
+    // around it; once the text is longer than the field, the field scrolls.
+    void wheelOverAMultiLineFieldScrollsTheFormWhileItsTextFits_data() {
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<bool>("pageScrolls");
+        QTest::addRow("text fits") << 1 << true;
+        QTest::addRow("text longer than the field") << 30 << false;
+    }
+    void wheelOverAMultiLineFieldScrollsTheFormWhileItsTextFits() {
+        QFETCH(int, lines);
+        QFETCH(bool, pageScrolls);
+        std::unique_ptr<QObject> holder(
+            create(QStringLiteral("Flickable { objectName: \"page\"; width: 300; height: 300; "
+                                  "contentHeight: 2000; LimitedTextArea { objectName: \"field\"; "
+                                  "y: 40; width: 300; minimumLines: 2; maximumLines: 4 } }")));
+        QVERIFY(holder);
+        auto *page = qobject_cast<QQuickItem *>(holder.get());
+        auto *field = holder->findChild<QQuickItem *>(QStringLiteral("field"));
+        QVERIFY(page && field);
+        page->setHeight(300);
+        QStringList text;
+        for (int i = 0; i < lines; ++i) text << QStringLiteral("line %1").arg(i);
+        field->setProperty("text", text.join(u'\n'));
+        QTRY_VERIFY(field->height() > 0);
+        const QPointF at = field->mapToScene(QPointF(field->width() / 2, field->height() / 2));
+        for (int turn = 0; turn < 3; ++turn) {
+            QWheelEvent wheel(at, m_window->mapToGlobal(at), QPoint(), QPoint(0, -120),
+                              Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(m_window.get(), &wheel);
+        }
+        if (pageScrolls) {
+            QTRY_VERIFY(page->property("contentY").toReal() > 0);
+        } else {
+            QTest::qWait(300);
+            QCOMPARE(page->property("contentY").toReal(), 0.0);
+        }
+    }
+
+    // The PDF pill and the copy button are reached by Tab like the buttons
+    // beside them, show where the keyboard is, and answer Space and Enter.
+    void barButtonsAreReachedByTabAndShowTheirFocus() {
+        std::unique_ptr<QObject> holder(
+            create(QStringLiteral("Row { property int pressed: 0; IconButton { objectName: "
+                                  "\"back\" } CopyIconButton { objectName: \"copy\" } "
+                                  "PdfExportButton { objectName: \"pdf\"; onPressed: "
+                                  "parent.pressed++ } }")));
+        QVERIFY(holder);
+        auto *back = holder->findChild<QQuickItem *>(QStringLiteral("back"));
+        auto *copy = holder->findChild<QQuickItem *>(QStringLiteral("copy"));
+        auto *pdf = holder->findChild<QQuickItem *>(QStringLiteral("pdf"));
+        QVERIFY(back && copy && pdf);
+        m_window->requestActivate();
+        back->forceActiveFocus(Qt::TabFocusReason);
+        QTest::keyClick(m_window.get(), Qt::Key_Tab);
+        QTRY_VERIFY(copy->hasActiveFocus());
+        const auto ringShown = [](QQuickItem *button) {
+            const QList<QQuickItem *> items = button->findChildren<QQuickItem *>();
+            return std::any_of(items.begin(), items.end(), [](QQuickItem *i) {
+                return QByteArray(i->metaObject()->className()).startsWith("FocusRing") &&
+                       i->isVisible();
+            });
+        };
+        QVERIFY(ringShown(copy));
+        QTest::keyClick(m_window.get(), Qt::Key_Tab);
+        QTRY_VERIFY(pdf->hasActiveFocus());
+        QVERIFY(ringShown(pdf));
+        QTest::keyClick(m_window.get(), Qt::Key_Space);
+        QTest::keyClick(m_window.get(), Qt::Key_Return);
+        QCOMPARE(holder->property("pressed").toInt(), 2);
+    }
+
   private:
     QList<QQuickItem *> visible(const QString& name) const {
         return allVisible(m_window->contentItem(), name);

@@ -221,13 +221,15 @@ QString Formats::bidiSafe(const QString& text) {
 
 QString Formats::isolateLtrRuns(const QString& text) {
     // Runs of digits and Latin letters joined by hyphens, and a signed amount
-    // ("+15,000", "\u22122.5"), whose sign stays before its digits as the
-    // window shows it.
+    // ("+15,000", "\u22122.5", or a hyphen-minus as the client statement
+    // writes it, where no word stands right before it), whose sign stays
+    // before its digits as the window shows it.
     static const QRegularExpression run([] {
         const QString digit = QStringLiteral("0-9\\x{06F0}-\\x{06F9}\\x{0660}-\\x{0669}");
         const QString word = QStringLiteral("A-Za-z") + digit;
         return QStringLiteral(
-                   "[%1]+(?:-[%1]+)+|(?<![%1])[+\\x{2212}][%2](?:[%2,.\\x{066B}\\x{066C}]*[%2])?")
+                   "[%1]+(?:-[%1]+)+|(?:(?<![%1])[+\\x{2212}]|(?<![\\p{L}\\p{N}])-)[%2]"
+                   "(?:[%2,.\\x{066B}\\x{066C}]*[%2])?")
             .arg(word, digit);
     }());
     QString out;

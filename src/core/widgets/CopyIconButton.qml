@@ -17,6 +17,7 @@ ToolButton {
     implicitHeight: implicitWidth
     padding: 0
     hoverEnabled: true
+    focusPolicy: Qt.StrongFocus
     ToolTip.visible: hovered
     ToolTip.text: tooltip
     ToolTip.delay: 600
@@ -42,5 +43,6 @@ ToolButton {
         radius: width / 2
         color: root.down ? AppTheme.alpha(AppTheme.onSurface, 12)
                          : root.hovered ? AppTheme.alpha(AppTheme.onSurface, 6) : "transparent"
+        FocusRing { radius: width / 2 + 3; shown: root.visualFocus }
     }
 }

@@ -23,11 +23,13 @@ ColumnLayout {
     spacing: 4
 
     // While the text fits, the wheel is the page's: a flickable that cannot
-    // scroll passes it on to the form around it.
+    // scroll passes it on to the form around it, and so must the scroll view,
+    // which otherwise takes every wheel turn over its child.
+    readonly property bool scrolls: area.implicitHeight > scroller.height + 1
     Binding {
         target: scroller.contentItem
         property: "interactive"
-        value: area.implicitHeight > scroller.height + 1
+        value: root.scrolls
     }
 
     ScrollView {
@@ -41,6 +43,7 @@ ColumnLayout {
         // width, a wrapped text's width would feed back into itself.
         contentWidth: availableWidth
         clip: true
+        wheelEnabled: root.scrolls
 
         TextArea {
             id: area

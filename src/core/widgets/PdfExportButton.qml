@@ -12,6 +12,16 @@ Item {
 
     implicitWidth: pill.width + 8
     implicitHeight: pill.height
+    // Reached by Tab like every other button, and pressed with Space or Enter.
+    activeFocusOnTab: enabled
+    Accessible.role: Accessible.Button
+    Accessible.name: Localization.t("reports.pdf_button")
+    Keys.onPressed: event => {
+        if (event.key === Qt.Key_Space || event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
+            root.pressed()
+            event.accepted = true
+        }
+    }
 
     Item {
         id: pill
@@ -85,5 +95,6 @@ Item {
             enabled: root.enabled
             onTapped: root.pressed()
         }
+        FocusRing { radius: height / 2 + 3; shown: root.activeFocus }
     }
 }

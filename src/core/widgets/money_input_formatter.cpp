@@ -3,6 +3,8 @@
 #include "core/l10n/localization.h"
 #include "core/utils/formats.h"
 
+#include <algorithm>
+
 namespace {
 
 // The value of a Latin, Persian or Arabic-Indic digit, or -1.
@@ -10,6 +12,15 @@ int digitValue(char32_t c) {
     if (c >= U'0' && c <= U'9') return static_cast<int>(c - U'0');
     if (c >= 0x06F0 && c <= 0x06F9) return static_cast<int>(c - 0x06F0);
     if (c >= 0x0660 && c <= 0x0669) return static_cast<int>(c - 0x0660);
+    return -1;
+}
+
+// Where text holds a decimal sign under the group separator given, or -1.
+qsizetype decimalAt(const QString& text, const QString& separator) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if ((c == u'.' || c == u',' || c == QChar(0x066B)) && separator != QString(c)) return i;
+    }
     return -1;
 }
 
@@ -80,6 +91,15 @@ QString MoneyInputFormatter::digitsOf(const QString& text, bool keepLeadingZeros
     return out;
 }
 
+bool MoneyInputFormatter::refuses(const QString& text) const {
+    return decimalAt(text, m_separator) >= 0;
+}
+
+bool MoneyInputFormatter::holdsFraction(const QString& text) {
+    const MoneyInputFormatter current;
+    return current.refuses(text);
+}
+
 qint64 MoneyInputFormatter::parse(const QString& text) {
     const QString digits = digitsOf(text);
     return digits.isEmpty() ? 0 : digits.toLongLong();
@@ -102,6 +122,25 @@ QString MoneyInputFormatter::group(const QString& digits) const {
 
 TextEditValue MoneyInputFormatter::formatEditUpdate(const TextEditValue& oldValue,
                                                     const TextEditValue& newValue) const {
+    // A decimal sign stays, with the digits after it, for the field to refuse.
+    if (const qsizetype sign = decimalAt(newValue.text, m_separator); sign >= 0) {
+        const int end = newValue.selectionEnd < 0
+                            ? int(newValue.text.size())
+                            : std::min(newValue.selectionEnd, int(newValue.text.size()));
+        const qsizetype oldSign = decimalAt(oldValue.text, m_separator);
+        const TextEditValue whole =
+            formatEditUpdate({oldSign >= 0 ? oldValue.text.left(oldSign) : oldValue.text, -1},
+                             {newValue.text.left(sign), std::min(end, int(sign))});
+        const QString fraction = digitsOf(newValue.text.mid(sign + 1), true);
+        const QString text = whole.text + newValue.text.at(sign) +
+                             (m_persianDigits ? persianOf(fraction) : fraction);
+        const int caret =
+            end <= sign
+                ? std::clamp(whole.selectionEnd, 0, int(whole.text.size()))
+                : int(whole.text.size()) + 1 +
+                      int(digitsOf(newValue.text.mid(sign + 1, end - sign - 1), true).size());
+        return {text, caret};
+    }
     QString digits = digitsOf(newValue.text, true);
     qsizetype dropped = 0;
     if (digits.size() > digitsOf(oldValue.text, true).size()) {

@@ -10,6 +10,11 @@
 // Arabic-Indic digits accepted, grouped while typing, the caret kept after the
 // same digit. A QML MoneyField makes one and calls apply() on each edit; its
 // separator and digits follow the current language unless set.
+//
+// Amounts are whole tomans: a typed decimal sign (".", "," or "٫" where it is
+// not the language's group separator) is kept with the digits after it, and
+// the field and the forms reading it refuse the text, so "1500.5" never
+// becomes 15,005.
 class MoneyInputFormatter : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -35,6 +40,11 @@ class MoneyInputFormatter : public QObject {
     [[nodiscard]] TextEditValue formatEditUpdate(const TextEditValue& oldValue,
                                                  const TextEditValue& newValue) const;
     [[nodiscard]] QString group(const QString& digits) const;
+
+    // Whether text holds a decimal sign for this formatter's separator.
+    Q_INVOKABLE [[nodiscard]] bool refuses(const QString& text) const;
+    // The same for the current language's separator, as the forms read it.
+    [[nodiscard]] static bool holdsFraction(const QString& text);
 
     // The Latin digits of text, at most 15, leading zeros dropped unless kept.
     [[nodiscard]] static QString digitsOf(const QString& text, bool keepLeadingZeros = false);

@@ -26,21 +26,34 @@ RowLayout {
     ColumnLayout {
         Layout.fillWidth: true
         spacing: 2
-        // Equal-width digit cells, so the clock does not jitter as it counts.
-        Row {
-            objectName: "dashboardClock"
-            LayoutMirroring.enabled: false
-            Repeater {
-                model: card.clockText.split("")
-                delegate: Text {
-                    required property string modelData
-                    width: modelData === ":" ? 10 : 17
-                    horizontalAlignment: Text.AlignHCenter
-                    text: modelData
-                    font.family: AppTheme.fontFamily
-                    font.pixelSize: 28
-                    font.weight: Font.Bold
-                    color: card.running ? AppTheme.primary : AppTheme.alpha(AppTheme.onSurface, 45)
+        // Scaled down to fit a narrow card, so the buttons beside it keep
+        // their room; never scaled up.
+        Item {
+            id: clockBox
+            Layout.fillWidth: true
+            Layout.minimumWidth: 0
+            implicitWidth: clock.implicitWidth
+            implicitHeight: clock.implicitHeight * clock.scale
+            // Equal-width digit cells, so the clock does not jitter as it counts.
+            Row {
+                id: clock
+                objectName: "dashboardClock"
+                LayoutMirroring.enabled: false
+                scale: clock.implicitWidth > 0 ? Math.min(1, clockBox.width / clock.implicitWidth) : 1
+                transformOrigin: Item.TopLeft
+                x: clockBox.LayoutMirroring.enabled ? clockBox.width - clock.implicitWidth * clock.scale : 0
+                Repeater {
+                    model: card.clockText.split("")
+                    delegate: Text {
+                        required property string modelData
+                        width: modelData === ":" ? 10 : 17
+                        horizontalAlignment: Text.AlignHCenter
+                        text: modelData
+                        font.family: AppTheme.fontFamily
+                        font.pixelSize: 28
+                        font.weight: Font.Bold
+                        color: card.running ? AppTheme.primary : AppTheme.alpha(AppTheme.onSurface, 45)
+                    }
                 }
             }
         }

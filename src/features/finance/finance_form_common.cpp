@@ -51,7 +51,10 @@ QString signedMoneyText(qint64 amount) {
                                                ? std::numeric_limits<qint64>::max()
                                                : -amount)
                                         : amount;
-    return (amount < 0 ? QStringLiteral("\u2212") : QStringLiteral("+")) + moneyText(magnitude);
+    // Under right to left the sign stays before its digits, as the ledger and
+    // the PDFs show it, and not after them beside the unit word.
+    return Formats::bidiSafe((amount < 0 ? QStringLiteral("\u2212") : QStringLiteral("+")) +
+                             moneyText(magnitude));
 }
 
 QString dottedLine(const QStringList& parts) {

@@ -38,6 +38,8 @@ void FinanceRecordFormController::setProjectValue(const QVariant& value) {
 }
 
 const char *FinanceRecordFormController::refusal() const {
+    // "1500.5" is refused as it stands, never read as 15,005.
+    if (MoneyInputFormatter::holdsFraction(m_amountText)) return "common.whole_number_only";
     return amount() <= 0 ? "validation.amount_invalid" : nullptr;
 }
 

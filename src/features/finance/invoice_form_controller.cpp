@@ -392,8 +392,10 @@ bool InvoiceFormController::addTypedItem(const QString& title, const QString& qt
         return false;
     }
     const QString qtyDigits = Digits::toLatin(qtyText.trimmed());
-    // "2.5" is no whole quantity: reading it as 1 or 25 would bill wrongly.
-    if (IntInputFormatter::hasSeparator(qtyDigits)) {
+    // "2.5" is no whole quantity: reading it as 1 or 25 would bill wrongly;
+    // nor is a price of "1500.5" 15,005.
+    if (IntInputFormatter::hasSeparator(qtyDigits) ||
+        MoneyInputFormatter::holdsFraction(priceText)) {
         refuse("common.whole_number_only");
         return false;
     }
@@ -587,8 +589,10 @@ bool InvoiceFormController::save() {
         refuse("common.required_field");
         return false;
     }
-    // The field's own words for "9.5", which is in range but no whole number.
-    if (IntInputFormatter::hasSeparator(m_taxText)) {
+    // The field's own words for "9.5", which is in range but no whole number,
+    // and for a discount of "100.5".
+    if (IntInputFormatter::hasSeparator(m_taxText) ||
+        MoneyInputFormatter::holdsFraction(m_discountText)) {
         refuse("common.whole_number_only");
         return false;
     }

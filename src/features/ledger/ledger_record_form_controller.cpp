@@ -40,6 +40,8 @@ void LedgerRecordFormController::setNote(const QString& note) {
 }
 
 const char *LedgerRecordFormController::refusal() const {
+    // "1500.5" is refused as it stands, never read as 15,005.
+    if (MoneyInputFormatter::holdsFraction(m_amountText)) return "common.whole_number_only";
     if (MoneyInputFormatter::parse(m_amountText) <= 0) return "validation.amount_invalid";
     if (m_title.trimmed().isEmpty()) return "validation.title_required";
     return nullptr;

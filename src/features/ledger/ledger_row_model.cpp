@@ -94,6 +94,8 @@ RowListModel::Row LedgerRowModel::ruleRow(const LedgerRule& rule, const QDateTim
          false,
          Localization::text("ledger.day_of", {{"day", Formats::number(rule.dayOfMonth)}}) + kDot,
          QString(), Default, instalment,
-         ledgerSignedMoney(rule.kind, rule.amount) + u' ' + Localization::text("common.toman"),
+         // The sign stays before its digits under right to left.
+         Formats::bidiSafe(ledgerSignedMoney(rule.kind, rule.amount) + u' ' +
+                           Localization::text("common.toman")),
          rule.active, rule.active ? QString() : kDot + Localization::text("ledger.paused")}};
 }

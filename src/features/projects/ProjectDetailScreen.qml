@@ -45,7 +45,10 @@ Page {
             Layout.fillWidth: true
             background: Rectangle { color: AppTheme.surface }
             RowLayout {
-                anchors.fill: parent
+                // The bar's actions stay beside the page body, not in the window's corners.
+                x: PageFrameMetrics.frameInset(parent.width)
+                width: PageFrameMetrics.frameWidth(parent.width)
+                height: parent.height
                 spacing: 4
                 IconButton {
                     objectName: "backButton"
@@ -90,6 +93,9 @@ Page {
             objectName: "projectTabs"
             visible: detail.found
             Layout.fillWidth: true
+            // Over the page body, as the bar above it.
+            Layout.maximumWidth: PageFrameMetrics.frameWidth(page.width)
+            Layout.alignment: Qt.AlignHCenter
             currentIndex: page.currentTab
             onCurrentIndexChanged: page.currentTab = currentIndex
             background: Rectangle { color: AppTheme.surface }

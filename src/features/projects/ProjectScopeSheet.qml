@@ -78,6 +78,7 @@ AppSheet {
                 objectName: "scopeDaysField"
                 Layout.fillWidth: true
                 maxDigits: 4
+                persianDigits: Localization.rtl
                 LayoutMirroring.enabled: false
                 horizontalAlignment: TextInput.AlignLeft
                 text: form.extraDays

@@ -43,6 +43,12 @@ QString MilestoneFormController::dueText() const {
     return m_dueDate ? Formats::shortDate(*m_dueDate) : Localization::text("common.select");
 }
 
+const char *MilestoneFormController::refusal() const {
+    // "1500.5" is refused as it stands, never read as 15,005.
+    if (MoneyInputFormatter::holdsFraction(m_amount)) return "common.whole_number_only";
+    return ProjectPartFormController::refusal();
+}
+
 bool MilestoneFormController::save() {
     return saveWith([this] {
         auto& repo = milestonesRepoProvider();

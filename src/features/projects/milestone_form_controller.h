@@ -36,6 +36,9 @@ class MilestoneFormController : public ProjectPartFormController {
     void amountChanged();
     void dueDateChanged();
 
+  protected:
+    [[nodiscard]] const char *refusal() const override;
+
   private:
     void load(const QString& uuid) override;
 

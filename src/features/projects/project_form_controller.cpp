@@ -324,9 +324,18 @@ QCoro::Task<bool> ProjectFormController::saveTask() {
             co_return false;
         }
         setTitleError({});
-        // "2.5" is refused in the field's own words, not read as 0.
-        if (!isRetainer() && (IntInputFormatter::hasSeparator(m_prepayment) ||
-                              IntInputFormatter::hasSeparator(m_revisions))) {
+        // "2.5" is refused in the field's own words, not read as 0, nor
+        // "1500.5" tomans as 15,005.
+        const bool fraction = isRetainer()
+                                  ? MoneyInputFormatter::holdsFraction(m_monthlyFee)
+                                  : IntInputFormatter::hasSeparator(m_prepayment) ||
+                                        IntInputFormatter::hasSeparator(m_revisions) ||
+                                        MoneyInputFormatter::holdsFraction(m_revisionFee) ||
+                                        (m_budgetType == BudgetType::fixed &&
+                                         MoneyInputFormatter::holdsFraction(m_budgetAmount)) ||
+                                        (m_budgetType == BudgetType::hourly &&
+                                         MoneyInputFormatter::holdsFraction(m_hourlyRate));
+        if (fraction) {
             emit failed(QStringLiteral("common.whole_number_only"));
             setBusy(false);
             co_return false;

@@ -89,12 +89,15 @@ void ScopeChangesModel::rebuild() {
     update(list, [&warning](const ScopeChange& c) {
         const bool proposed = c.status == ScopeStatus::proposed;
         warning = warning || proposed;
-        const QString cost = c.extraCost >= 1 ? u'+' + Formats::money(c.extraCost) + u' ' +
-                                                    Localization::text("common.toman")
-                                              : QString();
-        const QString days = c.extraDays >= 1 ? u'+' + Formats::number(c.extraDays) + u' ' +
-                                                    Localization::text("common.days")
-                                              : QString();
+        // Under right to left each sign stays before its digits.
+        const QString cost = c.extraCost >= 1
+                                 ? Formats::bidiSafe(u'+' + Formats::money(c.extraCost) + u' ' +
+                                                     Localization::text("common.toman"))
+                                 : QString();
+        const QString days = c.extraDays >= 1
+                                 ? Formats::bidiSafe(u'+' + Formats::number(c.extraDays) + u' ' +
+                                                     Localization::text("common.days"))
+                                 : QString();
         return Row{c.uuid,
                    {c.uuid, c.title, c.description, statusLabel(c.status), statusColor(c.status),
                     cost, days, proposed}};

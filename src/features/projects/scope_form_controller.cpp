@@ -3,6 +3,7 @@
 #include "core/repos/repos.h"
 #include "core/utils/device_clock.h"
 #include "core/utils/digits.h"
+#include "core/utils/formats.h"
 #include "core/utils/property_update.h"
 #include "core/widgets/int_input_formatter.h"
 #include "core/widgets/money_input_formatter.h"
@@ -41,6 +42,8 @@ void ScopeFormController::setExtraDays(const QString& value) {
             break;
         }
     }
+    // In the interface's digits, as the cost beside it.
+    kept = Formats::faDigitsIfFa(kept);
     // The field shows what is kept, so it must hear of a refused key too.
     if (kept != value && m_extraDays == kept) {
         emit extraDaysChanged();
@@ -51,7 +54,11 @@ void ScopeFormController::setExtraDays(const QString& value) {
 
 const char *ScopeFormController::refusal() const {
     if (const char *own = ProjectPartFormController::refusal()) return own;
-    return IntInputFormatter::hasSeparator(m_extraDays) ? "common.whole_number_only" : nullptr;
+    // Nor "1500.5" tomans as 15,005.
+    return IntInputFormatter::hasSeparator(m_extraDays) ||
+                   MoneyInputFormatter::holdsFraction(m_extraCost)
+               ? "common.whole_number_only"
+               : nullptr;
 }
 
 qint64 ScopeFormController::daysOf(const QString& text) {

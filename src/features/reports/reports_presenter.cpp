@@ -123,8 +123,10 @@ QList<RowListModel::Row> ReportRowsModel::paymentRows(const ReportRecords<Paymen
             const qint64 magnitude = p.amount == std::numeric_limits<qint64>::min()
                                          ? std::numeric_limits<qint64>::max()
                                          : (p.amount < 0 ? -p.amount : p.amount);
-            amount = (p.amount < 0 ? QStringLiteral("\u2212") : QStringLiteral("+")) +
-                     withUnit(Formats::money(magnitude));
+            // The sign stays before its digits under right to left.
+            amount =
+                Formats::bidiSafe((p.amount < 0 ? QStringLiteral("\u2212") : QStringLiteral("+")) +
+                                  withUnit(Formats::money(magnitude)));
         } else {
             title = p.note.isEmpty() ? names.of(p.projectUuid) : p.note;
             amount = withUnit(Formats::money(p.amount));

@@ -34,10 +34,11 @@ Item {
                     implicitHeight: 64
             Layout.fillWidth: true
             background: Rectangle { color: AppTheme.surface }
+            // Over the settings column, not the page's wider body.
             Text {
                 anchors.verticalCenter: parent.verticalCenter
-                x: 16
-                width: parent.width - 32
+                x: list.x
+                width: list.width
                 text: Localization.t("settings.title")
                 font: AppTheme.titleLarge
                 color: AppTheme.onSurface

@@ -271,6 +271,7 @@ AppSheet {
                         objectName: "taskEstimateField"
                         Layout.fillWidth: true
                         maxDigits: 6
+                        persianDigits: Localization.rtl
                         LayoutMirroring.enabled: false
                         horizontalAlignment: TextInput.AlignLeft
                         text: form.estimateText

@@ -6,10 +6,12 @@
 #include "core/timer/running_timer.h"
 #include "core/timer/timer_tick.h"
 #include "core/utils/device_clock.h"
+#include "core/utils/digits.h"
 #include "core/utils/formats.h"
 #include "core/utils/logging.h"
 #include "core/utils/property_update.h"
 #include "core/utils/screen_call.h"
+#include "core/widgets/int_input_formatter.h"
 #include "core/widgets/picker_options.h"
 #include "features/tasks/task_attachments.h"
 #include "features/tasks/time_entry_sums.h"
@@ -54,7 +56,7 @@ QString quietCounterText(int currentLength, int maxLength) {
 }
 
 std::optional<qint64> parseEstimate(const QString& text) {
-    const QString digits = text.trimmed();
+    const QString digits = Digits::toLatin(text.trimmed());
     if (digits.isEmpty()) return 0;
     if (digits.size() > kEstimateDigits) return std::nullopt;
     qint64 value = 0;
@@ -119,7 +121,10 @@ void TaskFormController::open(const QString& existingUuid, const QString& preset
         m_taskUuid = t.uuid;
         m_title = t.title;
         m_note = t.note;
-        m_estimate = t.estimateMinutes >= 1 ? QString::number(t.estimateMinutes) : QString();
+        // In the interface's digits, as the other whole-number fields.
+        m_estimate = t.estimateMinutes >= 1
+                         ? Formats::faDigitsIfFa(QString::number(t.estimateMinutes))
+                         : QString();
         m_project = t.projectUuid ? t.projectUuid : presetProject;
         m_priority = t.priority;
         m_status = t.status;
@@ -425,7 +430,9 @@ bool TaskFormController::save() {
     const auto estimate = parseEstimate(m_estimate);
     if (!estimate) {
         setSelectedTab(1);
-        emit failed(QStringLiteral("validation.estimate_invalid"));
+        emit failed(IntInputFormatter::hasSeparator(m_estimate)
+                        ? QStringLiteral("common.whole_number_only")
+                        : QStringLiteral("validation.estimate_invalid"));
         return false;
     }
     updateProperty(m_busy, true, this, &TaskFormController::busyChanged);

@@ -32,6 +32,7 @@ AppSheet {
         objectName: "manualMinutesField"
         Layout.fillWidth: true
         maxDigits: 4
+        persianDigits: Localization.rtl
         LayoutMirroring.enabled: false
         horizontalAlignment: TextInput.AlignLeft
         text: manual.minutesText

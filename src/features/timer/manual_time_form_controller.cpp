@@ -4,9 +4,11 @@
 #include "core/repos/cascade.h"
 #include "core/repos/repos.h"
 #include "core/utils/device_clock.h"
+#include "core/utils/digits.h"
 #include "core/utils/formats.h"
 #include "core/utils/property_update.h"
 #include "core/utils/screen_call.h"
+#include "core/widgets/int_input_formatter.h"
 #include "core/widgets/picker_options.h"
 
 #include <algorithm>
@@ -39,12 +41,13 @@ void ManualTimeFormController::open(const QString& projectUuid, const QString& e
         chosen.reset();
     m_task = chosen;
     if (m_existing) {
-        m_minutes = QString::number(minutesOf(m_existing->durationSeconds));
+        // In the interface's digits, as the other whole-number fields.
+        m_minutes = Formats::faDigitsIfFa(QString::number(minutesOf(m_existing->durationSeconds)));
         m_note = m_existing->note;
         m_billable = m_existing->billable;
         m_date = m_existing->startedAt.toLocalTime().date();
     } else {
-        m_minutes = QStringLiteral("60");
+        m_minutes = Formats::faDigitsIfFa(QStringLiteral("60"));
         m_note.clear();
         m_billable = true;
         m_date = dayFor(m_task);
@@ -110,7 +113,7 @@ QDateTime ManualTimeFormController::startedAtFor(qint64 minutes) const {
 
 qint64 ManualTimeFormController::parseMinutes(const QString& text) {
     bool ok = false;
-    const qint64 value = text.trimmed().toLongLong(&ok);
+    const qint64 value = Digits::toLatin(text.trimmed()).toLongLong(&ok);
     return ok ? value : 0;
 }
 
@@ -155,6 +158,10 @@ bool ManualTimeFormController::chooseDate(const QVariant& day) {
 
 bool ManualTimeFormController::save() {
     if (m_busy || m_saved) return false;
+    if (IntInputFormatter::hasSeparator(m_minutes)) {
+        emit failed(QStringLiteral("common.whole_number_only"));
+        return false;
+    }
     const qint64 minutes = parseMinutes(m_minutes);
     if (minutes < 1 || minutes > kMaxMinutes) {
         emit failed(QStringLiteral("validation.minutes_invalid"));

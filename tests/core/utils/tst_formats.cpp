@@ -378,6 +378,10 @@ void TestFormats::ltrRunsAreIsolated_data() {
     QTest::newRow("a minus amount") << u"\u2212۲۰۰"_qs << lri + u"\u2212۲۰۰"_qs + pdi;
     QTest::newRow("a plus between words stays") << "A+B"
                                                 << "A+B";
+    // The client statement's transfer legs carry a hyphen-minus.
+    QTest::newRow("a hyphen-minus amount") << "-۱,۵۰۰,۰۰۰" << lri + "-۱,۵۰۰,۰۰۰" + pdi;
+    QTest::newRow("a hyphen after a Persian word stays") << "بند-۲"
+                                                         << "بند-۲";
 }
 
 void TestFormats::ltrRunsAreIsolated() {

@@ -91,6 +91,63 @@ class TestMoneyInputFormatter : public QObject {
         QCOMPARE(show(formatter.formatEditUpdate(edit(before), edit(after))), expected);
     }
 
+    // Amounts are whole tomans: a decimal sign is kept where the user typed
+    // it, with the digits after it, and the field refuses the text; the
+    // language's own group separator still only groups.
+    void aDecimalSignStaysAndIsRefused_data() {
+        QTest::addColumn<QString>("separator");
+        QTest::addColumn<bool>("persian");
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<bool>("refused");
+        const QString c = QStringLiteral(",");
+        QTest::newRow("a point under a comma") << c << false << "1,500|"
+                                               << "1,500.|"
+                                               << "1,500.|" << true;
+        QTest::newRow("digits after the point") << c << false << "1,500.|"
+                                                << "1,500.5|"
+                                                << "1,500.5|" << true;
+        QTest::newRow("typed at once") << c << false << "|"
+                                       << "1500.5|"
+                                       << "1,500.5|" << true;
+        QTest::newRow("a digit typed before the point regroups") << c << false << "150|.5"
+                                                                 << "1500|.5"
+                                                                 << "1,500|.5" << true;
+        QTest::newRow("the persian decimal sign") << c << true << "|"
+                                                  << "۱۵۰۰٫۵|"
+                                                  << "۱,۵۰۰٫۵|" << true;
+        QTest::newRow("a comma is a group under a comma") << c << false << "|"
+                                                          << "1,500|"
+                                                          << "1,500|" << false;
+        QTest::newRow("a comma is a decimal under a point") << QStringLiteral(".") << false << "|"
+                                                            << "2,5|"
+                                                            << "2,5|" << true;
+        QTest::newRow("a point groups under a point") << QStringLiteral(".") << false << "|"
+                                                      << "1.500|"
+                                                      << "1.500|" << false;
+        QTest::newRow("both are decimals under a narrow space")
+            << QStringLiteral("\u202F") << false << "|"
+            << "2.5|"
+            << "2.5|" << true;
+        QTest::newRow("removing the point leaves the amount") << c << false << "1,500.|"
+                                                              << "1,500|"
+                                                              << "1,500|" << false;
+    }
+
+    void aDecimalSignStaysAndIsRefused() {
+        QFETCH(QString, separator);
+        QFETCH(bool, persian);
+        QFETCH(QString, before);
+        QFETCH(QString, after);
+        QFETCH(QString, expected);
+        QFETCH(bool, refused);
+        const MoneyInputFormatter formatter(separator.at(0), persian);
+        const TextEditValue result = formatter.formatEditUpdate(edit(before), edit(after));
+        QCOMPARE(show(result), expected);
+        QCOMPARE(formatter.refuses(result.text), refused);
+    }
+
     void parse_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<qint64>("amount");

@@ -10,6 +10,7 @@
 #include "support/form_env.h"
 #include "support/report_spy.h"
 #include "support/test_uuid.h"
+#include "support/text_layout.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -209,6 +210,18 @@ class TestIncomeForm : public QObject {
         }
     }
 
+    // "1500.5" is refused as it stands and kept, never read as 15,005.
+    void aFractionOfATomanIsRefused() {
+        IncomeFormController form;
+        ReportSpy reports(&form);
+        form.open(QVariant(), QString(), QString());
+        form.setAmountText(QStringLiteral("1,500.5"));
+        QVERIFY(!form.save());
+        QCOMPARE(reports.failure(), QStringLiteral("common.whole_number_only"));
+        QVERIFY(payments().items().empty());
+        QCOMPARE(form.amountText(), QStringLiteral("1,500.5"));
+    }
+
     void tileTexts_data() {
         QTest::addColumn<qint64>("amount");
         QTest::addColumn<bool>("transfer");
@@ -301,6 +314,26 @@ class TestIncomeForm : public QObject {
         layout.endLayout();
         // Inside each run, where a cursor has one place: after "S" and after "1".
         QVERIFY2(row.cursorToX(site + 1) < row.cursorToX(number + 1), qPrintable(line));
+    }
+
+    // Joined to the unit word, a transfer's amount keeps its sign before the
+    // digits under fa, as the ledger's rows and the PDFs write it.
+    void persianTransferAmountKeepsItsSignBeforeTheDigits_data() {
+        QTest::addColumn<qint64>("amount");
+        QTest::newRow("outgoing") << qint64(-200'000);
+        QTest::newRow("incoming") << qint64(200'000);
+    }
+    void persianTransferAmountKeepsItsSignBeforeTheDigits() {
+        QFETCH(qint64, amount);
+        localizationProvider().setLanguage(QStringLiteral("fa"));
+        const std::vector<Invoice> list{testInvoice(1, 1000, InvoiceStatus::paid),
+                                        testInvoice(2, 1000, InvoiceStatus::sent)};
+        PaymentRecord p = testPayment(100, 1, amount);
+        p.transferGroupUuid = uuidOf(77);
+        p.transferInvoiceUuid = uuidOf(2);
+        const QString title = incomeTileTexts(p, list, {}).title;
+        localizationProvider().setLanguage(QStringLiteral("en"));
+        QVERIFY2(signedAmountReadsRightToLeft(title), qPrintable(title));
     }
 
   private:

@@ -121,6 +121,9 @@ class TestInvoiceForm : public QObject {
         QTest::newRow("a fractional tax") << "1404-0100" << true << "9.5"
                                           << ""
                                           << "common.whole_number_only";
+        QTest::newRow("a fraction of a toman off") << "1404-0100" << true << ""
+                                                   << "100.5"
+                                                   << "common.whole_number_only";
         QTest::newRow("discount above subtotal") << "1404-0001" << true << "100"
                                                  << "1,001"
                                                  << "validation.discount_too_big";
@@ -341,6 +344,11 @@ class TestInvoiceForm : public QObject {
                                           << "۳"
                                           << "0"
                                           << "" << qint64(3);
+        // Never read as 15,005.
+        QTest::newRow("a price with a fraction") << "Work"
+                                                 << "1"
+                                                 << "1,500.5"
+                                                 << "common.whole_number_only" << qint64(0);
         QTest::newRow("line too large") << "Work"
                                         << "999999"
                                         << "999,999,999,999,999"

@@ -90,6 +90,10 @@ class TestLedgerForms : public QObject {
         QTest::newRow("blank title") << "1,000"
                                      << "   "
                                      << "validation.title_required";
+        // Never read as 15,005.
+        QTest::newRow("a fraction of a toman") << "1,500.5"
+                                               << "Rent"
+                                               << "common.whole_number_only";
     }
     void badInputIsRefusedAndNothingStored() {
         QFETCH(QString, amount);

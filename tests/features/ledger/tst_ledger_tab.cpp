@@ -3,11 +3,13 @@
 #include "core/repos/repos.h"
 #include "core/utils/device_clock.h"
 #include "core/utils/jalali.h"
+#include "features/ledger/ledger_row_model.h"
 #include "features/ledger/ledger_tab_presenter.h"
 
 #include "support/fake_save_panel.h"
 #include "support/form_env.h"
 #include "support/report_spy.h"
+#include "support/text_layout.h"
 #include "support/wait_for.h"
 
 #include <QAbstractItemModelTester>
@@ -167,6 +169,28 @@ class TestLedgerTab : public QObject {
         tab.generateOnce();
         QTest::qWait(20);
         QCOMPARE(ledgerEntriesRepoProvider().items().size(), std::size_t(2));
+    }
+
+    // A rule's amount beside its unit word keeps its sign before the digits
+    // under fa, as the entry rows write theirs.
+    void persianRuleAmountKeepsItsSignBeforeTheDigits_data() {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("income") << int(LedgerKind::income);
+        QTest::newRow("expense") << int(LedgerKind::expense);
+    }
+    void persianRuleAmountKeepsItsSignBeforeTheDigits() {
+        QFETCH(int, kind);
+        localizationProvider().setLanguage(QStringLiteral("fa"));
+        LedgerRule r;
+        r.uuid = newUuid();
+        r.kind = LedgerKind(kind);
+        r.amount = 1'500'000;
+        r.startDate = jalali(1403, 6, 1);
+        const RowListModel::Row row = LedgerRowModel::ruleRow(r, jalali(1403, 7, 1));
+        const QString amount =
+            row.values.at(LedgerRowModel::AmountTextRole - LedgerRowModel::RowTypeRole).toString();
+        localizationProvider().setLanguage(QStringLiteral("en"));
+        QVERIFY2(signedAmountReadsRightToLeft(amount), qPrintable(amount));
     }
 
   private:

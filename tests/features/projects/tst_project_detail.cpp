@@ -16,6 +16,7 @@
 #include "support/form_env.h"
 #include "support/report_spy.h"
 #include "support/test_uuid.h"
+#include "support/text_layout.h"
 #include "support/wait_for.h"
 
 #include <QRegularExpression>
@@ -353,6 +354,21 @@ class TestProjectDetail : public QObject {
                  QStringLiteral("۳۰٪"));
     }
 
+    // A change's cost and days read with their "+" before the digits under fa,
+    // not after them beside the unit word.
+    void persianChangeLinesKeepTheirSignBeforeTheDigits() {
+        projectsRepoProvider().save(project());
+        change(10, 500'000, ScopeStatus::proposed, 5);
+        localizationProvider().setLanguage(QStringLiteral("fa"));
+        ScopeChangesModel model;
+        model.setProjectUuid(kProject);
+        QCOMPARE(model.rowCount(), 1);
+        for (const char *role : {"costText", "daysText"}) {
+            const QString text = model.value(0, QString::fromLatin1(role)).toString();
+            QVERIFY2(signedAmountReadsRightToLeft(text), qPrintable(text));
+        }
+    }
+
     void progressIsDoneOverAll() {
         projectsRepoProvider().save(project());
         ProjectDetailPresenter detail;
@@ -624,6 +640,18 @@ class TestProjectDetail : public QObject {
         QVERIFY(!form.busy());
     }
 
+    // "1500.5" is refused as it stands, never read as 15,005.
+    void aMilestoneAmountWithAFractionWritesNothing() {
+        MilestoneFormController form;
+        ReportSpy reports(&form);
+        form.setProjectUuid(kProject);
+        form.setName(QStringLiteral("Design"));
+        form.setAmount(QStringLiteral("1,500.5"));
+        QVERIFY(!form.save());
+        QCOMPARE(reports.failure(), QStringLiteral("common.whole_number_only"));
+        QCOMPARE(milestonesRepoProvider().count(), 0);
+    }
+
     // Scope changes
 
     void dueDatesMoveByCalendarDays_data() {
@@ -745,20 +773,30 @@ class TestProjectDetail : public QObject {
     }
 
     void theScopeFormReadsDaysInAnyScript_data() {
+        QTest::addColumn<QString>("language");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("kept");
         QTest::addColumn<qint64>("days");
-        QTest::newRow("empty") << ""
+        QTest::newRow("empty") << "en"
+                               << ""
                                << "" << qint64(0);
-        QTest::newRow("Persian") << "۱۲"
+        QTest::newRow("Persian") << "en"
+                                 << "۱۲"
                                  << "12" << qint64(12);
-        QTest::newRow("four digits at most") << "123456"
+        QTest::newRow("four digits at most") << "en"
+                                             << "123456"
                                              << "1234" << qint64(1234);
+        // Under fa in Persian digits, as the cost beside it.
+        QTest::newRow("fa, Latin typed") << "fa"
+                                         << "12"
+                                         << "۱۲" << qint64(12);
     }
     void theScopeFormReadsDaysInAnyScript() {
+        QFETCH(QString, language);
         QFETCH(QString, typed);
         QFETCH(QString, kept);
         QFETCH(qint64, days);
+        localizationProvider().setLanguage(language);
         ScopeFormController form;
         form.setProjectUuid(kProject);
         form.setName(QStringLiteral(" Extra page "));

@@ -109,6 +109,31 @@ class TestProjectForm : public QObject {
         QTest::newRow("a fraction is no percent") << "Logo" << 0 << "2.5"
                                                   << "common.whole_number_only" << qint64(0);
     }
+    // An amount typed with a fraction is refused as it stands, never read as
+    // 15,005, whichever budget it belongs to.
+    void anAmountWithAFractionIsRefused_data() {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("field");
+        QTest::newRow("fixed budget") << int(BudgetType::fixed) << "budgetAmount";
+        QTest::newRow("hourly rate") << int(BudgetType::hourly) << "hourlyRate";
+        QTest::newRow("monthly fee") << int(BudgetType::retainer) << "monthlyFee";
+        QTest::newRow("revision fee") << int(BudgetType::fixed) << "revisionFee";
+    }
+    void anAmountWithAFractionIsRefused() {
+        QFETCH(int, type);
+        QFETCH(QString, field);
+        ProjectFormController form;
+        form.setTitle(QStringLiteral("Logo"));
+        form.setBudgetTypeIndex(type);
+        QVERIFY(form.setProperty(field.toLatin1(), QStringLiteral("1,500.5")));
+        QSignalSpy failed(&form, &ProjectFormController::failed);
+        QVERIFY(!waitForTask(form.saveTask()));
+        QCOMPARE(failed.count(), 1);
+        QCOMPARE(failed.at(0).at(0).toString(), QStringLiteral("common.whole_number_only"));
+        QCOMPARE(projectsRepoProvider().count(), 0);
+        QVERIFY(!form.busy());
+    }
+
     void aNewProjectSavesWhatItsFieldsSay() {
         QFETCH(QString, title);
         QFETCH(int, type);

@@ -11,6 +11,7 @@
 #include "support/finance_records.h"
 #include "support/store_fixture.h"
 #include "support/test_uuid.h"
+#include "support/text_layout.h"
 #include "support/wait_for.h"
 #include "test_paths.h"
 
@@ -86,6 +87,7 @@ class TestReportsPresenter : public QObject {
     void aDeletedClientResetsTheFilterWithOneSignal();
     void copiedTextFollowsTheSwitches();
     void transferLegRows();
+    void persianTransferRowsKeepTheSignBeforeTheDigits();
     void timeEntryDurationIsPrimary();
     void aSyncedEmptyGroupIsAPaymentRow();
     void switchesOffLeaveThreeColumns();
@@ -268,6 +270,32 @@ void TestReportsPresenter::transferLegRows() {
     for (const QStringList& row : tables.income.rows) amounts.append(row.last());
     QVERIFY(amounts.contains(QStringLiteral("\u2212250,000 tomans")));
     QVERIFY(amounts.contains(QStringLiteral("+250,000 tomans")));
+}
+
+// Joined to the unit word, each leg's amount reads with its sign before the
+// digits under fa, as the ledger and the PDFs write it.
+void TestReportsPresenter::persianTransferRowsKeepTheSignBeforeTheDigits() {
+    localizationProvider().setLanguage(QStringLiteral("fa"));
+    Invoice giving = testInvoice(21, 1000, InvoiceStatus::paid);
+    Invoice taking = testInvoice(22, 1000, InvoiceStatus::partial);
+    invoicesRepoProvider().save(giving);
+    invoicesRepoProvider().save(taking);
+    PaymentRecord out = testPayment(31, 21, -250'000, at(10, 1));
+    out.transferGroupUuid = uuidOf(99);
+    out.transferInvoiceUuid = taking.uuid;
+    PaymentRecord in = testPayment(32, 22, 250'000, at(10, 1));
+    in.transferGroupUuid = uuidOf(99);
+    in.transferInvoiceUuid = giving.uuid;
+    paymentRecordsRepoProvider().save(out);
+    paymentRecordsRepoProvider().save(in);
+    ReportsPresenter report;
+    ReportRowsModel *rows = report.rows();
+    for (const PaymentRecord& leg : {out, in}) {
+        const QString amount =
+            rows->value(rows->rowOf(QStringLiteral("p:") + leg.uuid), QStringLiteral("trailing"))
+                .toString();
+        QVERIFY2(signedAmountReadsRightToLeft(amount), qPrintable(amount));
+    }
 }
 
 void TestReportsPresenter::aSyncedEmptyGroupIsAPaymentRow() {

@@ -18,6 +18,7 @@
 #include "support/store_fixture.h"
 #include "support/wait_for.h"
 
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -59,6 +60,7 @@ class TestTaskForm : public QObject {
     void aFailedWriteKeepsTheFormOpenWithItsState();
     void estimateIsCappedAndChecked_data();
     void estimateIsCappedAndChecked();
+    void estimateIsWrittenInTheInterfacesDigits();
     void quietCounterShowsFromEightyPercent_data();
     void quietCounterShowsFromEightyPercent();
     void checklistAddsTrimmedAndCopiesAsLines();
@@ -269,27 +271,53 @@ void TestTaskForm::estimateIsCappedAndChecked_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("saves");
     QTest::addColumn<qint64>("minutes");
-    QTest::newRow("empty") << "" << true << qint64(0);
-    QTest::newRow("blanks") << "  " << true << qint64(0);
-    QTest::newRow("six digits") << "999999" << true << qint64(999999);
-    QTest::newRow("seven digits") << "1000000" << false << qint64(0);
-    QTest::newRow("a long digit string") << "99999999999999999999" << false << qint64(0);
-    QTest::newRow("not digits") << "12a" << false << qint64(0);
+    QTest::addColumn<QString>("toast");
+    const QString invalid = QStringLiteral("validation.estimate_invalid");
+    QTest::newRow("empty") << "" << true << qint64(0) << QString();
+    QTest::newRow("blanks") << "  " << true << qint64(0) << QString();
+    QTest::newRow("six digits") << "999999" << true << qint64(999999) << QString();
+    QTest::newRow("seven digits") << "1000000" << false << qint64(0) << invalid;
+    QTest::newRow("a long digit string") << "99999999999999999999" << false << qint64(0) << invalid;
+    QTest::newRow("not digits") << "12a" << false << qint64(0) << invalid;
+    QTest::newRow("a fraction") << "2.5" << false << qint64(0)
+                                << QStringLiteral("common.whole_number_only");
 }
 
 void TestTaskForm::estimateIsCappedAndChecked() {
     QFETCH(QString, text);
     QFETCH(bool, saves);
     QFETCH(qint64, minutes);
+    QFETCH(QString, toast);
     TaskFormController form;
     form.open({}, {}, {});
     form.setTitle(QStringLiteral("Estimate"));
     form.setEstimateText(text);
+    QSignalSpy failed(&form, &TaskFormController::failed);
     QCOMPARE(form.save(), saves);
-    if (saves)
+    if (saves) {
         QCOMPARE(tasksRepoProvider().byUuid(form.taskUuid())->estimateMinutes, minutes);
-    else
+    } else {
         QVERIFY(tasksRepoProvider().items().empty());
+        QCOMPARE(failed.count(), 1);
+        QCOMPARE(failed.first().first().toString(), toast);
+    }
+}
+
+// Under fa the estimate opens in Persian digits, as the other whole-number
+// fields, and what is typed in them is read back.
+void TestTaskForm::estimateIsWrittenInTheInterfacesDigits() {
+    localizationProvider().setLanguage(QStringLiteral("fa"));
+    const auto back = qScopeGuard([] { localizationProvider().setLanguage(QStringLiteral("en")); });
+    TaskFormController form;
+    form.open({}, {}, {});
+    form.setTitle(QStringLiteral("Estimate"));
+    form.setEstimateText(QStringLiteral("۴۵"));
+    QVERIFY(form.save());
+    const QString uuid = form.taskUuid();
+    QCOMPARE(tasksRepoProvider().byUuid(uuid)->estimateMinutes, qint64(45));
+    TaskFormController again;
+    again.open(uuid, {}, {});
+    QCOMPARE(again.estimateText(), QStringLiteral("۴۵"));
 }
 
 void TestTaskForm::quietCounterShowsFromEightyPercent_data() {

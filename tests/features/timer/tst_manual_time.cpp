@@ -12,6 +12,7 @@
 #include "support/wait_for.h"
 
 #include <QQuickItem>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -40,6 +41,8 @@ class TestManualTime : public QObject {
     void existingEntryStart();
     void opensWithRoundedMinutes_data();
     void opensWithRoundedMinutes();
+    void minutesAreWrittenInTheInterfacesDigits();
+    void aFractionOfAMinuteIsRefused();
     void minutesOutsideTheDayAreRefused_data();
     void minutesOutsideTheDayAreRefused();
     void dayForFollowsTheTask();
@@ -154,6 +157,31 @@ void TestManualTime::opensWithRoundedMinutes() {
     ManualTimeFormController sheet;
     sheet.open(kProject, kEntry, {});
     QCOMPARE(sheet.minutesText(), minutes);
+}
+
+// Under fa the minutes open in Persian digits, as the other whole-number
+// fields, and what is typed in them is read back.
+void TestManualTime::minutesAreWrittenInTheInterfacesDigits() {
+    localizationProvider().setLanguage(QStringLiteral("fa"));
+    const auto back = qScopeGuard([] { localizationProvider().setLanguage(QStringLiteral("en")); });
+    ManualTimeFormController sheet;
+    sheet.open(kProject, {}, {});
+    QCOMPARE(sheet.minutesText(), QStringLiteral("۶۰"));
+    sheet.setMinutesText(QStringLiteral("۹۰"));
+    QVERIFY(sheet.save());
+    QCOMPARE(timeEntriesRepoProvider().items().front().durationSeconds, qint64(90 * 60));
+}
+
+// "2.5" is refused as what it is, never read as 25 minutes.
+void TestManualTime::aFractionOfAMinuteIsRefused() {
+    ManualTimeFormController sheet;
+    sheet.open(kProject, {}, {});
+    sheet.setMinutesText(QStringLiteral("2.5"));
+    QSignalSpy failed(&sheet, &ManualTimeFormController::failed);
+    QVERIFY(!sheet.save());
+    QVERIFY(timeEntriesRepoProvider().items().empty());
+    QCOMPARE(failed.count(), 1);
+    QCOMPARE(failed.first().first().toString(), QStringLiteral("common.whole_number_only"));
 }
 
 void TestManualTime::minutesOutsideTheDayAreRefused_data() {
