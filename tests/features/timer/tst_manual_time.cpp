@@ -31,7 +31,11 @@ class TestManualTime : public QObject {
     Q_OBJECT
 
   private slots:
-    void initTestCase() { localizationProvider().init(); }
+    // English unless a test says otherwise; the first start would be Persian.
+    void initTestCase() {
+        localizationProvider().init();
+        localizationProvider().setLanguage(QStringLiteral("en"));
+    }
     void init();
     void cleanup();
 
