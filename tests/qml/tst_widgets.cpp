@@ -260,6 +260,21 @@ class TestWidgets : public ViewTest {
         QCOMPARE(field->property("cursorPosition").toInt(), 5);
     }
 
+    void aMoneyFieldKeepsATypedFractionAndShowsItsError() {
+        QObject *field = create(QStringLiteral("MoneyField {}"));
+        qobject_cast<QQuickItem *>(field)->forceActiveFocus();
+        typeText(QStringLiteral("1234.5"));
+        // In sight and marked, never 12,345.
+        QCOMPARE(field->property("text").toString(), QStringLiteral("1,234.5"));
+        QVERIFY(field->property("error").toBool());
+        QCOMPARE(field->property("amount").toLongLong(), 0);
+        QTest::keyClick(m_window.get(), Qt::Key_Backspace);
+        QTest::keyClick(m_window.get(), Qt::Key_Backspace);
+        QCOMPARE(field->property("text").toString(), QStringLiteral("1,234"));
+        QVERIFY(!field->property("error").toBool());
+        QCOMPARE(field->property("amount").toLongLong(), 1234);
+    }
+
     void sheetTabsIgnoreTheSelectedTab() {
         QObject *tabs =
             create(QStringLiteral("SheetTabs { width: 300; labels: ['A', 'B']; index: 0 }"));

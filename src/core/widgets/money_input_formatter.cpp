@@ -3,6 +3,8 @@
 #include "core/l10n/localization.h"
 #include "core/utils/formats.h"
 
+#include <QLocale>
+
 #include <algorithm>
 
 namespace {
@@ -15,13 +17,18 @@ int digitValue(char32_t c) {
     return -1;
 }
 
-// Where text holds a decimal sign under the group separator given, or -1.
-qsizetype decimalAt(const QString& text, const QString& separator) {
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if ((c == u'.' || c == u',' || c == QChar(0x066B)) && separator != QString(c)) return i;
-    }
+// Where text holds one of the decimal signs given, or -1.
+qsizetype decimalAt(const QString& text, const QString& marks) {
+    for (qsizetype i = 0; i < text.size(); ++i)
+        if (marks.contains(text.at(i))) return i;
     return -1;
+}
+
+// The group separator of a sample of Formats.money: its first non-digit.
+QString separatorIn(const QString& sample) {
+    for (const char32_t c : sample.toUcs4())
+        if (digitValue(c) < 0) return QString::fromUcs4(&c, 1);
+    return QStringLiteral(",");
 }
 
 QString persianOf(const QString& latin) {
@@ -40,28 +47,28 @@ MoneyInputFormatter::MoneyInputFormatter(QObject *parent) : QObject(parent) {
     });
 }
 
-MoneyInputFormatter::MoneyInputFormatter(QChar separator, bool persianDigits, QObject *parent)
+MoneyInputFormatter::MoneyInputFormatter(QChar separator, bool persianDigits,
+                                         const QString& language, QObject *parent)
     : QObject(parent)
     , m_separator(separator)
+    , m_language(language)
+    , m_decimalMarks(decimalMarksFor(language, m_separator))
     , m_persianDigits(persianDigits)
     , m_followLanguage(false) {}
 
 void MoneyInputFormatter::useCurrentLanguage() {
+    m_language = Formats::language();
     useSample(Formats::money(1000));
 }
 
 void MoneyInputFormatter::useSample(const QString& sample) {
-    QString separator = QStringLiteral(",");
-    for (const char32_t c : sample.toUcs4()) {
-        if (digitValue(c) < 0) {
-            separator = QString::fromUcs4(&c, 1);
-            break;
-        }
-    }
+    const QString separator = separatorIn(sample);
     const bool persian = !sample.isEmpty() && !(sample.at(0) >= u'0' && sample.at(0) <= u'9');
-    if (separator == m_separator && persian == m_persianDigits) return;
+    const QString marks = decimalMarksFor(m_language, separator);
+    if (separator == m_separator && persian == m_persianDigits && marks == m_decimalMarks) return;
     m_separator = separator;
     m_persianDigits = persian;
+    m_decimalMarks = marks;
     emit settingsChanged();
 }
 
@@ -69,6 +76,7 @@ void MoneyInputFormatter::setSeparator(const QString& separator) {
     m_followLanguage = false;
     if (separator == m_separator) return;
     m_separator = separator;
+    m_decimalMarks = decimalMarksFor(m_language, separator);
     emit settingsChanged();
 }
 
@@ -91,16 +99,29 @@ QString MoneyInputFormatter::digitsOf(const QString& text, bool keepLeadingZeros
     return out;
 }
 
+QString MoneyInputFormatter::decimalMarksFor(const QString& language, const QString& separator) {
+    const bool fa = language == u"fa";
+    const QString own = fa ? QStringLiteral("\u066B") : QLocale(language).decimalPoint();
+    // Persian writers often type "/" for their decimal sign.
+    const QString candidates[] = {own, QStringLiteral("\u066B"), QStringLiteral("."),
+                                  fa ? QStringLiteral("/") : QString()};
+    QString marks;
+    for (const QString& mark : candidates)
+        if (mark.size() == 1 && mark != separator && !marks.contains(mark)) marks += mark;
+    return marks;
+}
+
 bool MoneyInputFormatter::refuses(const QString& text) const {
-    return decimalAt(text, m_separator) >= 0;
+    return decimalAt(text, m_decimalMarks) >= 0;
 }
 
 bool MoneyInputFormatter::holdsFraction(const QString& text) {
-    const MoneyInputFormatter current;
-    return current.refuses(text);
+    const QString separator = separatorIn(Formats::money(1000));
+    return decimalAt(text, decimalMarksFor(Formats::language(), separator)) >= 0;
 }
 
 qint64 MoneyInputFormatter::parse(const QString& text) {
+    if (holdsFraction(text)) return 0;
     const QString digits = digitsOf(text);
     return digits.isEmpty() ? 0 : digits.toLongLong();
 }
@@ -123,11 +144,11 @@ QString MoneyInputFormatter::group(const QString& digits) const {
 TextEditValue MoneyInputFormatter::formatEditUpdate(const TextEditValue& oldValue,
                                                     const TextEditValue& newValue) const {
     // A decimal sign stays, with the digits after it, for the field to refuse.
-    if (const qsizetype sign = decimalAt(newValue.text, m_separator); sign >= 0) {
+    if (const qsizetype sign = decimalAt(newValue.text, m_decimalMarks); sign >= 0) {
         const int end = newValue.selectionEnd < 0
                             ? int(newValue.text.size())
                             : std::min(newValue.selectionEnd, int(newValue.text.size()));
-        const qsizetype oldSign = decimalAt(oldValue.text, m_separator);
+        const qsizetype oldSign = decimalAt(oldValue.text, m_decimalMarks);
         const TextEditValue whole =
             formatEditUpdate({oldSign >= 0 ? oldValue.text.left(oldSign) : oldValue.text, -1},
                              {newValue.text.left(sign), std::min(end, int(sign))});

@@ -11,10 +11,10 @@
 // same digit. A QML MoneyField makes one and calls apply() on each edit; its
 // separator and digits follow the current language unless set.
 //
-// Amounts are whole tomans: a typed decimal sign (".", "," or "٫" where it is
-// not the language's group separator) is kept with the digits after it, and
-// the field and the forms reading it refuse the text, so "1500.5" never
-// becomes 15,005.
+// Amounts are whole tomans: a typed decimal sign (see decimalMarksFor) is
+// kept with the digits after it, and the field and the forms reading it
+// refuse the text, so "1500.5" never becomes 15,005. The group separator
+// stays harmless: it is dropped and the digits regrouped.
 class MoneyInputFormatter : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -25,7 +25,9 @@ class MoneyInputFormatter : public QObject {
     static constexpr int kMaxDigits = 15;
 
     explicit MoneyInputFormatter(QObject *parent = nullptr);
-    MoneyInputFormatter(QChar separator, bool persianDigits, QObject *parent = nullptr);
+    // Fixed settings; the decimal signs are those of language beside separator.
+    MoneyInputFormatter(QChar separator, bool persianDigits,
+                        const QString& language = QStringLiteral("en"), QObject *parent = nullptr);
 
     // The settings of the current language, read off Formats.money of 1000.
     void useCurrentLanguage();
@@ -41,14 +43,20 @@ class MoneyInputFormatter : public QObject {
                                                  const TextEditValue& newValue) const;
     [[nodiscard]] QString group(const QString& digits) const;
 
-    // Whether text holds a decimal sign for this formatter's separator.
+    // The signs that make an amount typed under language a fraction: the
+    // language's decimal sign, "٫" and ".", and "/" under fa, less the
+    // separator amounts are grouped with. "2,5" is 25 under en, refused under
+    // fr and tr; "2.5" is refused but under tr, whose group separator it is.
+    [[nodiscard]] static QString decimalMarksFor(const QString& language, const QString& separator);
+    // Whether text holds a decimal sign for this formatter's settings.
     Q_INVOKABLE [[nodiscard]] bool refuses(const QString& text) const;
-    // The same for the current language's separator, as the forms read it.
+    // The same for the current language, as the forms read it.
     [[nodiscard]] static bool holdsFraction(const QString& text);
 
     // The Latin digits of text, at most 15, leading zeros dropped unless kept.
     [[nodiscard]] static QString digitsOf(const QString& text, bool keepLeadingZeros = false);
-    // The amount typed in an amount field (0 without digits).
+    // The amount typed in an amount field: 0 without digits, and for a
+    // fraction, which its form refuses.
     Q_INVOKABLE [[nodiscard]] static qint64 parse(const QString& text);
     // The first text of an amount field: empty for 0 and below.
     Q_INVOKABLE [[nodiscard]] static QString initialFor(qint64 amount);
@@ -61,6 +69,8 @@ class MoneyInputFormatter : public QObject {
 
   private:
     QString m_separator = QStringLiteral(",");
+    QString m_language;
+    QString m_decimalMarks;
     bool m_persianDigits = false;
     bool m_followLanguage = true;
 };

@@ -1,3 +1,4 @@
+#include "core/utils/formats.h"
 #include "core/widgets/int_input_formatter.h"
 #include "core/widgets/money_input_formatter.h"
 
@@ -26,6 +27,11 @@ class TestMoneyInputFormatter : public QObject {
     Q_OBJECT
 
   private slots:
+    void init() {
+        Formats::setLanguage(QStringLiteral("en"));
+        Formats::setSystemLocale(QLocale(QLocale::English, QLocale::UnitedStates));
+    }
+
     void formatEdit_data() {
         QTest::addColumn<QString>("separator");
         QTest::addColumn<bool>("persian");
@@ -95,6 +101,7 @@ class TestMoneyInputFormatter : public QObject {
     // it, with the digits after it, and the field refuses the text; the
     // language's own group separator still only groups.
     void aDecimalSignStaysAndIsRefused_data() {
+        QTest::addColumn<QString>("language");
         QTest::addColumn<QString>("separator");
         QTest::addColumn<bool>("persian");
         QTest::addColumn<QString>("before");
@@ -102,47 +109,49 @@ class TestMoneyInputFormatter : public QObject {
         QTest::addColumn<QString>("expected");
         QTest::addColumn<bool>("refused");
         const QString c = QStringLiteral(",");
-        QTest::newRow("a point under a comma") << c << false << "1,500|"
+        QTest::newRow("a point under a comma") << "en" << c << false << "1,500|"
                                                << "1,500.|"
                                                << "1,500.|" << true;
-        QTest::newRow("digits after the point") << c << false << "1,500.|"
+        QTest::newRow("digits after the point") << "en" << c << false << "1,500.|"
                                                 << "1,500.5|"
                                                 << "1,500.5|" << true;
-        QTest::newRow("typed at once") << c << false << "|"
+        QTest::newRow("typed at once") << "en" << c << false << "|"
                                        << "1500.5|"
                                        << "1,500.5|" << true;
-        QTest::newRow("a digit typed before the point regroups") << c << false << "150|.5"
+        QTest::newRow("a digit typed before the point regroups") << "en" << c << false << "150|.5"
                                                                  << "1500|.5"
                                                                  << "1,500|.5" << true;
-        QTest::newRow("the persian decimal sign") << c << true << "|"
+        QTest::newRow("the persian decimal sign") << "fa" << c << true << "|"
                                                   << "۱۵۰۰٫۵|"
                                                   << "۱,۵۰۰٫۵|" << true;
-        QTest::newRow("a comma is a group under a comma") << c << false << "|"
+        QTest::newRow("a comma is a group under a comma") << "en" << c << false << "|"
                                                           << "1,500|"
                                                           << "1,500|" << false;
-        QTest::newRow("a comma is a decimal under a point") << QStringLiteral(".") << false << "|"
-                                                            << "2,5|"
-                                                            << "2,5|" << true;
-        QTest::newRow("a point groups under a point") << QStringLiteral(".") << false << "|"
+        QTest::newRow("a comma is a decimal under a point")
+            << "tr" << QStringLiteral(".") << false << "|"
+            << "2,5|"
+            << "2,5|" << true;
+        QTest::newRow("a point groups under a point") << "tr" << QStringLiteral(".") << false << "|"
                                                       << "1.500|"
                                                       << "1.500|" << false;
         QTest::newRow("both are decimals under a narrow space")
-            << QStringLiteral("\u202F") << false << "|"
+            << "fr" << QStringLiteral("\u202F") << false << "|"
             << "2.5|"
             << "2.5|" << true;
-        QTest::newRow("removing the point leaves the amount") << c << false << "1,500.|"
+        QTest::newRow("removing the point leaves the amount") << "en" << c << false << "1,500.|"
                                                               << "1,500|"
                                                               << "1,500|" << false;
     }
 
     void aDecimalSignStaysAndIsRefused() {
+        QFETCH(QString, language);
         QFETCH(QString, separator);
         QFETCH(bool, persian);
         QFETCH(QString, before);
         QFETCH(QString, after);
         QFETCH(QString, expected);
         QFETCH(bool, refused);
-        const MoneyInputFormatter formatter(separator.at(0), persian);
+        const MoneyInputFormatter formatter(separator.at(0), persian, language);
         const TextEditValue result = formatter.formatEditUpdate(edit(before), edit(after));
         QCOMPARE(show(result), expected);
         QCOMPARE(formatter.refuses(result.text), refused);
@@ -162,6 +171,89 @@ class TestMoneyInputFormatter : public QObject {
         QFETCH(QString, text);
         QFETCH(qint64, amount);
         QCOMPARE(MoneyInputFormatter::parse(text), amount);
+    }
+
+    // Each language's decimal mark is a fraction, its group mark is not.
+    void aFractionIsToldFromAGroupMark_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QLocale>("system");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<bool>("whole");
+        QTest::addColumn<qint64>("amount");
+        const QLocale us(QLocale::English, QLocale::UnitedStates);
+        const QLocale france(QLocale::French, QLocale::France);
+        const QLocale turkey(QLocale::Turkish, QLocale::Turkey);
+        const QLocale iran(QLocale::Persian, QLocale::Iran);
+        const QString nnbsp = QStringLiteral("\u202F");
+        struct Row {
+            const char *name;
+            QString language;
+            QLocale system;
+            QString typed;
+            QString shown;
+            bool whole;
+            qint64 amount;
+        };
+        const Row rows[] = {
+            {"en 2.5", "en", us, "2.5", "2.5", false, 0},
+            {"en 2,5 is grouped", "en", us, "2,5", "25", true, 25},
+            {"en ۲٫۵", "en", us, "۲٫۵", "2٫5", false, 0},
+            {"en group mark", "en", us, "1,000", "1,000", true, 1000},
+            {"en digits", "en", us, "12345", "12,345", true, 12345},
+            {"en empty", "en", us, "", "", true, 0},
+            {"fr 2.5", "fr", france, "2.5", "2.5", false, 0},
+            {"fr 2,5", "fr", france, "2,5", "2,5", false, 0},
+            {"fr ۲٫۵", "fr", france, "۲٫۵", "2٫5", false, 0},
+            {"fr group mark", "fr", france, "1" + nnbsp + "000", "1" + nnbsp + "000", true, 1000},
+            {"fr a plain space", "fr", france, "1 000", "1" + nnbsp + "000", true, 1000},
+            {"fr digits", "fr", france, "12345", "12" + nnbsp + "345", true, 12345},
+            {"fr empty", "fr", france, "", "", true, 0},
+            {"tr 2.5 is grouped", "tr", turkey, "2.5", "25", true, 25},
+            {"tr 2,5", "tr", turkey, "2,5", "2,5", false, 0},
+            {"tr ۲٫۵", "tr", turkey, "۲٫۵", "2٫5", false, 0},
+            {"tr group mark", "tr", turkey, "1.000", "1.000", true, 1000},
+            {"tr digits", "tr", turkey, "12345", "12.345", true, 12345},
+            {"tr empty", "tr", turkey, "", "", true, 0},
+            {"fa 2.5", "fa", iran, "2.5", "۲.۵", false, 0},
+            {"fa 2,5 is grouped", "fa", iran, "2,5", "۲۵", true, 25},
+            {"fa ۲٫۵", "fa", iran, "۲٫۵", "۲٫۵", false, 0},
+            {"fa ۲/۵", "fa", iran, "۲/۵", "۲/۵", false, 0},
+            {"fa group mark", "fa", iran, "۱٬۰۰۰", "۱٬۰۰۰", true, 1000},
+            {"fa digits", "fa", iran, "12345", "۱۲٬۳۴۵", true, 12345},
+            {"fa empty", "fa", iran, "", "", true, 0},
+            {"fa grouped with a comma, 2,5", "fa", us, "2,5", "۲۵", true, 25},
+            {"fa grouped with a comma, ۲٫۵", "fa", us, "۲٫۵", "۲٫۵", false, 0},
+            {"fa grouped with a comma, ۱٬۰۰۰", "fa", us, "۱٬۰۰۰", "۱,۰۰۰", true, 1000},
+        };
+        for (const Row& r : rows)
+            QTest::newRow(r.name) << r.language << r.system << r.typed << r.shown << r.whole
+                                  << r.amount;
+    }
+
+    void aFractionIsToldFromAGroupMark() {
+        QFETCH(QString, language);
+        QFETCH(QLocale, system);
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        QFETCH(bool, whole);
+        QFETCH(qint64, amount);
+        Formats::setLanguage(language);
+        Formats::setSystemLocale(system);
+        const MoneyInputFormatter formatter;
+
+        QObject field;
+        field.setProperty("text", typed);
+        field.setProperty("cursorPosition", int(typed.size()));
+        field.setProperty("lastText", QString());
+        formatter.apply(&field);
+
+        const QString kept = field.property("text").toString();
+        QCOMPARE(kept, shown);
+        QCOMPARE(formatter.refuses(kept), !whole);
+        QCOMPARE(MoneyInputFormatter::holdsFraction(kept), !whole);
+        QCOMPARE(MoneyInputFormatter::holdsFraction(typed), !whole);
+        QCOMPARE(MoneyInputFormatter::parse(kept), amount);
     }
 
     void initialForNonPositiveIsEmpty() {
