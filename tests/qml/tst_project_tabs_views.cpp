@@ -10,6 +10,7 @@
 #include "core/utils/formats.h"
 #include "core/widgets/page_frame_metrics.h"
 #include "core/widgets/popup_registry.h"
+#include "core/widgets/snack_host.h"
 #include "features/finance/income_form_controller.h"
 #include "features/tasks/task_attachments.h"
 #include "support/app_view_env.h"
@@ -45,7 +46,8 @@ const QString kFromInvoice = uuidOf(40);
 const QString kToInvoice = uuidOf(41);
 const QString kTransfer = uuidOf(50);
 
-enum Tab { TasksTab = 2, MoneyTab = 3 };
+enum Tab { MilestonesTab = 1, TasksTab = 2, MoneyTab = 3 };
+const QString kMilestone = uuidOf(60);
 
 QString money(qint64 amount) {
     return Formats::money(amount) + u' ' + Localization::text("common.toman");
@@ -128,6 +130,35 @@ class TestProjectTabsViews : public ViewTest {
         QTRY_COMPARE(tasksRepoProvider().byUuid(kOpenTask)->status, TaskStatus::done);
 
         scrollAndLeave("projectTaskList");
+    }
+
+    void aDeletedMilestoneIsOfferedBackOnTheToast_data() { languages(); }
+    void aDeletedMilestoneIsOfferedBackOnTheToast() {
+        QFETCH(QString, language);
+        Milestone m;
+        m.uuid = kMilestone;
+        m.projectUuid = kProject;
+        m.title = QStringLiteral("Design");
+        m.amount = 300'000;
+        milestonesRepoProvider().save(m);
+        openProjectOn(language, MilestonesTab);
+        QTRY_VERIFY(item("milestone-" + kMilestone));
+
+        // A long press asks first; the row goes only after the answer.
+        longPress(item("milestone-" + kMilestone));
+        QTRY_VERIFY(item("confirmAccept"));
+        QVERIFY(milestonesRepoProvider().byUuid(kMilestone));
+        click(item("confirmAccept"));
+        QTRY_VERIFY(!milestonesRepoProvider().byUuid(kMilestone));
+
+        // The page's toast offers the undo, which brings the row back.
+        QTRY_COMPARE(snackHostProvider().message(), Localization::text("common.deleted"));
+        QCOMPARE(snackHostProvider().actionLabel(), Localization::text("common.undo"));
+        snackHostProvider().activateAction(snackHostProvider().toastId());
+        QTRY_VERIFY(milestonesRepoProvider().byUuid(kMilestone));
+        QTRY_VERIFY(item("milestone-" + kMilestone));
+        QTRY_VERIFY(!overlayShown());
+        scrollAndLeave("milestoneList");
     }
 
     void eachFileTileShowsItsFileAndItsActionsReachIt_data() { languages(); }
@@ -406,7 +437,9 @@ class TestProjectTabsViews : public ViewTest {
         QTRY_COMPARE(pageName(), QStringLiteral("projectDetailScreen"));
         QTRY_VERIFY(!navigator()->property("busy").toBool());
         page()->setProperty("currentTab", int(tab));
-        QTRY_VERIFY(item(tab == TasksTab ? "projectTaskList" : "projectPaymentList"));
+        QTRY_VERIFY(item(tab == MilestonesTab ? "milestoneList"
+                         : tab == TasksTab    ? "projectTaskList"
+                                              : "projectPaymentList"));
     }
 
     // Scrolls the list to its end and back, leaves for the overview and
