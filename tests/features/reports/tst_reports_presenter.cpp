@@ -65,6 +65,23 @@ void givenClientsAndProjects() {
     }
 }
 
+// Two invoices and the two legs of 250,000 moved from the first to the second.
+std::pair<PaymentRecord, PaymentRecord> givenATransferOf250000() {
+    Invoice giving = testInvoice(21, 1000, InvoiceStatus::paid);
+    Invoice taking = testInvoice(22, 1000, InvoiceStatus::partial);
+    invoicesRepoProvider().save(giving);
+    invoicesRepoProvider().save(taking);
+    PaymentRecord out = testPayment(31, 21, -250'000, at(10, 1));
+    out.transferGroupUuid = uuidOf(99);
+    out.transferInvoiceUuid = taking.uuid;
+    PaymentRecord in = testPayment(32, 22, 250'000, at(10, 1));
+    in.transferGroupUuid = uuidOf(99);
+    in.transferInvoiceUuid = giving.uuid;
+    paymentRecordsRepoProvider().save(out);
+    paymentRecordsRepoProvider().save(in);
+    return {out, in};
+}
+
 }  // namespace
 
 class TestReportsPresenter : public QObject {
@@ -240,18 +257,7 @@ void TestReportsPresenter::timeEntryDurationIsPrimary() {
 }
 
 void TestReportsPresenter::transferLegRows() {
-    Invoice giving = testInvoice(21, 1000, InvoiceStatus::paid);
-    Invoice taking = testInvoice(22, 1000, InvoiceStatus::partial);
-    invoicesRepoProvider().save(giving);
-    invoicesRepoProvider().save(taking);
-    PaymentRecord out = testPayment(31, 21, -250'000, at(10, 1));
-    out.transferGroupUuid = uuidOf(99);
-    out.transferInvoiceUuid = taking.uuid;
-    PaymentRecord in = testPayment(32, 22, 250'000, at(10, 1));
-    in.transferGroupUuid = uuidOf(99);
-    in.transferInvoiceUuid = giving.uuid;
-    paymentRecordsRepoProvider().save(out);
-    paymentRecordsRepoProvider().save(in);
+    const auto [out, in] = givenATransferOf250000();
     ReportsPresenter report;
     ReportRowsModel *rows = report.rows();
     const int outRow = rows->rowOf(QStringLiteral("p:") + out.uuid);
@@ -276,18 +282,7 @@ void TestReportsPresenter::transferLegRows() {
 // digits under fa, as the ledger and the PDFs write it.
 void TestReportsPresenter::persianTransferRowsKeepTheSignBeforeTheDigits() {
     localizationProvider().setLanguage(QStringLiteral("fa"));
-    Invoice giving = testInvoice(21, 1000, InvoiceStatus::paid);
-    Invoice taking = testInvoice(22, 1000, InvoiceStatus::partial);
-    invoicesRepoProvider().save(giving);
-    invoicesRepoProvider().save(taking);
-    PaymentRecord out = testPayment(31, 21, -250'000, at(10, 1));
-    out.transferGroupUuid = uuidOf(99);
-    out.transferInvoiceUuid = taking.uuid;
-    PaymentRecord in = testPayment(32, 22, 250'000, at(10, 1));
-    in.transferGroupUuid = uuidOf(99);
-    in.transferInvoiceUuid = giving.uuid;
-    paymentRecordsRepoProvider().save(out);
-    paymentRecordsRepoProvider().save(in);
+    const auto [out, in] = givenATransferOf250000();
     ReportsPresenter report;
     ReportRowsModel *rows = report.rows();
     for (const PaymentRecord& leg : {out, in}) {
