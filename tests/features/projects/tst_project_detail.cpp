@@ -369,6 +369,28 @@ class TestProjectDetail : public QObject {
         }
     }
 
+    void changeDaysTakeTheLanguagesOneForm_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<qint64>("days");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("en one") << "en" << qint64(1) << "+1 day";
+        QTest::newRow("en two") << "en" << qint64(2) << "+2 days";
+        QTest::newRow("tr one") << "tr" << qint64(1) << "+1 gün";
+        QTest::newRow("fr one") << "fr" << qint64(1) << "+1 jour";
+        QTest::newRow("fr two") << "fr" << qint64(2) << "+2 jours";
+    }
+    void changeDaysTakeTheLanguagesOneForm() {
+        QFETCH(QString, language);
+        QFETCH(qint64, days);
+        QFETCH(QString, text);
+        localizationProvider().setLanguage(language);
+        projectsRepoProvider().save(project());
+        change(10, 0, ScopeStatus::proposed, days);
+        ScopeChangesModel model;
+        model.setProjectUuid(kProject);
+        QCOMPARE(model.value(0, "daysText").toString(), text);
+    }
+
     void progressIsDoneOverAll() {
         projectsRepoProvider().save(project());
         ProjectDetailPresenter detail;
@@ -765,7 +787,7 @@ class TestProjectDetail : public QObject {
         QCOMPARE(model.value(0, "costText").toString(), u'+' + money(1'500'000));
         QCOMPARE(model.value(0, "daysText").toString(), QString());
         QCOMPARE(model.value(1, "costText").toString(), QString());
-        QCOMPARE(model.value(1, "daysText").toString(), "+3 " + Localization::text("common.days"));
+        QCOMPARE(model.value(1, "daysText").toString(), QStringLiteral("+3 days"));
         QVERIFY(!model.value(2, "costText").toString().isEmpty());
         model.reject(uuidOf(11));
         QVERIFY(!model.showWarning());
