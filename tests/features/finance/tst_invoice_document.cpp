@@ -168,6 +168,8 @@ void TestInvoiceDocument::pdfShowsTaxPaymentsAndTransfers() {
         InvoiceDocument::build(kit, invoice, {ali()}, {}, {paid, out}, {invoice, other}, kPayTo),
         language == QLatin1String("fa"));
     QVERIFY2(text.contains(tax), qPrintable(text));
+    // The tax row's label names no percent of its own beside the figure's.
+    QCOMPARE(text.count(u'%') + text.count(QChar(0x066A)), 1);
     QVERIFY2(text.contains(transfer), qPrintable(text.right(1500)));
     QVERIFY(text.contains(QStringLiteral("6037-9911-0000-1234")));
     QVERIFY(!text.contains(Localization::text("finance.no_payments")));

@@ -339,19 +339,39 @@ class TestProjectDetail : public QObject {
         QCOMPARE(detail.termChips()->count(), chips);
     }
 
+    // One percent sign, where the language writes it, after the label's colon.
+    void termChipsAreWrittenInTheLanguage_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("revisions");
+        QTest::addColumn<QString>("prepayment");
+        QTest::newRow("en") << "en"
+                            << "0"
+                            << "Prepayment: 30%";
+        QTest::newRow("fa") << "fa"
+                            << "۰"
+                            << "پیش‌پرداخت: ۳۰٪";
+        QTest::newRow("tr") << "tr"
+                            << "0"
+                            << "Ön ödeme: %30";
+        QTest::newRow("fr") << "fr"
+                            << "0" << QStringLiteral("Acompte\u00A0: 30\u00A0%");
+    }
     void termChipsAreWrittenInTheLanguage() {
+        QFETCH(QString, language);
+        QFETCH(QString, revisions);
+        QFETCH(QString, prepayment);
         Project p = project();
         p.revisionsIncluded = 0;
         p.prepaymentPercent = 30;
         projectsRepoProvider().save(p);
-        localizationProvider().setLanguage(QStringLiteral("fa"));
+        localizationProvider().setLanguage(language);
         ProjectDetailPresenter detail;
         detail.setProjectUuid(kProject);
         const auto *chips = detail.termChips();
         QCOMPARE(chips->value(chips->rowOf("projects.revisions_included"), "value").toString(),
-                 QStringLiteral("۰"));
-        QCOMPARE(chips->value(chips->rowOf("projects.prepayment_percent"), "value").toString(),
-                 QStringLiteral("۳۰٪"));
+                 revisions);
+        QCOMPARE(chips->value(chips->rowOf("projects.prepayment_percent"), "label").toString(),
+                 prepayment);
     }
 
     // A change's cost and days read with their "+" before the digits under fa,
