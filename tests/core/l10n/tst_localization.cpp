@@ -24,6 +24,7 @@ class TestLocalization : public QObject {
     void countsTakeTheLanguagesOneForm_data();
     void countsTakeTheLanguagesOneForm();
     void countTextsHaveTheirOneForm();
+    void frenchTextsKeepTheirTypography();
     void everyFileHasEveryKey_data();
     void everyFileHasEveryKey();
 
@@ -181,6 +182,20 @@ void TestLocalization::countTextsHaveTheirOneForm() {
         QVERIFY2(l10n.hasKey(QStringLiteral("en"), key + QStringLiteral("_one")), qPrintable(key));
     }
     QVERIFY(counts > 10);
+}
+
+void TestLocalization::frenchTextsKeepTheirTypography() {
+    // A no-break space before the two-part signs (a line never starts with
+    // one), inside the guillemets, and the typographic apostrophe throughout.
+    static const QRegularExpression unspaced(QStringLiteral("[^\\x{00A0}][:;?!»]|«[^\\x{00A0}]"));
+    Localization& l10n = localizationProvider();
+    l10n.init();
+    l10n.setLanguage(QStringLiteral("fr"));
+    for (const QString& key : l10n.keys(QStringLiteral("fr"))) {
+        const QString text = l10n.t(key);
+        QVERIFY2(!text.contains(unspaced), qPrintable(key + QStringLiteral(": ") + text));
+        QVERIFY2(!text.contains(u'\''), qPrintable(key + QStringLiteral(": ") + text));
+    }
 }
 
 void TestLocalization::everyFileHasEveryKey_data() {
