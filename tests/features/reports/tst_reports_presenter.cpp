@@ -195,6 +195,8 @@ void TestReportsPresenter::choosingAClientKeepsAProjectWithoutClient() {
     report.chooseProject(uuidOf(13));
     report.chooseClient(uuidOf(1));
     QCOMPARE(report.project(), QVariant(uuidOf(13)));
+    // The client's list leaves it out; its box still names it.
+    QCOMPARE(report.property("projectLabel").toString(), QStringLiteral("Site 13"));
 }
 
 void TestReportsPresenter::aDeletedClientResetsTheFilterWithOneSignal() {
