@@ -208,6 +208,10 @@ QString Formats::colon() {
     return s_language == u"fr" ? QStringLiteral("\u00A0: ") : QStringLiteral(": ");
 }
 
+QString Formats::endColon() {
+    return s_language == u"fr" ? QStringLiteral("\u00A0:") : QStringLiteral(":");
+}
+
 QString Formats::isolateLtr(const QString& text) {
     if (text.isEmpty()) return text;
     // LRE … PDF rather than the isolates: the app's fonts have these two,

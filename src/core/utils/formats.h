@@ -70,6 +70,8 @@ class Formats {
     // What joins a label to its value: ": ", under fr with a no-break space
     // before the colon ("Reçu : 4 000").
     [[nodiscard]] static QString colon();
+    // The colon that ends a heading line ("Pay to:", "Payer à :").
+    [[nodiscard]] static QString endColon();
 
     // A left-to-right run (an invoice number, a phone's groups) kept whole
     // and in order inside a sentence of either direction: between Persian

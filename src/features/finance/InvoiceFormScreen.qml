@@ -351,7 +351,7 @@ Page {
                         Layout.fillWidth: true
                         Layout.preferredWidth: 1
                         spacing: 6
-                        FieldLabel { text: Localization.t("finance.tax_percent") }
+                        FieldLabel { text: Localization.t("finance.tax_percent") + " (%)" }
                         IntField {
                             objectName: "taxField"
                             Layout.fillWidth: true

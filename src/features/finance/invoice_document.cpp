@@ -64,7 +64,7 @@ QString text(const Invoice& invoice, const std::vector<Client>& clients, const P
     line(t("finance.total") + Formats::colon() + moneyWithUnit(invoice.total()));
     if (!payTo.isEmpty()) {
         line(kRule);
-        line(t("finance.pay_to") + u':');
+        line(t("finance.pay_to") + Formats::endColon());
         for (const auto& [label, value] : payTo) line(label + Formats::colon() + value);
     }
     return out;

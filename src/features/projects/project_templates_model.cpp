@@ -22,13 +22,8 @@ QString projectTemplateSummary(const ProjectTemplate& item) {
             parts.append(Formats::money(item.monthlyFee) + u' ' + toman);
             break;
     }
-    if (item.budgetType != BudgetType::retainer) {
-        // The label, capitalised on its own, reads in lower case after the count.
-        const QString label = Localization::text("projects.revisions_included");
-        const QLocale locale(localizationProvider().language());
-        parts.append(Formats::number(item.revisionsIncluded) + u' ' +
-                     locale.toLower(label.left(1)) + label.mid(1));
-    }
+    if (item.budgetType != BudgetType::retainer)
+        parts.append(Localization::counted("projects.template_revisions", item.revisionsIncluded));
     return parts.join(QStringLiteral(" \u00B7 "));
 }
 

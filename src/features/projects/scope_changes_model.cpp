@@ -94,10 +94,10 @@ void ScopeChangesModel::rebuild() {
                                  ? Formats::bidiSafe(u'+' + Formats::money(c.extraCost) + u' ' +
                                                      Localization::text("common.toman"))
                                  : QString();
-        const QString days = c.extraDays >= 1
-                                 ? Formats::bidiSafe(u'+' + Formats::number(c.extraDays) + u' ' +
-                                                     Localization::text("common.days"))
-                                 : QString();
+        const QString days =
+            c.extraDays >= 1
+                ? Formats::bidiSafe(Localization::counted("scope.extra_days", c.extraDays))
+                : QString();
         return Row{c.uuid,
                    {c.uuid, c.title, c.description, statusLabel(c.status), statusColor(c.status),
                     cost, days, proposed}};

@@ -157,6 +157,7 @@ Page {
                             title: Localization.t("reports.project")
                             options: head.report.projectOptions
                             value: head.report.project
+                            text: head.report.projectLabel
                             onPicked: value => head.report.chooseProject(value)
                         }
                     }

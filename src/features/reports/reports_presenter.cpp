@@ -324,7 +324,7 @@ QString ReportsPresenter::reportText() const {
         text += Localization::text("reports.income") + colon + incomeText() + u'\n';
     text += u'\n';
     if (!m_data.doneTasks.empty()) {
-        text += Localization::text("reports.tasks_done") + QStringLiteral(":\n");
+        text += Localization::text("reports.tasks_done") + Formats::endColon() + u'\n';
         const auto& projects = projectsRepoProvider().items();
         for (const TaskItem& task : m_data.doneTasks) {
             text += QStringLiteral("• ") + task.title;

@@ -79,6 +79,8 @@ class ReportsPresenter : public QObject {
     Q_PROPERTY(QVariant project READ project NOTIFY filterChanged)
     Q_PROPERTY(QVariantList clientOptions READ clientOptions NOTIFY dataChanged)
     Q_PROPERTY(QVariantList projectOptions READ projectOptions NOTIFY dataChanged)
+    // The chosen project's title even when the chosen client's list leaves it out.
+    Q_PROPERTY(QString projectLabel READ projectLabel NOTIFY dataChanged)
     Q_PROPERTY(
         bool includeTaskTime READ includeTaskTime WRITE setIncludeTaskTime NOTIFY switchesChanged)
     Q_PROPERTY(bool includeTotalTime READ includeTotalTime WRITE setIncludeTotalTime NOTIFY

@@ -23,6 +23,8 @@ class TestLocalization : public QObject {
     void languagesAreOfferedInTheirOrder();
     void countsTakeTheLanguagesOneForm_data();
     void countsTakeTheLanguagesOneForm();
+    void countTextsHaveTheirOneForm();
+    void frenchTextsKeepTheirTypography();
     void everyFileHasEveryKey_data();
     void everyFileHasEveryKey();
 
@@ -164,6 +166,36 @@ void TestLocalization::countsTakeTheLanguagesOneForm() {
     localizationProvider().init();
     localizationProvider().setLanguage(language);
     QCOMPARE(Localization::counted("ledger.rules_action", count, {{"amount", "5"}}), text);
+}
+
+void TestLocalization::countTextsHaveTheirOneForm() {
+    // A count joined to a noun needs the form for one; a figure after a
+    // label's colon reads the same for any count.
+    static const QRegularExpression joined(QStringLiteral("(?<!: )\\{(count|days)\\}"));
+    Localization& l10n = localizationProvider();
+    l10n.init();
+    l10n.setLanguage(QStringLiteral("en"));
+    int counts = 0;
+    for (const QString& key : l10n.keys(QStringLiteral("en"))) {
+        if (key.endsWith(QLatin1String("_one")) || !l10n.t(key).contains(joined)) continue;
+        ++counts;
+        QVERIFY2(l10n.hasKey(QStringLiteral("en"), key + QStringLiteral("_one")), qPrintable(key));
+    }
+    QVERIFY(counts > 10);
+}
+
+void TestLocalization::frenchTextsKeepTheirTypography() {
+    // A no-break space before the two-part signs (a line never starts with
+    // one), inside the guillemets, and the typographic apostrophe throughout.
+    static const QRegularExpression unspaced(QStringLiteral("[^\\x{00A0}][:;?!»]|«[^\\x{00A0}]"));
+    Localization& l10n = localizationProvider();
+    l10n.init();
+    l10n.setLanguage(QStringLiteral("fr"));
+    for (const QString& key : l10n.keys(QStringLiteral("fr"))) {
+        const QString text = l10n.t(key);
+        QVERIFY2(!text.contains(unspaced), qPrintable(key + QStringLiteral(": ") + text));
+        QVERIFY2(!text.contains(u'\''), qPrintable(key + QStringLiteral(": ") + text));
+    }
 }
 
 void TestLocalization::everyFileHasEveryKey_data() {

@@ -407,17 +407,20 @@ void TestFormats::percent_data() {
 void TestFormats::colonFollowsTheLanguage_data() {
     QTest::addColumn<QString>("language");
     QTest::addColumn<QString>("text");
-    QTest::newRow("en") << "en" << u": "_qs;
-    QTest::newRow("tr") << "tr" << u": "_qs;
-    QTest::newRow("fa") << "fa" << u": "_qs;
-    QTest::newRow("fr") << "fr" << u"\u00A0: "_qs;
+    QTest::addColumn<QString>("ending");
+    QTest::newRow("en") << "en" << u": "_qs << u":"_qs;
+    QTest::newRow("tr") << "tr" << u": "_qs << u":"_qs;
+    QTest::newRow("fa") << "fa" << u": "_qs << u":"_qs;
+    QTest::newRow("fr") << "fr" << u"\u00A0: "_qs << u"\u00A0:"_qs;
 }
 
 void TestFormats::colonFollowsTheLanguage() {
     QFETCH(QString, language);
     QFETCH(QString, text);
+    QFETCH(QString, ending);
     givenLanguage(language);
     QCOMPARE(Formats::colon(), text);
+    QCOMPARE(Formats::endColon(), ending);
 }
 
 void TestFormats::percent() {

@@ -101,6 +101,21 @@ void TestInvoiceDocument::copiedTextListsEveryLine_data() {
                                        "Pay to:",
                                        "Card: 6037-9911-0000-1234",
                                        ""};
+    // A no-break space before every colon, the heading's too.
+    QTest::newRow("fr") << "fr"
+                        << QStringList{"Numéro de facture\u00A0: 1404-0007",
+                                       "Date d’émission\u00A0: 5 janv. 2026",
+                                       "Nom\u00A0: Ali",
+                                       rule,
+                                       "Logo design ×2 — 3,000,000 tomans",
+                                       "Revisions ×1 — 250,000 tomans",
+                                       rule,
+                                       "Remise\u00A0: 250,000",
+                                       "Total\u00A0: 3,270,000 tomans",
+                                       rule,
+                                       "Coordonnées de paiement\u00A0:",
+                                       "Card\u00A0: 6037-9911-0000-1234",
+                                       ""};
     // The quantity stays in Latin digits under fa.
     QTest::newRow("fa") << "fa"
                         << QStringList{"شمارهٔ فاکتور: 1404-0007",
@@ -168,6 +183,8 @@ void TestInvoiceDocument::pdfShowsTaxPaymentsAndTransfers() {
         InvoiceDocument::build(kit, invoice, {ali()}, {}, {paid, out}, {invoice, other}, kPayTo),
         language == QLatin1String("fa"));
     QVERIFY2(text.contains(tax), qPrintable(text));
+    // The tax row's label names no percent of its own beside the figure's.
+    QCOMPARE(text.count(u'%') + text.count(QChar(0x066A)), 1);
     QVERIFY2(text.contains(transfer), qPrintable(text.right(1500)));
     QVERIFY(text.contains(QStringLiteral("6037-9911-0000-1234")));
     QVERIFY(!text.contains(Localization::text("finance.no_payments")));

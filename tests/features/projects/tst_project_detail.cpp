@@ -339,19 +339,39 @@ class TestProjectDetail : public QObject {
         QCOMPARE(detail.termChips()->count(), chips);
     }
 
+    // One percent sign, where the language writes it, after the label's colon.
+    void termChipsAreWrittenInTheLanguage_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("revisions");
+        QTest::addColumn<QString>("prepayment");
+        QTest::newRow("en") << "en"
+                            << "0"
+                            << "Prepayment: 30%";
+        QTest::newRow("fa") << "fa"
+                            << "۰"
+                            << "پیش‌پرداخت: ۳۰٪";
+        QTest::newRow("tr") << "tr"
+                            << "0"
+                            << "Ön ödeme: %30";
+        QTest::newRow("fr") << "fr"
+                            << "0" << QStringLiteral("Acompte\u00A0: 30\u00A0%");
+    }
     void termChipsAreWrittenInTheLanguage() {
+        QFETCH(QString, language);
+        QFETCH(QString, revisions);
+        QFETCH(QString, prepayment);
         Project p = project();
         p.revisionsIncluded = 0;
         p.prepaymentPercent = 30;
         projectsRepoProvider().save(p);
-        localizationProvider().setLanguage(QStringLiteral("fa"));
+        localizationProvider().setLanguage(language);
         ProjectDetailPresenter detail;
         detail.setProjectUuid(kProject);
         const auto *chips = detail.termChips();
         QCOMPARE(chips->value(chips->rowOf("projects.revisions_included"), "value").toString(),
-                 QStringLiteral("۰"));
-        QCOMPARE(chips->value(chips->rowOf("projects.prepayment_percent"), "value").toString(),
-                 QStringLiteral("۳۰٪"));
+                 revisions);
+        QCOMPARE(chips->value(chips->rowOf("projects.prepayment_percent"), "label").toString(),
+                 prepayment);
     }
 
     // A change's cost and days read with their "+" before the digits under fa,
@@ -367,6 +387,28 @@ class TestProjectDetail : public QObject {
             const QString text = model.value(0, QString::fromLatin1(role)).toString();
             QVERIFY2(signedAmountReadsRightToLeft(text), qPrintable(text));
         }
+    }
+
+    void changeDaysTakeTheLanguagesOneForm_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<qint64>("days");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("en one") << "en" << qint64(1) << "+1 day";
+        QTest::newRow("en two") << "en" << qint64(2) << "+2 days";
+        QTest::newRow("tr one") << "tr" << qint64(1) << "+1 gün";
+        QTest::newRow("fr one") << "fr" << qint64(1) << "+1 jour";
+        QTest::newRow("fr two") << "fr" << qint64(2) << "+2 jours";
+    }
+    void changeDaysTakeTheLanguagesOneForm() {
+        QFETCH(QString, language);
+        QFETCH(qint64, days);
+        QFETCH(QString, text);
+        localizationProvider().setLanguage(language);
+        projectsRepoProvider().save(project());
+        change(10, 0, ScopeStatus::proposed, days);
+        ScopeChangesModel model;
+        model.setProjectUuid(kProject);
+        QCOMPARE(model.value(0, "daysText").toString(), text);
     }
 
     void progressIsDoneOverAll() {
@@ -765,7 +807,7 @@ class TestProjectDetail : public QObject {
         QCOMPARE(model.value(0, "costText").toString(), u'+' + money(1'500'000));
         QCOMPARE(model.value(0, "daysText").toString(), QString());
         QCOMPARE(model.value(1, "costText").toString(), QString());
-        QCOMPARE(model.value(1, "daysText").toString(), "+3 " + Localization::text("common.days"));
+        QCOMPARE(model.value(1, "daysText").toString(), QStringLiteral("+3 days"));
         QVERIFY(!model.value(2, "costText").toString().isEmpty());
         model.reject(uuidOf(11));
         QVERIFY(!model.showWarning());

@@ -145,6 +145,29 @@ class TestProjectTemplates : public QObject {
         QCOMPARE(projectTemplateSummary(ProjectTemplate::fromProject(p, "x", uuidOf(9))), summary);
     }
 
+    void summariesCountRevisionsInTheLanguage_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<qint64>("revisions");
+        QTest::addColumn<QString>("count");
+        QTest::newRow("en one") << "en" << qint64(1) << "1 revision included";
+        QTest::newRow("en none") << "en" << qint64(0) << "0 revisions included";
+        QTest::newRow("tr one") << "tr" << qint64(1) << "1 revizyon dahil";
+        QTest::newRow("fr none") << "fr" << qint64(0) << "0 révision incluse";
+        QTest::newRow("fr two") << "fr" << qint64(2) << "2 révisions incluses";
+        QTest::newRow("fa") << "fa" << qint64(2) << "۲ اصلاح رایگان";
+    }
+    void summariesCountRevisionsInTheLanguage() {
+        QFETCH(QString, language);
+        QFETCH(qint64, revisions);
+        QFETCH(QString, count);
+        localizationProvider().setLanguage(language);
+        Project p = project(1);
+        p.revisionsIncluded = revisions;
+        const QString summary =
+            projectTemplateSummary(ProjectTemplate::fromProject(p, "x", uuidOf(9)));
+        QCOMPARE(summary.split(QStringLiteral(" \u00B7 ")).last(), count);
+    }
+
     void applyingFillsTheTermsAndKeepsATypedDescription() {
         ProjectTemplate t = storedTemplate(1, QStringLiteral("Brand"));
         t.description = QStringLiteral("From the template");

@@ -103,6 +103,7 @@ class TestReportsPresenter : public QObject {
     void choosingAClientKeepsAProjectWithoutClient();
     void aDeletedClientResetsTheFilterWithOneSignal();
     void copiedTextFollowsTheSwitches();
+    void frenchCopiedTextSpacesEveryColon();
     void transferLegRows();
     void persianTransferRowsKeepTheSignBeforeTheDigits();
     void timeEntryDurationIsPrimary();
@@ -211,6 +212,8 @@ void TestReportsPresenter::choosingAClientKeepsAProjectWithoutClient() {
     report.chooseProject(uuidOf(13));
     report.chooseClient(uuidOf(1));
     QCOMPARE(report.project(), QVariant(uuidOf(13)));
+    // The client's list leaves it out; its box still names it.
+    QCOMPARE(report.property("projectLabel").toString(), QStringLiteral("Site 13"));
 }
 
 void TestReportsPresenter::aDeletedClientResetsTheFilterWithOneSignal() {
@@ -238,6 +241,17 @@ void TestReportsPresenter::copiedTextFollowsTheSwitches() {
     report.setIncludeIncome(false);
     QVERIFY(!report.reportText().contains(QStringLiteral("Tracked time")));
     QVERIFY(!report.reportText().contains(QStringLiteral("Income")));
+}
+
+void TestReportsPresenter::frenchCopiedTextSpacesEveryColon() {
+    givenClientsAndProjects();
+    tasksRepoProvider().save(doneTask(41, QStringLiteral("Logo"), 11, 3));
+    localizationProvider().setLanguage(QStringLiteral("fr"));
+    ReportsPresenter report;
+    const QStringList lines = report.reportText().split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.at(5), QStringLiteral("Tâches terminées\u00A0:"));
+    for (const QString& line : lines.mid(1, 5))
+        QVERIFY2(line.contains(QStringLiteral("\u00A0:")), qPrintable(line));
 }
 
 void TestReportsPresenter::timeEntryDurationIsPrimary() {
