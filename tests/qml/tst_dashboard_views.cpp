@@ -89,6 +89,8 @@ class TestDashboardViews : public ViewTest {
     void aNarrowTimerCardKeepsItsButtonsInside_data();
     void aNarrowTimerCardKeepsItsButtonsInside();
     void reportsFiltersStayInViewAsTheyGrow();
+    void theReportsExportStandsAtTheCardsEdge_data();
+    void theReportsExportStandsAtTheCardsEdge();
 
   private:
     void mount(const QString& language, int width);
@@ -465,6 +467,36 @@ void TestDashboardViews::reportsFiltersStayInViewAsTheyGrow() {
     QTest::qWait(100);
     QVERIFY2(card->mapToItem(list, QPointF(0, 0)).y() >= 0,
              qPrintable(QString::number(card->mapToItem(list, QPointF(0, 0)).y())));
+}
+
+// At 820 px the export pill stood at the window's edge, not at the cards' edge.
+void TestDashboardViews::theReportsExportStandsAtTheCardsEdge_data() {
+    QTest::addColumn<QString>("language");
+    QTest::newRow("fr") << "fr";
+    QTest::newRow("fa") << "fa";
+}
+
+void TestDashboardViews::theReportsExportStandsAtTheCardsEdge() {
+    QFETCH(QString, language);
+    givenADay();
+    mount(language, 820);
+    QQuickItem *root = m_window->contentItem();
+    clickItem(m_window, findVisible(root, QStringLiteral("metricHours")));
+    QQuickItem *card = nullptr;
+    QTRY_VERIFY((card = findVisible(root, QStringLiteral("reportsFilterCard"))));
+    QQuickItem *pill =
+        findVisible(findVisible(root, QStringLiteral("reportsPdf")), QStringLiteral("pdfPill"));
+    QVERIFY(pill);
+    // Once the page has slid in: the cards keep 16 px from either edge.
+    QTRY_VERIFY(qAbs(card->mapToScene(QPointF(0, 0)).x() - 16) < 0.5);
+    const QRectF cardBox = card->mapRectToScene(card->boundingRect());
+    const QRectF pillBox = pill->mapRectToScene(pill->boundingRect());
+    QVERIFY2(pillBox.left() >= cardBox.left() - 0.5 && pillBox.right() <= cardBox.right() + 0.5,
+             qPrintable(QStringLiteral("pill %1..%2, cards %3..%4")
+                            .arg(pillBox.left())
+                            .arg(pillBox.right())
+                            .arg(cardBox.left())
+                            .arg(cardBox.right())));
 }
 
 QTEST_MAIN(TestDashboardViews)
