@@ -99,6 +99,8 @@ class TestFinanceScreen : public ViewTest {
     void anEmptyTabsActionOpensItsForm();
     void looksRightInBothDirections_data();
     void looksRightInBothDirections();
+    void theShownTabStaysThroughResizes_data();
+    void theShownTabStaysThroughResizes();
 
   private:
     void showWindow();
@@ -329,6 +331,41 @@ void TestFinanceScreen::looksRightInBothDirections() {
             QTRY_VERIFY(findVisible(root(), QStringLiteral("financeTotalsBar")));
         }
         grab(QStringLiteral("finance-%1-%2").arg(language).arg(tab));
+    }
+}
+
+void TestFinanceScreen::theShownTabStaysThroughResizes_data() {
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<int>("tab");
+    QTest::newRow("en invoices") << "en" << int(FinanceTab::Invoices);
+    QTest::newRow("fa invoices") << "fa" << int(FinanceTab::Invoices);
+    QTest::newRow("fa expenses") << "fa" << int(FinanceTab::Expenses);
+}
+
+// Under right to left the pages' list lost its page as it was resized: the
+// screen opened on the ledger, and a narrower window showed another tab.
+void TestFinanceScreen::theShownTabStaysThroughResizes() {
+    QFETCH(QString, language);
+    QFETCH(int, tab);
+    useLanguage(language);
+    showWindow();
+    const auto shownList = [this]() -> QQuickItem * {
+        for (QQuickItem *list : allVisible(root(), QStringLiteral("financeList"))) {
+            if (qAbs(list->mapToScene({0, 0}).x()) < 0.5) return list;
+        }
+        return nullptr;
+    };
+    QTRY_VERIFY(shownList());
+    QCOMPARE(pageIndex(), int(FinanceTab::Invoices));
+    QCOMPARE(shownList()->property("tab").toInt(), int(FinanceTab::Invoices));
+    findVisible(root(), QStringLiteral("financeTabs"))->setProperty("currentIndex", tab);
+    QTRY_VERIFY(shownList() && shownList()->property("tab").toInt() == tab);
+    for (const QSize size : {QSize(820, 532), QSize(1400, 900), QSize(900, 600)}) {
+        m_window->resize(size);
+        QTest::qWait(400);
+        QCOMPARE(pageIndex(), tab);
+        QVERIFY(shownList());
+        QCOMPARE(shownList()->property("tab").toInt(), tab);
     }
 }
 
