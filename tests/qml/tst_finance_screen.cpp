@@ -99,6 +99,8 @@ class TestFinanceScreen : public ViewTest {
     void anEmptyTabsActionOpensItsForm();
     void looksRightInBothDirections_data();
     void looksRightInBothDirections();
+    void theAddButtonCoversNoControlAtRest_data();
+    void theAddButtonCoversNoControlAtRest();
     void theShownTabStaysThroughResizes_data();
     void theShownTabStaysThroughResizes();
 
@@ -366,6 +368,74 @@ void TestFinanceScreen::theShownTabStaysThroughResizes() {
         QCOMPARE(pageIndex(), tab);
         QVERIFY(shownList());
         QCOMPARE(shownList()->property("tab").toInt(), tab);
+    }
+}
+
+void TestFinanceScreen::theAddButtonCoversNoControlAtRest_data() {
+    QTest::addColumn<QString>("language");
+    QTest::newRow("en") << "en";
+    QTest::newRow("fa") << "fa";
+}
+
+// The finance screen as a 820 x 600 window leaves it beside the bottom bar:
+// the add button at its bottom end corner stands over no button of a list
+// that has not been scrolled.
+void TestFinanceScreen::theAddButtonCoversNoControlAtRest() {
+    QFETCH(QString, language);
+    // A month with a rule's unpaid entry: the summary's unpaid line and the
+    // break-even card push what follows them down.
+    LedgerEntry rent;
+    rent.uuid = uuidOf(40);
+    rent.title = QStringLiteral("Rent");
+    rent.amount = 9'000'000;
+    rent.date = kNow.addDays(-2);
+    rent.category = LedgerCategory::rent;
+    rent.paid = false;
+    rent.ruleUuid = uuidOf(41);
+    ledgerEntriesRepoProvider().save(rent);
+    useLanguage(language);
+    showWindow();
+    m_window->resize(820, 532);
+    QQuickItem *fab = nullptr;
+    QTRY_VERIFY((fab = findVisible(root(), QStringLiteral("financeFab"))));
+    const auto clearOfTheFab = [&](QQuickItem *control) {
+        const QRectF box = control->mapRectToScene(control->boundingRect());
+        const QRectF fabBox = fab->mapRectToScene(fab->boundingRect());
+        return !box.intersects(fabBox);
+    };
+    const auto shownOnItsPage = [&](const QString& name) -> QQuickItem * {
+        for (QQuickItem *item : allVisible(root(), name)) {
+            const QRectF box = item->mapRectToScene(item->boundingRect());
+            if (box.left() >= 0 && box.right() <= m_window->width()) return item;
+        }
+        return nullptr;
+    };
+
+    pages()->setProperty("currentIndex", int(FinanceTab::Invoices));
+    QTRY_COMPARE(pageIndex(), int(FinanceTab::Invoices));
+    QQuickItem *bar = nullptr;
+    QTRY_VERIFY((bar = shownOnItsPage(QStringLiteral("financeTotalsBar"))));
+    QQuickItem *totalsPill = findVisible(bar, QStringLiteral("pdfPill"));
+    QVERIFY(totalsPill);
+    QVERIFY(clearOfTheFab(totalsPill));
+
+    pages()->setProperty("currentIndex", int(FinanceTab::Ledger));
+    QTRY_COMPARE(pageIndex(), int(FinanceTab::Ledger));
+    QQuickItem *rules = nullptr;
+    QTRY_VERIFY((rules = shownOnItsPage(QStringLiteral("ledgerRulesButton"))));
+    QTRY_VERIFY(shownOnItsPage(QStringLiteral("ledgerBreakEven")));
+    QQuickItem *ledgerPill = findVisible(shownOnItsPage(QStringLiteral("ledgerExportButton")),
+                                         QStringLiteral("pdfPill"));
+    QVERIFY(ledgerPill);
+    grab(QStringLiteral("ledger-at-rest-") + language);
+    for (QQuickItem *control : {rules, ledgerPill}) {
+        const QRectF box = control->mapRectToScene(control->boundingRect());
+        QVERIFY2(clearOfTheFab(control),
+                 qPrintable(QStringLiteral("%1 at %2..%3, the add button at %4")
+                                .arg(control->objectName())
+                                .arg(box.top())
+                                .arg(box.bottom())
+                                .arg(fab->mapToScene(QPointF(0, 0)).y())));
     }
 }
 
