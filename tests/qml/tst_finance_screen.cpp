@@ -101,6 +101,8 @@ class TestFinanceScreen : public ViewTest {
     void looksRightInBothDirections();
     void theAddButtonCoversNoControlAtRest_data();
     void theAddButtonCoversNoControlAtRest();
+    void theTabStripSpansTheCards_data();
+    void theTabStripSpansTheCards();
     void theShownTabStaysThroughResizes_data();
     void theShownTabStaysThroughResizes();
 
@@ -333,6 +335,37 @@ void TestFinanceScreen::looksRightInBothDirections() {
             QTRY_VERIFY(findVisible(root(), QStringLiteral("financeTotalsBar")));
         }
         grab(QStringLiteral("finance-%1-%2").arg(language).arg(tab));
+    }
+}
+
+void TestFinanceScreen::theTabStripSpansTheCards_data() {
+    languageRows();
+}
+
+// The strip and its rule ran 16 px past the search and the cards on each side.
+void TestFinanceScreen::theTabStripSpansTheCards() {
+    QFETCH(QString, language);
+    useLanguage(language);
+    showWindow();
+    QQuickItem *search = nullptr;
+    QTRY_VERIFY((search = [this]() -> QQuickItem * {
+        for (QQuickItem *field : allVisible(root(), QStringLiteral("financeSearch"))) {
+            if (qAbs(field->mapToScene({0, 0}).x() - 16) < 0.5) return field;
+        }
+        return nullptr;
+    }()));
+    const QRectF body = search->mapRectToScene(search->boundingRect());
+    for (const char *name : {"financeTabs", "financeTabsRule"}) {
+        QQuickItem *item = findVisible(root(), QString::fromLatin1(name));
+        QVERIFY(item);
+        const QRectF box = item->mapRectToScene(item->boundingRect());
+        QVERIFY2(qAbs(box.left() - body.left()) < 0.5 && qAbs(box.right() - body.right()) < 0.5,
+                 qPrintable(QStringLiteral("%1 %2..%3, the search %4..%5")
+                                .arg(QString::fromLatin1(name))
+                                .arg(box.left())
+                                .arg(box.right())
+                                .arg(body.left())
+                                .arg(body.right())));
     }
 }
 

@@ -47,6 +47,9 @@ Item {
             id: strip
             objectName: "financeTabs"
             Layout.fillWidth: true
+            // The strip and its rule span the cards below, not the wider body.
+            Layout.leftMargin: 16
+            Layout.rightMargin: 16
             Layout.topMargin: 8
             currentIndex: controller.index
             onCurrentIndexChanged: controller.index = currentIndex
@@ -68,7 +71,10 @@ Item {
             }
         }
         Rectangle {
+            objectName: "financeTabsRule"
             Layout.fillWidth: true
+            Layout.leftMargin: 16
+            Layout.rightMargin: 16
             implicitHeight: 1
             color: AppTheme.hairline
         }
