@@ -7,6 +7,7 @@
 #include "support/qml_ui.h"
 #include "support/view_test.h"
 
+#include <QFont>
 #include <QPointer>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -350,6 +351,24 @@ class TestWidgets : public ViewTest {
         // Gone from the window, the chrome no longer lifts toasts.
         delete anchor;
         QTRY_COMPARE(snackHostProvider().chromeHeight(), 0.0);
+    }
+
+    // A fitted size rounded to the nearest pixel could be the larger one, and
+    // the line that had room at its fraction was cut with an ellipsis.
+    void aFitLineThatShrinksIsNeverCutShort() {
+        auto *line = qobject_cast<QQuickItem *>(create(QStringLiteral(
+            "FitLine { text: \"Minuteur du projet\"; baseSize: 16; minFontSize: 10 }")));
+        QVERIFY(line);
+        line->setWidth(1000);
+        const qreal natural = line->property("contentWidth").toReal();
+        QVERIFY(natural > 0);
+        for (qreal share = 0.99; share > 0.7; share -= 0.01) {
+            line->setWidth(natural * share);
+            QVERIFY2(!line->property("truncated").toBool(),
+                     qPrintable(QStringLiteral("cut at %1 of its width, %2 px")
+                                    .arg(share)
+                                    .arg(line->property("font").value<QFont>().pixelSize())));
+        }
     }
 
     void sectionedListBuildsItsRows() {
