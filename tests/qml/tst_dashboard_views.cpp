@@ -2,6 +2,7 @@
 #include "core/providers/home_navigation.h"
 #include "core/repos/repos.h"
 #include "core/sync/sync_engine.h"
+#include "core/theme/app_theme.h"
 #include "core/utils/device_clock.h"
 #include "core/utils/formats.h"
 #include "features/reports/report_calculator.h"
@@ -183,6 +184,22 @@ void TestDashboardViews::timerTitleFitsBesideItsButton() {
              qPrintable(QStringLiteral("%1 wide text in %2")
                             .arg(title->property("contentWidth").toReal())
                             .arg(title->width())));
+    // It shrank to 10 px before: it stays as large as body text, and one cut
+    // short shows itself whole when the pointer rests on it.
+    QVERIFY2(
+        title->property("fontInfo").value<QJSValue>().property("pixelSize").toInt() >=
+            appThemeProvider().bodyMedium().pixelSize(),
+        qPrintable(title->property("fontInfo").value<QJSValue>().property("pixelSize").toString()));
+    if (!title->property("truncated").toBool()) return;
+    const QString full = Localization::text("timer.title");
+    QTest::mouseMove(m_window,
+                     title->mapToScene(QPointF(title->width() / 2, title->height() / 2)).toPoint());
+    QTRY_VERIFY([&] {
+        for (QQuickItem *popup :
+             allOfQmlType(m_window->contentItem(), QStringLiteral("QQuickPopupItem")))
+            if (showsText(popup, full)) return true;
+        return false;
+    }());
 }
 
 void TestDashboardViews::startTimer(const QString& projectUuid, bool paused) {
