@@ -2,6 +2,7 @@
 #include "core/providers/home_navigation.h"
 #include "core/repos/repos.h"
 #include "core/sync/sync_engine.h"
+#include "core/theme/app_theme.h"
 #include "core/utils/device_clock.h"
 #include "core/utils/formats.h"
 #include "features/reports/report_calculator.h"
@@ -89,6 +90,8 @@ class TestDashboardViews : public ViewTest {
     void aNarrowTimerCardKeepsItsButtonsInside_data();
     void aNarrowTimerCardKeepsItsButtonsInside();
     void reportsFiltersStayInViewAsTheyGrow();
+    void theReportsExportStandsAtTheCardsEdge_data();
+    void theReportsExportStandsAtTheCardsEdge();
 
   private:
     void mount(const QString& language, int width);
@@ -181,6 +184,22 @@ void TestDashboardViews::timerTitleFitsBesideItsButton() {
              qPrintable(QStringLiteral("%1 wide text in %2")
                             .arg(title->property("contentWidth").toReal())
                             .arg(title->width())));
+    // It shrank to 10 px before: it stays as large as body text, and one cut
+    // short shows itself whole when the pointer rests on it.
+    QVERIFY2(
+        title->property("fontInfo").value<QJSValue>().property("pixelSize").toInt() >=
+            appThemeProvider().bodyMedium().pixelSize(),
+        qPrintable(title->property("fontInfo").value<QJSValue>().property("pixelSize").toString()));
+    if (!title->property("truncated").toBool()) return;
+    const QString full = Localization::text("timer.title");
+    QTest::mouseMove(m_window,
+                     title->mapToScene(QPointF(title->width() / 2, title->height() / 2)).toPoint());
+    QTRY_VERIFY([&] {
+        for (QQuickItem *popup :
+             allOfQmlType(m_window->contentItem(), QStringLiteral("QQuickPopupItem")))
+            if (showsText(popup, full)) return true;
+        return false;
+    }());
 }
 
 void TestDashboardViews::startTimer(const QString& projectUuid, bool paused) {
@@ -465,6 +484,36 @@ void TestDashboardViews::reportsFiltersStayInViewAsTheyGrow() {
     QTest::qWait(100);
     QVERIFY2(card->mapToItem(list, QPointF(0, 0)).y() >= 0,
              qPrintable(QString::number(card->mapToItem(list, QPointF(0, 0)).y())));
+}
+
+// At 820 px the export pill stood at the window's edge, not at the cards' edge.
+void TestDashboardViews::theReportsExportStandsAtTheCardsEdge_data() {
+    QTest::addColumn<QString>("language");
+    QTest::newRow("fr") << "fr";
+    QTest::newRow("fa") << "fa";
+}
+
+void TestDashboardViews::theReportsExportStandsAtTheCardsEdge() {
+    QFETCH(QString, language);
+    givenADay();
+    mount(language, 820);
+    QQuickItem *root = m_window->contentItem();
+    clickItem(m_window, findVisible(root, QStringLiteral("metricHours")));
+    QQuickItem *card = nullptr;
+    QTRY_VERIFY((card = findVisible(root, QStringLiteral("reportsFilterCard"))));
+    QQuickItem *pill =
+        findVisible(findVisible(root, QStringLiteral("reportsPdf")), QStringLiteral("pdfPill"));
+    QVERIFY(pill);
+    // Once the page has slid in: the cards keep 16 px from either edge.
+    QTRY_VERIFY(qAbs(card->mapToScene(QPointF(0, 0)).x() - 16) < 0.5);
+    const QRectF cardBox = card->mapRectToScene(card->boundingRect());
+    const QRectF pillBox = pill->mapRectToScene(pill->boundingRect());
+    QVERIFY2(pillBox.left() >= cardBox.left() - 0.5 && pillBox.right() <= cardBox.right() + 0.5,
+             qPrintable(QStringLiteral("pill %1..%2, cards %3..%4")
+                            .arg(pillBox.left())
+                            .arg(pillBox.right())
+                            .arg(cardBox.left())
+                            .arg(cardBox.right())));
 }
 
 QTEST_MAIN(TestDashboardViews)

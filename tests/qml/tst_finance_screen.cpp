@@ -99,6 +99,12 @@ class TestFinanceScreen : public ViewTest {
     void anEmptyTabsActionOpensItsForm();
     void looksRightInBothDirections_data();
     void looksRightInBothDirections();
+    void theAddButtonCoversNoControlAtRest_data();
+    void theAddButtonCoversNoControlAtRest();
+    void theTabStripSpansTheCards_data();
+    void theTabStripSpansTheCards();
+    void theShownTabStaysThroughResizes_data();
+    void theShownTabStaysThroughResizes();
 
   private:
     void showWindow();
@@ -329,6 +335,140 @@ void TestFinanceScreen::looksRightInBothDirections() {
             QTRY_VERIFY(findVisible(root(), QStringLiteral("financeTotalsBar")));
         }
         grab(QStringLiteral("finance-%1-%2").arg(language).arg(tab));
+    }
+}
+
+void TestFinanceScreen::theTabStripSpansTheCards_data() {
+    languageRows();
+}
+
+// The strip and its rule ran 16 px past the search and the cards on each side.
+void TestFinanceScreen::theTabStripSpansTheCards() {
+    QFETCH(QString, language);
+    useLanguage(language);
+    showWindow();
+    QQuickItem *search = nullptr;
+    QTRY_VERIFY((search = [this]() -> QQuickItem * {
+        for (QQuickItem *field : allVisible(root(), QStringLiteral("financeSearch"))) {
+            if (qAbs(field->mapToScene({0, 0}).x() - 16) < 0.5) return field;
+        }
+        return nullptr;
+    }()));
+    const QRectF body = search->mapRectToScene(search->boundingRect());
+    for (const char *name : {"financeTabs", "financeTabsRule"}) {
+        QQuickItem *item = findVisible(root(), QString::fromLatin1(name));
+        QVERIFY(item);
+        const QRectF box = item->mapRectToScene(item->boundingRect());
+        QVERIFY2(qAbs(box.left() - body.left()) < 0.5 && qAbs(box.right() - body.right()) < 0.5,
+                 qPrintable(QStringLiteral("%1 %2..%3, the search %4..%5")
+                                .arg(QString::fromLatin1(name))
+                                .arg(box.left())
+                                .arg(box.right())
+                                .arg(body.left())
+                                .arg(body.right())));
+    }
+}
+
+void TestFinanceScreen::theShownTabStaysThroughResizes_data() {
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<int>("tab");
+    QTest::newRow("en invoices") << "en" << int(FinanceTab::Invoices);
+    QTest::newRow("fa invoices") << "fa" << int(FinanceTab::Invoices);
+    QTest::newRow("fa expenses") << "fa" << int(FinanceTab::Expenses);
+}
+
+// Under right to left the pages' list lost its page as it was resized: the
+// screen opened on the ledger, and a narrower window showed another tab.
+void TestFinanceScreen::theShownTabStaysThroughResizes() {
+    QFETCH(QString, language);
+    QFETCH(int, tab);
+    useLanguage(language);
+    showWindow();
+    const auto shownList = [this]() -> QQuickItem * {
+        for (QQuickItem *list : allVisible(root(), QStringLiteral("financeList"))) {
+            if (qAbs(list->mapToScene({0, 0}).x()) < 0.5) return list;
+        }
+        return nullptr;
+    };
+    QTRY_VERIFY(shownList());
+    QCOMPARE(pageIndex(), int(FinanceTab::Invoices));
+    QCOMPARE(shownList()->property("tab").toInt(), int(FinanceTab::Invoices));
+    findVisible(root(), QStringLiteral("financeTabs"))->setProperty("currentIndex", tab);
+    QTRY_VERIFY(shownList() && shownList()->property("tab").toInt() == tab);
+    for (const QSize size : {QSize(820, 532), QSize(1400, 900), QSize(900, 600)}) {
+        m_window->resize(size);
+        QTest::qWait(400);
+        QCOMPARE(pageIndex(), tab);
+        QVERIFY(shownList());
+        QCOMPARE(shownList()->property("tab").toInt(), tab);
+    }
+}
+
+void TestFinanceScreen::theAddButtonCoversNoControlAtRest_data() {
+    QTest::addColumn<QString>("language");
+    QTest::newRow("en") << "en";
+    QTest::newRow("fa") << "fa";
+}
+
+// The finance screen as a 820 x 600 window leaves it beside the bottom bar:
+// the add button at its bottom end corner stands over no button of a list
+// that has not been scrolled.
+void TestFinanceScreen::theAddButtonCoversNoControlAtRest() {
+    QFETCH(QString, language);
+    // A month with a rule's unpaid entry: the summary's unpaid line and the
+    // break-even card push what follows them down.
+    LedgerEntry rent;
+    rent.uuid = uuidOf(40);
+    rent.title = QStringLiteral("Rent");
+    rent.amount = 9'000'000;
+    rent.date = kNow.addDays(-2);
+    rent.category = LedgerCategory::rent;
+    rent.paid = false;
+    rent.ruleUuid = uuidOf(41);
+    ledgerEntriesRepoProvider().save(rent);
+    useLanguage(language);
+    showWindow();
+    m_window->resize(820, 532);
+    QQuickItem *fab = nullptr;
+    QTRY_VERIFY((fab = findVisible(root(), QStringLiteral("financeFab"))));
+    const auto clearOfTheFab = [&](QQuickItem *control) {
+        const QRectF box = control->mapRectToScene(control->boundingRect());
+        const QRectF fabBox = fab->mapRectToScene(fab->boundingRect());
+        return !box.intersects(fabBox);
+    };
+    const auto shownOnItsPage = [&](const QString& name) -> QQuickItem * {
+        for (QQuickItem *item : allVisible(root(), name)) {
+            const QRectF box = item->mapRectToScene(item->boundingRect());
+            if (box.left() >= 0 && box.right() <= m_window->width()) return item;
+        }
+        return nullptr;
+    };
+
+    pages()->setProperty("currentIndex", int(FinanceTab::Invoices));
+    QTRY_COMPARE(pageIndex(), int(FinanceTab::Invoices));
+    QQuickItem *bar = nullptr;
+    QTRY_VERIFY((bar = shownOnItsPage(QStringLiteral("financeTotalsBar"))));
+    QQuickItem *totalsPill = findVisible(bar, QStringLiteral("pdfPill"));
+    QVERIFY(totalsPill);
+    QVERIFY(clearOfTheFab(totalsPill));
+
+    pages()->setProperty("currentIndex", int(FinanceTab::Ledger));
+    QTRY_COMPARE(pageIndex(), int(FinanceTab::Ledger));
+    QQuickItem *rules = nullptr;
+    QTRY_VERIFY((rules = shownOnItsPage(QStringLiteral("ledgerRulesButton"))));
+    QTRY_VERIFY(shownOnItsPage(QStringLiteral("ledgerBreakEven")));
+    QQuickItem *ledgerPill = findVisible(shownOnItsPage(QStringLiteral("ledgerExportButton")),
+                                         QStringLiteral("pdfPill"));
+    QVERIFY(ledgerPill);
+    grab(QStringLiteral("ledger-at-rest-") + language);
+    for (QQuickItem *control : {rules, ledgerPill}) {
+        const QRectF box = control->mapRectToScene(control->boundingRect());
+        QVERIFY2(clearOfTheFab(control),
+                 qPrintable(QStringLiteral("%1 at %2..%3, the add button at %4")
+                                .arg(control->objectName())
+                                .arg(box.top())
+                                .arg(box.bottom())
+                                .arg(fab->mapToScene(QPointF(0, 0)).y())));
     }
 }
 

@@ -7,6 +7,7 @@
 #include "support/qml_ui.h"
 #include "support/view_test.h"
 
+#include <QFont>
 #include <QPointer>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -49,8 +50,18 @@ ApplicationWindow {
         }
     }
 
+    Component {
+        id: formSheet
+        AppSheet {
+            title: "Form"
+            Rectangle { Layout.fillWidth: true; implicitHeight: 200; color: "teal" }
+            FilledButton { objectName: "formSave"; Layout.fillWidth: true; text: "Save" }
+        }
+    }
+
     function record(value) { answer = value; answers++ }
     function openTallSheet() { Ui.showAppSheet(page, tallSheet, {}, record) }
+    function openFormSheet() { Ui.showAppSheet(page, formSheet, {}, record) }
     function pickDate(initial) { Ui.pickDate(page, initial, record) }
     function confirm(message) { Ui.confirm(page, message, {}, record) }
     function confirmDelete() { Ui.confirmDelete(page, "", record) }
@@ -107,6 +118,56 @@ class TestWidgets : public ViewTest {
         // The tap went to the toast, not to the sheet's barrier.
         QCOMPARE(popupRegistryProvider().openCount(), 1);
         QVERIFY(!snackHostProvider().isShown());
+    }
+
+    void aToastStandsClearOfTheOpenSheet_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("opener");
+        QTest::addColumn<QString>("control");
+        for (const char *language : {"en", "fa"}) {
+            QTest::addRow("%s, above a form sheet's save button", language)
+                << QString::fromLatin1(language) << "openFormSheet"
+                << "formSave";
+            QTest::addRow("%s, over a sheet at its cap", language)
+                << QString::fromLatin1(language) << "openTallSheet"
+                << "sheetTitle";
+        }
+    }
+    // A save failure's toast stood over the sheet's save button.
+    void aToastStandsClearOfTheOpenSheet() {
+        QFETCH(QString, language);
+        QFETCH(QString, opener);
+        QFETCH(QString, control);
+        useLanguage(language);
+        QVERIFY(QMetaObject::invokeMethod(m_window.get(), opener.toLatin1().constData()));
+        QTRY_COMPARE(popupRegistryProvider().openCount(), 1);
+        call("toast", QStringLiteral("Could not save"), false);
+        QList<QQuickItem *> message;
+        QTRY_VERIFY((message = visible(QStringLiteral("snackMessage"))).size() == 1);
+        QQuickItem *toast = message.first();
+        while (toast && !toast->inherits("QQuickPopupItem")) toast = toast->parentItem();
+        QVERIFY(toast);
+        QQuickItem *button = visible(control).value(0);
+        QVERIFY(button);
+        QQuickItem *sheet = button;
+        while (sheet && !sheet->inherits("QQuickPopupItem")) sheet = sheet->parentItem();
+        QVERIFY(sheet);
+        QTest::qWait(300);
+        const QRectF toastBox = toast->mapRectToScene(toast->boundingRect());
+        const QRectF buttonBox = button->mapRectToScene(button->boundingRect());
+        QVERIFY2(!toastBox.intersects(buttonBox) &&
+                     !toastBox.intersects(sheet->mapRectToScene(sheet->boundingRect())),
+                 qPrintable(QStringLiteral("toast %1..%2, %3 %4..%5")
+                                .arg(toastBox.top())
+                                .arg(toastBox.bottom())
+                                .arg(control)
+                                .arg(buttonBox.top())
+                                .arg(buttonBox.bottom())));
+        QVERIFY(toastBox.top() >= 0);
+        // Closed, the sheet no longer holds the toast up.
+        popupRegistryProvider().closeAll();
+        QTRY_COMPARE(popupRegistryProvider().openCount(), 0);
+        QTRY_COMPARE(toast->y() + toast->height(), m_window->height() - 12.0);
     }
 
     void sheetIsCappedAt90PercentAndScrolls() {
@@ -350,6 +411,24 @@ class TestWidgets : public ViewTest {
         // Gone from the window, the chrome no longer lifts toasts.
         delete anchor;
         QTRY_COMPARE(snackHostProvider().chromeHeight(), 0.0);
+    }
+
+    // A fitted size rounded to the nearest pixel could be the larger one, and
+    // the line that had room at its fraction was cut with an ellipsis.
+    void aFitLineThatShrinksIsNeverCutShort() {
+        auto *line = qobject_cast<QQuickItem *>(create(QStringLiteral(
+            "FitLine { text: \"Minuteur du projet\"; baseSize: 16; minFontSize: 10 }")));
+        QVERIFY(line);
+        line->setWidth(1000);
+        const qreal natural = line->property("contentWidth").toReal();
+        QVERIFY(natural > 0);
+        for (qreal share = 0.99; share > 0.7; share -= 0.01) {
+            line->setWidth(natural * share);
+            QVERIFY2(!line->property("truncated").toBool(),
+                     qPrintable(QStringLiteral("cut at %1 of its width, %2 px")
+                                    .arg(share)
+                                    .arg(line->property("font").value<QFont>().pixelSize())));
+        }
     }
 
     void sectionedListBuildsItsRows() {

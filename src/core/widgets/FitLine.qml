@@ -10,7 +10,9 @@ Text {
     property real minFontSize: 10.5
 
     font.family: AppTheme.fontFamily
-    font.pixelSize: Math.round(FitText.fitSize(text, fontProbe.font, width, minFontSize))
+    // Whole pixels, rounded down: the next larger size would not fit.
+    font.pixelSize: Math.max(Math.floor(FitText.fitSize(text, fontProbe.font, width, minFontSize)),
+                             Math.ceil(minFontSize))
     color: AppTheme.onSurface
     elide: Text.ElideRight
     maximumLineCount: 1

@@ -25,6 +25,7 @@ Item {
 
     Item {
         id: pill
+        objectName: "pdfPill"
         anchors.left: parent.left
         // Dimmed as Material dims a disabled button: nothing to export.
         opacity: root.enabled ? 1 : 0.38

@@ -186,18 +186,21 @@ Item {
                                     color: AppTheme.alpha(AppTheme.primary, 10)
                                     AppIcon { anchors.centerIn: parent; name: "play_arrow"; color: AppTheme.primary }
                                 }
-                                Text {
+                                // A long title ("Zamanlayıcı" beside its button at 820 px) shrinks
+                                // inside its room no smaller than body text, then ends in an
+                                // ellipsis and shows itself whole in its tooltip.
+                                FitLine {
+                                    id: timerTitle
                                     objectName: "dashboardTimerTitle"
                                     Layout.fillWidth: true
                                     text: Localization.t("timer.title")
-                                    font: AppTheme.titleMedium
-                                    // A long title ("Zamanlayıcı" beside its button at 820 px) shrinks
-                                    // inside its room instead of running under the button.
-                                    fontSizeMode: Text.HorizontalFit
-                                    minimumPixelSize: 10
-                                    elide: Text.ElideRight
-                                    color: AppTheme.onSurface
-                                    horizontalAlignment: Text.AlignLeft
+                                    baseSize: AppTheme.titleMedium.pixelSize
+                                    minFontSize: AppTheme.bodyMedium.pixelSize
+                                    font.weight: AppTheme.titleMedium.weight
+                                    HoverHandler { id: titleHover }
+                                    ToolTip.visible: titleHover.hovered && timerTitle.truncated
+                                    ToolTip.text: timerTitle.text
+                                    ToolTip.delay: 600
                                 }
                                 FilledButton {
                                     objectName: "dashboardTimerStart"

@@ -47,6 +47,9 @@ Item {
             id: strip
             objectName: "financeTabs"
             Layout.fillWidth: true
+            // The strip and its rule span the cards below, not the wider body.
+            Layout.leftMargin: 16
+            Layout.rightMargin: 16
             Layout.topMargin: 8
             currentIndex: controller.index
             onCurrentIndexChanged: controller.index = currentIndex
@@ -68,7 +71,10 @@ Item {
             }
         }
         Rectangle {
+            objectName: "financeTabsRule"
             Layout.fillWidth: true
+            Layout.leftMargin: 16
+            Layout.rightMargin: 16
             implicitHeight: 1
             color: AppTheme.hairline
         }
@@ -82,12 +88,36 @@ Item {
             currentIndex: controller.index
             onCurrentIndexChanged: controller.index = currentIndex
 
-            FinanceListView { tab: FinanceTab.Invoices; screen: controller }
-            FinanceListView { tab: FinanceTab.Incomes; screen: controller }
-            FinanceListView { tab: FinanceTab.Expenses; screen: controller }
-            FinanceSummaryTab {}
+            // A right-to-left list of pages loses its page when it is resized (at
+            // its first layout, or the window's): it showed the ledger or another
+            // tab than the strip's. So the pages lie left to right and the list is
+            // drawn mirrored under right to left, each page mirrored back, which
+            // keeps the first page at the right and the swipe's direction.
+            contentItem: ListView {
+                LayoutMirroring.enabled: false
+                transform: Scale { origin.x: pages.width / 2; xScale: Localization.rtl ? -1 : 1 }
+                model: pages.contentModel
+                interactive: pages.interactive
+                currentIndex: pages.currentIndex
+                focus: pages.focus
+                orientation: ListView.Horizontal
+                snapMode: ListView.SnapOneItem
+                boundsBehavior: Flickable.StopAtBounds
+                highlightRangeMode: ListView.StrictlyEnforceRange
+                preferredHighlightBegin: 0
+                preferredHighlightEnd: 0
+                highlightMoveDuration: 250
+                maximumFlickVelocity: 4 * width
+            }
+            Scale { id: pageUnmirror; origin.x: pages.width / 2; xScale: Localization.rtl ? -1 : 1 }
+
+            FinanceListView { tab: FinanceTab.Invoices; screen: controller; transform: [pageUnmirror] }
+            FinanceListView { tab: FinanceTab.Incomes; screen: controller; transform: [pageUnmirror] }
+            FinanceListView { tab: FinanceTab.Expenses; screen: controller; transform: [pageUnmirror] }
+            FinanceSummaryTab { transform: [pageUnmirror] }
             // Built when first shown: the ledger reads every entry and rule.
             Loader {
+                transform: [pageUnmirror]
                 active: SwipeView.isCurrentItem || item !== null
                 sourceComponent: active ? Routes.open("ledger.tab") : null
             }

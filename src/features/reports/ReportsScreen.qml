@@ -28,8 +28,6 @@ Page {
             x: PageFrameMetrics.frameInset(parent.width)
             width: PageFrameMetrics.frameWidth(parent.width)
             height: parent.height
-            anchors.rightMargin: 8
-            anchors.leftMargin: 0
             IconButton {
                 objectName: "backButton"
                 iconName: Localization.rtl ? "arrow_forward" : "arrow_back"
@@ -54,6 +52,8 @@ Page {
                 enabled: !report.exporting
                 onPressed: page.showExportOptions()
             }
+            // The pill's own end room and this keep it at the cards' edge, off the window's.
+            Item { implicitWidth: 8 }
         }
     }
 

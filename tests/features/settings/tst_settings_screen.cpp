@@ -71,6 +71,8 @@ class TestSettingsScreen : public QObject {
     void storageBarColour_data();
     void storageBarColour();
     void storageCardTexts();
+    void storageCardFiguresFollowTheLanguage_data();
+    void storageCardFiguresFollowTheLanguage();
     void storageFailureThenRetry();
     void returningToTheTabReadsThroughTheCache();
 
@@ -394,6 +396,40 @@ void TestSettingsScreen::storageCardTexts() {
     QCOMPARE(card.usageText(),
              t("settings.storage_used_unlimited", {{"used", AttachmentService::humanSize(5000)}}));
     QCOMPARE(card.hintText(), t("settings.storage_unlimited_hint"));
+}
+
+void TestSettingsScreen::storageCardFiguresFollowTheLanguage_data() {
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("limit");
+    QTest::addColumn<QString>("maxFile");
+    QTest::newRow("en") << "en"
+                        << "100.0 MB"
+                        << "10.0 MB";
+    QTest::newRow("fr") << "fr"
+                        << "100,0 Mo"
+                        << "10,0 Mo";
+    QTest::newRow("tr") << "tr"
+                        << "100,0 MB"
+                        << "10,0 MB";
+    QTest::newRow("fa") << "fa" << u"۱۰۰٫۰ MB"_s << u"۱۰٫۰ MB"_s;
+}
+
+// The usage line and the hint under it write their sizes alike, in the
+// language the card was read in and in one chosen while it shows.
+void TestSettingsScreen::storageCardFiguresFollowTheLanguage() {
+    QFETCH(QString, language);
+    QFETCH(QString, limit);
+    QFETCH(QString, maxFile);
+    for (const bool switched : {false, true}) {
+        localizationProvider().setLanguage(switched ? QStringLiteral("en") : language);
+        m_env->fake().enqueueJson(200, storageReply(0, 104'857'600));
+        StorageCardPresenter card;
+        QTRY_COMPARE(card.status(), StorageCardPresenter::Status::Ready);
+        if (switched) localizationProvider().setLanguage(language);
+        QVERIFY2(card.usageText().contains(limit), qPrintable(card.usageText()));
+        QVERIFY2(card.hintText().contains(maxFile), qPrintable(card.hintText()));
+        QCOMPARE(card.hintText(), t("settings.storage_hint", {{"max", maxFile}}));
+    }
 }
 
 void TestSettingsScreen::storageFailureThenRetry() {
