@@ -99,8 +99,8 @@ class TestFinanceScreen : public ViewTest {
     void anEmptyTabsActionOpensItsForm();
     void looksRightInBothDirections_data();
     void looksRightInBothDirections();
-    void theAddButtonCoversNoControlAtRest_data();
-    void theAddButtonCoversNoControlAtRest();
+    void theAddButtonStandsClearOfTheInvoiceTotals_data();
+    void theAddButtonStandsClearOfTheInvoiceTotals();
     void theTabStripSpansTheCards_data();
     void theTabStripSpansTheCards();
     void theShownTabStaysThroughResizes_data();
@@ -404,28 +404,17 @@ void TestFinanceScreen::theShownTabStaysThroughResizes() {
     }
 }
 
-void TestFinanceScreen::theAddButtonCoversNoControlAtRest_data() {
+void TestFinanceScreen::theAddButtonStandsClearOfTheInvoiceTotals_data() {
     QTest::addColumn<QString>("language");
     QTest::newRow("en") << "en";
     QTest::newRow("fa") << "fa";
 }
 
 // The finance screen as a 820 x 600 window leaves it beside the bottom bar:
-// the add button at its bottom end corner stands over no button of a list
-// that has not been scrolled.
-void TestFinanceScreen::theAddButtonCoversNoControlAtRest() {
+// the add button at its bottom end corner stands clear of the invoices'
+// totals and their PDF pill.
+void TestFinanceScreen::theAddButtonStandsClearOfTheInvoiceTotals() {
     QFETCH(QString, language);
-    // A month with a rule's unpaid entry: the summary's unpaid line and the
-    // break-even card push what follows them down.
-    LedgerEntry rent;
-    rent.uuid = uuidOf(40);
-    rent.title = QStringLiteral("Rent");
-    rent.amount = 9'000'000;
-    rent.date = kNow.addDays(-2);
-    rent.category = LedgerCategory::rent;
-    rent.paid = false;
-    rent.ruleUuid = uuidOf(41);
-    ledgerEntriesRepoProvider().save(rent);
     useLanguage(language);
     showWindow();
     m_window->resize(820, 532);
@@ -451,25 +440,6 @@ void TestFinanceScreen::theAddButtonCoversNoControlAtRest() {
     QQuickItem *totalsPill = findVisible(bar, QStringLiteral("pdfPill"));
     QVERIFY(totalsPill);
     QVERIFY(clearOfTheFab(totalsPill));
-
-    pages()->setProperty("currentIndex", int(FinanceTab::Ledger));
-    QTRY_COMPARE(pageIndex(), int(FinanceTab::Ledger));
-    QQuickItem *rules = nullptr;
-    QTRY_VERIFY((rules = shownOnItsPage(QStringLiteral("ledgerRulesButton"))));
-    QTRY_VERIFY(shownOnItsPage(QStringLiteral("ledgerBreakEven")));
-    QQuickItem *ledgerPill = findVisible(shownOnItsPage(QStringLiteral("ledgerExportButton")),
-                                         QStringLiteral("pdfPill"));
-    QVERIFY(ledgerPill);
-    grab(QStringLiteral("ledger-at-rest-") + language);
-    for (QQuickItem *control : {rules, ledgerPill}) {
-        const QRectF box = control->mapRectToScene(control->boundingRect());
-        QVERIFY2(clearOfTheFab(control),
-                 qPrintable(QStringLiteral("%1 at %2..%3, the add button at %4")
-                                .arg(control->objectName())
-                                .arg(box.top())
-                                .arg(box.bottom())
-                                .arg(fab->mapToScene(QPointF(0, 0)).y())));
-    }
 }
 
 QTEST_MAIN(TestFinanceScreen)

@@ -74,8 +74,19 @@ Item {
                 spacing: 12
 
                 Item { implicitHeight: 4 }
-                // The rules and the export lead the list: near its top the screen's
-                // add button, at the bottom end corner, can never cover them.
+                LedgerSummaryCard {
+                    Layout.fillWidth: true
+                    Layout.leftMargin: 16
+                    Layout.rightMargin: 16
+                    figures: top.list.figures
+                }
+                LedgerBreakEvenCard {
+                    Layout.fillWidth: true
+                    Layout.leftMargin: 16
+                    Layout.rightMargin: 16
+                    visible: top.list.figures.breakEvenShown
+                    figures: top.list.figures
+                }
                 RowLayout {
                     objectName: "ledgerActionsRow"
                     Layout.fillWidth: true
@@ -105,19 +116,6 @@ Item {
                         enabled: top.list.figures.hasEntries
                         onPressed: top.list.exportAsked()
                     }
-                }
-                LedgerSummaryCard {
-                    Layout.fillWidth: true
-                    Layout.leftMargin: 16
-                    Layout.rightMargin: 16
-                    figures: top.list.figures
-                }
-                LedgerBreakEvenCard {
-                    Layout.fillWidth: true
-                    Layout.leftMargin: 16
-                    Layout.rightMargin: 16
-                    visible: top.list.figures.breakEvenShown
-                    figures: top.list.figures
                 }
                 EmptyState {
                     objectName: "ledgerEmptyState"
