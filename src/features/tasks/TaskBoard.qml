@@ -22,7 +22,7 @@ Item {
     // The status of the column under the lifted card, or -1; contentX is
     // an argument so that a scroll alone re-evaluates it.
     readonly property int hoverStatus: dragging ? statusUnderCard(lifted.x, lifted.y, columns.contentX) : -1
-    readonly property real columnWidth: Math.round(screen ? screen.columnWidth(Window.width, columns.width) : 280)
+    readonly property real columnWidth: Math.round(screen ? screen.columnWidth(Window.width) : 280)
 
     ListView {
         id: columns
@@ -32,7 +32,6 @@ Item {
         anchors.rightMargin: 8
         orientation: ListView.Horizontal
         clip: true
-        // The presenter's column gap, which it counts in when the columns share a wide body.
         spacing: 8
         boundsBehavior: Flickable.StopAtBounds
         interactive: !board.dragging

@@ -4,7 +4,6 @@
 #include "core/labels/task_labels.h"
 
 #include <algorithm>
-#include <cmath>
 
 qint64 noDueDateMs() {
     // Local midnight moves with the zone, so it is not cached across calls.
@@ -167,12 +166,8 @@ std::array<std::vector<TaskRef>, 4> boardColumns(const std::vector<TaskRef>& ref
     return columns;
 }
 
-qreal boardColumnWidth(qreal windowWidth, qreal listWidth) {
-    constexpr qreal kWidest = 280;
-    const qreal width = std::min(0.78 * windowWidth, kWidest);
-    if (!std::isfinite(listWidth) || listWidth <= 0) return width;
-    const qreal shared = std::floor((listWidth - 3 * kBoardColumnGap) / 4);
-    return shared < width && shared >= 0.9 * kWidest ? shared : width;
+qreal boardColumnWidth(qreal windowWidth) {
+    return std::min(0.78 * windowWidth, qreal(280));
 }
 
 std::optional<qreal> autoScrollContentX(qreal x, qreal width, qreal contentX, qreal originX,

@@ -85,12 +85,7 @@ struct TaskCounter {
 
 // todo, doing, blocked (open order) and done (finish order).
 [[nodiscard]] std::array<std::vector<TaskRef>, 4> boardColumns(const std::vector<TaskRef>& refs);
-// The board's column: 0.78 of the window's width, at most 280. Where the
-// board's list (listWidth, its columns kBoardColumnGap apart) would hold all
-// four but for a few pixels, as a wide window's centred body does, they share
-// it rather than leave the last one cut, giving up at most a tenth.
-[[nodiscard]] qreal boardColumnWidth(qreal windowWidth, qreal listWidth = 0);
-inline constexpr qreal kBoardColumnGap = 8;
+[[nodiscard]] qreal boardColumnWidth(qreal windowWidth);
 
 inline constexpr qreal kAutoScrollEdge = 48;
 inline constexpr qreal kAutoScrollStep = 14;

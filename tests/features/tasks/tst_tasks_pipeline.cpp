@@ -211,24 +211,14 @@ void TestTasksPipeline::countersLeaveOutZeroesAndDoneTasksPriorities() {
 void TestTasksPipeline::boardColumnsAreNarrowerOnSmallWindows_data() {
     QTest::addColumn<qreal>("window");
     QTest::addColumn<qreal>("width");
-    QTest::addColumn<qreal>("list");
-    QTest::newRow("300") << qreal(300) << qreal(234) << qreal(0);
-    QTest::newRow("1000") << qreal(1000) << qreal(280) << qreal(0);
-    // The 1150 wide body of a wide window: four columns of 280 and their
-    // gaps need 1144, its list holds 1134; the last column was cut by 10.
-    QTest::newRow("2400, the centred body: four share it")
-        << qreal(2400) << qreal(277) << qreal(1134);
-    QTest::newRow("a list that holds four of 280") << qreal(2400) << qreal(280) << qreal(1200);
-    QTest::newRow("1000, its body far too narrow for four: the board scrolls")
-        << qreal(1000) << qreal(280) << qreal(887);
-    QTest::newRow("300, narrow") << qreal(300) << qreal(234) << qreal(284);
+    QTest::newRow("300") << qreal(300) << qreal(234);
+    QTest::newRow("1000") << qreal(1000) << qreal(280);
 }
 
 void TestTasksPipeline::boardColumnsAreNarrowerOnSmallWindows() {
     QFETCH(qreal, window);
     QFETCH(qreal, width);
-    QFETCH(qreal, list);
-    QCOMPARE(boardColumnWidth(window, list), width);
+    QCOMPARE(boardColumnWidth(window), width);
 }
 
 void TestTasksPipeline::autoScrollMovesTowardTheEdgeThePointerIsNear_data() {
