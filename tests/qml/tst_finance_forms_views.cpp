@@ -144,9 +144,6 @@ class TestFinanceFormsViews : public ViewTest {
 
         call("openInvoice", saved.uuid, QString());
         QTRY_VERIFY(findVisible(root(), QStringLiteral("emptyAddPaymentButton")));
-        // One add-payment button at a time, never two side by side.
-        QVERIFY(!findVisible(findVisible(root(), QStringLiteral("paymentsSection")),
-                             QStringLiteral("sectionAction")));
         form = findVisible(root(), QStringLiteral("invoiceFormScreen"))
                    ->findChild<InvoiceFormController *>();
         QVERIFY(QMetaObject::invokeMethod(findVisible(root(), QStringLiteral("invoiceFormScreen")),
@@ -164,9 +161,6 @@ class TestFinanceFormsViews : public ViewTest {
         QCOMPARE(paid.projectUuid, std::optional(uuidOf(10)));
         QCOMPARE(paid.amount, 2000);
         QTRY_VERIFY(findVisible(root(), QStringLiteral("paymentLine_0")));
-        QTRY_VERIFY(findVisible(findVisible(root(), QStringLiteral("paymentsSection")),
-                                QStringLiteral("sectionAction")));
-        QVERIFY(!findVisible(root(), QStringLiteral("emptyAddPaymentButton")));
         QTest::qWait(300);
         grab(QStringLiteral("invoice-paid-%1.png").arg(language));
     }

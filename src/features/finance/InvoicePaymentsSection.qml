@@ -19,12 +19,10 @@ ColumnLayout {
 
     spacing: 8
 
-    // One add button at a time: the header's beside the payments, the wide
-    // one in their place while there are none.
     SectionHeader {
         Layout.fillWidth: true
         title: Localization.t("finance.payments_section")
-        actionLabel: section.form && section.form.payments.count > 0 ? Localization.t("finance.add_payment") : ""
+        actionLabel: Localization.t("finance.add_payment")
         onAction: section.addPayment()
     }
     OutlinedButton {
