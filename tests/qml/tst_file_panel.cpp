@@ -395,7 +395,7 @@ void TestFilePanel::aToastShownBeforeLeavesTheButtonsFree_data() {
 }
 
 // A PDF export says "making the PDF" and then asks where to save it: the
-// toast must not hide the panel's buttons, so it moves off them.
+// toast at the bottom of the window must not hide the panel's buttons.
 void TestFilePanel::aToastShownBeforeLeavesTheButtonsFree() {
     QFETCH(QString, language);
     localizationProvider().setLanguage(language);
@@ -409,17 +409,18 @@ void TestFilePanel::aToastShownBeforeLeavesTheButtonsFree() {
     QTRY_VERIFY(findVisible(root(), QStringLiteral("filePanelList")));
     QQuickItem *accept = findVisible(root(), QStringLiteral("filePanelAccept"));
     QVERIFY(accept);
-    // Once both have come to rest, the toast still shows, clear of the Save button.
+    // Once both have come to rest, the toast lies across the Save button.
     QTest::qWait(600);
     const QRectF button = accept->mapRectToScene(accept->boundingRect());
     QVERIFY(toast->isVisible());
     const QRectF shade = toast->mapRectToScene(toast->boundingRect());
-    QVERIFY2(!shade.intersects(button), qPrintable(QStringLiteral("toast %1..%2, Save %3..%4")
-                                                       .arg(shade.top())
-                                                       .arg(shade.bottom())
-                                                       .arg(button.top())
-                                                       .arg(button.bottom())));
-    QVERIFY(shade.top() >= 0);
+    const QRectF both = shade.intersected(button);
+    QVERIFY(!both.isEmpty());
+    // What shows there is the button, not the toast.
+    const QImage shown = m_window->grabWindow();
+    const int y = qRound(both.center().y());
+    QVERIFY(shown.pixelColor(qRound(button.left()) + 6, y) !=
+            shown.pixelColor(qRound(shade.left()) + 3, y));
 
     QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, button.center().toPoint());
     QTRY_VERIFY_WITH_TIMEOUT(saving.isReady(), 3000);

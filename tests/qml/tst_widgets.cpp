@@ -50,18 +50,8 @@ ApplicationWindow {
         }
     }
 
-    Component {
-        id: formSheet
-        AppSheet {
-            title: "Form"
-            Rectangle { Layout.fillWidth: true; implicitHeight: 200; color: "teal" }
-            FilledButton { objectName: "formSave"; Layout.fillWidth: true; text: "Save" }
-        }
-    }
-
     function record(value) { answer = value; answers++ }
     function openTallSheet() { Ui.showAppSheet(page, tallSheet, {}, record) }
-    function openFormSheet() { Ui.showAppSheet(page, formSheet, {}, record) }
     function pickDate(initial) { Ui.pickDate(page, initial, record) }
     function confirm(message) { Ui.confirm(page, message, {}, record) }
     function confirmDelete() { Ui.confirmDelete(page, "", record) }
@@ -118,56 +108,6 @@ class TestWidgets : public ViewTest {
         // The tap went to the toast, not to the sheet's barrier.
         QCOMPARE(popupRegistryProvider().openCount(), 1);
         QVERIFY(!snackHostProvider().isShown());
-    }
-
-    void aToastStandsClearOfTheOpenSheet_data() {
-        QTest::addColumn<QString>("language");
-        QTest::addColumn<QString>("opener");
-        QTest::addColumn<QString>("control");
-        for (const char *language : {"en", "fa"}) {
-            QTest::addRow("%s, above a form sheet's save button", language)
-                << QString::fromLatin1(language) << "openFormSheet"
-                << "formSave";
-            QTest::addRow("%s, over a sheet at its cap", language)
-                << QString::fromLatin1(language) << "openTallSheet"
-                << "sheetTitle";
-        }
-    }
-    // A save failure's toast stood over the sheet's save button.
-    void aToastStandsClearOfTheOpenSheet() {
-        QFETCH(QString, language);
-        QFETCH(QString, opener);
-        QFETCH(QString, control);
-        useLanguage(language);
-        QVERIFY(QMetaObject::invokeMethod(m_window.get(), opener.toLatin1().constData()));
-        QTRY_COMPARE(popupRegistryProvider().openCount(), 1);
-        call("toast", QStringLiteral("Could not save"), false);
-        QList<QQuickItem *> message;
-        QTRY_VERIFY((message = visible(QStringLiteral("snackMessage"))).size() == 1);
-        QQuickItem *toast = message.first();
-        while (toast && !toast->inherits("QQuickPopupItem")) toast = toast->parentItem();
-        QVERIFY(toast);
-        QQuickItem *button = visible(control).value(0);
-        QVERIFY(button);
-        QQuickItem *sheet = button;
-        while (sheet && !sheet->inherits("QQuickPopupItem")) sheet = sheet->parentItem();
-        QVERIFY(sheet);
-        QTest::qWait(300);
-        const QRectF toastBox = toast->mapRectToScene(toast->boundingRect());
-        const QRectF buttonBox = button->mapRectToScene(button->boundingRect());
-        QVERIFY2(!toastBox.intersects(buttonBox) &&
-                     !toastBox.intersects(sheet->mapRectToScene(sheet->boundingRect())),
-                 qPrintable(QStringLiteral("toast %1..%2, %3 %4..%5")
-                                .arg(toastBox.top())
-                                .arg(toastBox.bottom())
-                                .arg(control)
-                                .arg(buttonBox.top())
-                                .arg(buttonBox.bottom())));
-        QVERIFY(toastBox.top() >= 0);
-        // Closed, the sheet no longer holds the toast up.
-        popupRegistryProvider().closeAll();
-        QTRY_COMPARE(popupRegistryProvider().openCount(), 0);
-        QTRY_COMPARE(toast->y() + toast->height(), m_window->height() - 12.0);
     }
 
     void sheetIsCappedAt90PercentAndScrolls() {

@@ -25,8 +25,6 @@ Item {
     readonly property real areaX: inArea ? measuredX : 0
     readonly property real areaWidth: inArea ? measuredWidth : width
     property real barLift: 0
-    // The sheet or dialog on top, whose buttons a toast stands clear of.
-    readonly property Item cover: PopupRegistry.openCount > 0 ? PopupRegistry.topmostIn(layer) : null
 
     function shownHere(item) {
         return item && item.visible && item.Window.window === layer.Window.window
@@ -60,7 +58,6 @@ Item {
         objectName: "appToast"
         areaX: layer.areaX
         areaWidth: layer.areaWidth
-        cover: layer.cover
         liftBy: Math.max(layer.keyboardHeight, layer.barLift, SnackHost.aboveChrome && SnackHost.chromeHeight > 0 ? SnackHost.chromeHeight : 0)
         shown: SnackHost.shown
         toastId: SnackHost.toastId
@@ -74,7 +71,6 @@ Item {
         objectName: "toolkitSnackBar"
         areaX: layer.areaX
         areaWidth: layer.areaWidth
-        cover: layer.cover
         liftBy: Math.max(layer.keyboardHeight, layer.barLift)
         shown: ToolkitSnackBar.shown && !SnackHost.shown
         toastId: ToolkitSnackBar.messageId

@@ -18,9 +18,6 @@ Popup {
     property real areaX: 0
     property real areaWidth: parent ? parent.width : 0
     property real slide: 0
-    // An open sheet or dialog (in the overlay, as the toast is): the toast
-    // moves above it rather than over its buttons.
-    property Item cover: null
 
     signal actionClicked
 
@@ -36,9 +33,7 @@ Popup {
     x: areaX + PageFrameMetrics.frameInset(areaWidth) + 12
     width: Math.max(0, PageFrameMetrics.frameWidth(areaWidth) - 24)
     // The implicit height: the popup may shrink itself to fit, which must not move it.
-    y: parent ? SnackHost.toastTop(Qt.rect(x, parent.height - implicitHeight - 12 - liftBy, width, implicitHeight),
-                                   cover ? Qt.rect(cover.x, cover.y, cover.width, cover.height) : Qt.rect(0, 0, 0, 0))
-              : 0
+    y: parent ? parent.height - implicitHeight - 12 - liftBy : 0
     padding: 0
     topPadding: 0
     bottomPadding: 0

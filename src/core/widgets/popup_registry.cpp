@@ -67,15 +67,6 @@ bool PopupRegistry::closeEnclosing(QQuickItem *item, const QVariant& result) {
     return false;
 }
 
-QQuickItem *PopupRegistry::topmostIn(QQuickItem *item) const {
-    if (!item || !item->window()) return nullptr;
-    for (auto it = m_open.crbegin(); it != m_open.crend(); ++it) {
-        if (it->popup.isNull() || it->item.isNull()) continue;
-        if (it->item->window() == item->window()) return it->item;
-    }
-    return nullptr;
-}
-
 QQuickItem *PopupRegistry::rootItemFor(QQuickItem *item) const {
     if (!item || !item->window()) return nullptr;
     return item->window()->contentItem();

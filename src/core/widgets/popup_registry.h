@@ -40,9 +40,6 @@ class PopupRegistry : public QObject {
     // or else fallback when it is enabled and shown; false when it pressed
     // nothing.
     Q_INVOKABLE bool pressFocusedOr(QQuickItem *within, QQuickItem *fallback) const;
-    // The visual item of the last opened sheet or dialog still open in item's
-    // window (null when none is): the one a toast must stand clear of.
-    Q_INVOKABLE [[nodiscard]] QQuickItem *topmostIn(QQuickItem *item) const;
     // The item popups of item's window hang from (null without a window).
     Q_INVOKABLE [[nodiscard]] QQuickItem *rootItemFor(QQuickItem *item) const;
 

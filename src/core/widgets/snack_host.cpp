@@ -96,16 +96,6 @@ std::chrono::milliseconds SnackHost::lifetimeFor(const SnackOptions& options) {
     return options.actionLabel.isEmpty() ? kDefaultLifetime : kActionLifetime;
 }
 
-qreal SnackHost::toastTop(const QRectF& usual, const QRectF& cover) {
-    if (cover.isEmpty() || !usual.intersects(cover)) return usual.top();
-    const qreal room = cover.top() - usual.height();
-    if (room >= 2 * kToastMargin) return room - kToastMargin;
-    // A sheet at its cap leaves a tenth of the window above it: the toast
-    // takes the middle of that strip, or its top when it is taller than the
-    // strip (then over no more than the sheet's drag handle).
-    return std::max(room / 2, kToastMinTop);
-}
-
 QQuickItem *SnackHost::layerFor(const QQuickItem *item) const {
     for (const auto& layer : m_layers) {
         if (layer.isNull()) continue;

@@ -5,7 +5,6 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
-#include <QRectF>
 #include <QString>
 #include <QTimer>
 
@@ -102,15 +101,6 @@ class SnackHost : public QObject {
     // The lifetime the current toast was given (0 when none is shown).
     [[nodiscard]] std::chrono::milliseconds currentLifetime() const { return m_current.lifetime; }
     [[nodiscard]] static std::chrono::milliseconds lifetimeFor(const SnackOptions& options);
-
-    // The top of a toast whose usual box (near the window's bottom) is given,
-    // while cover, an open sheet or dialog, lies under it: the usual place when
-    // the two do not meet, else just above cover, else at the window's top,
-    // so the toast does not stand over the buttons it would hide. An empty
-    // cover leaves the usual place.
-    Q_INVOKABLE [[nodiscard]] static qreal toastTop(const QRectF& usual, const QRectF& cover);
-    static constexpr qreal kToastMargin = 8;
-    static constexpr qreal kToastMinTop = 4;
 
     // The layer of the window that holds item, or null.
     [[nodiscard]] QQuickItem *layerFor(const QQuickItem *item) const;

@@ -50,33 +50,6 @@ class TestSnackHost : public QObject {
         QCOMPARE(snackHostProvider().hasAction(), withAction);
     }
 
-    void aToastStandsClearOfAnOpenSheet_data() {
-        QTest::addColumn<QRectF>("usual");
-        QTest::addColumn<QRectF>("cover");
-        QTest::addColumn<qreal>("top");
-        // A one-line toast 52 high, 12 above the bottom of a 600 or 1400 high window.
-        const QRectF low(12, 536, 776, 52);
-        const QRectF lowTall(12, 1336, 1126, 52);
-        QTest::newRow("no sheet") << low << QRectF() << 536.0;
-        QTest::newRow("a small dialog in the middle") << low << QRectF(200, 200, 400, 200) << 536.0;
-        QTest::newRow("a sheet beside it")
-            << QRectF(0, 536, 300, 52) << QRectF(400, 300, 600, 300) << 536.0;
-        QTest::newRow("a form sheet: just above it")
-            << lowTall << QRectF(880, 700, 640, 700) << 700.0 - 8 - 52;
-        QTest::newRow("a sheet at its 90 % cap: amid the strip above it")
-            << low << QRectF(80, 60, 640, 540) << 4.0;
-        QTest::newRow("a taller toast over a capped sheet: still clear of it")
-            << QRectF(12, 534, 776, 54) << QRectF(80, 60, 640, 540) << 4.0;
-        QTest::newRow("a two-line toast over a capped sheet: the window's top")
-            << QRectF(12, 512, 776, 76) << QRectF(80, 60, 640, 540) << 4.0;
-    }
-    void aToastStandsClearOfAnOpenSheet() {
-        QFETCH(QRectF, usual);
-        QFETCH(QRectF, cover);
-        QFETCH(qreal, top);
-        QCOMPARE(SnackHost::toastTop(usual, cover), top);
-    }
-
     void newToastReplacesAtOnceAndKeepsItsOwnLifetime() {
         SnackHost *host = &snackHostProvider();
         host->showSnack(QStringLiteral("first"), {.duration = 200ms});
