@@ -5,6 +5,8 @@
 #include "core/repos/repos.h"
 #include "core/utils/formats.h"
 
+#include <QLocale>
+
 #include <algorithm>
 
 QString projectTemplateSummary(const ProjectTemplate& item) {
@@ -22,8 +24,15 @@ QString projectTemplateSummary(const ProjectTemplate& item) {
             parts.append(Formats::money(item.monthlyFee) + u' ' + toman);
             break;
     }
-    if (item.budgetType != BudgetType::retainer)
-        parts.append(Localization::counted("projects.template_revisions", item.revisionsIncluded));
+    if (item.budgetType != BudgetType::retainer) {
+        // The label, capitalised on its own, reads in lower case after the
+        // count, in its one form for one.
+        const QString label =
+            Localization::counted("projects.revisions_included", item.revisionsIncluded);
+        const QLocale locale(localizationProvider().language());
+        parts.append(Formats::number(item.revisionsIncluded) + u' ' +
+                     locale.toLower(label.left(1)) + label.mid(1));
+    }
     return parts.join(QStringLiteral(" \u00B7 "));
 }
 

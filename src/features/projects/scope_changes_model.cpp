@@ -95,9 +95,9 @@ void ScopeChangesModel::rebuild() {
                                                      Localization::text("common.toman"))
                                  : QString();
         const QString days =
-            c.extraDays >= 1
-                ? Formats::bidiSafe(Localization::counted("scope.extra_days", c.extraDays))
-                : QString();
+            c.extraDays >= 1 ? Formats::bidiSafe(u'+' + Formats::number(c.extraDays) + u' ' +
+                                                 Localization::counted("common.days", c.extraDays))
+                             : QString();
         return Row{c.uuid,
                    {c.uuid, c.title, c.description, statusLabel(c.status), statusColor(c.status),
                     cost, days, proposed}};
