@@ -49,9 +49,23 @@ ApplicationWindow {
             Rectangle { objectName: "tallBody"; Layout.fillWidth: true; implicitHeight: 2000; color: "teal" }
         }
     }
+    // A form taller than the window, as the entry sheets are at 820x600.
+    Component {
+        id: tallForm
+        AppSheet {
+            title: "Form"
+            FieldLabel { objectName: "formLabel"; text: "Title" }
+            AppTextField { objectName: "formField"; Layout.fillWidth: true }
+            Switch { objectName: "formSwitch" }
+            LimitedTextArea { objectName: "formNote"; Layout.fillWidth: true; minimumLines: 1; maximumLines: 2 }
+            Item { objectName: "formGap"; Layout.fillWidth: true; implicitHeight: 900 }
+            AppTextField { objectName: "formLast"; Layout.fillWidth: true }
+        }
+    }
 
     function record(value) { answer = value; answers++ }
     function openTallSheet() { Ui.showAppSheet(page, tallSheet, {}, record) }
+    function openTallForm() { Ui.showAppSheet(page, tallForm, {}, record) }
     function pickDate(initial) { Ui.pickDate(page, initial, record) }
     function confirm(message) { Ui.confirm(page, message, {}, record) }
     function confirmDelete() { Ui.confirmDelete(page, "", record) }
@@ -121,6 +135,64 @@ class TestWidgets : public ViewTest {
         QTRY_VERIFY(sheet->height() > 400);
         QVERIFY(sheet->height() <= 0.9 * m_window->height() + 0.5);
         QVERIFY(sheet->width() <= 640);
+    }
+
+    // A wheel turn anywhere over a sheet taller than the window scrolls it,
+    // also over its labels, fields and switches, which do not scroll.
+    void wheelOverASheetScrollsIt_data() {
+        QTest::addColumn<QString>("over");
+        QTest::addColumn<bool>("overAnotherSheet");
+        QTest::addRow("label") << "formLabel" << false;
+        QTest::addRow("text field") << "formField" << false;
+        QTest::addRow("switch") << "formSwitch" << false;
+        QTest::addRow("multi-line field") << "formNote" << false;
+        QTest::addRow("empty space") << "formGap" << false;
+    }
+    void wheelOverASheetScrollsIt() {
+        QFETCH(QString, over);
+        QFETCH(bool, overAnotherSheet);
+        if (overAnotherSheet) {
+            call("openTallSheet");
+            QTRY_COMPARE(popupRegistryProvider().openCount(), 1);
+        }
+        call("openTallForm");
+        QTRY_COMPARE(popupRegistryProvider().openCount(), overAnotherSheet ? 2 : 1);
+        QQuickItem *target = nullptr;
+        QTRY_VERIFY(!visible(over).isEmpty() && (target = visible(over).first()));
+        QQuickItem *scroll = target->parentItem();
+        while (scroll && !scroll->inherits("QQuickFlickable")) scroll = scroll->parentItem();
+        QVERIFY(scroll);
+        QTest::qWait(350);  // the sheet slides in
+        const QPointF at = target->mapToScene(
+            QPointF(target->width() / 2, std::min<qreal>(target->height() / 2, 20)));
+        QVERIFY(m_window->contentItem()->contains(at));
+        for (int turn = 0; turn < 3; ++turn) {
+            QWheelEvent wheel(at, m_window->mapToGlobal(at), QPoint(), QPoint(0, -120),
+                              Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(m_window.get(), &wheel);
+        }
+        QTRY_VERIFY(scroll->property("contentY").toReal() > 0);
+    }
+
+    // The same holds for a dialog: the year grid turns under the wheel.
+    void wheelOverADialogsGridScrollsIt() {
+        call("pickYearMonth");
+        QList<QQuickItem *> title;
+        QTRY_VERIFY((title = visible(QStringLiteral("yearTitle"))).size() == 1);
+        QTest::qWait(350);
+        tap(title.first());
+        QList<QQuickItem *> grids;
+        QTRY_VERIFY((grids = visible(QStringLiteral("yearGrid"))).size() == 1);
+        QQuickItem *grid = grids.first();
+        QTest::qWait(100);
+        const qreal before = grid->property("contentY").toReal();
+        const QPointF at = grid->mapToScene(QPointF(grid->width() / 2, grid->height() / 2));
+        for (int turn = 0; turn < 3; ++turn) {
+            QWheelEvent wheel(at, m_window->mapToGlobal(at), QPoint(), QPoint(0, -120),
+                              Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(m_window.get(), &wheel);
+        }
+        QTRY_VERIFY(grid->property("contentY").toReal() > before);
     }
 
     void closeAllAnswersNothing() {
