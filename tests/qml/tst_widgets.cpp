@@ -138,7 +138,8 @@ class TestWidgets : public ViewTest {
     }
 
     // A wheel turn anywhere over a sheet taller than the window scrolls it,
-    // also over its labels, fields and switches, which do not scroll.
+    // also over its labels, fields and switches, which do not scroll, and
+    // also when the sheet was opened from another sheet.
     void wheelOverASheetScrollsIt_data() {
         QTest::addColumn<QString>("over");
         QTest::addColumn<bool>("overAnotherSheet");
@@ -147,6 +148,8 @@ class TestWidgets : public ViewTest {
         QTest::addRow("switch") << "formSwitch" << false;
         QTest::addRow("multi-line field") << "formNote" << false;
         QTest::addRow("empty space") << "formGap" << false;
+        QTest::addRow("text field, sheet over a sheet") << "formField" << true;
+        QTest::addRow("switch, sheet over a sheet") << "formSwitch" << true;
     }
     void wheelOverASheetScrollsIt() {
         QFETCH(QString, over);
@@ -193,6 +196,39 @@ class TestWidgets : public ViewTest {
             QCoreApplication::sendEvent(m_window.get(), &wheel);
         }
         QTRY_VERIFY(grid->property("contentY").toReal() > before);
+    }
+
+    // A dialog over a sheet keeps the sheet below still, whether the turn is
+    // over the dialog or beside it on the scrim.
+    void wheelOverADialogLeavesTheSheetBelowStill_data() {
+        QTest::addColumn<bool>("overTheDialog");
+        QTest::addRow("over the dialog") << true;
+        QTest::addRow("beside the dialog") << false;
+    }
+    void wheelOverADialogLeavesTheSheetBelowStill() {
+        QFETCH(bool, overTheDialog);
+        call("openTallSheet");
+        QTRY_COMPARE(popupRegistryProvider().openCount(), 1);
+        QList<QQuickItem *> bodies;
+        QTRY_VERIFY((bodies = visible(QStringLiteral("tallBody"))).size() == 1);
+        QQuickItem *scroll = bodies.first()->parentItem();
+        while (scroll && !scroll->inherits("QQuickFlickable")) scroll = scroll->parentItem();
+        QVERIFY(scroll);
+        call("confirm", QStringLiteral("Sure?"));
+        QTRY_COMPARE(popupRegistryProvider().openCount(), 2);
+        QList<QQuickItem *> buttons;
+        QTRY_VERIFY((buttons = visible(QStringLiteral("confirmMessage"))).size() == 1);
+        QTest::qWait(350);
+        const QPointF dialogAt = buttons.first()->mapToScene(QPointF(10, 5));
+        const QPointF at =
+            overTheDialog ? dialogAt : QPointF(dialogAt.x(), m_window->height() - 20);
+        for (int turn = 0; turn < 3; ++turn) {
+            QWheelEvent wheel(at, m_window->mapToGlobal(at), QPoint(), QPoint(0, -120),
+                              Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(m_window.get(), &wheel);
+        }
+        QTest::qWait(300);
+        QCOMPARE(scroll->property("contentY").toReal(), 0.0);
     }
 
     void closeAllAnswersNothing() {
