@@ -62,10 +62,20 @@ ApplicationWindow {
             AppTextField { objectName: "formLast"; Layout.fillWidth: true }
         }
     }
+    // A sheet whose header button opens another sheet, as the rules list does.
+    Component {
+        id: openerSheet
+        AppSheet {
+            title: "Rules"
+            actions: [IconButton { objectName: "opener"; tip: "New rule"; onClicked: window.openTallForm() }]
+            Item { Layout.fillWidth: true; implicitHeight: 100 }
+        }
+    }
 
     function record(value) { answer = value; answers++ }
     function openTallSheet() { Ui.showAppSheet(page, tallSheet, {}, record) }
     function openTallForm() { Ui.showAppSheet(page, tallForm, {}, record) }
+    function openOpenerSheet() { Ui.showAppSheet(page, openerSheet, {}, record) }
     function pickDate(initial) { Ui.pickDate(page, initial, record) }
     function confirm(message) { Ui.confirm(page, message, {}, record) }
     function confirmDelete() { Ui.confirmDelete(page, "", record) }
@@ -229,6 +239,34 @@ class TestWidgets : public ViewTest {
         }
         QTest::qWait(300);
         QCOMPARE(scroll->property("contentY").toReal(), 0.0);
+    }
+
+    // A button's tip does not come up over the sheet the button opened,
+    // though the sheet keeps the pointer's hover over the button from ending.
+    void aButtonsTipStaysAwayOverTheSheetItOpened() {
+        call("openOpenerSheet");
+        QTRY_COMPARE(popupRegistryProvider().openCount(), 1);
+        QList<QQuickItem *> buttons;
+        QTRY_VERIFY((buttons = visible(QStringLiteral("opener"))).size() == 1);
+        QTest::qWait(350);  // the sheet slides in
+        QQuickItem *button = buttons.first();
+        const QPoint at =
+            button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint();
+        QTest::mouseMove(m_window.get(), at);
+        QTRY_VERIFY(button->property("hovered").toBool());
+        QTest::mouseClick(m_window.get(), Qt::LeftButton, Qt::NoModifier, at);
+        QTRY_COMPARE(popupRegistryProvider().openCount(), 2);
+        QTest::mouseMove(m_window.get(), QPoint(m_window->width() / 2, m_window->height() / 2));
+        QTest::qWait(900);  // past the tip's delay
+        QQuickItem *overlay = button;
+        while (overlay && !overlay->inherits("QQuickOverlay")) overlay = overlay->parentItem();
+        QVERIFY(overlay);
+        const QList<QQuickItem *> items = overlay->childItems();
+        const bool tipShown = std::any_of(items.begin(), items.end(), [](QQuickItem *i) {
+            return i->isVisible() && i->inherits("QQuickPopupItem") && i->parent() &&
+                   i->parent()->inherits("QQuickToolTip");
+        });
+        QVERIFY(!tipShown);
     }
 
     void closeAllAnswersNothing() {
