@@ -2,6 +2,7 @@
 #include "core/models/row_list_model.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/popup_registry.h"
+#include "core/widgets/scroll_into_view.h"
 #include "core/widgets/snack_host.h"
 #include "support/fake_clipboard.h"
 #include "support/qml_ui.h"
@@ -185,6 +186,31 @@ class TestWidgets : public ViewTest {
             QCoreApplication::sendEvent(m_window.get(), &wheel);
         }
         QTRY_VERIFY(scroll->property("contentY").toReal() > 0);
+    }
+
+    // Tab onto a field below the sheet's edge scrolls the sheet to show it.
+    void tabBringsAFieldBelowTheSheetsEdgeIntoSight() {
+        ScrollIntoView::follow(m_window.get());
+        call("openTallForm");
+        QTRY_COMPARE(popupRegistryProvider().openCount(), 1);
+        QList<QQuickItem *> fields;
+        QTRY_VERIFY((fields = visible(QStringLiteral("formField"))).size() == 1);
+        QQuickItem *last = visible(QStringLiteral("formLast")).first();
+        QQuickItem *scroll = last->parentItem();
+        while (scroll && !scroll->inherits("QQuickFlickable")) scroll = scroll->parentItem();
+        QVERIFY(scroll);
+        QTest::qWait(350);  // the sheet slides in
+        m_window->requestActivate();
+        fields.first()->forceActiveFocus(Qt::TabFocusReason);
+        for (int i = 0; i < 6 && !last->hasActiveFocus(); ++i)
+            QTest::keyClick(m_window.get(), Qt::Key_Tab);
+        QVERIFY(last->hasActiveFocus());
+        const QRectF shown = last->mapRectToItem(scroll, last->boundingRect());
+        QVERIFY2(shown.top() >= 0 && shown.bottom() <= scroll->height(),
+                 qPrintable(QStringLiteral("%1..%2 in %3")
+                                .arg(shown.top())
+                                .arg(shown.bottom())
+                                .arg(scroll->height())));
     }
 
     // The same holds for a dialog: the year grid turns under the wheel.
