@@ -181,6 +181,38 @@ class TestCalendarViews : public ViewTest {
         QVERIFY(ourWarnings().isEmpty());
     }
 
+    // In a short window the month and the day's rows scroll as one list,
+    // which opens at its top: the month first, not the last row.
+    void aShortWindowOpensTheMonthAtItsTop_data() {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("fr") << "fr";
+        QTest::newRow("fa") << "fa";
+    }
+    void aShortWindowOpensTheMonthAtItsTop() {
+        QFETCH(QString, language);
+        givenApp(language);
+        for (int i = 0; i < 3; ++i) {
+            TaskItem t;
+            t.uuid = QStringLiteral("44444444-4444-4444-8444-00000000010%1").arg(i);
+            t.title = QStringLiteral("Task %1").arg(i);
+            t.dueAt = kNow;
+            t.createdAt = kNow.addDays(-1);
+            tasksRepoProvider().save(t);
+        }
+        collectWarnings();
+        m_window = m_view->mountOnMorePage(QSize(820, 600), QStringLiteral("openCalendar"),
+                                           QStringLiteral("calendarScreen"));
+        QVERIFY(m_window);
+        QVERIFY(item("calendarOneScroll"));
+        QQuickItem *list = nullptr;
+        QTRY_VERIFY((list = item("calendarPanel")) && list->property("count").toInt() == 3);
+        QTRY_VERIFY(item("calendarGrid") && item("calendarGrid")->height() > 200);
+        QTest::qWait(200);
+        // Room to scroll, so that the top is a position of its own.
+        QVERIFY(list->property("contentHeight").toReal() > list->height());
+        QCOMPARE(list->property("contentY").toReal(), list->property("originY").toReal());
+    }
+
   private:
     void givenApp(const QString& language) {
         useLanguage(language);

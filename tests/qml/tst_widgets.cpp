@@ -2,6 +2,7 @@
 #include "core/models/row_list_model.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/popup_registry.h"
+#include "core/widgets/scroll_into_view.h"
 #include "core/widgets/snack_host.h"
 #include "support/fake_clipboard.h"
 #include "support/qml_ui.h"
@@ -49,9 +50,33 @@ ApplicationWindow {
             Rectangle { objectName: "tallBody"; Layout.fillWidth: true; implicitHeight: 2000; color: "teal" }
         }
     }
+    // A form taller than the window, as the entry sheets are at 820x600.
+    Component {
+        id: tallForm
+        AppSheet {
+            title: "Form"
+            FieldLabel { objectName: "formLabel"; text: "Title" }
+            AppTextField { objectName: "formField"; Layout.fillWidth: true }
+            Switch { objectName: "formSwitch" }
+            LimitedTextArea { objectName: "formNote"; Layout.fillWidth: true; minimumLines: 1; maximumLines: 2 }
+            Item { objectName: "formGap"; Layout.fillWidth: true; implicitHeight: 900 }
+            AppTextField { objectName: "formLast"; Layout.fillWidth: true }
+        }
+    }
+    // A sheet whose header button opens another sheet, as the rules list does.
+    Component {
+        id: openerSheet
+        AppSheet {
+            title: "Rules"
+            actions: [IconButton { objectName: "opener"; tip: "New rule"; onClicked: window.openTallForm() }]
+            Item { Layout.fillWidth: true; implicitHeight: 100 }
+        }
+    }
 
     function record(value) { answer = value; answers++ }
     function openTallSheet() { Ui.showAppSheet(page, tallSheet, {}, record) }
+    function openTallForm() { Ui.showAppSheet(page, tallForm, {}, record) }
+    function openOpenerSheet() { Ui.showAppSheet(page, openerSheet, {}, record) }
     function pickDate(initial) { Ui.pickDate(page, initial, record) }
     function confirm(message) { Ui.confirm(page, message, {}, record) }
     function confirmDelete() { Ui.confirmDelete(page, "", record) }
@@ -121,6 +146,153 @@ class TestWidgets : public ViewTest {
         QTRY_VERIFY(sheet->height() > 400);
         QVERIFY(sheet->height() <= 0.9 * m_window->height() + 0.5);
         QVERIFY(sheet->width() <= 640);
+    }
+
+    // A wheel turn anywhere over a sheet taller than the window scrolls it,
+    // also over its labels, fields and switches, which do not scroll, and
+    // also when the sheet was opened from another sheet.
+    void wheelOverASheetScrollsIt_data() {
+        QTest::addColumn<QString>("over");
+        QTest::addColumn<bool>("overAnotherSheet");
+        QTest::addRow("label") << "formLabel" << false;
+        QTest::addRow("text field") << "formField" << false;
+        QTest::addRow("switch") << "formSwitch" << false;
+        QTest::addRow("multi-line field") << "formNote" << false;
+        QTest::addRow("empty space") << "formGap" << false;
+        QTest::addRow("text field, sheet over a sheet") << "formField" << true;
+        QTest::addRow("switch, sheet over a sheet") << "formSwitch" << true;
+    }
+    void wheelOverASheetScrollsIt() {
+        QFETCH(QString, over);
+        QFETCH(bool, overAnotherSheet);
+        if (overAnotherSheet) {
+            call("openTallSheet");
+            QTRY_COMPARE(popupRegistryProvider().openCount(), 1);
+        }
+        call("openTallForm");
+        QTRY_COMPARE(popupRegistryProvider().openCount(), overAnotherSheet ? 2 : 1);
+        QQuickItem *target = nullptr;
+        QTRY_VERIFY(!visible(over).isEmpty() && (target = visible(over).first()));
+        QQuickItem *scroll = target->parentItem();
+        while (scroll && !scroll->inherits("QQuickFlickable")) scroll = scroll->parentItem();
+        QVERIFY(scroll);
+        QTest::qWait(350);  // the sheet slides in
+        const QPointF at = target->mapToScene(
+            QPointF(target->width() / 2, std::min<qreal>(target->height() / 2, 20)));
+        QVERIFY(m_window->contentItem()->contains(at));
+        for (int turn = 0; turn < 3; ++turn) {
+            QWheelEvent wheel(at, m_window->mapToGlobal(at), QPoint(), QPoint(0, -120),
+                              Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(m_window.get(), &wheel);
+        }
+        QTRY_VERIFY(scroll->property("contentY").toReal() > 0);
+    }
+
+    // Tab onto a field below the sheet's edge scrolls the sheet to show it.
+    void tabBringsAFieldBelowTheSheetsEdgeIntoSight() {
+        ScrollIntoView::follow(m_window.get());
+        call("openTallForm");
+        QTRY_COMPARE(popupRegistryProvider().openCount(), 1);
+        QList<QQuickItem *> fields;
+        QTRY_VERIFY((fields = visible(QStringLiteral("formField"))).size() == 1);
+        QQuickItem *last = visible(QStringLiteral("formLast")).first();
+        QQuickItem *scroll = last->parentItem();
+        while (scroll && !scroll->inherits("QQuickFlickable")) scroll = scroll->parentItem();
+        QVERIFY(scroll);
+        QTest::qWait(350);  // the sheet slides in
+        m_window->requestActivate();
+        fields.first()->forceActiveFocus(Qt::TabFocusReason);
+        for (int i = 0; i < 6 && !last->hasActiveFocus(); ++i)
+            QTest::keyClick(m_window.get(), Qt::Key_Tab);
+        QVERIFY(last->hasActiveFocus());
+        const QRectF shown = last->mapRectToItem(scroll, last->boundingRect());
+        QVERIFY2(shown.top() >= 0 && shown.bottom() <= scroll->height(),
+                 qPrintable(QStringLiteral("%1..%2 in %3")
+                                .arg(shown.top())
+                                .arg(shown.bottom())
+                                .arg(scroll->height())));
+    }
+
+    // The same holds for a dialog: the year grid turns under the wheel.
+    void wheelOverADialogsGridScrollsIt() {
+        call("pickYearMonth");
+        QList<QQuickItem *> title;
+        QTRY_VERIFY((title = visible(QStringLiteral("yearTitle"))).size() == 1);
+        QTest::qWait(350);
+        tap(title.first());
+        QList<QQuickItem *> grids;
+        QTRY_VERIFY((grids = visible(QStringLiteral("yearGrid"))).size() == 1);
+        QQuickItem *grid = grids.first();
+        QTest::qWait(100);
+        const qreal before = grid->property("contentY").toReal();
+        const QPointF at = grid->mapToScene(QPointF(grid->width() / 2, grid->height() / 2));
+        for (int turn = 0; turn < 3; ++turn) {
+            QWheelEvent wheel(at, m_window->mapToGlobal(at), QPoint(), QPoint(0, -120),
+                              Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(m_window.get(), &wheel);
+        }
+        QTRY_VERIFY(grid->property("contentY").toReal() > before);
+    }
+
+    // A dialog over a sheet keeps the sheet below still, whether the turn is
+    // over the dialog or beside it on the scrim.
+    void wheelOverADialogLeavesTheSheetBelowStill_data() {
+        QTest::addColumn<bool>("overTheDialog");
+        QTest::addRow("over the dialog") << true;
+        QTest::addRow("beside the dialog") << false;
+    }
+    void wheelOverADialogLeavesTheSheetBelowStill() {
+        QFETCH(bool, overTheDialog);
+        call("openTallSheet");
+        QTRY_COMPARE(popupRegistryProvider().openCount(), 1);
+        QList<QQuickItem *> bodies;
+        QTRY_VERIFY((bodies = visible(QStringLiteral("tallBody"))).size() == 1);
+        QQuickItem *scroll = bodies.first()->parentItem();
+        while (scroll && !scroll->inherits("QQuickFlickable")) scroll = scroll->parentItem();
+        QVERIFY(scroll);
+        call("confirm", QStringLiteral("Sure?"));
+        QTRY_COMPARE(popupRegistryProvider().openCount(), 2);
+        QList<QQuickItem *> buttons;
+        QTRY_VERIFY((buttons = visible(QStringLiteral("confirmMessage"))).size() == 1);
+        QTest::qWait(350);
+        const QPointF dialogAt = buttons.first()->mapToScene(QPointF(10, 5));
+        const QPointF at =
+            overTheDialog ? dialogAt : QPointF(dialogAt.x(), m_window->height() - 20);
+        for (int turn = 0; turn < 3; ++turn) {
+            QWheelEvent wheel(at, m_window->mapToGlobal(at), QPoint(), QPoint(0, -120),
+                              Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(m_window.get(), &wheel);
+        }
+        QTest::qWait(300);
+        QCOMPARE(scroll->property("contentY").toReal(), 0.0);
+    }
+
+    // A button's tip does not come up over the sheet the button opened,
+    // though the sheet keeps the pointer's hover over the button from ending.
+    void aButtonsTipStaysAwayOverTheSheetItOpened() {
+        call("openOpenerSheet");
+        QTRY_COMPARE(popupRegistryProvider().openCount(), 1);
+        QList<QQuickItem *> buttons;
+        QTRY_VERIFY((buttons = visible(QStringLiteral("opener"))).size() == 1);
+        QTest::qWait(350);  // the sheet slides in
+        QQuickItem *button = buttons.first();
+        const QPoint at =
+            button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint();
+        QTest::mouseMove(m_window.get(), at);
+        QTRY_VERIFY(button->property("hovered").toBool());
+        QTest::mouseClick(m_window.get(), Qt::LeftButton, Qt::NoModifier, at);
+        QTRY_COMPARE(popupRegistryProvider().openCount(), 2);
+        QTest::mouseMove(m_window.get(), QPoint(m_window->width() / 2, m_window->height() / 2));
+        QTest::qWait(900);  // past the tip's delay
+        QQuickItem *overlay = button;
+        while (overlay && !overlay->inherits("QQuickOverlay")) overlay = overlay->parentItem();
+        QVERIFY(overlay);
+        const QList<QQuickItem *> items = overlay->childItems();
+        const bool tipShown = std::any_of(items.begin(), items.end(), [](QQuickItem *i) {
+            return i->isVisible() && i->inherits("QQuickPopupItem") && i->parent() &&
+                   i->parent()->inherits("QQuickToolTip");
+        });
+        QVERIFY(!tipShown);
     }
 
     void closeAllAnswersNothing() {

@@ -25,7 +25,13 @@ ToolButton {
     // Not bound to the text itself: a new text must not show the shared tip
     // again with the text it held before.
     readonly property bool hasTip: tip !== ""
-    ToolTip.visible: hasTip && hovered
+    // A click puts its tip away until the pointer leaves: a sheet the click
+    // opens keeps the hover from ending, and the tip would float over it. A
+    // click that changes what the button does shows the new tip.
+    property string tipPutAway
+    onClicked: tipPutAway = tip
+    onHoveredChanged: if (!hovered) tipPutAway = ""
+    ToolTip.visible: hasTip && hovered && tip !== tipPutAway
     ToolTip.text: tip
     ToolTip.delay: 600
     // The shared tip copies the text when it is asked to show: while it waits

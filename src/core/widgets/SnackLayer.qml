@@ -16,6 +16,10 @@ Item {
     width: parent ? parent.width : 0
     height: parent ? parent.height : 0
     z: 1000
+    // It only measures: the toasts are popups of their own. Shown, this empty
+    // window-wide item would be the topmost item under every wheel turn, and
+    // the overlay drops a turn aimed outside an open modal sheet.
+    visible: false
 
     // Measured when a toast shows: the span beside the rail and the lift over
     // a page's bottom bar.

@@ -1,5 +1,7 @@
 #include "popup_registry.h"
 
+#include "core/widgets/popup_wheel.h"
+
 #include <QQmlEngine>
 #include <QQuickWindow>
 
@@ -22,6 +24,7 @@ void PopupRegistry::prune() {
 
 void PopupRegistry::opened(QObject *popup, QQuickItem *popupItem) {
     if (!popup) return;
+    if (popupItem) PopupWheel::watch(popupItem->window());
     const int before = openCount();
     prune();
     const bool known = std::any_of(m_open.cbegin(), m_open.cend(),

@@ -106,6 +106,7 @@ qreal CalendarPresenter::intensity(qint64 seconds, qint64 monthMax) {
 }
 
 int CalendarPresenter::layoutFor(qreal width, qreal height) {
+    if (width <= 0 || height <= 0) return Unsized;
     if (width >= 900) return SideBySide;
     if (height >= 420 && (width < 600 || height >= 560)) return PanelFills;
     return OneScroll;

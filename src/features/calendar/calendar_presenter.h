@@ -37,8 +37,9 @@ class CalendarPresenter : public QObject {
     Q_PROPERTY(DayPanelModel *panel READ panel CONSTANT)
 
   public:
-    // The body's arrangement for the space it gets.
-    enum Layout { SideBySide = 0, PanelFills = 1, OneScroll = 2 };
+    // The body's arrangement for the space it gets; none while it has no
+    // size yet, so that no part is made narrow first and grows after.
+    enum Layout { SideBySide = 0, PanelFills = 1, OneScroll = 2, Unsized = 3 };
     Q_ENUM(Layout)
 
     explicit CalendarPresenter(QObject *parent = nullptr);

@@ -463,6 +463,8 @@ class TestCalendar : public QObject {
         QTest::newRow("middle width, tall") << 800.0 << 560.0 << int(CalendarPresenter::PanelFills);
         QTest::newRow("middle width, short") << 800.0 << 559.0 << int(CalendarPresenter::OneScroll);
         QTest::newRow("narrow, short") << 500.0 << 419.0 << int(CalendarPresenter::OneScroll);
+        QTest::newRow("not laid out yet") << 0.0 << 0.0 << int(CalendarPresenter::Unsized);
+        QTest::newRow("no height yet") << 820.0 << 0.0 << int(CalendarPresenter::Unsized);
     }
     void theBodyIsLaidOutByItsSpace() {
         QFETCH(qreal, width);
