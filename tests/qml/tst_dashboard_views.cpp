@@ -5,6 +5,7 @@
 #include "core/theme/app_theme.h"
 #include "core/utils/device_clock.h"
 #include "core/utils/formats.h"
+#include "core/widgets/popup_registry.h"
 #include "features/reports/report_calculator.h"
 #include "features/timer/timer_controller.h"
 #include "support/finance_records.h"
@@ -87,6 +88,8 @@ class TestDashboardViews : public ViewTest {
     void timerCardLines_data();
     void timerCardLines();
     void timerCardPausesResumesAndStops();
+    void aTimerStartsFromTheKeyboard_data();
+    void aTimerStartsFromTheKeyboard();
     void aNarrowTimerCardKeepsItsButtonsInside_data();
     void aNarrowTimerCardKeepsItsButtonsInside();
     void reportsFiltersStayInViewAsTheyGrow();
@@ -462,6 +465,36 @@ void TestDashboardViews::timerCardPausesResumesAndStops() {
     QTRY_VERIFY(findVisible(root, QStringLiteral("timerStopSheet")));
     // The sheet decides; the stop button alone keeps the timer.
     QVERIFY(timerProvider().hasTimer());
+}
+
+void TestDashboardViews::aTimerStartsFromTheKeyboard_data() {
+    languageRows();
+}
+
+// Tab reaches the project rows of the start sheet, each with its focus ring,
+// and Enter starts the timer on the focused one.
+void TestDashboardViews::aTimerStartsFromTheKeyboard() {
+    QFETCH(QString, language);
+    givenADay();
+    mount(language, 1280);
+    QQuickItem *root = m_window->contentItem();
+    clickItem(m_window, findVisible(root, QStringLiteral("dashboardStartTimer")));
+    QTRY_COMPARE(popupRegistryProvider().openCount(), 1);
+    QQuickItem *row = nullptr;
+    for (int i = 0; i < 6 && !row; ++i) {
+        QTest::keyClick(m_window, Qt::Key_Tab);
+        QQuickItem *focused = m_window->activeFocusItem();
+        if (focused && focused->objectName().startsWith(QLatin1String("timerProject")))
+            row = focused;
+    }
+    QVERIFY2(row, "Tab never reaches a project row");
+    QVERIFY(row->property("visualFocus").toBool());
+    const QString project =
+        row->property("modelData").toMap().value(QStringLiteral("value")).toString();
+    QVERIFY(!project.isEmpty());
+    QTest::keyClick(m_window, Qt::Key_Return);
+    QTRY_VERIFY(timerProvider().running());
+    QCOMPARE(timerProvider().projectUuid(), project);
 }
 
 // Choosing a custom period adds the date row to the filter card above the

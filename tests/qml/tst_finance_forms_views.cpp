@@ -238,6 +238,29 @@ class TestFinanceFormsViews : public ViewTest {
                  Formats::money(surplus) + u' ' + Localization::text("common.toman"));
     }
 
+    // Tab goes on from the header's add button to the payment lines, each
+    // with its ring, and Enter opens the focused one in its sheet.
+    void aPaymentLineIsReachedAndOpenedFromTheKeyboard() {
+        invoicesRepoProvider().save(testInvoice(1, 2000, InvoiceStatus::partial));
+        paymentRecordsRepoProvider().save(testPayment(100, 1, 700));
+        showWindow();
+        if (QTest::currentTestFailed()) return;
+        call("openInvoice", uuidOf(1), QString());
+        QTRY_VERIFY(settled(QStringLiteral("invoiceFormScreen")));
+        QTRY_VERIFY(findVisible(root(), QStringLiteral("paymentLine_0")));
+        QQuickItem *line = nullptr;
+        for (int i = 0; i < 40 && !line; ++i) {
+            QTest::keyClick(m_window.get(), Qt::Key_Tab);
+            QQuickItem *focused = m_window->activeFocusItem();
+            if (focused && focused->objectName() == QLatin1String("paymentLine_0")) line = focused;
+        }
+        QVERIFY2(line, "Tab never reaches the payment line");
+        QVERIFY(line->property("visualFocus").toBool());
+        QTest::keyClick(m_window.get(), Qt::Key_Return);
+        QTRY_VERIFY(settled(QStringLiteral("incomeSaveButton")));
+        QTRY_COMPARE(popupRegistryProvider().openCount(), 1);
+    }
+
     void tilesAndTheExpenseSheetInBothDirections_data() {
         QTest::addColumn<QString>("language");
         QTest::newRow("en") << "en";

@@ -17,7 +17,11 @@ ItemDelegate {
     signal deleteRequested()
 
     padding: 6
+    focusPolicy: Qt.StrongFocus
     onClicked: tileState.isImage ? preview.open() : tileState.save()
+    Keys.onReturnPressed: tile.clicked()
+    Keys.onEnterPressed: tile.clicked()
+    FocusRing { anchors.margins: 1; shown: tile.visualFocus }
 
     AttachmentTilePresenter {
         id: tileState

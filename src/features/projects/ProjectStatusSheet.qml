@@ -31,6 +31,9 @@ AppSheet {
             objectName: "statusRow_" + status
             Layout.fillWidth: true
             padding: 12
+            focusPolicy: Qt.StrongFocus
+            Keys.onReturnPressed: row.clicked()
+            Keys.onEnterPressed: row.clicked()
             onClicked: () => {
                 picker.choose(row.status)
                 Ui.closeSheet(row, row.status)

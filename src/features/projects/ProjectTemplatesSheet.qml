@@ -35,7 +35,10 @@ AppSheet {
             objectName: "templateCard"
             Layout.fillWidth: true
             padding: 14
+            focusPolicy: Qt.StrongFocus
             onClicked: Ui.closeSheet(card, card.uuid)
+            Keys.onReturnPressed: card.clicked()
+            Keys.onEnterPressed: card.clicked()
             background: Rectangle {
                 radius: 16
                 color: card.down ? AppTheme.alpha(AppTheme.onSurface, 8) : AppTheme.card

@@ -351,7 +351,11 @@ AppSheet {
                     required property string shortDateText
                     required property string durationText
                     Layout.fillWidth: true
+                    focusPolicy: Qt.StrongFocus
                     onClicked: Routes.open("timer.manual-time", sheet, {projectUuid: form.savedProjectUuid, existing: uuid})
+                    Keys.onReturnPressed: entryRow.clicked()
+                    Keys.onEnterPressed: entryRow.clicked()
+                    FocusRing { anchors.margins: 1; shown: entryRow.visualFocus }
                     contentItem: RowLayout {
                         spacing: 8
                         ColumnLayout {

@@ -39,7 +39,12 @@ AppSheet {
             required property int index
             objectName: "timerProject" + index
             width: ListView.view.width
+            // Reached by Tab and chosen with Space or Enter, like a picker's rows.
+            focusPolicy: Qt.StrongFocus
             onClicked: Ui.closeSheet(sheet, row.modelData.value)
+            Keys.onReturnPressed: row.clicked()
+            Keys.onEnterPressed: row.clicked()
+            FocusRing { anchors.margins: 1; shown: row.visualFocus }
             contentItem: RowLayout {
                 spacing: 12
                 AppIcon { name: "folder"; color: AppTheme.primary }

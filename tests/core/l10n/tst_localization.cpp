@@ -25,6 +25,7 @@ class TestLocalization : public QObject {
     void countsTakeTheLanguagesOneForm();
     void countTextsHaveTheirOneForm();
     void frenchTextsKeepTheirTypography();
+    void persianTextsSpellTheirWordsOneWay();
     void everyFileHasEveryKey_data();
     void everyFileHasEveryKey();
 
@@ -195,6 +196,21 @@ void TestLocalization::frenchTextsKeepTheirTypography() {
         const QString text = l10n.t(key);
         QVERIFY2(!text.contains(unspaced), qPrintable(key + QStringLiteral(": ") + text));
         QVERIFY2(!text.contains(u'\''), qPrintable(key + QStringLiteral(": ") + text));
+    }
+}
+
+void TestLocalization::persianTextsSpellTheirWordsOneWay() {
+    // One spelling per word: "billable" with its half-spaces like the
+    // project's billable time, and the interface's word for a task.
+    static const QRegularExpression variant(
+        QStringLiteral("\\x{0635}\\x{0648}\\x{0631}\\x{062A} ?\\x{062D}\\x{0633}\\x{0627}\\x{0628}|"
+                       "\\x{062A}\\x{0633}\\x{06A9}"));
+    Localization& l10n = localizationProvider();
+    l10n.init();
+    l10n.setLanguage(QStringLiteral("fa"));
+    for (const QString& key : l10n.keys(QStringLiteral("fa"))) {
+        const QString text = l10n.t(key);
+        QVERIFY2(!text.contains(variant), qPrintable(key + QStringLiteral(": ") + text));
     }
 }
 
