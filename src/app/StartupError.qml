@@ -39,7 +39,10 @@ ApplicationWindow {
             Layout.fillWidth: true
             Layout.leftMargin: 32
             Layout.rightMargin: 32
-            text: "راه‌اندازی حافظه‌ی برنامه ناموفق بود.\nThe app storage could not be opened."
+            // One paragraph to the text item, right to left from its Persian
+            // start: the English line is embedded left to right so that its
+            // full stop stays at its end.
+            text: "راه‌اندازی حافظه‌ی برنامه ناموفق بود.\n\u202AThe app storage could not be opened.\u202C"
             font.pixelSize: 15
             lineHeight: 1.8
             horizontalAlignment: Text.AlignHCenter

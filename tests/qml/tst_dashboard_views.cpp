@@ -73,6 +73,8 @@ class TestDashboardViews : public ViewTest {
     void dashboardAndReports();
     void statsFollowTheWidth_data();
     void statsFollowTheWidth();
+    void aRowOfStatsSharesOneHeight_data();
+    void aRowOfStatsSharesOneHeight();
     void wideFromSevenHundred_data();
     void wideFromSevenHundred();
     void badgeCountsWaitingChanges_data();
@@ -164,6 +166,49 @@ void TestDashboardViews::statsFollowTheWidth() {
     QQuickItem *stats = findVisible(m_window->contentItem(), QStringLiteral("dashboardStats"));
     QVERIFY(stats);
     QTRY_COMPARE(stats->property("columns").toInt(), columns);
+}
+
+void TestDashboardViews::aRowOfStatsSharesOneHeight_data() {
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<int>("width");
+    // At 820 px "À rendre aujourd’hui" takes two lines beside one-line captions.
+    for (const char *language : {"en", "fa", "tr", "fr"}) {
+        QTest::addRow("%s 820", language) << QString::fromLatin1(language) << 820;
+        QTest::addRow("%s 520", language) << QString::fromLatin1(language) << 520;
+    }
+}
+
+// A caption that wraps makes its card taller; the other cards of its row
+// grow with it rather than standing shorter beside it.
+void TestDashboardViews::aRowOfStatsSharesOneHeight() {
+    QFETCH(QString, language);
+    QFETCH(int, width);
+    mount(language, width);
+    QQuickItem *root = m_window->contentItem();
+    const QStringList names = {QStringLiteral("statDueToday"), QStringLiteral("statOverdue"),
+                               QStringLiteral("statActive"), QStringLiteral("statUnpaid")};
+    QList<QQuickItem *> cards;
+    for (const QString& name : names) {
+        QQuickItem *card = findVisible(root, name);
+        QVERIFY2(card, qPrintable(name));
+        cards.append(card);
+    }
+    QTRY_VERIFY(cards.first()->height() > 0);
+    // Cards beside one another overlap in height; those must match.
+    for (QQuickItem *card : cards)
+        for (QQuickItem *other : cards) {
+            const qreal top = card->mapToScene({0, 0}).y();
+            const qreal otherTop = other->mapToScene({0, 0}).y();
+            if (otherTop >= top + card->height() || top >= otherTop + other->height()) continue;
+            QVERIFY2(qAbs(card->height() - other->height()) < 0.5 && qAbs(top - otherTop) < 0.5,
+                     qPrintable(QStringLiteral("%1 is %2 high at %3 beside %4, %5 high at %6")
+                                    .arg(card->objectName())
+                                    .arg(card->height())
+                                    .arg(top)
+                                    .arg(other->objectName())
+                                    .arg(other->height())
+                                    .arg(otherTop)));
+        }
 }
 
 void TestDashboardViews::timerTitleFitsBesideItsButton_data() {

@@ -362,6 +362,46 @@ class TestWidgets : public ViewTest {
         QVERIFY(chosen.isValid());
     }
 
+    // A month of four, five or six weeks leaves the month row where it was,
+    // so clicks on the same arrow keep stepping.
+    void theMonthArrowsStayPutWhileStepping_data() {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("fa: Jalali sheet") << "fa";
+        QTest::newRow("en: Gregorian dialog") << "en";
+        QTest::newRow("fr: Gregorian dialog") << "fr";
+    }
+
+    void theMonthArrowsStayPutWhileStepping() {
+        QFETCH(QString, language);
+        useLanguage(language);
+        // From January 2026: February has four weeks, May six.
+        call("pickDate", QDateTime(QDate(2026, 1, 10), QTime(9, 0)));
+        QList<QQuickItem *> arrows;
+        QTRY_VERIFY((arrows = visible(QStringLiteral("nextMonth"))).size() == 1);
+        QTest::qWait(350);
+        QQuickItem *next = arrows.first();
+        const QPointF at = next->mapToScene({next->width() / 2, next->height() / 2});
+        const auto title = [&] {
+            return visible(QStringLiteral("monthTitle")).first()->property("text").toString();
+        };
+        QStringList titles{title()};
+        for (int step = 1; step <= 6; ++step) {
+            QTest::mouseClick(m_window.get(), Qt::LeftButton, Qt::NoModifier, at.toPoint());
+            QTest::qWait(30);
+            const QPointF now = next->mapToScene({next->width() / 2, next->height() / 2});
+            QVERIFY2(qAbs(now.x() - at.x()) < 0.5 && qAbs(now.y() - at.y()) < 0.5,
+                     qPrintable(QStringLiteral("step %1 moved the arrow from %2,%3 to %4,%5")
+                                    .arg(step)
+                                    .arg(at.x())
+                                    .arg(at.y())
+                                    .arg(now.x())
+                                    .arg(now.y())));
+            // The click landed on the arrow: another month shows.
+            QVERIFY2(!titles.contains(title()), qPrintable(titles.join(u',')));
+            titles.append(title());
+        }
+    }
+
     void jalaliSheetWithoutDateHasDoneDisabled() {
         useLanguage(QStringLiteral("fa"));
         call("pickDate", QVariant());

@@ -31,8 +31,11 @@ ColumnLayout {
         }
     }
 
+    // Room for six weeks whatever the month has, so that the picker keeps its
+    // height and its month arrows stay under the pointer from month to month.
     Grid {
         Layout.fillWidth: true
+        Layout.preferredHeight: 6 * Math.min(width / 7, 46)
         columns: 7
         Repeater {
             model: root.model.cells

@@ -96,7 +96,8 @@ Item {
                         }
                     }
 
-                    // The four figures: one row when wide, two rows of two otherwise.
+                    // The four figures: one row when wide, two rows of two otherwise;
+                    // the cards of a row take the height of its tallest caption.
                     GridLayout {
                         objectName: "dashboardStats"
                         Layout.fillWidth: true
@@ -108,6 +109,7 @@ Item {
                         DashboardStatCard {
                             objectName: "statDueToday"
                             Layout.fillWidth: true
+                            Layout.fillHeight: true
                             Layout.preferredWidth: 1
                             value: dash.dueTodayText
                             label: Localization.t("dashboard.tasks_due_today")
@@ -118,6 +120,7 @@ Item {
                         DashboardStatCard {
                             objectName: "statOverdue"
                             Layout.fillWidth: true
+                            Layout.fillHeight: true
                             Layout.preferredWidth: 1
                             value: dash.overdueText
                             label: Localization.t("dashboard.overdue_tasks")
@@ -128,6 +131,7 @@ Item {
                         DashboardStatCard {
                             objectName: "statActive"
                             Layout.fillWidth: true
+                            Layout.fillHeight: true
                             Layout.preferredWidth: 1
                             value: dash.activeText
                             label: Localization.t("dashboard.active_projects")
@@ -138,6 +142,7 @@ Item {
                         DashboardStatCard {
                             objectName: "statUnpaid"
                             Layout.fillWidth: true
+                            Layout.fillHeight: true
                             Layout.preferredWidth: 1
                             value: dash.unpaidText
                             label: Localization.t("dashboard.unpaid_amount")

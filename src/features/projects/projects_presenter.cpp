@@ -356,8 +356,8 @@ QVariantMap ProjectsPresenter::cardValues(const Cached& cached) const {
     QString moneyLine;
     if (target > 0 || received > 0) {
         receivedText = Formats::money(received);
-        moneyLine = Localization::text("finance.received").toHtmlEscaped() +
-                    QStringLiteral(": <b>") + receivedText.toHtmlEscaped() + QStringLiteral("</b>");
+        moneyLine = Localization::text("finance.received").toHtmlEscaped() + Formats::colon() +
+                    QStringLiteral("<b>") + receivedText.toHtmlEscaped() + QStringLiteral("</b>");
         if (target > 0) {
             targetText = Formats::money(target);
             moneyLine += u' ' + Localization::text("common.of").toHtmlEscaped() + u' ' +

@@ -389,6 +389,28 @@ class TestProjectsPresenter : public QObject {
         }
     }
 
+    // The label's colon is the language's: French puts a no-break space before it.
+    void theMoneyLineWritesTheLanguagesColon_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("en") << "en"
+                            << "Received: <b>500</b> of 2,000,000";
+        QTest::newRow("fr") << "fr" << QStringLiteral("Reçu\u00A0: <b>500</b> sur 2,000,000");
+        QTest::newRow("tr") << "tr"
+                            << "Tahsil edilen: <b>500</b> / 2,000,000";
+    }
+    void theMoneyLineWritesTheLanguagesColon() {
+        QFETCH(QString, language);
+        QFETCH(QString, line);
+        localizationProvider().setLanguage(language);
+        Project p = project(1);
+        p.budgetAmount = 2'000'000;
+        save(p);
+        pay(200, p.uuid, 500, kNow);
+        makeModel();
+        QCOMPARE(cardOf(*m_model, 1).value("moneyLine").toString(), line);
+    }
+
     void openProjectsComeFirstByDueDateThenTheFinishedFold() {
         save(project(1, ProjectStatus::active));           // no due: 2100
         save(project(2, ProjectStatus::done, dayAt(30)));  // finished
