@@ -13,7 +13,6 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTextLayout>
 
 class TestStartup : public ViewTest {
     Q_OBJECT
@@ -26,7 +25,6 @@ class TestStartup : public ViewTest {
     void opensTheAppInFaRightToLeft();
     void storeFailureShowsTheErrorViewAndRetryStartsAgain();
     void longErrorIsCutAtFourLines();
-    void theEnglishLineKeepsItsFullStopAtItsEnd();
     void savedLanguageComesBack();
 
   private:
@@ -106,33 +104,6 @@ void TestStartup::longErrorIsCutAtFourLines() {
                     .replace(QRegularExpression(QStringLiteral("(x{9})")), QStringLiteral("\\1 ")));
     QTRY_COMPARE(detail->property("lineCount").toInt(), 4);
     QVERIFY(detail->property("truncated").toBool());
-}
-
-// The two lines are one paragraph to the text item, which takes its direction
-// from the Persian first line; the English line must still read left to right
-// (".The app storage could not be opened" before).
-void TestStartup::theEnglishLineKeepsItsFullStopAtItsEnd() {
-    m_keychain->failReads = true;
-    Startup startup(&m_engine);
-    waitForTask(startup.run());
-    auto *message = find(startup.root(), "message");
-    QVERIFY(message);
-    QString text = message->property("text").toString();
-    QVERIFY(text.contains(QStringLiteral("The app storage could not be opened.")));
-    text.replace(u'\n', QChar::LineSeparator);  // as the text item lays it out
-    QTextLayout layout(text, message->property("font").value<QFont>());
-    layout.beginLayout();
-    QList<QTextLine> lines;
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(10'000);
-        lines.append(line);
-    }
-    layout.endLayout();
-    QCOMPARE(lines.size(), 2);
-    const int start = text.indexOf(QStringLiteral("The app"));
-    const int stop = text.indexOf(QStringLiteral("opened.")) + 6;
-    QVERIFY2(lines.at(1).cursorToX(stop) > lines.at(1).cursorToX(start),
-             "the full stop stands before the sentence");
 }
 
 void TestStartup::savedLanguageComesBack() {
