@@ -42,6 +42,21 @@ QDateTime jalali(int y, int m, int d, int hour = 0) {
     return QDateTime(Jalali::toGregorian(y, m, d), QTime(hour, 0));
 }
 
+// An unpaid entry, saved to the store.
+LedgerEntry storedEntry(LedgerKind kind, LedgerCategory category, const QString& title,
+                        qint64 amount, const QDateTime& date) {
+    LedgerEntry e;
+    e.uuid = newUuid();
+    e.kind = kind;
+    e.category = category;
+    e.title = title;
+    e.amount = amount;
+    e.date = date;
+    e.paid = false;
+    ledgerEntriesRepoProvider().save(e);
+    return e;
+}
+
 }  // namespace
 
 class TestLedgerViews : public ViewTest {
@@ -114,15 +129,8 @@ class TestLedgerViews : public ViewTest {
     }
 
     void rowsShowTheirEntriesAndTicks() {
-        LedgerEntry e;
-        e.uuid = newUuid();
-        e.kind = LedgerKind::income;
-        e.category = LedgerCategory::salary;
-        e.title = QStringLiteral("Salary");
-        e.amount = 40'000'000;
-        e.date = jalali(1404, 1, 1);
-        e.paid = false;
-        ledgerEntriesRepoProvider().save(e);
+        const LedgerEntry e = storedEntry(LedgerKind::income, LedgerCategory::salary,
+                                          QStringLiteral("Salary"), 40'000'000, jalali(1404, 1, 1));
         showIn(QStringLiteral("en"));
         QTRY_VERIFY(showsText(root(), QStringLiteral("Salary")));
         QVERIFY(showsText(root(), QStringLiteral("+40,000,000")));
@@ -133,14 +141,8 @@ class TestLedgerViews : public ViewTest {
     }
 
     void deleteOnARowRemovesItsEntryOnceConfirmed() {
-        LedgerEntry e;
-        e.uuid = newUuid();
-        e.kind = LedgerKind::expense;
-        e.category = LedgerCategory::rent;
-        e.title = QStringLiteral("Rent");
-        e.amount = 9'000'000;
-        e.date = jalali(1404, 1, 2);
-        ledgerEntriesRepoProvider().save(e);
+        const LedgerEntry e = storedEntry(LedgerKind::expense, LedgerCategory::rent,
+                                          QStringLiteral("Rent"), 9'000'000, jalali(1404, 1, 2));
         showIn(QStringLiteral("en"));
         QTRY_VERIFY(findVisible(root(), QStringLiteral("ledgerTile")));
         QQuickItem *tile = findVisible(root(), QStringLiteral("ledgerTile"));
