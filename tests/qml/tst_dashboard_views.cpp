@@ -214,16 +214,21 @@ void TestDashboardViews::aRowOfStatsSharesOneHeight() {
 void TestDashboardViews::timerTitleFitsBesideItsButton_data() {
     QTest::addColumn<QString>("language");
     QTest::addColumn<int>("width");
-    // At 820 px the Turkish title ran under its long "Zamanlayıcıyı başlat" button.
+    QTest::addColumn<bool>("whole");
+    // At 820 px the Turkish title ran under its long "Zamanlayıcıyı başlat"
+    // button, and later read "Zamanla…" beside it.
     for (const char *language : {"en", "fa", "tr", "fr"}) {
-        QTest::addRow("%s 820", language) << QString::fromLatin1(language) << 820;
-        QTest::addRow("%s 2400", language) << QString::fromLatin1(language) << 2400;
+        QTest::addRow("%s 820", language) << QString::fromLatin1(language) << 820 << true;
+        QTest::addRow("%s 2400", language) << QString::fromLatin1(language) << 2400 << true;
     }
+    // Narrower still, it is cut short and shows itself whole in its tooltip.
+    QTest::addRow("tr 700") << QStringLiteral("tr") << 700 << false;
 }
 
 void TestDashboardViews::timerTitleFitsBesideItsButton() {
     QFETCH(QString, language);
     QFETCH(int, width);
+    QFETCH(bool, whole);
     mount(language, width);
     QQuickItem *title = findVisible(m_window->contentItem(), QStringLiteral("dashboardTimerTitle"));
     QVERIFY(title);
@@ -238,6 +243,9 @@ void TestDashboardViews::timerTitleFitsBesideItsButton() {
         title->property("fontInfo").value<QJSValue>().property("pixelSize").toInt() >=
             appThemeProvider().bodyMedium().pixelSize(),
         qPrintable(title->property("fontInfo").value<QJSValue>().property("pixelSize").toString()));
+    if (whole)
+        QVERIFY2(!title->property("truncated").toBool(),
+                 qPrintable(title->property("text").toString()));
     if (!title->property("truncated").toBool()) return;
     const QString full = Localization::text("timer.title");
     QTest::mouseMove(m_window,

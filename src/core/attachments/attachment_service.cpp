@@ -329,7 +329,7 @@ QString AttachmentService::shownSize(qint64 n) {
     } else {
         figure = QString::number(n);
     }
-    return Formats::faDigitsIfFa(figure) + u' ' + Localization::text(unit);
+    return Formats::faDigitsIfFa(figure) + Formats::unitSpace() + Localization::text(unit);
 }
 
 QString AttachmentService::safeFileName(const QString& name) {

@@ -212,6 +212,10 @@ QString Formats::endColon() {
     return s_language == u"fr" ? QStringLiteral("\u00A0:") : QStringLiteral(":");
 }
 
+QString Formats::unitSpace() {
+    return s_language == u"fr" ? QStringLiteral("\u00A0") : QStringLiteral(" ");
+}
+
 QString Formats::isolateLtr(const QString& text) {
     if (text.isEmpty()) return text;
     // LRE … PDF rather than the isolates: the app's fonts have these two,

@@ -72,6 +72,9 @@ class Formats {
     [[nodiscard]] static QString colon();
     // The colon that ends a heading line ("Pay to:", "Payer à :").
     [[nodiscard]] static QString endColon();
+    // The blank between a figure and its unit ("100,0 Mo"): under fr a
+    // no-break space, so a wrapping line never leaves the unit alone.
+    [[nodiscard]] static QString unitSpace();
 
     // A left-to-right run (an invoice number, a phone's groups) kept whole
     // and in order inside a sentence of either direction: between Persian

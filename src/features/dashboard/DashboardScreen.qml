@@ -183,7 +183,7 @@ Item {
                                 visible: !TimerController.hasTimer
                                 width: parent.width
                                 height: parent.height
-                                spacing: 12
+                                spacing: 8
                                 Rectangle {
                                     Layout.preferredWidth: 44
                                     Layout.preferredHeight: 44
@@ -192,8 +192,8 @@ Item {
                                     AppIcon { anchors.centerIn: parent; name: "play_arrow"; color: AppTheme.primary }
                                 }
                                 // A long title ("Zamanlayıcı" beside its button at 820 px) shrinks
-                                // inside its room no smaller than body text, then ends in an
-                                // ellipsis and shows itself whole in its tooltip.
+                                // inside its room no smaller than body text; in a narrower window
+                                // it then ends in an ellipsis and shows itself whole in its tooltip.
                                 FitLine {
                                     id: timerTitle
                                     objectName: "dashboardTimerTitle"
@@ -209,6 +209,9 @@ Item {
                                 }
                                 FilledButton {
                                     objectName: "dashboardTimerStart"
+                                    // Snug, so the title beside it keeps its whole word at 820 px.
+                                    leftPadding: 16
+                                    rightPadding: 16
                                     text: Localization.t("timer.start")
                                     onClicked: Routes.open("timer.start", root, {})
                                 }

@@ -127,9 +127,9 @@ class TestAttachmentService : public QObject {
         QTest::addColumn<qint64>("bytes");
         QTest::addColumn<QString>("text");
         QTest::newRow("en") << "en" << qint64(104'857'600) << "100.0 MB";
-        QTest::newRow("fr megabytes") << "fr" << qint64(104'857'600) << "100,0 Mo";
-        QTest::newRow("fr kilobytes") << "fr" << qint64(1536) << "2 Ko";
-        QTest::newRow("fr bytes") << "fr" << qint64(0) << "0 o";
+        QTest::newRow("fr megabytes") << "fr" << qint64(104'857'600) << u"100,0\u00A0Mo"_qs;
+        QTest::newRow("fr kilobytes") << "fr" << qint64(1536) << u"2\u00A0Ko"_qs;
+        QTest::newRow("fr bytes") << "fr" << qint64(0) << u"0\u00A0o"_qs;
         QTest::newRow("tr") << "tr" << qint64(1'048'576) << "1,0 MB";
         QTest::newRow("fa megabytes") << "fa" << qint64(104'857'600) << u"۱۰۰٫۰ MB"_qs;
         QTest::newRow("fa a fraction") << "fa" << qint64(1'572'864) << u"۱٫۵ MB"_qs;

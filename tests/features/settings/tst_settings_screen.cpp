@@ -405,9 +405,8 @@ void TestSettingsScreen::storageCardFiguresFollowTheLanguage_data() {
     QTest::newRow("en") << "en"
                         << "100.0 MB"
                         << "10.0 MB";
-    QTest::newRow("fr") << "fr"
-                        << "100,0 Mo"
-                        << "10,0 Mo";
+    // French keeps a size's figure and unit together with a no-break space.
+    QTest::newRow("fr") << "fr" << u"100,0\u00A0Mo"_s << u"10,0\u00A0Mo"_s;
     QTest::newRow("tr") << "tr"
                         << "100,0 MB"
                         << "10,0 MB";
