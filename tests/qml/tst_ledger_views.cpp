@@ -91,6 +91,8 @@ class TestLedgerViews : public ViewTest {
         QVERIFY(thisMonth);
         QVERIFY(!thisMonth->isEnabled());
         QCOMPARE(thisMonth->opacity(), 0.0);
+        // Hidden, its place shows no tip when the pointer rests there.
+        QVERIFY(!thisMonth->property("hasTip").toBool());
 
         QQuickItem *previous = findVisible(root(), QStringLiteral("ledgerPreviousMonth"));
         QQuickItem *next = findVisible(root(), QStringLiteral("ledgerNextMonth"));
@@ -105,6 +107,7 @@ class TestLedgerViews : public ViewTest {
         QTRY_COMPARE(label->property("text").toString(), QStringLiteral("اسفند ۱۴۰۳"));
         QVERIFY(thisMonth->isEnabled());
         QCOMPARE(thisMonth->opacity(), 1.0);
+        QVERIFY(thisMonth->property("hasTip").toBool());
         // The button that came into view pushed neither arrow aside.
         QCOMPARE(previous->mapToScene({0, 0}), previousAt);
         QCOMPARE(next->mapToScene({0, 0}), nextAt);

@@ -30,6 +30,7 @@ Window {
             PasswordField { objectName: "password"; width: 400 }
             EmailField { objectName: "email"; width: 400 }
             IntField { objectName: "quantity"; width: 400 }
+            IntField { objectName: "quantityGiven"; width: 400; text: "2.5" }
         }
     }
 }
@@ -84,6 +85,15 @@ class TestLtrFields : public ViewTest {
         QCOMPARE(field->property("text").toString(), QStringLiteral("2"));
         QVERIFY(!field->property("refused").toBool());
         QVERIFY(!field->property("error").toBool());
+    }
+
+    // A field made with a refused text (a form's tab built again around what
+    // was typed before) is marked from the start, not only after an edit.
+    void aQuantityFieldGivenAPointIsMarkedFromTheStart() {
+        QQuickItem *field = findVisible(m_window->contentItem(), QStringLiteral("quantityGiven"));
+        QVERIFY(field);
+        QVERIFY(field->property("refused").toBool());
+        QVERIFY(field->property("error").toBool());
     }
 
     void eyeButtonSitsAtTheEndOfTheText() {

@@ -4,6 +4,7 @@
 #include "core/widgets/popup_registry.h"
 #include "core/widgets/scroll_into_view.h"
 #include "core/widgets/snack_host.h"
+#include "core/widgets/tab_order.h"
 #include "support/fake_clipboard.h"
 #include "support/qml_ui.h"
 #include "support/view_test.h"
@@ -111,6 +112,50 @@ class TestWidgets : public ViewTest {
         snackHostProvider().dismiss(snackHostProvider().toastId());
         QTest::qWait(50);
         m_window.reset();
+    }
+
+    // Tab follows the order items stand among their siblings; a list that
+    // reuses its rows can hand them out bottom first (the finance lists did
+    // after a refresh). Restacked by place, Tab goes down the rows as seen.
+    void tabFollowsRowsRestackedByPlace_data() {
+        QTest::addColumn<bool>("restacked");
+        QTest::newRow("restacked") << true;
+        QTest::newRow("as made") << false;
+    }
+    void tabFollowsRowsRestackedByPlace() {
+        QFETCH(bool, restacked);
+        const QByteArray qml = QByteArrayLiteral(R"(
+import QtQuick
+Window {
+    width: 300; height: 200; visible: true
+    Item {
+        objectName: "rows"
+        anchors.fill: parent
+        // Made bottom first, as the reused rows came.
+        Rectangle { objectName: "row2"; y: 80; width: 300; height: 40; activeFocusOnTab: true }
+        Rectangle { objectName: "row1"; y: 40; width: 300; height: 40; activeFocusOnTab: true }
+        Rectangle { objectName: "row0"; y: 0; width: 300; height: 40; activeFocusOnTab: true }
+    }
+}
+)");
+        QString error;
+        std::unique_ptr<QQuickWindow> window(showQmlWindow(
+            &m_engine, qml, QUrl(QStringLiteral("qrc:/tst_widgets/Rows.qml")), &error));
+        QVERIFY2(window, qPrintable(error));
+        if (restacked)
+            TabOrder::byPlace(findVisible(window->contentItem(), QStringLiteral("rows")));
+
+        findVisible(window->contentItem(), QStringLiteral("row0"))->forceActiveFocus();
+        QStringList reached;
+        for (int i = 0; i < 2; ++i) {
+            QTest::keyClick(window.get(), Qt::Key_Tab);
+            reached << window->activeFocusItem()->objectName();
+        }
+        const QStringList downward{QStringLiteral("row1"), QStringLiteral("row2")};
+        if (restacked)
+            QCOMPARE(reached, downward);
+        else
+            QVERIFY2(reached != downward, qPrintable(reached.join(u' ')));
     }
 
     void oneToastAtATime() {

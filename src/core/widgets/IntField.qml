@@ -12,7 +12,9 @@ AppTextField {
 
     property int maxDigits: 0
     property bool refusesFractions: true
-    readonly property bool refused: formatter.refuses(text)
+    // Also bound to the formatter's own switch: a field made with its text
+    // already given asks before that switch is set, and must ask again.
+    readonly property bool refused: formatter.refusesFractions && formatter.refuses(text)
     property alias persianDigits: formatter.persianDigits
 
     inputMethodHints: Qt.ImhDigitsOnly

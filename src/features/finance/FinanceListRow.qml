@@ -28,6 +28,9 @@ Loader {
 
     readonly property FinanceRowList list: ListView.view as FinanceRowList
 
+    // Rows are reused: keep Tab going down the list as it is seen.
+    onYChanged: TabOrder.byPlace(parent)
+
     width: row.list ? row.list.width : 0
     sourceComponent: row.list === null ? null
                    : row.kind === "invoice" ? invoicePart

@@ -44,13 +44,14 @@ RowLayout {
         onClicked: bar.next()
     }
     // Keeps its place while this month shows, so the arrows never move
-    // under the pointer between two clicks.
+    // under the pointer between two clicks; hidden there, it has no tip to
+    // show over the empty place either.
     IconButton {
         objectName: "ledgerThisMonth"
         enabled: !bar.current
         opacity: bar.current ? 0 : 1
         iconName: "today"
-        tip: Localization.t("ledger.this_month")
+        tip: bar.current ? "" : Localization.t("ledger.this_month")
         onClicked: bar.thisMonth()
     }
     Item { implicitWidth: 8 }
