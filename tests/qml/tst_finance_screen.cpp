@@ -94,6 +94,7 @@ class TestFinanceScreen : public ViewTest {
     void addButtonIsAbsentOnlyOnTheSummary();
     void heldDragOnTheChartMovesTheSelectionNotThePage();
     void theFilterCardStaysOpenAndInPlaceThroughFilterChanges();
+    void theFilterCardOpensFromTheKeyboard();
     void aDayTappedInTheDatePickerReachesNothingUnderTheSheet();
     void anInvoiceCardsDeleteGoesOnlyOnceConfirmed();
     void anEmptyTabsActionOpensItsForm();
@@ -173,6 +174,33 @@ void TestFinanceScreen::unfoldInvoicesFilterCard(QQuickItem *& list, QQuickItem 
     QVERIFY(card);
     clickItem(m_window.get(), findVisible(card, QStringLiteral("filterHeader")));
     QTRY_VERIFY(findVisible(card, QStringLiteral("filterBody")));
+}
+
+// Tab goes from the search to the filter card's header, which shows its ring,
+// and Space unfolds the filters there.
+void TestFinanceScreen::theFilterCardOpensFromTheKeyboard() {
+    pages()->setProperty("currentIndex", int(FinanceTab::Invoices));
+    QQuickItem *list = nullptr;
+    QTRY_VERIFY((list = [this]() -> QQuickItem * {
+        for (QQuickItem *l : allVisible(root(), QStringLiteral("financeList"))) {
+            if (qRound(l->mapToScene({0, 0}).x()) == 0) return l;
+        }
+        return nullptr;
+    }()));
+    QQuickItem *card = findVisible(list, QStringLiteral("financeFilterBar"));
+    QQuickItem *search = findVisible(list->parentItem(), QStringLiteral("financeSearch"));
+    QVERIFY(card && search);
+    clickItem(m_window.get(), search);
+    QTRY_VERIFY(m_window->activeFocusItem() &&
+                m_window->activeFocusItem()->inherits("QQuickTextInput"));
+    QTest::keyClick(m_window.get(), Qt::Key_Tab);
+    QQuickItem *header = findVisible(card, QStringLiteral("filterHeader"));
+    QTRY_COMPARE(m_window->activeFocusItem(), header);
+    QVERIFY(!findVisible(card, QStringLiteral("filterBody")));
+    QTest::keyClick(m_window.get(), Qt::Key_Space);
+    QTRY_VERIFY(findVisible(card, QStringLiteral("filterBody")));
+    QTest::keyClick(m_window.get(), Qt::Key_Return);
+    QTRY_VERIFY(!findVisible(card, QStringLiteral("filterBody")));
 }
 
 void TestFinanceScreen::stripAndPagesFollowEachOther() {

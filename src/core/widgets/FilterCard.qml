@@ -34,10 +34,16 @@ Rectangle {
             objectName: "filterHeader"
             Layout.fillWidth: true
             implicitHeight: 52
+            // Opened and closed from the keyboard as with the pointer.
+            activeFocusOnTab: true
+            Keys.onReturnPressed: root.expanded = !root.expanded
+            Keys.onEnterPressed: root.expanded = !root.expanded
+            Keys.onSpacePressed: root.expanded = !root.expanded
 
             TapHandler {
                 onTapped: root.expanded = !root.expanded
             }
+            FocusRing { anchors.margins: 1; radius: root.radius; shown: parent.activeFocus }
             RowLayout {
                 anchors.fill: parent
                 anchors.leftMargin: 16
