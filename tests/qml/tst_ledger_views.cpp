@@ -7,6 +7,7 @@
 #include "core/widgets/popup_registry.h"
 #include "core/widgets/snack_host.h"
 #include "features/ledger/ledger_month.h"
+#include "support/ledger_records.h"
 #include "support/qml_ui.h"
 #include "support/store_fixture.h"
 #include "support/view_test.h"
@@ -37,25 +38,6 @@ ApplicationWindow {
     LedgerTab { anchors.fill: parent }
 }
 )";
-
-QDateTime jalali(int y, int m, int d, int hour = 0) {
-    return QDateTime(Jalali::toGregorian(y, m, d), QTime(hour, 0));
-}
-
-// An unpaid entry, saved to the store.
-LedgerEntry storedEntry(LedgerKind kind, LedgerCategory category, const QString& title,
-                        qint64 amount, const QDateTime& date) {
-    LedgerEntry e;
-    e.uuid = newUuid();
-    e.kind = kind;
-    e.category = category;
-    e.title = title;
-    e.amount = amount;
-    e.date = date;
-    e.paid = false;
-    ledgerEntriesRepoProvider().save(e);
-    return e;
-}
 
 }  // namespace
 
@@ -132,8 +114,9 @@ class TestLedgerViews : public ViewTest {
     }
 
     void rowsShowTheirEntriesAndTicks() {
-        const LedgerEntry e = storedEntry(LedgerKind::income, LedgerCategory::salary,
-                                          QStringLiteral("Salary"), 40'000'000, jalali(1404, 1, 1));
+        const LedgerEntry e =
+            storedLedgerEntry(LedgerKind::income, LedgerCategory::salary, 40'000'000,
+                              jalali(1404, 1, 1), false, std::nullopt, QStringLiteral("Salary"));
         showIn(QStringLiteral("en"));
         QTRY_VERIFY(showsText(root(), QStringLiteral("Salary")));
         QVERIFY(showsText(root(), QStringLiteral("+40,000,000")));
@@ -144,8 +127,9 @@ class TestLedgerViews : public ViewTest {
     }
 
     void deleteOnARowRemovesItsEntryOnceConfirmed() {
-        const LedgerEntry e = storedEntry(LedgerKind::expense, LedgerCategory::rent,
-                                          QStringLiteral("Rent"), 9'000'000, jalali(1404, 1, 2));
+        const LedgerEntry e =
+            storedLedgerEntry(LedgerKind::expense, LedgerCategory::rent, 9'000'000,
+                              jalali(1404, 1, 2), false, std::nullopt, QStringLiteral("Rent"));
         showIn(QStringLiteral("en"));
         QTRY_VERIFY(findVisible(root(), QStringLiteral("ledgerTile")));
         QQuickItem *tile = findVisible(root(), QStringLiteral("ledgerTile"));

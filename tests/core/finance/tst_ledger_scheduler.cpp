@@ -5,6 +5,7 @@
 #include "core/utils/device_clock.h"
 #include "core/utils/jalali.h"
 
+#include "support/ledger_records.h"
 #include "support/store_fixture.h"
 #include "support/wait_for.h"
 
@@ -14,10 +15,6 @@
 namespace {
 
 const QString kRuleUuid = QStringLiteral("3f2a9c4e-1b7d-4e8a-9c61-5d0f2e7b8a13");
-
-QDateTime jalali(int y, int m, int d) {
-    return QDateTime(Jalali::toGregorian(y, m, d), QTime(0, 0));
-}
 
 void givenTodayIs(int y, int m, int d) {
     const QDateTime now = jalali(y, m, d).addSecs(10 * 3600);

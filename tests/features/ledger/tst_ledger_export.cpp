@@ -10,6 +10,7 @@
 
 #include "support/fake_save_panel.h"
 #include "support/form_env.h"
+#include "support/ledger_records.h"
 #include "support/wait_for.h"
 
 #include <QFile>
@@ -17,10 +18,6 @@
 #include <QTest>
 
 namespace {
-
-QDateTime jalali(int y, int m, int d, int hour = 0) {
-    return QDateTime(Jalali::toGregorian(y, m, d), QTime(hour, 0));
-}
 
 const QDateTime kNow = jalali(1403, 7, 14, 10);
 const QString kRentRule = QStringLiteral("9b2f6c1e-4d3a-4f8b-a1c2-7e5d9f0b3a61");

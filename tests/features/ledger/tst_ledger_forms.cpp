@@ -9,6 +9,7 @@
 #include "features/ledger/ledger_scheduling.h"
 
 #include "support/form_env.h"
+#include "support/ledger_records.h"
 #include "support/report_spy.h"
 #include "support/wait_for.h"
 
@@ -20,10 +21,6 @@
 #include <stdexcept>
 
 namespace {
-
-QDateTime jalali(int y, int m, int d, int hour = 0) {
-    return QDateTime(Jalali::toGregorian(y, m, d), QTime(hour, 0));
-}
 
 // 14 Mehr 1403, 10:00.
 const QDateTime kNow = jalali(1403, 7, 14, 10);

@@ -3,6 +3,7 @@
 #include "core/utils/formats.h"
 #include "core/utils/jalali.h"
 #include "features/ledger/ledger_figures.h"
+#include "support/ledger_records.h"
 
 #include <QSettings>
 #include <QTemporaryDir>
@@ -17,10 +18,6 @@ namespace {
 void givenLanguage(const QString& code) {
     Formats::setLanguage(code);
     localizationProvider().setLanguage(code);
-}
-
-QDateTime jalali(int y, int m, int d, int hour = 0) {
-    return QDateTime(Jalali::toGregorian(y, m, d), QTime(hour, 0));
 }
 
 LedgerEntry entry(LedgerKind kind, LedgerCategory category, qint64 amount, const QDateTime& date,

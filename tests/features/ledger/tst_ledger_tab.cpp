@@ -8,6 +8,7 @@
 
 #include "support/fake_save_panel.h"
 #include "support/form_env.h"
+#include "support/ledger_records.h"
 #include "support/report_spy.h"
 #include "support/text_layout.h"
 #include "support/wait_for.h"
@@ -18,25 +19,7 @@
 
 namespace {
 
-QDateTime jalali(int y, int m, int d, int hour = 0) {
-    return QDateTime(Jalali::toGregorian(y, m, d), QTime(hour, 0));
-}
-
 const QDateTime kNow = jalali(1403, 7, 14, 10);
-
-LedgerEntry stored(LedgerKind kind, LedgerCategory category, qint64 amount, const QDateTime& date,
-                   bool paid = true, std::optional<QString> rule = std::nullopt) {
-    LedgerEntry e;
-    e.uuid = newUuid();
-    e.kind = kind;
-    e.category = category;
-    e.amount = amount;
-    e.date = date;
-    e.paid = paid;
-    e.ruleUuid = std::move(rule);
-    ledgerEntriesRepoProvider().save(e);
-    return e;
-}
 
 }  // namespace
 
@@ -74,7 +57,8 @@ class TestLedgerTab : public QObject {
     }
 
     void breakEvenAndBalanceCarryTheirSigns() {
-        stored(LedgerKind::expense, LedgerCategory::rent, 1'000'000, jalali(1403, 7, 5), true, "r");
+        storedLedgerEntry(LedgerKind::expense, LedgerCategory::rent, 1'000'000, jalali(1403, 7, 5),
+                          true, "r");
         PaymentRecord p;
         p.uuid = newUuid();
         p.amount = 400'000;
@@ -107,7 +91,7 @@ class TestLedgerTab : public QObject {
         QFETCH(FakeSavePanel::Answer, answer);
         QFETCH(QString, success);
         QFETCH(QString, failure);
-        stored(LedgerKind::expense, LedgerCategory::rent, 1'000, jalali(1403, 7, 5));
+        storedLedgerEntry(LedgerKind::expense, LedgerCategory::rent, 1'000, jalali(1403, 7, 5));
         FakeSavePanel *panel = FakeSavePanel::install();
         panel->answer = answer;
         LedgerTabPresenter tab;
@@ -124,11 +108,12 @@ class TestLedgerTab : public QObject {
     }
 
     void aPaidToggleChangesOneRowAndNeverResets() {
-        stored(LedgerKind::income, LedgerCategory::salary, 5'000, jalali(1403, 7, 1));
-        const LedgerEntry bill =
-            stored(LedgerKind::expense, LedgerCategory::bills, 300, jalali(1403, 7, 3), false);
-        stored(LedgerKind::expense, LedgerCategory::bills, 200, jalali(1403, 7, 9), false);
-        stored(LedgerKind::expense, LedgerCategory::bills, 200, jalali(1403, 6, 9));
+        storedLedgerEntry(LedgerKind::income, LedgerCategory::salary, 5'000, jalali(1403, 7, 1));
+        const LedgerEntry bill = storedLedgerEntry(LedgerKind::expense, LedgerCategory::bills, 300,
+                                                   jalali(1403, 7, 3), false);
+        storedLedgerEntry(LedgerKind::expense, LedgerCategory::bills, 200, jalali(1403, 7, 9),
+                          false);
+        storedLedgerEntry(LedgerKind::expense, LedgerCategory::bills, 200, jalali(1403, 6, 9));
 
         LedgerTabPresenter tab;
         QAbstractItemModelTester tester(tab.rows());
