@@ -1,6 +1,7 @@
 // The tasks tab in the running app: its empty state, dragging cards across
 // the board in en and fa with the edge scroll, a card held still while the
-// board scrolls under it, a tap on a board card, and swiping a card away.
+// board scrolls under it, a tap on a board card, swiping a card away and
+// the export sheet's choices.
 #include "core/l10n/localization.h"
 #include "core/providers/home_navigation.h"
 #include "core/repos/repos.h"
@@ -68,6 +69,8 @@ class TestTasksViews : public ViewTest {
     void aStatusMenuEntryGivesTheCardItsStatus();
     void aCardsTitleStandsAtTheCardsStart_data();
     void aCardsTitleStandsAtTheCardsStart();
+    void theExportSheetOffersItsThreeChoices_data();
+    void theExportSheetOffersItsThreeChoices();
 
   private:
     void mount(const QString& language);
@@ -359,6 +362,41 @@ void TestTasksViews::aStatusMenuEntryGivesTheCardItsStatus() {
     QTest::qWait(300);  // the menu has finished opening
     QTest::mouseClick(m_window, Qt::LeftButton, {}, centre(item(entry)));
     QTRY_COMPARE(tasksRepoProvider().byUuid(uuidOf(1))->status, status);
+}
+
+void TestTasksViews::theExportSheetOffersItsThreeChoices_data() {
+    QTest::addColumn<QString>("language");
+    QTest::newRow("en") << "en";
+    QTest::newRow("fa") << "fa";
+}
+
+// The export sheet shows all, open and done as its chips, the kept one
+// selected, and a tap on another keeps that one for the export.
+void TestTasksViews::theExportSheetOffersItsThreeChoices() {
+    QFETCH(QString, language);
+    mount(language);
+    givenTask(1, TaskStatus::todo, QStringLiteral("Logo"));
+    QString error;
+    m_window = m_view->mount(QSize(900, 800), &error);
+    QVERIFY2(m_window, qPrintable(error));
+    homeTabProvider().setTab(2);
+    QTRY_VERIFY(item("tasksExport"));
+    clickItem(m_window, item("tasksExport"));
+    QTRY_VERIFY(item("exportChoice2"));
+    const QStringList labels{Localization::text("common.all"),
+                             Localization::text("tasks.export_open"),
+                             Localization::text("tasks.status_done")};
+    for (int i = 0; i < 3; ++i) {
+        QQuickItem *chip = item("exportChoice" + QString::number(i));
+        QVERIFY(chip);
+        QVERIFY2(showsText(chip, labels.at(i)), qPrintable(labels.at(i)));
+        QCOMPARE(chip->property("selected").toBool(), i == 0);
+    }
+    QVERIFY(!item("exportChoice3"));
+    QTest::qWait(300);  // the sheet has finished opening
+    clickItem(m_window, item("exportChoice2"));
+    QTRY_VERIFY(item("exportChoice2")->property("selected").toBool());
+    QVERIFY(!item("exportChoice0")->property("selected").toBool());
 }
 
 void TestTasksViews::aSwipedCardAsksThenDeletesWithUndo() {

@@ -21,10 +21,11 @@ AppSheet {
         Layout.fillWidth: true
         spacing: 8
         Repeater {
-            model: 3
+            model: sheet.screenController.exportChoiceLabels()
             Rectangle {
                 id: chip
                 required property int index
+                required property string modelData
                 readonly property bool selected: sheet.screenController.exportChoice === index
                 objectName: "exportChoice" + index
                 implicitWidth: chipText.implicitWidth + 28
@@ -39,7 +40,7 @@ AppSheet {
                 Text {
                     id: chipText
                     anchors.centerIn: parent
-                    text: sheet.screenController.exportChoiceLabel(chip.index)
+                    text: chip.modelData
                     font: AppTheme.labelMedium
                     color: chip.selected ? AppTheme.primary : AppTheme.alpha(AppTheme.onSurface, 60)
                 }

@@ -124,9 +124,11 @@ void TasksScreenPresenter::exportListed(int format) {
                       });
 }
 
-QString TasksScreenPresenter::exportChoiceLabel(int choice) {
-    if (choice < 0 || choice > int(DoneChoice::done)) return {};
-    return doneChoiceLabel(DoneChoice(choice));
+QStringList TasksScreenPresenter::exportChoiceLabels() {
+    QStringList labels;
+    for (const DoneChoice choice : {DoneChoice::all, DoneChoice::open, DoneChoice::done})
+        labels.append(doneChoiceLabel(choice));
+    return labels;
 }
 
 void TasksScreenPresenter::dropTask(const QString& uuid, int status) {

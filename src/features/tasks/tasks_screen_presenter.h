@@ -95,7 +95,8 @@ class TasksScreenPresenter : public QObject {
     // Until the export arrives it says so.
     // The listed tasks by the kept choice, as ExportFormat.Pdf or .Csv.
     Q_INVOKABLE void exportListed(int format);
-    Q_INVOKABLE [[nodiscard]] static QString exportChoiceLabel(int choice);
+    // The export's choices of done and open tasks, by their index.
+    Q_INVOKABLE [[nodiscard]] static QStringList exportChoiceLabels();
     // A card dropped on a column: the task is saved with that status, also
     // on its own column.
     Q_INVOKABLE void dropTask(const QString& uuid, int status);
