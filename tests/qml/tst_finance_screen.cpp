@@ -177,7 +177,7 @@ void TestFinanceScreen::unfoldInvoicesFilterCard(QQuickItem *& list, QQuickItem 
 }
 
 // Tab goes from the search to the filter card's header, which shows its ring,
-// and Space unfolds the filters there.
+// Space unfolds the filters there and Tab goes on to their chips.
 void TestFinanceScreen::theFilterCardOpensFromTheKeyboard() {
     pages()->setProperty("currentIndex", int(FinanceTab::Invoices));
     QQuickItem *list = nullptr;
@@ -199,6 +199,14 @@ void TestFinanceScreen::theFilterCardOpensFromTheKeyboard() {
     QVERIFY(!findVisible(card, QStringLiteral("filterBody")));
     QTest::keyClick(m_window.get(), Qt::Key_Space);
     QTRY_VERIFY(findVisible(card, QStringLiteral("filterBody")));
+    // The selected period chip next, its ring apart from its selected look.
+    QTest::keyClick(m_window.get(), Qt::Key_Tab);
+    QQuickItem *chip = m_window->activeFocusItem();
+    QVERIFY(chip && chip->objectName().startsWith(QLatin1String("periodChip")));
+    QVERIFY(chip->property("selected").toBool());
+    QVERIFY(findVisible(chip, QStringLiteral("chipFocusRing")));
+    QTest::keyClick(m_window.get(), Qt::Key_Backtab);
+    QTRY_COMPARE(m_window->activeFocusItem(), header);
     QTest::keyClick(m_window.get(), Qt::Key_Return);
     QTRY_VERIFY(!findVisible(card, QStringLiteral("filterBody")));
 }

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Korvalt.Core
+import Korvalt.Kit
 
 // A choice or filter chip of the finance filter: selected ones are tinted
 // with their colour; a ring shows keyboard focus.
@@ -33,8 +34,10 @@ AbstractButton {
         radius: 10
         color: control.selected ? AppTheme.alpha(control.chipColor, control.tintPercent)
              : control.hovered ? AppTheme.alpha(AppTheme.onSurface, 6) : "transparent"
-        border.width: control.visualFocus ? 2 : 1
-        border.color: control.visualFocus ? AppTheme.primary
-                    : control.selected ? control.chipColor : AppTheme.hairline
+        border.width: 1
+        border.color: control.selected ? control.chipColor : AppTheme.hairline
     }
+    // Outside the chip, so that a selected chip with the focus still tells
+    // the two apart.
+    FocusRing { objectName: "chipFocusRing"; radius: 13; shown: control.visualFocus }
 }
