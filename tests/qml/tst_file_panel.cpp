@@ -249,6 +249,11 @@ void TestFilePanel::keepsTheTypedNameAfterABreadcrumb() {
         return found;
     }();
     QVERIFY(crumbs.size() >= 2);
+    // Each crumb is as wide as its name: no gap after the short "/".
+    QQuickItem *top = crumbs.first();
+    QCOMPARE(top->width(), top->property("implicitContentWidth").toReal() +
+                               top->property("leftPadding").toReal() +
+                               top->property("rightPadding").toReal());
     clickItem(m_window.get(), crumbs.at(crumbs.size() - 2));
     QTRY_VERIFY(panelShows(QStringLiteral("Documents")));
     QCOMPARE(findVisible(root(), QStringLiteral("filePanelName"))->property("text").toString(),

@@ -102,6 +102,8 @@ Dialog {
                             required property var modelData
                             required property int index
                             objectName: "filePanelCrumb" + index
+                            // As wide as its name: a button's least width left a gap after "/".
+                            implicitWidth: implicitContentWidth + leftPadding + rightPadding
                             text: modelData.name
                             iconName: index > 0 ? (Localization.rtl ? "chevron_left" : "chevron_right") : ""
                             textColor: index === dialog.panel.crumbs.length - 1 ? AppTheme.onSurface : AppTheme.primary
