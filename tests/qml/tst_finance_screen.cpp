@@ -22,6 +22,8 @@
 #include <QStyleHints>
 #include <QTest>
 
+#include <algorithm>
+
 #include <memory>
 
 namespace {
@@ -95,6 +97,7 @@ class TestFinanceScreen : public ViewTest {
     void heldDragOnTheChartMovesTheSelectionNotThePage();
     void theFilterCardStaysOpenAndInPlaceThroughFilterChanges();
     void theFilterCardOpensFromTheKeyboard();
+    void tabGoesDownTheInvoicesAfterTheListRefreshes();
     void aDayTappedInTheDatePickerReachesNothingUnderTheSheet();
     void anInvoiceCardsDeleteGoesOnlyOnceConfirmed();
     void anEmptyTabsActionOpensItsForm();
@@ -113,7 +116,9 @@ class TestFinanceScreen : public ViewTest {
     QQuickItem *pages() { return findAny(root(), QStringLiteral("financePages")); }
     int pageIndex() { return pages()->property("currentIndex").toInt(); }
     void grab(const QString& name);
-    // The invoices list once its page has slid into place, and its filter card unfolded.
+    // The invoices list once its page has slid into place.
+    void showInvoicesList(QQuickItem *& list);
+    // The same, and its filter card unfolded.
     void unfoldInvoicesFilterCard(QQuickItem *& list, QQuickItem *& card);
 
     std::unique_ptr<StoreFixture> m_store;
@@ -161,15 +166,19 @@ void TestFinanceScreen::grab(const QString& name) {
     m_window->grabWindow().save(QDir(dir).filePath(name + QStringLiteral(".png")));
 }
 
-void TestFinanceScreen::unfoldInvoicesFilterCard(QQuickItem *& list, QQuickItem *& card) {
+void TestFinanceScreen::showInvoicesList(QQuickItem *& list) {
     pages()->setProperty("currentIndex", int(FinanceTab::Invoices));
-    // The invoices list once its page has slid into place.
     QTRY_VERIFY((list = [this]() -> QQuickItem * {
         for (QQuickItem *l : allVisible(root(), QStringLiteral("financeList"))) {
             if (qRound(l->mapToScene({0, 0}).x()) == 0) return l;
         }
         return nullptr;
     }()));
+}
+
+void TestFinanceScreen::unfoldInvoicesFilterCard(QQuickItem *& list, QQuickItem *& card) {
+    showInvoicesList(list);
+    if (QTest::currentTestFailed()) return;
     card = findVisible(list, QStringLiteral("financeFilterBar"));
     QVERIFY(card);
     clickItem(m_window.get(), findVisible(card, QStringLiteral("filterHeader")));
@@ -179,14 +188,9 @@ void TestFinanceScreen::unfoldInvoicesFilterCard(QQuickItem *& list, QQuickItem 
 // Tab goes from the search to the filter card's header, which shows its ring,
 // Space unfolds the filters there and Tab goes on to their chips.
 void TestFinanceScreen::theFilterCardOpensFromTheKeyboard() {
-    pages()->setProperty("currentIndex", int(FinanceTab::Invoices));
     QQuickItem *list = nullptr;
-    QTRY_VERIFY((list = [this]() -> QQuickItem * {
-        for (QQuickItem *l : allVisible(root(), QStringLiteral("financeList"))) {
-            if (qRound(l->mapToScene({0, 0}).x()) == 0) return l;
-        }
-        return nullptr;
-    }()));
+    showInvoicesList(list);
+    if (QTest::currentTestFailed()) return;
     QQuickItem *card = findVisible(list, QStringLiteral("financeFilterBar"));
     QQuickItem *search = findVisible(list->parentItem(), QStringLiteral("financeSearch"));
     QVERIFY(card && search);
@@ -209,6 +213,37 @@ void TestFinanceScreen::theFilterCardOpensFromTheKeyboard() {
     QTRY_COMPARE(m_window->activeFocusItem(), header);
     QTest::keyClick(m_window.get(), Qt::Key_Return);
     QTRY_VERIFY(!findVisible(card, QStringLiteral("filterBody")));
+}
+
+// The list reuses its rows: after a search narrows it and is cleared again,
+// Tab still reaches the invoice cards from the top down.
+void TestFinanceScreen::tabGoesDownTheInvoicesAfterTheListRefreshes() {
+    QQuickItem *list = nullptr;
+    showInvoicesList(list);
+    if (QTest::currentTestFailed()) return;
+    QQuickItem *search = findVisible(list->parentItem(), QStringLiteral("financeSearch"));
+    QVERIFY(search);
+    clickItem(m_window.get(), search);
+    QTRY_VERIFY(m_window->activeFocusItem() &&
+                m_window->activeFocusItem()->inherits("QQuickTextInput"));
+    const int rows = list->property("count").toInt();
+    for (const char key : {'A', 'l', 'i'}) QTest::keyClick(m_window.get(), key);
+    QTRY_VERIFY(list->property("count").toInt() < rows);
+    for (int i = 0; i < 3; ++i) QTest::keyClick(m_window.get(), Qt::Key_Backspace);
+    QTRY_COMPARE(list->property("count").toInt(), rows);
+
+    QList<qreal> reached;
+    for (int i = 0; i < 30 && reached.size() < 3; ++i) {
+        QTest::keyClick(m_window.get(), Qt::Key_Tab);
+        for (QQuickItem *f = m_window->activeFocusItem(); f; f = f->parentItem()) {
+            if (f->objectName() == QLatin1String("financeInvoiceCard")) {
+                reached << f->mapToScene({0, 0}).y();
+                break;
+            }
+        }
+    }
+    QCOMPARE(reached.size(), 3);
+    QVERIFY2(std::is_sorted(reached.cbegin(), reached.cend()), "Tab went up the list");
 }
 
 void TestFinanceScreen::stripAndPagesFollowEachOther() {

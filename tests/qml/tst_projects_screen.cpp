@@ -221,6 +221,49 @@ class TestProjectsScreen : public ViewTest {
             QVERIFY(!card->property("values").toMap().value("uuid").toString().isEmpty());
     }
 
+    // Reused rows: after a filter narrows the list and is cleared again, Tab
+    // still reaches the cards from the top down.
+    void tabGoesDownTheCardsAfterTheListRefreshes() {
+        useLanguage(QStringLiteral("en"));
+        for (int i = 0; i < 6; ++i) {
+            Project p;
+            p.uuid = uuidOf(300 + i);
+            p.title = QStringLiteral("Project %1").arg(i);
+            p.status = i % 2 ? ProjectStatus::done : ProjectStatus::active;
+            projectsRepoProvider().save(p);
+        }
+        // One column: one card a row.
+        mountProjectsTab(600);
+        ProjectsPresenter *model = listModel();
+        model->setShowFinished(true);
+        QTRY_COMPARE(cards().size(), 6);
+        QQuickItem *list = item(QStringLiteral("projectsList"));
+        const int rows = list->property("count").toInt();
+        model->setStatusFilter(QStringLiteral("done"));
+        QTRY_VERIFY(list->property("count").toInt() < rows);
+        model->setStatusFilter(QString());
+        QTRY_COMPARE(list->property("count").toInt(), rows);
+
+        auto *input =
+            qvariant_cast<QQuickItem *>(item(QStringLiteral("projectsSearch"))->property("field"));
+        clickItem(m_window, input);
+        QTRY_VERIFY(input->hasActiveFocus());
+        QList<QQuickItem *> reached;
+        for (int i = 0; i < 40 && reached.size() < 6; ++i) {
+            QTest::keyClick(m_window, Qt::Key_Tab);
+            for (QQuickItem *f = m_window->activeFocusItem(); f; f = f->parentItem()) {
+                if (f->objectName() == QLatin1String("projectCard")) {
+                    if (!reached.contains(f)) reached << f;
+                    break;
+                }
+            }
+        }
+        QCOMPARE(reached.size(), 6);
+        for (qsizetype i = 1; i < reached.size(); ++i)
+            QVERIFY2(reached[i]->mapToScene({0, 0}).y() > reached[i - 1]->mapToScene({0, 0}).y(),
+                     "Tab went up the list");
+    }
+
     void aTappedCardOpensItsProject() {
         useLanguage(QStringLiteral("en"));
         seedProjects();

@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QFontDatabase>
+#include <QHash>
 #include <QPainter>
 #include <QRegularExpression>
 
@@ -143,12 +144,28 @@ QList<qreal> withFloors(QList<qreal> cols, const QList<qreal>& floors, qreal ava
     return cols;
 }
 
-// The widest word of a text, at its size and weight.
-qreal longestWord(const PdfLayoutContext& c, const QString& text, qreal size, bool bold = true) {
+// The widest word of a text, at its size and weight. A table's cells say
+// the same words again and again (statuses, units, dates): with known, each
+// is measured once.
+qreal longestWord(const PdfLayoutContext& c, const QString& text, qreal size, bool bold = true,
+                  QHash<QString, qreal> *known = nullptr) {
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
     qreal widest = 0;
-    for (const QString& word :
-         text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
-        widest = std::max(widest, PdfTextBox(c, word, {size, bold, Qt::white}).naturalWidth());
+    for (const QString& word : text.split(blanks, Qt::SkipEmptyParts)) {
+        const auto measure = [&] {
+            return PdfTextBox(c, word, {size, bold, Qt::white}).naturalWidth();
+        };
+        qreal w = 0;
+        if (!known) {
+            w = measure();
+        } else if (const auto it = known->constFind(word); it != known->constEnd()) {
+            w = *it;
+        } else {
+            w = measure();
+            known->insert(word, w);
+        }
+        widest = std::max(widest, w);
+    }
     return widest;
 }
 
@@ -373,10 +390,11 @@ PdfBlock PdfKit::table(const QString& emptyText, const QStringList& headers,
         // room for all of them; a word longer than that still wraps.
         QList<qreal> withBody = floors;
         qreal withBodySum = 0;
+        QHash<QString, qreal> bodyWords;
         for (qsizetype j = 0; j < n; ++j) {
             for (const auto& cells : body)
-                withBody[j] =
-                    std::max(withBody[j], longestWord(c, cells[j].text, 9.5, false) + 2 * padX);
+                withBody[j] = std::max(
+                    withBody[j], longestWord(c, cells[j].text, 9.5, false, &bodyWords) + 2 * padX);
             withBodySum += withBody[j];
         }
         if (withBodySum <= width) floors = withBody;

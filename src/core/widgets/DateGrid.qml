@@ -7,6 +7,8 @@ ColumnLayout {
     id: root
 
     property DatePickerModel model: DatePickerModel {}
+    // A day cell's height: a seventh of the width, at most 46.
+    readonly property real cellHeight: Math.min(days.width / 7, 46)
 
     signal dayClicked(int day)
 
@@ -34,8 +36,9 @@ ColumnLayout {
     // Room for six weeks whatever the month has, so that the picker keeps its
     // height and its month arrows stay under the pointer from month to month.
     Grid {
+        id: days
         Layout.fillWidth: true
-        Layout.preferredHeight: 6 * Math.min(width / 7, 46)
+        Layout.preferredHeight: 6 * root.cellHeight
         columns: 7
         Repeater {
             model: root.model.cells
@@ -47,7 +50,7 @@ ColumnLayout {
                 readonly property bool isDay: modelData.day > 0
                 readonly property bool selected: isDay && grid !== null && modelData.day === grid.model.selectedDay
                 width: parent ? parent.width / 7 : 0
-                height: Math.min(width, 46)
+                height: grid ? grid.cellHeight : 0
 
                 Rectangle {
                     anchors.centerIn: parent

@@ -56,14 +56,18 @@ void IntInputFormatter::setRefusesFractions(bool refuses) {
     emit refusesFractionsChanged();
 }
 
+QString IntInputFormatter::kept(QStringView text, int maxLength, bool keepSeparators) {
+    const QString digits = digitsOnly(text, keepSeparators);
+    return maxLength > 0 ? firstDigits(digits, maxLength) : digits;
+}
+
 bool IntInputFormatter::hasSeparator(QStringView text) {
     return std::any_of(text.begin(), text.end(), [](QChar c) { return isSeparator(c.unicode()); });
 }
 
 TextEditValue IntInputFormatter::formatEditUpdate(const TextEditValue&,
                                                   const TextEditValue& newValue) const {
-    QString digits = digitsOnly(newValue.text, m_refusesFractions);
-    if (m_maxLength > 0) digits = firstDigits(digits, m_maxLength);
+    QString digits = kept(newValue.text, m_maxLength, m_refusesFractions);
     if (m_persianDigits)
         for (QChar& c : digits)
             if (c.isDigit()) c = QChar(0x06F0 + (c.unicode() - u'0'));

@@ -36,6 +36,9 @@ class IntInputFormatter : public QObject {
 
     // Whether text holds a decimal or group separator: . , ٫ ٬ or /.
     [[nodiscard]] static bool hasSeparator(QStringView text);
+    // What a field keeps of text: its digits in Latin, at most maxLength of
+    // them when above 0, and with keepSeparators the separators among them.
+    [[nodiscard]] static QString kept(QStringView text, int maxLength, bool keepSeparators);
     // QML: whether the field's text is refused (a field of quantities holding
     // a separator), for its error state.
     Q_INVOKABLE [[nodiscard]] bool refuses(const QString& text) const {

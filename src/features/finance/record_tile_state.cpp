@@ -14,6 +14,7 @@ RecordTileState::RecordTileState(std::initializer_list<const RecordRepoModel *> 
 }
 
 void RecordTileState::setRecord(const QVariant& record) {
+    if (record == m_record) return;
     m_record = record;
     m_uuid = recordUuid(record);
     emit recordChanged();

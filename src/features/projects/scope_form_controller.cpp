@@ -30,20 +30,9 @@ void ScopeFormController::setExtraCost(const QString& value) {
 }
 
 void ScopeFormController::setExtraDays(const QString& value) {
-    // A separator stays, for save to refuse: "1.5" days is not 15.
-    QString kept = Digits::latinDigits(value);
-    kept.removeIf([](QChar c) {
-        return !c.isDigit() && !IntInputFormatter::hasSeparator(QStringView(&c, 1));
-    });
-    int digits = 0;
-    for (qsizetype i = 0; i < kept.size(); ++i) {
-        if (kept.at(i).isDigit() && ++digits > kMaxDayDigits) {
-            kept.truncate(i);
-            break;
-        }
-    }
-    // In the interface's digits, as the cost beside it.
-    kept = Formats::faDigitsIfFa(kept);
+    // A separator stays, for save to refuse: "1.5" days is not 15. In the
+    // interface's digits, as the cost beside it.
+    const QString kept = Formats::faDigitsIfFa(IntInputFormatter::kept(value, kMaxDayDigits, true));
     // The field shows what is kept, so it must hear of a refused key too.
     if (kept != value && m_extraDays == kept) {
         emit extraDaysChanged();

@@ -42,12 +42,10 @@ QString TaskForms::repeatLabel(int repeat) {
 }
 
 QVariantList TaskForms::repeatChoices() {
-    QVariantList out;
-    for (std::size_t i = 0; i < EnumInfo<TaskRepeat>::names.size(); ++i) {
-        out.append(QVariantMap{{QStringLiteral("value"), int(i)},
-                               {QStringLiteral("label"), taskRepeatLabel(TaskRepeat(i))}});
-    }
-    return out;
+    PickerOptions choices;
+    for (std::size_t i = 0; i < EnumInfo<TaskRepeat>::names.size(); ++i)
+        choices.add(int(i), taskRepeatLabel(TaskRepeat(i)));
+    return choices.list();
 }
 
 QString quietCounterText(int currentLength, int maxLength) {

@@ -192,7 +192,6 @@ class TaskFormController : public QObject {
     [[nodiscard]] int timerState() const { return m_time.timerState; }
     [[nodiscard]] QString timerIcon() const;
     [[nodiscard]] bool timerOnTask() const { return m_time.timerState != 0; }
-    [[nodiscard]] qint64 totalSeconds() const { return m_time.totalSeconds; }
     [[nodiscard]] bool hasTrackedTime() const { return m_time.totalSeconds > 0; }
     [[nodiscard]] QString totalText() const;
     [[nodiscard]] QString sessionsText() const;

@@ -13,10 +13,11 @@
 #include "support/report_spy.h"
 #include "support/wait_for.h"
 
-#include <QCoroSignal>
+#include <QCoroTimer>
 #include <QSignalSpy>
 #include <QTest>
-#include <QTimer>
+
+#include <chrono>
 
 #include <stdexcept>
 
@@ -275,10 +276,7 @@ class TestLedgerForms : public QObject {
         int runs = 0;
         LedgerScheduling::setRunForTesting([&runs]() -> QCoro::Task<int> {
             ++runs;
-            QTimer timer;
-            timer.setSingleShot(true);
-            timer.start(50);
-            co_await qCoro(&timer, &QTimer::timeout);
+            co_await QCoro::sleepFor(std::chrono::milliseconds(50));
             co_return 0;
         });
         LedgerRuleFormController form;
