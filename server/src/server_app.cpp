@@ -12,6 +12,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <pthread.h>
+#include <sys/socket.h>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -61,12 +62,16 @@ int runServer(const Config& config) {
     server.set_keep_alive_max_count(limits.keepAliveRequests);
     server.set_keep_alive_timeout(
         std::chrono::duration_cast<std::chrono::seconds>(limits.idleTime).count());
+    // SO_REUSEADDR lets a restart bind while old connections linger; not
+    // httplib's SO_REUSEPORT, which would let a second process (a server
+    // started twice, another program of the same user) share the port and
+    // take half of its connections instead of failing to start.
     // Replies go out as a header write and a body write; without NODELAY a
     // short body waits for the client's delayed ACK (about 40 ms a reply).
-    // Accepted sockets inherit the option from the listening one.
+    // Accepted sockets inherit the options from the listening one.
     server.set_socket_options([](socket_t sock) {
-        httplib::default_socket_options(sock);
         const int on = 1;
+        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
         setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
     });
 

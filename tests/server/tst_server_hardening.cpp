@@ -10,6 +10,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 
@@ -138,6 +139,23 @@ class TstServerHardening : public QObject {
         RawClient next(server.port());
         QVERIFY(next.send(head("GET", "app/meta")));
         QCOMPARE(next.reply().status, 200);
+    }
+
+    // A second server on a port in use fails to start instead of sharing
+    // the port and taking some of the first one's connections.
+    void aPortInUseIsNotShared() {
+        TestServer first;
+        QVERIFY(first.isRunning());
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral("the server did not start")));
+        TestServer second({"--port", QString::number(first.port())});
+        QVERIFY(!second.isRunning());
+        QVERIFY(second.log().contains(QStringLiteral("cannot listen")));
+        for (int i = 0; i < 8; ++i) {
+            RawClient client(first.port());
+            QVERIFY(client.send(head("GET", "app/meta")));
+            QCOMPARE(client.reply().status, 200);
+        }
     }
 
     // A head over the caps is refused with 431 and costs no memory.

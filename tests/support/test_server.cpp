@@ -15,7 +15,6 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
-#include <QThread>
 #include <QTimer>
 
 #include <sys/prctl.h>
@@ -106,38 +105,56 @@ QString TestServer::baseUrl() const {
     return QStringLiteral("http://127.0.0.1:%1").arg(m_port);
 }
 
+// nginx on a free port of its own. The port is only free when probed: a
+// server of a test running beside this one may take it before nginx binds,
+// and a connection would then reach that server. So nginx counts as up once
+// it has written its pid file, which it does only after binding every
+// listening socket; when its bind fails it exits, and another port is tried.
 bool TestServer::startProxy() {
-    QString script = QStringLiteral(KORVALT_TEST_DATA_DIR "/../../scripts/nginx-test-proxy");
-    QTcpServer probe;
-    if (!probe.listen(QHostAddress::LocalHost, 0)) return false;
-    const quint16 port = probe.serverPort();
-    probe.close();
-    const QString dir = m_dir.filePath(QStringLiteral("nginx"));
-    QDir().mkpath(dir);
-    m_proxy = std::make_unique<QProcess>();
-    m_proxy->setProcessChannelMode(QProcess::MergedChannels);
-    m_proxy->setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGKILL); });
-    m_proxy->setStandardOutputFile(dir + QStringLiteral("/run.log"));
+    const QString script = QStringLiteral(KORVALT_TEST_DATA_DIR "/../../scripts/nginx-test-proxy");
     QStringList upstreams{QString::number(m_port)};
     for (const quint16 other : m_otherPorts) upstreams << QString::number(other);
-    m_proxy->start(script, {upstreams.join(QLatin1Char(',')), QString::number(port), dir});
-    QDeadlineTimer deadline(15000);
-    while (!deadline.hasExpired() && m_proxy->state() != QProcess::NotRunning) {
-        QTcpSocket socket;
-        socket.connectToHost(QHostAddress::LocalHost, port);
-        if (socket.waitForConnected(200)) {
-            // Trust the run's own certificate, as a client would its CA's.
-            QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-            tls.addCaCertificates(dir + QStringLiteral("/cert.pem"));
-            QSslConfiguration::setDefaultConfiguration(tls);
-            m_proxyPort = port;
-            return true;
+    QByteArray logs;
+    for (int attempt = 1; attempt <= 5; ++attempt) {
+        QTcpServer probe;
+        if (!probe.listen(QHostAddress::LocalHost, 0)) return false;
+        const quint16 port = probe.serverPort();
+        probe.close();
+        const QString dir = m_dir.filePath(QStringLiteral("nginx-%1").arg(attempt));
+        QDir().mkpath(dir);
+        m_proxy = std::make_unique<QProcess>();
+        m_proxy->setProcessChannelMode(QProcess::MergedChannels);
+        m_proxy->setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGKILL); });
+        m_proxy->setStandardOutputFile(dir + QStringLiteral("/run.log"));
+        m_proxy->start(script, {upstreams.join(QLatin1Char(',')), QString::number(port), dir});
+        const QString pidFile = dir + QStringLiteral("/nginx.pid");
+        QDeadlineTimer deadline(15000);
+        while (!deadline.hasExpired() && m_proxy->state() != QProcess::NotRunning) {
+            QTcpSocket socket;
+            if (QFileInfo::exists(pidFile)) socket.connectToHost(QHostAddress::LocalHost, port);
+            if (socket.state() != QAbstractSocket::UnconnectedState &&
+                socket.waitForConnected(200)) {
+                // Trust the run's own certificate, as a client would its CA's.
+                QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+                tls.addCaCertificates(dir + QStringLiteral("/cert.pem"));
+                QSslConfiguration::setDefaultConfiguration(tls);
+                m_proxyPort = port;
+                return true;
+            }
+            m_proxy->waitForFinished(50);
         }
-        QThread::msleep(50);
+        if (m_proxy->state() != QProcess::NotRunning) {
+            m_proxy->kill();
+            m_proxy->waitForFinished(2000);
+        }
+        logs += "port " + QByteArray::number(port) + ":\n";
+        for (const char *name : {"/run.log", "/error.log"}) {
+            QFile logFile(dir + QLatin1String(name));
+            if (logFile.open(QIODevice::ReadOnly)) logs += logFile.readAll();
+        }
     }
-    QFile logFile(dir + QStringLiteral("/run.log"));
-    logFile.open(QIODevice::ReadOnly);
-    qWarning("TestServer: nginx did not start:\n%s", logFile.readAll().constData());
+    m_proxy.reset();
+    qWarning("TestServer: nginx did not start:\n%s", logs.constData());
     return false;
 }
 
@@ -208,7 +225,8 @@ quint16 TestServer::launch(std::unique_ptr<QProcess>& process, quint16 port,
             const auto match = listening.match(QString::fromUtf8(file.readAll()));
             if (match.hasMatch()) return static_cast<quint16>(match.captured(1).toUInt());
         }
-        QThread::msleep(10);
+        // Waiting on the process, not sleeping, is what notices its exit.
+        process->waitForFinished(10);
     }
     QFile file(logPath);
     file.open(QIODevice::ReadOnly);
@@ -287,8 +305,10 @@ TestServer::Reply waitFor(QNetworkReply *reply) {
     TestServer::Reply out;
     if (!reply->isFinished()) {
         reply->abort();
+        out.error = QStringLiteral("no reply within 120 s");
     } else {
         out.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (out.status == 0) out.error = reply->errorString();
         out.body = reply->readAll();
         out.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
         out.json = Json::parse(out.body.constData(), out.body.constData() + out.body.size(),
@@ -364,16 +384,16 @@ QString TestServer::createUser(const QString& email, const QString& password,
                                                    {"password", password.toStdString()},
                                                    {"locale", "en"}});
     if (registered.status != 201) {
-        qWarning("TestServer::createUser: register answered %d %s", registered.status,
-                 registered.body.constData());
+        qWarning("TestServer::createUser: register answered %d %s%s", registered.status,
+                 registered.body.constData(), qPrintable(registered.error));
         return {};
     }
     const Reply verified =
         post(QStringLiteral("auth/verify"),
              Json{{"email", email.toStdString()}, {"code", latestCode(email).toStdString()}});
     if (verified.status != 200 || !verified.json.is_object() || !verified.json.contains("token")) {
-        qWarning("TestServer::createUser: verify answered %d %s", verified.status,
-                 verified.body.constData());
+        qWarning("TestServer::createUser: verify answered %d %s%s", verified.status,
+                 verified.body.constData(), qPrintable(verified.error));
         return {};
     }
     return QString::fromStdString(verified.json["token"].get<std::string>());

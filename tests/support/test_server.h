@@ -89,6 +89,7 @@ class TestServer {
         QByteArray body;  // raw bytes
         Json json;        // the body parsed, or null when it is not JSON
         QByteArray contentType;
+        QString error;  // why no reply came, when status is 0
     };
     struct FormPart {
         QString name;
