@@ -40,7 +40,7 @@ ItemDelegate {
             clip: true
             BytesImage {
                 anchors.fill: parent
-                visible: tileState.imageState === 2
+                visible: tileState.imageLoaded
                 bytes: tileState.imageBytes
                 crop: true
                 radius: 10
@@ -49,14 +49,14 @@ ItemDelegate {
                 anchors.centerIn: parent
                 width: 20
                 height: 20
-                running: tileState.imageState === 1
+                running: tileState.imageLoading
                 visible: running
             }
             AppIcon {
                 anchors.centerIn: parent
-                visible: !tileState.isImage || tileState.imageState === 3
-                name: tileState.imageState === 3 ? "broken_image" : tileState.icon
-                color: tileState.imageState === 3 ? AppTheme.onSurfaceVariant : AppTheme.primary
+                visible: !tileState.isImage || tileState.imageFailed
+                name: tileState.imageFailed ? "broken_image" : tileState.icon
+                color: tileState.imageFailed ? AppTheme.onSurfaceVariant : AppTheme.primary
             }
         }
         ColumnLayout {
@@ -145,10 +145,10 @@ ItemDelegate {
             IconButton { iconName: "close"; tip: Localization.t("common.close"); onClicked: preview.close() }
         }
         contentItem: Item {
-            BusyIndicator { anchors.centerIn: parent; running: tileState.imageState === 1; visible: running }
+            BusyIndicator { anchors.centerIn: parent; running: tileState.imageLoading; visible: running }
             Text {
                 anchors.centerIn: parent
-                visible: tileState.imageState === 3
+                visible: tileState.imageFailed
                 text: Localization.t("tasks.attachment_failed")
                 font.family: AppTheme.fontFamily
                 color: AppTheme.onSurface
@@ -156,7 +156,7 @@ ItemDelegate {
             Flickable {
                 id: zoom
                 anchors.fill: parent
-                visible: tileState.imageState === 2
+                visible: tileState.imageLoaded
                 clip: true
                 contentWidth: Math.max(width, image.width * image.scale)
                 contentHeight: Math.max(height, image.height * image.scale)

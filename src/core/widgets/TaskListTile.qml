@@ -176,8 +176,8 @@ SwipeDelegate {
                 Row {
                     visible: card.showTime
                     spacing: 2
-                    readonly property color tone: card.timeTone === 2 ? AppTheme.error
-                                                : card.timeTone === 1 ? AppTheme.primary
+                    readonly property color tone: card.overEstimate ? AppTheme.error
+                                                : card.timed ? AppTheme.primary
                                                 : AppTheme.alpha(AppTheme.onSurface, 60)
                     AppIcon { name: card.timeIcon; size: 16; height: 24; color: parent.tone }
                     SmallText { objectName: "taskTime"; text: card.timeText; color: parent.tone }
@@ -202,19 +202,19 @@ SwipeDelegate {
                     height: parent.height
                     radius: 2
                     x: Localization.rtl ? parent.width - width : 0
-                    color: card.timeTone === 2 ? AppTheme.error : AppTheme.primary
+                    color: card.overEstimate ? AppTheme.error : AppTheme.primary
                 }
             }
         }
 
         IconButton {
             id: timerButton
-            objectName: card.button === 2 ? "taskStopTimer" : "taskStartTimer"
-            visible: card.button !== 0
-            iconName: card.button === 2 ? "stop_circle" : "play_circle"
-            iconColor: card.button === 2 ? AppTheme.error : AppTheme.primary
-            tip: Localization.t(card.button === 2 ? "timer.stop" : "timer.start")
-            onClicked: card.button === 2 ? Routes.open("timer.stop", root)
+            objectName: card.canStopTimer ? "taskStopTimer" : "taskStartTimer"
+            visible: card.canStartTimer || card.canStopTimer
+            iconName: card.canStopTimer ? "stop_circle" : "play_circle"
+            iconColor: card.canStopTimer ? AppTheme.error : AppTheme.primary
+            tip: Localization.t(card.canStopTimer ? "timer.stop" : "timer.start")
+            onClicked: card.canStopTimer ? Routes.open("timer.stop", root)
                                          : Routes.open("timer.start", root, {taskUuid: root.uuid, presetProjectUuid: card.projectUuid})
             MouseArea {
                 anchors.fill: parent

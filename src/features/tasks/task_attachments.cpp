@@ -155,7 +155,7 @@ void AttachmentTilePresenter::setAttachment(const QVariant& value) {
     // One download per tile, for pictures only.
     if (m_attachment.isImage() && !m_started) {
         m_started = true;
-        m_imageState = 1;
+        m_image = Image::Loading;
         emit imageChanged();
         ScreenCall::start(this, loadImage(), "attachment thumbnail");
     }
@@ -182,7 +182,7 @@ QCoro::Task<void> AttachmentTilePresenter::loadImage() {
     }
     if (!self) co_return;
     m_bytes = ok ? bytes : QByteArray();
-    m_imageState = ok ? 2 : 3;
+    m_image = ok ? Image::Loaded : Image::Failed;
     emit imageChanged();
 }
 

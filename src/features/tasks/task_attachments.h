@@ -101,8 +101,10 @@ class AttachmentTilePresenter : public QObject {
     Q_PROPERTY(QString sizeText READ sizeText NOTIFY attachmentChanged)
     Q_PROPERTY(QString icon READ icon NOTIFY attachmentChanged)
     Q_PROPERTY(bool isImage READ isImage NOTIFY attachmentChanged)
-    // 0 none (not an image), 1 loading, 2 loaded, 3 failed
-    Q_PROPERTY(int imageState READ imageState NOTIFY imageChanged)
+    // A picture's thumbnail: being fetched, shown, or not to be had.
+    Q_PROPERTY(bool imageLoading READ imageLoading NOTIFY imageChanged)
+    Q_PROPERTY(bool imageLoaded READ imageLoaded NOTIFY imageChanged)
+    Q_PROPERTY(bool imageFailed READ imageFailed NOTIFY imageChanged)
     Q_PROPERTY(QByteArray imageBytes READ imageBytes NOTIFY imageChanged)
     Q_PROPERTY(bool saving READ saving NOTIFY savingChanged)
 
@@ -115,7 +117,9 @@ class AttachmentTilePresenter : public QObject {
     [[nodiscard]] QString sizeText() const;
     [[nodiscard]] QString icon() const { return attachmentIcon(m_attachment); }
     [[nodiscard]] bool isImage() const { return m_attachment.isImage(); }
-    [[nodiscard]] int imageState() const { return m_imageState; }
+    [[nodiscard]] bool imageLoading() const { return m_image == Image::Loading; }
+    [[nodiscard]] bool imageLoaded() const { return m_image == Image::Loaded; }
+    [[nodiscard]] bool imageFailed() const { return m_image == Image::Failed; }
     [[nodiscard]] QByteArray imageBytes() const { return m_bytes; }
     [[nodiscard]] bool saving() const { return m_saving; }
 
@@ -138,7 +142,8 @@ class AttachmentTilePresenter : public QObject {
     QCoro::Task<void> saveTask();
 
     TaskAttachment m_attachment;
-    int m_imageState = 0;
+    enum class Image { None, Loading, Loaded, Failed };
+    Image m_image = Image::None;
     QByteArray m_bytes;
     bool m_saving = false;
     bool m_started = false;

@@ -69,11 +69,13 @@ class TaskTilePresenter : public QObject {
     Q_PROPERTY(bool showTime READ showTime NOTIFY cardChanged)
     Q_PROPERTY(QString timeText READ timeText NOTIFY cardChanged)
     Q_PROPERTY(QString timeIcon READ timeIcon NOTIFY cardChanged)
-    Q_PROPERTY(int timeTone READ timeTone NOTIFY cardChanged)
+    Q_PROPERTY(bool overEstimate READ overEstimate NOTIFY cardChanged)
+    Q_PROPERTY(bool timed READ timed NOTIFY cardChanged)
     Q_PROPERTY(bool showProgress READ showProgress NOTIFY cardChanged)
     Q_PROPERTY(qreal progress READ progress NOTIFY cardChanged)
     Q_PROPERTY(QString attachmentText READ attachmentText NOTIFY cardChanged)
-    Q_PROPERTY(int button READ button NOTIFY cardChanged)
+    Q_PROPERTY(bool canStartTimer READ canStartTimer NOTIFY cardChanged)
+    Q_PROPERTY(bool canStopTimer READ canStopTimer NOTIFY cardChanged)
 
   public:
     explicit TaskTilePresenter(QObject *parent = nullptr);
@@ -99,13 +101,16 @@ class TaskTilePresenter : public QObject {
     [[nodiscard]] QString timeText() const { return m_card.timeText; }
     // An icon name: "play_arrow", "pause" or "timer".
     [[nodiscard]] QString timeIcon() const;
-    // 0 faded, 1 primary, 2 error
-    [[nodiscard]] int timeTone() const { return int(m_card.timeTone); }
+    // The time shows in the error colour when over the estimate, else in the
+    // primary one while the task's timer is on, else faded.
+    [[nodiscard]] bool overEstimate() const { return m_card.timeTone == TaskCard::Tone::Error; }
+    [[nodiscard]] bool timed() const { return m_card.timeTone == TaskCard::Tone::Primary; }
     [[nodiscard]] bool showProgress() const { return m_card.showProgress; }
     [[nodiscard]] qreal progress() const { return m_card.progress; }
     [[nodiscard]] QString attachmentText() const { return m_card.attachmentText; }
-    // 0 none, 1 start, 2 stop
-    [[nodiscard]] int button() const { return int(m_card.button); }
+    // The card's timer button: start, stop, or neither.
+    [[nodiscard]] bool canStartTimer() const { return m_card.button == TaskCard::Button::Start; }
+    [[nodiscard]] bool canStopTimer() const { return m_card.button == TaskCard::Button::Stop; }
     // How often the card was derived anew (the benchmark counts it).
     [[nodiscard]] int derivations() const { return m_derivations; }
 

@@ -265,7 +265,7 @@ void TestTaskTile::tileRederivesOnlyForItsOwnChanges() {
     projectsRepoProvider().remove(kProject);
     QCOMPARE(cardChanges.count(), 2);
     QVERIFY(tile.projectTitle().isEmpty());
-    QCOMPARE(tile.button(), int(TaskCard::Button::Start));
+    QVERIFY(tile.canStartTimer());
 
     tasksRepoProvider().remove(kTask);
     QVERIFY(!tile.exists());
@@ -286,9 +286,9 @@ void TestTaskTile::onlyTheTimedTasksCardFollowsTheBeat() {
     TaskTilePresenter idle;
     idle.setUuid(kOther);
     waitForTask(timerProvider().start(kProject, kTask));
-    QCOMPARE(timed.button(), int(TaskCard::Button::Stop));
+    QVERIFY(timed.canStopTimer());
     QCOMPARE(timed.timeIcon(), QStringLiteral("play_arrow"));
-    QCOMPARE(idle.button(), int(TaskCard::Button::Start));
+    QVERIFY(idle.canStartTimer());
 
     const int timedBefore = timed.derivations();
     const int idleBefore = idle.derivations();
@@ -306,7 +306,7 @@ void TestTaskTile::onlyTheTimedTasksCardFollowsTheBeat() {
     timerTickProvider().beatForTesting();
     QCOMPARE(timed.derivations(), paused);
     waitForTask(timerProvider().discard());
-    QCOMPARE(timed.button(), int(TaskCard::Button::Start));
+    QVERIFY(timed.canStartTimer());
 }
 
 QTEST_MAIN(TestTaskTile)
