@@ -90,12 +90,11 @@ void TestHttpTransport::deadlineBoundsTheWholeExchange() {
 }
 
 void TestHttpTransport::refusedConnectionIsAFailure() {
-    quint16 port = 0;
-    {
-        QTcpServer probe;
-        probe.listen(QHostAddress::LocalHost);
-        port = probe.serverPort();
-    }
+    // A port held without listening: a connection to it is refused, and no
+    // server of a test beside this one can take it meanwhile.
+    QTcpSocket held;
+    QVERIFY(held.bind(QHostAddress::LocalHost, 0, QAbstractSocket::DontShareAddress));
+    const quint16 port = held.localPort();
     NetworkHttpTransport transport;
     HttpRequest request;
     request.url = QUrl(QString("http://127.0.0.1:%1/api/v1/me").arg(port));
