@@ -13,13 +13,13 @@
     return QDateTime(Jalali::toGregorian(y, m, d), QTime(hour, 0));
 }
 
-// A ledger entry with a fresh uuid, saved to the store.
-inline LedgerEntry storedLedgerEntry(LedgerKind kind, LedgerCategory category, qint64 amount,
-                                     const QDateTime& date, bool paid = true,
-                                     std::optional<QString> rule = std::nullopt,
-                                     const QString& title = {}) {
+// A ledger entry, not saved.
+[[nodiscard]] inline LedgerEntry ledgerEntry(QString uuid, LedgerKind kind, LedgerCategory category,
+                                             qint64 amount, const QDateTime& date, bool paid = true,
+                                             std::optional<QString> rule = std::nullopt,
+                                             const QString& title = {}) {
     LedgerEntry e;
-    e.uuid = newUuid();
+    e.uuid = std::move(uuid);
     e.kind = kind;
     e.category = category;
     e.title = title;
@@ -27,6 +27,16 @@ inline LedgerEntry storedLedgerEntry(LedgerKind kind, LedgerCategory category, q
     e.date = date;
     e.paid = paid;
     e.ruleUuid = std::move(rule);
+    return e;
+}
+
+// A ledger entry with a fresh uuid, saved to the store.
+inline LedgerEntry storedLedgerEntry(LedgerKind kind, LedgerCategory category, qint64 amount,
+                                     const QDateTime& date, bool paid = true,
+                                     std::optional<QString> rule = std::nullopt,
+                                     const QString& title = {}) {
+    LedgerEntry e =
+        ledgerEntry(newUuid(), kind, category, amount, date, paid, std::move(rule), title);
     ledgerEntriesRepoProvider().save(e);
     return e;
 }

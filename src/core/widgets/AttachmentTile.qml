@@ -7,7 +7,7 @@ import Korvalt.Kit
 // One file row: a thumbnail or its kind's icon, name and size, an optional
 // caption, save and (when deletable) delete. A tap previews a picture and
 // saves any other file.
-ItemDelegate {
+TapRow {
     id: tile
     objectName: "attachmentTile"
 
@@ -17,10 +17,7 @@ ItemDelegate {
     signal deleteRequested()
 
     padding: 6
-    focusPolicy: Qt.StrongFocus
     onClicked: tileState.isImage ? preview.open() : tileState.save()
-    Keys.onReturnPressed: tile.clicked()
-    Keys.onEnterPressed: tile.clicked()
     FocusRing { anchors.margins: 1; shown: tile.visualFocus }
 
     AttachmentTilePresenter {

@@ -5,7 +5,7 @@ import Korvalt.Core
 
 // One row of a picker sheet: the label (bold when current), an optional
 // subtitle and a check mark on the current row.
-ItemDelegate {
+TapRow {
     id: row
 
     property string label
@@ -16,13 +16,6 @@ ItemDelegate {
     leftPadding: 12
     rightPadding: 12
     hoverEnabled: true
-    focusPolicy: Qt.StrongFocus
-    Keys.onPressed: event => {
-        if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
-            row.clicked()
-            event.accepted = true
-        }
-    }
 
     contentItem: RowLayout {
         spacing: 8

@@ -6,7 +6,7 @@ import Korvalt.Kit
 
 // One row of a settings card: an icon, a title with an optional subtitle,
 // and whatever the row puts at its end (a chevron by default).
-ItemDelegate {
+TapRow {
     id: row
 
     property string iconName: "circle"
@@ -21,13 +21,6 @@ ItemDelegate {
     rightPadding: 16
     topPadding: 12
     bottomPadding: 12
-    focusPolicy: Qt.StrongFocus
-    Keys.onPressed: event => {
-        if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
-            row.clicked()
-            event.accepted = true
-        }
-    }
     background: Rectangle {
         color: row.down ? AppTheme.alpha(AppTheme.onSurface, 8)
                         : row.hovered ? AppTheme.alpha(AppTheme.onSurface, 4) : "transparent"

@@ -43,7 +43,7 @@ ColumnLayout {
             width: parent.width
             Repeater {
                 model: section.form ? section.form.payments : null
-                delegate: ItemDelegate {
+                delegate: TapRow {
                     id: line
                     required property int index
                     required property string uuid
@@ -57,10 +57,7 @@ ColumnLayout {
                     objectName: "paymentLine_" + index
                     width: paymentColumn.width
                     height: 60
-                    focusPolicy: Qt.StrongFocus
                     onClicked: section.paymentTapped(line.uuid, line.transfer)
-                    Keys.onReturnPressed: line.clicked()
-                    Keys.onEnterPressed: line.clicked()
                     background: Rectangle {
                         color: line.hovered ? AppTheme.alpha(AppTheme.onSurface, 5) : "transparent"
                         border.width: line.visualFocus ? 2 : 0

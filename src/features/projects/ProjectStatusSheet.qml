@@ -22,7 +22,7 @@ AppSheet {
 
     Repeater {
         model: picker.rows
-        delegate: ItemDelegate {
+        delegate: TapRow {
             id: row
             required property string status
             required property string label
@@ -31,9 +31,6 @@ AppSheet {
             objectName: "statusRow_" + status
             Layout.fillWidth: true
             padding: 12
-            focusPolicy: Qt.StrongFocus
-            Keys.onReturnPressed: row.clicked()
-            Keys.onEnterPressed: row.clicked()
             onClicked: () => {
                 picker.choose(row.status)
                 Ui.closeSheet(row, row.status)

@@ -27,7 +27,7 @@ AppSheet {
 
     Repeater {
         model: templates
-        delegate: ItemDelegate {
+        delegate: TapRow {
             id: card
             required property string uuid
             required property string name
@@ -35,10 +35,7 @@ AppSheet {
             objectName: "templateCard"
             Layout.fillWidth: true
             padding: 14
-            focusPolicy: Qt.StrongFocus
             onClicked: Ui.closeSheet(card, card.uuid)
-            Keys.onReturnPressed: card.clicked()
-            Keys.onEnterPressed: card.clicked()
             background: Rectangle {
                 radius: 16
                 color: card.down ? AppTheme.alpha(AppTheme.onSurface, 8) : AppTheme.card

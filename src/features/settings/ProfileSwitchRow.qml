@@ -6,19 +6,12 @@ import Korvalt.Kit
 
 // The second-factor row. The switch only shows the session's state: a click
 // asks for the other value and the switch moves once the account has changed.
-ItemDelegate {
+TapRow {
     id: row
     property bool switchOn: false
     signal switchRequested(bool wanted)
 
     onClicked: row.switchRequested(!row.switchOn)
-    focusPolicy: Qt.StrongFocus
-    Keys.onPressed: event => {
-        if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
-            row.clicked()
-            event.accepted = true
-        }
-    }
     FocusRing { anchors.margins: 1; radius: 8; shown: row.visualFocus }
 
     contentItem: RowLayout {

@@ -65,19 +65,12 @@ Item {
                 spacing: 12
 
                 // The profile card.
-                ItemDelegate {
+                TapRow {
                     id: profileCard
                     objectName: "profileCard"
                     Layout.fillWidth: true
                     padding: 16
-                    focusPolicy: Qt.StrongFocus
                     onClicked: root.open(profilePage)
-                    Keys.onPressed: event => {
-                        if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
-                            profileCard.clicked()
-                            event.accepted = true
-                        }
-                    }
                     background: Rectangle {
                         radius: 20
                         color: AppTheme.card

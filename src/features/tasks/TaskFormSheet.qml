@@ -344,17 +344,14 @@ AppSheet {
             }
             Repeater {
                 model: form.entries
-                ItemDelegate {
+                TapRow {
                     id: entryRow
                     required property string uuid
                     required property string note
                     required property string shortDateText
                     required property string durationText
                     Layout.fillWidth: true
-                    focusPolicy: Qt.StrongFocus
                     onClicked: Routes.open("timer.manual-time", sheet, {projectUuid: form.savedProjectUuid, existing: uuid})
-                    Keys.onReturnPressed: entryRow.clicked()
-                    Keys.onEnterPressed: entryRow.clicked()
                     FocusRing { anchors.margins: 1; shown: entryRow.visualFocus }
                     contentItem: RowLayout {
                         spacing: 8

@@ -33,17 +33,14 @@ AppSheet {
         Layout.preferredHeight: Math.min(contentHeight, 420)
         clip: true
         model: flows.openProjects
-        delegate: ItemDelegate {
+        delegate: TapRow {
             id: row
             required property var modelData
             required property int index
             objectName: "timerProject" + index
             width: ListView.view.width
             // Reached by Tab and chosen with Space or Enter, like a picker's rows.
-            focusPolicy: Qt.StrongFocus
             onClicked: Ui.closeSheet(sheet, row.modelData.value)
-            Keys.onReturnPressed: row.clicked()
-            Keys.onEnterPressed: row.clicked()
             FocusRing { anchors.margins: 1; shown: row.visualFocus }
             contentItem: RowLayout {
                 spacing: 12

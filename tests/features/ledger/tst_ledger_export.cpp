@@ -26,16 +26,8 @@ const QString kGymRule = QStringLiteral("1c7e2a9d-5b4f-4e3a-8d6c-2f1a0b9e8d72");
 LedgerEntry entry(const char *uuid, LedgerKind kind, LedgerCategory category, qint64 amount,
                   const QDateTime& date, bool paid, const QString& title,
                   std::optional<QString> rule = std::nullopt) {
-    LedgerEntry e;
-    e.uuid = QString::fromLatin1(uuid);
-    e.kind = kind;
-    e.category = category;
-    e.amount = amount;
-    e.date = date;
-    e.paid = paid;
-    e.title = title;
-    e.ruleUuid = std::move(rule);
-    return e;
+    return ledgerEntry(QString::fromLatin1(uuid), kind, category, amount, date, paid,
+                       std::move(rule), title);
 }
 
 LedgerRule rule(const QString& uuid, const QString& title, LedgerCategory category, qint64 amount,

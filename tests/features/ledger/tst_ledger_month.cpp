@@ -23,15 +23,8 @@ void givenLanguage(const QString& code) {
 LedgerEntry entry(LedgerKind kind, LedgerCategory category, qint64 amount, const QDateTime& date,
                   bool paid = true, std::optional<QString> rule = std::nullopt) {
     static int next = 0;
-    LedgerEntry e;
-    e.uuid = QStringLiteral("e-%1").arg(++next);
-    e.kind = kind;
-    e.category = category;
-    e.amount = amount;
-    e.date = date;
-    e.paid = paid;
-    e.ruleUuid = std::move(rule);
-    return e;
+    return ledgerEntry(QStringLiteral("e-%1").arg(++next), kind, category, amount, date, paid,
+                       std::move(rule));
 }
 
 PaymentRecord payment(qint64 amount, const QDateTime& date) {
