@@ -2,6 +2,7 @@
 
 #include "crypto.h"
 #include "router.h"
+#include "sign_in_limits.h"
 
 #include <sodium.h>
 
@@ -20,6 +21,7 @@ constexpr std::size_t kMinPassword = 8;
 constexpr std::size_t kMaxPasswordBytes = 1024;
 constexpr std::size_t kMaxNameChars = 100;
 constexpr std::size_t kMaxFieldChars = 255;
+constexpr std::int64_t kUseMarkStepMs = 60 * 60 * 1000;
 
 struct UserRow {
     std::int64_t id = 0;
@@ -98,10 +100,12 @@ std::optional<std::string> newPasswordProblem(const std::string& password) {
 std::string issueToken(Connection& db, std::int64_t userId) {
     requireUser(db, userId);
     const std::string token = crypto::newToken();
-    db.prepare("INSERT INTO tokens (hash, user_id, created_ms) VALUES (?, ?, ?)")
+    const std::int64_t now = nowMs();
+    db.prepare("INSERT INTO tokens (hash, user_id, created_ms, used_ms) VALUES (?, ?, ?, ?)")
         .bindBlob(1, crypto::sha256(token))
         .bind(2, userId)
-        .bind(3, nowMs())
+        .bind(3, now)
+        .bind(4, now)
         .run();
     return token;
 }
@@ -195,48 +199,6 @@ bool consumeCode(ServerContext& context, Connection& db, std::int64_t userId,
     return false;
 }
 
-// One event counted against `key` in the sliding window, or nullopt when
-// the key has used up its `limit`. The count lives in the database, so every
-// server process on it sees the same; the key's lock keeps two processes
-// from both taking the last one.
-std::optional<std::int64_t> takeRateEvent(ServerContext& context, Connection& db,
-                                          const std::string& key, int limit) {
-    const std::int64_t now = nowMs();
-    // Other keys' old events go now and then, outside any key's lock.
-    static std::atomic<std::int64_t> lastSweep{0};
-    if (std::int64_t last = lastSweep.load();
-        now - last > 60'000 && lastSweep.compare_exchange_strong(last, now)) {
-        try {
-            db.prepare("DELETE FROM sign_in_attempts WHERE at_ms <= ?")
-                .bind(1, now - context.config.rateWindowMs)
-                .run();
-        } catch (const DbError&) {
-            // Another process sweeping the same rows; the next sweep catches up.
-        }
-    }
-    Transaction tx(db, Transaction::Mode::Write);
-    db.lockKey("rate:" + key);
-    // Only the window's events count; the key's older rows are left to the
-    // sweep. Deleting them here too could lock the same rows as another
-    // process's sweep in the other order, and PostgreSQL would abort one.
-    Statement count =
-        db.prepare("SELECT COUNT(*) FROM sign_in_attempts WHERE key = ? AND at_ms > ?");
-    count.bind(1, key).bind(2, now - context.config.rateWindowMs);
-    count.step();
-    if (count.integer(0) >= limit) {
-        tx.commit();
-        return std::nullopt;
-    }
-    Statement insert =
-        db.prepare("INSERT INTO sign_in_attempts (key, at_ms) VALUES (?, ?) RETURNING id");
-    insert.bind(1, key).bind(2, now);
-    insert.step();
-    const std::int64_t id = insert.integer(0);
-    insert.reset();
-    tx.commit();
-    return id;
-}
-
 // Code e-mails per address, counted beside the sign-in attempts under a key
 // of their own.
 void requireCodeAllowance(ServerContext& context, Connection& db, const std::string& email) {
@@ -244,14 +206,13 @@ void requireCodeAllowance(ServerContext& context, Connection& db, const std::str
         throw HttpError(429, "too_many_requests");
 }
 
-// A failed sign-in, code or password check, counted per key (an address, or
-// "user:ID" for a signed-in account's own password) in a sliding window. The
-// attempt is stored before the slow hash or the comparison it guards, so
-// parallel tries each see the others; one that succeeds is given back.
-class SignInAttempt {
+// A signed-in user's own password, checked for an account change: wrong
+// ones count per account in the sliding window, whatever the address.
+class OwnPasswordAttempt {
   public:
-    SignInAttempt(ServerContext& context, Connection& db, const std::string& key) : m_db(db) {
-        const auto id = takeRateEvent(context, db, key, context.config.loginAttemptsPerWindow);
+    OwnPasswordAttempt(ServerContext& context, Connection& db, std::int64_t userId) : m_db(db) {
+        const auto id = takeRateEvent(context, db, "user:" + std::to_string(userId),
+                                      context.config.loginAttemptsPerWindow);
         if (!id) throw HttpError(429, "too_many_requests");
         m_id = *id;
     }
@@ -282,7 +243,7 @@ UserRow checkCredentials(ServerContext& context, Connection& db, const std::stri
 // 401: the client signs out on 401 and would drop its local records.
 void checkOwnPassword(ServerContext& context, Connection& db, const UserRow& user,
                       const std::string& password, std::string_view failureCode) {
-    SignInAttempt attempt(context, db, "user:" + std::to_string(user.id));
+    OwnPasswordAttempt attempt(context, db, user.id);
     if (!crypto::verifyPassword(user.passwordHash, password))
         throw HttpError(422, std::string(failureCode));
     attempt.succeeded();
@@ -300,7 +261,7 @@ void login(ServerContext& context, const httplib::Request& req, httplib::Respons
     const std::string password = passwordField(body, "password");
 
     auto db = context.db.connect();
-    SignInAttempt attempt(context, *db, email);
+    PasswordAttempt attempt(context, *db, res, email, clientAddress(context.config, req));
     const UserRow user = checkCredentials(context, *db, email, password);
     attempt.succeeded();
     if (user.disabled) throw disabledError(user);
@@ -327,16 +288,13 @@ void loginVerify(ServerContext& context, const httplib::Request& req, httplib::R
     const std::string code = requiredText(body, "code");
 
     auto db = context.db.connect();
-    SignInAttempt attempt(context, *db, email);
+    PasswordAttempt attempt(context, *db, res, email, clientAddress(context.config, req));
     const UserRow user = checkCredentials(context, *db, email, password);
-    if (user.disabled) {
-        attempt.succeeded();
-        throw disabledError(user);
-    }
-    if (!user.verified) {
-        attempt.succeeded();
-        throw HttpError(403, "email_not_verified");
-    }
+    // The password was right; a wrong code counts against the code and the
+    // account's wrong login codes, never against its passwords.
+    attempt.succeeded();
+    if (user.disabled) throw disabledError(user);
+    if (!user.verified) throw HttpError(403, "email_not_verified");
     Transaction tx(*db, Transaction::Mode::Write);
     if (user.twoFactor && !consumeCode(context, *db, user.id, kLoginPurpose, code)) {
         tx.commit();
@@ -345,7 +303,6 @@ void loginVerify(ServerContext& context, const httplib::Request& req, httplib::R
     const std::string token = issueToken(*db, user.id);
     const Json reply = authReply(*db, user.id, token);
     tx.commit();
-    attempt.succeeded();
     sendJson(res, 200, reply);
 }
 
@@ -442,15 +399,15 @@ void verifyEmail(ServerContext& context, const httplib::Request& req, httplib::R
     const std::string email = emailField(body);
     const std::string code = requiredText(body, "code");
 
+    // Wrong codes count against the code and the account's wrong
+    // verification codes only.
     auto db = context.db.connect();
-    SignInAttempt attempt(context, *db, email);
     Transaction tx(*db, Transaction::Mode::Write);
     const auto user = findByEmail(*db, email);
     if (!user || user->verified || !consumeCode(context, *db, user->id, kVerifyPurpose, code)) {
         tx.commit();
         throw HttpError(422, "invalid_code");
     }
-    attempt.succeeded();
     db->prepare("UPDATE users SET verified = 1 WHERE id = ?").bind(1, user->id).run();
     if (user->disabled) {
         tx.commit();
@@ -498,26 +455,32 @@ void resetPassword(ServerContext& context, const httplib::Request& req, httplib:
     if (const auto problem = newPasswordProblem(password))
         throw HttpError::validation("password", *problem);
 
+    // Wrong codes count against the code and the account's wrong reset
+    // codes only. The slow hash waits until the code proved right, so that
+    // guesses cost the server nothing of it.
     auto db = context.db.connect();
-    SignInAttempt attempt(context, *db, email);
+    std::optional<UserRow> user;
+    {
+        Transaction tx(*db, Transaction::Mode::Write);
+        user = findByEmail(*db, email);
+        if (!user || !consumeCode(context, *db, user->id, kResetPurpose, code)) {
+            tx.commit();
+            throw HttpError(422, "invalid_code");
+        }
+        tx.commit();
+    }
+    if (user->disabled) throw disabledError(*user);
     const std::string hash = hashPassword(context, password);
     Transaction tx(*db, Transaction::Mode::Write);
-    const auto user = findByEmail(*db, email);
-    if (!user || !consumeCode(context, *db, user->id, kResetPurpose, code)) {
-        tx.commit();
-        throw HttpError(422, "invalid_code");
-    }
-    attempt.succeeded();
-    if (user->disabled) {
-        tx.commit();
-        throw disabledError(*user);
-    }
-    // The code proved the address; every older session ends with the old password.
+    requireUser(*db, user->id);
+    // The code proved the address; every session ends with the old
+    // password, and the guesses at it no longer count.
     db->prepare("UPDATE users SET password_hash = ?, verified = 1 WHERE id = ?")
         .bind(1, hash)
         .bind(2, user->id)
         .run();
     db->prepare("DELETE FROM tokens WHERE user_id = ?").bind(1, user->id).run();
+    forgetPasswordFailures(*db, email);
     const std::string token = issueToken(*db, user->id);
     const Json reply = authReply(*db, user->id, token);
     tx.commit();
@@ -609,10 +572,20 @@ void changePassword(ServerContext& context, const httplib::Request& req, const A
     if (const auto problem = newPasswordProblem(password))
         throw HttpError::validation("password", *problem);
     const std::string hash = hashPassword(context, password);
+    Transaction tx(*db, Transaction::Mode::Write);
+    requireUser(*db, user.id);
     db->prepare("UPDATE users SET password_hash = ? WHERE id = ?")
         .bind(1, hash)
         .bind(2, user.id)
         .run();
+    // The device that changed it stays signed in; every other session ends,
+    // a stolen token with them.
+    db->prepare("DELETE FROM tokens WHERE user_id = ? AND hash <> ?")
+        .bind(1, user.id)
+        .bindBlob(2, auth.tokenHash)
+        .run();
+    forgetPasswordFailures(*db, user.email);
+    tx.commit();
     sendJson(res, 200, Json{{"changed", true}});
 }
 
@@ -649,6 +622,21 @@ void deleteMe(ServerContext& context, const httplib::Request& req, const AuthUse
     sendJson(res, 200, Json{{"deleted", true}});
 }
 
+// Sessions unused past the limit go now and then, whether or not anybody
+// shows their token again.
+void sweepIdleTokens(ServerContext& context, Connection& db, std::int64_t now) {
+    static std::atomic<std::int64_t> lastSweep{0};
+    std::int64_t last = lastSweep.load();
+    if (now - last < kUseMarkStepMs || !lastSweep.compare_exchange_strong(last, now)) return;
+    try {
+        db.prepare("DELETE FROM tokens WHERE used_ms < ?")
+            .bind(1, now - context.config.sessionIdleMs)
+            .run();
+    } catch (const DbError&) {
+        // Another process sweeping the same rows; the next sweep catches up.
+    }
+}
+
 }  // namespace
 
 AuthUser authenticate(ServerContext& context, const httplib::Request& req) {
@@ -661,16 +649,33 @@ AuthUser authenticate(ServerContext& context, const httplib::Request& req) {
 
     auto db = context.db.connect();
     Statement query = db->prepare(
-        "SELECT u.id, u.disabled, u.disabled_reason FROM tokens t "
+        "SELECT u.id, u.disabled, u.disabled_reason, t.used_ms FROM tokens t "
         "JOIN users u ON u.id = t.user_id WHERE t.hash = ?");
     query.bindBlob(1, hash);
     if (!query.step()) throw HttpError(401, "unauthenticated");
-    if (query.integer(1) != 0) {
-        UserRow row;
-        row.disabledReason = query.optionalText(2);
-        throw disabledError(row);
+    const std::int64_t now = nowMs();
+    const std::int64_t used = query.integer(3);
+    const AuthUser user{query.integer(0), hash};
+    const bool disabled = query.integer(1) != 0;
+    UserRow row;
+    row.disabledReason = query.optionalText(2);
+    query.reset();
+    sweepIdleTokens(context, *db, now);
+    if (now - used > context.config.sessionIdleMs) {
+        // Unused for too long: the session is over, as if it never was.
+        db->prepare("DELETE FROM tokens WHERE hash = ?").bindBlob(1, hash).run();
+        throw HttpError(401, "unauthenticated");
     }
-    return AuthUser{query.integer(0), hash};
+    if (disabled) throw disabledError(row);
+    // The mark moves at most once an hour, so that a request costs no write.
+    if (now - used >= kUseMarkStepMs) {
+        db->prepare("UPDATE tokens SET used_ms = ? WHERE hash = ? AND used_ms < ?")
+            .bind(1, now)
+            .bindBlob(2, hash)
+            .bind(3, now - kUseMarkStepMs)
+            .run();
+    }
+    return user;
 }
 
 void requireUser(Connection& db, std::int64_t userId) {

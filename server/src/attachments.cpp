@@ -7,15 +7,23 @@
 #include "mime_sniffer.h"
 #include "router.h"
 
-namespace {
-
-std::int64_t usedBytes(Connection& db, std::int64_t userId, const std::string& exceptUuid = {}) {
+std::int64_t storedBytes(Connection& db, std::int64_t userId, const std::string& exceptUuid) {
     Statement query = db.prepare(
-        "SELECT COALESCE(SUM(size), 0) FROM attachments WHERE user_id = ? AND uuid <> ?");
-    query.bind(1, userId).bind(2, exceptUuid);
+        "SELECT (SELECT COALESCE(SUM(size), 0) FROM attachments WHERE user_id = ? AND uuid <> ?) "
+        "+ (SELECT COALESCE(SUM(size), 0) FROM ticket_attachments WHERE user_id = ?)");
+    query.bind(1, userId).bind(2, exceptUuid).bind(3, userId);
     query.step();
     return query.integer(0);
 }
+
+void requireStorageRoom(const ServerContext& context, Connection& db, std::int64_t userId,
+                        std::int64_t bytes, const std::string& replacingUuid) {
+    const std::int64_t limit = context.config.storageLimitBytes;
+    if (limit > 0 && storedBytes(db, userId, replacingUuid) + bytes > limit)
+        throw HttpError(422, "storage_limit");
+}
+
+namespace {
 
 void uploadAttachment(ServerContext& context, const httplib::Request& req, httplib::Response& res,
                       const AuthUser& user) {
@@ -39,12 +47,10 @@ void uploadAttachment(ServerContext& context, const httplib::Request& req, httpl
     const std::string name = bareFileName(part->second.filename);
     if (isBlockedFile(bytes, name)) throw HttpError(422, "file_type_not_allowed");
     const std::string mime = detectMime(bytes, name);
-    const std::int64_t limit = context.config.storageLimitBytes;
 
     auto db = context.db.connect();
     // Cheap refusal before writing the file; checked again under the lock.
-    if (limit > 0 && usedBytes(*db, user.id, uuid) + size > limit)
-        throw HttpError(422, "storage_limit");
+    requireStorageRoom(context, *db, user.id, size, uuid);
 
     const std::string fileId = context.files.save(bytes);
     std::optional<std::string> replaced;
@@ -53,8 +59,7 @@ void uploadAttachment(ServerContext& context, const httplib::Request& req, httpl
         // The account's row stays locked to the commit: two uploads of the
         // account, whichever process takes them, check the quota in turn.
         requireUser(*db, user.id);
-        if (limit > 0 && usedBytes(*db, user.id, uuid) + size > limit)
-            throw HttpError(422, "storage_limit");
+        requireStorageRoom(context, *db, user.id, size, uuid);
         Statement old =
             db->prepare("SELECT file_id FROM attachments WHERE user_id = ? AND uuid = ?");
         old.bind(1, user.id).bind(2, uuid);
@@ -117,7 +122,7 @@ void removeAttachment(ServerContext& context, const httplib::Request& req, httpl
 
 void storageUsage(ServerContext& context, httplib::Response& res, const AuthUser& user) {
     auto db = context.db.connect();
-    Json reply = {{"used", usedBytes(*db, user.id)},
+    Json reply = {{"used", storedBytes(*db, user.id)},
                   {"unlimited", context.config.storageLimitBytes <= 0}};
     if (context.config.storageLimitBytes > 0) reply["limit"] = context.config.storageLimitBytes;
     reply["max_file_bytes"] = context.config.maxFileBytes;

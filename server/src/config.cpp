@@ -4,6 +4,7 @@
 
 #include <sodium.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <map>
@@ -72,6 +73,36 @@ const std::vector<Option>& options() {
         {"--login-attempts", "KORVALT_LOGIN_ATTEMPTS",
          [](Config& c, auto& f, auto& v) {
              c.loginAttemptsPerWindow = static_cast<int>(toInteger(f, v, 1));
+         }},
+        {"--sign-in-wait-seconds", "KORVALT_SIGN_IN_WAIT_SECONDS",
+         [](Config& c, auto& f, auto& v) {
+             c.signInWaitSeconds = static_cast<int>(toInteger(f, v, 1));
+             if (c.signInWaitSeconds > 90) throw std::invalid_argument(f + " must be at most 90");
+         }},
+        {"--account-sign-in-failures", "KORVALT_ACCOUNT_SIGN_IN_FAILURES",
+         [](Config& c, auto& f, auto& v) {
+             c.accountSignInFailures = static_cast<int>(toInteger(f, v, 1));
+         }},
+        {"--address-sign-in-failures", "KORVALT_ADDRESS_SIGN_IN_FAILURES",
+         [](Config& c, auto& f, auto& v) {
+             c.addressSignInFailures = static_cast<int>(toInteger(f, v, 1));
+         }},
+        {"--session-idle-days", "KORVALT_SESSION_IDLE_DAYS",
+         [](Config& c, auto& f, auto& v) {
+             c.sessionIdleMs = toInteger(f, v, 1) * 24 * 60 * 60 * 1000;
+         }},
+        {"--trusted-proxy", "KORVALT_TRUSTED_PROXIES",
+         [](Config& c, auto&, auto& v) {
+             // A comma-separated list; the flag may also be given again.
+             std::size_t start = 0;
+             while (start <= v.size()) {
+                 const std::size_t comma = std::min(v.find(',', start), v.size());
+                 std::string item = v.substr(start, comma - start);
+                 item.erase(0, item.find_first_not_of(' '));
+                 item.erase(item.find_last_not_of(' ') + 1);
+                 if (!item.empty()) c.trustedProxies.push_back(item);
+                 start = comma + 1;
+             }
          }},
         {"--code-requests", "KORVALT_CODE_REQUESTS",
          [](Config& c, auto& f, auto& v) {
@@ -169,8 +200,24 @@ Options (each also read from the environment variable in brackets):
   --page-size N            records per sync reply (KORVALT_PAGE_SIZE, default 1000)
   --storage-limit-bytes N  attachment quota per account, 0 = unlimited
                            (KORVALT_STORAGE_LIMIT_BYTES, default 104857600)
-  --login-attempts N       failed sign-ins per address per 15 minutes (KORVALT_LOGIN_ATTEMPTS, default 10)
-  --code-requests N        code e-mails per address per 15 minutes (KORVALT_CODE_REQUESTS, default 5)
+  --login-attempts N       wrong passwords one client address may try for one account in
+                           15 minutes before it waits (KORVALT_LOGIN_ATTEMPTS, default 10)
+  --sign-in-wait-seconds N that wait, doubled on each further burst of the address up to
+                           90 s (KORVALT_SIGN_IN_WAIT_SECONDS, default 15, at most 90)
+  --account-sign-in-failures N
+                           wrong passwords an account takes from all addresses in 24 hours;
+                           then its sign-in waits for the window (or a password reset)
+                           (KORVALT_ACCOUNT_SIGN_IN_FAILURES, default 100)
+  --address-sign-in-failures N
+                           wrong passwords one client address may try for all accounts in
+                           15 minutes (KORVALT_ADDRESS_SIGN_IN_FAILURES, default 100)
+  --code-requests N        code e-mails per e-mail address per 15 minutes
+                           (KORVALT_CODE_REQUESTS, default 5)
+  --session-idle-days N    a session ends after N days without a request
+                           (KORVALT_SESSION_IDLE_DAYS, default 90)
+  --trusted-proxy ADDR     a proxy's address (e.g. 127.0.0.1 for nginx on the same host)
+                           whose X-Forwarded-For names the client; comma-separated or
+                           repeated (KORVALT_TRUSTED_PROXIES, default none)
   --threads N              request threads (KORVALT_SERVER_THREADS, default 32)
   --max-connections-per-ip N
                            open connections per client address, 0 = no cap; use 0 behind

@@ -25,10 +25,24 @@ struct Config {
     std::int64_t maxFileBytes = 10'485'760;
     std::int64_t maxTicketImageBytes = 4'194'304;
 
-    // Failed sign-ins and code e-mails allowed per address in a 15-minute window.
+    // Wrong passwords one client address may try for one account in a
+    // 15-minute window before it waits; the first wait, doubled on each
+    // further burst up to 90 s (the wait the app announces).
     int loginAttemptsPerWindow = 10;
+    int signInWaitSeconds = 15;
+    // Wrong passwords an account takes in 24 hours from all addresses
+    // together, and one address in 15 minutes for all accounts together.
+    int accountSignInFailures = 100;
+    std::int64_t accountWindowMs = 24LL * 60 * 60 * 1000;
+    int addressSignInFailures = 100;
+    // Code e-mails allowed per e-mail address in a 15-minute window.
     int codeRequestsPerWindow = 5;
     std::int64_t rateWindowMs = 15 * 60 * 1000;
+    // A session ends after this long without a request.
+    std::int64_t sessionIdleMs = 90LL * 24 * 60 * 60 * 1000;
+    // Peers (a reverse proxy on the same host) whose X-Forwarded-For names
+    // the client; everybody else is known by the connection's own address.
+    std::vector<std::string> trustedProxies;
     std::int64_t codeLifetimeMs = 15 * 60 * 1000;
     int codeAttempts = 5;
     // Wrong codes allowed per account and purpose, whatever code they were for.

@@ -122,6 +122,22 @@ CREATE TABLE IF NOT EXISTS app_meta (
 );
 )sql";
 
+// As the SQLite schema's second version: when each token was last used
+// (from the upgrade on for older tokens) and the waits of addresses that
+// guessed too often for an account.
+constexpr std::string_view kSchemaV2 = R"sql(
+ALTER TABLE tokens ADD COLUMN IF NOT EXISTS used_ms BIGINT NOT NULL DEFAULT 0;
+UPDATE tokens SET used_ms =
+  GREATEST(created_ms, (EXTRACT(EPOCH FROM clock_timestamp()) * 1000)::BIGINT);
+CREATE TABLE IF NOT EXISTS sign_in_waits (
+  key TEXT PRIMARY KEY,
+  strikes INTEGER NOT NULL,
+  since_ms BIGINT NOT NULL,
+  until_ms BIGINT NOT NULL
+);
+CREATE INDEX IF NOT EXISTS sign_in_waits_since ON sign_in_waits(since_ms);
+)sql";
+
 constexpr Oid kByteaOid = 17;
 
 // `?` marks become PostgreSQL's $1, $2, … (never inside a quoted literal).
@@ -262,7 +278,9 @@ class PostgresConnection final : public Connection {
     [[nodiscard]] std::string_view forUpdate() const override { return " FOR UPDATE"; }
     [[nodiscard]] bool usable() const override { return PQstatus(m_conn) == CONNECTION_OK; }
 
-    [[nodiscard]] std::vector<std::string_view> migrations() const override { return {kSchemaV1}; }
+    [[nodiscard]] std::vector<std::string_view> migrations() const override {
+        return {kSchemaV1, kSchemaV2};
+    }
 
     PGresult *run(const std::string& name, const std::vector<std::optional<std::string>>& values,
                   const std::vector<int>& formats) {

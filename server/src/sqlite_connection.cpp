@@ -119,6 +119,23 @@ CREATE TABLE IF NOT EXISTS app_meta (
 );
 )sql";
 
+// Sessions end after a time without use: each token carries when it was last
+// used. Tokens from before have no such mark; their time starts at the
+// upgrade rather than at their creation, so that nobody is signed out by it.
+// An address that guessed too often for an account waits: the wait and how
+// often it has had one.
+constexpr std::string_view kSessionsAndWaits = R"sql(
+ALTER TABLE tokens ADD COLUMN used_ms INTEGER NOT NULL DEFAULT 0;
+UPDATE tokens SET used_ms = MAX(created_ms, CAST(strftime('%s', 'now') AS INTEGER) * 1000);
+CREATE TABLE IF NOT EXISTS sign_in_waits (
+  key TEXT PRIMARY KEY,
+  strikes INTEGER NOT NULL,
+  since_ms INTEGER NOT NULL,
+  until_ms INTEGER NOT NULL
+);
+CREATE INDEX IF NOT EXISTS sign_in_waits_since ON sign_in_waits(since_ms);
+)sql";
+
 class SqliteStatement final : public StatementBackend {
   public:
     SqliteStatement(sqlite3 *db, std::string_view sql) : m_db(db) {
@@ -216,7 +233,9 @@ class SqliteConnection final : public Connection {
     void lockKey(const std::string&) override {}
     [[nodiscard]] std::string_view forUpdate() const override { return {}; }
 
-    [[nodiscard]] std::vector<std::string_view> migrations() const override { return {kSchema}; }
+    [[nodiscard]] std::vector<std::string_view> migrations() const override {
+        return {kSchema, kSessionsAndWaits};
+    }
 
   private:
     sqlite3 *m_db = nullptr;

@@ -123,14 +123,23 @@ std::int64_t ownTicket(Connection& db, const httplib::Request& req, const AuthUs
     return id;
 }
 
+// Images count against the account's storage quota like task files.
+std::int64_t imageBytes(const std::vector<Image>& images) {
+    std::int64_t total = 0;
+    for (const Image& image : images) total += static_cast<std::int64_t>(image.bytes.size());
+    return total;
+}
+
 // Stores the images' files first (outside any lock), then returns a function
 // that records them for the message inside the caller's transaction.
 struct StoredImages {
     ServerContext& context;
     std::vector<std::pair<Image, std::string>> files;  // image and its stored id
+    std::int64_t bytes = 0;
     bool kept = false;
 
-    StoredImages(ServerContext& c, std::vector<Image> images) : context(c) {
+    StoredImages(ServerContext& c, std::vector<Image> images)
+        : context(c), bytes(imageBytes(images)) {
         for (Image& image : images) {
             std::string id = context.files.save(image.bytes);
             files.emplace_back(std::move(image), std::move(id));
@@ -143,6 +152,7 @@ struct StoredImages {
     }
     void attach(Connection& db, std::int64_t messageId, std::int64_t ticketId,
                 std::int64_t userId) {
+        requireStorageRoom(context, db, userId, bytes);
         for (const auto& [image, id] : files) {
             db.prepare(
                   "INSERT INTO ticket_attachments (message_id, ticket_id, user_id, name, mime, "
@@ -210,9 +220,12 @@ void createTicket(ServerContext& context, const httplib::Request& req, httplib::
     if (!oneOf(priority, kPriorities))
         throw HttpError::validation("priority", "The selected priority is invalid.");
     const std::string body = requiredFormText(req, "body", kMaxTicketBodyChars);
-    StoredImages images(context, formImages(context, req));
+    std::vector<Image> found = formImages(context, req);
 
     auto db = context.db.connect();
+    // Cheap refusal before writing the files; checked again under the lock.
+    requireStorageRoom(context, *db, user.id, imageBytes(found));
+    StoredImages images(context, std::move(found));
     Transaction tx(*db, Transaction::Mode::Write);
     requireUser(*db, user.id);
     const std::int64_t now = nowMs();
@@ -244,7 +257,9 @@ void replyToTicket(ServerContext& context, const httplib::Request& req, httplib:
         // 404 before any file is written for somebody else's ticket.
         ownTicket(*db, req, user);
     }
-    StoredImages images(context, formImages(context, req));
+    std::vector<Image> found = formImages(context, req);
+    requireStorageRoom(context, *db, user.id, imageBytes(found));
+    StoredImages images(context, std::move(found));
     Transaction tx(*db, Transaction::Mode::Write);
     requireUser(*db, user.id);
     const std::int64_t ticketId = ownTicket(*db, req, user);
