@@ -10,11 +10,13 @@ namespace {
 
 constexpr std::int64_t kLongestWaitMs = 90'000;
 
+// Keys of their own kind each, so that no e-mail address (which may hold
+// "|") makes one kind's key another's. Client addresses never hold "|".
 std::string pairKey(const std::string& email, const std::string& address) {
-    return "pw:" + email + "|" + address;
+    return "pw-pair:" + email + "|" + address;
 }
 std::string accountKey(const std::string& email) {
-    return "pw:" + email;
+    return "pw-account:" + email;
 }
 std::string addressKey(const std::string& address) {
     return "pw-from:" + address;

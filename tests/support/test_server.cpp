@@ -12,6 +12,7 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSslConfiguration>
+#include <QSslSocket>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
@@ -201,6 +202,9 @@ quint16 TestServer::launch(std::unique_ptr<QProcess>& process, quint16 port,
                      QStringLiteral("--pwhash-mem"), QStringLiteral("8192"),
                      QStringLiteral("--threads"),    QStringLiteral("4")};
     if (!m_databaseUrl.isEmpty()) args << QStringLiteral("--database") << m_databaseUrl;
+    // As deployed: nginx on the same host names the client in X-Forwarded-For.
+    if (qEnvironmentVariableIntValue("KORVALT_TEST_THROUGH_NGINX") == 1)
+        args << QStringLiteral("--trusted-proxy") << QStringLiteral("127.0.0.1");
     args += m_extraArgs;
 
     process = std::make_unique<QProcess>();
@@ -311,6 +315,8 @@ TestServer::Reply waitFor(QNetworkReply *reply) {
         if (out.status == 0) out.error = reply->errorString();
         out.body = reply->readAll();
         out.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
+        for (const auto& [name, value] : reply->rawHeaderPairs())
+            out.headers.insert(name.toLower(), value);
         out.json = Json::parse(out.body.constData(), out.body.constData() + out.body.size(),
                                nullptr, false);
         if (out.json.is_discarded()) out.json = nullptr;
@@ -368,6 +374,104 @@ TestServer::Reply TestServer::upload(const QString& path, const QList<FormPart>&
     QNetworkReply *reply = m_network->post(request, form);
     form->setParent(reply);
     return waitFor(reply);
+}
+
+TestServer::Reply TestServer::postFrom(const QString& source, const QString& path, const Json& body,
+                                       const QString& token, const QByteArrayList& extraHeaders) {
+    const QUrl url(baseUrl());
+    const bool tls = url.scheme() == QLatin1String("https");
+    std::unique_ptr<QTcpSocket> socket =
+        tls ? std::make_unique<QSslSocket>() : std::make_unique<QTcpSocket>();
+    Reply out;
+    if (!socket->bind(QHostAddress(source), 0)) {
+        out.error = QStringLiteral("cannot bind %1: %2").arg(source, socket->errorString());
+        return out;
+    }
+    if (tls)
+        static_cast<QSslSocket *>(socket.get())
+            ->connectToHostEncrypted(url.host(), static_cast<quint16>(url.port()));
+    else
+        socket->connectToHost(url.host(), static_cast<quint16>(url.port()));
+    const bool connected = tls ? static_cast<QSslSocket *>(socket.get())->waitForEncrypted(30000)
+                               : socket->waitForConnected(30000);
+    if (!connected) {
+        out.error = socket->errorString();
+        return out;
+    }
+    const QByteArray content = QByteArray::fromStdString(body.dump());
+    QByteArray head = "POST /api/v1/" + path.toUtf8() +
+                      " HTTP/1.1\r\nHost: " + url.authority().toUtf8() +
+                      "\r\nAccept: application/json\r\nContent-Type: application/json\r\n"
+                      "Connection: close\r\nContent-Length: " +
+                      QByteArray::number(content.size()) + "\r\n";
+    if (!token.isEmpty()) head += "Authorization: Bearer " + token.toUtf8() + "\r\n";
+    for (const QByteArray& line : extraHeaders) head += line + "\r\n";
+    socket->write(head + "\r\n" + content);
+    QByteArray raw;
+    QDeadlineTimer deadline(60000);
+    while (!deadline.hasExpired()) {
+        if (socket->bytesAvailable() == 0 && !socket->waitForReadyRead(1000) &&
+            socket->state() != QAbstractSocket::ConnectedState)
+            break;
+        raw += socket->readAll();
+    }
+    raw += socket->readAll();
+    const qsizetype split = raw.indexOf("\r\n\r\n");
+    if (split < 0) {
+        out.error = QStringLiteral("no complete reply: ") + QString::fromUtf8(raw.left(200));
+        return out;
+    }
+    const QList<QByteArray> lines = raw.left(split).split('\n');
+    out.status = lines.value(0).split(' ').value(1).toInt();
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const qsizetype colon = lines[i].indexOf(':');
+        if (colon > 0)
+            out.headers.insert(lines[i].left(colon).trimmed().toLower(),
+                               lines[i].mid(colon + 1).trimmed());
+    }
+    out.body = raw.mid(split + 4);
+    if (out.headers.value("transfer-encoding").toLower() == "chunked") {
+        QByteArray joined;
+        qsizetype at = 0;
+        while (true) {
+            const qsizetype end = out.body.indexOf("\r\n", at);
+            if (end < 0) break;
+            bool ok = false;
+            const qsizetype size =
+                out.body.mid(at, end - at).split(';').value(0).toLongLong(&ok, 16);
+            if (!ok || size == 0) break;
+            joined += out.body.mid(end + 2, size);
+            at = end + 2 + size + 2;
+        }
+        out.body = joined;
+    }
+    out.contentType = out.headers.value("content-type");
+    out.json =
+        Json::parse(out.body.constData(), out.body.constData() + out.body.size(), nullptr, false);
+    if (out.json.is_discarded()) out.json = nullptr;
+    return out;
+}
+
+std::optional<QString> TestServer::sql(const QString& statement) const {
+    QProcess process;
+    process.setProcessChannelMode(QProcess::SeparateChannels);
+    if (m_databaseUrl.isEmpty())
+        process.start(
+            QStringLiteral("sqlite3"),
+            {QStringLiteral("-bail"), QStringLiteral("-cmd"), QStringLiteral(".timeout 10000"),
+             dataDir() + QStringLiteral("/korvalt.db"), statement});
+    else
+        process.start(
+            QStringLiteral("psql"),
+            {QStringLiteral("-qAt"), QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1"),
+             QStringLiteral("-d"), m_databaseUrl, QStringLiteral("-c"), statement});
+    if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit ||
+        process.exitCode() != 0) {
+        qWarning("TestServer::sql: %s failed: %s", qPrintable(statement),
+                 process.readAllStandardError().constData());
+        return std::nullopt;
+    }
+    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
 }
 
 QString TestServer::createUser(const QString& email, const QString& password,

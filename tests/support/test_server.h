@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QFloat16>  // complete, so QCOMPARE on Json values can rule out its overloads
+#include <QHash>
 #include <QList>
 #include <QNetworkAccessManager>
 #include <QProcess>
@@ -12,6 +13,7 @@
 #include <QTemporaryDir>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 // The real korvalt-server for a test: started on a free loopback port with
@@ -90,6 +92,8 @@ class TestServer {
         Json json;        // the body parsed, or null when it is not JSON
         QByteArray contentType;
         QString error;  // why no reply came, when status is 0
+        // The reply's headers, names in lower case ("retry-after").
+        QHash<QByteArray, QByteArray> headers;
     };
     struct FormPart {
         QString name;
@@ -106,6 +110,19 @@ class TestServer {
     Reply put(const QString& path, const Json& body, const QString& token = {});
     Reply del(const QString& path, const Json& body, const QString& token = {});
     Reply upload(const QString& path, const QList<FormPart>& parts, const QString& token = {});
+    // A request from another client address: the connection is made from
+    // `source`, a loopback address such as "127.0.0.42" (Linux answers the
+    // whole 127/8 block), so that the server, or nginx in front of it,
+    // sees a client of its own. One request a connection; `extraHeaders`
+    // are whole header lines ("X-Forwarded-For: 10.0.0.1").
+    Reply postFrom(const QString& source, const QString& path, const Json& body,
+                   const QString& token = {}, const QByteArrayList& extraHeaders = {});
+
+    // Runs one SQL statement on the server's database (sqlite3 on the SQLite
+    // file, psql on the PostgreSQL one) and gives its output, rows one a
+    // line, columns split by "|"; none when it failed. For what no request
+    // can set up, such as a session last used months ago.
+    [[nodiscard]] std::optional<QString> sql(const QString& statement) const;
 
     // Registers an account, verifies it with the e-mailed code and returns its
     // token; empty (with a QWARN of the reply) on failure.

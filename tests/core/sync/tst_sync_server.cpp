@@ -55,6 +55,8 @@ class TestSyncServer : public QObject {
     void oldTokenRefusedAfterSignInAgainKeepsTheNewSession();
     void requestsInASlowSignOutLeaveTheNextSessionAlone_data();
     void requestsInASlowSignOutLeaveTheNextSessionAlone();
+    void aNewPasswordSignsTheOtherDevicesOut_data();
+    void aNewPasswordSignsTheOtherDevicesOut();
 
   private:
     QString newAccount();
@@ -325,6 +327,63 @@ void TestSyncServer::oldTokenRefusedAfterSignInAgainKeepsTheNewSession() {
     const StoreDump remote = dumpServer(*m_server, m_tokens.value(email));
     QCOMPARE(remote.size(), std::size_t(2));
     QCOMPARE(remote.at({"notes", uuidOf(2)}).payload.value("title", ""), "after signing in again");
+}
+
+void TestSyncServer::aNewPasswordSignsTheOtherDevicesOut_data() {
+    QTest::addColumn<bool>("byReset");
+    QTest::newRow("changed in the profile on device a") << false;
+    QTest::newRow("reset by e-mail code") << true;
+}
+
+// Device b was signed in when the password changed: its next request is
+// refused with 401 and it signs out locally, its records gone. Device a,
+// which changed the password in its profile, goes on; after a reset, which
+// no device made, both are out.
+void TestSyncServer::aNewPasswordSignsTheOtherDevicesOut() {
+    QFETCH(bool, byReset);
+    const QString email = newAccount();
+    Device a, b;
+    a.activate();
+    signIn(email);
+    notesRepoProvider().save(note(1, "from a"));
+    QVERIFY(waitForTask(syncEngineProvider().sync()));
+    b.activate();
+    signIn(email);
+    QVERIFY(waitForTask(syncEngineProvider().sync()));
+    QCOMPARE(notesRepoProvider().count(), 1);
+
+    if (byReset) {
+        QCOMPARE(m_server->post("auth/forgot", Json{{"email", email.toStdString()}}).status, 200);
+        QCOMPARE(m_server
+                     ->post("auth/reset",
+                            Json{{"email", email.toStdString()},
+                                 {"code", m_server->latestCode(email, "reset").toStdString()},
+                                 {"password", "new-password"}})
+                     .status,
+                 200);
+    } else {
+        a.activate();
+        waitForTask(sessionProvider().changePassword("password123", "new-password"));
+        QVERIFY(sessionProvider().signedIn());
+    }
+
+    b.activate();
+    QVERIFY(sessionProvider().signedIn());
+    QVERIFY(!waitForTask(syncEngineProvider().sync()));
+    QTRY_VERIFY(!sessionProvider().signedIn());
+    QCOMPARE(notesRepoProvider().count(), 0);
+    QVERIFY(!LocalStore::getSetting(SettingsKeys::key(SettingsKeys::token)));
+
+    a.activate();
+    if (byReset) {
+        QVERIFY(!waitForTask(syncEngineProvider().sync()));
+        QTRY_VERIFY(!sessionProvider().signedIn());
+        return;
+    }
+    notesRepoProvider().save(note(2, "after the change"));
+    QVERIFY(waitForTask(syncEngineProvider().sync()));
+    QVERIFY(sessionProvider().signedIn());
+    QCOMPARE(notesRepoProvider().count(), 2);
 }
 
 void TestSyncServer::requestsInASlowSignOutLeaveTheNextSessionAlone_data() {
