@@ -24,7 +24,7 @@ AppCard {
         id: column
         width: parent.width
         spacing: 4
-        Text {
+        BodyText {
             Layout.fillWidth: true
             text: root.label
             wrapMode: Text.Wrap
@@ -40,7 +40,7 @@ AppCard {
             minFontSize: 11
             font.weight: Font.Bold
         }
-        Text {
+        BodyText {
             Layout.fillWidth: true
             visible: root.sub !== ""
             text: root.sub

@@ -44,7 +44,7 @@ AppCard {
                 minFontSize: 12
                 font.weight: Font.Bold
             }
-            Text {
+            BodyText {
                 Layout.fillWidth: true
                 text: root.label
                 wrapMode: Text.Wrap

@@ -38,7 +38,7 @@ AppCard {
                 font.weight: Font.Black
                 color: root.valueColor
             }
-            Text {
+            BodyText {
                 Layout.fillWidth: true
                 text: root.label
                 elide: Text.ElideRight
