@@ -216,7 +216,9 @@ class TestCalendarViews : public ViewTest {
         const int size = note->property("font").value<QFont>().pixelSize();
         const int lines = note->property("lineCount").toInt();
         QVERIFY(lines >= 1);
-        QCOMPARE(note->implicitHeight(), lines * qRound(size * lineHeight));
+        const qreal padding =
+            note->property("topPadding").toReal() + note->property("bottomPadding").toReal();
+        QCOMPARE(note->implicitHeight() - padding, qreal(lines * qRound(size * lineHeight)));
     }
 
     // On a very wide window the month, the day and the add button keep to

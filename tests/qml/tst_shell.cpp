@@ -333,8 +333,8 @@ void TestShell::aRestartPlansTheDueRemindersWithoutGoingToTheBackground() {
     // When the app starts again and its window never leaves the front.
     mount();
     const auto dueDatePlans = [this] {
-        return std::count_if(m_notifications->plan.begin(), m_notifications->plan.end(),
-                             [](const auto& planned) { return planned.first > 2; });
+        return int(std::count_if(m_notifications->plan.begin(), m_notifications->plan.end(),
+                                 [](const auto& planned) { return planned.first > 2; }));
     };
 
     // Then the four reminders are planned within the scheduler's wait.

@@ -40,8 +40,8 @@ AppCard {
             FitLine {
                 Layout.fillWidth: true
                 text: root.value
-                baseSize: 20
-                minFontSize: 12
+                baseSize: 20 * AppTheme.textScale
+                minFontSize: 12 * AppTheme.textScale
                 font.weight: Font.Bold
             }
             BodyText {

@@ -33,8 +33,8 @@ AppCard {
             FitLine {
                 Layout.fillWidth: true
                 text: root.value
-                baseSize: 18
-                minFontSize: 11
+                baseSize: 18 * AppTheme.textScale
+                minFontSize: 11 * AppTheme.textScale
                 font.weight: Font.Black
                 color: root.valueColor
             }

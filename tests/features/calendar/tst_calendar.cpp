@@ -222,8 +222,10 @@ class TestCalendar : public QObject {
         QTest::newRow("fa back") << "fa" << 1404 << 1 << -1 << "اسفند ۱۴۰۳" << QDate(2025, 2, 19);
         QTest::newRow("fa forward")
             << "fa" << 1403 << 12 << 1 << "فروردین ۱۴۰۴" << QDate(2025, 3, 21);
-        QTest::newRow("en back") << "en" << 2025 << 1 << -1 << "Dec 2024" << QDate(2024, 12, 1);
-        QTest::newRow("en forward") << "en" << 2024 << 12 << 1 << "Jan 2025" << QDate(2025, 1, 1);
+        QTest::newRow("en back") << "en" << 2025 << 1 << -1 << "December 2024"
+                                 << QDate(2024, 12, 1);
+        QTest::newRow("en forward")
+            << "en" << 2024 << 12 << 1 << "January 2025" << QDate(2025, 1, 1);
     }
     void shiftsCrossYearEndsAndSelectDayOne() {
         QFETCH(QString, language);

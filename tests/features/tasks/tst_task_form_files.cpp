@@ -189,7 +189,7 @@ class TestTaskFormFiles : public QObject {
             QCOMPARE(busy.count(), 0);  // refused before any request
         const QString expected =
             key == u"tasks.attachment_too_large"
-                ? Localization::text("tasks.attachment_too_large", {{"mb", "10"}})
+                ? Localization::text("tasks.attachment_too_large", {{"mb", Formats::number(10)}})
                 : Localization::text(key.toUtf8().constData());
         QCOMPARE(failed.count(), 1);
         QCOMPARE(failed.at(0).at(0).toString(), key);
