@@ -28,7 +28,7 @@ Item {
             font: AppTheme.titleLarge
             color: AppTheme.onSurface
         }
-        Text {
+        BodyText {
             Layout.fillWidth: true
             text: Localization.t("common.coming_soon")
             font: AppTheme.bodyMedium

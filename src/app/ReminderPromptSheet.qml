@@ -9,7 +9,7 @@ AppSheet {
     id: sheet
     title: Localization.t("reminders.prompt_title")
 
-    Text {
+    BodyText {
         Layout.fillWidth: true
         text: Localization.t("reminders.prompt_body")
         font: AppTheme.bodyMedium

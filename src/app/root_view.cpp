@@ -7,6 +7,7 @@
 #include "core/security/app_lock/app_lock_controller.h"
 #include "core/session/session.h"
 #include "core/sync/sync_engine.h"
+#include "core/theme/app_theme.h"
 #include "core/update/update_checker.h"
 #include "core/utils/logging.h"
 #include "core/widgets/popup_registry.h"
@@ -57,6 +58,12 @@ RootView::RootView(QObject *parent) : QObject(parent) {
     m_lockShown = lockShown();
     connect(&appLockProvider(), &AppLockController::stateChanged, this, &RootView::reconsider);
     connect(&localizationProvider(), &Localization::languageChanged, this, &RootView::pageChanged);
+    connect(&appThemeProvider(), &AppTheme::themeChanged, this,
+            [this, scale = textScale()]() mutable {
+                if (textScale() == scale) return;
+                scale = textScale();
+                emit textScaleChanged();
+            });
     if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
         connect(app, &QGuiApplication::applicationStateChanged, this,
                 [this](Qt::ApplicationState state) {
@@ -99,13 +106,12 @@ bool RootView::lockShown() const {
 }
 
 qreal RootView::textScale() const {
-    return std::clamp(m_systemTextScale, kMinTextScale, kMaxTextScale);
+    // The theme reads the desktop's size and clamps it, for every text style.
+    return appThemeProvider().textScale();
 }
 
 void RootView::setSystemTextScale(qreal scale) {
-    const qreal before = textScale();
-    m_systemTextScale = scale;
-    if (textScale() != before) emit textScaleChanged();
+    appThemeProvider().setSystemTextScale(scale);
 }
 
 void RootView::attach(QQuickWindow *window) {

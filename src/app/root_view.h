@@ -29,8 +29,6 @@ class RootView : public QObject {
     Q_PROPERTY(qreal textScale READ textScale NOTIFY textScaleChanged)
 
   public:
-    static constexpr qreal kMinTextScale = 0.9;
-    static constexpr qreal kMaxTextScale = 1.2;
     static constexpr int kUpdateCheckDelayMs = 2000;
     // Long enough to read the notice about local data kept aside.
     static constexpr std::chrono::milliseconds kStoreNoticeLifetime{10'000};
@@ -49,7 +47,7 @@ class RootView : public QObject {
 
     // The root window: watched for minimise/hide and for its first frame.
     Q_INVOKABLE void attach(QQuickWindow *window);
-    // The text size the system asks for (1.0 unless a platform reports one).
+    // The text size the system asks for, as the desktop would report it.
     void setSystemTextScale(qreal scale);
 
     // Tests shorten the wait before the update check.
@@ -84,7 +82,6 @@ class RootView : public QObject {
     bool m_wasSignedIn = false;
     bool m_lockShown = false;
     bool m_firstFrameSeen = false;
-    qreal m_systemTextScale = 1.0;
     int m_updateDelayMs = kUpdateCheckDelayMs;
     int m_updateChecks = 0;
     bool m_updateCheckDone = false;

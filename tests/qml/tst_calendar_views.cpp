@@ -37,9 +37,9 @@ class TestCalendarViews : public ViewTest {
                             << "chevron_right"
                             << "شهریور ۱۴۰۳" << 14;
         QTest::newRow("en") << "en"
-                            << "Oct 2024"
+                            << "October 2024"
                             << "chevron_left"
-                            << "Sep 2024" << 5;
+                            << "September 2024" << 5;
     }
     void theMonthSwitchesAndADayIsChosen() {
         QFETCH(QString, language);
@@ -149,6 +149,76 @@ class TestCalendarViews : public ViewTest {
         clickItem(m_window, findAny(item("calendarRow-" + kind), QStringLiteral("calendarCard")));
         QTRY_VERIFY(item(screen));
         QCOMPARE(item(screen)->property(qPrintable(property)).toString(), value);
+    }
+
+    // A number or a code inside a Persian row reads in its own order, as the
+    // dashboard shows it: "1405-0001", never "0001-1405".
+    void theDaysRowsKeepNumbersInTheirOrder_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<int>("day");
+        QTest::addColumn<QString>("invoiceTitle");
+        QTest::addColumn<QString>("projectTitle");
+        const QString lre(QChar(0x202A)), pdf(QChar(0x202C));
+        QTest::newRow("fa") << "fa" << 16
+                            << QString("شمارهٔ فاکتور " + lre + "1405-0001" + pdf + " — Acme")
+                            << QString("فاز " + lre + "1405-02" + pdf);
+        QTest::newRow("en") << "en" << 7 << "Invoice number 1405-0001 — Acme"
+                            << "فاز 1405-02";
+    }
+    void theDaysRowsKeepNumbersInTheirOrder() {
+        QFETCH(QString, language);
+        QFETCH(int, day);
+        QFETCH(QString, invoiceTitle);
+        QFETCH(QString, projectTitle);
+        givenApp(language);
+        const QDateTime due = kNow.addDays(2);
+        Invoice i;
+        i.uuid = QString::fromLatin1(kInvoice);
+        i.number = QStringLiteral("1405-0001");
+        i.clientName = QStringLiteral("Acme");
+        i.issueDate = kNow;
+        i.dueDate = due;
+        i.status = InvoiceStatus::sent;
+        invoicesRepoProvider().save(i);
+        Project p;
+        p.uuid = QString::fromLatin1(kProject);
+        p.title = QStringLiteral("فاز 1405-02");
+        p.dueDate = due;
+        p.status = ProjectStatus::active;
+        projectsRepoProvider().save(p);
+        openCalendar(language);
+
+        clickItem(m_window, item(QStringLiteral("calendarDay-%1").arg(day)));
+        QTRY_VERIFY(item("calendarRow-invoice"));
+        const auto titleOf = [this](const char *kind) {
+            QQuickItem *text =
+                findAny(item(QString::fromLatin1(kind)), QStringLiteral("calendarRowTitle"));
+            return text ? text->property("text").toString() : QString();
+        };
+        QCOMPARE(titleOf("calendarRow-invoice"), invoiceTitle);
+        QCOMPARE(titleOf("calendarRow-project"), projectTitle);
+    }
+
+    // A body text's lines are the theme's body line height times its size:
+    // 1.75 under Vazirmatn, 1.45 otherwise.
+    void theDaysNoteTakesTheBodyLineHeight_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<qreal>("lineHeight");
+        QTest::newRow("fa") << "fa" << 1.75;
+        QTest::newRow("en") << "en" << 1.45;
+    }
+    void theDaysNoteTakesTheBodyLineHeight() {
+        QFETCH(QString, language);
+        QFETCH(qreal, lineHeight);
+        openCalendar(language);
+        QQuickItem *note = item("calendarEmpty");
+        QVERIFY(note);
+        const int size = note->property("font").value<QFont>().pixelSize();
+        const int lines = note->property("lineCount").toInt();
+        QVERIFY(lines >= 1);
+        const qreal padding =
+            note->property("topPadding").toReal() + note->property("bottomPadding").toReal();
+        QCOMPARE(note->implicitHeight() - padding, qreal(lines * qRound(size * lineHeight)));
     }
 
     // On a very wide window the month, the day and the add button keep to

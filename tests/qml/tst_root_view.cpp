@@ -12,12 +12,15 @@
 #include "support/view_test.h"
 #include "support/wait_for.h"
 
+#include <QGuiApplication>
+#include <QHash>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
 
+#include <cmath>
 #include <memory>
 
 class TestRootView : public ViewTest {
@@ -37,6 +40,8 @@ class TestRootView : public ViewTest {
     void relocksAfterMoreThan45SecondsMinimised();
     void textScaleIsClamped_data();
     void textScaleIsClamped();
+    void aScaledPlatformFontScalesEveryText_data();
+    void aScaledPlatformFontScalesEveryText();
     void dataKeptAsideIsToldOnceAfterSigningIn();
 
   private:
@@ -236,6 +241,76 @@ void TestRootView::textScaleIsClamped() {
     rootViewProvider().setSystemTextScale(system);
     QCOMPARE(rootViewProvider().textScale(), drawn);
     QTRY_COMPARE(m_window->property("font").value<QFont>().pixelSize(), qRound(14 * drawn));
+    rootViewProvider().setSystemTextScale(1.0);
+}
+
+void TestRootView::aScaledPlatformFontScalesEveryText_data() {
+    QTest::addColumn<bool>("signedIn");
+    QTest::addColumn<qreal>("points");
+    QTest::addColumn<qreal>("drawn");
+    // The desktop's 10 pt is the normal size; 15 pt asks for 1.5, drawn at 1.2.
+    QTest::newRow("sign-in, 15 pt") << false << 15.0 << 1.2;
+    QTest::newRow("home, 15 pt") << true << 15.0 << 1.2;
+    QTest::newRow("home, 11 pt") << true << 11.0 << 1.1;
+    QTest::newRow("home, 8 pt") << true << 8.0 << 0.9;
+}
+
+void TestRootView::aScaledPlatformFontScalesEveryText() {
+    QFETCH(bool, signedIn);
+    QFETCH(qreal, points);
+    QFETCH(qreal, drawn);
+    if (signedIn) m_env->givenSignedIn();
+    QVERIFY(mount());
+    QTRY_VERIFY(firstPage());
+    QTest::qWait(200);
+    // Every text of the page but the icons, by the size it is drawn at.
+    const auto texts = [this] {
+        QList<QPair<QQuickItem *, int>> out;
+        const auto walk = [&out](auto&& self, QQuickItem *item) -> void {
+            if (!item->isVisible()) return;
+            if (item->inherits("QQuickText")) {
+                const QFont font = item->property("font").value<QFont>();
+                if (!font.family().startsWith(u"Material Icons") &&
+                    !item->property("text").toString().isEmpty())
+                    out.append({item, font.pixelSize()});
+            }
+            for (QQuickItem *child : item->childItems()) self(self, child);
+        };
+        walk(walk, m_window->contentItem());
+        return out;
+    };
+    const auto before = texts();
+    QVERIFY(before.size() >= 3);
+    QHash<QQuickItem *, qreal> heights;
+    for (const auto& [text, size] : before) heights.insert(text, text->implicitHeight());
+
+    const QFont platform = QGuiApplication::font();
+    QFont bigger = platform;
+    bigger.setPointSizeF(points);
+    QGuiApplication::setFont(bigger);
+    QTRY_COMPARE(rootViewProvider().textScale(), drawn);
+    QTRY_COMPARE(m_window->property("font").value<QFont>().pixelSize(), qRound(14 * drawn));
+    QStringList unscaled;
+    for (const auto& [text, size] : before) {
+        const int now = text->property("font").value<QFont>().pixelSize();
+        // Sizes are whole pixels: 12.5 * 1.1 may round either side of 13.75.
+        if (std::abs(now - size * drawn) > 1.0)
+            unscaled << QStringLiteral("%1 \"%2\": %3 -> %4")
+                            .arg(text->objectName(), text->property("text").toString().left(20))
+                            .arg(size)
+                            .arg(now);
+    }
+    // The lines grow and shrink with their text, not only the font's number.
+    qreal was = 0, is = 0;
+    for (const auto& [text, size] : before) {
+        was += heights.value(text);
+        is += text->implicitHeight();
+    }
+    QGuiApplication::setFont(platform);
+    rootViewProvider().setSystemTextScale(1.0);
+    QVERIFY2(unscaled.isEmpty(), qPrintable(unscaled.join(u'\n')));
+    QVERIFY2(std::abs(is - was * drawn) < was * 0.1,
+             qPrintable(QStringLiteral("%1 -> %2").arg(was).arg(is)));
 }
 
 void TestRootView::dataKeptAsideIsToldOnceAfterSigningIn() {

@@ -1,3 +1,4 @@
+#include "app/root_view.h"
 #include "core/db/local_store.h"
 #include "core/finance/finance_filter.h"
 #include "core/l10n/localization.h"
@@ -52,6 +53,7 @@ class TestShell : public ViewTest {
     void backKeysAskToGoBack();
     void resizingAcross900KeepsEveryTabsState();
     void startUpSyncsAndTheReminderQuestionIsAskedOnce();
+    void aRestartPlansTheDueRemindersWithoutGoingToTheBackground();
     void sheetsCloseWithTheirButtonAndEscape_data();
     void sheetsCloseWithTheirButtonAndEscape();
     void searchShortcutFocusesTheShownTabsField_data();
@@ -303,6 +305,41 @@ void TestShell::startUpSyncsAndTheReminderQuestionIsAskedOnce() {
     QVERIFY(later);
     QVERIFY(QMetaObject::invokeMethod(later, "clicked"));
     QTRY_VERIFY(!remindersEnabledProvider().enabled());  // declining switches reminders off
+}
+
+void TestShell::aRestartPlansTheDueRemindersWithoutGoingToTheBackground() {
+    // Given a store that the last run left with three tasks and an invoice due
+    // in the days ahead, and nothing planned yet.
+    const QDateTime now = m_view->client().now;
+    for (int day = 2; day <= 4; ++day) {
+        TaskItem task;
+        task.uuid = QStringLiteral("22222222-2222-4222-8222-22222222220%1").arg(day);
+        task.title = QStringLiteral("Due in %1 days").arg(day);
+        task.createdAt = now;
+        task.dueAt = now.addDays(day);
+        tasksRepoProvider().save(task);
+    }
+    Invoice invoice;
+    invoice.uuid = QStringLiteral("33333333-3333-4333-8333-333333333333");
+    invoice.number = QStringLiteral("1405-0001");
+    invoice.issueDate = now;
+    invoice.dueDate = now.addDays(5);
+    invoice.items = {{QStringLiteral("Design"), 1, 1'000}};
+    invoice.status = InvoiceStatus::sent;
+    invoicesRepoProvider().save(invoice);
+    m_notifications->plan.clear();
+    m_view->client().dropHolders();
+
+    // When the app starts again and its window never leaves the front.
+    mount();
+    const auto dueDatePlans = [this] {
+        return int(std::count_if(m_notifications->plan.begin(), m_notifications->plan.end(),
+                                 [](const auto& planned) { return planned.first > 2; }));
+    };
+
+    // Then the four reminders are planned within the scheduler's wait.
+    QTRY_COMPARE_WITH_TIMEOUT(dueDatePlans(), 4, 3000);
+    QVERIFY(!rootViewProvider().inBackground());
 }
 
 void TestShell::sheetsCloseWithTheirButtonAndEscape_data() {

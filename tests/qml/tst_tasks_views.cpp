@@ -5,10 +5,12 @@
 #include "core/l10n/localization.h"
 #include "core/providers/home_navigation.h"
 #include "core/repos/repos.h"
+#include "core/theme/app_theme.h"
 #include "core/widgets/popup_registry.h"
 #include "support/qml_ui.h"
 #include "support/view_test.h"
 
+#include <QColor>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
@@ -420,6 +422,14 @@ void TestTasksViews::aSwipedCardAsksThenDeletesWithUndo() {
     };
     swipe();
     QTRY_VERIFY(item("confirmCancel"));
+    // The swipe asks a plain question; the destructive one is the long press's.
+    QCOMPARE(item("confirmAccept")->property("text").toString(), Localization::text("common.done"));
+    QCOMPARE(item("confirmAccept")->property("fillColor").value<QColor>(),
+             appThemeProvider().primary());
+    QVERIFY(item("confirmMessage")
+                ->property("text")
+                .toString()
+                .startsWith(Localization::text("common.confirm_delete")));
     clickItem(m_window, item("confirmCancel"));
     QTRY_COMPARE(popupRegistryProvider().openCount(), 0);
     QVERIFY(tasksRepoProvider().byUuid(uuidOf(1)));

@@ -1,12 +1,13 @@
 #include "core/attachments/attachment_fields.h"
 
 #include "core/l10n/localization.h"
+#include "core/utils/formats.h"
 
 QString attachmentErrorMessage(AttachmentError error) {
     switch (error) {
         case AttachmentError::tooLarge:
             return Localization::text("tasks.attachment_too_large",
-                                      {{QStringLiteral("mb"), QStringLiteral("10")}});
+                                      {{QStringLiteral("mb"), attachmentLimitMb()}});
         case AttachmentError::storageFull:
             return Localization::text("tasks.attachment_storage_full");
         case AttachmentError::blockedType:
@@ -19,6 +20,10 @@ QString attachmentErrorMessage(AttachmentError error) {
             return Localization::text("tasks.attachment_failed");
     }
     return Localization::text("tasks.attachment_failed");
+}
+
+QString attachmentLimitMb() {
+    return Formats::number(AttachmentService::kMaxUploadBytes / (1024 * 1024));
 }
 
 QString attachmentKind(const TaskAttachment& a) {

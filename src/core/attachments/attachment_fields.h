@@ -8,6 +8,8 @@
 
 // What views show of an attachment and how it travels to and from them.
 [[nodiscard]] QString attachmentErrorMessage(AttachmentError error);
+// The largest upload in whole MiB, in the interface's digits ("10", "۱۰").
+[[nodiscard]] QString attachmentLimitMb();
 // The icon name of a file kind: image, pdf, archive, audio, video,
 // document or file.
 [[nodiscard]] QString attachmentKind(const TaskAttachment& attachment);

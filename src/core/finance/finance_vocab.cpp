@@ -57,11 +57,12 @@ QString paymentReminderText(qint64 amount, const QString& clientName,
                             const QStringList& invoiceNumbers, const QString& senderName) {
     const QString separator = Formats::isFa() ? QStringLiteral("\u060C ") : QStringLiteral(", ");
     // One invoice is named in the singular.
-    return Localization::counted("finance.reminder_message", invoiceNumbers.size(),
-                                 {{QStringLiteral("client"), clientName},
-                                  {QStringLiteral("amount"), Formats::money(amount)},
-                                  {QStringLiteral("invoices"), invoiceNumbers.join(separator)},
-                                  {QStringLiteral("me"), senderName}});
+    return Localization::counted(
+        "finance.reminder_message", invoiceNumbers.size(),
+        {{QStringLiteral("client"), clientName},
+         {QStringLiteral("amount"), Formats::money(amount)},
+         {QStringLiteral("invoices"), Formats::bidiSafe(invoiceNumbers.join(separator))},
+         {QStringLiteral("me"), senderName}});
 }
 
 FinanceVocab *FinanceVocab::create(QQmlEngine *, QJSEngine *) {

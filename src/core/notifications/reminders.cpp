@@ -4,6 +4,7 @@
 #include "core/l10n/localization.h"
 #include "core/platform/local_notifications.h"
 #include "core/utils/device_clock.h"
+#include "core/utils/formats.h"
 #include "core/utils/logging.h"
 
 #include <algorithm>
@@ -49,7 +50,7 @@ QString timerBody(const QString& name) {
 
 QString invoiceBody(const Invoice& invoice) {
     return Localization::text(QStringLiteral("reminders.invoice_due_body"),
-                              {{QStringLiteral("number"), invoice.number},
+                              {{QStringLiteral("number"), Formats::bidiSafe(invoice.number)},
                                {QStringLiteral("client"), invoice.clientName}});
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/l10n/localization.h"
 #include "core/providers/theme_mode_controller.h"
+#include "desktop_text_scale.h"
 #include "portal_color_scheme.h"
 
 #include <QQmlEngine>
@@ -9,12 +10,19 @@
 #include <algorithm>
 
 AppTheme::AppTheme(QObject *parent)
-    : QObject(parent), m_system(std::make_unique<PortalColorScheme>()) {
+    : QObject(parent)
+    , m_system(std::make_unique<PortalColorScheme>())
+    , m_desktopText(std::make_unique<DesktopTextScale>()) {
     connect(m_system.get(), &SystemColorScheme::changed, this, &AppTheme::refresh);
+    connect(m_desktopText.get(), &DesktopTextScale::changed, this,
+            [this] { setSystemTextScale(m_desktopText->scale()); });
+    m_textScale = std::clamp(m_desktopText->scale(), kMinTextScale, kMaxTextScale);
     connect(&localizationProvider(), &Localization::languageChanged, this, &AppTheme::refresh);
     m_data = build(false, localizationProvider().fontFamily());
     refresh();
 }
+
+AppTheme::~AppTheme() = default;
 
 AppTheme& appThemeProvider() {
     static auto *theme = new AppTheme;
@@ -95,9 +103,9 @@ ThemeData AppTheme::build(bool dark, const QString& fontFamily) {
     return t;
 }
 
-QFont AppTheme::fontOf(const TextStyle& style, const QString& family) {
+QFont AppTheme::fontOf(const TextStyle& style, const QString& family, qreal scale) {
     QFont font(family);
-    font.setPixelSize(qRound(style.size));
+    font.setPixelSize(qRound(style.size * scale));
     // Text items take whole pixel sizes: 15.5 and 12.5 draw at 16 and 13.
     font.setWeight(static_cast<QFont::Weight>(style.weight));
     return font;
@@ -115,6 +123,13 @@ void AppTheme::setSystemScheme(std::unique_ptr<SystemColorScheme> scheme) {
     m_system = std::move(scheme);
     connect(m_system.get(), &SystemColorScheme::changed, this, &AppTheme::refresh);
     refresh();
+}
+
+void AppTheme::setSystemTextScale(qreal scale) {
+    const qreal clamped = std::clamp(scale, kMinTextScale, kMaxTextScale);
+    if (clamped == m_textScale) return;
+    m_textScale = clamped;
+    emit themeChanged();
 }
 
 void AppTheme::setMode(const QString& mode) {

@@ -11,6 +11,7 @@
 
 class QQmlEngine;
 class QJSEngine;
+class DesktopTextScale;
 class SystemColorScheme;
 class ThemeModeController;
 
@@ -59,6 +60,9 @@ class AppTheme : public QObject {
     Q_PROPERTY(bool dark READ isDark NOTIFY themeChanged)
     Q_PROPERTY(QString fontFamily READ fontFamily NOTIFY themeChanged)
     Q_PROPERTY(qreal bodyLineHeight READ bodyLineHeight NOTIFY themeChanged)
+    // The desktop's text size clamped to 0.9 .. 1.2; the text styles below
+    // carry it, and a view that sizes a text by hand multiplies by it.
+    Q_PROPERTY(qreal textScale READ textScale NOTIFY themeChanged)
 
     Q_PROPERTY(QColor primary READ primary NOTIFY themeChanged)
     Q_PROPERTY(QColor onPrimary READ onPrimary NOTIFY themeChanged)
@@ -106,18 +110,27 @@ class AppTheme : public QObject {
     Q_PROPERTY(QFont labelSmall READ labelSmall NOTIFY themeChanged)
 
   public:
+    static constexpr qreal kMinTextScale = 0.9;
+    static constexpr qreal kMaxTextScale = 1.2;
+
     static AppTheme *create(QQmlEngine *, QJSEngine *);
+    ~AppTheme() override;
 
     [[nodiscard]] static ThemeData light(const QString& fontFamily);
     [[nodiscard]] static ThemeData dark(const QString& fontFamily);
-    // A style as a font of the given family.
-    [[nodiscard]] static QFont fontOf(const TextStyle& style, const QString& family);
+    // A style as a font of the given family, its size times scale.
+    [[nodiscard]] static QFont fontOf(const TextStyle& style, const QString& family,
+                                      qreal scale = 1.0);
 
     // Takes the mode from the user's setting from now on (the QML singleton
     // does this when it is first made).
     void follow(ThemeModeController& controller);
     // Replaces the desktop preference source (tests pass a fake).
     void setSystemScheme(std::unique_ptr<SystemColorScheme> scheme);
+    // The text size the desktop asks for, until the desktop says otherwise
+    // (tests set it directly).
+    void setSystemTextScale(qreal scale);
+    [[nodiscard]] qreal textScale() const { return m_textScale; }
 
     [[nodiscard]] QString mode() const { return m_mode; }
     // "light", "dark" or "system"; anything else reads as "system".
@@ -165,9 +178,9 @@ class AppTheme : public QObject {
     KORVALT_THEME_COLOR(copied)
 #undef KORVALT_THEME_COLOR
 
-#define KORVALT_THEME_FONT(name)                       \
-    [[nodiscard]] QFont name() const {                 \
-        return fontOf(m_data.name, m_data.fontFamily); \
+#define KORVALT_THEME_FONT(name)                                    \
+    [[nodiscard]] QFont name() const {                              \
+        return fontOf(m_data.name, m_data.fontFamily, m_textScale); \
     }
     KORVALT_THEME_FONT(displaySmall)
     KORVALT_THEME_FONT(headlineSmall)
@@ -197,6 +210,8 @@ class AppTheme : public QObject {
 
     QString m_mode = QStringLiteral("system");
     std::unique_ptr<SystemColorScheme> m_system;
+    std::unique_ptr<DesktopTextScale> m_desktopText;
+    qreal m_textScale = 1.0;
     QMetaObject::Connection m_modeConnection;
     ThemeData m_data;
 };

@@ -12,7 +12,7 @@ TextField {
     property string lastText
 
     font.family: AppTheme.fontFamily
-    font.pixelSize: 15
+    font.pixelSize: 15 * AppTheme.textScale
     color: AppTheme.onSurface
     placeholderTextColor: AppTheme.alpha(AppTheme.onSurface, 35)
     selectionColor: AppTheme.alpha(AppTheme.primary, 30)

@@ -59,7 +59,7 @@ TapRow {
         ColumnLayout {
             Layout.fillWidth: true
             spacing: 1
-            Text {
+            BodyText {
                 objectName: "attachmentName"
                 Layout.fillWidth: true
                 text: tileState.name
@@ -69,7 +69,7 @@ TapRow {
                 color: AppTheme.onSurface
                 horizontalAlignment: Text.AlignLeft
             }
-            Text {
+            BodyText {
                 text: tileState.sizeText
                 font: AppTheme.bodySmall
                 color: AppTheme.onSurfaceVariant
@@ -79,7 +79,7 @@ TapRow {
                 visible: tile.caption !== ""
                 spacing: 4
                 AppIcon { name: "checklist"; size: 14; color: AppTheme.onSurfaceVariant }
-                Text {
+                BodyText {
                     Layout.fillWidth: true
                     text: tile.caption
                     elide: Text.ElideRight

@@ -18,7 +18,7 @@ Rectangle {
         text: root.text
         color: AppTheme.onError
         font.family: AppTheme.fontFamily
-        font.pixelSize: 10
+        font.pixelSize: 10 * AppTheme.textScale
         font.weight: Font.Bold
     }
 }

@@ -19,7 +19,7 @@ AbstractButton {
         }
     }
     font.family: AppTheme.fontFamily
-    font.pixelSize: 14
+    font.pixelSize: 14 * AppTheme.textScale
 
     contentItem: Text {
         text: control.text

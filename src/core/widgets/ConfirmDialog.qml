@@ -20,14 +20,12 @@ AppDialog {
     topPadding: 24
     bottomPadding: 16
 
-    contentItem: Text {
+    contentItem: BodyText {
         objectName: "confirmMessage"
         text: dialog.message
         font: AppTheme.bodyLarge
         color: AppTheme.onSurface
         wrapMode: Text.Wrap
-        lineHeightMode: Text.FixedHeight
-        lineHeight: 15 * AppTheme.bodyLineHeight
         horizontalAlignment: Text.AlignLeft
     }
 

@@ -49,7 +49,7 @@ Item {
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
         }
-        Text {
+        BodyText {
             objectName: "emptySubtitle"
             Layout.fillWidth: true
             Layout.maximumWidth: 360
@@ -60,8 +60,6 @@ Item {
             color: AppTheme.onSurfaceVariant
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
-            lineHeightMode: Text.FixedHeight
-            lineHeight: 12.5 * AppTheme.bodyLineHeight
         }
         FilledButton {
             objectName: "emptyAction"

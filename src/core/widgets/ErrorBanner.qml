@@ -35,7 +35,7 @@ Item {
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
             font.family: AppTheme.fontFamily
-            font.pixelSize: 14
+            font.pixelSize: 14 * AppTheme.textScale
             font.weight: Font.DemiBold
             color: AppTheme.error
             horizontalAlignment: Text.AlignLeft

@@ -21,7 +21,7 @@ Button {
     hoverEnabled: true
     font.family: AppTheme.fontFamily
     font.capitalization: Font.MixedCase
-    font.pixelSize: 15
+    font.pixelSize: 15 * AppTheme.textScale
     font.weight: Font.DemiBold
     focusPolicy: Qt.StrongFocus
     Keys.onPressed: event => {

@@ -4,7 +4,7 @@ import Korvalt.Core
 // The caption just above a form field.
 Text {
     font.family: AppTheme.fontFamily
-    font.pixelSize: 13
+    font.pixelSize: 13 * AppTheme.textScale
     font.weight: Font.DemiBold
     color: AppTheme.alpha(AppTheme.onSurface, 75)
     elide: Text.ElideRight

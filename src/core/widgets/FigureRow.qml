@@ -8,7 +8,7 @@ RowLayout {
     id: root
 
     property list<Figure> figures
-    readonly property var sizes: FitText.figureRow(figures, probe.font, width)
+    readonly property var sizes: FitText.figureRow(figures, probe.font, width, AppTheme.textScale)
 
     spacing: 14
 

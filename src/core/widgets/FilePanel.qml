@@ -187,7 +187,7 @@ Dialog {
                             name: row.isDir ? "folder" : "description"
                             color: row.current ? AppTheme.primary : AppTheme.onSurfaceVariant
                         }
-                        Text {
+                        BodyText {
                             objectName: "filePanelRowName"
                             Layout.fillWidth: true
                             text: row.name
@@ -197,13 +197,13 @@ Dialog {
                             color: AppTheme.onSurface
                             horizontalAlignment: Text.AlignLeft
                         }
-                        Text {
+                        BodyText {
                             objectName: "filePanelRowSize"
                             text: row.sizeText
                             font: AppTheme.bodySmall
                             color: AppTheme.onSurfaceVariant
                         }
-                        Text {
+                        BodyText {
                             objectName: "filePanelRowDate"
                             Layout.preferredWidth: 120
                             text: row.dateText
@@ -228,7 +228,7 @@ Dialog {
                     }
                 }
 
-                Text {
+                BodyText {
                     objectName: "filePanelEmpty"
                     anchors.centerIn: parent
                     visible: list.count === 0
@@ -257,7 +257,7 @@ Dialog {
                 Layout.fillWidth: true
                 spacing: 12
                 visible: dialog.panel ? dialog.panel.saving : false
-                Text {
+                BodyText {
                     text: Localization.t("common.file_name")
                     font: AppTheme.bodyMedium
                     color: AppTheme.onSurfaceVariant
@@ -274,7 +274,7 @@ Dialog {
                     Keys.onEnterPressed: dialog.panel.accept()
                 }
             }
-            Text {
+            BodyText {
                 objectName: "filePanelMessage"
                 Layout.fillWidth: true
                 visible: text !== ""
@@ -287,12 +287,12 @@ Dialog {
             RowLayout {
                 Layout.fillWidth: true
                 spacing: 8
-                Text {
+                BodyText {
                     text: Localization.t("common.file_type")
                     font: AppTheme.bodyMedium
                     color: AppTheme.onSurfaceVariant
                 }
-                Text {
+                BodyText {
                     objectName: "filePanelKind"
                     visible: kinds.count <= 1
                     text: dialog.panel ? dialog.panel.kindLabels[0] : ""

@@ -16,7 +16,7 @@ Button {
 
     font.family: AppTheme.fontFamily
     font.capitalization: Font.MixedCase
-    font.pixelSize: 15
+    font.pixelSize: 15 * AppTheme.textScale
     font.weight: Font.Bold
     leftPadding: 22
     rightPadding: 22

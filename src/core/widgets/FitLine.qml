@@ -6,9 +6,8 @@ import Korvalt.Core
 Text {
     id: root
 
-    property real baseSize: 13
-    property real minFontSize: 10.5
-
+    property real baseSize: 13 * AppTheme.textScale
+    property real minFontSize: 10.5 * AppTheme.textScale
     font.family: AppTheme.fontFamily
     // Whole pixels, rounded down: the next larger size would not fit.
     font.pixelSize: Math.max(Math.floor(FitText.fitSize(text, fontProbe.font, width, minFontSize)),

@@ -18,7 +18,7 @@ ColumnLayout {
     property int maximumLines: 0
     property bool showCounter: true
 
-    readonly property real lineHeight: 15 * AppTheme.bodyLineHeight
+    readonly property real lineHeight: AppTheme.bodyLarge.pixelSize * AppTheme.bodyLineHeight
 
     spacing: 4
 
@@ -52,7 +52,7 @@ ColumnLayout {
             // interface's lines start.
             horizontalAlignment: text.length === 0 ? TextEdit.AlignLeft : undefined
             font.family: AppTheme.fontFamily
-            font.pixelSize: 15
+            font.pixelSize: 15 * AppTheme.textScale
             color: AppTheme.onSurface
             placeholderTextColor: AppTheme.alpha(AppTheme.onSurface, 35)
             selectionColor: AppTheme.alpha(AppTheme.primary, 30)
@@ -82,7 +82,7 @@ ColumnLayout {
             }
         }
     }
-    Text {
+    BodyText {
         objectName: "lengthCounter"
         Layout.alignment: Qt.AlignRight
         visible: root.showCounter && root.maxLength > 0

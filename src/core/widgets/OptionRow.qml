@@ -27,14 +27,14 @@ TapRow {
                 Layout.fillWidth: true
                 text: row.label
                 font.family: AppTheme.fontFamily
-                font.pixelSize: 15
+                font.pixelSize: 15 * AppTheme.textScale
                 font.weight: row.current ? Font.Bold : Font.Normal
                 color: AppTheme.onSurface
                 elide: Text.ElideRight
                 maximumLineCount: 1
                 horizontalAlignment: Text.AlignLeft
             }
-            Text {
+            BodyText {
                 Layout.fillWidth: true
                 visible: row.subtitle !== ""
                 text: row.subtitle

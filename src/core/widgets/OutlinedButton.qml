@@ -11,7 +11,7 @@ Button {
 
     font.family: AppTheme.fontFamily
     font.capitalization: Font.MixedCase
-    font.pixelSize: 15
+    font.pixelSize: 15 * AppTheme.textScale
     font.weight: Font.DemiBold
     leftPadding: 18
     rightPadding: 18

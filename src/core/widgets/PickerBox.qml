@@ -33,7 +33,7 @@ Rectangle {
             Layout.fillWidth: true
             text: root.text
             font.family: AppTheme.fontFamily
-            font.pixelSize: 15
+            font.pixelSize: 15 * AppTheme.textScale
             color: AppTheme.onSurface
             elide: Text.ElideRight
             maximumLineCount: 1

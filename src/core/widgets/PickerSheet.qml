@@ -23,7 +23,7 @@ AppSheet {
         Layout.fillWidth: true
         onChanged: text => filter.query = text
     }
-    Text {
+    BodyText {
         objectName: "noMatch"
         Layout.fillWidth: true
         visible: filter.showNoMatch

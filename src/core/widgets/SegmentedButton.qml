@@ -75,7 +75,7 @@ Rectangle {
                     Text {
                         text: segment.modelData
                         font.family: AppTheme.fontFamily
-                        font.pixelSize: 14
+                        font.pixelSize: 14 * AppTheme.textScale
                         font.weight: Font.DemiBold
                         color: segment.chosen ? AppTheme.onSecondaryContainer : AppTheme.onSurface
                         anchors.verticalCenter: parent.verticalCenter

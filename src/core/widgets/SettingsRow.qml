@@ -36,7 +36,7 @@ TapRow {
         ColumnLayout {
             Layout.fillWidth: true
             spacing: 2
-            Text {
+            BodyText {
                 Layout.fillWidth: true
                 text: row.title
                 textFormat: Text.PlainText
@@ -45,7 +45,7 @@ TapRow {
                 elide: Text.ElideRight
                 horizontalAlignment: Text.AlignLeft
             }
-            Text {
+            BodyText {
                 Layout.fillWidth: true
                 visible: row.subtitle !== ""
                 text: row.subtitle

@@ -77,7 +77,7 @@ Popup {
             text: toast.message
             color: AppTheme.snackForeground
             font.family: AppTheme.fontFamily
-            font.pixelSize: 14
+            font.pixelSize: 14 * AppTheme.textScale
             wrapMode: Text.Wrap
             horizontalAlignment: Text.AlignLeft
             lineHeight: 1.15

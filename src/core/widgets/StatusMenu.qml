@@ -71,7 +71,7 @@ Rectangle {
                         radius: 5
                         color: entry.modelData.tone
                     }
-                    Text {
+                    BodyText {
                         Layout.fillWidth: true
                         text: entry.modelData.label
                         color: AppTheme.onSurface

@@ -35,11 +35,16 @@ SwipeDelegate {
     onPressAndHold: if (swipeToDelete) root.askDelete(false)
     Keys.onDeletePressed: if (swipeToDelete) root.askDelete(false)
 
+    // A swipe has already shown the delete colour: it asks plainly whether to
+    // go on; a long press or the Delete key asks the destructive question.
     function askDelete(swiped) {
-        Ui.confirmDelete(root, Cascades.taskConfirmMessage(root.uuid), ok => {
+        const answered = ok => {
             if (ok) Cascades.deleteTask(root, root.uuid)
             else if (swiped) root.swipe.close()
-        })
+        }
+        const message = Cascades.taskConfirmMessage(root.uuid)
+        if (swiped) Ui.confirm(root, message, {}, answered)
+        else Ui.confirmDelete(root, message, answered)
     }
 
     // A routed tap on no control below opens the task, as a plain tap does.

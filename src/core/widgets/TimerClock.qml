@@ -20,7 +20,7 @@ Row {
     TextMetrics {
         id: cell
         font.family: AppTheme.fontFamily
-        font.pixelSize: clock.pixelSize
+        font.pixelSize: clock.pixelSize * AppTheme.textScale
         font.bold: clock.bold
         text: "0"
     }
@@ -33,7 +33,7 @@ Row {
             horizontalAlignment: Text.AlignHCenter
             text: ch
             font.family: AppTheme.fontFamily
-            font.pixelSize: clock.pixelSize
+            font.pixelSize: clock.pixelSize * AppTheme.textScale
             font.bold: clock.bold
             color: clock.color
         }

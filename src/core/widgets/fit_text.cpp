@@ -39,13 +39,14 @@ qreal FitText::lineSize(const QString& text, const QFont& font, qreal width, qre
     return std::max(base * width * 0.99 / natural, minSize);
 }
 
-FitText::RowSizes FitText::rowSizes(const QList<Figure>& figures, const QFont& font, qreal width) {
+FitText::RowSizes FitText::rowSizes(const QList<Figure>& figures, const QFont& font, qreal width,
+                                    qreal scale) {
     RowSizes sizes;
     qreal total = 0;
     QList<qreal> widths;
     for (const Figure& f : figures) {
-        const qreal w = std::max(naturalWidth(f.label, font, kLabelSize, 400),
-                                 naturalWidth(f.value, font, kValueSize, 700));
+        const qreal w = std::max(naturalWidth(f.label, font, kLabelSize * scale, 400),
+                                 naturalWidth(f.value, font, kValueSize * scale, 700));
         widths.append(w);
         total += w;
     }
@@ -54,8 +55,8 @@ FitText::RowSizes FitText::rowSizes(const QList<Figure>& figures, const QFont& f
         const qreal available = width - (figures.size() - 1) * kGap;
         if (total > 0 && available > 0) c = std::min<qreal>(1, available * 0.99 / total);
     }
-    sizes.valueSize = std::max(kValueSize * c, kMinValueSize);
-    sizes.labelSize = std::max(kLabelSize * c, kMinLabelSize);
+    sizes.valueSize = std::max(kValueSize * c, kMinValueSize) * scale;
+    sizes.labelSize = std::max(kLabelSize * c, kMinLabelSize) * scale;
     for (const qreal w : widths)
         sizes.flex.append(std::max(1, static_cast<int>(std::lround(w * 10))));
     return sizes;
@@ -65,11 +66,12 @@ qreal FitText::fitSize(const QString& text, const QFont& font, qreal width, qrea
     return lineSize(text, font, width, minSize);
 }
 
-QVariantMap FitText::figureRow(const QVariant& figures, const QFont& font, qreal width) const {
+QVariantMap FitText::figureRow(const QVariant& figures, const QFont& font, qreal width,
+                               qreal scale) const {
     QList<Figure> list;
     for (const QVariant& f : qmlListEntries(figures))
         list.append({field(f, "label"), field(f, "value")});
-    const RowSizes sizes = rowSizes(list, font, width);
+    const RowSizes sizes = rowSizes(list, font, width, scale);
     QVariantList flex;
     for (const int f : sizes.flex) flex.append(f);
     return {{QStringLiteral("valueSize"), sizes.valueSize},

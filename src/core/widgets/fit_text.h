@@ -43,15 +43,16 @@ class FitText : public QObject {
     // not below minSize.
     [[nodiscard]] static qreal lineSize(const QString& text, const QFont& font, qreal width,
                                         qreal minSize);
-    // Label and value sizes and each figure's share for a row of figures.
+    // Label and value sizes and each figure's share for a row of figures,
+    // the sizes (and their floors) times the text scale.
     [[nodiscard]] static RowSizes rowSizes(const QList<Figure>& figures, const QFont& font,
-                                           qreal width);
+                                           qreal width, qreal scale = 1.0);
 
     Q_INVOKABLE [[nodiscard]] qreal fitSize(const QString& text, const QFont& font, qreal width,
                                             qreal minSize) const;
     // figures: Figure objects or {label, value} maps; returns {valueSize, labelSize, flex}.
     Q_INVOKABLE [[nodiscard]] QVariantMap figureRow(const QVariant& figures, const QFont& font,
-                                                    qreal width) const;
+                                                    qreal width, qreal scale = 1.0) const;
 
   private:
     [[nodiscard]] static qreal baseSize(const QFont& font);

@@ -35,7 +35,7 @@ ColumnLayout {
         Layout.fillWidth: true
         text: parent.title
         font.family: AppTheme.fontFamily
-        font.pixelSize: 24
+        font.pixelSize: 24 * AppTheme.textScale
         font.bold: true
         color: AppTheme.onSurface
         horizontalAlignment: Text.AlignHCenter
@@ -47,7 +47,7 @@ ColumnLayout {
         visible: text !== ""
         text: parent.subtitle
         font.family: AppTheme.fontFamily
-        font.pixelSize: 14
+        font.pixelSize: 14 * AppTheme.textScale
         lineHeight: 1.5
         color: AppTheme.onSurfaceVariant
         horizontalAlignment: Text.AlignHCenter

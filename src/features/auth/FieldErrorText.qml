@@ -7,7 +7,7 @@ Text {
     textFormat: Text.PlainText
     wrapMode: Text.Wrap
     font.family: AppTheme.fontFamily
-    font.pixelSize: 12
+    font.pixelSize: 12 * AppTheme.textScale
     color: AppTheme.error
     horizontalAlignment: Text.AlignLeft
     leftPadding: 4

@@ -50,7 +50,7 @@ AbstractButton {
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: cell.dayText
                 font.family: AppTheme.fontFamily
-                font.pixelSize: 14
+                font.pixelSize: 14 * AppTheme.textScale
                 font.weight: Font.DemiBold
                 color: cell.selected ? AppTheme.onPrimary : AppTheme.onSurface
             }

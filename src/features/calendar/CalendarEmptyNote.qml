@@ -1,8 +1,9 @@
 import QtQuick
 import Korvalt.Core
+import Korvalt.Kit
 
 // Under the day's rows when the day has none.
-Text {
+BodyText {
     objectName: "calendarEmpty"
     text: Localization.t("calendar.no_events")
     horizontalAlignment: Text.AlignHCenter

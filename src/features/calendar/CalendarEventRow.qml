@@ -84,13 +84,13 @@ Item {
                         horizontalAlignment: Text.AlignLeft
                         text: card.host ? card.host.title : ""
                         font.family: AppTheme.fontFamily
-                        font.pixelSize: 15
+                        font.pixelSize: 15 * AppTheme.textScale
                         font.weight: card.kind === "worked" ? Font.Bold : Font.DemiBold
                         color: AppTheme.onSurface
                         elide: Text.ElideRight
                         maximumLineCount: 1
                     }
-                    Text {
+                    BodyText {
                         objectName: "calendarRowSubtitle"
                         Layout.fillWidth: true
                         horizontalAlignment: Text.AlignLeft

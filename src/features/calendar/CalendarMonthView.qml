@@ -69,7 +69,7 @@ Item {
                             anchors.verticalCenter: parent.verticalCenter
                             text: view.presenter.title
                             font.family: AppTheme.fontFamily
-                            font.pixelSize: 17
+                            font.pixelSize: 17 * AppTheme.textScale
                             font.weight: Font.Bold
                             color: AppTheme.onSurface
                         }
@@ -101,7 +101,7 @@ Item {
                     text: modelData
                     horizontalAlignment: Text.AlignHCenter
                     font.family: AppTheme.fontFamily
-                    font.pixelSize: 13
+                    font.pixelSize: 13 * AppTheme.textScale
                     color: AppTheme.alpha(AppTheme.onSurface, 50)
                 }
             }

@@ -89,7 +89,7 @@ Page {
                         Layout.rightMargin: 16
                         text: calendar.selectedTitle
                         font.family: AppTheme.fontFamily
-                        font.pixelSize: 16
+                        font.pixelSize: 16 * AppTheme.textScale
                         font.weight: Font.Bold
                         color: AppTheme.onSurface
                     }

@@ -7,6 +7,8 @@
 #include "core/utils/jalali.h"
 #include "core/widgets/date_picker_model.h"
 
+#include <QLocale>
+
 #include <algorithm>
 #include <climits>
 
@@ -58,8 +60,14 @@ CalendarPresenter::CalendarPresenter(QObject *parent)
 }
 
 QString CalendarPresenter::title() const {
-    return Formats::faDigitsIfFa(Formats::monthName(m_month, isFa()) + u' ' +
-                                 QString::number(m_year));
+    if (isFa())
+        return Formats::faDigits(Formats::monthName(m_month) + u' ' + QString::number(m_year));
+    // A month's own heading names it in full, as a wall calendar does
+    // ("October 2024", "Ekim 2024", "Octobre 2024"); lists keep the short names.
+    QString name = QLocale(localizationProvider().language())
+                       .standaloneMonthName(m_month, QLocale::LongFormat);
+    if (!name.isEmpty()) name[0] = name.at(0).toUpper();
+    return name + u' ' + QString::number(m_year);
 }
 
 QStringList CalendarPresenter::weekdays() const {
@@ -226,13 +234,13 @@ void CalendarPresenter::refreshPanel() {
                 break;
             case CalendarEvent::Kind::Project:
                 rows.append({QStringLiteral("project:") + e.uuid,
-                             {QStringLiteral("project"), e.uuid, e.title,
+                             {QStringLiteral("project"), e.uuid, Formats::bidiSafe(e.title),
                               Localization::text("projects.due_date"), kProjectDetail,
                               QVariantMap{{QStringLiteral("projectUuid"), e.projectUuid}}}});
                 break;
             case CalendarEvent::Kind::Milestone:
                 rows.append({QStringLiteral("milestone:") + e.uuid,
-                             {QStringLiteral("milestone"), e.uuid, e.title,
+                             {QStringLiteral("milestone"), e.uuid, Formats::bidiSafe(e.title),
                               Localization::text("milestones.due"), kProjectDetail,
                               QVariantMap{{QStringLiteral("projectUuid"), e.projectUuid}}}});
                 break;
@@ -243,8 +251,8 @@ void CalendarPresenter::refreshPanel() {
                                          QStringLiteral(" · ") + Formats::money(e.total) + u' ' +
                                          Localization::text("common.toman");
                 rows.append({QStringLiteral("invoice:") + e.uuid,
-                             {QStringLiteral("invoice"), e.uuid, title, subtitle, kInvoiceForm,
-                              QVariantMap{{QStringLiteral("invoice"), e.uuid}}}});
+                             {QStringLiteral("invoice"), e.uuid, Formats::bidiSafe(title), subtitle,
+                              kInvoiceForm, QVariantMap{{QStringLiteral("invoice"), e.uuid}}}});
                 break;
             }
         }

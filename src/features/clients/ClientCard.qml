@@ -47,7 +47,7 @@ ItemDelegate {
                 anchors.centerIn: parent
                 text: root.avatar
                 font.family: AppTheme.fontFamily
-                font.pixelSize: 20
+                font.pixelSize: 20 * AppTheme.textScale
                 font.weight: Font.Bold
                 color: AppTheme.primary
             }
@@ -61,13 +61,13 @@ ItemDelegate {
                 horizontalAlignment: Text.AlignLeft
                 text: root.name
                 font.family: AppTheme.fontFamily
-                font.pixelSize: 15
+                font.pixelSize: 15 * AppTheme.textScale
                 font.weight: Font.Bold
                 color: AppTheme.onSurface
                 elide: Text.ElideRight
                 textFormat: Text.PlainText
             }
-            Text {
+            BodyText {
                 Layout.fillWidth: true
                 horizontalAlignment: Text.AlignLeft
                 visible: root.company !== ""
@@ -77,7 +77,7 @@ ItemDelegate {
                 elide: Text.ElideRight
                 textFormat: Text.PlainText
             }
-            Text {
+            BodyText {
                 objectName: "clientDetail"
                 Layout.fillWidth: true
                 horizontalAlignment: Text.AlignLeft

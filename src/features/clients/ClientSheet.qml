@@ -75,7 +75,7 @@ AppSheet {
                 LayoutMirroring.enabled: false
                 horizontalAlignment: Localization.rtl ? Text.AlignRight : Text.AlignLeft
                 font.family: AppTheme.fontFamily
-                font.pixelSize: 15
+                font.pixelSize: 15 * AppTheme.textScale
                 color: AppTheme.onSurface
                 elide: Text.ElideRight
                 textFormat: Text.PlainText
@@ -152,7 +152,7 @@ AppSheet {
         implicitHeight: notesText.implicitHeight + 24
         radius: 12
         color: AppTheme.alpha(AppTheme.primary, 6)
-        Text {
+        BodyText {
             id: notesText
             anchors.fill: parent
             anchors.margins: 12
@@ -189,12 +189,12 @@ AppSheet {
                     horizontalAlignment: Text.AlignLeft
                     text: sheetModel.balanceText
                     font.family: AppTheme.fontFamily
-                    font.pixelSize: 15
+                    font.pixelSize: 15 * AppTheme.textScale
                     font.weight: Font.DemiBold
                     color: AppTheme.onSurface
                     wrapMode: Text.Wrap
                 }
-                Text {
+                BodyText {
                     objectName: "clientAccountLine"
                     Layout.fillWidth: true
                     horizontalAlignment: Text.AlignLeft
@@ -249,7 +249,7 @@ AppSheet {
                         horizontalAlignment: Text.AlignLeft
                         text: projectRow.modelData.title
                         font.family: AppTheme.fontFamily
-                        font.pixelSize: 15
+                        font.pixelSize: 15 * AppTheme.textScale
                         color: AppTheme.onSurface
                         elide: Text.ElideRight
                         textFormat: Text.PlainText

@@ -35,7 +35,7 @@ Item {
             color: AppTheme.alpha(root.accent, 10)
             AppIcon { anchors.centerIn: parent; name: root.iconName; size: 20; color: root.accent }
         }
-        Text {
+        BodyText {
             Layout.fillWidth: true
             text: root.title
             elide: Text.ElideRight
@@ -47,7 +47,7 @@ Item {
         Text {
             text: root.dateText
             font.family: AppTheme.fontFamily
-            font.pixelSize: 13
+            font.pixelSize: 13 * AppTheme.textScale
             font.weight: Font.Bold
             color: root.overdue ? AppTheme.error : AppTheme.alpha(AppTheme.onSurface, 55)
         }

@@ -24,7 +24,7 @@ AppCard {
         id: column
         width: parent.width
         spacing: 4
-        Text {
+        BodyText {
             Layout.fillWidth: true
             text: root.label
             wrapMode: Text.Wrap
@@ -36,11 +36,11 @@ AppCard {
         FitLine {
             Layout.fillWidth: true
             text: root.value
-            baseSize: 18
-            minFontSize: 11
+            baseSize: 18 * AppTheme.textScale
+            minFontSize: 11 * AppTheme.textScale
             font.weight: Font.Bold
         }
-        Text {
+        BodyText {
             Layout.fillWidth: true
             visible: root.sub !== ""
             text: root.sub

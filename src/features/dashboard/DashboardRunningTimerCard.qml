@@ -50,14 +50,14 @@ RowLayout {
                         horizontalAlignment: Text.AlignHCenter
                         text: modelData
                         font.family: AppTheme.fontFamily
-                        font.pixelSize: 28
+                        font.pixelSize: 28 * AppTheme.textScale
                         font.weight: Font.Bold
                         color: card.running ? AppTheme.primary : AppTheme.alpha(AppTheme.onSurface, 45)
                     }
                 }
             }
         }
-        Text {
+        BodyText {
             objectName: "dashboardTimerSub"
             Layout.fillWidth: true
             text: card.subLine

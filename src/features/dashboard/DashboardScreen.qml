@@ -60,7 +60,7 @@ Item {
                                 elide: Text.ElideRight
                                 horizontalAlignment: Text.AlignLeft
                             }
-                            Text {
+                            BodyText {
                                 objectName: "dashboardSyncLine"
                                 Layout.fillWidth: true
                                 text: dash.syncLine
@@ -293,7 +293,7 @@ Item {
                                         ColumnLayout {
                                             Layout.fillWidth: true
                                             spacing: 0
-                                            Text {
+                                            BodyText {
                                                 Layout.fillWidth: true
                                                 text: retainerRow.title
                                                 elide: Text.ElideRight
@@ -302,7 +302,7 @@ Item {
                                                 color: AppTheme.onSurface
                                                 horizontalAlignment: Text.AlignLeft
                                             }
-                                            Text {
+                                            BodyText {
                                                 Layout.fillWidth: true
                                                 text: retainerRow.sub
                                                 elide: Text.ElideRight
@@ -358,8 +358,8 @@ Item {
                             visible: !dash.hasDeadlines
                             anchors.centerIn: parent
                             spacing: 8
-                            Text { text: "🎉"; font.pixelSize: 20 }
-                            Text {
+                            Text { text: "🎉"; font.pixelSize: 20 * AppTheme.textScale }
+                            BodyText {
                                 objectName: "dashboardNoDue"
                                 text: Localization.t("dashboard.no_due")
                                 font: AppTheme.bodyMedium

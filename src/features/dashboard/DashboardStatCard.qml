@@ -40,11 +40,11 @@ AppCard {
             FitLine {
                 Layout.fillWidth: true
                 text: root.value
-                baseSize: 20
-                minFontSize: 12
+                baseSize: 20 * AppTheme.textScale
+                minFontSize: 12 * AppTheme.textScale
                 font.weight: Font.Bold
             }
-            Text {
+            BodyText {
                 Layout.fillWidth: true
                 text: root.label
                 wrapMode: Text.Wrap

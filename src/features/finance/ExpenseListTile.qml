@@ -57,7 +57,7 @@ AppCard {
                 Layout.fillWidth: true
                 text: tileState.title
                 font.family: AppTheme.fontFamily
-                font.pixelSize: 15
+                font.pixelSize: 15 * AppTheme.textScale
                 font.weight: Font.Bold
                 color: AppTheme.onSurface
                 horizontalAlignment: Text.AlignLeft
@@ -68,7 +68,7 @@ AppCard {
                 Layout.fillWidth: true
                 text: tileState.subtitle
                 font.family: AppTheme.fontFamily
-                font.pixelSize: 12
+                font.pixelSize: 12 * AppTheme.textScale
                 color: AppTheme.alpha(AppTheme.onSurface, 55)
                 horizontalAlignment: Text.AlignLeft
                 elide: Text.ElideRight
@@ -78,7 +78,7 @@ AppCard {
         Text {
             text: tileState.dateText
             font.family: AppTheme.fontFamily
-            font.pixelSize: 12
+            font.pixelSize: 12 * AppTheme.textScale
             font.weight: Font.DemiBold
             color: AppTheme.alpha(AppTheme.onSurface, 50)
         }

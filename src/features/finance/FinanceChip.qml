@@ -17,7 +17,7 @@ AbstractButton {
     focusPolicy: Qt.StrongFocus
     hoverEnabled: true
     font.family: AppTheme.fontFamily
-    font.pixelSize: 13
+    font.pixelSize: 13 * AppTheme.textScale
 
     contentItem: Text {
         id: label

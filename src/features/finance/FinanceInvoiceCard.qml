@@ -51,7 +51,7 @@ AbstractButton {
                     Layout.fillWidth: true
                     text: card.number
                     font.family: AppTheme.fontFamily
-                    font.pixelSize: 15
+                    font.pixelSize: 15 * AppTheme.textScale
                     font.weight: Font.Bold
                     color: AppTheme.onSurface
                     elide: Text.ElideRight
@@ -68,7 +68,7 @@ AbstractButton {
                 visible: text !== ""
                 text: card.subtitle
                 font.family: AppTheme.fontFamily
-                font.pixelSize: 12
+                font.pixelSize: 12 * AppTheme.textScale
                 color: AppTheme.alpha(AppTheme.onSurface, 50)
                 elide: Text.ElideRight
                 horizontalAlignment: Text.AlignLeft
@@ -76,7 +76,7 @@ AbstractButton {
             Text {
                 text: card.amountText
                 font.family: AppTheme.fontFamily
-                font.pixelSize: 15
+                font.pixelSize: 15 * AppTheme.textScale
                 font.weight: Font.Bold
                 color: AppTheme.onSurface
             }
@@ -86,14 +86,14 @@ AbstractButton {
                 Text {
                     text: card.receivedText
                     font.family: AppTheme.fontFamily
-                    font.pixelSize: 12
+                    font.pixelSize: 12 * AppTheme.textScale
                     color: "#1DB954"
                 }
                 Text {
                     objectName: "invoiceRemaining"
                     text: card.remainingText
                     font.family: AppTheme.fontFamily
-                    font.pixelSize: 12
+                    font.pixelSize: 12 * AppTheme.textScale
                     color: card.remainingColor
                 }
             }

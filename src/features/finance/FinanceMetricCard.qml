@@ -22,7 +22,7 @@ AppCard {
             Layout.fillWidth: true
             text: card.label
             font.family: AppTheme.fontFamily
-            font.pixelSize: 13
+            font.pixelSize: 13 * AppTheme.textScale
             font.weight: Font.DemiBold
             color: AppTheme.alpha(AppTheme.onSurface, 50)
             elide: Text.ElideRight
@@ -33,7 +33,7 @@ AppCard {
             Layout.fillWidth: true
             text: card.value
             font.family: AppTheme.fontFamily
-            font.pixelSize: 17
+            font.pixelSize: 17 * AppTheme.textScale
             font.weight: Font.Bold
             fontSizeMode: Text.HorizontalFit
             minimumPixelSize: 9

@@ -26,7 +26,7 @@ Item {
         Text {
             text: header.title
             font.family: AppTheme.fontFamily
-            font.pixelSize: 14
+            font.pixelSize: 14 * AppTheme.textScale
             font.weight: Font.Bold
             color: AppTheme.onSurface
         }
@@ -40,7 +40,7 @@ Item {
                 anchors.centerIn: parent
                 text: header.countText
                 font.family: AppTheme.fontFamily
-                font.pixelSize: 11
+                font.pixelSize: 11 * AppTheme.textScale
                 font.weight: Font.DemiBold
                 color: AppTheme.primary
             }
@@ -53,7 +53,7 @@ Item {
         Text {
             text: header.sumText
             font.family: AppTheme.fontFamily
-            font.pixelSize: 13
+            font.pixelSize: 13 * AppTheme.textScale
             font.weight: Font.Bold
             color: AppTheme.onSurface
         }

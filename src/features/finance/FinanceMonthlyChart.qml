@@ -43,7 +43,7 @@ Rectangle {
                     Layout.fillWidth: true
                     text: Localization.t("finance.monthly_chart")
                     font.family: AppTheme.fontFamily
-                    font.pixelSize: 15
+                    font.pixelSize: 15 * AppTheme.textScale
                     font.weight: Font.Bold
                     color: AppTheme.onSurface
                     horizontalAlignment: Text.AlignLeft
@@ -51,7 +51,7 @@ Rectangle {
                 Text {
                     text: Localization.t("finance.chart_hint")
                     font.family: AppTheme.fontFamily
-                    font.pixelSize: 11
+                    font.pixelSize: 11 * AppTheme.textScale
                     color: AppTheme.alpha(AppTheme.onSurface, 45)
                 }
             }
@@ -78,7 +78,7 @@ Rectangle {
                             Layout.fillWidth: true
                             text: chart.summary ? chart.summary.selectedLabel : ""
                             font.family: AppTheme.fontFamily
-                            font.pixelSize: 14
+                            font.pixelSize: 14 * AppTheme.textScale
                             font.weight: Font.Bold
                             color: AppTheme.onSurface
                             horizontalAlignment: Text.AlignLeft
@@ -102,13 +102,13 @@ Rectangle {
                                 Text {
                                     text: parent.modelData.label
                                     font.family: AppTheme.fontFamily
-                                    font.pixelSize: 11
+                                    font.pixelSize: 11 * AppTheme.textScale
                                     color: AppTheme.alpha(AppTheme.onSurface, 50)
                                 }
                                 Text {
                                     text: parent.modelData.value
                                     font.family: AppTheme.fontFamily
-                                    font.pixelSize: 13
+                                    font.pixelSize: 13 * AppTheme.textScale
                                     font.weight: Font.Bold
                                     color: parent.modelData.color !== "" ? parent.modelData.color : AppTheme.onSurface
                                 }
@@ -144,7 +144,7 @@ Rectangle {
                         Layout.preferredHeight: 14
                         text: month.modelData.compact
                         font.family: AppTheme.fontFamily
-                        font.pixelSize: 10
+                        font.pixelSize: 10 * AppTheme.textScale
                         font.weight: Font.DemiBold
                         color: AppTheme.alpha(AppTheme.onSurface, 55)
                         horizontalAlignment: Text.AlignHCenter
@@ -180,7 +180,7 @@ Rectangle {
                         Layout.topMargin: 8
                         text: month.modelData.label
                         font.family: AppTheme.fontFamily
-                        font.pixelSize: 11
+                        font.pixelSize: 11 * AppTheme.textScale
                         font.weight: month.selected ? 800 : 600
                         color: month.selected ? AppTheme.primary : AppTheme.alpha(AppTheme.onSurface, 50)
                         horizontalAlignment: Text.AlignHCenter

@@ -26,7 +26,7 @@ AppCard {
                 Layout.fillWidth: true
                 text: Localization.t("finance.receivables")
                 font.family: AppTheme.fontFamily
-                font.pixelSize: 15
+                font.pixelSize: 15 * AppTheme.textScale
                 font.weight: Font.Bold
                 color: AppTheme.onSurface
                 horizontalAlignment: Text.AlignLeft
@@ -35,7 +35,7 @@ AppCard {
                 visible: rows.count > 0
                 text: Localization.t("finance.receivables_hint")
                 font.family: AppTheme.fontFamily
-                font.pixelSize: 12
+                font.pixelSize: 12 * AppTheme.textScale
                 color: AppTheme.alpha(AppTheme.onSurface, 50)
             }
         }
@@ -47,7 +47,7 @@ AppCard {
             Layout.bottomMargin: 12
             text: Localization.t("finance.receivables_empty")
             font.family: AppTheme.fontFamily
-            font.pixelSize: 13
+            font.pixelSize: 13 * AppTheme.textScale
             lineHeight: 1.7
             wrapMode: Text.Wrap
             color: AppTheme.alpha(AppTheme.onSurface, 55)
@@ -97,7 +97,7 @@ AppCard {
                             Layout.fillWidth: true
                             text: entry.name
                             font.family: AppTheme.fontFamily
-                            font.pixelSize: 14
+                            font.pixelSize: 14 * AppTheme.textScale
                             font.weight: Font.DemiBold
                             color: AppTheme.onSurface
                             elide: Text.ElideRight
@@ -108,7 +108,7 @@ AppCard {
                             Layout.fillWidth: true
                             text: entry.subtitle
                             font.family: AppTheme.fontFamily
-                            font.pixelSize: 12
+                            font.pixelSize: 12 * AppTheme.textScale
                             color: entry.late ? AppTheme.error : AppTheme.alpha(AppTheme.onSurface, 50)
                             horizontalAlignment: Text.AlignLeft
                         }
@@ -116,7 +116,7 @@ AppCard {
                     Text {
                         text: entry.amountText
                         font.family: AppTheme.fontFamily
-                        font.pixelSize: 14
+                        font.pixelSize: 14 * AppTheme.textScale
                         font.weight: Font.Bold
                         color: AppTheme.onSurface
                     }

@@ -65,7 +65,7 @@ Item {
                     // Material writes tab labels in capitals regardless of the language
                     // (a Turkish i would lose its dot): labels keep their own case.
                     font.capitalization: Font.MixedCase
-                    font.pixelSize: 14
+                    font.pixelSize: 14 * AppTheme.textScale
                     font.weight: Font.DemiBold
                 }
             }

@@ -41,14 +41,14 @@ Rectangle {
                     Text {
                         text: parent.modelData.label
                         font.family: AppTheme.fontFamily
-                        font.pixelSize: 11
+                        font.pixelSize: 11 * AppTheme.textScale
                         color: AppTheme.alpha(AppTheme.onSurface, 50)
                     }
                     Text {
                         objectName: "totalsValue"
                         text: parent.modelData.value
                         font.family: AppTheme.fontFamily
-                        font.pixelSize: 14
+                        font.pixelSize: 14 * AppTheme.textScale
                         font.weight: Font.Bold
                         color: parent.modelData.color !== "" ? parent.modelData.color : AppTheme.onSurface
                     }

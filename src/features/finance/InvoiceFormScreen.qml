@@ -55,7 +55,7 @@ Page {
             Layout.fillWidth: true
             text: parent.caption
             font.family: AppTheme.fontFamily
-            font.pixelSize: 14
+            font.pixelSize: 14 * AppTheme.textScale
             font.weight: parent.bold ? Font.Bold : Font.Normal
             color: AppTheme.onSurface
             horizontalAlignment: Text.AlignLeft
@@ -63,7 +63,7 @@ Page {
         Text {
             text: parent.amount
             font.family: AppTheme.fontFamily
-            font.pixelSize: 14
+            font.pixelSize: 14 * AppTheme.textScale
             font.weight: parent.bold ? Font.Bold : Font.Normal
             color: parent.amountColor
         }
@@ -230,7 +230,7 @@ Page {
                     Text {
                         text: Localization.t("finance.quick_add")
                         font.family: AppTheme.fontFamily
-                        font.pixelSize: 12
+                        font.pixelSize: 12 * AppTheme.textScale
                         color: AppTheme.alpha(AppTheme.onSurface, 55)
                     }
                     Flow {
@@ -296,7 +296,7 @@ Page {
                                             Layout.fillWidth: true
                                             text: line.title
                                             font.family: AppTheme.fontFamily
-                                            font.pixelSize: 14
+                                            font.pixelSize: 14 * AppTheme.textScale
                                             color: AppTheme.onSurface
                                             elide: Text.ElideRight
                                             horizontalAlignment: Text.AlignLeft
@@ -305,7 +305,7 @@ Page {
                                             Layout.fillWidth: true
                                             text: line.detailText
                                             font.family: AppTheme.fontFamily
-                                            font.pixelSize: 12
+                                            font.pixelSize: 12 * AppTheme.textScale
                                             color: AppTheme.alpha(AppTheme.onSurface, 55)
                                             horizontalAlignment: Text.AlignLeft
                                         }
@@ -313,7 +313,7 @@ Page {
                                     Text {
                                         text: line.amountText
                                         font.family: AppTheme.fontFamily
-                                        font.pixelSize: 14
+                                        font.pixelSize: 14 * AppTheme.textScale
                                         font.weight: Font.DemiBold
                                         color: AppTheme.onSurface
                                     }
@@ -389,7 +389,7 @@ Page {
                                 Layout.fillWidth: true
                                 text: Localization.t("finance.total")
                                 font.family: AppTheme.fontFamily
-                                font.pixelSize: 16
+                                font.pixelSize: 16 * AppTheme.textScale
                                 font.weight: Font.Bold
                                 color: AppTheme.onSurface
                                 horizontalAlignment: Text.AlignLeft
@@ -398,7 +398,7 @@ Page {
                                 objectName: "invoiceTotalText"
                                 text: form.totalText
                                 font.family: AppTheme.fontFamily
-                                font.pixelSize: 20
+                                font.pixelSize: 20 * AppTheme.textScale
                                 font.weight: Font.Bold
                                 color: AppTheme.primary
                             }
@@ -411,7 +411,7 @@ Page {
                     visible: form.isNew
                     text: Localization.t("finance.payments_after_save")
                     font.family: AppTheme.fontFamily
-                    font.pixelSize: 12
+                    font.pixelSize: 12 * AppTheme.textScale
                     color: AppTheme.alpha(AppTheme.onSurface, 55)
                     wrapMode: Text.Wrap
                     horizontalAlignment: Text.AlignLeft

@@ -79,7 +79,7 @@ ColumnLayout {
                                 Layout.fillWidth: true
                                 text: line.amountText
                                 font.family: AppTheme.fontFamily
-                                font.pixelSize: 14
+                                font.pixelSize: 14 * AppTheme.textScale
                                 font.weight: Font.DemiBold
                                 color: line.tinted ? line.iconColor : AppTheme.onSurface
                                 horizontalAlignment: Text.AlignLeft
@@ -88,7 +88,7 @@ ColumnLayout {
                                 Layout.fillWidth: true
                                 text: line.subtitle
                                 font.family: AppTheme.fontFamily
-                                font.pixelSize: 12
+                                font.pixelSize: 12 * AppTheme.textScale
                                 color: AppTheme.alpha(AppTheme.onSurface, 55)
                                 elide: Text.ElideRight
                                 maximumLineCount: 1
@@ -98,7 +98,7 @@ ColumnLayout {
                         Text {
                             text: line.dateText
                             font.family: AppTheme.fontFamily
-                            font.pixelSize: 12
+                            font.pixelSize: 12 * AppTheme.textScale
                             color: AppTheme.alpha(AppTheme.onSurface, 50)
                         }
                     }
@@ -125,7 +125,7 @@ ColumnLayout {
                         Layout.fillWidth: true
                         text: totalLine.modelData.caption
                         font.family: AppTheme.fontFamily
-                        font.pixelSize: 14
+                        font.pixelSize: 14 * AppTheme.textScale
                         font.weight: totalLine.modelData.bold ? Font.Bold : Font.Normal
                         color: AppTheme.onSurface
                         horizontalAlignment: Text.AlignLeft
@@ -133,7 +133,7 @@ ColumnLayout {
                     Text {
                         text: totalLine.modelData.amount
                         font.family: AppTheme.fontFamily
-                        font.pixelSize: 14
+                        font.pixelSize: 14 * AppTheme.textScale
                         font.weight: totalLine.modelData.bold ? Font.Bold : Font.Normal
                         color: totalLine.modelData.color
                     }
@@ -162,7 +162,7 @@ ColumnLayout {
                 Text {
                     text: Localization.t("finance.surplus_title")
                     font.family: AppTheme.fontFamily
-                    font.pixelSize: 14
+                    font.pixelSize: 14 * AppTheme.textScale
                     font.weight: Font.Bold
                     color: AppTheme.onSurface
                 }
@@ -171,7 +171,7 @@ ColumnLayout {
                 Layout.fillWidth: true
                 text: section.form ? section.form.surplusText : ""
                 font.family: AppTheme.fontFamily
-                font.pixelSize: 13
+                font.pixelSize: 13 * AppTheme.textScale
                 color: AppTheme.onSurface
                 wrapMode: Text.Wrap
                 horizontalAlignment: Text.AlignLeft

@@ -44,7 +44,7 @@ AbstractButton {
                     Layout.fillWidth: true
                     text: tile.number
                     font.family: AppTheme.fontFamily
-                    font.pixelSize: 15
+                    font.pixelSize: 15 * AppTheme.textScale
                     font.weight: Font.Bold
                     color: AppTheme.onSurface
                     elide: Text.ElideRight
@@ -56,7 +56,7 @@ AbstractButton {
                     Layout.fillWidth: true
                     text: tile.subtitle
                     font.family: AppTheme.fontFamily
-                    font.pixelSize: 12
+                    font.pixelSize: 12 * AppTheme.textScale
                     color: AppTheme.alpha(AppTheme.onSurface, 55)
                     elide: Text.ElideRight
                     maximumLineCount: 1
@@ -69,7 +69,7 @@ AbstractButton {
                     Layout.alignment: Qt.AlignRight
                     text: Localization.t("finance.remaining")
                     font.family: AppTheme.fontFamily
-                    font.pixelSize: 11
+                    font.pixelSize: 11 * AppTheme.textScale
                     color: AppTheme.onSurfaceVariant
                 }
                 Text {
@@ -77,7 +77,7 @@ AbstractButton {
                     Layout.alignment: Qt.AlignRight
                     text: tile.remainingText
                     font.family: AppTheme.fontFamily
-                    font.pixelSize: 15
+                    font.pixelSize: 15 * AppTheme.textScale
                     font.weight: Font.DemiBold
                     color: "#F59E0B"
                 }

@@ -45,7 +45,7 @@ AppSheet {
                     Layout.fillWidth: true
                     text: sheetState.headerText
                     font.family: AppTheme.fontFamily
-                    font.pixelSize: 13
+                    font.pixelSize: 13 * AppTheme.textScale
                     color: AppTheme.onSurfaceVariant
                     wrapMode: Text.Wrap
                     horizontalAlignment: Text.AlignLeft
@@ -55,7 +55,7 @@ AppSheet {
                     Layout.fillWidth: true
                     text: sheetState.surplusText
                     font.family: AppTheme.fontFamily
-                    font.pixelSize: 22
+                    font.pixelSize: 22 * AppTheme.textScale
                     font.weight: Font.Bold
                     color: AppTheme.onSurface
                     horizontalAlignment: Text.AlignLeft
@@ -91,7 +91,7 @@ AppSheet {
         Layout.bottomMargin: 18
         text: Localization.t("finance.transfer_no_targets")
         font.family: AppTheme.fontFamily
-        font.pixelSize: 14
+        font.pixelSize: 14 * AppTheme.textScale
         color: AppTheme.alpha(AppTheme.onSurface, 55)
         horizontalAlignment: Text.AlignHCenter
         wrapMode: Text.Wrap

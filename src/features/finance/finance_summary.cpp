@@ -119,20 +119,31 @@ SummaryFigures compute(const std::vector<PaymentRecord>& payments,
     return f;
 }
 
-QString compact(qint64 amount, bool fa) {
+QString compact(qint64 amount, const QString& language) {
+    const bool fa = language == u"fa";
+    // Each language's own short units: "1.2K" and "1.5M"; Turkish "1,2 B"
+    // (bin) and "1,5 Mn" (milyon); French "1,2 k" and "1,5 M", the unit after
+    // a no-break space.
+    struct Units {
+        const char *thousand, *million;
+        QChar decimal;
+    };
+    const Units units = fa                  ? Units{"ه", "م", QChar(0x066B)}
+                        : language == u"tr" ? Units{"\u00A0B", "\u00A0Mn", u','}
+                        : language == u"fr" ? Units{"\u00A0k", "\u00A0M", u','}
+                                            : Units{"K", "M", u'.'};
     const auto digits = [fa](const QString& text) { return fa ? Formats::faDigits(text) : text; };
-    const auto scaled = [&](double value, const char *faSuffix, const char *suffix) {
+    const auto scaled = [&](double value, const char *suffix) {
         QString text;
         if (value >= 10 || value == std::round(value))
             text = QString::number(qint64(std::round(value)));
         else
-            text = QString::number(value, 'f', 1);
-        if (fa) text.replace(u'.', QChar(0x066B));
-        return digits(text) + (fa ? QString::fromUtf8(faSuffix) : QString::fromLatin1(suffix));
+            text = QString::number(value, 'f', 1).replace(u'.', units.decimal);
+        return digits(text) + QString::fromUtf8(suffix);
     };
-    if (amount >= 1'000'000) return scaled(double(amount) / 1'000'000, "م", "M");
+    if (amount >= 1'000'000) return scaled(double(amount) / 1'000'000, units.million);
     if (amount < 1000) return digits(QString::number(amount));
-    return scaled(double(amount) / 1000, "ه", "K");
+    return scaled(double(amount) / 1000, units.thousand);
 }
 
 int chartIndexAt(qreal x, qreal width, bool rtl) {
@@ -203,7 +214,7 @@ void FinanceSummaryPresenter::rebuild() {
         m_months.append(QVariantMap{
             {QStringLiteral("label"), m.label},
             {QStringLiteral("compact"),
-             m.income != 0 ? FinanceSummary::compact(m.income, Formats::isFa()) : QString()},
+             m.income != 0 ? FinanceSummary::compact(m.income, Formats::language()) : QString()},
             {QStringLiteral("factor"), FinanceSummary::barFactor(m.income, max)}});
     }
     if (m_metrics != shownMetrics || m_months != shownMonths) emit rebuilt();

@@ -65,8 +65,9 @@ namespace FinanceSummary {
                                                   const QDate& today);
 [[nodiscard]] std::vector<MonthStat> monthStats(const std::vector<PaymentRecord>& payments,
                                                 const std::vector<Expense>& expenses);
-// The short amount above a bar: "950", "1.2K", "13K", "1.5M"; Persian under fa.
-[[nodiscard]] QString compact(qint64 amount, bool fa);
+// The short amount above a bar in the language's units: "950", "1.2K",
+// "13K", "1.5M"; "1,2 B" under tr, "1,2 k" under fr; Persian under fa.
+[[nodiscard]] QString compact(qint64 amount, const QString& language);
 // The chart column under x in a card of width, mirrored right to left.
 [[nodiscard]] int chartIndexAt(qreal x, qreal width, bool rtl);
 // A bar's share of the chart's height.

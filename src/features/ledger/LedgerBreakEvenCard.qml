@@ -27,7 +27,7 @@ AppCard {
                 Layout.fillWidth: true
                 text: Localization.t("ledger.breakeven_title")
                 font.family: AppTheme.fontFamily
-                font.pixelSize: 14
+                font.pixelSize: 14 * AppTheme.textScale
                 font.weight: Font.DemiBold
                 color: AppTheme.onSurface
                 elide: Text.ElideRight
@@ -39,7 +39,7 @@ AppCard {
             Layout.fillWidth: true
             text: Localization.t("common.amounts_in", {unit: Localization.t("common.toman")})
             font.family: AppTheme.fontFamily
-            font.pixelSize: 12
+            font.pixelSize: 12 * AppTheme.textScale
             color: AppTheme.alpha(AppTheme.onSurface, 55)
             horizontalAlignment: Text.AlignLeft
         }

@@ -122,7 +122,7 @@ AppSheet {
             Layout.fillWidth: true
             text: Localization.t("ledger.part_of_rule")
             font.family: AppTheme.fontFamily
-            font.pixelSize: 13
+            font.pixelSize: 13 * AppTheme.textScale
             color: AppTheme.onSurface
             horizontalAlignment: Text.AlignLeft
         }

@@ -36,7 +36,7 @@ Item {
         Text {
             text: header.title
             font.family: AppTheme.fontFamily
-            font.pixelSize: 14
+            font.pixelSize: 14 * AppTheme.textScale
             font.weight: Font.Bold
             color: AppTheme.onSurface
             elide: Text.ElideRight
@@ -53,7 +53,7 @@ Item {
                 anchors.centerIn: parent
                 text: header.countText
                 font.family: AppTheme.fontFamily
-                font.pixelSize: 11
+                font.pixelSize: 11 * AppTheme.textScale
                 color: AppTheme.alpha(AppTheme.onSurface, 70)
             }
         }
@@ -66,7 +66,7 @@ Item {
             objectName: "ledgerGroupTotal"
             text: header.totalText
             font.family: AppTheme.fontFamily
-            font.pixelSize: 14
+            font.pixelSize: 14 * AppTheme.textScale
             font.weight: Font.DemiBold
             color: header.totalColor
         }
@@ -75,7 +75,7 @@ Item {
             visible: header.changeText !== ""
             text: header.changeText
             font.family: AppTheme.fontFamily
-            font.pixelSize: 11
+            font.pixelSize: 11 * AppTheme.textScale
             color: AppTheme.alpha(AppTheme.onSurface, 55)
         }
     }

@@ -31,7 +31,7 @@ RowLayout {
         Layout.fillWidth: true
         text: bar.label
         font.family: AppTheme.fontFamily
-        font.pixelSize: 17
+        font.pixelSize: 17 * AppTheme.textScale
         font.weight: Font.Bold
         color: AppTheme.onSurface
         horizontalAlignment: Text.AlignHCenter

@@ -89,7 +89,7 @@ Item {
                     Layout.fillWidth: true
                     text: row.title
                     font.family: AppTheme.fontFamily
-                    font.pixelSize: 14
+                    font.pixelSize: 14 * AppTheme.textScale
                     font.weight: Font.DemiBold
                     color: AppTheme.onSurface
                     elide: Text.ElideRight
@@ -109,7 +109,7 @@ Item {
                         Layout.fillWidth: true
                         text: row.subtitle
                         font.family: AppTheme.fontFamily
-                        font.pixelSize: 12
+                        font.pixelSize: 12 * AppTheme.textScale
                         color: row.toneOf(LedgerRowModel.Muted)
                         elide: Text.ElideRight
                         maximumLineCount: 1
@@ -127,7 +127,7 @@ Item {
                             anchors.centerIn: parent
                             text: row.chipText
                             font.family: AppTheme.fontFamily
-                            font.pixelSize: 11
+                            font.pixelSize: 11 * AppTheme.textScale
                             font.weight: Font.DemiBold
                             color: row.toneOf(row.chipTone)
                         }
@@ -138,7 +138,7 @@ Item {
                     visible: row.instalmentText !== ""
                     text: row.instalmentText
                     font.family: AppTheme.fontFamily
-                    font.pixelSize: 12
+                    font.pixelSize: 12 * AppTheme.textScale
                     color: row.toneOf(LedgerRowModel.Muted)
                     elide: Text.ElideRight
                     horizontalAlignment: Text.AlignLeft
@@ -148,7 +148,7 @@ Item {
                 objectName: "ledgerTileAmount"
                 text: row.amountText
                 font.family: AppTheme.fontFamily
-                font.pixelSize: 14
+                font.pixelSize: 14 * AppTheme.textScale
                 font.weight: Font.Bold
                 color: row.toneOf(row.tone)
             }

@@ -62,7 +62,7 @@ AppSheet {
             Layout.fillWidth: true
             text: Localization.t("ledger.usual_amount_hint")
             font.family: AppTheme.fontFamily
-            font.pixelSize: 12
+            font.pixelSize: 12 * AppTheme.textScale
             color: AppTheme.alpha(AppTheme.onSurface, 55)
             wrapMode: Text.Wrap
             horizontalAlignment: Text.AlignLeft
@@ -147,7 +147,7 @@ AppSheet {
         Layout.fillWidth: true
         text: Localization.t("ledger.end_hint")
         font.family: AppTheme.fontFamily
-        font.pixelSize: 12
+        font.pixelSize: 12 * AppTheme.textScale
         color: AppTheme.alpha(AppTheme.onSurface, 55)
         wrapMode: Text.Wrap
         horizontalAlignment: Text.AlignLeft

@@ -85,7 +85,7 @@ Item {
                     Layout.fillWidth: true
                     text: row.title
                     font.family: AppTheme.fontFamily
-                    font.pixelSize: 14
+                    font.pixelSize: 14 * AppTheme.textScale
                     font.weight: Font.Bold
                     color: row.paid ? AppTheme.onSurface : row.muted
                     elide: Text.ElideRight
@@ -99,7 +99,7 @@ Item {
                     text: row.subtitle + "<b><font color=\"" + row.toneOf(row.tone) + "\">"
                           + row.amountText + "</font></b>" + row.extraText
                     font.family: AppTheme.fontFamily
-                    font.pixelSize: 12
+                    font.pixelSize: 12 * AppTheme.textScale
                     color: row.muted
                     elide: Text.ElideRight
                     maximumLineCount: 1
@@ -110,7 +110,7 @@ Item {
                     visible: row.instalmentText !== ""
                     text: row.instalmentText
                     font.family: AppTheme.fontFamily
-                    font.pixelSize: 12
+                    font.pixelSize: 12 * AppTheme.textScale
                     color: row.muted
                     elide: Text.ElideRight
                     horizontalAlignment: Text.AlignLeft

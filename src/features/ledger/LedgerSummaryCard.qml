@@ -23,7 +23,7 @@ AppCard {
             Layout.fillWidth: true
             text: Localization.t("common.amounts_in", {unit: Localization.t("common.toman")})
             font.family: AppTheme.fontFamily
-            font.pixelSize: 12
+            font.pixelSize: 12 * AppTheme.textScale
             color: AppTheme.alpha(AppTheme.onSurface, 55)
             horizontalAlignment: Text.AlignLeft
         }
@@ -62,7 +62,7 @@ AppCard {
                 Layout.fillWidth: true
                 text: card.figures.unpaidText
                 font.family: AppTheme.fontFamily
-                font.pixelSize: 13
+                font.pixelSize: 13 * AppTheme.textScale
                 color: card.toneOf(LedgerRowModel.Attention)
                 elide: Text.ElideRight
                 horizontalAlignment: Text.AlignLeft

@@ -25,7 +25,7 @@ RowLayout {
             Layout.fillWidth: true
             text: line.title
             font.family: AppTheme.fontFamily
-            font.pixelSize: 14
+            font.pixelSize: 14 * AppTheme.textScale
             font.weight: Font.DemiBold
             color: AppTheme.onSurface
             wrapMode: Text.Wrap
@@ -36,7 +36,7 @@ RowLayout {
             visible: line.subtitle !== ""
             text: line.subtitle
             font.family: AppTheme.fontFamily
-            font.pixelSize: 12
+            font.pixelSize: 12 * AppTheme.textScale
             color: AppTheme.alpha(AppTheme.onSurface, 55)
             wrapMode: Text.Wrap
             horizontalAlignment: Text.AlignLeft

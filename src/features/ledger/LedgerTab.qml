@@ -104,7 +104,7 @@ Item {
                             FitLine {
                                 Layout.fillWidth: true
                                 text: top.list.figures.rulesText
-                                baseSize: 14
+                                baseSize: 14 * AppTheme.textScale
                                 font.weight: Font.DemiBold
                                 color: AppTheme.primary
                             }

@@ -86,14 +86,14 @@ SwipeDelegate {
                 elide: Text.ElideRight
                 maximumLineCount: 1
             }
-            Text {
+            BodyText {
                 objectName: "noteDate"
                 text: root.dateText
                 font: AppTheme.bodySmall
                 color: AppTheme.alpha(AppTheme.onSurface, 50)
             }
         }
-        Text {
+        BodyText {
             objectName: "notePreview"
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignLeft

@@ -63,7 +63,7 @@ ItemDelegate {
                     text: card.values.title
                     textFormat: Text.PlainText
                     font.family: AppTheme.fontFamily
-                    font.pixelSize: 15
+                    font.pixelSize: 15 * AppTheme.textScale
                     font.weight: Font.Bold
                     color: AppTheme.onSurface
                     elide: Text.ElideRight
@@ -110,7 +110,7 @@ ItemDelegate {
                     text: card.values.moneyLine
                     textFormat: Text.StyledText
                     font.family: AppTheme.fontFamily
-                    font.pixelSize: 12
+                    font.pixelSize: 12 * AppTheme.textScale
                     color: AppTheme.alpha(AppTheme.onSurface, 50)
                     wrapMode: Text.Wrap
                     maximumLineCount: 2
@@ -132,7 +132,7 @@ ItemDelegate {
             visible: spanRow.modelData.separator
             text: "  ·  "
             font.family: AppTheme.fontFamily
-            font.pixelSize: 12
+            font.pixelSize: 12 * AppTheme.textScale
             color: AppTheme.alpha(AppTheme.onSurface, 25)
         }
         AppIcon {
@@ -148,7 +148,7 @@ ItemDelegate {
             text: spanRow.modelData.text
             textFormat: Text.PlainText
             font.family: AppTheme.fontFamily
-            font.pixelSize: 12
+            font.pixelSize: 12 * AppTheme.textScale
             font.weight: spanRow.modelData.bold ? Font.Bold : Font.Normal
             color: spanRow.modelData.color
             elide: Text.ElideRight

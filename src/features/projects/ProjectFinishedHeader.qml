@@ -39,7 +39,7 @@ ItemDelegate {
             text: header.label
             textFormat: Text.PlainText
             font.family: AppTheme.fontFamily
-            font.pixelSize: 14
+            font.pixelSize: 14 * AppTheme.textScale
             font.weight: Font.Bold
             color: AppTheme.alpha(AppTheme.onSurface, 55)
             elide: Text.ElideRight

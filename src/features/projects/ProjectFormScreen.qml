@@ -50,7 +50,7 @@ Page {
         Layout.fillWidth: true
         Layout.topMargin: 8
         font.family: AppTheme.fontFamily
-        font.pixelSize: 16
+        font.pixelSize: 16 * AppTheme.textScale
         font.weight: Font.Bold
         color: AppTheme.onSurface
         horizontalAlignment: Text.AlignLeft
@@ -58,7 +58,7 @@ Page {
     component Hint: Text {
         Layout.fillWidth: true
         font.family: AppTheme.fontFamily
-        font.pixelSize: 12
+        font.pixelSize: 12 * AppTheme.textScale
         color: AppTheme.alpha(AppTheme.onSurface, 55)
         wrapMode: Text.Wrap
         horizontalAlignment: Text.AlignLeft
@@ -167,7 +167,7 @@ Page {
                     visible: form.titleError !== ""
                     text: form.titleError
                     font.family: AppTheme.fontFamily
-                    font.pixelSize: 12
+                    font.pixelSize: 12 * AppTheme.textScale
                     color: AppTheme.error
                 }
 
@@ -214,7 +214,7 @@ Page {
                                 id: chipText
                                 text: chip.label
                                 font.family: AppTheme.fontFamily
-                                font.pixelSize: 13
+                                font.pixelSize: 13 * AppTheme.textScale
                                 font.weight: chip.current ? Font.Bold : Font.Medium
                                 color: chip.current ? chip.color : AppTheme.onSurface
                                 horizontalAlignment: Text.AlignHCenter

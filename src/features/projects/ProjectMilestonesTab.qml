@@ -73,7 +73,7 @@ Item {
                     Layout.fillWidth: true
                     text: sumHeader.view.rows.sumText
                     font.family: AppTheme.fontFamily
-                    font.pixelSize: 13
+                    font.pixelSize: 13 * AppTheme.textScale
                     font.weight: Font.DemiBold
                     lineHeight: 1.7
                     wrapMode: Text.Wrap
@@ -132,7 +132,7 @@ Item {
                             anchors.centerIn: parent
                             text: card.number
                             font.family: AppTheme.fontFamily
-                            font.pixelSize: 13
+                            font.pixelSize: 13 * AppTheme.textScale
                             font.weight: Font.Bold
                             color: card.statusColor
                         }
@@ -141,7 +141,7 @@ Item {
                         Layout.fillWidth: true
                         text: card.title
                         font.family: AppTheme.fontFamily
-                        font.pixelSize: 15
+                        font.pixelSize: 15 * AppTheme.textScale
                         font.weight: Font.Bold
                         color: AppTheme.onSurface
                         elide: Text.ElideRight
@@ -189,7 +189,7 @@ Item {
                         visible: card.amountText !== ""
                         text: card.amountText
                         font.family: AppTheme.fontFamily
-                        font.pixelSize: 14
+                        font.pixelSize: 14 * AppTheme.textScale
                         font.weight: Font.Bold
                         color: AppTheme.onSurface
                     }
@@ -198,7 +198,7 @@ Item {
                         visible: card.dueText !== ""
                         text: card.dueText
                         font.family: AppTheme.fontFamily
-                        font.pixelSize: 13
+                        font.pixelSize: 13 * AppTheme.textScale
                         color: AppTheme.alpha(AppTheme.onSurface, 50)
                     }
                     FilledButton {
@@ -208,7 +208,7 @@ Item {
                         leftPadding: 14
                         rightPadding: 14
                         text: Localization.t("milestones.mark_next")
-                        font.pixelSize: 13
+                        font.pixelSize: 13 * AppTheme.textScale
                         onClicked: card.view.rows.advance(card.uuid)
                     }
                 }

@@ -31,7 +31,7 @@ Flickable {
             Layout.fillWidth: true
             text: parent.label
             font.family: AppTheme.fontFamily
-            font.pixelSize: 13
+            font.pixelSize: 13 * AppTheme.textScale
             color: AppTheme.alpha(AppTheme.onSurface, 55)
             elide: Text.ElideRight
             horizontalAlignment: Text.AlignLeft
@@ -39,7 +39,7 @@ Flickable {
         Text {
             text: parent.value
             font.family: AppTheme.fontFamily
-            font.pixelSize: 14
+            font.pixelSize: 14 * AppTheme.textScale
             font.weight: Font.Bold
             color: parent.valueColor
         }
@@ -76,7 +76,7 @@ Flickable {
                 Layout.fillWidth: true
                 text: action.text
                 font.family: AppTheme.fontFamily
-                font.pixelSize: 12
+                font.pixelSize: 12 * AppTheme.textScale
                 font.weight: Font.Bold
                 color: action.primary ? AppTheme.primary : AppTheme.alpha(AppTheme.onSurface, 70)
                 horizontalAlignment: Text.AlignHCenter
@@ -88,7 +88,7 @@ Flickable {
     component Title: Text {
         Layout.fillWidth: true
         font.family: AppTheme.fontFamily
-        font.pixelSize: 15
+        font.pixelSize: 15 * AppTheme.textScale
         font.weight: Font.Bold
         color: AppTheme.onSurface
         horizontalAlignment: Text.AlignLeft
@@ -158,7 +158,7 @@ Flickable {
                         visible: text !== ""
                         text: root.detail.dueText
                         font.family: AppTheme.fontFamily
-                        font.pixelSize: 13
+                        font.pixelSize: 13 * AppTheme.textScale
                         font.weight: Font.DemiBold
                         color: AppTheme.alpha(AppTheme.onSurface, 55)
                     }
@@ -172,7 +172,7 @@ Flickable {
                         objectName: "clientName"
                         text: root.detail.clientName
                         font.family: AppTheme.fontFamily
-                        font.pixelSize: 14
+                        font.pixelSize: 14 * AppTheme.textScale
                         font.weight: Font.DemiBold
                         color: AppTheme.onSurface
                     }
@@ -183,7 +183,7 @@ Flickable {
                     Layout.topMargin: 12
                     text: root.detail.description
                     font.family: AppTheme.fontFamily
-                    font.pixelSize: 14
+                    font.pixelSize: 14 * AppTheme.textScale
                     lineHeight: 1.9
                     wrapMode: Text.Wrap
                     color: AppTheme.alpha(AppTheme.onSurface, 75)
@@ -196,7 +196,7 @@ Flickable {
                         Layout.fillWidth: true
                         text: Localization.t("projects.progress")
                         font.family: AppTheme.fontFamily
-                        font.pixelSize: 13
+                        font.pixelSize: 13 * AppTheme.textScale
                         font.weight: Font.Bold
                         color: AppTheme.onSurface
                         horizontalAlignment: Text.AlignLeft
@@ -205,7 +205,7 @@ Flickable {
                         objectName: "progressText"
                         text: root.detail.progressText
                         font.family: AppTheme.fontFamily
-                        font.pixelSize: 13
+                        font.pixelSize: 13 * AppTheme.textScale
                         font.weight: Font.Bold
                         color: AppTheme.primary
                     }
@@ -270,7 +270,7 @@ Flickable {
                     Layout.topMargin: 10
                     text: root.detail.scopeText
                     font.family: AppTheme.fontFamily
-                    font.pixelSize: 14
+                    font.pixelSize: 14 * AppTheme.textScale
                     lineHeight: 2.0
                     wrapMode: Text.Wrap
                     color: AppTheme.alpha(AppTheme.onSurface, 75)

@@ -58,7 +58,7 @@ Item {
         anchors.centerIn: parent
         text: ring.label
         font.family: AppTheme.fontFamily
-        font.pixelSize: 11
+        font.pixelSize: 11 * AppTheme.textScale
         font.weight: Font.Bold
         color: AppTheme.alpha(AppTheme.onSurface, ring.known ? 75 : 35)
     }

@@ -42,7 +42,7 @@ ColumnLayout {
         Layout.fillWidth: true
         text: Localization.t("scope.empty_sub")
         font.family: AppTheme.fontFamily
-        font.pixelSize: 13
+        font.pixelSize: 13 * AppTheme.textScale
         lineHeight: 1.8
         wrapMode: Text.Wrap
         color: AppTheme.alpha(AppTheme.onSurface, 55)
@@ -65,7 +65,7 @@ ColumnLayout {
                 Layout.fillWidth: true
                 text: Localization.t("scope.free_worked_warning")
                 font.family: AppTheme.fontFamily
-                font.pixelSize: 13
+                font.pixelSize: 13 * AppTheme.textScale
                 font.weight: Font.DemiBold
                 lineHeight: 1.7
                 wrapMode: Text.Wrap
@@ -106,7 +106,7 @@ ColumnLayout {
                         Layout.fillWidth: true
                         text: card.title
                         font.family: AppTheme.fontFamily
-                        font.pixelSize: 15
+                        font.pixelSize: 15 * AppTheme.textScale
                         font.weight: Font.Bold
                         color: AppTheme.onSurface
                         elide: Text.ElideRight
@@ -120,7 +120,7 @@ ColumnLayout {
                     Layout.topMargin: 8
                     text: card.description
                     font.family: AppTheme.fontFamily
-                    font.pixelSize: 13
+                    font.pixelSize: 13 * AppTheme.textScale
                     lineHeight: 1.8
                     wrapMode: Text.Wrap
                     color: AppTheme.alpha(AppTheme.onSurface, 65)

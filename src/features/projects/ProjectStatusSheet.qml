@@ -54,7 +54,7 @@ AppSheet {
                     Layout.fillWidth: true
                     text: row.label
                     font.family: AppTheme.fontFamily
-                    font.pixelSize: 15
+                    font.pixelSize: 15 * AppTheme.textScale
                     font.weight: Font.DemiBold
                     color: AppTheme.onSurface
                     horizontalAlignment: Text.AlignLeft

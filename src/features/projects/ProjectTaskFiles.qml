@@ -25,7 +25,7 @@ ColumnLayout {
         Layout.fillWidth: true
         text: section.files.count === 0 ? Localization.t("projects.files_empty_sub") : section.files.summary
         font.family: AppTheme.fontFamily
-        font.pixelSize: 13
+        font.pixelSize: 13 * AppTheme.textScale
         font.weight: section.files.count === 0 ? Font.Normal : Font.DemiBold
         lineHeight: section.files.count === 0 ? 1.8 : 1.0
         wrapMode: Text.Wrap

@@ -24,7 +24,7 @@ AppSheet {
         Layout.fillWidth: true
         text: Localization.t("projects.template_hint")
         font.family: AppTheme.fontFamily
-        font.pixelSize: 13
+        font.pixelSize: 13 * AppTheme.textScale
         color: AppTheme.alpha(AppTheme.onSurface, 60)
         wrapMode: Text.Wrap
         horizontalAlignment: Text.AlignLeft

@@ -19,7 +19,7 @@ AppSheet {
         visible: templates.count === 0
         text: Localization.t("projects.templates_empty")
         font.family: AppTheme.fontFamily
-        font.pixelSize: 14
+        font.pixelSize: 14 * AppTheme.textScale
         color: AppTheme.alpha(AppTheme.onSurface, 55)
         wrapMode: Text.Wrap
         horizontalAlignment: Text.AlignHCenter
@@ -56,7 +56,7 @@ AppSheet {
                         Layout.fillWidth: true
                         text: card.name
                         font.family: AppTheme.fontFamily
-                        font.pixelSize: 15
+                        font.pixelSize: 15 * AppTheme.textScale
                         font.weight: Font.DemiBold
                         color: AppTheme.onSurface
                         elide: Text.ElideRight
@@ -66,7 +66,7 @@ AppSheet {
                         Layout.fillWidth: true
                         text: card.summary
                         font.family: AppTheme.fontFamily
-                        font.pixelSize: 12
+                        font.pixelSize: 12 * AppTheme.textScale
                         color: AppTheme.alpha(AppTheme.onSurface, 65)
                         elide: Text.ElideRight
                         horizontalAlignment: Text.AlignLeft

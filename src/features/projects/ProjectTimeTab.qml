@@ -52,7 +52,7 @@ Item {
                         Layout.fillWidth: true
                         text: Localization.t("projects.tracked_time")
                         font.family: AppTheme.fontFamily
-                        font.pixelSize: 14
+                        font.pixelSize: 14 * AppTheme.textScale
                         font.weight: Font.Bold
                         color: AppTheme.onSurface
                         horizontalAlignment: Text.AlignLeft
@@ -61,7 +61,7 @@ Item {
                         objectName: "timeTotal"
                         text: totalHeader.total
                         font.family: AppTheme.fontFamily
-                        font.pixelSize: 16
+                        font.pixelSize: 16 * AppTheme.textScale
                         font.weight: Font.Bold
                         color: AppTheme.primary
                     }
@@ -101,7 +101,7 @@ Item {
                         Layout.fillWidth: true
                         text: tile.title
                         font.family: AppTheme.fontFamily
-                        font.pixelSize: 14
+                        font.pixelSize: 14 * AppTheme.textScale
                         font.weight: Font.DemiBold
                         color: AppTheme.onSurface
                         elide: Text.ElideRight
@@ -112,7 +112,7 @@ Item {
                         Layout.fillWidth: true
                         text: tile.subtitle
                         font.family: AppTheme.fontFamily
-                        font.pixelSize: 12
+                        font.pixelSize: 12 * AppTheme.textScale
                         color: AppTheme.alpha(AppTheme.onSurface, 55)
                         elide: Text.ElideRight
                         maximumLineCount: 1
@@ -122,7 +122,7 @@ Item {
                 Text {
                     text: tile.durationText
                     font.family: AppTheme.fontFamily
-                    font.pixelSize: 14
+                    font.pixelSize: 14 * AppTheme.textScale
                     font.weight: Font.Bold
                     color: AppTheme.onSurface
                 }

@@ -18,7 +18,8 @@ QString projectTemplateSummary(const ProjectTemplate& item) {
             break;
         case BudgetType::hourly:
             parts.append(Formats::money(item.hourlyRate) + u' ' + toman + u'/' +
-                         Localization::text("common.hour_short"));
+                         // The unit alone, without the blank a duration puts before it.
+                         Localization::text("common.hour_short").trimmed());
             break;
         case BudgetType::retainer:
             parts.append(Formats::money(item.monthlyFee) + u' ' + toman);

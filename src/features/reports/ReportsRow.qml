@@ -27,7 +27,7 @@ Item {
 
     implicitHeight: hint ? 40 : 56
 
-    Text {
+    BodyText {
         visible: row.hint
         anchors.fill: parent
         anchors.leftMargin: 16
@@ -65,12 +65,12 @@ Item {
                     elide: Text.ElideRight
                     maximumLineCount: 1
                     font.family: AppTheme.fontFamily
-                    font.pixelSize: 14
+                    font.pixelSize: 14 * AppTheme.textScale
                     font.weight: Font.Bold
                     color: AppTheme.onSurface
                     horizontalAlignment: Text.AlignLeft
                 }
-                Text {
+                BodyText {
                     visible: row.sub !== ""
                     Layout.fillWidth: true
                     text: row.sub

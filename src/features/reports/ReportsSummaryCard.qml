@@ -33,12 +33,12 @@ AppCard {
             FitLine {
                 Layout.fillWidth: true
                 text: root.value
-                baseSize: 18
-                minFontSize: 11
+                baseSize: 18 * AppTheme.textScale
+                minFontSize: 11 * AppTheme.textScale
                 font.weight: Font.Black
                 color: root.valueColor
             }
-            Text {
+            BodyText {
                 Layout.fillWidth: true
                 text: root.label
                 elide: Text.ElideRight

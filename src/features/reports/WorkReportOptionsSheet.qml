@@ -21,8 +21,8 @@ AppSheet {
         checked: sheet.report ? sheet.report.includeTaskTime : true
         onToggled: if (sheet.report) sheet.report.includeTaskTime = checked
         contentItem: ColumnLayout {
-            Text { text: Localization.t("reports.opt_task_time"); font: AppTheme.bodyLarge; color: AppTheme.onSurface; Layout.fillWidth: true; horizontalAlignment: Text.AlignLeft }
-            Text { text: Localization.t("reports.opt_task_time_sub"); font: AppTheme.bodySmall; color: AppTheme.onSurfaceVariant; Layout.fillWidth: true; wrapMode: Text.Wrap; horizontalAlignment: Text.AlignLeft }
+            BodyText { text: Localization.t("reports.opt_task_time"); font: AppTheme.bodyLarge; color: AppTheme.onSurface; Layout.fillWidth: true; horizontalAlignment: Text.AlignLeft }
+            BodyText { text: Localization.t("reports.opt_task_time_sub"); font: AppTheme.bodySmall; color: AppTheme.onSurfaceVariant; Layout.fillWidth: true; wrapMode: Text.Wrap; horizontalAlignment: Text.AlignLeft }
         }
     }
     SwitchDelegate {
@@ -39,8 +39,8 @@ AppSheet {
         checked: sheet.report ? sheet.report.includeIncome : true
         onToggled: if (sheet.report) sheet.report.includeIncome = checked
         contentItem: ColumnLayout {
-            Text { text: Localization.t("reports.opt_income"); font: AppTheme.bodyLarge; color: AppTheme.onSurface; Layout.fillWidth: true; horizontalAlignment: Text.AlignLeft }
-            Text { text: Localization.t("reports.opt_income_sub"); font: AppTheme.bodySmall; color: AppTheme.onSurfaceVariant; Layout.fillWidth: true; wrapMode: Text.Wrap; horizontalAlignment: Text.AlignLeft }
+            BodyText { text: Localization.t("reports.opt_income"); font: AppTheme.bodyLarge; color: AppTheme.onSurface; Layout.fillWidth: true; horizontalAlignment: Text.AlignLeft }
+            BodyText { text: Localization.t("reports.opt_income_sub"); font: AppTheme.bodySmall; color: AppTheme.onSurfaceVariant; Layout.fillWidth: true; wrapMode: Text.Wrap; horizontalAlignment: Text.AlignLeft }
         }
     }
     ExportFormatButtons {

@@ -23,7 +23,7 @@ AppSheet {
             anchors.centerIn: parent
             text: about.productLetter
             font.family: AppTheme.fontFamily
-            font.pixelSize: 32
+            font.pixelSize: 32 * AppTheme.textScale
             font.bold: true
             color: "white"
         }
@@ -34,7 +34,7 @@ AppSheet {
         font: AppTheme.titleMedium
         color: AppTheme.onSurface
     }
-    Text {
+    BodyText {
         Layout.alignment: Qt.AlignHCenter
         text: Localization.t("settings.developer_role")
         font: AppTheme.bodyMedium

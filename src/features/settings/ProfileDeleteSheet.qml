@@ -33,7 +33,7 @@ AppSheet {
                 text: Localization.t("settings.delete_account_warning")
                 wrapMode: Text.Wrap
                 font.family: AppTheme.fontFamily
-                font.pixelSize: 14
+                font.pixelSize: 14 * AppTheme.textScale
                 color: AppTheme.error
             }
         }

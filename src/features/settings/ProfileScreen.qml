@@ -131,7 +131,7 @@ Page {
                     text: Localization.t("settings.payment_hint")
                     wrapMode: Text.Wrap
                     font.family: AppTheme.fontFamily
-                    font.pixelSize: 12
+                    font.pixelSize: 12 * AppTheme.textScale
                     color: AppTheme.alpha(AppTheme.onSurface, 60)
                 }
                 FieldLabel { text: Localization.t("settings.pay_holder") }

@@ -24,7 +24,7 @@ TapRow {
                 Layout.fillWidth: true
                 text: Localization.t("settings.two_factor")
                 font.family: AppTheme.fontFamily
-                font.pixelSize: 15
+                font.pixelSize: 15 * AppTheme.textScale
                 color: AppTheme.onSurface
                 elide: Text.ElideRight
             }
@@ -32,7 +32,7 @@ TapRow {
                 Layout.fillWidth: true
                 text: Localization.t("settings.two_factor_sub")
                 font.family: AppTheme.fontFamily
-                font.pixelSize: 12
+                font.pixelSize: 12 * AppTheme.textScale
                 color: AppTheme.alpha(AppTheme.onSurface, 60)
                 wrapMode: Text.Wrap
             }

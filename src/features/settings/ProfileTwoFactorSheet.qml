@@ -22,7 +22,7 @@ AppSheet {
         text: Localization.t(sheet.enabling ? "settings.two_factor_enable_sub" : "settings.two_factor_disable_sub")
         wrapMode: Text.Wrap
         font.family: AppTheme.fontFamily
-        font.pixelSize: 14
+        font.pixelSize: 14 * AppTheme.textScale
         color: AppTheme.onSurface
     }
     FieldLabel { text: Localization.t("auth.password") }

@@ -91,7 +91,7 @@ Item {
                                 text: settings.avatarLetter
                                 textFormat: Text.PlainText
                                 font.family: AppTheme.fontFamily
-                                font.pixelSize: 22
+                                font.pixelSize: 22 * AppTheme.textScale
                                 font.bold: true
                                 color: "white"
                             }
@@ -109,7 +109,7 @@ Item {
                                 elide: Text.ElideRight
                                 horizontalAlignment: Text.AlignLeft
                             }
-                            Text {
+                            BodyText {
                                 objectName: "profileSubtitle"
                                 Layout.fillWidth: true
                                 text: settings.profileSubtitle
@@ -127,7 +127,7 @@ Item {
                     }
                 }
 
-                SectionHeader { Layout.fillWidth: true; title: Localization.t("common.all") }
+                SectionHeader { Layout.fillWidth: true; title: Localization.t("settings.section_general") }
                 SettingsCard {
                     SettingsRow { objectName: "openClients"; iconName: "people"; title: Localization.t("settings.clients"); onClicked: Routes.open("clients.screen", root) }
                     SettingsDivider {}
@@ -152,7 +152,7 @@ Item {
                         onClicked: Ui.showOptionSheet(root, Localization.t("settings.language"), settings.languageCodes,
                                                       settings.language, code => settings.languageLabel(code),
                                                       picked => settings.chooseLanguage(picked))
-                        Text {
+                        BodyText {
                             objectName: "languageName"
                             text: settings.languageName
                             font: AppTheme.bodyMedium
@@ -194,7 +194,7 @@ Item {
                             objectName: "reminderTimeText"
                             text: settings.reminderTimeText
                             font.family: AppTheme.fontFamily
-                            font.pixelSize: 15
+                            font.pixelSize: 15 * AppTheme.textScale
                             font.bold: true
                             color: AppTheme.onSurface
                         }
@@ -240,7 +240,7 @@ Item {
                         Layout.alignment: Qt.AlignHCenter
                         text: "Korvalt"
                         font.family: AppTheme.fontFamily
-                        font.pixelSize: 15
+                        font.pixelSize: 15 * AppTheme.textScale
                         font.bold: true
                         color: AppTheme.alpha(AppTheme.onSurface, 45)
                     }

@@ -51,7 +51,7 @@ Rectangle {
             visible: storage.status === StorageCardPresenter.Loading
             indeterminate: true
         }
-        Text {
+        BodyText {
             objectName: "storageError"
             Layout.fillWidth: true
             visible: storage.status === StorageCardPresenter.Failed
@@ -61,7 +61,7 @@ Rectangle {
             wrapMode: Text.Wrap
             horizontalAlignment: Text.AlignLeft
         }
-        Text {
+        BodyText {
             objectName: "storageUsage"
             Layout.fillWidth: true
             visible: storage.status === StorageCardPresenter.Ready
@@ -86,7 +86,7 @@ Rectangle {
                 color: storage.nearlyFull ? AppTheme.error : AppTheme.primary
             }
         }
-        Text {
+        BodyText {
             objectName: "storageHint"
             Layout.fillWidth: true
             visible: storage.status === StorageCardPresenter.Ready

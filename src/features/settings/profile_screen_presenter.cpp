@@ -104,9 +104,26 @@ QString ProfileScreenPresenter::deletePhrase() {
     return Localization::text("settings.delete_phrase");
 }
 
+namespace {
+
+// Turkish writes the phrase "SİL", which most keyboards give as "SIL" or
+// "sil": under tr the four forms of the letter I are one and case does not
+// count. Elsewhere the phrase is typed as shown.
+QString foldedPhrase(const QString& text) {
+    QString out = text.trimmed();
+    if (localizationProvider().language() != u"tr") return out;
+    for (QChar& c : out) {
+        if (c == u'I' || c == QChar(0x0130) || c == QChar(0x0131)) c = u'i';
+    }
+    return out.toLower();
+}
+
+}  // namespace
+
 bool ProfileScreenPresenter::canDelete(const QString& typedPhrase, const QString& phrase,
                                        const QString& password) const {
-    return !m_deleteBusy && !password.isEmpty() && typedPhrase.trimmed() == phrase;
+    return !m_deleteBusy && !password.isEmpty() && !typedPhrase.trimmed().isEmpty() &&
+           foldedPhrase(typedPhrase) == foldedPhrase(phrase);
 }
 
 void ProfileScreenPresenter::setError(const QString& error) {

@@ -19,8 +19,6 @@
 #include <QKeySequence>
 #include <QTimer>
 
-namespace {}  // namespace
-
 HomeShellPresenter::HomeShellPresenter(QObject *parent) : QObject(parent) {
     connect(&homeTabProvider(), &HomeTabController::tabChanged, this,
             &HomeShellPresenter::tabChanged);
@@ -34,6 +32,14 @@ HomeShellPresenter::HomeShellPresenter(QObject *parent) : QObject(parent) {
     connect(&popupRegistryProvider(), &PopupRegistry::openCountChanged, this, recheck);
     connect(this, &HomeShellPresenter::dialogOpenChanged, this, recheck);
     m_shortcutsEnabled = shortcutsEnabled();
+    // The scheduler watches the records from its first read on: read here, a
+    // run plans its due-date reminders from the start, not only after the
+    // window first went to the background.
+    try {
+        reminderSchedulerProvider();
+    } catch (const std::exception& e) {
+        qCDebug(lcUi).noquote() << "reminders not planned:" << e.what();
+    }
 }
 
 int HomeShellPresenter::tab() const {

@@ -32,7 +32,7 @@ AppSheet {
             id: chipLabel
             text: chip.text
             font.family: AppTheme.fontFamily
-            font.pixelSize: 13
+            font.pixelSize: 13 * AppTheme.textScale
             font.weight: chip.selected ? Font.Bold : Font.Medium
             color: chip.selected ? AppTheme.onPrimary : AppTheme.onSurface
             horizontalAlignment: Text.AlignHCenter

@@ -45,7 +45,7 @@ AppDialog {
         RowLayout {
             Layout.fillWidth: true
             spacing: 8
-            Text {
+            BodyText {
                 objectName: "attachmentName"
                 Layout.fillWidth: true
                 text: dialog.name

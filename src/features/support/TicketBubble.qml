@@ -48,7 +48,7 @@ Item {
                 text: attachment.modelData.label
                 textFormat: Text.PlainText
                 font.family: AppTheme.fontFamily
-                font.pixelSize: 12
+                font.pixelSize: 12 * AppTheme.textScale
                 color: root.textColor
             }
         }
@@ -94,7 +94,7 @@ Item {
                 visible: root.fromAdmin
                 text: Localization.t("support.from_support")
                 font.family: AppTheme.fontFamily
-                font.pixelSize: 12
+                font.pixelSize: 12 * AppTheme.textScale
                 font.weight: Font.Bold
                 color: AppTheme.primary
             }
@@ -106,7 +106,7 @@ Item {
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 font.family: AppTheme.fontFamily
-                font.pixelSize: 14
+                font.pixelSize: 14 * AppTheme.textScale
                 color: root.textColor
             }
             Flow {
@@ -142,7 +142,7 @@ Item {
                 objectName: "bubbleDate"
                 text: root.dateText
                 font.family: AppTheme.fontFamily
-                font.pixelSize: 11
+                font.pixelSize: 11 * AppTheme.textScale
                 color: AppTheme.alpha(root.textColor, 55)
             }
         }

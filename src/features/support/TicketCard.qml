@@ -56,7 +56,7 @@ Rectangle {
                 text: card.subject
                 textFormat: Text.PlainText
                 font.family: AppTheme.fontFamily
-                font.pixelSize: 15
+                font.pixelSize: 15 * AppTheme.textScale
                 font.weight: Font.Bold
                 color: AppTheme.onSurface
                 elide: Text.ElideRight
@@ -94,7 +94,7 @@ Rectangle {
                 chipColor: SupportStyle.priorityColor(card.priority, AppTheme.primary, AppTheme.onSurface)
             }
             Item { Layout.fillWidth: true }
-            Text {
+            BodyText {
                 objectName: "ticketDate"
                 visible: text !== ""
                 text: card.dateText

@@ -54,7 +54,7 @@ Rectangle {
             text: Localization.t("support.reply_reopens")
             wrapMode: Text.Wrap
             font.family: AppTheme.fontFamily
-            font.pixelSize: 12
+            font.pixelSize: 12 * AppTheme.textScale
             color: AppTheme.alpha(AppTheme.onSurface, 55)
         }
         PendingImagesStrip {
@@ -94,7 +94,7 @@ Rectangle {
                     placeholderText: Localization.t("support.composer_hint")
                     wrapMode: TextEdit.Wrap
                     font.family: AppTheme.fontFamily
-                    font.pixelSize: 15
+                    font.pixelSize: 15 * AppTheme.textScale
                     color: AppTheme.onSurface
                     placeholderTextColor: AppTheme.alpha(AppTheme.onSurface, 35)
                     selectionColor: AppTheme.alpha(AppTheme.primary, 30)

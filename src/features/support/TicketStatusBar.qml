@@ -34,7 +34,7 @@ Rectangle {
             Layout.fillWidth: true
             text: root.text
             font.family: AppTheme.fontFamily
-            font.pixelSize: 13
+            font.pixelSize: 13 * AppTheme.textScale
             font.weight: Font.DemiBold
             color: root.statusColor
             elide: Text.ElideRight

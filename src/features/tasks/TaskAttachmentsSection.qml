@@ -55,7 +55,7 @@ ColumnLayout {
             visible: running
         }
     }
-    Text {
+    BodyText {
         Layout.fillWidth: true
         text: Localization.t("tasks.attachment_hint", {mb: Formats.number(10)})
         wrapMode: Text.Wrap

@@ -63,7 +63,7 @@ Item {
                     Text {
                         text: column.info.label
                         font.family: AppTheme.fontFamily
-                        font.pixelSize: 14
+                        font.pixelSize: 14 * AppTheme.textScale
                         font.weight: Font.Bold
                         color: AppTheme.onSurface
                     }
@@ -71,7 +71,7 @@ Item {
                         objectName: "boardCount" + column.info.status
                         text: column.info.countText
                         font.family: AppTheme.fontFamily
-                        font.pixelSize: 14
+                        font.pixelSize: 14 * AppTheme.textScale
                         font.weight: Font.Bold
                         color: AppTheme.alpha(AppTheme.onSurface, 45)
                     }

@@ -60,7 +60,7 @@ FilterCard {
         }
     }
 
-    Text {
+    BodyText {
         Layout.fillWidth: true
         text: Localization.t("tasks.filter_hint")
         wrapMode: Text.Wrap

@@ -220,7 +220,7 @@ AppSheet {
                     function onTextChanged() { if (noteArea.area.text !== form.note) form.note = noteArea.area.text }
                 }
             }
-            Text {
+            BodyText {
                 objectName: "noteCounter"
                 Layout.alignment: Qt.AlignRight
                 text: TaskForms.quietCounter(noteArea.area.length, 2000)
@@ -295,7 +295,7 @@ AppSheet {
                     }
                 }
             }
-            Text {
+            BodyText {
                 objectName: "repeatHint"
                 visible: form.repeats
                 Layout.fillWidth: true
@@ -322,14 +322,14 @@ AppSheet {
                         Layout.fillWidth: true
                         spacing: 2
                         Text { text: Localization.t("tasks.tracked_time"); font: AppTheme.titleSmall; color: AppTheme.onSurface }
-                        Text { text: form.sessionsText; font: AppTheme.bodySmall; color: AppTheme.onSurfaceVariant }
+                        BodyText { text: form.sessionsText; font: AppTheme.bodySmall; color: AppTheme.onSurfaceVariant }
                     }
                     Text {
                         objectName: "trackedTotal"
                         visible: form.hasTrackedTime
                         text: form.totalText
                         font.family: AppTheme.fontFamily
-                        font.pixelSize: 15
+                        font.pixelSize: 15 * AppTheme.textScale
                         font.bold: true
                         color: form.timerOnTask ? AppTheme.primary : AppTheme.onSurface
                     }
@@ -362,16 +362,16 @@ AppSheet {
                                 Layout.fillWidth: true
                                 text: entryRow.note !== "" ? entryRow.note : Localization.t("timer.no_note")
                                 font.family: AppTheme.fontFamily
-                                font.pixelSize: 14
+                                font.pixelSize: 14 * AppTheme.textScale
                                 font.italic: entryRow.note === ""
                                 color: entryRow.note !== "" ? AppTheme.onSurface : AppTheme.alpha(AppTheme.onSurface, 45)
                                 elide: Text.ElideRight
                                 maximumLineCount: 1
                                 horizontalAlignment: Text.AlignLeft
                             }
-                            Text { text: entryRow.shortDateText; font: AppTheme.bodySmall; color: AppTheme.onSurfaceVariant }
+                            BodyText { text: entryRow.shortDateText; font: AppTheme.bodySmall; color: AppTheme.onSurfaceVariant }
                         }
-                        Text { text: entryRow.durationText; font: AppTheme.bodyMedium; color: AppTheme.onSurface }
+                        BodyText { text: entryRow.durationText; font: AppTheme.bodyMedium; color: AppTheme.onSurface }
                         AppIcon { name: "edit"; size: 16; color: AppTheme.onSurfaceVariant }
                     }
                 }
@@ -401,7 +401,7 @@ AppSheet {
                         checked: itemRow.modelData.done
                         onToggled: form.setChecklistDone(itemRow.index, checked)
                     }
-                    Text {
+                    BodyText {
                         Layout.fillWidth: true
                         text: itemRow.modelData.text
                         wrapMode: Text.Wrap

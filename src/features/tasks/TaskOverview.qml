@@ -50,7 +50,7 @@ ColumnLayout {
         }
     }
     FieldLabel { visible: overview.form.note.trim() !== ""; text: Localization.t("tasks.note") }
-    Text {
+    BodyText {
         visible: overview.form.note.trim() !== ""
         Layout.fillWidth: true
         text: overview.form.note.trim()
@@ -80,7 +80,7 @@ ColumnLayout {
                 text: checkRow.modelData.text
                 wrapMode: Text.Wrap
                 font.family: AppTheme.fontFamily
-                font.pixelSize: 14
+                font.pixelSize: 14 * AppTheme.textScale
                 font.strikeout: checkRow.modelData.done
                 color: checkRow.modelData.done ? AppTheme.alpha(AppTheme.onSurface, 50) : AppTheme.onSurface
                 horizontalAlignment: Text.AlignLeft
@@ -100,8 +100,8 @@ ColumnLayout {
             required property string durationText
             Layout.fillWidth: true
             spacing: 8
-            Text { text: entry.dateText; font: AppTheme.bodySmall; color: AppTheme.onSurfaceVariant }
-            Text {
+            BodyText { text: entry.dateText; font: AppTheme.bodySmall; color: AppTheme.onSurfaceVariant }
+            BodyText {
                 Layout.fillWidth: true
                 text: entry.note !== "" ? entry.note : Localization.t("timer.no_note")
                 elide: Text.ElideRight
@@ -110,7 +110,7 @@ ColumnLayout {
                 color: AppTheme.onSurface
                 horizontalAlignment: Text.AlignLeft
             }
-            Text { text: entry.durationText; font: AppTheme.bodyMedium; color: AppTheme.onSurface }
+            BodyText { text: entry.durationText; font: AppTheme.bodyMedium; color: AppTheme.onSurface }
         }
     }
     FieldLabel { visible: overview.form.attachments.length > 0; text: Localization.t("tasks.attachments") }
@@ -131,7 +131,7 @@ ColumnLayout {
         Layout.fillWidth: true
         spacing: 8
         AppIcon { name: parent.icon; size: 18; color: AppTheme.onSurfaceVariant }
-        Text { Layout.fillWidth: true; text: parent.label; font: AppTheme.bodyMedium; color: AppTheme.onSurfaceVariant; horizontalAlignment: Text.AlignLeft }
-        Text { objectName: "factValue"; text: parent.value; font: AppTheme.bodyMedium; color: parent.valueColor }
+        BodyText { Layout.fillWidth: true; text: parent.label; font: AppTheme.bodyMedium; color: AppTheme.onSurfaceVariant; horizontalAlignment: Text.AlignLeft }
+        BodyText { objectName: "factValue"; text: parent.value; font: AppTheme.bodyMedium; color: parent.valueColor }
     }
 }

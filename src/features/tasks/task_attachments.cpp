@@ -135,7 +135,7 @@ QCoro::Task<void> TaskAttachmentsPresenter::upload(AttachmentService::Pick pick)
 
 QString TaskAttachmentsPresenter::toastText(const QString& key) {
     // Only the too-large message names the limit; the others ignore it.
-    return Localization::text(key, {{QStringLiteral("mb"), QStringLiteral("10")}});
+    return Localization::text(key, {{QStringLiteral("mb"), attachmentLimitMb()}});
 }
 
 void TaskAttachmentsPresenter::remove(const QString& uuid) {

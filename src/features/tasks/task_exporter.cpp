@@ -77,8 +77,8 @@ std::vector<TaskItem> TaskExporter::select(const std::vector<TaskItem>& listed, 
 }
 
 QString TaskExporter::baseName() {
-    // The interface's own word for tasks, as the tab and the PDF's title read.
-    return Formats::isFa() ? QStringLiteral("\u06A9\u0627\u0631\u0647\u0627")
+    // Export names are fixed: "تسک‌ها", with a zero-width non-joiner before "ها".
+    return Formats::isFa() ? QStringLiteral("\u062A\u0633\u06A9\u200C\u0647\u0627")
                            : QStringLiteral("tasks");
 }
 

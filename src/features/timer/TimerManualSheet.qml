@@ -72,7 +72,7 @@ AppSheet {
     }
     RowLayout {
         Layout.fillWidth: true
-        Text {
+        BodyText {
             Layout.fillWidth: true
             text: Localization.t("timer.billable")
             font: AppTheme.bodyLarge

@@ -16,7 +16,7 @@ AppSheet {
 
     TimerFlows { id: flows }
 
-    Text {
+    BodyText {
         objectName: "timerNoProjects"
         visible: flows.openProjects.length === 0
         Layout.fillWidth: true
@@ -45,7 +45,7 @@ AppSheet {
             contentItem: RowLayout {
                 spacing: 12
                 AppIcon { name: "folder"; color: AppTheme.primary }
-                Text {
+                BodyText {
                     Layout.fillWidth: true
                     text: row.modelData.label
                     elide: Text.ElideRight

@@ -17,7 +17,7 @@ AppDialog {
     width: parent ? Math.min(460, parent.width - 48) : 460
     padding: 24
 
-    contentItem: Text {
+    contentItem: BodyText {
         objectName: "timerRunningMessage"
         text: dialog.message
         wrapMode: Text.Wrap

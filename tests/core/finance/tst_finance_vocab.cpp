@@ -101,9 +101,11 @@ void TestFinanceVocab::reminderFillsFourArguments_data() {
     QTest::addColumn<QString>("me");
     QTest::addColumn<QString>("expected");
     const QStringList two{QStringLiteral("1404-0001"), QStringLiteral("1404-0002")};
+    // Under fa each number keeps its order inside the Persian sentence.
     QTest::newRow("fa") << "fa"
                         << "Ali" << two << ""
-                        << "Ali|۱,۲۵۰,۰۰۰|1404-0001، 1404-0002|";
+                        << QStringLiteral(
+                               "Ali|۱,۲۵۰,۰۰۰|\u202A1404-0001\u202C، \u202A1404-0002\u202C|");
     QTest::newRow("en") << "en"
                         << "Ali" << two << ""
                         << "Ali|1,250,000|1404-0001, 1404-0002|";

@@ -203,8 +203,10 @@ class TestReminders : public QObject {
         if (!planned) return;
         QCOMPARE(planned->at, dayAtNine(3).toUTC());
         QCOMPARE(planned->title, t("reminders.invoice_due_title"));
+        // The number is kept whole and in order inside the Persian sentence.
         QCOMPARE(planned->body,
-                 t("reminders.invoice_due_body", {{"number", "INV-7"}, {"client", "Client 7"}}));
+                 t("reminders.invoice_due_body",
+                   {{"number", QStringLiteral("\u202AINV-7\u202C")}, {"client", "Client 7"}}));
         QVERIFY(planned->body.contains(QStringLiteral("INV-7")));
     }
 

@@ -308,7 +308,8 @@ void TestFormats::duration_data() {
     QTest::newRow("2 h 5 min") << "en" << qint64(7500) << u"2h 5m"_qs;
     QTest::newRow("100 h") << "en" << qint64(360000) << u"100h 0m"_qs;
     QTest::newRow("fa") << "fa" << qint64(3725) << u"۱\u00A0ساعت ۲\u00A0دقیقه"_qs;
-    QTest::newRow("tr") << "tr" << qint64(3725) << u"1sa 2dk"_qs;
+    // Turkish writes a no-break space before its units, as French does.
+    QTest::newRow("tr") << "tr" << qint64(3725) << u"1\u00A0sa 2\u00A0dk"_qs;
     QTest::newRow("fr minutes only") << "fr" << qint64(1500) << u"25\u00A0min"_qs;
 }
 

@@ -1,4 +1,5 @@
 #include "core/theme/app_theme.h"
+#include "core/theme/desktop_text_scale.h"
 #include "core/theme/portal_color_scheme.h"
 #include "core/theme/system_color_scheme.h"
 
@@ -131,6 +132,63 @@ class TestAppTheme : public QObject {
         QFETCH(QVariant, value);
         QFETCH(bool, dark);
         QCOMPARE(PortalColorScheme::isDarkValue(value), dark);
+    }
+
+    // GNOME's text-scaling-factor as the portal hands it over.
+    void portalTextScales_data() {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<qreal>("scale");
+        QTest::newRow("large text") << QVariant(1.25) << 1.25;
+        QTest::newRow("normal") << QVariant(1.0) << 1.0;
+        QTest::newRow("wrapped twice")
+            << QVariant::fromValue(QDBusVariant(QVariant::fromValue(QDBusVariant(1.5)))) << 1.5;
+        QTest::newRow("not a factor") << QVariant(QStringLiteral("1.5")) << 0.0;
+        QTest::newRow("beyond reason") << QVariant(40.0) << 0.0;
+        QTest::newRow("zero") << QVariant(0.0) << 0.0;
+        QTest::newRow("missing") << QVariant() << 0.0;
+    }
+    void portalTextScales() {
+        QFETCH(QVariant, value);
+        QFETCH(qreal, scale);
+        QCOMPARE(DesktopTextScale::ofPortalValue(value).value_or(0.0), scale);
+    }
+
+    // A platform font against the desktop's usual 10 pt.
+    void fontTextScales_data() {
+        QTest::addColumn<qreal>("points");
+        QTest::addColumn<qreal>("scale");
+        QTest::newRow("10 pt") << 10.0 << 1.0;
+        QTest::newRow("12 pt") << 12.0 << 1.2;
+        QTest::newRow("15 pt") << 15.0 << 1.5;
+        QTest::newRow("8 pt") << 8.0 << 0.8;
+    }
+    void fontTextScales() {
+        QFETCH(qreal, points);
+        QFETCH(qreal, scale);
+        QFont font(QStringLiteral("Noto Sans"));
+        font.setPointSizeF(points);
+        QCOMPARE(DesktopTextScale::ofFont(font), scale);
+        QFont pixels;
+        pixels.setPixelSize(14);
+        QCOMPARE(DesktopTextScale::ofFont(pixels), 1.0);
+    }
+
+    // The styles carry the clamped scale; the roles' sizes stay.
+    void textStylesFollowTheScale() {
+        const QFont body = AppTheme::fontOf(AppTheme::light(QStringLiteral("Poppins")).bodyMedium,
+                                            QStringLiteral("Poppins"), 1.2);
+        QCOMPARE(body.pixelSize(), 17);
+        AppTheme& theme = appThemeProvider();
+        QSignalSpy spy(&theme, &AppTheme::themeChanged);
+        theme.setSystemTextScale(1.5);
+        QCOMPARE(theme.textScale(), 1.2);
+        QCOMPARE(theme.bodyMedium().pixelSize(), 17);
+        QCOMPARE(theme.titleLarge().pixelSize(), 22);
+        theme.setSystemTextScale(0.5);
+        QCOMPARE(theme.textScale(), 0.9);
+        QCOMPARE(theme.bodySmall().pixelSize(), 11);
+        QCOMPARE(spy.count(), 2);
+        theme.setSystemTextScale(1.0);
     }
 
     void alphaKeepsChannels() {

@@ -150,7 +150,7 @@ class TestCalendar : public QObject {
         QCOMPARE(c.year(), 2024);
         QCOMPARE(c.month(), 10);
         QCOMPARE(c.selected(), at(2024, 10, 5, 10));
-        QCOMPARE(c.title(), QStringLiteral("Oct 2024"));
+        QCOMPARE(c.title(), QStringLiteral("October 2024"));
         QCOMPARE(c.weekdays().join(u' '), QStringLiteral("S M T W T F S"));
         QCOMPARE(c.previousIcon(), QStringLiteral("chevron_left"));
 
@@ -168,6 +168,27 @@ class TestCalendar : public QObject {
         QCOMPARE(c.selected(), at(2024, 10, 12));
         QCOMPARE(cell(c, 21, "selected").toBool(), true);
         QCOMPARE(cell(c, 21, "dayText").toString(), QStringLiteral("۲۱"));
+    }
+
+    // The month's heading names it in full in every language.
+    void theMonthHeadingNamesTheMonthInFull_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("en") << "en"
+                            << "October 2024";
+        QTest::newRow("tr") << "tr"
+                            << "Ekim 2024";
+        QTest::newRow("fr") << "fr"
+                            << "Octobre 2024";
+        QTest::newRow("fa") << "fa"
+                            << "مهر ۱۴۰۳";
+    }
+    void theMonthHeadingNamesTheMonthInFull() {
+        QFETCH(QString, language);
+        QFETCH(QString, title);
+        localizationProvider().setLanguage(language);
+        CalendarPresenter c;
+        QCOMPARE(c.title(), title);
     }
 
     void weekdayHeadsSpeakTheInterfaceLanguage_data() {
@@ -201,8 +222,10 @@ class TestCalendar : public QObject {
         QTest::newRow("fa back") << "fa" << 1404 << 1 << -1 << "اسفند ۱۴۰۳" << QDate(2025, 2, 19);
         QTest::newRow("fa forward")
             << "fa" << 1403 << 12 << 1 << "فروردین ۱۴۰۴" << QDate(2025, 3, 21);
-        QTest::newRow("en back") << "en" << 2025 << 1 << -1 << "Dec 2024" << QDate(2024, 12, 1);
-        QTest::newRow("en forward") << "en" << 2024 << 12 << 1 << "Jan 2025" << QDate(2025, 1, 1);
+        QTest::newRow("en back") << "en" << 2025 << 1 << -1 << "December 2024"
+                                 << QDate(2024, 12, 1);
+        QTest::newRow("en forward")
+            << "en" << 2024 << 12 << 1 << "January 2025" << QDate(2025, 1, 1);
     }
     void shiftsCrossYearEndsAndSelectDayOne() {
         QFETCH(QString, language);

@@ -255,25 +255,43 @@ void TestFinanceSummary::daysLateCountFromTheLocalMidnightOfTheDueDay() {
 
 void TestFinanceSummary::compactWritesShortAmounts_data() {
     QTest::addColumn<qint64>("amount");
-    QTest::addColumn<bool>("fa");
+    QTest::addColumn<QString>("language");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("950") << qint64(950) << false << "950";
-    QTest::newRow("1,234") << qint64(1234) << false << "1.2K";
-    QTest::newRow("1,234 fa") << qint64(1234) << true << "۱٫۲ه";
-    QTest::newRow("12,500 rounds half up") << qint64(12'500) << false << "13K";
-    QTest::newRow("9,999") << qint64(9999) << false << "10.0K";
-    QTest::newRow("999,999") << qint64(999'999) << false << "1000K";
-    QTest::newRow("1,000,000") << qint64(1'000'000) << false << "1M";
-    QTest::newRow("1,500,000") << qint64(1'500'000) << false << "1.5M";
-    QTest::newRow("2,000,000 fa") << qint64(2'000'000) << true << "۲م";
-    QTest::newRow("-5000") << qint64(-5000) << false << "-5000";
+    QTest::newRow("950") << qint64(950) << "en"
+                         << "950";
+    QTest::newRow("1,234") << qint64(1234) << "en"
+                           << "1.2K";
+    QTest::newRow("1,234 fa") << qint64(1234) << "fa"
+                              << "۱٫۲ه";
+    QTest::newRow("12,500 rounds half up") << qint64(12'500) << "en"
+                                           << "13K";
+    QTest::newRow("9,999") << qint64(9999) << "en"
+                           << "10.0K";
+    QTest::newRow("999,999") << qint64(999'999) << "en"
+                             << "1000K";
+    QTest::newRow("1,000,000") << qint64(1'000'000) << "en"
+                               << "1M";
+    QTest::newRow("1,500,000") << qint64(1'500'000) << "en"
+                               << "1.5M";
+    QTest::newRow("2,000,000 fa") << qint64(2'000'000) << "fa"
+                                  << "۲م";
+    QTest::newRow("-5000") << qint64(-5000) << "en"
+                           << "-5000";
+    // Turkish and French write their own units after a no-break space.
+    QTest::newRow("1,234 tr") << qint64(1234) << "tr" << QStringLiteral("1,2\u00A0B");
+    QTest::newRow("62,000,000 tr") << qint64(62'000'000) << "tr" << QStringLiteral("62\u00A0Mn");
+    QTest::newRow("1,500,000 fr") << qint64(1'500'000) << "fr" << QStringLiteral("1,5\u00A0M");
+    QTest::newRow("62,000,000 fr") << qint64(62'000'000) << "fr" << QStringLiteral("62\u00A0M");
+    QTest::newRow("13,000 fr") << qint64(13'000) << "fr" << QStringLiteral("13\u00A0k");
+    QTest::newRow("950 fr") << qint64(950) << "fr"
+                            << "950";
 }
 
 void TestFinanceSummary::compactWritesShortAmounts() {
     QFETCH(qint64, amount);
-    QFETCH(bool, fa);
+    QFETCH(QString, language);
     QFETCH(QString, expected);
-    QCOMPARE(FinanceSummary::compact(amount, fa), expected);
+    QCOMPARE(FinanceSummary::compact(amount, language), expected);
 }
 
 void TestFinanceSummary::barFactors_data() {

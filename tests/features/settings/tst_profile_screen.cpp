@@ -259,6 +259,36 @@ class TestProfileScreen : public QObject {
         QCOMPARE(page.canDelete(typed, QStringLiteral("DELETE"), password), enabled);
     }
 
+    // Under Turkish the phrase "SİL" is taken as most people type it.
+    void theTurkishPhraseFoldsTheLetterI_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("enabled");
+        QTest::newRow("tr as shown") << "tr" << QStringLiteral("S\u0130L") << true;
+        QTest::newRow("tr dotless capital") << "tr"
+                                            << "SIL" << true;
+        QTest::newRow("tr small") << "tr"
+                                  << "sil" << true;
+        QTest::newRow("tr dotless small") << "tr" << QStringLiteral("s\u0131l") << true;
+        QTest::newRow("tr other word") << "tr"
+                                       << "SOL" << false;
+        QTest::newRow("tr blank") << "tr"
+                                  << " " << false;
+        QTest::newRow("en keeps the exact form") << "en"
+                                                 << "SIL" << false;
+    }
+    void theTurkishPhraseFoldsTheLetterI() {
+        QFETCH(QString, language);
+        QFETCH(QString, typed);
+        QFETCH(bool, enabled);
+        env = std::make_unique<ClientEnv>();
+        localizationProvider().setLanguage(language);
+        ProfileScreenPresenter page;
+        const bool answer = page.canDelete(typed, QStringLiteral("S\u0130L"), QStringLiteral("x"));
+        localizationProvider().setLanguage(QStringLiteral("en"));
+        QCOMPARE(answer, enabled);
+    }
+
     void deletingTheAccountSignsOut() {
         givenSignedIn();
         ProfileScreenPresenter page;

@@ -179,7 +179,8 @@ void TestTaskExport::emptyExportSaysSo() {
 void TestTaskExport::baseNameFollowsTheLanguage() {
     QCOMPARE(TaskExporter::baseName(), QStringLiteral("tasks"));
     language(QStringLiteral("fa"));
-    QCOMPARE(TaskExporter::baseName(), QStringLiteral("\u06A9\u0627\u0631\u0647\u0627"));
+    // "تسک‌ها": the zero-width non-joiner keeps "ها" apart without a blank.
+    QCOMPARE(TaskExporter::baseName(), QStringLiteral("\u062A\u0633\u06A9\u200C\u0647\u0627"));
 }
 
 void TestTaskExport::pdfReadsBack() {

@@ -1,11 +1,13 @@
 // The task form's files against the real server: what the clean-up after
 // the sheet closes deletes (counted DELETE requests), the section's upload
 // and its errors, and the icon of each kind of file.
+#include "core/attachments/attachment_fields.h"
 #include "core/attachments/attachment_service.h"
 #include "core/db/local_store.h"
 #include "core/l10n/localization.h"
 #include "core/platform/http_transport.h"
 #include "core/repos/repos.h"
+#include "core/utils/formats.h"
 #include "features/tasks/task_attachments.h"
 #include "features/tasks/task_form_controller.h"
 #include "support/attachment_helpers.h"
@@ -13,6 +15,7 @@
 #include "support/test_server.h"
 #include "support/wait_for.h"
 
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -186,11 +189,39 @@ class TestTaskFormFiles : public QObject {
             QCOMPARE(busy.count(), 0);  // refused before any request
         const QString expected =
             key == u"tasks.attachment_too_large"
-                ? Localization::text("tasks.attachment_too_large", {{"mb", "10"}})
+                ? Localization::text("tasks.attachment_too_large", {{"mb", Formats::number(10)}})
                 : Localization::text(key.toUtf8().constData());
         QCOMPARE(failed.count(), 1);
         QCOMPARE(failed.at(0).at(0).toString(), key);
         QCOMPARE(TaskAttachmentsPresenter::toastText(key), expected);
+    }
+
+    // The refusal names the limit in the same digits as the hint under the
+    // button: a Persian sentence with a Latin "10" reads as a slip.
+    void theSizeLimitReadsInTheInterfacesDigits_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("limit");
+        QTest::newRow("fa") << "fa" << QStringLiteral("\u06F1\u06F0");
+        QTest::newRow("tr") << "tr"
+                            << "10";
+        QTest::newRow("fr") << "fr"
+                            << "10";
+    }
+    void theSizeLimitReadsInTheInterfacesDigits() {
+        QFETCH(QString, language);
+        QFETCH(QString, limit);
+        localizationProvider().setLanguage(language);
+        Formats::setLanguage(language);
+        const QString hint = Localization::text("tasks.attachment_hint", {{"mb", limit}});
+        const QString refusal = Localization::text("tasks.attachment_too_large", {{"mb", limit}});
+        QCOMPARE(TaskAttachmentsPresenter::toastText(QStringLiteral("tasks.attachment_too_large")),
+                 refusal);
+        QCOMPARE(attachmentErrorMessage(AttachmentError::tooLarge), refusal);
+        QVERIFY(hint.contains(limit));
+        if (language == u"fa")
+            QVERIFY(!refusal.contains(QRegularExpression(QStringLiteral("[0-9]"))));
+        localizationProvider().setLanguage(QStringLiteral("en"));
+        Formats::setLanguage(QStringLiteral("en"));
     }
 
     void noConnectionIsTheNetworkMessage() {

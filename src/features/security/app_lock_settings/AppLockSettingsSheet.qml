@@ -23,7 +23,7 @@ AppSheet {
     ReportToasts { source: lock }
     Component { id: pinSheet; PinSheet {} }
 
-    Text {
+    BodyText {
         Layout.fillWidth: true
         text: Localization.t("security.app_lock_hint")
         font: AppTheme.bodySmall

@@ -82,7 +82,7 @@ FocusScope {
             font: AppTheme.titleLarge
             color: AppTheme.onSurface
         }
-        Text {
+        BodyText {
             objectName: "lockMessage"
             Layout.alignment: Qt.AlignHCenter
             Layout.maximumWidth: parent.width
