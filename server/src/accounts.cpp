@@ -83,7 +83,7 @@ std::string emailField(const Json& body) {
 }
 
 std::string passwordField(const Json& body, std::string_view field) {
-    const std::string password = requiredText(body, field);
+    const std::string password = requiredSecret(body, field);
     if (password.empty())
         throw HttpError::validation(field, "The " + std::string(field) + " field is required.");
     return password;
@@ -324,7 +324,7 @@ void loginVerify(ServerContext& context, const httplib::Request& req, httplib::R
     const Json body = jsonBody(req);
     const std::string email = emailField(body);
     const std::string password = passwordField(body, "password");
-    const std::string code = requiredText(body, "code");
+    const std::string code = requiredSecret(body, "code");
 
     auto db = context.db.connect();
     SignInAttempt attempt(context, *db, email);
@@ -365,7 +365,13 @@ void registerAccount(ServerContext& context, const httplib::Request& req, httpli
             fail(field, std::string("The ") + field + " must be a string.");
             return {};
         }
-        return it->get<std::string>();
+        std::string value = it->get<std::string>();
+        // The password is only hashed; every other field is stored.
+        if (std::string_view(field) != "password" && !isStorableText(value)) {
+            fail(field, std::string("The ") + field + " must be text.");
+            return {};
+        }
+        return value;
     };
 
     const std::string firstName = trimmed(text("first_name"));
@@ -440,7 +446,7 @@ void registerAccount(ServerContext& context, const httplib::Request& req, httpli
 void verifyEmail(ServerContext& context, const httplib::Request& req, httplib::Response& res) {
     const Json body = jsonBody(req);
     const std::string email = emailField(body);
-    const std::string code = requiredText(body, "code");
+    const std::string code = requiredSecret(body, "code");
 
     auto db = context.db.connect();
     SignInAttempt attempt(context, *db, email);
@@ -493,8 +499,8 @@ void forgotPassword(ServerContext& context, const httplib::Request& req, httplib
 void resetPassword(ServerContext& context, const httplib::Request& req, httplib::Response& res) {
     const Json body = jsonBody(req);
     const std::string email = emailField(body);
-    const std::string code = requiredText(body, "code");
-    const std::string password = requiredText(body, "password");
+    const std::string code = requiredSecret(body, "code");
+    const std::string password = requiredSecret(body, "password");
     if (const auto problem = newPasswordProblem(password))
         throw HttpError::validation("password", *problem);
 
@@ -602,7 +608,7 @@ void changePassword(ServerContext& context, const httplib::Request& req, const A
                     httplib::Response& res) {
     const Json body = jsonBody(req);
     const std::string current = passwordField(body, "current_password");
-    const std::string password = requiredText(body, "password");
+    const std::string password = requiredSecret(body, "password");
     auto db = context.db.connect();
     const UserRow user = findById(*db, auth.id);
     checkOwnPassword(context, *db, user, current, "invalid_current_password");

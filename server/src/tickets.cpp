@@ -33,7 +33,7 @@ std::string requiredFormText(const httplib::Request& req, const char *field, std
     const std::string value = trimmed(formText(req, field).value_or(""));
     if (value.empty())
         throw HttpError::validation(field, std::string("The ") + field + " field is required.");
-    if (!isValidUtf8(value))
+    if (!isStorableText(value))
         throw HttpError::validation(field, std::string("The ") + field + " must be text.");
     if (utf8Length(value) > maxChars)
         throw HttpError::validation(field, std::string("The ") + field +
