@@ -6,11 +6,14 @@
 #include "support/server_probe.h"
 #include "support/test_server.h"
 
-#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QProcess>
 #include <QTest>
+#include <QTimer>
 
+#include <functional>
 #include <random>
 #include <set>
 
@@ -33,46 +36,40 @@ std::vector<TestServer::Reply> sendAll(TestServer& server, const std::vector<Cal
                                        int wide = 12) {
     QNetworkAccessManager network;
     std::vector<TestServer::Reply> replies(calls.size());
-    std::vector<QNetworkReply *> open(calls.size(), nullptr);
-    std::size_t next = 0;
+    std::vector<QNetworkReply *> open;
     std::size_t done = 0;
-    int running = 0;
-    QElapsedTimer clock;
-    clock.start();
-    auto collect = [&](std::size_t i) {
-        QNetworkReply *reply = open[i];
-        TestServer::Reply& out = replies[i];
-        out.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (out.status == 0) out.error = reply->errorString();
-        out.body = reply->readAll();
-        out.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
-        out.json = Json::parse(out.body.constData(), out.body.constData() + out.body.size(),
-                               nullptr, false);
-        if (out.json.is_discarded()) out.json = nullptr;
-        reply->deleteLater();
-        open[i] = nullptr;
-        ++done;
-        --running;
+    QEventLoop loop;
+    // Each finished reply is read at once and makes room for the next call.
+    std::function<void()> sendNext = [&] {
+        const std::size_t i = open.size();
+        if (i >= calls.size()) return;
+        const Call& call = calls[i];
+        QNetworkRequest request(QUrl(server.baseUrl() + QStringLiteral("/api/v1/") + call.path));
+        request.setRawHeader("Accept-Encoding", "identity");
+        if (!call.body.isEmpty())
+            request.setHeader(QNetworkRequest::ContentTypeHeader, call.contentType);
+        if (!call.token.isEmpty())
+            request.setRawHeader("Authorization", "Bearer " + call.token.toUtf8());
+        QNetworkReply *reply = network.sendCustomRequest(request, call.method, call.body);
+        open.push_back(reply);
+        QObject::connect(reply, &QNetworkReply::finished, &loop, [&, reply, i] {
+            TestServer::Reply& out = replies[i];
+            out.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+            if (out.status == 0) out.error = reply->errorString();
+            out.body = reply->readAll();
+            out.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
+            out.json = Json::parse(out.body.constData(), out.body.constData() + out.body.size(),
+                                   nullptr, false);
+            if (out.json.is_discarded()) out.json = nullptr;
+            open[i] = nullptr;
+            reply->deleteLater();
+            if (++done == calls.size()) loop.quit();
+            sendNext();
+        });
     };
-    while (done < calls.size() && clock.elapsed() < 240000) {
-        while (next < calls.size() && running < wide) {
-            const Call& call = calls[next];
-            QNetworkRequest request(
-                QUrl(server.baseUrl() + QStringLiteral("/api/v1/") + call.path));
-            request.setRawHeader("Accept-Encoding", "identity");
-            if (!call.body.isEmpty())
-                request.setHeader(QNetworkRequest::ContentTypeHeader, call.contentType);
-            if (!call.token.isEmpty())
-                request.setRawHeader("Authorization", "Bearer " + call.token.toUtf8());
-            open[next] = network.sendCustomRequest(request, call.method, call.body);
-            ++next;
-            ++running;
-        }
-        QTest::qWait(2);
-        for (std::size_t i = 0; i < next; ++i) {
-            if (open[i] && open[i]->isFinished()) collect(i);
-        }
-    }
+    for (int i = 0; i < wide; ++i) sendNext();
+    QTimer::singleShot(240000, &loop, &QEventLoop::quit);
+    if (done < calls.size()) loop.exec();
     for (QNetworkReply *reply : open) {
         if (reply) reply->abort();
     }
@@ -399,7 +396,8 @@ class TstServerParsing : public QObject {
             server().request("POST", "sync", pushBody("notes", recordText(40, payload)), m_token);
         QCOMPARE(pushed.status, 200);
         QVERIFY(pushed.json["size_rejected"].empty());
-        QCOMPARE(pulledPayloads(server(), m_token).at(uuidFor(40)), payload.toStdString());
+        const auto pulled = server().request("POST", "sync", "{\"last_pulled_ms\":0}", m_token);
+        QVERIFY2(pulled.body.contains(",\"payload\":" + payload + ","), pulled.body.constData());
         const auto me = server().put("me", Json{{"job_title", nullptr}}, m_token);
         QCOMPARE(me.json["user"]["job_title"], nullptr);
     }
@@ -496,6 +494,30 @@ class TstServerParsing : public QObject {
         QCOMPARE(uploaded.status, 201);
         QCOMPARE(uploaded.json["attachment"]["name"], stored.toStdString());
         QCOMPARE(server().get("attachments/" + uuid, m_token).status, 200);
+    }
+
+    // A SQLite file from before kept a NUL that PostgreSQL would cut: the
+    // move refuses, names the place and copies nothing.
+    void copyToPostgresRefusesTextItCannotKeep() {
+        const QByteArray cluster = qgetenv("KORVALT_TEST_DATABASE_URL");
+        if (cluster.isEmpty()) QSKIP("needs KORVALT_TEST_DATABASE_URL (scripts/test sets it)");
+        qunsetenv("KORVALT_TEST_DATABASE_URL");
+        auto sqlite = std::make_unique<TestServer>();
+        qputenv("KORVALT_TEST_DATABASE_URL", cluster);
+        QVERIFY(!sqlite->createUser("ann@example.com", kPassword).isEmpty());
+        QProcess edit;
+        edit.start("sqlite3", {sqlite->dataDir() + "/korvalt.db",
+                               "UPDATE users SET job_title = 'a' || char(0) || 'b'"});
+        QVERIFY(edit.waitForFinished(10000) && edit.exitCode() == 0);
+
+        TestServer postgres;
+        const auto copied = postgres.admin({"copy-from-sqlite", sqlite->dataDir()});
+        QVERIFY(copied.exitCode != 0);
+        QVERIFY2(copied.output.contains("users.job_title of row 1"), qPrintable(copied.output));
+        QCOMPARE(
+            postgres.post("auth/login", Json{{"email", "ann@example.com"}, {"password", kPassword}})
+                .status,
+            422);
     }
 
     // Thousands of mutated bodies of every route, with fixed seeds: the
