@@ -190,7 +190,10 @@ class TstServerParsing : public QObject {
     }
 
   private slots:
-    void initTestCase() {
+    // One server for the tests, and a new one after a test that stopped it,
+    // so that each test's failure is its own.
+    void init() {
+        if (m_server && m_server->isRunning()) return;
         m_server = std::make_unique<TestServer>(
             QStringList{"--login-attempts", "100000", "--code-requests", "100000"});
         QVERIFY(m_server->isRunning());
@@ -303,8 +306,13 @@ class TstServerParsing : public QObject {
         QFETCH(QByteArray, method);
         QFETCH(QString, id);
         const auto reply = server().request(method, "attachments/" + id, {}, m_token);
-        QCOMPARE(reply.status, 404);
-        QCOMPARE(message(reply.json), "not_found");
+        // nginx refuses a NUL in a path itself, before the server sees it.
+        if (id.contains("%00") && qEnvironmentVariableIntValue("KORVALT_TEST_THROUGH_NGINX")) {
+            QCOMPARE(reply.status, 400);
+        } else {
+            QCOMPARE(reply.status, 404);
+            QCOMPARE(message(reply.json), "not_found");
+        }
         checkStillServing();
     }
 
