@@ -669,9 +669,23 @@ class TstServerParsing : public QObject {
 
         std::vector<Call> calls;
         const int count = 1000;
+        // Bob keeps pushing among the fuzz, as a second client at once; his
+        // cursor is past his own records, so his replies hold only his new ones.
+        const std::int64_t bobCursor =
+            fuzzed.request("POST", "sync", "{\"last_pulled_ms\":0}", bob).json["next_cursor_ms"];
+        auto bobsPush = [&](int n) {
+            return "{\"last_pulled_ms\":" + QByteArray::number(bobCursor) +
+                   ",\"changes\":{\"tasks\":[" +
+                   recordText(n, "{\"by\":\"bob\",\"n\":" + QByteArray::number(n) + "}") + "]}}";
+        };
+        std::map<std::string, std::string> bobAfter = bobBefore;
         for (int i = 0; i < count; ++i) {
             const int kind = static_cast<int>(below(10));
-            if (kind < 7) {
+            if (i % 20 == 0) {
+                const int n = 2000 + i;
+                calls.push_back({"POST", "sync", bobsPush(n), bob});
+                bobAfter[uuidFor(n)] = "{\"by\":\"bob\",\"n\":" + std::to_string(n) + "}";
+            } else if (kind < 7) {
                 const Base& base = bases[below(bases.size())];
                 calls.push_back(
                     {base.method, base.path, mutate(base.body), base.signedIn ? ann : QString()});
@@ -709,9 +723,16 @@ class TstServerParsing : public QObject {
         for (std::size_t i = 0; i < calls.size(); ++i) {
             const auto& reply = replies[i];
             ++statuses[reply.status];
+            if (calls[i].token == bob) {
+                // Bob's pushes are answered by sync, every record taken.
+                QCOMPARE(reply.status, 200);
+                QVERIFY2(
+                    reply.json.contains("next_cursor_ms") && reply.json["size_rejected"].empty(),
+                    reply.body.left(300).constData());
+                continue;
+            }
             // No reply to Ann's requests carries Bob's account or records.
-            QVERIFY2(!reply.body.contains("bob@example.com") &&
-                         !reply.body.contains("\"owner\":\"bob\""),
+            QVERIFY2(!reply.body.contains("bob@example.com") && !reply.body.contains("bob\""),
                      reply.body.left(300).constData());
             if (reply.status == 0 || reply.status >= 500) {
                 qWarning("%s %s -> %d %s\n%s", calls[i].method.constData(),
@@ -732,8 +753,8 @@ class TstServerParsing : public QObject {
         // Most bodies are the client's fault, each answered as such.
         QVERIFY2(statuses[400] + statuses[422] > count / 4, qPrintable(summary));
 
-        // Bob's account is exactly as it was; Ann's holds nothing of Bob's.
-        QCOMPARE(pulledPayloads(fuzzed, bob), bobBefore);
+        // Bob's account holds his records and nothing else; Ann's nothing of Bob's.
+        QCOMPARE(pulledPayloads(fuzzed, bob), bobAfter);
         const auto bobMe = fuzzed.get("me", bob);
         QCOMPARE(bobMe.json["user"]["email"], "bob@example.com");
         QCOMPARE(bobMe.json["user"]["job_title"], "Bob's");
