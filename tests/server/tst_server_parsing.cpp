@@ -389,6 +389,25 @@ class TstServerParsing : public QObject {
                     .status != 200);
     }
 
+    // A JSON body that does not decode is refused whole, before any field
+    // is looked at, on either database.
+    void jsonThatDoesNotDecodeIsInvalid_data() {
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("lone high surrogate") << QByteArray(R"({"job_title":"a\ud800"})");
+        QTest::newRow("lone low surrogate") << QByteArray(R"({"job_title":"\udc00b"})");
+        QTest::newRow("byte ff") << QByteArray("{\"job_title\":\"\xff\"}");
+        QTest::newRow("encoded surrogate") << QByteArray("{\"job_title\":\"\xed\xa0\x80\"}");
+        QTest::newRow("raw NUL") << QByteArray("{\"job_title\":\"a\0b\"}", 19);
+    }
+    void jsonThatDoesNotDecodeIsInvalid() {
+        QFETCH(QByteArray, body);
+        const auto before = server().get("me", m_token).json;
+        const auto reply = server().request("PUT", "me", body, m_token);
+        QCOMPARE(reply.status, 400);
+        QCOMPARE(message(reply.json), "invalid_json");
+        QCOMPARE(server().get("me", m_token).json, before);
+    }
+
     // Texts arrive as the client sent them, NUL escapes and all, and come
     // back the same from either database.
     void storedTextsComeBackAsSent() {
