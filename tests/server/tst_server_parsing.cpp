@@ -53,14 +53,7 @@ std::vector<TestServer::Reply> sendAll(TestServer& server, const std::vector<Cal
         QNetworkReply *reply = network.sendCustomRequest(request, call.method, call.body);
         open.push_back(reply);
         QObject::connect(reply, &QNetworkReply::finished, &loop, [&, reply, i] {
-            TestServer::Reply& out = replies[i];
-            out.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-            if (out.status == 0) out.error = reply->errorString();
-            out.body = reply->readAll();
-            out.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
-            out.json = Json::parse(out.body.constData(), out.body.constData() + out.body.size(),
-                                   nullptr, false);
-            if (out.json.is_discarded()) out.json = nullptr;
+            replies[i] = TestServer::replyOf(*reply);
             open[i] = nullptr;
             reply->deleteLater();
             if (++done == calls.size()) loop.quit();
@@ -526,11 +519,9 @@ class TstServerParsing : public QObject {
     // A SQLite file from before kept a NUL that PostgreSQL would cut: the
     // move refuses, names the place and copies nothing.
     void copyToPostgresRefusesTextItCannotKeep() {
-        const QByteArray cluster = qgetenv("KORVALT_TEST_DATABASE_URL");
-        if (cluster.isEmpty()) QSKIP("needs KORVALT_TEST_DATABASE_URL (scripts/test sets it)");
-        qunsetenv("KORVALT_TEST_DATABASE_URL");
-        auto sqlite = std::make_unique<TestServer>();
-        qputenv("KORVALT_TEST_DATABASE_URL", cluster);
+        if (qEnvironmentVariableIsEmpty("KORVALT_TEST_DATABASE_URL"))
+            QSKIP("needs KORVALT_TEST_DATABASE_URL (scripts/test sets it)");
+        auto sqlite = TestServer::onSqlite();
         QVERIFY(!sqlite->createUser("ann@example.com", kPassword).isEmpty());
         QProcess edit;
         edit.start("sqlite3", {sqlite->dataDir() + "/korvalt.db",
