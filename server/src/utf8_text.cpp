@@ -1,10 +1,19 @@
 #include "utf8_text.h"
 
 #include <cstdint>
+#include <cstring>
 
 bool isValidUtf8(std::string_view text) {
     std::size_t i = 0;
     while (i < text.size()) {
+        // Eight ASCII bytes at a time: synced payloads are mostly ASCII.
+        while (i + 8 <= text.size()) {
+            std::uint64_t word;
+            std::memcpy(&word, text.data() + i, sizeof word);
+            if (word & 0x8080808080808080ULL) break;
+            i += 8;
+        }
+        if (i >= text.size()) break;
         const auto c = static_cast<unsigned char>(text[i]);
         int extra = 0;
         std::uint32_t point = 0;
@@ -46,5 +55,5 @@ std::size_t utf8Length(std::string_view text) {
 }
 
 bool isStorableText(std::string_view text) {
-    return text.find('\0') == std::string_view::npos && isValidUtf8(text);
+    return std::memchr(text.data(), 0, text.size()) == nullptr && isValidUtf8(text);
 }
