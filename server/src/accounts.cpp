@@ -85,7 +85,7 @@ std::string emailField(const Json& body) {
 }
 
 std::string passwordField(const Json& body, std::string_view field) {
-    const std::string password = requiredText(body, field);
+    const std::string password = requiredSecret(body, field);
     if (password.empty())
         throw HttpError::validation(field, "The " + std::string(field) + " field is required.");
     return password;
@@ -285,7 +285,7 @@ void loginVerify(ServerContext& context, const httplib::Request& req, httplib::R
     const Json body = jsonBody(req);
     const std::string email = emailField(body);
     const std::string password = passwordField(body, "password");
-    const std::string code = requiredText(body, "code");
+    const std::string code = requiredSecret(body, "code");
 
     auto db = context.db.connect();
     PasswordAttempt attempt(context, *db, res, email, clientAddress(context.config, req));
@@ -322,7 +322,13 @@ void registerAccount(ServerContext& context, const httplib::Request& req, httpli
             fail(field, std::string("The ") + field + " must be a string.");
             return {};
         }
-        return it->get<std::string>();
+        std::string value = it->get<std::string>();
+        // The password is only hashed; every other field is stored.
+        if (std::string_view(field) != "password" && !isStorableText(value)) {
+            fail(field, std::string("The ") + field + " must be text.");
+            return {};
+        }
+        return value;
     };
 
     const std::string firstName = trimmed(text("first_name"));
@@ -397,7 +403,7 @@ void registerAccount(ServerContext& context, const httplib::Request& req, httpli
 void verifyEmail(ServerContext& context, const httplib::Request& req, httplib::Response& res) {
     const Json body = jsonBody(req);
     const std::string email = emailField(body);
-    const std::string code = requiredText(body, "code");
+    const std::string code = requiredSecret(body, "code");
 
     // Wrong codes count against the code and the account's wrong
     // verification codes only.
@@ -450,8 +456,8 @@ void forgotPassword(ServerContext& context, const httplib::Request& req, httplib
 void resetPassword(ServerContext& context, const httplib::Request& req, httplib::Response& res) {
     const Json body = jsonBody(req);
     const std::string email = emailField(body);
-    const std::string code = requiredText(body, "code");
-    const std::string password = requiredText(body, "password");
+    const std::string code = requiredSecret(body, "code");
+    const std::string password = requiredSecret(body, "password");
     if (const auto problem = newPasswordProblem(password))
         throw HttpError::validation("password", *problem);
 
@@ -565,7 +571,7 @@ void changePassword(ServerContext& context, const httplib::Request& req, const A
                     httplib::Response& res) {
     const Json body = jsonBody(req);
     const std::string current = passwordField(body, "current_password");
-    const std::string password = requiredText(body, "password");
+    const std::string password = requiredSecret(body, "password");
     auto db = context.db.connect();
     const UserRow user = findById(*db, auth.id);
     checkOwnPassword(context, *db, user, current, "invalid_current_password");

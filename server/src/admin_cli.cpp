@@ -79,7 +79,7 @@ int replyTicket(Connection& db, const std::string& idText, const std::string& te
         throw std::invalid_argument("the ticket id must be a number, not \"" + idText + "\"");
     }
     const std::string body = trimmed(text);
-    if (body.empty() || utf8Length(body) > kMaxTicketBodyChars || !isValidUtf8(body))
+    if (body.empty() || utf8Length(body) > kMaxTicketBodyChars || !isStorableText(body))
         throw std::invalid_argument("the reply must be 1 to 5000 characters of text");
     if (!addStaffReply(db, id, body)) {
         std::cerr << "korvalt-server: no ticket " << id << std::endl;
@@ -104,6 +104,8 @@ int setMeta(Connection& db, const ParsedCommandLine& commandLine) {
     for (const auto& [flag, entry] : flags) {
         if (std::find(commandLine.given.begin(), commandLine.given.end(), flag) !=
             commandLine.given.end()) {
+            if (!isStorableText(entry.second))
+                throw std::invalid_argument(std::string(flag) + " must be UTF-8 text");
             storeMeta(db, entry.first, entry.second);
             ++stored;
         }
@@ -123,6 +125,13 @@ int runAdmin(const ParsedCommandLine& commandLine) {
     const Arguments args = splitArguments(commandLine.rest);
     if (args.positional.empty()) throw std::invalid_argument("admin needs a command; see --help");
     const std::string& command = args.positional[0];
+    // The database keeps texts only as UTF-8; a terminal in another encoding
+    // gets told rather than a stored name that no longer matches.
+    for (const std::string& arg : args.positional) {
+        if (!isStorableText(arg)) throw std::invalid_argument("\"" + arg + "\" is not UTF-8 text");
+    }
+    if (args.reason && !isStorableText(*args.reason))
+        throw std::invalid_argument("the --reason is not UTF-8 text");
     Database database(databaseLocation(commandLine.config));
     auto db = database.connect();
 

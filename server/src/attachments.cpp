@@ -91,7 +91,7 @@ void uploadAttachment(ServerContext& context, const httplib::Request& req, httpl
 
 void downloadAttachment(ServerContext& context, const httplib::Request& req, httplib::Response& res,
                         const AuthUser& user) {
-    const std::string uuid = lowercase(req.matches[1].str());
+    const std::string uuid = lowercase(pathText(req, 1));
     auto db = context.db.connect();
     Statement query =
         db->prepare("SELECT name, mime, file_id FROM attachments WHERE user_id = ? AND uuid = ?");
@@ -104,7 +104,7 @@ void downloadAttachment(ServerContext& context, const httplib::Request& req, htt
 
 void removeAttachment(ServerContext& context, const httplib::Request& req, httplib::Response& res,
                       const AuthUser& user) {
-    const std::string uuid = lowercase(req.matches[1].str());
+    const std::string uuid = lowercase(pathText(req, 1));
     auto db = context.db.connect();
     Transaction tx(*db, Transaction::Mode::Write);
     Statement query = db->prepare("SELECT file_id FROM attachments WHERE user_id = ? AND uuid = ?");

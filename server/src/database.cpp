@@ -1,5 +1,11 @@
 #include "database.h"
 
+#include "utf8_text.h"
+
+void requireStorableText(std::string_view text) {
+    if (!isStorableText(text)) throw DbError("a text to store is not UTF-8 or holds a NUL");
+}
+
 Transaction::Transaction(Connection& connection, Mode mode) : m_connection(connection) {
     m_connection.begin(mode);
 }

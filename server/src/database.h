@@ -16,6 +16,12 @@ class DbError : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// Refuses, with a DbError, a text that one engine would keep and the other
+// cut or refuse (bytes that are not UTF-8, a NUL): both answer the same, and
+// nothing is stored other than it was given. Routes check their input first
+// and answer the client's fault themselves; this is the last guard.
+void requireStorableText(std::string_view text);
+
 // What a statement does, for one database engine. The routes see only
 // Statement, Connection, Transaction and Database; SQLite and PostgreSQL
 // each implement these two.
@@ -48,6 +54,7 @@ class Statement {
         return bind(index, static_cast<std::int64_t>(value ? 1 : 0));
     }
     Statement& bind(int index, std::string_view text) {
+        requireStorableText(text);
         m_backend->bind(index, text);
         return *this;
     }

@@ -1,5 +1,7 @@
 #include "http_util.h"
 
+#include "json_scan.h"
+
 #include <chrono>
 #include <ctime>
 
@@ -38,14 +40,29 @@ void sendJsonText(httplib::Response& res, int status, std::string text) {
     res.set_header("Content-Type", "application/json; charset=utf-8");
 }
 
+void requireShallowJson(std::string_view body) {
+    if (json_scan::nestedDeeperThan(body, kMaxJsonDepth)) throw HttpError(400, "bad_request");
+}
+
 Json jsonBody(const httplib::Request& req) {
     if (req.body.find_first_not_of(" \t\r\n") == std::string::npos) return Json::object();
+    requireShallowJson(req.body);
     Json body = Json::parse(req.body, nullptr, false);
     if (body.is_discarded() || !body.is_object()) throw HttpError(400, "invalid_json");
     return body;
 }
 
-std::string requiredText(const Json& body, std::string_view field) {
+namespace {
+
+std::string storable(std::string text, std::string_view field) {
+    if (!isStorableText(text))
+        throw HttpError::validation(field, "The " + std::string(field) + " must be text.");
+    return text;
+}
+
+}  // namespace
+
+std::string requiredSecret(const Json& body, std::string_view field) {
     const auto it = body.find(field);
     if (it == body.end() || it->is_null())
         throw HttpError::validation(field, "The " + std::string(field) + " field is required.");
@@ -54,12 +71,22 @@ std::string requiredText(const Json& body, std::string_view field) {
     return it->get<std::string>();
 }
 
+std::string requiredText(const Json& body, std::string_view field) {
+    return storable(requiredSecret(body, field), field);
+}
+
 std::optional<std::string> optionalText(const Json& body, std::string_view field) {
     const auto it = body.find(field);
     if (it == body.end() || it->is_null()) return std::nullopt;
     if (!it->is_string())
         throw HttpError::validation(field, "The " + std::string(field) + " must be a string.");
-    return it->get<std::string>();
+    return storable(it->get<std::string>(), field);
+}
+
+std::string pathText(const httplib::Request& req, int group) {
+    std::string text = req.matches[group].str();
+    if (!isStorableText(text)) throw HttpError::notFound();
+    return text;
 }
 
 std::optional<std::string> formText(const httplib::Request& req, const std::string& name) {
@@ -97,49 +124,6 @@ std::string lowercase(std::string_view text) {
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     }
     return out;
-}
-
-bool isValidUtf8(std::string_view text) {
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        int extra = 0;
-        std::uint32_t point = 0;
-        if (c < 0x80) {
-            ++i;
-            continue;
-        } else if ((c & 0xE0) == 0xC0) {
-            extra = 1;
-            point = c & 0x1F;
-        } else if ((c & 0xF0) == 0xE0) {
-            extra = 2;
-            point = c & 0x0F;
-        } else if ((c & 0xF8) == 0xF0) {
-            extra = 3;
-            point = c & 0x07;
-        } else {
-            return false;
-        }
-        if (i + extra >= text.size()) return false;
-        for (int k = 1; k <= extra; ++k) {
-            const auto next = static_cast<unsigned char>(text[i + k]);
-            if ((next & 0xC0) != 0x80) return false;
-            point = (point << 6) | (next & 0x3F);
-        }
-        static constexpr std::uint32_t kMin[] = {0, 0x80, 0x800, 0x10000};
-        if (point < kMin[extra] || point > 0x10FFFF || (point >= 0xD800 && point <= 0xDFFF))
-            return false;
-        i += extra + 1;
-    }
-    return true;
-}
-
-std::size_t utf8Length(std::string_view text) {
-    std::size_t count = 0;
-    for (const char c : text) {
-        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++count;
-    }
-    return count;
 }
 
 bool isUuid(std::string_view text) {

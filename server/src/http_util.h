@@ -1,5 +1,7 @@
 #pragma once
 
+#include "utf8_text.h"
+
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
@@ -39,13 +41,27 @@ void sendJson(httplib::Response& res, int status, const Json& body);
 Json payloadTooLarge();
 void sendJsonText(httplib::Response& res, int status, std::string text);
 
+// How deep arrays and objects may nest in a request body. Far beyond what
+// any client sends; a deeper body answers 400 bad_request before it is parsed.
+constexpr std::size_t kMaxJsonDepth = 64;
+// Throws that 400 for a body nested deeper than kMaxJsonDepth.
+void requireShallowJson(std::string_view body);
+
 // The request's JSON body as an object; an empty body counts as {}.
 Json jsonBody(const httplib::Request& req);
 
 // Members of a JSON body, checked for their type. A missing member of a
-// required field is a validation error for that field.
+// required field is a validation error for that field, and so is a text with
+// a NUL, which no database keeps as given.
 std::string requiredText(const Json& body, std::string_view field);
 std::optional<std::string> optionalText(const Json& body, std::string_view field);
+// A required text that is only compared or hashed, never stored (passwords,
+// codes): any characters, as they always were.
+std::string requiredSecret(const Json& body, std::string_view field);
+
+// The text the route's pattern matched as its `group`: 404 when it is not
+// UTF-8 or holds a NUL, as no stored id is.
+std::string pathText(const httplib::Request& req, int group);
 
 // A multipart text field, or none.
 std::optional<std::string> formText(const httplib::Request& req, const std::string& name);
@@ -56,8 +72,5 @@ std::string isoUtc(std::int64_t ms);
 
 std::string trimmed(std::string_view text);
 std::string lowercase(std::string_view text);
-// Characters (code points) of valid UTF-8 text.
-std::size_t utf8Length(std::string_view text);
-bool isValidUtf8(std::string_view text);
 // 8-4-4-4-12 hexadecimal digits, either case.
 bool isUuid(std::string_view text);

@@ -159,6 +159,21 @@ bool wellFormed(std::string_view text) {
     return skipSpace(text, i) == text.size();
 }
 
+bool nestedDeeperThan(std::string_view text, std::size_t limit) {
+    std::size_t depth = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '"') {
+            i = stringEnd(text, i) - 1;
+        } else if (c == '[' || c == '{') {
+            if (++depth > limit) return true;
+        } else if ((c == ']' || c == '}') && depth > 0) {
+            --depth;
+        }
+    }
+    return false;
+}
+
 bool plain(std::string_view text) {
     bool quoted = false;
     std::size_t digitRun = 0;

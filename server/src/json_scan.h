@@ -22,6 +22,12 @@ bool wellFormed(std::string_view text);
 // without a full parse. False says only that a full parse must decide.
 bool plain(std::string_view text);
 
+// Whether arrays and objects in `text` nest more than `limit` deep anywhere.
+// Reads only the brackets outside strings, in one pass and without
+// recursion, so it answers for any text, well formed or not, before a parser
+// builds (and later copies and frees, recursively) a value that deep.
+bool nestedDeeperThan(std::string_view text, std::size_t limit);
+
 std::size_t skipSpace(std::string_view text, std::size_t at);
 // One past the end of the value that starts at `at`.
 std::size_t valueEnd(std::string_view text, std::size_t at);

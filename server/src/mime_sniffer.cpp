@@ -8,6 +8,20 @@ using namespace std::string_view_literals;
 
 namespace {
 
+// The types a zip names in its "mimetype" entry that uploads keep.
+constexpr std::array<std::string_view, 11> kZipContainerTypes = {
+    "application/vnd.oasis.opendocument.text",
+    "application/vnd.oasis.opendocument.text-template",
+    "application/vnd.oasis.opendocument.spreadsheet",
+    "application/vnd.oasis.opendocument.spreadsheet-template",
+    "application/vnd.oasis.opendocument.presentation",
+    "application/vnd.oasis.opendocument.presentation-template",
+    "application/vnd.oasis.opendocument.graphics",
+    "application/vnd.oasis.opendocument.graphics-template",
+    "application/vnd.oasis.opendocument.formula",
+    "application/vnd.oasis.opendocument.chart",
+    "application/epub+zip"};
+
 bool startsWith(std::string_view bytes, std::string_view prefix) {
     return bytes.size() >= prefix.size() && bytes.substr(0, prefix.size()) == prefix;
 }
@@ -65,11 +79,15 @@ std::string detectMime(std::string_view bytes, std::string_view name) {
     }
     if (startsWith(bytes, "%PDF-")) return "application/pdf";
     if (startsWith(bytes, "PK\x03\x04")) {
-        // ODF keeps its type as the first, stored entry named "mimetype".
+        // ODF and EPUB keep their type as the first, stored entry named
+        // "mimetype". Only a type of our own list is taken from it: the bytes
+        // are the client's, and the type goes back out as a Content-Type.
         if (bytes.size() > 38 && bytes.substr(30, 8) == "mimetype") {
             const std::string_view rest = bytes.substr(38, 80);
-            const auto end = rest.find("PK");
-            return std::string(rest.substr(0, end));
+            const std::string_view named = rest.substr(0, rest.find("PK"));
+            for (const std::string_view known : kZipContainerTypes) {
+                if (named == known) return std::string(known);
+            }
         }
         if (ext == "docx")
             return "application/vnd.openxmlformats-officedocument.wordprocessingml.document";

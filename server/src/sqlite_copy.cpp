@@ -1,5 +1,7 @@
 #include "sqlite_copy.h"
 
+#include "utf8_text.h"
+
 #include <filesystem>
 #include <iostream>
 #include <stdexcept>
@@ -116,8 +118,15 @@ std::int64_t copyTable(Connection& source, Connection& target, const Table& tabl
                 write.bind(index, read.integer(column));
             else if (table.columns[i].second == 'b')
                 write.bindBlob(index, read.text(column));
+            else if (const std::string text = read.text(column); isStorableText(text))
+                write.bind(index, text);
             else
-                write.bind(index, read.text(column));
+                // SQLite keeps such bytes as given; PostgreSQL would refuse
+                // them or cut the text at a NUL. Nothing is copied then.
+                throw std::invalid_argument(
+                    std::string(table.name) + "." + table.columns[i].first + " of row " +
+                    std::to_string(rows + 1) +
+                    " holds text that is not UTF-8 or has a NUL; PostgreSQL cannot keep it");
         }
         write.run();
         write.reset();

@@ -184,6 +184,7 @@ void sync(ServerContext& context, const httplib::Request& req, httplib::Response
     // in them that could fail to decode, which a scan shows faster than a
     // parse. The rest parse whole, or may still be sound but for some
     // records, which are then judged one by one.
+    requireShallowJson(body);
     if (!json_scan::wellFormed(body)) throw HttpError(400, "invalid_json");
     const bool checked = (json_scan::plain(body) && isValidUtf8(body)) || Json::accept(body);
     const std::string_view top = json_scan::valueAt(body, 0);

@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <array>
-#include <regex>
 
 namespace {
 
@@ -33,7 +32,7 @@ std::string requiredFormText(const httplib::Request& req, const char *field, std
     const std::string value = trimmed(formText(req, field).value_or(""));
     if (value.empty())
         throw HttpError::validation(field, std::string("The ") + field + " field is required.");
-    if (!isValidUtf8(value))
+    if (!isStorableText(value))
         throw HttpError::validation(field, std::string("The ") + field + " must be text.");
     if (utf8Length(value) > maxChars)
         throw HttpError::validation(field, std::string("The ") + field +
@@ -44,18 +43,18 @@ std::string requiredFormText(const httplib::Request& req, const char *field, std
 
 // The form's images[0] to images[2], each a picture of an allowed type and size.
 std::vector<Image> formImages(ServerContext& context, const httplib::Request& req) {
-    static const std::regex imageField(R"(^images\[([0-9]+)\]$)");
     std::vector<std::pair<int, Image>> found;
     for (const auto& [field, part] : req.files) {
-        std::smatch match;
         if (field.rfind("images", 0) != 0) continue;
         // Parts may repeat a name; the cap is on images, not on names.
         if (found.size() >= static_cast<std::size_t>(kMaxImages))
             throw HttpError::validation("images", "At most 3 images may be attached.");
-        if (!std::regex_match(field, match, imageField) || match[1].length() > 1 ||
-            std::stoi(match[1]) >= kMaxImages)
+        // "images[0]" to "images[2]", read by hand: a regular expression
+        // would recurse once a character over a name the client chose.
+        if (field.size() != 9 || field.compare(0, 7, "images[") != 0 || field[8] != ']' ||
+            field[7] < '0' || field[7] >= '0' + kMaxImages)
             throw HttpError::validation("images", "At most 3 images may be attached.");
-        const int index = std::stoi(match[1]);
+        const int index = field[7] - '0';
         const std::string key = "images." + std::to_string(index);
         if (static_cast<std::int64_t>(part.content.size()) > context.config.maxTicketImageBytes)
             throw HttpError::validation(key, "The image may not be greater than 4096 kilobytes.");

@@ -298,11 +298,9 @@ class TstServerFiles : public QObject {
     // record, attachment with its file, ticket and stored setting arrives, and
     // the old sessions go on working against the new database.
     void sqliteDataMovesToPostgres() {
-        const QByteArray cluster = qgetenv("KORVALT_TEST_DATABASE_URL");
-        if (cluster.isEmpty()) QSKIP("needs KORVALT_TEST_DATABASE_URL (scripts/test sets it)");
-        qunsetenv("KORVALT_TEST_DATABASE_URL");
-        auto sqlite = std::make_unique<TestServer>();
-        qputenv("KORVALT_TEST_DATABASE_URL", cluster);
+        if (qEnvironmentVariableIsEmpty("KORVALT_TEST_DATABASE_URL"))
+            QSKIP("needs KORVALT_TEST_DATABASE_URL (scripts/test sets it)");
+        auto sqlite = TestServer::onSqlite();
         QVERIFY(sqlite->isRunning());
         QVERIFY(sqlite->databaseUrl().isEmpty());
 

@@ -299,6 +299,28 @@ TestServer::AdminResult TestServer::admin(const QStringList& arguments) const {
     return result;
 }
 
+TestServer::Reply TestServer::replyOf(QNetworkReply& reply) {
+    Reply out;
+    out.status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (out.status == 0) out.error = reply.errorString();
+    out.body = reply.readAll();
+    out.contentType = reply.header(QNetworkRequest::ContentTypeHeader).toByteArray();
+    for (const auto& [name, value] : reply.rawHeaderPairs())
+        out.headers.insert(name.toLower(), value);
+    out.json =
+        Json::parse(out.body.constData(), out.body.constData() + out.body.size(), nullptr, false);
+    if (out.json.is_discarded()) out.json = nullptr;
+    return out;
+}
+
+std::unique_ptr<TestServer> TestServer::onSqlite(QStringList extraArgs) {
+    const QByteArray cluster = qgetenv("KORVALT_TEST_DATABASE_URL");
+    qunsetenv("KORVALT_TEST_DATABASE_URL");
+    auto server = std::make_unique<TestServer>(std::move(extraArgs));
+    if (!cluster.isEmpty()) qputenv("KORVALT_TEST_DATABASE_URL", cluster);
+    return server;
+}
+
 namespace {
 
 TestServer::Reply waitFor(QNetworkReply *reply) {
@@ -311,15 +333,7 @@ TestServer::Reply waitFor(QNetworkReply *reply) {
         reply->abort();
         out.error = QStringLiteral("no reply within 120 s");
     } else {
-        out.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (out.status == 0) out.error = reply->errorString();
-        out.body = reply->readAll();
-        out.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
-        for (const auto& [name, value] : reply->rawHeaderPairs())
-            out.headers.insert(name.toLower(), value);
-        out.json = Json::parse(out.body.constData(), out.body.constData() + out.body.size(),
-                               nullptr, false);
-        if (out.json.is_discarded()) out.json = nullptr;
+        out = TestServer::replyOf(*reply);
     }
     reply->deleteLater();
     return out;

@@ -16,6 +16,8 @@
 #include <optional>
 #include <vector>
 
+class QNetworkReply;
+
 // The real korvalt-server for a test: started on a free loopback port with
 // a fresh temporary data directory, stopped (and the directory removed) when
 // the object goes. Passwords are hashed at libsodium's lowest cost so that
@@ -47,6 +49,9 @@ class TestServer {
     ~TestServer();
     TestServer(const TestServer&) = delete;
     TestServer& operator=(const TestServer&) = delete;
+
+    // A server on SQLite, even where KORVALT_TEST_DATABASE_URL names a cluster.
+    static std::unique_ptr<TestServer> onSqlite(QStringList extraArgs = {});
 
     [[nodiscard]] bool isRunning() const;
     // "http://127.0.0.1:PORT" (or nginx's "https://127.0.0.1:PORT"),
@@ -100,6 +105,9 @@ class TestServer {
         QByteArray data;
         QString fileName;  // empty for a text field
     };
+    // A finished reply's status, body and type, for requests a test sends
+    // through a network manager of its own.
+    static Reply replyOf(QNetworkReply& reply);
     // `path` is relative to /api/v1/ ("auth/login", "sync").
     Reply request(const QByteArray& method, const QString& path, const QByteArray& body = {},
                   const QString& token = {});
