@@ -31,14 +31,24 @@ SwipeDelegate {
     swipe.right: swipeToDelete && !Localization.rtl ? deleteBackground : null
     swipe.onCompleted: root.askDelete(true)
 
+    // Handed another task (the board's lifted card): nothing of the last
+    // one's may stay open on it.
+    onUuidChanged: closeOpenParts()
+    function closeOpenParts() {
+        swipe.close()
+        statusChip.closeMenu()
+    }
+
     onClicked: Routes.open("tasks.task-form", root, {existing: root.uuid})
     onPressAndHold: if (swipeToDelete) root.askDelete(false)
     Keys.onDeletePressed: if (swipeToDelete) root.askDelete(false)
 
+    // The task asked about, even when the card shows another by the answer.
     function askDelete(swiped) {
-        Ui.confirmDelete(root, Cascades.taskConfirmMessage(root.uuid), ok => {
-            if (ok) Cascades.deleteTask(root, root.uuid)
-            else if (swiped) root.swipe.close()
+        const asked = root.uuid
+        Ui.confirmDelete(root, Cascades.taskConfirmMessage(asked), ok => {
+            if (ok) Cascades.deleteTask(root, asked)
+            else if (swiped && root.uuid === asked) root.swipe.close()
         })
     }
 
