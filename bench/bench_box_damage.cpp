@@ -2,6 +2,7 @@
 // checks must stay linear in the file's size, whatever the damaged bytes say.
 #include "core/db/box.h"
 #include "core/db/box_cipher.h"
+#include "smoke.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -61,7 +62,7 @@ void openEach(benchmark::State& state, const QByteArray& bytes) {
 
 // 20,000 records, undamaged: the baseline.
 void BM_OpenWholeBox20k(benchmark::State& state) {
-    static const QByteArray file = boxFile(20'000);
+    static const QByteArray file = boxFile(bench::scaled(20'000));
     openEach(state, file);
 }
 
@@ -69,7 +70,7 @@ void BM_OpenWholeBox20k(benchmark::State& state) {
 // kept, the rest is read past the first frame and written again.
 void BM_OpenBoxDamagedAtItsStart20k(benchmark::State& state) {
     static const QByteArray file = [] {
-        QByteArray f = boxFile(20'000);
+        QByteArray f = boxFile(bench::scaled(20'000));
         f[3] = char(f[3] ^ 0x40);
         return f;
     }();

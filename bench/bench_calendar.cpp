@@ -5,6 +5,7 @@
 #include "core/l10n/localization.h"
 #include "core/repos/repos.h"
 #include "features/calendar/calendar_presenter.h"
+#include "smoke.h"
 #include "support/store_fixture.h"
 
 #include <QGuiApplication>
@@ -15,11 +16,11 @@
 
 namespace {
 
-constexpr int kTasks = 10'000;
-constexpr int kProjects = 300;
-constexpr int kMilestones = 2'000;
-constexpr int kInvoices = 5'000;
-constexpr int kEntries = 50'000;
+const int kTasks = bench::scaled(10'000);
+const int kProjects = bench::scaled(300);
+const int kMilestones = bench::scaled(2'000);
+const int kInvoices = bench::scaled(5'000);
+const int kEntries = bench::scaled(50'000);
 
 QString uuid(int kind, int i) {
     return QStringLiteral("%1-0000-4000-8000-%2")

@@ -10,12 +10,12 @@
 #include "features/clients/client_statement.h"
 #include "features/clients/clients_list_model.h"
 #include "screen_scroll.h"
+#include "smoke.h"
 #include "support/qml_test_env.h"
 #include "support/store_fixture.h"
 #include "support/test_uuid.h"
 #include "support/wait_for.h"
 
-#include <QtQml/qqmlextensionplugin.h>
 #include <QGuiApplication>
 #include <QQuickStyle>
 #include <QRandomGenerator>
@@ -25,13 +25,13 @@
 #include <algorithm>
 #include <vector>
 
-Q_IMPORT_QML_PLUGIN(Korvalt_CorePlugin)
-Q_IMPORT_QML_PLUGIN(KorvaltPlugin)
+// Every view module of the app, as main() links them.
+#include "korvalt_qml_plugins.h"
 
 namespace {
 
-constexpr int kClients = 10'000;
-constexpr int kPayments = 20'000;
+const int kClients = bench::scaled(10'000);
+const int kPayments = bench::scaled(20'000);
 
 const QStringList kNames = {u"آرمان"_qs, u"سارا"_qs, u"رضا"_qs,  u"نگار"_qs, u"Sara"_qs,
                             u"Reza"_qs,  u"مینا"_qs, u"کاوه"_qs, u"Ali"_qs,  u"لیلا"_qs};
@@ -175,8 +175,8 @@ void BM_ScrollTenThousandCards(benchmark::State& state) {
         LocalStore::put(QStringLiteral("payment_records"), pay.uuid, pay.toMap());
     reloadAllRepos();
     prepareQmlTestEnvironment();
-    bench::scrollScreen(state, QStringLiteral("ClientsScreen"), 480, QStringLiteral("clientsList"),
-                        240);
+    bench::scrollScreen(state, QStringLiteral("Korvalt.Clients"), QStringLiteral("ClientsScreen"),
+                        480, QStringLiteral("clientsList"), 240);
 }
 BENCHMARK(BM_ScrollTenThousandCards)->Unit(benchmark::kMillisecond);
 

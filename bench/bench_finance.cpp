@@ -6,6 +6,7 @@
 #include "core/finance/settlement.h"
 #include "core/l10n/localization.h"
 #include "core/repos/repos.h"
+#include "smoke.h"
 #include "support/store_fixture.h"
 #include "support/test_uuid.h"
 
@@ -20,7 +21,7 @@
 
 namespace {
 
-constexpr int kRecords = 10'000;
+const int kRecords = bench::scaled(10'000);
 
 const QStringList kWords = {
     u"طراحی"_qs,  u"صفحه\u200Cی"_qs, u"اصلی"_qs,  u"وب\u200Cسایت"_qs, u"فروشگاه"_qs,
@@ -107,42 +108,59 @@ const Data& data() {
     return all;
 }
 
-FinanceScope scope() {
+// The same lists under new addresses: lists no search has seen yet, as at
+// the first search of a session.
+Data unseenCopy() {
     const Data& d = data();
+    const auto copy = [](const auto& list) { return attached(std::vector(*list)); };
+    return Data{copy(d.clients), copy(d.projects), copy(d.invoices), copy(d.payments),
+                copy(d.expenses)};
+}
+
+FinanceScope scope(const Data& d = data()) {
     return FinanceScope(FinanceFilter{.statuses = {InvoiceStatus::sent, InvoiceStatus::overdue,
                                                    InvoiceStatus::partial},
                                       .query = kQuery},
                         d.projects, d.invoices, d.clients);
 }
 
-// One rebuild of each list: a new scope over the same lists, as a tab makes.
-void BM_FilterInvoices(benchmark::State& state) {
+// One rebuild of a list: a new scope over the same lists, as a tab makes
+// (the warm search, its texts kept from the search before), or over lists no
+// search has seen (the first search of a session).
+template <class Shown>
+void filter(benchmark::State& state, bool first, Shown&& shownOf) {
     for (auto _ : state) {
-        const auto shown = scope().invoicesShown();
-        state.counters["shown"] = double(shown.size());
+        state.PauseTiming();
+        const Data unseen = first ? unseenCopy() : Data{};
+        const Data& lists = first ? unseen : data();
+        state.ResumeTiming();
+        state.counters["shown"] = double(shownOf(scope(lists), lists).size());
     }
 }
-BENCHMARK(BM_FilterInvoices)->Unit(benchmark::kMillisecond);
+
+void BM_FilterInvoices(benchmark::State& state) {
+    filter(state, state.range(0) != 0,
+           [](const FinanceScope& s, const Data&) { return s.invoicesShown(); });
+}
+BENCHMARK(BM_FilterInvoices)->ArgName("first")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_FilterIncomes(benchmark::State& state) {
-    for (auto _ : state) {
-        const auto shown = scope().incomesShown(data().payments);
-        state.counters["shown"] = double(shown.size());
-    }
+    filter(state, state.range(0) != 0,
+           [](const FinanceScope& s, const Data& d) { return s.incomesShown(d.payments); });
 }
-BENCHMARK(BM_FilterIncomes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FilterIncomes)->ArgName("first")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_FilterExpenses(benchmark::State& state) {
-    for (auto _ : state) {
-        const auto shown = scope().expensesShown(data().expenses);
-        state.counters["shown"] = double(shown.size());
-    }
+    filter(state, state.range(0) != 0,
+           [](const FinanceScope& s, const Data& d) { return s.expensesShown(d.expenses); });
 }
-BENCHMARK(BM_FilterExpenses)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FilterExpenses)->ArgName("first")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // The surplus sheet's targets: 5,000 invoices, 10,000 payments.
 void BM_SurplusTargets(benchmark::State& state) {
-    const std::vector<Invoice> invoices(data().invoices->begin(), data().invoices->begin() + 5'000);
+    const std::vector<Invoice> invoices(
+        data().invoices->begin(),
+        data().invoices->begin() + bench::upTo(5'000, data().invoices->size()));
     for (auto _ : state) {
         const auto targets =
             Settlement::surplusTargets(invoices, *data().payments, uuidOf(0), 100'000);

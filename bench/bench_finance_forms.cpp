@@ -7,6 +7,7 @@
 #include "core/widgets/option_filter.h"
 #include "features/finance/income_form_controller.h"
 #include "features/finance/invoice_form_controller.h"
+#include "smoke.h"
 #include "support/store_fixture.h"
 #include "support/test_uuid.h"
 
@@ -16,9 +17,9 @@
 
 namespace {
 
-constexpr int kEntries = 10'000;
-constexpr int kInvoices = 5'000;
-constexpr int kProjects = 2'000;
+const int kEntries = bench::scaled(10'000);
+const int kInvoices = bench::scaled(5'000);
+const int kProjects = bench::scaled(2'000);
 
 QString projectUuid(int i) {
     return uuidOf(1'000'000 + i % kProjects);

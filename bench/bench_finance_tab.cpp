@@ -12,6 +12,7 @@
 #include "features/finance/finance_lists.h"
 #include "features/finance/finance_summary.h"
 #include "features/finance/invoice_document.h"
+#include "smoke.h"
 #include "support/test_uuid.h"
 #include "support/wait_for.h"
 
@@ -25,7 +26,7 @@
 
 namespace {
 
-constexpr int kRecords = 10'000;
+const int kRecords = bench::scaled(10'000);
 
 template <class T>
 std::shared_ptr<const std::vector<T>> attached(std::vector<T> items) {
@@ -155,7 +156,8 @@ BENCHMARK(BM_Summary)->Unit(benchmark::kMillisecond);
 void BM_InvoicesPdf300(benchmark::State& state) {
     static const Data d = make(300, 5);
     // Three payments each.
-    std::vector<PaymentRecord> payments(d.payments->begin(), d.payments->begin() + 900);
+    std::vector<PaymentRecord> payments(d.payments->begin(),
+                                        d.payments->begin() + bench::upTo(900, d.payments->size()));
     const FinanceScope scope = scopeOf(d);
     const PdfKit kit = waitForTask(PdfKit::load(true));
     for (auto _ : state) {
@@ -171,7 +173,8 @@ BENCHMARK(BM_InvoicesPdf300)->Unit(benchmark::kMillisecond)->MinTime(2);
 
 void BM_IncomesPdf2000(benchmark::State& state) {
     const Data& d = lists();
-    const std::vector<PaymentRecord> shown(d.payments->begin(), d.payments->begin() + 2000);
+    const std::vector<PaymentRecord> shown(
+        d.payments->begin(), d.payments->begin() + bench::upTo(2000, d.payments->size()));
     const FinanceScope scope = scopeOf(d);
     const PdfKit kit = waitForTask(PdfKit::load(true));
     for (auto _ : state) {

@@ -1,9 +1,10 @@
 // First sync of a new installation: 10,000, 20,000 and 50,000 records
 // waiting on the local server, pulled in pages of 500. Reports the time spent
 // waiting for the network (server included), and the processor time of the
-// app's thread split into parsing the replies, the repositories, and the store
-// with the rest of the engine; processor time, because wall time on a busy
-// machine says more about the machine. Then one save with 50,000 records
+// app's thread split, as the engine itself counted it during the sync, into
+// the requests on the wire, parsing the replies, the store with the rest of
+// the engine, and the repositories; processor time, because wall time on a
+// busy machine says more about the machine. Then one save with 50,000 records
 // stored: stamp, write, repository change and counts.
 #include "app/core_wiring.h"
 #include "core/api/api_client.h"
@@ -15,6 +16,7 @@
 #include "core/sync/sync_engine.h"
 #include "core/utils/trusted_clock.h"
 
+#include "smoke.h"
 #include "support/fake_secure_storage.h"
 #include "support/test_server.h"
 #include "support/wait_for.h"
@@ -39,6 +41,8 @@ double threadCpuMs() {
 }
 
 constexpr int kPage = 500;
+// The store a single save is timed against.
+const int kSaveRecords = bench::scaled(50'000);
 
 // A run that lost a record fails the whole program, not just its line.
 bool g_recordsMissing = false;
@@ -58,19 +62,23 @@ bool repoComplete(int count) {
     return true;
 }
 
-// Counts the time requests spend on the wire and keeps the reply bodies.
+// Counts the time requests spend on the wire, and this thread's processor
+// time meanwhile (sending and receiving them).
 class TimingTransport final : public HttpTransport {
   public:
     QCoro::Task<HttpResponse> send(HttpRequest request) override {
         QElapsedTimer clock;
         clock.start();
+        const double cpuStart = threadCpuMs();
         HttpResponse r = co_await m_inner.send(std::move(request));
+        wireCpuMs += threadCpuMs() - cpuStart;
         networkNs += clock.nsecsElapsed();
-        bodies.push_back(r.body);
+        ++passes;
         co_return r;
     }
     qint64 networkNs = 0;
-    std::vector<QByteArray> bodies;
+    double wireCpuMs = 0;
+    int passes = 0;
 
   private:
     NetworkHttpTransport m_inner;
@@ -171,37 +179,21 @@ void BM_RawPull(benchmark::State& state) {
     }
 }
 
-// The pulled tasks of every reply, as the engine hands them to the
-// repository: all at once, when the sync ends.
-std::vector<StoredRecord> pulledTasks(const std::vector<QByteArray>& bodies) {
-    std::vector<StoredRecord> tasks;
-    for (const QByteArray& body : bodies) {
-        const Json reply = Json::parse(body.constData(), body.constData() + body.size());
-        if (reply.contains("pull") && reply["pull"].contains("tasks")) {
-            for (const Json& r : reply["pull"]["tasks"]) {
-                tasks.push_back(StoredRecord{QString::fromStdString(r["uuid"].get<std::string>()),
-                                             r["payload"], r["updated_ms"].get<std::int64_t>(),
-                                             r["deleted"].get<bool>(), false, false});
-            }
-        }
-    }
-    return tasks;
-}
-
 void BM_FirstSync(benchmark::State& state) {
     Fixture& fixture = sharedFixture(int(state.range(0)));
     if (!fixture.ready) {
         state.SkipWithError("the server could not be prepared");
         return;
     }
-    double network = 0, json = 0, repos = 0, total = 0, cpu = 0;
+    double network = 0, wire = 0, json = 0, store = 0, repos = 0, total = 0, cpu = 0;
     for (auto _ : state) {
         state.PauseTiming();
         QTemporaryDir dir;
         auto transport = std::make_shared<TimingTransport>();
         freshInstallation(dir, fixture, transport);
         transport->networkNs = 0;
-        transport->bodies.clear();
+        transport->wireCpuMs = 0;
+        transport->passes = 0;
         state.ResumeTiming();
 
         QElapsedTimer clock;
@@ -217,47 +209,38 @@ void BM_FirstSync(benchmark::State& state) {
             failMissing(state, "the sync did not bring every record");
             return;
         }
-        // Parsing the same replies again gives the JSON share.
-        const double parseStart = threadCpuMs();
-        for (const QByteArray& body : transport->bodies) {
-            benchmark::DoNotOptimize(Json::parse(body.constData(), body.constData() + body.size()));
-        }
-        json += threadCpuMs() - parseStart;
-        // Handing the same records to an empty repository again gives its share.
-        const auto pulled = pulledTasks(transport->bodies);
-        LocalStore::clearAllData();
-        tasksRepoProvider().reload();
-        const double applyStart = threadCpuMs();
-        tasksRepoProvider().applyStored(pulled);
-        repos += threadCpuMs() - applyStart;
-        if (!repoComplete(fixture.records))
-            failMissing(state, "the repository replay lost records");
-
+        const SyncSpent& spent = syncEngineProvider().lastSpent();
+        wire += transport->wireCpuMs;
+        json += spent.repliesMs - transport->wireCpuMs;
+        store += spent.storeMs;
+        repos += spent.reposMs;
         network += double(transport->networkNs) / 1e6;
         total += double(elapsed) / 1e6;
-        state.counters["passes"] = double(transport->bodies.size());
+        state.counters["passes"] = double(transport->passes);
         state.ResumeTiming();
     }
     const double n = double(state.iterations());
     state.counters["total_ms"] = total / n;
     state.counters["network_ms"] = network / n;
     state.counters["cpu_ms"] = cpu / n;
+    state.counters["wire_cpu_ms"] = wire / n;
     state.counters["json_cpu_ms"] = json / n;
+    state.counters["store_cpu_ms"] = store / n;
     state.counters["repos_cpu_ms"] = repos / n;
-    state.counters["store_cpu_ms"] = (cpu - json - repos) / n;
+    state.counters["rest_cpu_ms"] = (cpu - wire - json - store - repos) / n;
 }
 
 // One save of an existing task with 50,000 stored and listed: the median of
 // single saves, each timed alone.
 void BM_SaveWith50k(benchmark::State& state) {
-    Fixture& fixture = sharedFixture(50'000);
+    Fixture& fixture = sharedFixture(kSaveRecords);
     if (!fixture.ready) {
         state.SkipWithError("the server could not be prepared");
         return;
     }
     QTemporaryDir dir;
     freshInstallation(dir, fixture, std::make_shared<NetworkHttpTransport>());
-    if (!waitForTask(syncEngineProvider().sync()) || !repoComplete(50'000)) {
+    if (!waitForTask(syncEngineProvider().sync()) || !repoComplete(kSaveRecords)) {
         failMissing(state, "the sync did not bring every record");
         return;
     }
@@ -265,7 +248,7 @@ void BM_SaveWith50k(benchmark::State& state) {
     std::vector<double> times, cpuTimes;
     int n = 0;
     for (auto _ : state) {
-        TaskItem item = repo.items()[std::size_t((n * 104729LL) % 50'000)];
+        TaskItem item = repo.items()[std::size_t((n * 104729LL) % kSaveRecords)];
         item.title = QStringLiteral("edited %1").arg(n++);
         QElapsedTimer clock;
         clock.start();
@@ -286,18 +269,18 @@ void BM_SaveWith50k(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_RawPull)
-    ->Arg(10'000)
-    ->Arg(20'000)
-    ->Arg(50'000)
+    ->Arg(bench::scaled(10'000))
+    ->Arg(bench::scaled(20'000))
+    ->Arg(bench::scaled(50'000))
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 BENCHMARK(BM_FirstSync)
-    ->Arg(10'000)
-    ->Arg(20'000)
-    ->Arg(50'000)
+    ->Arg(bench::scaled(10'000))
+    ->Arg(bench::scaled(20'000))
+    ->Arg(bench::scaled(50'000))
     ->Unit(benchmark::kMillisecond)
     ->Iterations(2);
-BENCHMARK(BM_SaveWith50k)->Unit(benchmark::kMillisecond)->Iterations(200);
+BENCHMARK(BM_SaveWith50k)->Unit(benchmark::kMillisecond)->Iterations(bench::rounds(200));
 
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);

@@ -8,6 +8,7 @@
 #include "core/utils/jalali.h"
 #include "features/ledger/ledger_export.h"
 #include "features/ledger/ledger_tab_presenter.h"
+#include "smoke.h"
 #include "support/store_fixture.h"
 #include "support/wait_for.h"
 
@@ -86,8 +87,8 @@ void BM_MonthRebuild(benchmark::State& state) {
     Store store;
     // Paused rules: the figures count them, nothing is materialised.
     const QStringList rules = storeRules(200, false);
-    storeEntries(10'000, rules);
-    storePayments(10'000);
+    storeEntries(bench::scaled(10'000), rules);
+    storePayments(bench::scaled(10'000));
     LedgerTabPresenter tab;
     for (auto _ : state) {
         tab.rebuild(false);
@@ -152,7 +153,7 @@ void BM_FirstMaterialise(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         auto store = std::make_unique<Store>();
-        storeEntries(5'000);
+        storeEntries(bench::scaled(5'000));
         storeRules(50, true);
         state.ResumeTiming();
         const int made = waitForTask(LedgerScheduler::materialise());

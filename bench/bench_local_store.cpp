@@ -15,10 +15,11 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 #include "raw_box_read.h"
+#include "smoke.h"
 
 namespace {
 
-constexpr int kRecords = 50'000;
+const int kRecords = bench::scaled(50'000);
 
 Json recordPayload(const QString& uuid, int i) {
     // About 600 bytes of JSON, like a task with a note and a checklist.
@@ -188,7 +189,7 @@ void BM_Compact20k(benchmark::State& state) {
     auto box = Box::open(dir.path(), QStringLiteral("col_tasks"), o);
     const std::string value = recordPayload(QStringLiteral("x"), 1).dump();
     std::vector<std::pair<QString, QByteArray>> entries;
-    for (int i = 0; i < 20'000; ++i) {
+    for (int i = 0; i < bench::scaled(20'000); ++i) {
         entries.emplace_back(QUuid::createUuid().toString(QUuid::WithoutBraces),
                              QByteArray::fromStdString(value));
     }

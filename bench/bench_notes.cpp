@@ -5,13 +5,13 @@
 #include "core/l10n/localization.h"
 #include "core/repos/repos.h"
 #include "features/notes/notes_presenter.h"
+#include "screen_scroll.h"
+#include "smoke.h"
 #include "support/qml_test_env.h"
 #include "support/qml_ui.h"
 #include "support/store_fixture.h"
 
-#include <QtQml/qqmlextensionplugin.h>
 #include <QGuiApplication>
-#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickStyle>
@@ -24,12 +24,12 @@
 
 #include <memory>
 
-Q_IMPORT_QML_PLUGIN(Korvalt_CorePlugin)
-Q_IMPORT_QML_PLUGIN(KorvaltPlugin)
+// Every view module of the app, as main() links them.
+#include "korvalt_qml_plugins.h"
 
 namespace {
 
-constexpr int kNotes = 10'000;
+const int kNotes = bench::scaled(10'000);
 constexpr int kBodyLength = 2'000;
 
 const QStringList kWords = {
@@ -121,7 +121,8 @@ void BM_RebuildAfterOneSavedNote(benchmark::State& state) {
         QObject::connect(notes.notes(), &QAbstractItemModel::modelReset, [&resets] { ++resets; });
     const auto m =
         QObject::connect(notes.notes(), &QAbstractItemModel::rowsMoved, [&moves] { ++moves; });
-    NoteItem note = notesRepoProvider().items()[4321];
+    const auto& stored = notesRepoProvider().items();
+    NoteItem note = stored[4321 % stored.size()];
     int i = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -146,39 +147,8 @@ BENCHMARK(BM_RebuildAfterOneSavedNote)->Unit(benchmark::kMillisecond);
 void BM_ScrollTenThousandCards(benchmark::State& state) {
     world();
     prepareQmlTestEnvironment();
-    QQmlEngine engine;
-    engine.addImportPath(QStringLiteral("qrc:/"));
-    QQmlComponent component(&engine);
-    component.setData(R"(
-        import QtQuick
-        import QtQuick.Controls
-        import Korvalt
-        ApplicationWindow {
-            width: 480
-            height: 800
-            visible: true
-            NotesScreen { anchors.fill: parent }
-        })",
-                      QUrl(QStringLiteral("qrc:/bench/notes.qml")));
-    std::unique_ptr<QQuickWindow> window(qobject_cast<QQuickWindow *>(component.create()));
-    if (!window || !QTest::qWaitForWindowExposed(window.get())) {
-        state.SkipWithError(qPrintable(component.errorString()));
-        return;
-    }
-    QQuickItem *list = findAny(window->contentItem(), QStringLiteral("notesList"));
-    if (!list) {
-        state.SkipWithError("no notes list");
-        return;
-    }
-    QTest::qWait(50);
-    qreal y = 0;
-    for (auto _ : state) {
-        y += 230;
-        if (y > list->property("contentHeight").toReal() - 1000) y = 0;
-        list->setProperty("contentY", y);
-        benchmark::DoNotOptimize(window->grabWindow());
-    }
-    state.counters["cards"] = list->property("count").toInt();
+    bench::scrollScreen(state, QStringLiteral("Korvalt.Notes"), QStringLiteral("NotesScreen"), 480,
+                        QStringLiteral("notesList"), 230);
 }
 BENCHMARK(BM_ScrollTenThousandCards)->Unit(benchmark::kMillisecond);
 

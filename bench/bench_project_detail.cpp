@@ -9,6 +9,7 @@
 #include "features/projects/project_dossier.h"
 #include "features/projects/project_tabs.h"
 #include "features/projects/scope_changes_model.h"
+#include "smoke.h"
 #include "support/store_fixture.h"
 #include "support/test_uuid.h"
 #include "support/wait_for.h"
@@ -19,7 +20,7 @@
 
 namespace {
 
-constexpr int kProjects = 50;
+const int kProjects = bench::scaled(50);
 const QDateTime kStart(QDate(2026, 1, 1), QTime(9, 0));
 
 QString projectUuid(int i) {

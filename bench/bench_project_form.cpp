@@ -6,6 +6,7 @@
 #include "core/repos/repos.h"
 #include "features/projects/project_form_controller.h"
 #include "features/projects/project_templates_model.h"
+#include "smoke.h"
 #include "support/store_fixture.h"
 #include "support/test_uuid.h"
 
@@ -17,11 +18,11 @@
 
 namespace {
 
-constexpr int kClients = 5'000;
-constexpr int kTasks = 10'000;
-constexpr int kInvoices = 5'000;
-constexpr int kTemplates = 1'000;
-constexpr int kProjects = 500;
+const int kClients = bench::scaled(5'000);
+const int kTasks = bench::scaled(10'000);
+const int kInvoices = bench::scaled(5'000);
+const int kTemplates = bench::scaled(1'000);
+const int kProjects = bench::scaled(500);
 
 QString projectUuid(int i) {
     return uuidOf(1'000'000 + i % kProjects);

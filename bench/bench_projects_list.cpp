@@ -8,11 +8,11 @@
 #include "core/repos/repos.h"
 #include "features/projects/projects_presenter.h"
 #include "screen_scroll.h"
+#include "smoke.h"
 #include "support/qml_test_env.h"
 #include "support/store_fixture.h"
 #include "support/test_uuid.h"
 
-#include <QtQml/qqmlextensionplugin.h>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QQuickStyle>
@@ -22,16 +22,16 @@
 
 #include <memory>
 
-Q_IMPORT_QML_PLUGIN(Korvalt_CorePlugin)
-Q_IMPORT_QML_PLUGIN(KorvaltPlugin)
+// Every view module of the app, as main() links them.
+#include "korvalt_qml_plugins.h"
 
 namespace {
 
-constexpr int kProjects = 10'000;
-constexpr int kClients = 3'000;
-constexpr int kTasks = 50'000;
-constexpr int kEntries = 100'000;
-constexpr int kPayments = 20'000;
+const int kProjects = bench::scaled(10'000);
+const int kClients = bench::scaled(3'000);
+const int kTasks = bench::scaled(50'000);
+const int kEntries = bench::scaled(100'000);
+const int kPayments = bench::scaled(20'000);
 
 const QDateTime kStart = QDateTime::currentDateTime().addDays(-200);
 
@@ -181,8 +181,8 @@ BENCHMARK(BM_RebuildPaymentSaved)->Unit(benchmark::kMillisecond)->UseManualTime(
 void BM_ScrollTenThousandCards(benchmark::State& state) {
     world();
     prepareQmlTestEnvironment();
-    bench::scrollScreen(state, QStringLiteral("ProjectsScreen"), int(state.range(0)),
-                        QStringLiteral("projectsList"), 300);
+    bench::scrollScreen(state, QStringLiteral("Korvalt.Projects"), QStringLiteral("ProjectsScreen"),
+                        int(state.range(0)), QStringLiteral("projectsList"), 300);
 }
 BENCHMARK(BM_ScrollTenThousandCards)->Arg(480)->Arg(900)->Unit(benchmark::kMillisecond);
 

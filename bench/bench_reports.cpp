@@ -9,17 +9,17 @@
 #include "features/reports/reports_presenter.h"
 #include "large_account.h"
 #include "screen_scroll.h"
+#include "smoke.h"
 #include "support/qml_test_env.h"
 #include "support/store_fixture.h"
 
-#include <QtQml/qqmlextensionplugin.h>
 #include <QGuiApplication>
 #include <QQuickStyle>
 
 #include <benchmark/benchmark.h>
 
-Q_IMPORT_QML_PLUGIN(Korvalt_CorePlugin)
-Q_IMPORT_QML_PLUGIN(KorvaltPlugin)
+// Every view module of the app, as main() links them.
+#include "korvalt_qml_plugins.h"
 
 namespace {
 
@@ -82,7 +82,7 @@ void BM_ScrollTenThousandRows(benchmark::State& state) {
     site.uuid = uuidOf(2'000'000);
     site.title = QStringLiteral("وب‌سایت فروشگاه");
     LocalStore::put(QStringLiteral("projects"), site.uuid, site.toMap());
-    for (int n = 0; n < 10'000; ++n) {
+    for (int n = 0; n < bench::scaled(10'000); ++n) {
         const TimeEntry entry{uuidOf(4'000'000 + n),
                               site.uuid,
                               std::nullopt,
@@ -94,8 +94,8 @@ void BM_ScrollTenThousandRows(benchmark::State& state) {
     }
     reloadAllRepos();
     prepareQmlTestEnvironment();
-    bench::scrollScreen(state, QStringLiteral("ReportsScreen"), 480, QStringLiteral("reportsList"),
-                        180);
+    bench::scrollScreen(state, QStringLiteral("Korvalt.Reports"), QStringLiteral("ReportsScreen"),
+                        480, QStringLiteral("reportsList"), 180);
     DeviceClock::setSourceForTesting({});
 }
 BENCHMARK(BM_ScrollTenThousandRows)->Unit(benchmark::kMillisecond);

@@ -1,6 +1,7 @@
 // Filtering a list of 10,000 records with a two-token Persian query, as the
 // projects and tasks lists do on every rebuild.
 #include "core/utils/search_query.h"
+#include "smoke.h"
 
 #include <QRandomGenerator>
 #include <QStringList>
@@ -11,7 +12,7 @@
 
 namespace {
 
-constexpr int kRecords = 10'000;
+const int kRecords = bench::scaled(10'000);
 
 // Words as users type them: Arabic and Persian letter forms, joiners,
 // Persian digits and separators, a little Latin.

@@ -11,6 +11,7 @@
 // through nginx (TLS) in front of 1, 2 and 4 server processes on one
 // database, beside PostgreSQL's own rate for the same rows in one
 // transaction of multi-row inserts.
+#include "smoke.h"
 #include "support/test_server.h"
 #include "test_paths.h"
 
@@ -37,12 +38,14 @@
 #include <atomic>
 #include <cstdlib>
 #include <map>
+#include <memory>
 #include <thread>
+#include <vector>
 
 namespace {
 
-constexpr int kRecords = 10000;
-constexpr int kBatch = 500;
+const int kRecords = bench::scaled(10000);
+const int kBatch = std::min(500, kRecords);
 
 std::string uuidFor(int n) {
     char text[37];
@@ -254,10 +257,17 @@ void BM_ServerPull(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kRecords);
 }
 
+// Servers made on first use, stopped with their nginx and its workers (and
+// their folders removed) before the program ends.
+std::vector<std::unique_ptr<TestServer>>& madeServers() {
+    static std::vector<std::unique_ptr<TestServer>> made;
+    return made;
+}
+
 TestServer& proxiedServer() {
     static TestServer *instance = [] {
         qputenv("KORVALT_TEST_THROUGH_NGINX", "1");
-        auto *made = new TestServer;
+        auto *made = madeServers().emplace_back(std::make_unique<TestServer>()).get();
         qunsetenv("KORVALT_TEST_THROUGH_NGINX");
         return made;
     }();
@@ -507,7 +517,10 @@ TestServer *postgresServers(int processes) {
     qputenv("KORVALT_TEST_DATABASE_URL", cluster.toUtf8());
     qputenv("KORVALT_TEST_SERVER_PROCESSES", QByteArray::number(processes));
     qputenv("KORVALT_TEST_THROUGH_NGINX", "1");
-    auto *server = new TestServer({"--threads", "16", "--max-connections-per-ip", "0"});
+    auto *server = madeServers()
+                       .emplace_back(std::make_unique<TestServer>(
+                           QStringList{"--threads", "16", "--max-connections-per-ip", "0"}))
+                       .get();
     qunsetenv("KORVALT_TEST_DATABASE_URL");
     qunsetenv("KORVALT_TEST_SERVER_PROCESSES");
     qunsetenv("KORVALT_TEST_THROUGH_NGINX");
@@ -713,5 +726,6 @@ int main(int argc, char **argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    madeServers().clear();
     return 0;
 }

@@ -4,11 +4,11 @@
 #include "app/startup.h"
 #include "core/db/local_store.h"
 #include "core/db/settings_keys.h"
+#include "smoke.h"
 #include "support/fake_http_transport.h"
 #include "support/fake_secure_storage.h"
 #include "support/wait_for.h"
 
-#include <QtQml/qqmlextensionplugin.h>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QQmlEngine>
@@ -22,12 +22,12 @@
 #include <cstdio>
 #include <ctime>
 
-Q_IMPORT_QML_PLUGIN(Korvalt_CorePlugin)
-Q_IMPORT_QML_PLUGIN(KorvaltPlugin)
+// Every view module of the app, as main() links them.
+#include "korvalt_qml_plugins.h"
 
 namespace {
 
-constexpr int kRecords = 50'000;
+const int kRecords = bench::scaled(50'000);
 
 double cpuMs() {
     timespec ts{};

@@ -9,6 +9,7 @@
 #include "core/utils/formats.h"
 #include "features/tasks/task_exporter.h"
 #include "features/tasks/task_form_controller.h"
+#include "smoke.h"
 #include "support/fake_local_notifications.h"
 #include "support/store_fixture.h"
 #include "support/wait_for.h"
@@ -21,10 +22,10 @@
 
 namespace {
 
-constexpr int kTasks = 10'000;
-constexpr int kProjects = 300;
-constexpr int kEntries = 50'000;
-constexpr int kPdfTasks = 500;
+const int kTasks = bench::scaled(10'000);
+const int kProjects = bench::scaled(300);
+const int kEntries = bench::scaled(50'000);
+const int kPdfTasks = bench::scaled(500);
 
 QString uuid(int kind, int i) {
     return QStringLiteral("%1-0000-4000-8000-%2")

@@ -1,6 +1,7 @@
 // The tasks screen's C++ over 10,000 tasks (Persian texts, three checklist
 // items each), 300 projects and 50,000 time entries: every kind of rebuild,
-// the time-entry sums, and what a running timer re-derives each second.
+// the time-entry sums, and what a running timer re-derives each second; and
+// the tab's lists scrolled frame by frame.
 #include "core/db/local_store.h"
 #include "core/l10n/localization.h"
 #include "core/providers/home_navigation.h"
@@ -10,11 +11,17 @@
 #include "features/tasks/tasks_screen_presenter.h"
 #include "features/tasks/time_entry_sums.h"
 #include "features/timer/timer_controller.h"
+#include "screen_scroll.h"
+#include "smoke.h"
 #include "support/fake_local_notifications.h"
+#include "support/qml_test_env.h"
 #include "support/store_fixture.h"
 #include "support/wait_for.h"
+// Every view module of the app, as main() links them.
+#include "korvalt_qml_plugins.h"
 
 #include <QGuiApplication>
+#include <QQuickStyle>
 #include <QRandomGenerator>
 #include <QSignalBlocker>
 
@@ -24,9 +31,9 @@
 
 namespace {
 
-constexpr int kTasks = 10'000;
-constexpr int kProjects = 300;
-constexpr int kEntries = 50'000;
+const int kTasks = bench::scaled(10'000);
+const int kProjects = bench::scaled(300);
+const int kEntries = bench::scaled(50'000);
 
 const QStringList kWords = {
     u"طراحی"_qs, u"صفحه"_qs,   u"اصلی"_qs,     u"وب‌سایت"_qs, u"فروشگاه"_qs, u"مشتری"_qs,
@@ -127,7 +134,8 @@ BENCHMARK(BM_RebuildFilterChange)->Unit(benchmark::kMillisecond);
 void BM_RebuildOneTaskSaved(benchmark::State& state) {
     auto& screen = *world().screen;
     tasksViewProvider().setView(TasksView::Board);
-    TaskItem task = tasksRepoProvider().items()[4321];
+    const auto& stored = tasksRepoProvider().items();
+    TaskItem task = stored[4321 % stored.size()];
     int i = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -146,7 +154,7 @@ BENCHMARK(BM_RebuildOneTaskSaved)->Unit(benchmark::kMillisecond);
 void BM_OneTaskSavedWithItsRebuild(benchmark::State& state) {
     world();
     tasksViewProvider().setView(TasksView::Board);
-    TaskItem task = tasksRepoProvider().items()[4322];
+    TaskItem task = tasksRepoProvider().items()[4322 % tasksRepoProvider().items().size()];
     int i = 0;
     for (auto _ : state) {
         task.title = QStringLiteral("renamed %1").arg(++i);
@@ -179,7 +187,8 @@ void BM_SumsOneEntryChange(benchmark::State& state) {
     int signalled = 0;
     const auto c =
         QObject::connect(&sums, &TimeEntrySums::sumChanged, [&signalled] { ++signalled; });
-    TimeEntry entry = timeEntriesRepoProvider().items()[777];
+    const auto& entries = timeEntriesRepoProvider().items();
+    TimeEntry entry = entries[777 % entries.size()];
     for (auto _ : state) {
         entry.durationSeconds += 1;
         timeEntriesRepoProvider().save(entry);
@@ -208,11 +217,31 @@ void BM_TimerBeatWithFiftyCards(benchmark::State& state) {
 }
 BENCHMARK(BM_TimerBeatWithFiftyCards)->Unit(benchmark::kMicrosecond);
 
+// The tab at 900 × 800 in one of its views, its list scrolled by about
+// three cards a frame: Today, the board's first column, All.
+void BM_ScrollTasks(benchmark::State& state) {
+    world();
+    prepareQmlTestEnvironment();
+    const auto view = TasksView(state.range(0));
+    tasksViewProvider().setView(view);
+    const QString list = view == TasksView::Today ? u"tasksToday"_qs
+                         : view == TasksView::All ? u"tasksAll"_qs
+                                                  : u"boardList0"_qs;
+    bench::scrollScreen(state, u"Korvalt.Tasks"_qs, u"TasksScreen"_qs, 900, list, 300);
+}
+BENCHMARK(BM_ScrollTasks)
+    ->ArgName("view")
+    ->Arg(int(TasksView::Today))
+    ->Arg(int(TasksView::Board))
+    ->Arg(int(TasksView::All))
+    ->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char **argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    QQuickStyle::setStyle(u"Material"_qs);
     localizationProvider().init();
     localizationProvider().setLanguage(u"fa"_qs);
     benchmark::Initialize(&argc, argv);

@@ -7,9 +7,11 @@
 #include "app/core_wiring.h"
 #include "core/db/local_store.h"
 #include "core/l10n/localization.h"
+#include "core/platform/local_zone.h"
 #include "core/utils/formats.h"
 #include "core/utils/trusted_clock.h"
 
+#include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
 
@@ -26,6 +28,15 @@ void Startup::start() {
 QCoro::Task<void> Startup::run() {
     static bool once = false;
     if (!once) {
+        // Before the store's dates are read: each is converted to local time.
+        LocalZone::pin();
+        if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+            // The user may have moved to another zone while the app was away.
+            connect(app, &QGuiApplication::applicationStateChanged, app,
+                    [](Qt::ApplicationState state) {
+                        if (state == Qt::ApplicationActive) LocalZone::refresh();
+                    });
+        }
         AppFonts::registerAll();
         // Amounts are grouped with the number symbols the system reported at start.
         Formats::setSystemLocale(QLocale::system());

@@ -426,14 +426,19 @@ bool Box::load(const Options& options) {
         }
 
         if (keyKind == kTextKey) {
-            auto it = m_entries.find(key);
-            if (it != m_entries.end()) ++m_deleted;
+            // One descent per frame, and none for a key past the last: a
+            // compacted file and a first sync's pages come in key order.
+            const auto it = m_entries.empty() || m_entries.rbegin()->first < key
+                                ? m_entries.end()
+                                : m_entries.lower_bound(key);
+            const bool known = it != m_entries.end() && it->first == key;
+            if (known) ++m_deleted;
             if (deletion) {
-                if (it != m_entries.end()) m_entries.erase(it);
-            } else if (it != m_entries.end()) {
+                if (known) m_entries.erase(it);
+            } else if (known) {
                 it->second = std::move(entry);
             } else {
-                m_entries.emplace(std::move(key), std::move(entry));
+                m_entries.emplace_hint(it, std::move(key), std::move(entry));
             }
         } else {
             auto it = m_intEntries.find(intKey);

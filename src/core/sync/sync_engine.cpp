@@ -15,9 +15,17 @@
 #include <QSet>
 
 #include <algorithm>
+#include <ctime>
 #include <limits>
 
 namespace {
+
+// Processor time of the calling thread, in ms.
+double threadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
 
 using SentList = std::vector<std::pair<QString, std::int64_t>>;
 
@@ -295,6 +303,7 @@ QCoro::Task<bool> SyncEngine::runSync() {
 
     // What this sync stored, for the repositories once it ends.
     StoredLists stored;
+    m_spent = {};
     std::optional<ApiException> apiFailure;
     try {
         bool firstPass = true;
@@ -321,12 +330,18 @@ QCoro::Task<bool> SyncEngine::runSync() {
                 if (!changes.empty()) body["changes"] = std::move(changes);
                 firstPass = false;
             }
+            const double asked = threadCpuMs();
             const Json reply = co_await apiClientProvider().post(QString::fromLatin1("sync"), body);
+            const double answered = threadCpuMs();
+            m_spent.repliesMs += answered - asked;
             if (sessionChanged()) co_return endStale();
             more = applyReply(reply, sent, stored);
+            m_spent.storeMs += threadCpuMs() - answered;
         }
         if (sessionChanged()) co_return endStale();
+        const double announcing = threadCpuMs();
         announceStored(stored);
+        m_spent.reposMs += threadCpuMs() - announcing;
         const QDateTime now = DeviceClock::now();
         LocalStore::setSetting(SettingsKeys::key(SettingsKeys::lastSyncAt),
                                DateText::fromDate(now));

@@ -15,6 +15,16 @@
 class QQmlEngine;
 class QJSEngine;
 
+// Where the app's thread spent its processor time in the last sync, in ms:
+// waiting on the requests and reading their replies (parse included),
+// applying the replies to the store, and handing what was stored to the
+// repositories. For the benchmarks; nothing decides on it.
+struct SyncSpent {
+    double repliesMs = 0;
+    double storeMs = 0;
+    double reposMs = 0;
+};
+
 // The published sync status.
 struct SyncInfo {
     bool syncing = false;
@@ -89,6 +99,7 @@ class SyncEngine : public QObject {
     [[nodiscard]] const Timings& timings() const { return m_timings; }
     [[nodiscard]] const QTimer& debounceTimer() const { return m_debounce; }
     [[nodiscard]] const QTimer& retryTimer() const { return m_retry; }
+    [[nodiscard]] const SyncSpent& lastSpent() const { return m_spent; }
 
   signals:
     void infoChanged();
@@ -107,6 +118,7 @@ class SyncEngine : public QObject {
     void fail();
 
     SyncInfo m_info;
+    SyncSpent m_spent;
     Timings m_timings;
     std::optional<QDateTime> m_lastAttempt;
     QTimer m_debounce;

@@ -7,7 +7,9 @@ import QtQuick.Layouts
 import Korvalt.Core
 import Korvalt.Kit
 
-// The status chip of a task card; its menu offers the four statuses.
+// The status chip of a task card; its menu offers the four statuses. The
+// menu is made on its first opening: a long list builds many chips and
+// opens few of them.
 Rectangle {
     id: root
     objectName: "statusMenu"
@@ -17,7 +19,15 @@ Rectangle {
 
     readonly property color tone: TaskLabels.statusColor(status)
 
-    function openMenu() { menu.open() }
+    function openMenu() {
+        if (!menu) menu = menuComponent.createObject(root)
+        menu.open()
+    }
+    function closeMenu() {
+        if (menu) menu.close()
+    }
+
+    property Menu menu: null
 
     implicitWidth: chipRow.implicitWidth + 16
     implicitHeight: 24
@@ -47,41 +57,43 @@ Rectangle {
         anchors.fill: parent
         focusPolicy: Qt.StrongFocus
         hoverEnabled: true
-        onClicked: menu.open()
-        Keys.onReturnPressed: menu.open()
-        Keys.onEnterPressed: menu.open()
+        onClicked: root.openMenu()
+        Keys.onReturnPressed: root.openMenu()
+        Keys.onEnterPressed: root.openMenu()
     }
 
-    Menu {
-        id: menu
-        objectName: "statusMenuPopup"
-        y: root.height
-        Repeater {
-            model: TaskLabels.statusChoices()
-            delegate: MenuItem {
-                id: entry
-                required property var modelData
-                objectName: "statusEntry" + modelData.value
-                onTriggered: root.chosen(entry.modelData.value)
-                contentItem: RowLayout {
-                    spacing: 8
-                    Rectangle {
-                        implicitWidth: 10
-                        implicitHeight: 10
-                        radius: 5
-                        color: entry.modelData.tone
-                    }
-                    BodyText {
-                        Layout.fillWidth: true
-                        text: entry.modelData.label
-                        color: AppTheme.onSurface
-                        font: AppTheme.bodyMedium
-                    }
-                    AppIcon {
-                        visible: entry.modelData.value === root.status
-                        name: "check"
-                        size: 18
-                        color: AppTheme.primary
+    Component {
+        id: menuComponent
+        Menu {
+            objectName: "statusMenuPopup"
+            y: root.height
+            Repeater {
+                model: TaskLabels.statusChoices()
+                delegate: MenuItem {
+                    id: entry
+                    required property var modelData
+                    objectName: "statusEntry" + modelData.value
+                    onTriggered: root.chosen(entry.modelData.value)
+                    contentItem: RowLayout {
+                        spacing: 8
+                        Rectangle {
+                            implicitWidth: 10
+                            implicitHeight: 10
+                            radius: 5
+                            color: entry.modelData.tone
+                        }
+                        BodyText {
+                            Layout.fillWidth: true
+                            text: entry.modelData.label
+                            color: AppTheme.onSurface
+                            font: AppTheme.bodyMedium
+                        }
+                        AppIcon {
+                            visible: entry.modelData.value === root.status
+                            name: "check"
+                            size: 18
+                            color: AppTheme.primary
+                        }
                     }
                 }
             }

@@ -31,18 +31,28 @@ SwipeDelegate {
     swipe.right: swipeToDelete && !Localization.rtl ? deleteBackground : null
     swipe.onCompleted: root.askDelete(true)
 
+    // Handed another task (the board's lifted card): nothing of the last
+    // one's may stay open on it.
+    onUuidChanged: closeOpenParts()
+    function closeOpenParts() {
+        swipe.close()
+        statusChip.closeMenu()
+    }
+
     onClicked: Routes.open("tasks.task-form", root, {existing: root.uuid})
     onPressAndHold: if (swipeToDelete) root.askDelete(false)
     Keys.onDeletePressed: if (swipeToDelete) root.askDelete(false)
 
     // A swipe has already shown the delete colour: it asks plainly whether to
-    // go on; a long press or the Delete key asks the destructive question.
+    // go on; a long press or the Delete key asks the destructive question. The
+    // answer acts on the task asked about, even when the card shows another by then.
     function askDelete(swiped) {
+        const asked = root.uuid
         const answered = ok => {
-            if (ok) Cascades.deleteTask(root, root.uuid)
-            else if (swiped) root.swipe.close()
+            if (ok) Cascades.deleteTask(root, asked)
+            else if (swiped && root.uuid === asked) root.swipe.close()
         }
-        const message = Cascades.taskConfirmMessage(root.uuid)
+        const message = Cascades.taskConfirmMessage(asked)
         if (swiped) Ui.confirm(root, message, {}, answered)
         else Ui.confirmDelete(root, message, answered)
     }

@@ -79,6 +79,7 @@ Item {
                 }
 
                 ListView {
+                    objectName: "boardList" + column.info.status
                     Layout.fillWidth: true
                     Layout.fillHeight: true
                     clip: true
