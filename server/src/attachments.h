@@ -1,6 +1,6 @@
 #pragma once
 
-#include <httplib.h>
+#include "http_message.h"
 
 #include <string>
 
@@ -11,5 +11,4 @@ class Router;
 void registerAttachmentRoutes(Router& router);
 
 // Sends stored bytes as a download that a browser would not render inline.
-void sendFile(httplib::Response& res, std::string bytes, const std::string& mime,
-              const std::string& name);
+void sendFile(Response& res, std::string bytes, const std::string& mime, const std::string& name);

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <httplib.h>
+#include "http_message.h"
+
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
@@ -34,13 +35,13 @@ class HttpError : public std::exception {
     Json m_body;
 };
 
-void sendJson(httplib::Response& res, int status, const Json& body);
+void sendJson(Response& res, int status, const Json& body);
 // The body of a 413: the attachment screen shows errors.file.
 Json payloadTooLarge();
-void sendJsonText(httplib::Response& res, int status, std::string text);
+void sendJsonText(Response& res, int status, std::string text);
 
 // The request's JSON body as an object; an empty body counts as {}.
-Json jsonBody(const httplib::Request& req);
+Json jsonBody(const Request& req);
 
 // Members of a JSON body, checked for their type. A missing member of a
 // required field is a validation error for that field.
@@ -48,7 +49,7 @@ std::string requiredText(const Json& body, std::string_view field);
 std::optional<std::string> optionalText(const Json& body, std::string_view field);
 
 // A multipart text field, or none.
-std::optional<std::string> formText(const httplib::Request& req, const std::string& name);
+std::optional<std::string> formText(const Request& req, const std::string& name);
 
 std::int64_t nowMs();
 // UTC, ISO-8601 with milliseconds and "Z".
