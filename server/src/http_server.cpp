@@ -39,6 +39,9 @@ constexpr unsigned kWriteStallSeconds = 30;
 // itself.
 constexpr std::size_t kConnectionMemory = 128 * 1024;
 constexpr int kPollingThreads = 4;
+// How long a connection over its address's cap may take to send the head
+// that its refusal answers.
+constexpr std::chrono::milliseconds kRefusedTime{1000};
 
 std::int64_t nowTicks() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch())
@@ -185,10 +188,14 @@ struct HttpServer::Impl {
 
     MHD_Result begin(MHD_Connection *connection, Connection& conn, Exchange& ex, const char *url,
                      const char *method);
-    MHD_Result dispatch(MHD_Connection *connection, Exchange& ex);
+    MHD_Result dispatch(MHD_Connection *connection, Connection& conn, Exchange& ex);
     MHD_Result answer(MHD_Connection *connection, Connection& conn, Exchange& ex, bool close);
+    // A refusal closes the connection: what follows it cannot be told
+    // apart from the body it did not read.
     MHD_Result refuse(MHD_Connection *connection, Connection& conn, Exchange& ex, int status,
                       const Json& body);
+    MHD_Result reply(MHD_Connection *connection, Connection& conn, Exchange& ex, int status,
+                     const Json& body, bool close);
 };
 
 HttpServer::HttpServer(ConnectionLimits limits) : m(std::make_unique<Impl>(limits)) {}
@@ -303,8 +310,9 @@ void HttpServer::Impl::notifyConnection(void *cls, MHD_Connection *connection, v
         if (impl->limits.maxConnectionsPerIp > 0) {
             int& open = impl->perIp[conn->ip];
             if (open >= impl->limits.maxConnectionsPerIp) {
+                // Answered 503 if its head comes at once, else soon dropped.
                 conn->overCap = true;
-                if (open == 0) impl->perIp.erase(conn->ip);
+                conn->deadline = ticksFrom(kRefusedTime);
             } else {
                 ++open;
                 conn->counted = true;
@@ -365,7 +373,7 @@ MHD_Result HttpServer::Impl::onRequest(void *cls, MHD_Connection *connection, co
             if (*uploadDataSize == 0) {
                 if (ex.received > impl->limits.maxBodyBytes)
                     return impl->refuse(connection, *conn, ex, 413, payloadTooLarge());
-                return impl->dispatch(connection, ex);
+                return impl->dispatch(connection, *conn, ex);
             }
             // A chunked body over the limit is dropped as it comes (a reply
             // cannot go out before the request has ended) and refused at
@@ -420,14 +428,14 @@ MHD_Result HttpServer::Impl::begin(MHD_Connection *connection, Connection& conn,
             !std::all_of(header.first.begin(), header.first.end(), isTokenChar))
             return refuse(connection, conn, ex, 400, badRequest);
     }
-    const auto lengths = request.headers.equal_range("Content-Length");
-    const auto codings = request.headers.equal_range("Transfer-Encoding");
     // Nor two of the headers a request has one of: a second Authorization
     // or Host is what a request head left open for the next client's
     // request to complete would bring.
     for (const char *single : {"Authorization", "Host", "Content-Type"}) {
         if (request.headers.count(single) > 1) return refuse(connection, conn, ex, 400, badRequest);
     }
+    const auto lengths = request.headers.equal_range("Content-Length");
+    const auto codings = request.headers.equal_range("Transfer-Encoding");
     const auto lengthCount = std::distance(lengths.first, lengths.second);
     const auto codingCount = std::distance(codings.first, codings.second);
     if (lengthCount > 1 || codingCount > 1 || (lengthCount && codingCount))
@@ -458,11 +466,7 @@ MHD_Result HttpServer::Impl::begin(MHD_Connection *connection, Connection& conn,
     const bool bodiless =
         verb == "GET" || verb == "HEAD" || verb == "OPTIONS" || (ex.route && !ex.route->takesBody);
     if (hasBody && bodiless) return refuse(connection, conn, ex, 400, badRequest);
-    if (!ex.route) {
-        sendJson(ex.response, 404, Json{{"message", "not_found"}});
-        conn.deadline = 0;
-        return answer(connection, conn, ex, hasBody);
-    }
+    if (!ex.route) return reply(connection, conn, ex, 404, Json{{"message", "not_found"}}, hasBody);
 
     ex.stage = Stage::Body;
     if (hasBody) {
@@ -478,23 +482,29 @@ MHD_Result HttpServer::Impl::begin(MHD_Connection *connection, Connection& conn,
     return MHD_YES;
 }
 
-MHD_Result HttpServer::Impl::dispatch(MHD_Connection *connection, Exchange& ex) {
+MHD_Result HttpServer::Impl::dispatch(MHD_Connection *connection, Connection& conn, Exchange& ex) {
     // The whole request is here: nothing more is due from the client until
-    // its reply is out.
-    const MHD_ConnectionInfo *info =
-        MHD_get_connection_info(connection, MHD_CONNECTION_INFO_SOCKET_CONTEXT);
-    auto *conn = static_cast<Connection *>(info->socket_context);
-    conn->deadline = 0;
+    // its reply is out, and the connection waits aside while the route runs.
+    conn.deadline = 0;
     ex.stage = Stage::Running;
     MHD_suspend_connection(connection);
     workers.post([connection, &ex] {
         Request& request = ex.request;
-        if (request.is_multipart_form_data() &&
-            !parseFormData(request.get_header_value("Content-Type"), request.body, request.files)) {
-            sendJson(ex.response, 400, Json{{"message", "bad_request"}});
-        } else {
-            if (request.is_multipart_form_data()) request.body.clear();
-            ex.route->handler(request, ex.response);
+        try {
+            if (!request.is_multipart_form_data()) {
+                ex.route->handler(request, ex.response);
+            } else if (parseFormData(request.get_header_value("Content-Type"), request.body,
+                                     request.files)) {
+                std::string().swap(request.body);
+                ex.route->handler(request, ex.response);
+            } else {
+                sendJson(ex.response, 400, Json{{"message", "bad_request"}});
+            }
+        } catch (...) {
+            // The router answers a route's failures; only running out of
+            // memory gets here, and the connection must still come back.
+            ex.response = Response{};
+            sendJson(ex.response, 500, Json{{"message", "server_error"}});
         }
         MHD_resume_connection(connection);
     });
@@ -503,9 +513,15 @@ MHD_Result HttpServer::Impl::dispatch(MHD_Connection *connection, Exchange& ex) 
 
 MHD_Result HttpServer::Impl::refuse(MHD_Connection *connection, Connection& conn, Exchange& ex,
                                     int status, const Json& body) {
+    return reply(connection, conn, ex, status, body, true);
+}
+
+MHD_Result HttpServer::Impl::reply(MHD_Connection *connection, Connection& conn, Exchange& ex,
+                                   int status, const Json& body, bool close) {
+    ex.response = Response{};
     sendJson(ex.response, status, body);
     conn.deadline = 0;
-    return answer(connection, conn, ex, true);
+    return answer(connection, conn, ex, close);
 }
 
 MHD_Result HttpServer::Impl::answer(MHD_Connection *connection, Connection& conn, Exchange& ex,
@@ -523,8 +539,6 @@ MHD_Result HttpServer::Impl::answer(MHD_Connection *connection, Connection& conn
         if (lowercase(name) == "content-length" || lowercase(name) == "connection") continue;
         MHD_add_response_header(response, name.c_str(), value.c_str());
     }
-    // A refusal leaves its body unread: nothing after it on this connection
-    // could be told apart from that body.
     if (close || conn.served + 1 >= limits.keepAliveRequests)
         MHD_add_response_header(response, MHD_HTTP_HEADER_CONNECTION, "close");
     const MHD_Result queued =

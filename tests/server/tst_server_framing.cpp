@@ -3,6 +3,7 @@
 // requests that are no requests at all. Whatever one client sends, another
 // client's requests on the same upstream connection stay its own.
 #include "support/raw_http.h"
+#include "support/server_probe.h"
 #include "support/test_server.h"
 
 #include <QElapsedTimer>
@@ -12,12 +13,6 @@
 #include <set>
 
 namespace {
-
-std::string uuidFor(int n) {
-    char text[37];
-    std::snprintf(text, sizeof text, "00000000-0000-4000-8000-%012d", n);
-    return text;
-}
 
 QByteArray pushBody(int n) {
     const Json body{{"last_pulled_ms", 0},
