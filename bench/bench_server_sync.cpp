@@ -37,6 +37,8 @@
 #include <atomic>
 #include <cstdlib>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -103,6 +105,38 @@ const std::vector<std::string>& batchTexts() {
 
 // A bare keep-alive HTTP/1.1 client on one socket, so that the figures are
 // the server's and not those of a client library.
+// Every loopback sync request's time, for the p99 beside each rate.
+std::mutex g_latencyMutex;
+std::vector<double> g_latenciesMs;
+
+void recordLatency(double ms) {
+    const std::lock_guard lock(g_latencyMutex);
+    g_latenciesMs.push_back(ms);
+}
+
+void resetLatencies() {
+    const std::lock_guard lock(g_latencyMutex);
+    g_latenciesMs.clear();
+}
+
+// Sets the p99 of the requests since the last call (and their count).
+void reportP99(benchmark::State& state) {
+    const std::lock_guard lock(g_latencyMutex);
+    if (g_latenciesMs.empty()) return;
+    std::sort(g_latenciesMs.begin(), g_latenciesMs.end());
+    const auto at = static_cast<std::size_t>(0.99 * static_cast<double>(g_latenciesMs.size() - 1));
+    state.counters["p99_ms"] = g_latenciesMs[at];
+    state.counters["requests"] = static_cast<double>(g_latenciesMs.size());
+    g_latenciesMs.clear();
+}
+
+// The servers made for the whole run, stopped before it ends (their nginx
+// and server processes would otherwise outlive it).
+std::vector<std::unique_ptr<TestServer>>& keptServers() {
+    static std::vector<std::unique_ptr<TestServer>> servers;
+    return servers;
+}
+
 class LoopbackClient {
   public:
     // With `tls`, the connection speaks TLS (nginx's listener); the
@@ -141,6 +175,12 @@ class LoopbackClient {
     // POST /api/v1/sync; the reply body parsed, or null on any failure.
     Json sync(const Json& body, const QString& token) { return sync(body.dump(), token); }
     Json sync(const std::string& payload, const QString& token) {
+        QElapsedTimer clock;
+        clock.start();
+        struct Timed {
+            QElapsedTimer& clock;
+            ~Timed() { recordLatency(static_cast<double>(clock.nsecsElapsed()) / 1e6); }
+        } timed{clock};
         std::string request =
             "POST /api/v1/sync HTTP/1.1\r\nHost: 127.0.0.1\r\nAccept: application/json\r\n"
             "Content-Type: application/json\r\nAuthorization: Bearer " +
@@ -221,6 +261,7 @@ void BM_ServerPush(benchmark::State& state) {
             return;
         }
     }
+    reportP99(state);
     state.SetItemsProcessed(state.iterations() * kRecords);
 }
 
@@ -230,6 +271,7 @@ void BM_ServerPull(benchmark::State& state) {
         state.SkipWithError("push failed");
         return;
     }
+    resetLatencies();
     for (auto _ : state) {
         // A second device starts from nothing and follows has_more.
         LoopbackClient client(server().port());
@@ -251,13 +293,14 @@ void BM_ServerPull(benchmark::State& state) {
             return;
         }
     }
+    reportP99(state);
     state.SetItemsProcessed(state.iterations() * kRecords);
 }
 
 TestServer& proxiedServer() {
     static TestServer *instance = [] {
         qputenv("KORVALT_TEST_THROUGH_NGINX", "1");
-        auto *made = new TestServer;
+        auto *made = keptServers().emplace_back(std::make_unique<TestServer>()).get();
         qunsetenv("KORVALT_TEST_THROUGH_NGINX");
         return made;
     }();
@@ -507,7 +550,10 @@ TestServer *postgresServers(int processes) {
     qputenv("KORVALT_TEST_DATABASE_URL", cluster.toUtf8());
     qputenv("KORVALT_TEST_SERVER_PROCESSES", QByteArray::number(processes));
     qputenv("KORVALT_TEST_THROUGH_NGINX", "1");
-    auto *server = new TestServer({"--threads", "16", "--max-connections-per-ip", "0"});
+    auto *server = keptServers()
+                       .emplace_back(std::make_unique<TestServer>(
+                           QStringList{"--threads", "16", "--max-connections-per-ip", "0"}))
+                       .get();
     qunsetenv("KORVALT_TEST_DATABASE_URL");
     qunsetenv("KORVALT_TEST_SERVER_PROCESSES");
     qunsetenv("KORVALT_TEST_THROUGH_NGINX");
@@ -577,6 +623,7 @@ void BM_PostgresPushThroughNginx(benchmark::State& state) {
             return;
         }
     }
+    reportP99(state);
     state.SetItemsProcessed(state.iterations() * kRecords * kClients);
 }
 
@@ -594,6 +641,7 @@ void BM_PostgresPullThroughNginx(benchmark::State& state) {
         state.SkipWithError("push failed");
         return;
     }
+    resetLatencies();
     for (auto _ : state) {
         if (!together(
                 [&](int i) { return pullAllFrom(portOf(*server), true, tokens[i]) == kRecords; })) {
@@ -601,6 +649,7 @@ void BM_PostgresPullThroughNginx(benchmark::State& state) {
             return;
         }
     }
+    reportP99(state);
     state.SetItemsProcessed(state.iterations() * kRecords * kClients);
 }
 
@@ -713,5 +762,6 @@ int main(int argc, char **argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    keptServers().clear();
     return 0;
 }

@@ -38,6 +38,8 @@ constexpr unsigned kWriteStallSeconds = 30;
 // JSON reply instead of libmicrohttpd's page; beyond this it refuses the head
 // itself.
 constexpr std::size_t kConnectionMemory = 128 * 1024;
+// A body is read in steps of this much, not the library's 1 KiB.
+constexpr std::size_t kReadIncrement = 32 * 1024;
 constexpr int kPollingThreads = 4;
 // How long a connection over its address's cap may take to send the head
 // that its refusal answers.
@@ -250,14 +252,22 @@ int HttpServer::bind(const std::string& host, int port) {
 bool HttpServer::start() {
     Impl *impl = m.get();
     const unsigned threads = kPollingThreads;
+    // clang-format off
     m->daemon = MHD_start_daemon(
         MHD_USE_EPOLL_INTERNAL_THREAD | MHD_ALLOW_SUSPEND_RESUME, 0, nullptr, nullptr,
-        &Impl::onRequest, impl, MHD_OPTION_LISTEN_SOCKET, static_cast<MHD_socket>(m->listenFd),
-        MHD_OPTION_THREAD_POOL_SIZE, threads, MHD_OPTION_CONNECTION_MEMORY_LIMIT, kConnectionMemory,
-        MHD_OPTION_CONNECTION_TIMEOUT, kWriteStallSeconds, MHD_OPTION_NOTIFY_CONNECTION,
-        &Impl::notifyConnection, impl, MHD_OPTION_URI_LOG_CALLBACK, &Impl::requestStarted, impl,
-        MHD_OPTION_NOTIFY_COMPLETED, &Impl::requestCompleted, impl, MHD_OPTION_UNESCAPE_CALLBACK,
-        &Impl::keepEscapes, impl, MHD_OPTION_SIGPIPE_HANDLED_BY_APP, 1, MHD_OPTION_END);
+        &Impl::onRequest, impl,
+        MHD_OPTION_LISTEN_SOCKET, static_cast<MHD_socket>(m->listenFd),
+        MHD_OPTION_THREAD_POOL_SIZE, threads,
+        MHD_OPTION_CONNECTION_MEMORY_LIMIT, kConnectionMemory,
+        MHD_OPTION_CONNECTION_MEMORY_INCREMENT, kReadIncrement,
+        MHD_OPTION_CONNECTION_TIMEOUT, kWriteStallSeconds,
+        MHD_OPTION_NOTIFY_CONNECTION, &Impl::notifyConnection, impl,
+        MHD_OPTION_URI_LOG_CALLBACK, &Impl::requestStarted, impl,
+        MHD_OPTION_NOTIFY_COMPLETED, &Impl::requestCompleted, impl,
+        MHD_OPTION_UNESCAPE_CALLBACK, &Impl::keepEscapes, impl,
+        MHD_OPTION_SIGPIPE_HANDLED_BY_APP, 1,
+        MHD_OPTION_END);
+    // clang-format on
     if (!m->daemon) return false;
     m->watchdog = std::thread([impl] { impl->watch(); });
     return true;
