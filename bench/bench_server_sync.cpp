@@ -39,6 +39,7 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -106,6 +107,31 @@ const std::vector<std::string>& batchTexts() {
 
 // A bare keep-alive HTTP/1.1 client on one socket, so that the figures are
 // the server's and not those of a client library.
+// Every loopback sync request's time, for the p99 beside each rate.
+std::mutex g_latencyMutex;
+std::vector<double> g_latenciesMs;
+
+void recordLatency(double ms) {
+    const std::lock_guard lock(g_latencyMutex);
+    g_latenciesMs.push_back(ms);
+}
+
+void resetLatencies() {
+    const std::lock_guard lock(g_latencyMutex);
+    g_latenciesMs.clear();
+}
+
+// Sets the p99 of the requests since the last call (and their count).
+void reportP99(benchmark::State& state) {
+    const std::lock_guard lock(g_latencyMutex);
+    if (g_latenciesMs.empty()) return;
+    std::sort(g_latenciesMs.begin(), g_latenciesMs.end());
+    const auto at = static_cast<std::size_t>(0.99 * static_cast<double>(g_latenciesMs.size() - 1));
+    state.counters["p99_ms"] = g_latenciesMs[at];
+    state.counters["requests"] = static_cast<double>(g_latenciesMs.size());
+    g_latenciesMs.clear();
+}
+
 class LoopbackClient {
   public:
     // With `tls`, the connection speaks TLS (nginx's listener); the
@@ -144,6 +170,12 @@ class LoopbackClient {
     // POST /api/v1/sync; the reply body parsed, or null on any failure.
     Json sync(const Json& body, const QString& token) { return sync(body.dump(), token); }
     Json sync(const std::string& payload, const QString& token) {
+        QElapsedTimer clock;
+        clock.start();
+        struct Timed {
+            QElapsedTimer& clock;
+            ~Timed() { recordLatency(static_cast<double>(clock.nsecsElapsed()) / 1e6); }
+        } timed{clock};
         std::string request =
             "POST /api/v1/sync HTTP/1.1\r\nHost: 127.0.0.1\r\nAccept: application/json\r\n"
             "Content-Type: application/json\r\nAuthorization: Bearer " +
@@ -224,6 +256,7 @@ void BM_ServerPush(benchmark::State& state) {
             return;
         }
     }
+    reportP99(state);
     state.SetItemsProcessed(state.iterations() * kRecords);
 }
 
@@ -233,6 +266,7 @@ void BM_ServerPull(benchmark::State& state) {
         state.SkipWithError("push failed");
         return;
     }
+    resetLatencies();
     for (auto _ : state) {
         // A second device starts from nothing and follows has_more.
         LoopbackClient client(server().port());
@@ -254,6 +288,7 @@ void BM_ServerPull(benchmark::State& state) {
             return;
         }
     }
+    reportP99(state);
     state.SetItemsProcessed(state.iterations() * kRecords);
 }
 
@@ -590,6 +625,7 @@ void BM_PostgresPushThroughNginx(benchmark::State& state) {
             return;
         }
     }
+    reportP99(state);
     state.SetItemsProcessed(state.iterations() * kRecords * kClients);
 }
 
@@ -607,6 +643,7 @@ void BM_PostgresPullThroughNginx(benchmark::State& state) {
         state.SkipWithError("push failed");
         return;
     }
+    resetLatencies();
     for (auto _ : state) {
         if (!together(
                 [&](int i) { return pullAllFrom(portOf(*server), true, tokens[i]) == kRecords; })) {
@@ -614,6 +651,7 @@ void BM_PostgresPullThroughNginx(benchmark::State& state) {
             return;
         }
     }
+    reportP99(state);
     state.SetItemsProcessed(state.iterations() * kRecords * kClients);
 }
 

@@ -255,7 +255,7 @@ std::string hashPassword(ServerContext& context, const std::string& password) {
 
 // ---- handlers ----
 
-void login(ServerContext& context, const httplib::Request& req, httplib::Response& res) {
+void login(ServerContext& context, const Request& req, Response& res) {
     const Json body = jsonBody(req);
     const std::string email = emailField(body);
     const std::string password = passwordField(body, "password");
@@ -281,7 +281,7 @@ void login(ServerContext& context, const httplib::Request& req, httplib::Respons
     sendJson(res, 200, reply);
 }
 
-void loginVerify(ServerContext& context, const httplib::Request& req, httplib::Response& res) {
+void loginVerify(ServerContext& context, const Request& req, Response& res) {
     const Json body = jsonBody(req);
     const std::string email = emailField(body);
     const std::string password = passwordField(body, "password");
@@ -306,7 +306,7 @@ void loginVerify(ServerContext& context, const httplib::Request& req, httplib::R
     sendJson(res, 200, reply);
 }
 
-void registerAccount(ServerContext& context, const httplib::Request& req, httplib::Response& res) {
+void registerAccount(ServerContext& context, const Request& req, Response& res) {
     const Json body = jsonBody(req);
     Json errors = Json::object();
     auto fail = [&](const char *field, std::string text) {
@@ -400,7 +400,7 @@ void registerAccount(ServerContext& context, const httplib::Request& req, httpli
     sendJson(res, 201, Json{{"email", email}, {"verification_sent", true}});
 }
 
-void verifyEmail(ServerContext& context, const httplib::Request& req, httplib::Response& res) {
+void verifyEmail(ServerContext& context, const Request& req, Response& res) {
     const Json body = jsonBody(req);
     const std::string email = emailField(body);
     const std::string code = requiredSecret(body, "code");
@@ -425,7 +425,7 @@ void verifyEmail(ServerContext& context, const httplib::Request& req, httplib::R
     sendJson(res, 200, reply);
 }
 
-void resendCode(ServerContext& context, const httplib::Request& req, httplib::Response& res) {
+void resendCode(ServerContext& context, const Request& req, Response& res) {
     const std::string email = emailField(jsonBody(req));
     auto db = context.db.connect();
     requireCodeAllowance(context, *db, email);
@@ -440,7 +440,7 @@ void resendCode(ServerContext& context, const httplib::Request& req, httplib::Re
 }
 
 // Answers the same whether or not the address has an account.
-void forgotPassword(ServerContext& context, const httplib::Request& req, httplib::Response& res) {
+void forgotPassword(ServerContext& context, const Request& req, Response& res) {
     const std::string email = emailField(jsonBody(req));
     auto db = context.db.connect();
     requireCodeAllowance(context, *db, email);
@@ -453,7 +453,7 @@ void forgotPassword(ServerContext& context, const httplib::Request& req, httplib
     sendJson(res, 200, Json{{"sent", true}});
 }
 
-void resetPassword(ServerContext& context, const httplib::Request& req, httplib::Response& res) {
+void resetPassword(ServerContext& context, const Request& req, Response& res) {
     const Json body = jsonBody(req);
     const std::string email = emailField(body);
     const std::string code = requiredSecret(body, "code");
@@ -493,19 +493,18 @@ void resetPassword(ServerContext& context, const httplib::Request& req, httplib:
     sendJson(res, 200, reply);
 }
 
-void logout(ServerContext& context, const AuthUser& user, httplib::Response& res) {
+void logout(ServerContext& context, const AuthUser& user, Response& res) {
     auto db = context.db.connect();
     db->prepare("DELETE FROM tokens WHERE hash = ?").bindBlob(1, user.tokenHash).run();
     sendJson(res, 200, Json{{"signed_out", true}});
 }
 
-void showMe(ServerContext& context, const AuthUser& user, httplib::Response& res) {
+void showMe(ServerContext& context, const AuthUser& user, Response& res) {
     auto db = context.db.connect();
     sendJson(res, 200, Json{{"user", userJson(*db, user.id)}});
 }
 
-void updateMe(ServerContext& context, const httplib::Request& req, const AuthUser& user,
-              httplib::Response& res) {
+void updateMe(ServerContext& context, const Request& req, const AuthUser& user, Response& res) {
     const Json body = jsonBody(req);
     struct Change {
         const char *column;
@@ -567,8 +566,8 @@ void updateMe(ServerContext& context, const httplib::Request& req, const AuthUse
     sendJson(res, 200, reply);
 }
 
-void changePassword(ServerContext& context, const httplib::Request& req, const AuthUser& auth,
-                    httplib::Response& res) {
+void changePassword(ServerContext& context, const Request& req, const AuthUser& auth,
+                    Response& res) {
     const Json body = jsonBody(req);
     const std::string current = passwordField(body, "current_password");
     const std::string password = requiredSecret(body, "password");
@@ -595,8 +594,7 @@ void changePassword(ServerContext& context, const httplib::Request& req, const A
     sendJson(res, 200, Json{{"changed", true}});
 }
 
-void setTwoFactor(ServerContext& context, const httplib::Request& req, const AuthUser& auth,
-                  httplib::Response& res) {
+void setTwoFactor(ServerContext& context, const Request& req, const AuthUser& auth, Response& res) {
     const Json body = jsonBody(req);
     const auto enabled = body.find("enabled");
     if (enabled == body.end() || !enabled->is_boolean())
@@ -615,8 +613,7 @@ void setTwoFactor(ServerContext& context, const httplib::Request& req, const Aut
     sendJson(res, 200, reply);
 }
 
-void deleteMe(ServerContext& context, const httplib::Request& req, const AuthUser& auth,
-              httplib::Response& res) {
+void deleteMe(ServerContext& context, const Request& req, const AuthUser& auth, Response& res) {
     const std::string password = passwordField(jsonBody(req), "password");
     auto db = context.db.connect();
     const UserRow user = findById(*db, auth.id);
@@ -645,7 +642,7 @@ void sweepIdleTokens(ServerContext& context, Connection& db, std::int64_t now) {
 
 }  // namespace
 
-AuthUser authenticate(ServerContext& context, const httplib::Request& req) {
+AuthUser authenticate(ServerContext& context, const Request& req) {
     const std::string header = req.get_header_value("Authorization");
     constexpr std::string_view kScheme = "bearer ";
     if (header.size() <= kScheme.size() || lowercase(header.substr(0, kScheme.size())) != kScheme)
@@ -746,11 +743,9 @@ std::vector<std::string> deleteAccountRows(Connection& db, std::int64_t userId) 
 void registerAccountRoutes(Router& router) {
     using M = Router::Method;
     ServerContext *c = &router.context();
-    auto pub = [&](const char *path,
-                   void (*fn)(ServerContext&, const httplib::Request&, httplib::Response&)) {
-        router.publicRoute(
-            M::Post, path,
-            [c, fn](const httplib::Request& req, httplib::Response& res) { fn(*c, req, res); });
+    auto pub = [&](const char *path, void (*fn)(ServerContext&, const Request&, Response&)) {
+        router.publicRoute(M::Post, path,
+                           [c, fn](const Request& req, Response& res) { fn(*c, req, res); });
     };
     pub("auth/login", login);
     pub("auth/login/verify", loginVerify);
@@ -761,27 +756,21 @@ void registerAccountRoutes(Router& router) {
     pub("auth/reset", resetPassword);
 
     router.userRoute(M::Post, "auth/logout",
-                     [c](const httplib::Request&, httplib::Response& res, const AuthUser& u) {
-                         logout(*c, u, res);
-                     });
+                     [c](const Request&, Response& res, const AuthUser& u) { logout(*c, u, res); });
     router.userRoute(M::Get, "me",
-                     [c](const httplib::Request&, httplib::Response& res, const AuthUser& u) {
-                         showMe(*c, u, res);
-                     });
-    router.userRoute(M::Put, "me",
-                     [c](const httplib::Request& req, httplib::Response& res, const AuthUser& u) {
-                         updateMe(*c, req, u, res);
-                     });
-    router.userRoute(M::Delete, "me",
-                     [c](const httplib::Request& req, httplib::Response& res, const AuthUser& u) {
-                         deleteMe(*c, req, u, res);
-                     });
+                     [c](const Request&, Response& res, const AuthUser& u) { showMe(*c, u, res); });
+    router.userRoute(M::Put, "me", [c](const Request& req, Response& res, const AuthUser& u) {
+        updateMe(*c, req, u, res);
+    });
+    router.userRoute(
+        M::DeleteWithBody, "me",
+        [c](const Request& req, Response& res, const AuthUser& u) { deleteMe(*c, req, u, res); });
     router.userRoute(M::Post, "me/password",
-                     [c](const httplib::Request& req, httplib::Response& res, const AuthUser& u) {
+                     [c](const Request& req, Response& res, const AuthUser& u) {
                          changePassword(*c, req, u, res);
                      });
     router.userRoute(M::Post, "me/two-factor",
-                     [c](const httplib::Request& req, httplib::Response& res, const AuthUser& u) {
+                     [c](const Request& req, Response& res, const AuthUser& u) {
                          setTwoFactor(*c, req, u, res);
                      });
 }

@@ -12,7 +12,7 @@ void registerAccountRoutes(Router& router);
 
 // The user behind the request's bearer token. Throws 401 "unauthenticated"
 // without a valid one and 403 "account_disabled" for a disabled account.
-AuthUser authenticate(ServerContext& context, const httplib::Request& req);
+AuthUser authenticate(ServerContext& context, const Request& req);
 
 // The user object every account reply carries.
 // 401 when the account is gone. Every write that adds rows for a user checks

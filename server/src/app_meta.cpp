@@ -33,9 +33,8 @@ Json appMeta(Connection& db, const Config& config) {
 
 void registerMetaRoutes(Router& router) {
     ServerContext *context = &router.context();
-    router.publicRoute(Router::Method::Get, "app/meta",
-                       [context](const httplib::Request&, httplib::Response& res) {
-                           auto db = context->db.connect();
-                           sendJson(res, 200, appMeta(*db, context->config));
-                       });
+    router.publicRoute(Router::Method::Get, "app/meta", [context](const Request&, Response& res) {
+        auto db = context->db.connect();
+        sendJson(res, 200, appMeta(*db, context->config));
+    });
 }

@@ -25,7 +25,7 @@ void requireStorageRoom(const ServerContext& context, Connection& db, std::int64
 
 namespace {
 
-void uploadAttachment(ServerContext& context, const httplib::Request& req, httplib::Response& res,
+void uploadAttachment(ServerContext& context, const Request& req, Response& res,
                       const AuthUser& user) {
     const std::string uuid = lowercase(trimmed(formText(req, "uuid").value_or("")));
     if (!isUuid(uuid)) throw HttpError::validation("uuid", "The uuid must be a valid UUID.");
@@ -89,7 +89,7 @@ void uploadAttachment(ServerContext& context, const httplib::Request& req, httpl
         Json{{"attachment", {{"uuid", uuid}, {"name", name}, {"mime", mime}, {"size", size}}}});
 }
 
-void downloadAttachment(ServerContext& context, const httplib::Request& req, httplib::Response& res,
+void downloadAttachment(ServerContext& context, const Request& req, Response& res,
                         const AuthUser& user) {
     const std::string uuid = lowercase(pathText(req, 1));
     auto db = context.db.connect();
@@ -102,7 +102,7 @@ void downloadAttachment(ServerContext& context, const httplib::Request& req, htt
     sendFile(res, std::move(*bytes), query.text(1), query.text(0));
 }
 
-void removeAttachment(ServerContext& context, const httplib::Request& req, httplib::Response& res,
+void removeAttachment(ServerContext& context, const Request& req, Response& res,
                       const AuthUser& user) {
     const std::string uuid = lowercase(pathText(req, 1));
     auto db = context.db.connect();
@@ -120,7 +120,7 @@ void removeAttachment(ServerContext& context, const httplib::Request& req, httpl
     sendJson(res, 200, Json{{"deleted", true}});
 }
 
-void storageUsage(ServerContext& context, httplib::Response& res, const AuthUser& user) {
+void storageUsage(ServerContext& context, Response& res, const AuthUser& user) {
     auto db = context.db.connect();
     Json reply = {{"used", storedBytes(*db, user.id)},
                   {"unlimited", context.config.storageLimitBytes <= 0}};
@@ -148,8 +148,7 @@ std::string percentEncoded(const std::string& text) {
 
 }  // namespace
 
-void sendFile(httplib::Response& res, std::string bytes, const std::string& mime,
-              const std::string& name) {
+void sendFile(Response& res, std::string bytes, const std::string& mime, const std::string& name) {
     res.status = 200;
     res.set_header("Content-Disposition", "attachment; filename*=UTF-8''" + percentEncoded(name));
     res.set_header("X-Content-Type-Options", "nosniff");
@@ -161,20 +160,19 @@ void sendFile(httplib::Response& res, std::string bytes, const std::string& mime
 void registerAttachmentRoutes(Router& router) {
     using M = Router::Method;
     ServerContext *c = &router.context();
-    router.userRoute(M::Get, "attachments",
-                     [c](const httplib::Request&, httplib::Response& res, const AuthUser& u) {
-                         storageUsage(*c, res, u);
-                     });
+    router.userRoute(M::Get, "attachments", [c](const Request&, Response& res, const AuthUser& u) {
+        storageUsage(*c, res, u);
+    });
     router.userRoute(M::Post, "attachments",
-                     [c](const httplib::Request& req, httplib::Response& res, const AuthUser& u) {
+                     [c](const Request& req, Response& res, const AuthUser& u) {
                          uploadAttachment(*c, req, res, u);
                      });
     router.userRoute(M::Get, "attachments/([^/]+)",
-                     [c](const httplib::Request& req, httplib::Response& res, const AuthUser& u) {
+                     [c](const Request& req, Response& res, const AuthUser& u) {
                          downloadAttachment(*c, req, res, u);
                      });
     router.userRoute(M::Delete, "attachments/([^/]+)",
-                     [c](const httplib::Request& req, httplib::Response& res, const AuthUser& u) {
+                     [c](const Request& req, Response& res, const AuthUser& u) {
                          removeAttachment(*c, req, res, u);
                      });
 }

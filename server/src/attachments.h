@@ -1,6 +1,6 @@
 #pragma once
 
-#include <httplib.h>
+#include "http_message.h"
 
 #include <cstdint>
 #include <string>
@@ -25,5 +25,4 @@ void requireStorageRoom(const ServerContext& context, Connection& db, std::int64
                         std::int64_t bytes, const std::string& replacingUuid = {});
 
 // Sends stored bytes as a download that a browser would not render inline.
-void sendFile(httplib::Response& res, std::string bytes, const std::string& mime,
-              const std::string& name);
+void sendFile(Response& res, std::string bytes, const std::string& mime, const std::string& name);

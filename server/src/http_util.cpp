@@ -21,7 +21,7 @@ HttpError HttpError::validation(std::string_view field, std::string text) {
     return withBody(422, Json{{"message", "validation_failed"}, {"errors", errors}});
 }
 
-void sendJson(httplib::Response& res, int status, const Json& body) {
+void sendJson(Response& res, int status, const Json& body) {
     // Replacing bad UTF-8 keeps one odd stored byte from failing a reply.
     sendJsonText(res, status, body.dump(-1, ' ', false, Json::error_handler_t::replace));
 }
@@ -31,12 +31,9 @@ Json payloadTooLarge() {
                 {"errors", {{"file", Json::array({"The request is too large."})}}}};
 }
 
-void sendJsonText(httplib::Response& res, int status, std::string text) {
+void sendJsonText(Response& res, int status, std::string text) {
     res.status = status;
     res.body = std::move(text);
-    // With the charset named, httplib also leaves the reply uncompressed:
-    // inflating a large sync page costs the desktop client (Qt's network
-    // stack) far more time than the saved bytes take on the wire.
     res.set_header("Content-Type", "application/json; charset=utf-8");
 }
 
@@ -44,7 +41,7 @@ void requireShallowJson(std::string_view body) {
     if (json_scan::nestedDeeperThan(body, kMaxJsonDepth)) throw HttpError(400, "bad_request");
 }
 
-Json jsonBody(const httplib::Request& req) {
+Json jsonBody(const Request& req) {
     if (req.body.find_first_not_of(" \t\r\n") == std::string::npos) return Json::object();
     requireShallowJson(req.body);
     Json body = Json::parse(req.body, nullptr, false);
@@ -83,13 +80,13 @@ std::optional<std::string> optionalText(const Json& body, std::string_view field
     return storable(it->get<std::string>(), field);
 }
 
-std::string pathText(const httplib::Request& req, int group) {
+std::string pathText(const Request& req, int group) {
     std::string text = req.matches[group].str();
     if (!isStorableText(text)) throw HttpError::notFound();
     return text;
 }
 
-std::optional<std::string> formText(const httplib::Request& req, const std::string& name) {
+std::optional<std::string> formText(const Request& req, const std::string& name) {
     const auto it = req.files.find(name);
     if (it == req.files.end()) return std::nullopt;
     return it->second.content;

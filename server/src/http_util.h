@@ -1,8 +1,8 @@
 #pragma once
 
+#include "http_message.h"
 #include "utf8_text.h"
 
-#include <httplib.h>
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
@@ -36,10 +36,10 @@ class HttpError : public std::exception {
     Json m_body;
 };
 
-void sendJson(httplib::Response& res, int status, const Json& body);
+void sendJson(Response& res, int status, const Json& body);
 // The body of a 413: the attachment screen shows errors.file.
 Json payloadTooLarge();
-void sendJsonText(httplib::Response& res, int status, std::string text);
+void sendJsonText(Response& res, int status, std::string text);
 
 // How deep arrays and objects may nest in a request body. Far beyond what
 // any client sends; a deeper body answers 400 bad_request before it is parsed.
@@ -48,7 +48,7 @@ constexpr std::size_t kMaxJsonDepth = 64;
 void requireShallowJson(std::string_view body);
 
 // The request's JSON body as an object; an empty body counts as {}.
-Json jsonBody(const httplib::Request& req);
+Json jsonBody(const Request& req);
 
 // Members of a JSON body, checked for their type. A missing member of a
 // required field is a validation error for that field, and so is a text with
@@ -61,10 +61,10 @@ std::string requiredSecret(const Json& body, std::string_view field);
 
 // The text the route's pattern matched as its `group`: 404 when it is not
 // UTF-8 or holds a NUL, as no stored id is.
-std::string pathText(const httplib::Request& req, int group);
+std::string pathText(const Request& req, int group);
 
 // A multipart text field, or none.
-std::optional<std::string> formText(const httplib::Request& req, const std::string& name);
+std::optional<std::string> formText(const Request& req, const std::string& name);
 
 std::int64_t nowMs();
 // UTC, ISO-8601 with milliseconds and "Z".

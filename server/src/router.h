@@ -1,8 +1,7 @@
 #pragma once
 
+#include "http_server.h"
 #include "server_context.h"
-
-#include <httplib.h>
 
 #include <atomic>
 #include <functional>
@@ -17,12 +16,13 @@ int requestsInFlight();
 
 class Router {
   public:
-    using PublicHandler = std::function<void(const httplib::Request&, httplib::Response&)>;
-    using UserHandler =
-        std::function<void(const httplib::Request&, httplib::Response&, const AuthUser&)>;
-    enum class Method { Get, Post, Put, Delete };
+    using PublicHandler = std::function<void(const Request&, Response&)>;
+    using UserHandler = std::function<void(const Request&, Response&, const AuthUser&)>;
+    // A DELETE takes no body unless its route reads one (the account's own
+    // deletion, confirmed by the password).
+    enum class Method { Get, Post, Put, Delete, DeleteWithBody };
 
-    Router(httplib::Server& server, ServerContext& context);
+    Router(HttpServer& server, ServerContext& context);
 
     // `pattern` is a regular expression relative to /api/v1/.
     void publicRoute(Method method, const std::string& pattern, PublicHandler handler);
@@ -33,6 +33,6 @@ class Router {
   private:
     void add(Method method, const std::string& pattern, PublicHandler handler);
 
-    httplib::Server& m_server;
+    HttpServer& m_server;
     ServerContext& m_context;
 };

@@ -101,7 +101,7 @@ void sweep(ServerContext& context, Connection& db, std::int64_t now) {
 
 }  // namespace
 
-std::string clientAddress(const Config& config, const httplib::Request& req) {
+std::string clientAddress(const Config& config, const Request& req) {
     const std::string peer = normalAddress(req.remote_addr);
     const bool trusted = std::any_of(
         config.trustedProxies.begin(), config.trustedProxies.end(),
@@ -116,7 +116,7 @@ std::string clientAddress(const Config& config, const httplib::Request& req) {
     return named.empty() ? peer : named;
 }
 
-void refuseFor(httplib::Response& res, std::int64_t waitMs) {
+void refuseFor(Response& res, std::int64_t waitMs) {
     const std::int64_t seconds = std::max<std::int64_t>(1, (waitMs + 999) / 1000);
     res.set_header("Retry-After", std::to_string(seconds));
     throw HttpError(429, "too_many_requests");
@@ -145,7 +145,7 @@ std::optional<std::int64_t> takeRateEvent(ServerContext& context, Connection& db
     return id;
 }
 
-PasswordAttempt::PasswordAttempt(ServerContext& context, Connection& db, httplib::Response& res,
+PasswordAttempt::PasswordAttempt(ServerContext& context, Connection& db, Response& res,
                                  const std::string& email, const std::string& address)
     : m_db(db), m_pairKey(pairKey(email, address)) {
     const Config& config = context.config;

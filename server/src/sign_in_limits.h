@@ -11,11 +11,11 @@
 // is a trusted proxy, the address the proxy appended to X-Forwarded-For.
 // IPv6 clients count by their /64 network, which one host usually holds
 // whole.
-std::string clientAddress(const Config& config, const httplib::Request& req);
+std::string clientAddress(const Config& config, const Request& req);
 
 // Refuses with 429 "too_many_requests" and a Retry-After of the wait,
 // rounded up to whole seconds.
-[[noreturn]] void refuseFor(httplib::Response& res, std::int64_t waitMs);
+[[noreturn]] void refuseFor(Response& res, std::int64_t waitMs);
 
 // One event counted against `key` in a sliding window of `windowMs`, or
 // nullopt when the key has used up its `limit`. The count lives in the
@@ -38,8 +38,8 @@ std::optional<std::int64_t> takeRateEvent(ServerContext& context, Connection& db
 // starts the address's count for the account afresh.
 class PasswordAttempt {
   public:
-    PasswordAttempt(ServerContext& context, Connection& db, httplib::Response& res,
-                    const std::string& email, const std::string& address);
+    PasswordAttempt(ServerContext& context, Connection& db, Response& res, const std::string& email,
+                    const std::string& address);
     void succeeded();
 
   private:

@@ -177,8 +177,7 @@ std::string syncReply(const std::vector<Row>& rows, std::int64_t nextCursor, boo
     return out;
 }
 
-void sync(ServerContext& context, const httplib::Request& req, httplib::Response& res,
-          const AuthUser& user) {
+void sync(ServerContext& context, const Request& req, Response& res, const AuthUser& user) {
     const std::string_view body = req.body;
     // Most requests are valid as they stand: well formed, UTF-8, and nothing
     // in them that could fail to decode, which a scan shows faster than a
@@ -369,6 +368,7 @@ void sync(ServerContext& context, const httplib::Request& req, httplib::Response
 void registerSyncRoutes(Router& router) {
     ServerContext *context = &router.context();
     router.userRoute(Router::Method::Post, "sync",
-                     [context](const httplib::Request& req, httplib::Response& res,
-                               const AuthUser& user) { sync(*context, req, res, user); });
+                     [context](const Request& req, Response& res, const AuthUser& user) {
+                         sync(*context, req, res, user);
+                     });
 }

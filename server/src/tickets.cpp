@@ -28,7 +28,7 @@ bool oneOf(const std::string& value, const std::array<const char *, N>& allowed)
                         [&](const char *a) { return value == a; }) != allowed.end();
 }
 
-std::string requiredFormText(const httplib::Request& req, const char *field, std::size_t maxChars) {
+std::string requiredFormText(const Request& req, const char *field, std::size_t maxChars) {
     const std::string value = trimmed(formText(req, field).value_or(""));
     if (value.empty())
         throw HttpError::validation(field, std::string("The ") + field + " field is required.");
@@ -42,7 +42,7 @@ std::string requiredFormText(const httplib::Request& req, const char *field, std
 }
 
 // The form's images[0] to images[2], each a picture of an allowed type and size.
-std::vector<Image> formImages(ServerContext& context, const httplib::Request& req) {
+std::vector<Image> formImages(ServerContext& context, const Request& req) {
     std::vector<std::pair<int, Image>> found;
     for (const auto& [field, part] : req.files) {
         if (field.rfind("images", 0) != 0) continue;
@@ -112,7 +112,7 @@ Json messageJson(Connection& db, std::int64_t messageId) {
 }
 
 // The ticket's id when it belongs to the user; 404 otherwise, whoever owns it.
-std::int64_t ownTicket(Connection& db, const httplib::Request& req, const AuthUser& user) {
+std::int64_t ownTicket(Connection& db, const Request& req, const AuthUser& user) {
     const std::string text = req.matches[1].str();
     if (text.size() > 18) throw HttpError::notFound();
     const std::int64_t id = static_cast<std::int64_t>(std::stoll(text));
@@ -181,7 +181,7 @@ std::int64_t addMessage(Connection& db, std::int64_t ticketId, bool fromAdmin,
     return id;
 }
 
-void listTickets(ServerContext& context, httplib::Response& res, const AuthUser& user) {
+void listTickets(ServerContext& context, Response& res, const AuthUser& user) {
     auto db = context.db.connect();
     Json tickets = Json::array();
     Statement query = db->prepare(
@@ -191,8 +191,7 @@ void listTickets(ServerContext& context, httplib::Response& res, const AuthUser&
     sendJson(res, 200, Json{{"tickets", tickets}});
 }
 
-void showThread(ServerContext& context, const httplib::Request& req, httplib::Response& res,
-                const AuthUser& user) {
+void showThread(ServerContext& context, const Request& req, Response& res, const AuthUser& user) {
     auto db = context.db.connect();
     Transaction tx(*db, Transaction::Mode::Write);
     const std::int64_t id = ownTicket(*db, req, user);
@@ -209,8 +208,7 @@ void showThread(ServerContext& context, const httplib::Request& req, httplib::Re
     sendJson(res, 200, reply);
 }
 
-void createTicket(ServerContext& context, const httplib::Request& req, httplib::Response& res,
-                  const AuthUser& user) {
+void createTicket(ServerContext& context, const Request& req, Response& res, const AuthUser& user) {
     const std::string subject = requiredFormText(req, "subject", kMaxSubjectChars);
     const std::string category = trimmed(formText(req, "category").value_or(""));
     if (!oneOf(category, kCategories))
@@ -248,7 +246,7 @@ void createTicket(ServerContext& context, const httplib::Request& req, httplib::
     sendJson(res, 201, reply);
 }
 
-void replyToTicket(ServerContext& context, const httplib::Request& req, httplib::Response& res,
+void replyToTicket(ServerContext& context, const Request& req, Response& res,
                    const AuthUser& user) {
     const std::string body = requiredFormText(req, "body", kMaxTicketBodyChars);
     auto db = context.db.connect();
@@ -277,8 +275,7 @@ void replyToTicket(ServerContext& context, const httplib::Request& req, httplib:
     sendJson(res, 201, answer);
 }
 
-void closeTicket(ServerContext& context, const httplib::Request& req, httplib::Response& res,
-                 const AuthUser& user) {
+void closeTicket(ServerContext& context, const Request& req, Response& res, const AuthUser& user) {
     auto db = context.db.connect();
     Transaction tx(*db, Transaction::Mode::Write);
     const std::int64_t id = ownTicket(*db, req, user);
@@ -288,7 +285,7 @@ void closeTicket(ServerContext& context, const httplib::Request& req, httplib::R
     sendJson(res, 200, answer);
 }
 
-void downloadTicketFile(ServerContext& context, const httplib::Request& req, httplib::Response& res,
+void downloadTicketFile(ServerContext& context, const Request& req, Response& res,
                         const AuthUser& user) {
     const std::string text = req.matches[1].str();
     if (text.size() > 18) throw HttpError::notFound();
@@ -324,28 +321,25 @@ bool addStaffReply(Connection& db, std::int64_t ticketId, const std::string& bod
 void registerTicketRoutes(Router& router) {
     using M = Router::Method;
     ServerContext *c = &router.context();
-    router.userRoute(M::Get, "tickets",
-                     [c](const httplib::Request&, httplib::Response& res, const AuthUser& u) {
-                         listTickets(*c, res, u);
-                     });
-    router.userRoute(M::Post, "tickets",
-                     [c](const httplib::Request& req, httplib::Response& res, const AuthUser& u) {
-                         createTicket(*c, req, res, u);
-                     });
+    router.userRoute(M::Get, "tickets", [c](const Request&, Response& res, const AuthUser& u) {
+        listTickets(*c, res, u);
+    });
+    router.userRoute(M::Post, "tickets", [c](const Request& req, Response& res, const AuthUser& u) {
+        createTicket(*c, req, res, u);
+    });
     router.userRoute(M::Get, "tickets/attachments/([0-9]+)",
-                     [c](const httplib::Request& req, httplib::Response& res, const AuthUser& u) {
+                     [c](const Request& req, Response& res, const AuthUser& u) {
                          downloadTicketFile(*c, req, res, u);
                      });
-    router.userRoute(M::Get, "tickets/([0-9]+)",
-                     [c](const httplib::Request& req, httplib::Response& res, const AuthUser& u) {
-                         showThread(*c, req, res, u);
-                     });
+    router.userRoute(
+        M::Get, "tickets/([0-9]+)",
+        [c](const Request& req, Response& res, const AuthUser& u) { showThread(*c, req, res, u); });
     router.userRoute(M::Post, "tickets/([0-9]+)/messages",
-                     [c](const httplib::Request& req, httplib::Response& res, const AuthUser& u) {
+                     [c](const Request& req, Response& res, const AuthUser& u) {
                          replyToTicket(*c, req, res, u);
                      });
     router.userRoute(M::Post, "tickets/([0-9]+)/close",
-                     [c](const httplib::Request& req, httplib::Response& res, const AuthUser& u) {
+                     [c](const Request& req, Response& res, const AuthUser& u) {
                          closeTicket(*c, req, res, u);
                      });
 }
