@@ -65,6 +65,7 @@ Rectangle {
                     anchors.centerIn: parent
                     spacing: 6
                     AppIcon {
+                        id: mark
                         readonly property bool checked: segment.chosen && segment.button.showCheck
                         visible: checked || segment.icon !== ""
                         name: checked ? "check" : (segment.icon || "circle")
@@ -72,8 +73,17 @@ Rectangle {
                         color: segment.chosen ? AppTheme.onSecondaryContainer : AppTheme.onSurfaceVariant
                         anchors.verticalCenter: parent.verticalCenter
                     }
+                    // Narrower than its label (French at the smallest window)
+                    // the label shrinks to 11 px, then ends in an ellipsis.
                     Text {
+                        objectName: "segmentLabel"
+                        readonly property real room: segment.width - 16
+                                                     - (mark.visible ? mark.width + content.spacing : 0)
+                        width: Math.max(0, Math.min(implicitWidth, room))
                         text: segment.modelData
+                        elide: Text.ElideRight
+                        fontSizeMode: Text.HorizontalFit
+                        minimumPixelSize: 11
                         font.family: AppTheme.fontFamily
                         font.pixelSize: 14
                         font.weight: Font.DemiBold

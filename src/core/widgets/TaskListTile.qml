@@ -222,6 +222,10 @@ SwipeDelegate {
                 onClicked: timerButton.clicked()
             }
         }
+
+        // Without the timer button the text and the progress bar keep the
+        // same gap from the card's end side as from its start.
+        Item { visible: !timerButton.visible; implicitWidth: 2 }
     }
 
     component SmallText: Text {

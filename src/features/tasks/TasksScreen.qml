@@ -45,6 +45,7 @@ Item {
             }
             SegmentedButton {
                 objectName: "tasksViewSwitch"
+                showCheck: false
                 labels: [Localization.t("tasks.view_today"), Localization.t("tasks.view_board"), Localization.t("tasks.view_all")]
                 index: tasks.view
                 onSelected: index => tasks.view = index
