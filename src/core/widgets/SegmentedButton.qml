@@ -40,7 +40,8 @@ Rectangle {
                 readonly property string icon: button ? (button.icons[index] || "") : ""
                 Layout.fillWidth: true
                 Layout.fillHeight: true
-                Layout.preferredWidth: content.implicitWidth + 28
+                // The label's full width, not what it was given.
+                Layout.preferredWidth: (mark.visible ? mark.width + content.spacing : 0) + label.implicitWidth + 28
                 color: chosen ? AppTheme.secondaryContainer
                               : tap.pressed ? AppTheme.alpha(AppTheme.onSurface, 8) : "transparent"
                 radius: 0
@@ -76,6 +77,7 @@ Rectangle {
                     // Narrower than its label (French at the smallest window)
                     // the label shrinks to 11 px, then ends in an ellipsis.
                     Text {
+                        id: label
                         objectName: "segmentLabel"
                         readonly property real room: segment.width - 16
                                                      - (mark.visible ? mark.width + content.spacing : 0)

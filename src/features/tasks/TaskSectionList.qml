@@ -42,8 +42,14 @@ ListView {
             onHeightChanged: {
                 if (list && !list.moving
                         && list.contentY <= list.originY + Math.max(0, height - laidOutHeight) + 1)
-                    Qt.callLater(list.positionViewAtBeginning)
+                    toStart.restart()
                 laidOutHeight = height
+            }
+            // After the list has placed the header, never while it builds it.
+            Timer {
+                id: toStart
+                interval: 0
+                onTriggered: if (head.list) head.list.positionViewAtBeginning()
             }
             AppCard {
                 id: countersCard

@@ -102,6 +102,8 @@ Item {
 
         TaskFilterBar {
             visible: screen.showsBar
+            // Half the screen at most: the view below keeps the other half.
+            maximumHeight: screen.height / 2
             Layout.fillWidth: true
             Layout.leftMargin: 16
             Layout.rightMargin: 16
