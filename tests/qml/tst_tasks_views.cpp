@@ -259,15 +259,15 @@ void TestTasksViews::theAllViewOpensOnItsCountersEachTime() {
         QTRY_VERIFY(item("tasksToday"));
         tasksViewProvider().setView(TasksView::All);
         QTRY_VERIFY(item("tasksCounters"));
-        QTest::qWait(100);
         QQuickItem *list = item("tasksAll");
         QQuickItem *counters = item("tasksCounters");
-        const qreal top = list->mapToScene(QPointF()).y();
-        QVERIFY2(qAbs(counters->mapToScene(QPointF()).y() - top) < 2,
-                 qPrintable(QStringLiteral("round %1: the counters at %2, the list at %3")
-                                .arg(round)
-                                .arg(counters->mapToScene(QPointF()).y())
-                                .arg(top)));
+        const auto gap = [list, counters] {
+            return counters->mapToScene(QPointF()).y() - list->mapToScene(QPointF()).y();
+        };
+        QTRY_VERIFY2(qAbs(gap()) < 2, qPrintable(QStringLiteral("round %1: the counters %2 px "
+                                                                "below the list's top")
+                                                     .arg(round)
+                                                     .arg(gap())));
     }
 }
 

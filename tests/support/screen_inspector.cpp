@@ -136,6 +136,17 @@ class Walk {
             region = region.intersected(clip->rect);
         }
         if (region.isEmpty()) return;  // scrolled out of view
+        // Nor past the control (card, button, row) that holds it.
+        for (const QQuickItem *up = item->parentItem(); up; up = up->parentItem()) {
+            if (up->inherits("QQuickPopupItem") || up->inherits("QQuickFlickable")) break;
+            if (!up->inherits("QQuickControl")) continue;
+            const QRectF box = sceneRect(up);
+            if (!box.isEmpty() && !within(drawn, box))
+                fail(item, text,
+                     QStringLiteral("drawn at %1, past %2 (%3)")
+                         .arg(rectText(drawn), itemPath(up), rectText(box)));
+            break;
+        }
         Q_UNUSED(layer);
         static const QRegularExpression key(
             QStringLiteral("^[a-z]+(_[a-z0-9]+)*(\\.[a-z0-9_]+)+$"));
