@@ -187,43 +187,49 @@ Page {
             implicitWidth: 1
             color: AppTheme.hairline
         }
-        ColumnLayout {
+        // The page body above the bottom chrome, anchored rather than laid
+        // out: a layout hidden at its start never places what it holds.
+        Item {
             id: wideContent
             Layout.fillWidth: true
             Layout.fillHeight: true
-            spacing: 0
             Component.onCompleted: SnackPlacement.contentArea = wideContent
             Component.onDestruction: SnackPlacement.clearContentArea(wideContent)
             PageFrame {
                 id: wideBody
-                Layout.fillWidth: true
-                Layout.fillHeight: true
+                anchors.top: parent.top
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.bottom: wideChromeSlot.top
             }
-            SnackAnchor {
-                Layout.fillWidth: true
-                visible: shell.wide
-                ActiveTimerBar { width: parent ? parent.width : 0 }
+            Item {
+                id: wideChromeSlot
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.bottom: parent.bottom
+                height: shell.wide ? chrome.implicitHeight : 0
             }
         }
     }
 
-    Item {
-        id: narrowBody
-        anchors.fill: parent
-        visible: !shell.wide
-    }
-
-    footer: SnackAnchor {
-        visible: !shell.wide
-        height: shell.wide ? 0 : implicitHeight
-        ColumnLayout {
-            width: shell.width
-            spacing: 0
-            ActiveTimerBar { Layout.fillWidth: true }
+    // The bottom chrome, one for both layouts and placed in the slot of the
+    // one shown: the timer bar, and under it the navigation bar when narrow.
+    // Toasts shown from the shell's page float above it.
+    SnackAnchor {
+        id: chrome
+        parent: shell.wide ? wideChromeSlot : narrowChromeSlot
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        height: implicitHeight
+        Column {
+            width: chrome.width
+            ActiveTimerBar { width: parent.width }
             NavSurface {
                 objectName: "navBar"
-                Layout.fillWidth: true
-                implicitHeight: 68
+                visible: !shell.wide
+                width: parent.width
+                height: 68
                 color: AppTheme.card
                 current: home.tab
                 onChosen: index => home.tab = index
@@ -237,5 +243,16 @@ Page {
                 }
             }
         }
+    }
+
+    Item {
+        id: narrowBody
+        anchors.fill: parent
+        visible: !shell.wide
+    }
+
+    footer: Item {
+        id: narrowChromeSlot
+        implicitHeight: shell.wide ? 0 : chrome.implicitHeight
     }
 }

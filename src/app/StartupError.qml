@@ -68,8 +68,21 @@ ApplicationWindow {
         Button {
             objectName: "retryButton"
             Layout.alignment: Qt.AlignHCenter
+            id: retry
             text: "تلاش مجدد · Retry"
+            // The style's capitals would change the English word.
+            font.capitalization: Font.MixedCase
             highlighted: true
+            // As written, the Persian word first at the left: the leading
+            // left-to-right mark keeps the label's run from turning round.
+            contentItem: Text {
+                objectName: "retryLabel"
+                text: "\u200E" + retry.text
+                font: retry.font
+                color: retry.Material.primaryHighlightedTextColor
+                horizontalAlignment: Text.AlignHCenter
+                verticalAlignment: Text.AlignVCenter
+            }
             onClicked: window.retryRequested()
         }
         Item { Layout.preferredHeight: 32 }

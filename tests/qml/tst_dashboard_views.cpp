@@ -487,10 +487,15 @@ void TestDashboardViews::aNarrowTimerCardKeepsItsButtonsInside() {
     mount(language, 820);
     QQuickItem *root = m_window->contentItem();
     QQuickItem *stop = nullptr;
-    QTRY_VERIFY((stop = findVisible(root, QStringLiteral("dashboardTimerStop"))));
+    // The labelled stop button, or its icon alone where the card is narrow.
+    QTRY_VERIFY((stop = findVisible(root, QStringLiteral("dashboardTimerStop"))) ||
+                (stop = findVisible(root, QStringLiteral("dashboardTimerStopIcon"))));
     QQuickItem *card = findVisible(root, QStringLiteral("dashboardTimerCard"));
     QQuickItem *clock = findVisible(root, QStringLiteral("dashboardClock"));
     QVERIFY(card && clock);
+    // The clock keeps most of its 28 px height: the buttons give way first.
+    const qreal drawn = clock->mapRectToScene(clock->boundingRect()).height();
+    QVERIFY2(drawn >= 0.75 * clock->height(), qPrintable(QString::number(drawn)));
     const QRectF cardBox = card->mapRectToScene(card->boundingRect());
     for (QQuickItem *item : {stop, clock}) {
         const QRectF box = item->mapRectToScene(item->boundingRect());

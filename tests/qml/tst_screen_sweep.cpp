@@ -1,6 +1,11 @@
 // Every tab, pushed page and sheet of the app, opened on the seeded account in
-// fa and en: each list scrolled to its end and back, each sheet opened and
-// closed, and not one QML warning or error printed on the way.
+// fa, en, tr and fr at four window sizes, from the smallest the app allows to
+// a large screen. Each language goes through everything at one size (each
+// language at another, so every sheet is seen at every size): each sheet
+// opened and closed, each list scrolled to its end and back; at the other
+// three sizes it shows every tab and view. Not one QML warning or error is
+// printed on the way, and on every screen nothing is drawn wrong where a
+// user would see it (ScreenInspector).
 #include "app/root_view.h"
 #include "core/db/local_store.h"
 #include "core/db/settings_keys.h"
@@ -13,6 +18,7 @@
 #include "features/tasks/task_filter.h"
 #include "support/fake_http_transport.h"
 #include "support/qml_ui.h"
+#include "support/screen_inspector.h"
 #include "support/view_test.h"
 
 #include <QPointer>
@@ -20,6 +26,7 @@
 #include <QQmlExpression>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <cstdio>
@@ -56,8 +63,8 @@ class TestScreenSweep : public ViewTest {
         m_problems.clear();
     }
 
-    void everyScreenAndSheetOpensWithoutAWarning_data() { languageRows(); }
-    void everyScreenAndSheetOpensWithoutAWarning();
+    void everyScreenAndSheetOpensWithoutAWarningDrawnAsItsRecordsSay_data();
+    void everyScreenAndSheetOpensWithoutAWarningDrawnAsItsRecordsSay();
 
   private:
     void sweepDashboard();
@@ -89,11 +96,14 @@ class TestScreenSweep : public ViewTest {
     void run(QObject *scope, const QString& js);
     // Presses a shown button (or tile) by object name, as the keyboard would.
     void press(const QString& objectName);
-    void scrollListsUnder(QQuickItem *root);
+    // Each list under root scrolled to its end, looked at, and back.
+    void scrollListsUnder(QQuickItem *root, const QString& step);
     // Warnings since the last step, charged to this one.
     void settle(const QString& step);
+    // What is drawn wrong on the window as it stands, charged to this step.
+    void inspect(const QString& step);
     void failed(const QString& step, const QString& why) {
-        m_problems.append(step + QLatin1String(": ") + why);
+        m_problems.append(m_where + QLatin1String(" | ") + step + QLatin1String(": ") + why);
     }
     void backToHome();
 
@@ -114,13 +124,39 @@ class TestScreenSweep : public ViewTest {
 
     QStringList m_reached;
     QStringList m_problems;
+    QString m_where;  // language and size, for every finding
+    // At one size per language the whole sweep: every page and sheet, each
+    // list scrolled; at the other three the tabs and their views only.
+    bool m_whole = true;
 };
 
-void TestScreenSweep::everyScreenAndSheetOpensWithoutAWarning() {
+void TestScreenSweep::everyScreenAndSheetOpensWithoutAWarningDrawnAsItsRecordsSay_data() {
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("whole");
+    // Each language goes through the whole sweep at one size, each at
+    // another, and shows its tabs and views at the other three.
+    const QList<QSize> sizes{{420, 700}, {820, 600}, {1440, 900}, {2400, 1400}};
+    const QStringList languages{QStringLiteral("fa"), QStringLiteral("en"), QStringLiteral("tr"),
+                                QStringLiteral("fr")};
+    for (qsizetype l = 0; l < languages.size(); ++l) {
+        for (qsizetype s = 0; s < sizes.size(); ++s) {
+            const QSize size = sizes[s];
+            QTest::addRow("%s %dx%d", qPrintable(languages[l]), size.width(), size.height())
+                << languages[l] << size << (s == l % sizes.size());
+        }
+    }
+}
+
+void TestScreenSweep::everyScreenAndSheetOpensWithoutAWarningDrawnAsItsRecordsSay() {
     QFETCH(QString, language);
+    QFETCH(QSize, size);
+    QFETCH(bool, whole);
+    m_whole = whole;
+    m_where = QStringLiteral("%1 %2×%3").arg(language).arg(size.width()).arg(size.height());
     useLanguage(language);
     givenSeededAccount(language);
-    QVERIFY(showApp(QSize(1280, 900)));
+    QVERIFY(showApp(size));
     settle(QStringLiteral("start"));
 
     sweepDashboard();
@@ -128,11 +164,13 @@ void TestScreenSweep::everyScreenAndSheetOpensWithoutAWarning() {
     sweepTasks();
     sweepFinance();
     sweepMore();
-    sweepLock();
-    sweepUpdate();
+    if (m_whole) {
+        sweepLock();
+        sweepUpdate();
+    }
 
     // Printed past the warning collector, which keeps only warnings.
-    std::printf("Reached in %s (%lld): %s\n", qPrintable(language), qlonglong(m_reached.size()),
+    std::printf("Reached in %s (%lld): %s\n", qPrintable(m_where), qlonglong(m_reached.size()),
                 qPrintable(m_reached.join(QStringLiteral(", "))));
     QVERIFY2(m_problems.isEmpty(), qPrintable(m_problems.join(u'\n')));
 }
@@ -371,6 +409,7 @@ void TestScreenSweep::sweepTasks() {
 
 void TestScreenSweep::sweepFilterDates(const QString& card, const QString& customPeriod,
                                        const QStringList& dateButtons) {
+    if (!m_whole) return;
     QQuickItem *filter = item(card);
     if (!filter) {
         failed(card, QStringLiteral("not shown"));
@@ -378,6 +417,8 @@ void TestScreenSweep::sweepFilterDates(const QString& card, const QString& custo
     }
     filter->setProperty("expanded", true);
     press(customPeriod);
+    QTest::qWait(50);
+    inspect(card + QStringLiteral(" (custom period)"));
     for (const QString& button : dateButtons) {
         sheet(
             card + QStringLiteral(" date (") + button + u')', [this, button] { press(button); },
@@ -661,7 +702,11 @@ bool TestScreenSweep::reach(const QString& name, const std::function<QQuickItem 
         return false;
     }
     QTest::qWait(50);
-    scrollListsUnder(shown());
+    inspect(name);
+    if (m_whole) {
+        scrollListsUnder(shown(), name);
+        inspect(name + QStringLiteral(" (scrolled back)"));
+    }
     m_reached.append(name);
     settle(name);
     return true;
@@ -675,6 +720,7 @@ bool TestScreenSweep::reachTab(int tab, const QString& screen) {
 
 void TestScreenSweep::onPage(const QString& name, const std::function<void()>& open,
                              const QString& screen, const std::function<void()>& onIt) {
+    if (!m_whole) return;
     const int before = depth();
     open();
     if (!QTest::qWaitFor(
@@ -693,6 +739,7 @@ void TestScreenSweep::onPage(const QString& name, const std::function<void()>& o
 
 void TestScreenSweep::sheet(const QString& name, const std::function<void()>& open,
                             const QString& type, const std::function<void()>& onIt) {
+    if (!m_whole) return;
     const int before = popupRegistryProvider().openCount();
     open();
     QPointer<QQuickItem> shown;
@@ -716,8 +763,10 @@ void TestScreenSweep::sheet(const QString& name, const std::function<void()>& op
         failed(name, QStringLiteral("%1 never opened").arg(type));
         closeEveryPopup();
     } else {
-        scrollListsUnder(shown ? shown.data()
-                               : dialog->property("contentItem").value<QQuickItem *>());
+        inspect(name);
+        if (m_whole)
+            scrollListsUnder(
+                shown ? shown.data() : dialog->property("contentItem").value<QQuickItem *>(), name);
         m_reached.append(name);
         settle(name);
         if (onIt) onIt();
@@ -728,7 +777,10 @@ void TestScreenSweep::sheet(const QString& name, const std::function<void()>& op
                            !(dialog && dialog->property("visible").toBool());
                 },
                 3000)) {
-            failed(name, QStringLiteral("Escape did not close it"));
+            failed(name,
+                   QStringLiteral("Escape did not close it (focus on %1)")
+                       .arg(m_window->activeFocusItem() ? itemPath(m_window->activeFocusItem())
+                                                        : QStringLiteral("nothing")));
             closeEveryPopup();
         }
     }
@@ -790,7 +842,7 @@ void TestScreenSweep::press(const QString& objectName) {
     failed(objectName, QStringLiteral("neither clicked, tapped nor pressed"));
 }
 
-void TestScreenSweep::scrollListsUnder(QQuickItem *root) {
+void TestScreenSweep::scrollListsUnder(QQuickItem *root, const QString& step) {
     QList<QQuickItem *> flickables;
     collectFlickables(root, flickables);
     for (QQuickItem *list : flickables) {
@@ -802,16 +854,34 @@ void TestScreenSweep::scrollListsUnder(QQuickItem *root) {
         if (list->inherits("QQuickItemView")) {
             QMetaObject::invokeMethod(list, "positionViewAtEnd");
             QTest::qWait(30);
+            inspect(step + QStringLiteral(" (scrolled to the end)"));
             QMetaObject::invokeMethod(list, "positionViewAtBeginning");
         } else {
             const qreal origin = list->property("originY").toReal();
             list->setProperty("contentY",
                               origin + list->property("contentHeight").toReal() - list->height());
             QTest::qWait(30);
+            inspect(step + QStringLiteral(" (scrolled to the end)"));
             list->setProperty("contentY", origin);
         }
         QTest::qWait(30);
     }
+}
+
+void TestScreenSweep::inspect(const QString& step) {
+    // A sheet on its way in is looked at once it stands still.
+    if (!QTest::qWaitFor([this] { return !popupShown(); }, 2000))
+        failed(step, QStringLiteral("a popup never stood still"));
+    QCoreApplication::processEvents();
+    // KORVALT_SWEEP_SHOTS=<folder> keeps a picture of each screen looked at.
+    static const QString shots = qEnvironmentVariable("KORVALT_SWEEP_SHOTS");
+    if (!shots.isEmpty()) {
+        QString name = m_where + u' ' + step;
+        name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9×]+")), QStringLiteral("-"));
+        m_window->grabWindow().save(shots + u'/' + name + QStringLiteral(".png"));
+    }
+    for (const QString& finding : ScreenInspector(m_window, rightToLeft()).findings())
+        failed(step, finding);
 }
 
 void TestScreenSweep::settle(const QString& step) {

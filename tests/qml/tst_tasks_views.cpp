@@ -1,4 +1,5 @@
-// The tasks tab in the running app: its empty state, dragging cards across
+// The tasks tab in the running app: its empty state, the today and all
+// views' section headers as tasks move between sections, dragging cards across
 // the board in en and fa with the edge scroll, a card held still while the
 // board scrolls under it, a tap on a board card, swiping a card away and
 // the export sheet's choices.
@@ -6,10 +7,13 @@
 #include "core/providers/home_navigation.h"
 #include "core/repos/repos.h"
 #include "core/theme/app_theme.h"
+#include "core/utils/device_clock.h"
 #include "core/widgets/popup_registry.h"
+#include "features/tasks/task_filter.h"
 #include "support/qml_ui.h"
 #include "support/view_test.h"
 
+#include <QAbstractItemModel>
 #include <QColor>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -40,6 +44,46 @@ TaskItem givenTask(int i, TaskStatus status, const QString& title) {
     return t;
 }
 
+void collectSections(QQuickItem *item, QList<QQuickItem *>& out) {
+    if (!item->isVisible()) return;
+    if (item->objectName() == QLatin1String("sectionHeader") ||
+        item->objectName().startsWith(QLatin1String("task-")))
+        out.append(item);
+    else
+        for (QQuickItem *child : item->childItems()) collectSections(child, out);
+}
+
+// What a list draws, top to bottom: each card's uuid with the text of the
+// last header drawn above it ("" before the first).
+QList<QPair<QString, QString>> drawnSections(QQuickItem *list) {
+    QList<QQuickItem *> shown;
+    collectSections(list, shown);
+    std::sort(shown.begin(), shown.end(), [](QQuickItem *a, QQuickItem *b) {
+        return a->mapToScene(QPointF()).y() < b->mapToScene(QPointF()).y();
+    });
+    QList<QPair<QString, QString>> out;
+    QString header;
+    for (QQuickItem *item : shown) {
+        if (item->objectName() == QLatin1String("sectionHeader"))
+            header = item->property("text").toString();
+        else
+            out.append({header, item->objectName().mid(5)});
+    }
+    return out;
+}
+
+// The same as its model says: each row's uuid under its section's title.
+QList<QPair<QString, QString>> modelSections(QQuickItem *list) {
+    auto *model = qvariant_cast<QAbstractItemModel *>(list->property("model"));
+    const int uuid = model->roleNames().key("uuid");
+    const int title = model->roleNames().key("sectionTitle");
+    QList<QPair<QString, QString>> out;
+    for (int row = 0; row < model->rowCount(); ++row)
+        out.append({model->index(row, 0).data(title).toString(),
+                    model->index(row, 0).data(uuid).toString()});
+    return out;
+}
+
 QPoint centre(QQuickItem *item) {
     return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
 }
@@ -58,6 +102,9 @@ class TestTasksViews : public ViewTest {
     }
 
     void anEmptyRepositoryShowsOnlyTheEmptyStateAndTheButton();
+    void everyHeaderNamesTheSectionOfTheCardsUnderItAsTasksMove_data() { languageRows(); }
+    void everyHeaderNamesTheSectionOfTheCardsUnderItAsTasksMove();
+    void theAllViewOpensOnItsCountersEachTime();
     void aHeldCardDraggedToAnotherColumnTakesItsStatus_data();
     void aHeldCardDraggedToAnotherColumnTakesItsStatus();
     void holdingACardNearTheRightEdgeScrollsTowardIt_data();
@@ -126,6 +173,104 @@ void TestTasksViews::anEmptyRepositoryShowsOnlyTheEmptyStateAndTheButton() {
     QVERIFY(item("taskFilterBar"));
     QVERIFY(!item("tasksEmpty"));
     QTRY_VERIFY(item("task-" + uuidOf(1)));
+}
+
+// A task without a date given today's date and a weekly repeat, then ticked
+// done: its next occurrence goes under "upcoming", the done one under "done",
+// and no header keeps the title of the section that was drawn there before;
+// then the filter's custom period and the all view, read the same way.
+void TestTasksViews::everyHeaderNamesTheSectionOfTheCardsUnderItAsTasksMove() {
+    QFETCH(QString, language);
+    mount(language);
+    TaskItem later = givenTask(1, TaskStatus::todo, QStringLiteral("Brochure"));
+    later.dueAt.reset();
+    tasksRepoProvider().save(later);
+    TaskItem due = givenTask(2, TaskStatus::todo, QStringLiteral("Invoice run"));
+    due.dueAt = DeviceClock::now().addSecs(30);
+    tasksRepoProvider().save(due);
+    TaskItem overdue = givenTask(3, TaskStatus::todo, QStringLiteral("Tax form"));
+    overdue.dueAt = DeviceClock::now().addDays(-3);
+    tasksRepoProvider().save(overdue);
+    QString error;
+    m_window = m_view->mount(QSize(900, 1000), &error);
+    QVERIFY2(m_window, qPrintable(error));
+    homeTabProvider().setTab(2);
+    QTRY_VERIFY(item("tasksToday"));
+    QQuickItem *today = item("tasksToday");
+    const auto t = [](const char *key) { return Localization::text(QString::fromLatin1(key)); };
+    using Drawn = QList<QPair<QString, QString>>;
+    QTRY_COMPARE(drawnSections(today), modelSections(today));
+    QTRY_COMPARE(drawnSections(today), (Drawn{{t("tasks.overdue_section"), uuidOf(3)},
+                                              {t("tasks.today_section"), uuidOf(2)},
+                                              {t("tasks.no_date_section"), uuidOf(1)}}));
+
+    later.dueAt = DeviceClock::now().addSecs(60);
+    later.repeat = TaskRepeat::weekly;
+    tasksRepoProvider().save(later);
+    QTRY_COMPARE(drawnSections(today).size(), 3);
+    QTRY_COMPARE(drawnSections(today), modelSections(today));
+    for (const auto& [header, uuid] : drawnSections(today))
+        QVERIFY2(header != t("tasks.no_date_section"), qPrintable(uuid));
+
+    // Ticked done with the mouse: the done card and its next occurrence.
+    QQuickItem *tick = findVisible(item("task-" + uuidOf(1)), "taskDone");
+    QVERIFY(tick);
+    QTest::mouseClick(m_window, Qt::LeftButton, {}, centre(tick));
+    QTRY_COMPARE(tasksRepoProvider().byUuid(uuidOf(1))->status, TaskStatus::done);
+    QTRY_COMPARE(drawnSections(today).size(), 4);
+    QTRY_COMPARE(drawnSections(today), modelSections(today));
+    const Drawn drawn = drawnSections(today);
+    QCOMPARE(drawn.first(), (QPair<QString, QString>{t("tasks.overdue_section"), uuidOf(3)}));
+    QCOMPARE(drawn[1], (QPair<QString, QString>{t("tasks.today_section"), uuidOf(2)}));
+    QCOMPARE(drawn[2].first, t("tasks.upcoming_section"));
+    QVERIFY(drawn[2].second != uuidOf(1));  // the next occurrence
+    QCOMPARE(drawn[3], (QPair<QString, QString>{t("tasks.done_section"), uuidOf(1)}));
+
+    // The custom period, then the all view: open cards under no header,
+    // the done one under "done".
+    QQuickItem *filter = item("taskFilterBar");
+    QVERIFY(filter);
+    filter->setProperty("expanded", true);
+    QTRY_VERIFY(item(QStringLiteral("taskPeriod%1").arg(int(TaskPeriod::custom))));
+    QMetaObject::invokeMethod(item(QStringLiteral("taskPeriod%1").arg(int(TaskPeriod::custom))),
+                              "clicked");
+    QTest::qWait(100);
+    if (item("tasksToday")) QTRY_COMPARE(drawnSections(today), modelSections(today));
+    QMetaObject::invokeMethod(filter, "clear");
+    tasksViewProvider().setView(TasksView::All);
+    QTRY_VERIFY(item("tasksAll"));
+    QQuickItem *all = item("tasksAll");
+    QTRY_COMPARE(drawnSections(all).size(), 4);
+    QCOMPARE(drawnSections(all), modelSections(all));
+    QCOMPARE(drawnSections(all).last(),
+             (QPair<QString, QString>{t("tasks.done_section"), uuidOf(1)}));
+    QCOMPARE(drawnSections(all).first().first, QString());
+}
+
+// Today, all, today, all: each time the all view opens with its counters
+// card in view at the top of the list.
+void TestTasksViews::theAllViewOpensOnItsCountersEachTime() {
+    mount(QStringLiteral("en"));
+    for (int i = 1; i <= 12; ++i) givenTask(i, i % 3 ? TaskStatus::todo : TaskStatus::done, "Task");
+    QString error;
+    m_window = m_view->mount(QSize(900, 800), &error);
+    QVERIFY2(m_window, qPrintable(error));
+    homeTabProvider().setTab(2);
+    for (int round = 0; round < 2; ++round) {
+        tasksViewProvider().setView(TasksView::Today);
+        QTRY_VERIFY(item("tasksToday"));
+        tasksViewProvider().setView(TasksView::All);
+        QTRY_VERIFY(item("tasksCounters"));
+        QQuickItem *list = item("tasksAll");
+        QQuickItem *counters = item("tasksCounters");
+        const auto gap = [list, counters] {
+            return counters->mapToScene(QPointF()).y() - list->mapToScene(QPointF()).y();
+        };
+        QTRY_VERIFY2(qAbs(gap()) < 2, qPrintable(QStringLiteral("round %1: the counters %2 px "
+                                                                "below the list's top")
+                                                     .arg(round)
+                                                     .arg(gap())));
+    }
 }
 
 void TestTasksViews::aCardsTitleStandsAtTheCardsStart_data() {

@@ -13,7 +13,8 @@ Rectangle {
     readonly property bool paused: !flows.running
 
     visible: flows.hasTimer
-    implicitHeight: visible ? 52 : 0
+    // Not `visible`, which is false while a parent hides.
+    implicitHeight: flows.hasTimer ? 52 : 0
     color: paused ? (AppTheme.dark ? "#4A4E63" : "#8D99AE") : AppTheme.primary
     readonly property color ink: paused ? "#FFFFFF" : AppTheme.onPrimary
 

@@ -11,6 +11,9 @@ Rectangle {
     property int activeCount: 0
     property real margin: 0
     property bool expanded: false
+    // The tallest the card may grow; past it its filters scroll inside it,
+    // so that a short window keeps room for the list under the card.
+    property real maximumHeight: Infinity
     readonly property bool active: activeCount > 0
     default property alias filters: body.data
 
@@ -82,15 +85,22 @@ Rectangle {
                 }
             }
         }
-        ColumnLayout {
-            id: body
-            objectName: "filterBody"
+        Flickable {
+            objectName: "filterScroll"
             Layout.fillWidth: true
-            Layout.leftMargin: 16
-            Layout.rightMargin: 16
             Layout.bottomMargin: 16
+            Layout.preferredHeight: Math.min(body.implicitHeight, Math.max(0, root.maximumHeight - 52 - 16))
             visible: root.expanded
-            spacing: 10
+            clip: contentHeight > height
+            contentHeight: body.implicitHeight
+            boundsBehavior: Flickable.StopAtBounds
+            ColumnLayout {
+                id: body
+                objectName: "filterBody"
+                x: 16
+                width: parent.width - 32
+                spacing: 10
+            }
         }
     }
 }

@@ -40,7 +40,8 @@ Rectangle {
                 readonly property string icon: button ? (button.icons[index] || "") : ""
                 Layout.fillWidth: true
                 Layout.fillHeight: true
-                Layout.preferredWidth: content.implicitWidth + 28
+                // The label's full width, not what it was given.
+                Layout.preferredWidth: (mark.visible ? mark.width + content.spacing : 0) + label.implicitWidth + 28
                 color: chosen ? AppTheme.secondaryContainer
                               : tap.pressed ? AppTheme.alpha(AppTheme.onSurface, 8) : "transparent"
                 radius: 0
@@ -65,6 +66,7 @@ Rectangle {
                     anchors.centerIn: parent
                     spacing: 6
                     AppIcon {
+                        id: mark
                         readonly property bool checked: segment.chosen && segment.button.showCheck
                         visible: checked || segment.icon !== ""
                         name: checked ? "check" : (segment.icon || "circle")
@@ -72,8 +74,18 @@ Rectangle {
                         color: segment.chosen ? AppTheme.onSecondaryContainer : AppTheme.onSurfaceVariant
                         anchors.verticalCenter: parent.verticalCenter
                     }
+                    // Narrower than its label (French at the smallest window)
+                    // the label shrinks to 11 px, then ends in an ellipsis.
                     Text {
+                        id: label
+                        objectName: "segmentLabel"
+                        readonly property real room: segment.width - 16
+                                                     - (mark.visible ? mark.width + content.spacing : 0)
+                        width: Math.max(0, Math.min(implicitWidth, room))
                         text: segment.modelData
+                        elide: Text.ElideRight
+                        fontSizeMode: Text.HorizontalFit
+                        minimumPixelSize: 11
                         font.family: AppTheme.fontFamily
                         font.pixelSize: 14 * AppTheme.textScale
                         font.weight: Font.DemiBold

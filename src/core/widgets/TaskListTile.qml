@@ -147,7 +147,10 @@ SwipeDelegate {
                 color: card.done ? AppTheme.alpha(AppTheme.onSurface, 50) : AppTheme.onSurface
             }
 
+            // Each piece is at most a line of the card wide, ending in an
+            // ellipsis past it (a long project or time on a board card).
             Flow {
+                id: meta
                 Layout.fillWidth: true
                 spacing: 8
 
@@ -170,6 +173,7 @@ SwipeDelegate {
                 }
                 SmallText {
                     visible: card.projectTitle !== ""
+                    width: Math.min(implicitWidth, meta.width)
                     text: card.projectTitle
                 }
                 SmallText {
@@ -195,7 +199,12 @@ SwipeDelegate {
                                                 : card.timed ? AppTheme.primary
                                                 : AppTheme.alpha(AppTheme.onSurface, 60)
                     AppIcon { name: card.timeIcon; size: 16; height: 24; color: parent.tone }
-                    SmallText { objectName: "taskTime"; text: card.timeText; color: parent.tone }
+                    SmallText {
+                        objectName: "taskTime"
+                        width: Math.min(implicitWidth, meta.width - 18)
+                        text: card.timeText
+                        color: parent.tone
+                    }
                 }
                 Row {
                     visible: card.attachmentText !== ""
@@ -237,10 +246,15 @@ SwipeDelegate {
                 onClicked: timerButton.clicked()
             }
         }
+
+        // Without the timer button the text and the progress bar keep the
+        // same gap from the card's end side as from its start.
+        Item { visible: !timerButton.visible; implicitWidth: 2 }
     }
 
     component SmallText: Text {
         height: 24
+        elide: Text.ElideRight
         verticalAlignment: Text.AlignVCenter
         font: AppTheme.labelMedium
         color: AppTheme.alpha(AppTheme.onSurface, 60)

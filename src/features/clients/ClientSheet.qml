@@ -29,12 +29,7 @@ AppSheet {
             objectName: "clientEditButton"
             iconName: "edit"
             tip: Localization.t("common.edit")
-            onClicked: {
-                const uuid = sheet.clientUuid
-                const page = sheet.page
-                Ui.closeSheet(sheet)
-                ClientSheets.showClientForm(page, {existing: uuid}, null)
-            }
+            onClicked: Ui.closeSheet(sheet, "edit")
         },
         IconButton {
             objectName: "clientDeleteButton"

@@ -16,8 +16,12 @@ Page {
 
     ClientsPresenter { id: clients }
 
+    // The sheet's edit button hands over to the form once the sheet has
+    // closed, so that the keyboard focus goes to the form, not back here.
     function openSheet(uuid) {
-        Ui.showAppSheet(page, Ui.component(Qt.resolvedUrl("ClientSheet.qml")), {clientUuid: uuid, page: page})
+        Ui.showAppSheet(page, Ui.component(Qt.resolvedUrl("ClientSheet.qml")), {clientUuid: uuid, page: page}, result => {
+            if (result === "edit") ClientSheets.showClientForm(page, {existing: uuid}, null)
+        })
     }
     function newClient() {
         ClientSheets.showClientForm(page, {}, null)

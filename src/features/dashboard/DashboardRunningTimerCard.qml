@@ -13,6 +13,10 @@ RowLayout {
     signal stopRequested
 
     spacing: 12
+    // Too narrow for the clock at its size beside the labelled stop button
+    // (French at the smallest windows): the stop button keeps its icon only.
+    readonly property bool compact: width < 44 + clock.implicitWidth + toggle.implicitWidth
+                                            + stop.implicitWidth + 3 * spacing
 
     RunningTimerCardModel { id: card }
 
@@ -69,13 +73,24 @@ RowLayout {
         }
     }
     IconButton {
+        id: toggle
         objectName: "dashboardTimerToggle"
         iconName: card.running ? "pause" : "play_arrow"
         tip: Localization.t(card.running ? "timer.pause" : "timer.resume")
         onClicked: card.running ? card.pause() : card.resume()
     }
+    IconButton {
+        objectName: "dashboardTimerStopIcon"
+        visible: root.compact
+        iconName: "stop_circle"
+        iconColor: AppTheme.primary
+        tip: Localization.t("timer.stop")
+        onClicked: root.stopRequested()
+    }
     FilledButton {
+        id: stop
         objectName: "dashboardTimerStop"
+        visible: !root.compact
         text: Localization.t("timer.stop")
         fillColor: AppTheme.alpha(AppTheme.primary, 12)
         textColor: AppTheme.primary

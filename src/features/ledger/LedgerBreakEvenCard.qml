@@ -10,6 +10,8 @@ AppCard {
 
     // The tab's presenter; the default shows an empty card.
     property var figures: ({committedText: "", earnedText: "", gapText: "", covered: true})
+    // The unit's caption; off right under the summary card, which says it.
+    property bool showsUnit: true
     function toneOf(tone) { return LedgerColors.tone(tone, AppTheme.dark, AppTheme.onSurface) }
 
     implicitHeight: column.implicitHeight + 2 * padding
@@ -37,6 +39,7 @@ AppCard {
         }
         Text {
             Layout.fillWidth: true
+            visible: card.showsUnit
             text: Localization.t("common.amounts_in", {unit: Localization.t("common.toman")})
             font.family: AppTheme.fontFamily
             font.pixelSize: 12 * AppTheme.textScale

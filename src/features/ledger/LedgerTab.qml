@@ -85,6 +85,7 @@ Item {
                     Layout.leftMargin: 16
                     Layout.rightMargin: 16
                     visible: top.list.figures.breakEvenShown
+                    showsUnit: false
                     figures: top.list.figures
                 }
                 RowLayout {

@@ -201,9 +201,12 @@ Item {
                         font.pixelSize: 13 * AppTheme.textScale
                         color: AppTheme.alpha(AppTheme.onSurface, 50)
                     }
+                    // Tonal: the step forward, quieter than the page's own actions.
                     FilledButton {
                         objectName: "advanceButton"
                         visible: card.canAdvance
+                        fillColor: AppTheme.secondaryContainer
+                        textColor: AppTheme.onSecondaryContainer
                         implicitHeight: 36
                         leftPadding: 14
                         rightPadding: 14

@@ -54,14 +54,21 @@ AppSheet {
     RowLayout {
         Layout.fillWidth: true
         spacing: 12
+        // Two equal halves however long their labels: a label wraps.
         ColumnLayout {
             Layout.fillWidth: true
             Layout.preferredWidth: 1
+            Layout.minimumWidth: 0
             spacing: 6
-            FieldLabel { text: Localization.t("scope.extra_cost") + " (" + Localization.t("common.toman") + ")" }
+            FieldLabel {
+                Layout.fillWidth: true
+                wrapMode: Text.Wrap
+                text: Localization.t("scope.extra_cost") + " (" + Localization.t("common.toman") + ")"
+            }
             MoneyField {
                 objectName: "scopeCostField"
                 Layout.fillWidth: true
+                Layout.minimumWidth: 0
                 LayoutMirroring.enabled: false
                 horizontalAlignment: TextInput.AlignLeft
                 text: form.extraCost
@@ -72,11 +79,17 @@ AppSheet {
         ColumnLayout {
             Layout.fillWidth: true
             Layout.preferredWidth: 1
+            Layout.minimumWidth: 0
             spacing: 6
-            FieldLabel { text: Localization.t("scope.extra_days") }
+            FieldLabel {
+                Layout.fillWidth: true
+                wrapMode: Text.Wrap
+                text: Localization.t("scope.extra_days")
+            }
             IntField {
                 objectName: "scopeDaysField"
                 Layout.fillWidth: true
+                Layout.minimumWidth: 0
                 maxDigits: 4
                 persianDigits: Localization.rtl
                 LayoutMirroring.enabled: false

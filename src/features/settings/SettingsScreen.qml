@@ -148,14 +148,24 @@ Item {
                     SettingsRow {
                         objectName: "languageRow"
                         iconName: "language"
+                        // The language's own name, then a small chevron toward the start.
+                        chevron: false
                         title: Localization.t("settings.language")
                         onClicked: Ui.showOptionSheet(root, Localization.t("settings.language"), settings.languageCodes,
                                                       settings.language, code => settings.languageLabel(code),
                                                       picked => settings.chooseLanguage(picked))
                         BodyText {
                             objectName: "languageName"
+                            anchors.verticalCenter: parent.verticalCenter
                             text: settings.languageName
                             font: AppTheme.bodyMedium
+                            color: AppTheme.onSurfaceVariant
+                        }
+                        AppIcon {
+                            objectName: "languageChevron"
+                            anchors.verticalCenter: parent.verticalCenter
+                            name: Localization.rtl ? "chevron_right" : "chevron_left"
+                            size: 18
                             color: AppTheme.onSurfaceVariant
                         }
                     }

@@ -22,7 +22,7 @@ Item {
     // The status of the column under the lifted card, or -1; contentX is
     // an argument so that a scroll alone re-evaluates it.
     readonly property int hoverStatus: dragging ? statusUnderCard(lifted.x, lifted.y, columns.contentX) : -1
-    readonly property real columnWidth: Math.round(screen ? screen.columnWidth(Window.width) : 280)
+    readonly property real columnWidth: Math.round(screen ? screen.columnWidth(Window.width, columns.width, columns.spacing) : 280)
 
     ListView {
         id: columns

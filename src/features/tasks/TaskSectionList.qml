@@ -3,8 +3,8 @@ import QtQuick.Controls
 import Korvalt.Core
 import Korvalt.Kit
 
-// A list of task cards in titled sections (rows carry their section's
-// title; a section without one has no header). Room is left below the last
+// A list of task cards in titled sections (the first row of a section
+// carries its title; a section without one has no header). Room is left below the last
 // card for the floating button.
 ListView {
     id: list
@@ -22,23 +22,10 @@ ListView {
     ScrollBar.vertical: ScrollBar {}
     keyNavigationEnabled: true
 
-    section.property: "sectionTitle"
-    section.delegate: Item {
-        required property string section
-        width: ListView.view ? ListView.view.width - 32 : 0
-        height: section === "" ? 0 : 36
-        Text {
-            visible: parent.section !== ""
-            anchors.bottom: parent.bottom
-            anchors.bottomMargin: 4
-            width: parent.width
-            text: parent.section
-            font: AppTheme.titleSmall
-            color: AppTheme.alpha(AppTheme.onSurface, 70)
-        }
-    }
-
-    header: counters.length > 0 ? countersHeader : null
+    // The counters card is the list's header from the start, empty (and
+    // 0 px tall) while there is nothing to count: a header set only once the
+    // rows exist leaves the list opened past it.
+    header: countersHeader
 
     Component {
         id: countersHeader
@@ -46,11 +33,28 @@ ListView {
             id: head
             // Built by the list, outside this file's scope.
             readonly property TaskSectionList list: ListView.view as TaskSectionList
+            readonly property bool shown: list !== null && list.counters.length > 0
             width: list ? list.width - 32 : 0
-            height: countersCard.implicitHeight + 12
+            height: shown ? countersCard.implicitHeight + 12 : 0
+            // A list shown from its start keeps the card in view as it grows
+            // or shrinks; one scrolled by the user stays where it is.
+            property real laidOutHeight: 0
+            onHeightChanged: {
+                if (list && !list.moving
+                        && list.contentY <= list.originY + Math.max(0, height - laidOutHeight) + 1)
+                    toStart.restart()
+                laidOutHeight = height
+            }
+            // After the list has placed the header, never while it builds it.
+            Timer {
+                id: toStart
+                interval: 0
+                onTriggered: if (head.list) head.list.positionViewAtBeginning()
+            }
             AppCard {
                 id: countersCard
                 objectName: "tasksCounters"
+                visible: head.shown
                 width: parent.width
                 Flow {
                     width: parent.width
@@ -88,9 +92,33 @@ ListView {
         }
     }
 
-    delegate: TaskListTile {
-        required uuid
+    // A row: the header of its section when it opens one, then its card.
+    delegate: FocusScope {
+        id: row
+        required property string uuid
+        required property string sectionHeader
         width: ListView.view ? ListView.view.width - 32 : 0
-        swipeToDelete: true
+        height: header.height + tile.height
+        Text {
+            id: header
+            objectName: "sectionHeader"
+            visible: row.sectionHeader !== ""
+            width: parent.width
+            height: row.sectionHeader !== "" ? 36 : 0
+            bottomPadding: 4
+            verticalAlignment: Text.AlignBottom
+            text: row.sectionHeader
+            elide: Text.ElideRight
+            font: AppTheme.titleSmall
+            color: AppTheme.alpha(AppTheme.onSurface, 70)
+        }
+        TaskListTile {
+            id: tile
+            y: header.height
+            width: parent.width
+            focus: true
+            uuid: row.uuid
+            swipeToDelete: true
+        }
     }
 }

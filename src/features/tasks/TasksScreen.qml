@@ -45,6 +45,7 @@ Item {
             }
             SegmentedButton {
                 objectName: "tasksViewSwitch"
+                showCheck: false
                 labels: [Localization.t("tasks.view_today"), Localization.t("tasks.view_board"), Localization.t("tasks.view_all")]
                 index: tasks.view
                 onSelected: index => tasks.view = index
@@ -101,6 +102,8 @@ Item {
 
         TaskFilterBar {
             visible: screen.showsBar
+            // Half the screen at most: the view below keeps the other half.
+            maximumHeight: screen.height / 2
             Layout.fillWidth: true
             Layout.leftMargin: 16
             Layout.rightMargin: 16

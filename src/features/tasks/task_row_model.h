@@ -9,21 +9,32 @@
 #include <vector>
 
 // The rows of one task list of the tasks screen: a task per row, with the
-// key of its section and that section's title (for ListView.section). The
-// card reads the record itself by uuid; the title role is there so a rename
-// reaches the row as a dataChanged.
+// key of its section, that section's title and, on the first row of a titled
+// section only, the header drawn above it. The header is a role of the row,
+// so a task moving between sections changes the header of the rows it
+// leaves and joins through dataChanged, never through a reused header item.
+// The card reads the record itself by uuid; the title role is there so a
+// rename reaches the row as a dataChanged.
 class TaskRowModel : public RowListModel {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by the tasks screen")
 
   public:
-    enum Role { UuidRole = Qt::UserRole + 1, SectionRole, SectionTitleRole, TitleRole };
+    enum Role {
+        UuidRole = Qt::UserRole + 1,
+        SectionRole,
+        SectionTitleRole,
+        SectionHeaderRole,
+        TitleRole
+    };
 
     struct Row {
         QString uuid;
         QString section;
         QString sectionTitle;
+        // sectionTitle on the row that opens its section, empty below it.
+        QString sectionHeader;
         QString title;
     };
 
@@ -31,6 +42,7 @@ class TaskRowModel : public RowListModel {
         : RowListModel({{UuidRole, "uuid"},
                         {SectionRole, "section"},
                         {SectionTitleRole, "sectionTitle"},
+                        {SectionHeaderRole, "sectionHeader"},
                         {TitleRole, "title"}},
                        parent) {}
 
@@ -47,10 +59,13 @@ class TaskRowModel : public RowListModel {
     [[nodiscard]] QString sectionTitleAt(int row) const {
         return value(row, QStringLiteral("sectionTitle")).toString();
     }
+    [[nodiscard]] QString sectionHeaderAt(int row) const {
+        return value(row, QStringLiteral("sectionHeader")).toString();
+    }
 
   private:
     static RowListModel::Row toRow(const Row& row) {
         return {row.section + u'/' + row.uuid,
-                {row.uuid, row.section, row.sectionTitle, row.title}};
+                {row.uuid, row.section, row.sectionTitle, row.sectionHeader, row.title}};
     }
 };

@@ -4,6 +4,7 @@
 #include "core/labels/task_labels.h"
 
 #include <algorithm>
+#include <cmath>
 
 qint64 noDueDateMs() {
     // Local midnight moves with the zone, so it is not cached across calls.
@@ -166,8 +167,11 @@ std::array<std::vector<TaskRef>, 4> boardColumns(const std::vector<TaskRef>& ref
     return columns;
 }
 
-qreal boardColumnWidth(qreal windowWidth) {
-    return std::min(0.78 * windowWidth, qreal(280));
+qreal boardColumnWidth(qreal windowWidth, qreal boardWidth, qreal gap) {
+    const qreal width = std::min(0.78 * windowWidth, qreal(280));
+    constexpr int kColumns = 4;
+    const qreal shared = std::floor((boardWidth - (kColumns - 1) * gap) / kColumns);
+    return shared < width && shared >= 0.85 * width ? shared : width;
 }
 
 std::optional<qreal> autoScrollContentX(qreal x, qreal width, qreal contentX, qreal originX,

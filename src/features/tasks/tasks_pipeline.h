@@ -85,7 +85,11 @@ struct TaskCounter {
 
 // todo, doing, blocked (open order) and done (finish order).
 [[nodiscard]] std::array<std::vector<TaskRef>, 4> boardColumns(const std::vector<TaskRef>& refs);
-[[nodiscard]] qreal boardColumnWidth(qreal windowWidth);
+// The column width for the window; given the board's own width and the gap
+// between columns, the four columns are narrowed (down to 85 % of it) to lie
+// side by side when the board has nearly room for them, rather than cut the
+// last one at the board's edge.
+[[nodiscard]] qreal boardColumnWidth(qreal windowWidth, qreal boardWidth = 0, qreal gap = 0);
 
 inline constexpr qreal kAutoScrollEdge = 48;
 inline constexpr qreal kAutoScrollStep = 14;

@@ -265,7 +265,8 @@ namespace {
 void appendRows(std::vector<TaskRowModel::Row>& rows, const std::vector<TaskRef>& refs,
                 const QString& section, const QString& title) {
     for (const TaskRef& ref : refs)
-        rows.push_back({ref.task->uuid, section, title, ref.task->title});
+        rows.push_back({ref.task->uuid, section, title, &ref == refs.data() ? title : QString(),
+                        ref.task->title});
 }
 
 void apply(TaskRowModel& model, const std::vector<TaskRowModel::Row>& rows, bool reset) {

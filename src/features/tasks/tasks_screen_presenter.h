@@ -103,8 +103,9 @@ class TasksScreenPresenter : public QObject {
     // The status of the board's column at this index, or -1 for none.
     Q_INVOKABLE [[nodiscard]] int columnStatus(int index) const;
 
-    Q_INVOKABLE [[nodiscard]] static qreal columnWidth(qreal windowWidth) {
-        return boardColumnWidth(windowWidth);
+    Q_INVOKABLE [[nodiscard]] static qreal columnWidth(qreal windowWidth, qreal boardWidth,
+                                                       qreal gap) {
+        return boardColumnWidth(windowWidth, boardWidth, gap);
     }
     // The board's next contentX, or NaN when it stays.
     Q_INVOKABLE [[nodiscard]] static qreal autoScrollX(qreal x, qreal width, qreal contentX,

@@ -211,14 +211,23 @@ void TestTasksPipeline::countersLeaveOutZeroesAndDoneTasksPriorities() {
 void TestTasksPipeline::boardColumnsAreNarrowerOnSmallWindows_data() {
     QTest::addColumn<qreal>("window");
     QTest::addColumn<qreal>("width");
-    QTest::newRow("300") << qreal(300) << qreal(234);
-    QTest::newRow("1000") << qreal(1000) << qreal(280);
+    QTest::addColumn<qreal>("board");  // 0: not given
+    QTest::newRow("300") << qreal(300) << qreal(234) << qreal(0);
+    QTest::newRow("1000") << qreal(1000) << qreal(280) << qreal(0);
+    QTest::newRow("1000, board of 880") << qreal(1000) << qreal(280) << qreal(880);
+    // Nearly room for four: narrowed to lie side by side.
+    QTest::newRow("2400, board of 1134") << qreal(2400) << qreal(277) << qreal(1134);
+    QTest::newRow("2400, board of 1144") << qreal(2400) << qreal(280) << qreal(1144);
+    QTest::newRow("2400, board of 2000") << qreal(2400) << qreal(280) << qreal(2000);
+    // Far from room for four: the full width, scrolled.
+    QTest::newRow("1200, board of 900") << qreal(1200) << qreal(280) << qreal(900);
 }
 
 void TestTasksPipeline::boardColumnsAreNarrowerOnSmallWindows() {
     QFETCH(qreal, window);
     QFETCH(qreal, width);
-    QCOMPARE(boardColumnWidth(window), width);
+    QFETCH(qreal, board);
+    QCOMPARE(boardColumnWidth(window, board, 8), width);
 }
 
 void TestTasksPipeline::autoScrollMovesTowardTheEdgeThePointerIsNear_data() {

@@ -149,9 +149,10 @@ FocusScope {
             objectName: "forgotPin"
             Layout.alignment: Qt.AlignHCenter
             text: Localization.t("security.forgot_pin")
-            // Above the lock, which lies above every other popup.
-            onClicked: Ui.confirm(root, Localization.t("security.forgot_confirm"), {},
-                                  ok => ok && lock.forgetPin()).z = 3000
+            // Above the lock, which lies above every other popup: raised
+            // before it opens, so that its dim covers the keypad too.
+            onClicked: Ui.confirm(root, Localization.t("security.forgot_confirm"), {z: 3000},
+                                  ok => ok && lock.forgetPin())
         }
     }
 }
