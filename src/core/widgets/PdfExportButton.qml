@@ -92,7 +92,7 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
             }
         }
-        TapHandler {
+        TapArea {
             enabled: root.enabled
             onTapped: root.pressed()
         }

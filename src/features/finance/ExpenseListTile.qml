@@ -30,10 +30,9 @@ AppCard {
     Keys.onSpacePressed: edit()
     Keys.onDeletePressed: remove()
 
-    MouseArea {
-        anchors.fill: parent
-        onClicked: tile.edit()
-        onPressAndHold: tile.remove()
+    TapArea {
+        onTapped: tile.edit()
+        onLongPressed: tile.remove()
     }
     FocusRing { radius: 20; shown: tile.activeFocus }
 
