@@ -407,7 +407,8 @@ void TestFilePanel::aToastShownBeforeLeavesTheButtonsFree() {
     snackHostProvider().showSnack(Localization::text("reports.pdf_building"));
     QQuickItem *toast = nullptr;
     QTRY_VERIFY((toast = findVisible(root(), QStringLiteral("snackMessage"))));
-    while (toast->parentItem() && !toast->inherits("QQuickPopupItem")) toast = toast->parentItem();
+    while (toast->parentItem() && toast->objectName() != QLatin1String("snackToast"))
+        toast = toast->parentItem();
     QCoro::Task<bool> saving =
         SavePanel::save("%PDF", QStringLiteral("dossier.pdf"), QStringLiteral("application/pdf"));
     const Settled settled(saving);
