@@ -60,6 +60,31 @@ QPoint centreOf(QQuickItem *item) {
     return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
 }
 
+// A page whose bottom button lies under where toasts float.
+const char *kToastPageQml = R"(
+import QtQuick
+import QtQuick.Controls
+import Korvalt.Core
+import Korvalt.Kit
+
+ApplicationWindow {
+    id: window
+    width: 480
+    height: 640
+    visible: true
+    property int pageClicks: 0
+    LayoutMirroring.enabled: Localization.rtl
+    LayoutMirroring.childrenInherit: true
+    SnackLayer {}
+    Button {
+        objectName: "pageButton"
+        x: 0; y: parent.height - 72; width: parent.width; height: 72
+        text: "New task"
+        onClicked: window.pageClicks++
+    }
+}
+)";
+
 QRectF sceneRect(QQuickItem *item) {
     return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
 }
@@ -407,31 +432,8 @@ void TestPresses::aClickUnderAToastWithoutAnActionReachesThePage() {
     QQmlEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/"));
     QString error;
-    std::unique_ptr<QQuickWindow> window(
-        showQmlWindow(&engine, R"(
-import QtQuick
-import QtQuick.Controls
-import Korvalt.Core
-import Korvalt.Kit
-
-ApplicationWindow {
-    id: window
-    width: 480
-    height: 640
-    visible: true
-    property int pageClicks: 0
-    LayoutMirroring.enabled: Localization.rtl
-    LayoutMirroring.childrenInherit: true
-    SnackLayer {}
-    Button {
-        objectName: "pageButton"
-        x: 0; y: parent.height - 72; width: parent.width; height: 72
-        text: "New task"
-        onClicked: window.pageClicks++
-    }
-}
-)",
-                      QUrl(QStringLiteral("qrc:/tst_presses/Toast.qml")), &error));
+    std::unique_ptr<QQuickWindow> window(showQmlWindow(
+        &engine, kToastPageQml, QUrl(QStringLiteral("qrc:/tst_presses/Page.qml")), &error));
     QVERIFY2(window, qPrintable(error));
     QQuickWindow *w = window.get();
     QQuickItem *button = findVisible(w->contentItem(), QStringLiteral("pageButton"));
@@ -460,27 +462,8 @@ void TestPresses::aToastsActionTakesOnlyItsOwnClick() {
     QQmlEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/"));
     QString error;
-    std::unique_ptr<QQuickWindow> window(
-        showQmlWindow(&engine, R"(
-import QtQuick
-import QtQuick.Controls
-import Korvalt.Core
-import Korvalt.Kit
-
-ApplicationWindow {
-    id: window
-    width: 480
-    height: 640
-    visible: true
-    property int pageClicks: 0
-    SnackLayer {}
-    Button {
-        x: 0; y: parent.height - 90; width: parent.width; height: 90
-        onClicked: window.pageClicks++
-    }
-}
-)",
-                      QUrl(QStringLiteral("qrc:/tst_presses/Action.qml")), &error));
+    std::unique_ptr<QQuickWindow> window(showQmlWindow(
+        &engine, kToastPageQml, QUrl(QStringLiteral("qrc:/tst_presses/Page.qml")), &error));
     QVERIFY2(window, qPrintable(error));
     QQuickWindow *w = window.get();
     int actions = 0;

@@ -32,9 +32,10 @@ AppCard {
     Keys.onSpacePressed: activate()
     Keys.onDeletePressed: Routes.open("finance.income-remove", tile, {record: tileState.uuid})
 
-    TapArea {
-        onTapped: tile.activate()
-        onLongPressed: Routes.open("finance.income-remove", tile, {record: tileState.uuid})
+    MouseArea {
+        anchors.fill: parent
+        onClicked: tile.activate()
+        onPressAndHold: Routes.open("finance.income-remove", tile, {record: tileState.uuid})
     }
     FocusRing { radius: 20; shown: tile.activeFocus }
 

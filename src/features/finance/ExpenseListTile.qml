@@ -30,9 +30,10 @@ AppCard {
     Keys.onSpacePressed: edit()
     Keys.onDeletePressed: remove()
 
-    TapArea {
-        onTapped: tile.edit()
-        onLongPressed: tile.remove()
+    MouseArea {
+        anchors.fill: parent
+        onClicked: tile.edit()
+        onPressAndHold: tile.remove()
     }
     FocusRing { radius: 20; shown: tile.activeFocus }
 
