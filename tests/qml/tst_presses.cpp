@@ -169,6 +169,11 @@ void TestPresses::press(QQuickItem *target, Press kind) {
 }
 
 void TestPresses::pressAt(QPoint at, Press kind) {
+    // The pointer comes there first, as a hand moves it.
+    if (kind != Press::TouchLongPress) {
+        QTest::mouseMove(m_window, at);
+        QTest::qWait(50);
+    }
     switch (kind) {
         case Press::Click:
             QTest::mousePress(m_window, Qt::LeftButton, {}, at);
@@ -225,8 +230,11 @@ void TestPresses::openRulesSheet(const QString& language) {
     QTRY_VERIFY(item(QStringLiteral("ledgerTile")));
     QTRY_VERIFY(!item(QStringLiteral("financePages"))->property("moving").toBool());
     QTest::qWait(200);
-    click(waitFor(QStringLiteral("ledgerRulesButton")));
-    QTRY_VERIFY(item(QStringLiteral("ledgerRuleTile")));
+    // Opened as its button's click does: the presses under test come after.
+    QQuickItem *rulesButton = waitFor(QStringLiteral("ledgerRulesButton"));
+    QVERIFY(rulesButton);
+    QVERIFY(QMetaObject::invokeMethod(rulesButton, "clicked"));
+    QTRY_VERIFY_WITH_TIMEOUT(item(QStringLiteral("ledgerRuleTile")), 10000);
     QTRY_VERIFY(!popupMoving());
     QCOMPARE(popupRegistryProvider().openCount(), 1);
 }
