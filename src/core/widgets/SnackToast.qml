@@ -26,6 +26,7 @@ Item {
     signal actionClicked
 
     readonly property Item overlay: Overlay.overlay
+    readonly property bool overSheet: PopupRegistry.openCount > 0
     // As wide as the page body at most and centred on it, as the lists are.
     readonly property real faceX: areaX + PageFrameMetrics.frameInset(areaWidth) + 12
     readonly property real faceWidth: Math.max(0, PageFrameMetrics.frameWidth(areaWidth) - 24)
@@ -46,7 +47,7 @@ Item {
         fade: toast.fade
         slide: toast.slide
         parent: toast.overlay
-        visible: toast.shown && !toast.hasAction
+        visible: toast.shown && !toast.hasAction && !toast.overSheet
         z: 1000
         x: toast.faceX
         width: toast.faceWidth
@@ -58,7 +59,10 @@ Item {
     Popup {
         id: popup
         parent: toast.overlay
-        visible: toast.shown && toast.hasAction
+        visible: toast.shown && (toast.hasAction || toast.overSheet)
+        // Without an action it only shows: over a sheet, a disabled popup
+        // is what lets a press reach the sheet's own control below.
+        enabled: toast.hasAction
         modal: false
         dim: false
         focus: false
@@ -72,7 +76,7 @@ Item {
         exit: null
         background: null
         contentItem: Face {
-            withAction: true
+            withAction: toast.hasAction
             message: toast.message
             actionLabel: toast.actionLabel
             fade: toast.fade
