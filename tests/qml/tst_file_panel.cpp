@@ -418,7 +418,8 @@ void TestFilePanel::aToastShownBeforeLeavesTheButtonsFree() {
     // Once both have come to rest, the toast lies across the Save button.
     QTest::qWait(600);
     const QRectF button = accept->mapRectToScene(accept->boundingRect());
-    QVERIFY(toast->isVisible());
+    // Over the panel the toast is drawn by its popup: the face shown now.
+    QVERIFY((toast = findVisible(root(), QStringLiteral("snackToast"))));
     const QRectF shade = toast->mapRectToScene(toast->boundingRect());
     const QRectF both = shade.intersected(button);
     QVERIFY(!both.isEmpty());
