@@ -32,10 +32,9 @@ Page {
 
     HomeShellPresenter {
         id: home
-        onQuestionDue: {
-            if (home.takeReminderQuestion(shell.StackView.view ? shell.StackView.view.depth <= 1 : true))
-                Ui.showAppSheet(shell, reminderPrompt, {}, yes => home.remindersAnswered(yes === true))
-        }
+        page: shell
+        // Closed without an answer, the sheet hands on undefined.
+        onQuestionDue: Ui.showAppSheet(shell, reminderPrompt, {}, answer => home.remindersAnswered(answer))
     }
 
     ReportToasts { source: home }

@@ -407,7 +407,8 @@ void TestFilePanel::aToastShownBeforeLeavesTheButtonsFree() {
     snackHostProvider().showSnack(Localization::text("reports.pdf_building"));
     QQuickItem *toast = nullptr;
     QTRY_VERIFY((toast = findVisible(root(), QStringLiteral("snackMessage"))));
-    while (toast->parentItem() && !toast->inherits("QQuickPopupItem")) toast = toast->parentItem();
+    while (toast->parentItem() && toast->objectName() != QLatin1String("snackToast"))
+        toast = toast->parentItem();
     QCoro::Task<bool> saving =
         SavePanel::save("%PDF", QStringLiteral("dossier.pdf"), QStringLiteral("application/pdf"));
     const Settled settled(saving);
@@ -417,7 +418,8 @@ void TestFilePanel::aToastShownBeforeLeavesTheButtonsFree() {
     // Once both have come to rest, the toast lies across the Save button.
     QTest::qWait(600);
     const QRectF button = accept->mapRectToScene(accept->boundingRect());
-    QVERIFY(toast->isVisible());
+    // Over the panel the toast is drawn by its popup: the face shown now.
+    QVERIFY((toast = findVisible(root(), QStringLiteral("snackToast"))));
     const QRectF shade = toast->mapRectToScene(toast->boundingRect());
     const QRectF both = shade.intersected(button);
     QVERIFY(!both.isEmpty());

@@ -10,6 +10,7 @@
 #include "core/db/local_store.h"
 #include "core/db/settings_keys.h"
 #include "core/finance/finance_filter.h"
+#include "core/notifications/reminders_enabled.h"
 #include "core/providers/home_navigation.h"
 #include "core/providers/state_handles.h"
 #include "core/security/app_lock/app_lock_controller.h"
@@ -187,9 +188,12 @@ void TestScreenSweep::sweepDashboard() {
             for (QObject *o : item(QStringLiteral("homeShell"))->findChildren<QObject *>()) {
                 if (o->inherits("HomeShellPresenter")) home = o;
             }
-            if (home)
+            if (home) {
                 QMetaObject::invokeMethod(home, "questionDue");
-            else
+                // Asked: the shell's own question, still waiting for the
+                // shell to be uncovered, must not come again mid-sweep.
+                RemindersEnabled::markPrompted();
+            } else
                 failed(QStringLiteral("reminder question"), QStringLiteral("no shell controller"));
         },
         QStringLiteral("ReminderPromptSheet"));

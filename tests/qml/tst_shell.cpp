@@ -300,11 +300,13 @@ void TestShell::startUpSyncsAndTheReminderQuestionIsAskedOnce() {
     QTRY_VERIFY(!m_view->client().fake().requestsTo(QStringLiteral("me")).isEmpty());
     // 2 s after the shell shows, the question.
     QTRY_COMPARE_WITH_TIMEOUT(popupRegistryProvider().openCount(), 1, 4000);
-    QVERIFY(!RemindersEnabled::shouldPrompt());
+    // Only an answer counts: closed while it shows, the next start asks again.
+    QVERIFY(RemindersEnabled::shouldPrompt());
     QQuickItem *later = m_window->findChild<QQuickItem *>(QStringLiteral("remindersLater"));
     QVERIFY(later);
     QVERIFY(QMetaObject::invokeMethod(later, "clicked"));
     QTRY_VERIFY(!remindersEnabledProvider().enabled());  // declining switches reminders off
+    QVERIFY(!RemindersEnabled::shouldPrompt());
 }
 
 void TestShell::aRestartPlansTheDueRemindersWithoutGoingToTheBackground() {
@@ -542,7 +544,7 @@ void TestShell::toastsKeepToThePageBodysWidth() {
     snackHostProvider().showSnack(QStringLiteral("Saved"));
     QQuickItem *toast = nullptr;
     QTRY_VERIFY((toast = shown("snackMessage")) != nullptr);
-    while (toast && !toast->inherits("QQuickPopupItem")) toast = toast->parentItem();
+    while (toast && toast->objectName() != QLatin1String("snackToast")) toast = toast->parentItem();
     QVERIFY(toast);
     const QRectF toastRect = toast->mapRectToScene(QRectF(0, 0, toast->width(), toast->height()));
     QCOMPARE(toastRect.width(), bodyWidth - 24);

@@ -602,7 +602,8 @@ Window {
         QList<QQuickItem *> message;
         QTRY_VERIFY((message = visible(QStringLiteral("snackMessage"))).size() == 1);
         QQuickItem *popup = message.first();
-        while (popup && !popup->inherits("QQuickPopupItem")) popup = popup->parentItem();
+        while (popup && popup->objectName() != QLatin1String("snackToast"))
+            popup = popup->parentItem();
         QVERIFY(popup);
         QTRY_COMPARE(popup->y() + popup->height(), m_window->height() - 12.0 - 68.0);
         // Gone from the window, the chrome no longer lifts toasts.

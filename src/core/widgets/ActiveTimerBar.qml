@@ -27,7 +27,7 @@ Rectangle {
     ReportToasts { source: flows }
     TimerTickWatch { id: tick }
 
-    TapHandler { onTapped: Routes.open("timer.stop", bar) }
+    TapArea { onTapped: Routes.open("timer.stop", bar) }
 
     RowLayout {
         anchors.fill: parent

@@ -43,7 +43,7 @@ Rectangle {
             Keys.onEnterPressed: root.expanded = !root.expanded
             Keys.onSpacePressed: root.expanded = !root.expanded
 
-            TapHandler {
+            TapArea {
                 onTapped: root.expanded = !root.expanded
             }
             FocusRing { anchors.margins: 1; radius: root.radius; shown: parent.activeFocus }

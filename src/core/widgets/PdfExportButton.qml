@@ -92,10 +92,7 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
             }
         }
-        TapHandler {
-            enabled: root.enabled
-            onTapped: root.pressed()
-        }
+        TapArea { onTapped: if (root.enabled) root.pressed() }
         FocusRing { radius: height / 2 + 3; shown: root.activeFocus }
     }
 }

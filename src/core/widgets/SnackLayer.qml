@@ -16,7 +16,7 @@ Item {
     width: parent ? parent.width : 0
     height: parent ? parent.height : 0
     z: 1000
-    // It only measures: the toasts are popups of their own. Shown, this empty
+    // It only measures: the toasts draw on the overlay themselves. Shown, this empty
     // window-wide item would be the topmost item under every wheel turn, and
     // the overlay drops a turn aimed outside an open modal sheet.
     visible: false
@@ -58,7 +58,7 @@ Item {
         function onCurrentChanged() { if (ToolkitSnackBar.shown) layer.place() }
     }
 
-    SnackPopup {
+    SnackToast {
         objectName: "appToast"
         areaX: layer.areaX
         areaWidth: layer.areaWidth
@@ -71,7 +71,7 @@ Item {
         onActionClicked: SnackHost.activateAction(toastId)
     }
 
-    SnackPopup {
+    SnackToast {
         objectName: "toolkitSnackBar"
         areaX: layer.areaX
         areaWidth: layer.areaWidth

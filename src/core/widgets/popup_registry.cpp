@@ -70,6 +70,15 @@ bool PopupRegistry::closeEnclosing(QQuickItem *item, const QVariant& result) {
     return false;
 }
 
+bool PopupRegistry::covers(QQuickItem *item) const {
+    if (!item) return false;
+    for (auto it = m_open.crbegin(); it != m_open.crend(); ++it) {
+        if (it->popup.isNull() || it->item.isNull()) continue;
+        return it->item != item && !it->item->isAncestorOf(item);
+    }
+    return false;
+}
+
 QQuickItem *PopupRegistry::rootItemFor(QQuickItem *item) const {
     if (!item || !item->window()) return nullptr;
     return item->window()->contentItem();

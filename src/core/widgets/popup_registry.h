@@ -40,6 +40,10 @@ class PopupRegistry : public QObject {
     // or else fallback when it is enabled and shown; false when it pressed
     // nothing.
     Q_INVOKABLE bool pressFocusedOr(QQuickItem *within, QQuickItem *fallback) const;
+    // Whether an open sheet or dialog lies over item: item is not inside the
+    // last one opened. Qt hands a press on a sheet on to the pointer handlers
+    // of the page beneath it; a handler that acts asks this first.
+    Q_INVOKABLE [[nodiscard]] bool covers(QQuickItem *item) const;
     // The item popups of item's window hang from (null without a window).
     Q_INVOKABLE [[nodiscard]] QQuickItem *rootItemFor(QQuickItem *item) const;
 

@@ -52,5 +52,5 @@ Item {
             color: root.overdue ? AppTheme.error : AppTheme.alpha(AppTheme.onSurface, 55)
         }
     }
-    TapHandler { onTapped: root.tapped(root.index) }
+    TapArea { onTapped: root.tapped(root.index) }
 }

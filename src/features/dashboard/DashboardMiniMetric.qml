@@ -50,5 +50,5 @@ AppCard {
             color: AppTheme.alpha(AppTheme.onSurface, 50)
         }
     }
-    TapHandler { onTapped: root.tapped() }
+    TapArea { onTapped: root.tapped() }
 }

@@ -313,7 +313,7 @@ Item {
                                         }
                                         AppIcon { name: "receipt_long"; size: 20; color: AppTheme.onSurfaceVariant }
                                     }
-                                    TapHandler {
+                                    TapArea {
                                         onTapped: Routes.open("finance.invoice-form", retainerRow, {presetProjectUuid: retainerRow.uuid})
                                     }
                                 }

@@ -55,5 +55,5 @@ AppCard {
             }
         }
     }
-    TapHandler { onTapped: root.tapped() }
+    TapArea { onTapped: root.tapped() }
 }

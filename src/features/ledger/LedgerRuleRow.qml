@@ -62,7 +62,7 @@ Item {
         Keys.onReturnPressed: row.opened(row.uuid)
         Keys.onDeletePressed: row.removeAsked(row.uuid)
 
-        TapHandler {
+        TapArea {
             onTapped: row.opened(row.uuid)
             onLongPressed: row.removeAsked(row.uuid)
         }

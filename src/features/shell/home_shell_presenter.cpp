@@ -19,6 +19,22 @@
 #include <QKeySequence>
 #include <QTimer>
 
+namespace {
+
+// The navigators (StackViews) around item, each with the child of it that
+// holds item: item's page is on top when each such child is its view's
+// current item.
+QList<std::pair<QQuickItem *, QQuickItem *>> pagesAround(QQuickItem *item) {
+    QList<std::pair<QQuickItem *, QQuickItem *>> pages;
+    for (QQuickItem *child = item; child; child = child->parentItem()) {
+        QQuickItem *parent = child->parentItem();
+        if (parent && parent->inherits("QQuickStackView")) pages.append(std::pair(parent, child));
+    }
+    return pages;
+}
+
+}  // namespace
+
 HomeShellPresenter::HomeShellPresenter(QObject *parent) : QObject(parent) {
     connect(&homeTabProvider(), &HomeTabController::tabChanged, this,
             &HomeShellPresenter::tabChanged);
@@ -31,6 +47,10 @@ HomeShellPresenter::HomeShellPresenter(QObject *parent) : QObject(parent) {
     connect(&appLockProvider(), &AppLockController::stateChanged, this, recheck);
     connect(&popupRegistryProvider(), &PopupRegistry::openCountChanged, this, recheck);
     connect(this, &HomeShellPresenter::dialogOpenChanged, this, recheck);
+    connect(&appLockProvider(), &AppLockController::stateChanged, this,
+            &HomeShellPresenter::askWhenUncovered);
+    connect(&popupRegistryProvider(), &PopupRegistry::openCountChanged, this,
+            &HomeShellPresenter::askWhenUncovered);
     m_shortcutsEnabled = shortcutsEnabled();
     // The scheduler watches the records from its first read on: read here, a
     // run plans its due-date reminders from the start, not only after the
@@ -71,7 +91,11 @@ void HomeShellPresenter::startUpWork() {
     } catch (const std::exception& e) {
         qCDebug(lcUi).noquote() << "timer reminder failed:" << e.what();
     }
-    QTimer::singleShot(m_questionDelayMs, this, &HomeShellPresenter::questionDue);
+    QTimer::singleShot(m_questionDelayMs, this, [this] {
+        m_questionWaiting = true;
+        watchPages();
+        askWhenUncovered();
+    });
 }
 
 QCoro::Task<void> HomeShellPresenter::syncThenLedger() {
@@ -139,22 +163,66 @@ void HomeShellPresenter::setDialogOpen(bool open) {
     emit dialogOpenChanged();
 }
 
-bool HomeShellPresenter::takeReminderQuestion(bool shellOnTop) {
-    try {
-        if (!RemindersEnabled::shouldPrompt() || !remindersEnabledProvider().enabled() ||
-            !shellOnTop || popupRegistryProvider().openCount() > 0 || appLockProvider().locked())
-            return false;
-        // Counts as asked from here on, even if the app closes while it shows.
-        RemindersEnabled::markPrompted();
-        return true;
-    } catch (const std::exception& e) {
-        qCDebug(lcUi).noquote() << "reminder question skipped:" << e.what();
-        return false;
+void HomeShellPresenter::setPage(QQuickItem *page) {
+    if (page == m_page) return;
+    m_page = page;
+    emit pageChanged();
+    watchPages();
+}
+
+// A page pushed over the shell or popped off it comes and goes without a
+// sheet's registration: each navigator around the page says so itself.
+void HomeShellPresenter::watchPages() {
+    for (const auto& watch : std::as_const(m_pageWatches)) disconnect(watch);
+    m_pageWatches.clear();
+    if (!m_questionWaiting || !m_page) return;
+    for (const auto& [view, child] : pagesAround(m_page)) {
+        const int signal = view->metaObject()->indexOfSignal("currentItemChanged()");
+        const int slot = metaObject()->indexOfMethod("askWhenUncovered()");
+        if (signal < 0 || slot < 0) continue;
+        m_pageWatches.append(
+            connect(view, view->metaObject()->method(signal), this, metaObject()->method(slot)));
     }
 }
 
-void HomeShellPresenter::remindersAnswered(bool yes) {
-    fireAndForget(answerReminders(yes), "reminder question");
+bool HomeShellPresenter::shellUncovered() const {
+    if (!m_page || popupRegistryProvider().openCount() > 0 || appLockProvider().locked())
+        return false;
+    for (const auto& [view, child] : pagesAround(m_page)) {
+        if (view->property("currentItem").value<QQuickItem *>() != child) return false;
+    }
+    return true;
+}
+
+void HomeShellPresenter::askWhenUncovered() {
+    if (!m_questionWaiting) return;
+    try {
+        if (!RemindersEnabled::shouldPrompt() || !remindersEnabledProvider().enabled()) {
+            m_questionWaiting = false;
+            watchPages();
+            return;
+        }
+    } catch (const std::exception& e) {
+        qCDebug(lcUi).noquote() << "reminder question skipped:" << e.what();
+        m_questionWaiting = false;
+        watchPages();
+        return;
+    }
+    if (!shellUncovered()) return;
+    m_questionWaiting = false;
+    watchPages();
+    emit questionDue();
+}
+
+void HomeShellPresenter::remindersAnswered(const QVariant& answer) {
+    // Dismissed (a tap beside the sheet, Escape, its close button): not an answer.
+    if (answer.typeId() != QMetaType::Bool) return;
+    try {
+        RemindersEnabled::markPrompted();
+    } catch (const std::exception& e) {
+        qCDebug(lcUi).noquote() << "reminder question not marked asked:" << e.what();
+    }
+    fireAndForget(answerReminders(answer.toBool()), "reminder question");
 }
 
 QCoro::Task<void> HomeShellPresenter::answerReminders(bool yes) {

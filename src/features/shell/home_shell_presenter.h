@@ -6,6 +6,7 @@
 #include <QCoroTask>
 #include <QObject>
 #include <QPointer>
+#include <QQuickItem>
 #include <QString>
 #include <QVariantList>
 
@@ -22,6 +23,9 @@ class HomeShellPresenter : public QObject {
     // The keys of a back request: the platform's own (Alt+Left here) and the
     // Back key.
     Q_PROPERTY(QVariantList backKeys READ backKeys CONSTANT)
+    // The shell's own item: the reminder question waits until the page that
+    // holds it is the topmost one of the window's navigator.
+    Q_PROPERTY(QQuickItem *page READ page WRITE setPage NOTIFY pageChanged)
     // The shell's captured toast host (SnackHost.captureFor).
 
   public:
@@ -37,10 +41,12 @@ class HomeShellPresenter : public QObject {
     [[nodiscard]] bool shortcutsEnabled() const;
     [[nodiscard]] bool dialogOpen() const { return m_dialogOpen; }
     [[nodiscard]] static QVariantList backKeys();
+    [[nodiscard]] QQuickItem *page() const { return m_page; }
+    void setPage(QQuickItem *page);
 
     // After the first frame: sync (then the ledger's monthly entries),
     // profile refresh, forgotten-timer reminder; 2 s later the one-time
-    // reminder question (questionDue).
+    // reminder question (questionDue), as soon as nothing covers the shell.
     Q_INVOKABLE void startUpWork();
     // Ctrl/Cmd+K: the tasks tab unless projects or tasks shows, then focus.
     Q_INVOKABLE void focusSearch();
@@ -50,10 +56,13 @@ class HomeShellPresenter : public QObject {
     [[nodiscard]] Q_INVOKABLE QString exitMessage() const;
     // The exit question closed; confirmed quits the application.
     Q_INVOKABLE void exitAnswered(bool confirmed);
-    // The reminder question's answer (false also when dismissed).
-    Q_INVOKABLE void remindersAnswered(bool yes);
-    // Whether the question may show now; marks it asked when it may.
-    Q_INVOKABLE bool takeReminderQuestion(bool shellOnTop);
+    // The reminder question closed: true or false is an answer, which marks
+    // the question asked; anything else (dismissed) changes nothing, and the
+    // next start asks again.
+    Q_INVOKABLE void remindersAnswered(const QVariant& answer);
+    // Whether the shell's page is the topmost page, with no sheet, dialog
+    // or lock over it.
+    [[nodiscard]] bool shellUncovered() const;
 
     void setReminderQuestionDelayForTesting(int ms) { m_questionDelayMs = ms; }
     [[nodiscard]] int quitRequests() const { return m_quitRequests; }
@@ -66,13 +75,19 @@ class HomeShellPresenter : public QObject {
     void tabChanged();
     void shortcutsEnabledChanged();
     void dialogOpenChanged();
+    void pageChanged();
     // The translation key of a request that came to nothing (reminders denied).
     void failed(const QString& key);
-    // 2 s after start-up: ask whether to send reminders (if still due).
+    // Show the reminder question now: due, and nothing covers the shell.
     void questionDue();
+
+  private slots:
+    // Asks the reminder question once it waits and the shell is uncovered.
+    void askWhenUncovered();
 
   private:
     void setDialogOpen(bool open);
+    void watchPages();
 
     bool m_dialogOpen = false;
     bool m_started = false;
@@ -80,4 +95,7 @@ class HomeShellPresenter : public QObject {
     int m_questionDelayMs = kReminderQuestionDelayMs;
     int m_quitRequests = 0;
     bool m_realQuit = true;
+    bool m_questionWaiting = false;
+    QPointer<QQuickItem> m_page;
+    QList<QMetaObject::Connection> m_pageWatches;
 };

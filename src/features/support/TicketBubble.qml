@@ -133,7 +133,7 @@ Item {
                             // Primary would vanish on the user's own primary bubble.
                             border.color: root.fromAdmin ? AppTheme.primary : root.textColor
                         }
-                        TapHandler { onTapped: root.openAttachment(chip.modelData.id) }
+                        TapArea { onTapped: root.openAttachment(chip.modelData.id) }
                     }
                 }
             }

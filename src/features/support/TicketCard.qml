@@ -104,7 +104,7 @@ Rectangle {
         }
     }
 
-    TapHandler {
+    TapArea {
         id: tap
         onTapped: card.tapped()
     }
