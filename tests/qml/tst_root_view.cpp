@@ -16,6 +16,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <memory>
@@ -31,6 +32,8 @@ class TestRootView : public ViewTest {
     void firstPageFollowsTheSessionStage();
     void guestIsNeverLockedOut();
     void lockLiesAboveAnOpenSheetAndTakesTheFocus();
+    void lockTakesThePinTypedOnAKeyboard_data();
+    void lockTakesThePinTypedOnAKeyboard();
     void signOutClosesEverythingAndShowsTheFirstRoute();
     void languageSwitchBuildsTheShellAnew();
     void relocksAfterMoreThan45SecondsMinimised_data();
@@ -161,6 +164,50 @@ void TestRootView::lockLiesAboveAnOpenSheetAndTakesTheFocus() {
     QTRY_VERIFY(!appLockProvider().locked());
     QTRY_VERIFY(!lockLayer()->property("visible").toBool());
     QCOMPARE(popupRegistryProvider().openCount(), 1);
+}
+
+void TestRootView::lockTakesThePinTypedOnAKeyboard_data() {
+    // "<" stands for Backspace; the PIN is 1234.
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("unlocks");
+    QTest::newRow("digits") << QStringLiteral("1234") << true;
+    QTest::newRow("a slip taken back") << QStringLiteral("19<234") << true;
+    QTest::newRow("two taken back") << QStringLiteral("123<<234") << true;
+    QTest::newRow("Persian digits") << QStringLiteral("۱۲۳۴") << true;
+    QTest::newRow("letters type nothing") << QStringLiteral("ab12c34") << true;
+    QTest::newRow("a wrong PIN") << QStringLiteral("1235") << false;
+}
+
+void TestRootView::lockTakesThePinTypedOnAKeyboard() {
+    QFETCH(QString, typed);
+    QFETCH(bool, unlocks);
+    m_env->givenSignedIn();
+    QVERIFY(mount());
+    QTRY_VERIFY(firstPage() && firstPage()->objectName() == QLatin1String("homeShell"));
+    appLockProvider().enable(QStringLiteral("1234"));
+    m_env->advance(1000);
+    appLockProvider().onBackground();
+    m_env->advance(46'000);
+    appLockProvider().onResume();
+    QTRY_VERIFY(find("lockScreen") && find("lockScreen")->hasActiveFocus());
+    QSignalSpy tabChanges(find("homeTabs"), SIGNAL(currentIndexChanged()));
+    QVERIFY(tabChanges.isValid());
+    const QString before = find("lockMessage")->property("text").toString();
+    for (const QChar c : typed) {
+        if (c == u'<')
+            QTest::keyClick(m_window, Qt::Key_Backspace);
+        else
+            QTest::keyClicks(m_window, QString(c));
+    }
+    if (unlocks) {
+        QTRY_VERIFY(!appLockProvider().locked());
+    } else {
+        // Told so, and still locked.
+        QTRY_VERIFY(find("lockMessage")->property("text").toString() != before);
+        QVERIFY(appLockProvider().locked());
+    }
+    // The shell's tabs heard none of the digits.
+    QCOMPARE(tabChanges.count(), 0);
 }
 
 void TestRootView::signOutClosesEverythingAndShowsTheFirstRoute() {
