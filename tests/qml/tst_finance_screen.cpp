@@ -19,8 +19,8 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QStyleHints>
 #include <QSignalSpy>
+#include <QStyleHints>
 #include <QTest>
 
 #include <algorithm>
@@ -410,8 +410,7 @@ void TestFinanceScreen::aFocusedInvoiceCardOpensOnEnterAsOnSpace() {
     // That card opens, once; no other card does.
     QTRY_COMPARE(opened.at(1)->count(), 1);
     QTest::qWait(50);
-    for (qsizetype i = 0; i < cards.size(); ++i)
-        QCOMPARE(opened.at(i)->count(), i == 1 ? 1 : 0);
+    for (qsizetype i = 0; i < cards.size(); ++i) QCOMPARE(opened.at(i)->count(), i == 1 ? 1 : 0);
 }
 
 void TestFinanceScreen::anEmptyTabsActionOpensItsForm() {

@@ -12,6 +12,8 @@
 #include "support/view_test.h"
 #include "support/wait_for.h"
 
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -166,6 +168,23 @@ void TestRootView::lockLiesAboveAnOpenSheetAndTakesTheFocus() {
     QCOMPARE(popupRegistryProvider().openCount(), 1);
 }
 
+namespace {
+
+// A key that types c, as a keyboard of its script sends it: a Persian digit
+// comes with no Latin key code.
+void typeChar(QWindow *window, QChar c) {
+    const auto key = c >= u'0' && c <= u'9' ? Qt::Key(Qt::Key_0 + (c.unicode() - u'0'))
+                     : c.isLetter() && c.unicode() < 128
+                         ? Qt::Key(Qt::Key_A + (c.toUpper().unicode() - u'A'))
+                         : Qt::Key_unknown;
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(c));
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(c));
+    QGuiApplication::sendEvent(window, &press);
+    QGuiApplication::sendEvent(window, &release);
+}
+
+}  // namespace
+
 void TestRootView::lockTakesThePinTypedOnAKeyboard_data() {
     // "<" stands for Backspace; the PIN is 1234.
     QTest::addColumn<QString>("typed");
@@ -197,7 +216,7 @@ void TestRootView::lockTakesThePinTypedOnAKeyboard() {
         if (c == u'<')
             QTest::keyClick(m_window, Qt::Key_Backspace);
         else
-            QTest::keyClicks(m_window, QString(c));
+            typeChar(m_window, c);
     }
     if (unlocks) {
         QTRY_VERIFY(!appLockProvider().locked());

@@ -14,7 +14,7 @@ FocusScope {
     objectName: "lockScreen"
 
     focus: true
-    Keys.onPressed: event => event.accepted = lock.typeKey(event.key, event.text)
+    Keys.onPressed: event => event.accepted = lock.typeKey(event.key, event.modifiers, event.text)
     Component.onCompleted: {
         forceActiveFocus()
         lock.prepare()

@@ -99,7 +99,8 @@ void LockScreenPresenter::backspace() {
     emit pinChanged();
 }
 
-bool LockScreenPresenter::typeKey(int key, const QString& text) {
+bool LockScreenPresenter::typeKey(int key, int modifiers, const QString& text) {
+    if (modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return true;
     if (key == Qt::Key_Backspace) {
         backspace();
     } else if (text.size() == 1) {
