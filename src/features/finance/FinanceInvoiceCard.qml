@@ -26,7 +26,7 @@ CardButton {
     implicitHeight: column.implicitHeight + 28
     // Heard as the number and the total, then the status and what is owed.
     Accessible.name: card.number + ", " + card.amountText
-    Accessible.description: [card.statusLabel, card.subtitle, card.remainingText].join(", ")
+    Accessible.description: card.statusLabel + ", " + card.subtitle + ", " + card.remainingText
     onClicked: card.opened()
     onPressAndHold: card.deleteAsked()
     Keys.onDeletePressed: card.deleteAsked()
