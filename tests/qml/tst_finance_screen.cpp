@@ -19,6 +19,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QStyleHints>
 #include <QTest>
 
@@ -100,6 +101,8 @@ class TestFinanceScreen : public ViewTest {
     void tabGoesDownTheInvoicesAfterTheListRefreshes();
     void aDayTappedInTheDatePickerReachesNothingUnderTheSheet();
     void anInvoiceCardsDeleteGoesOnlyOnceConfirmed();
+    void aFocusedInvoiceCardOpensOnEnterAsOnSpace_data();
+    void aFocusedInvoiceCardOpensOnEnterAsOnSpace();
     void anEmptyTabsActionOpensItsForm();
     void looksRightInBothDirections_data();
     void looksRightInBothDirections();
@@ -376,6 +379,38 @@ void TestFinanceScreen::anInvoiceCardsDeleteGoesOnlyOnceConfirmed() {
     QTRY_VERIFY(findVisible(root(), QStringLiteral("confirmAccept")));
     clickItem(m_window.get(), findVisible(root(), QStringLiteral("confirmAccept")));
     QTRY_COMPARE(invoicesRepoProvider().items().size(), std::size_t(2));
+}
+
+void TestFinanceScreen::aFocusedInvoiceCardOpensOnEnterAsOnSpace_data() {
+    QTest::addColumn<int>("key");
+    QTest::newRow("Space") << int(Qt::Key_Space);
+    QTest::newRow("Return") << int(Qt::Key_Return);
+    QTest::newRow("Enter") << int(Qt::Key_Enter);
+}
+
+void TestFinanceScreen::aFocusedInvoiceCardOpensOnEnterAsOnSpace() {
+    QFETCH(int, key);
+    pages()->setProperty("currentIndex", int(FinanceTab::Invoices));
+    QTRY_VERIFY(findVisible(root(), QStringLiteral("financeInvoiceCard")));
+    QList<QQuickItem *> cards;
+    QList<std::shared_ptr<QSignalSpy>> opened;
+    QList<QQuickItem *> items{root()};
+    while (!items.isEmpty()) {
+        QQuickItem *item = items.takeFirst();
+        items << item->childItems();
+        if (item->objectName() == QLatin1String("financeInvoiceCard") && item->isVisible()) {
+            cards << item;
+            opened << std::make_shared<QSignalSpy>(item, SIGNAL(opened()));
+        }
+    }
+    QVERIFY(cards.size() >= 2);
+    cards.at(1)->forceActiveFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(cards.at(1)->hasActiveFocus());
+    QTest::keyClick(m_window.get(), static_cast<Qt::Key>(key));
+    // That card opens, once; no other card does.
+    QTRY_COMPARE(opened.at(1)->count(), 1);
+    QTest::qWait(50);
+    for (qsizetype i = 0; i < cards.size(); ++i) QCOMPARE(opened.at(i)->count(), i == 1 ? 1 : 0);
 }
 
 void TestFinanceScreen::anEmptyTabsActionOpensItsForm() {

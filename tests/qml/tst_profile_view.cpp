@@ -36,6 +36,7 @@ class TestProfileView : public ViewTest {
     void invalidCardIsShownAndNothingIsSent();
     void aRefusedSaveBringsItsBannerIntoView_data();
     void aRefusedSaveBringsItsBannerIntoView();
+    void secondFactorSwitchMovesOnlyAfterTheServerAgreed_data();
     void secondFactorSwitchMovesOnlyAfterTheServerAgreed();
     void wrongCurrentPasswordKeepsTheUserSignedIn();
     void deletingTheAccountSignsOut();
@@ -160,7 +161,16 @@ void TestProfileView::aRefusedSaveBringsItsBannerIntoView() {
     QTRY_VERIFY(input->hasActiveFocus());
 }
 
+void TestProfileView::secondFactorSwitchMovesOnlyAfterTheServerAgreed_data() {
+    // 0: the sheet's button; else the key pressed in the password field.
+    QTest::addColumn<int>("submitKey");
+    QTest::newRow("button") << 0;
+    QTest::newRow("Return in the field") << int(Qt::Key_Return);
+    QTest::newRow("Enter in the field") << int(Qt::Key_Enter);
+}
+
 void TestProfileView::secondFactorSwitchMovesOnlyAfterTheServerAgreed() {
+    QFETCH(int, submitKey);
     mountProfile();
     QQuickItem *toggle = item("twoFactorSwitch");
     QVERIFY(toggle);
@@ -172,7 +182,10 @@ void TestProfileView::secondFactorSwitchMovesOnlyAfterTheServerAgreed() {
     QTRY_COMPARE(popupRegistryProvider().openCount(), 1);
     item("twoFactorPasswordField")->forceActiveFocus();
     typeText(m_window, kPassword);
-    click(item("twoFactorButton"));
+    if (submitKey)
+        QTest::keyClick(m_window, static_cast<Qt::Key>(submitKey));
+    else
+        click(item("twoFactorButton"));
     QTRY_VERIFY(sessionProvider().state().user->twoFactorEnabled);
     QTRY_VERIFY(toggle->property("checked").toBool());
     QTRY_COMPARE(popupRegistryProvider().openCount(), 0);

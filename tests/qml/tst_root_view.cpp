@@ -14,10 +14,12 @@
 
 #include <QGuiApplication>
 #include <QHash>
+#include <QKeyEvent>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <cmath>
@@ -34,6 +36,8 @@ class TestRootView : public ViewTest {
     void firstPageFollowsTheSessionStage();
     void guestIsNeverLockedOut();
     void lockLiesAboveAnOpenSheetAndTakesTheFocus();
+    void lockTakesThePinTypedOnAKeyboard_data();
+    void lockTakesThePinTypedOnAKeyboard();
     void signOutClosesEverythingAndShowsTheFirstRoute();
     void languageSwitchBuildsTheShellAnew();
     void relocksAfterMoreThan45SecondsMinimised_data();
@@ -166,6 +170,67 @@ void TestRootView::lockLiesAboveAnOpenSheetAndTakesTheFocus() {
     QTRY_VERIFY(!appLockProvider().locked());
     QTRY_VERIFY(!lockLayer()->property("visible").toBool());
     QCOMPARE(popupRegistryProvider().openCount(), 1);
+}
+
+namespace {
+
+// A key that types c, as a keyboard of its script sends it: a Persian digit
+// comes with no Latin key code.
+void typeChar(QWindow *window, QChar c) {
+    const auto key = c >= u'0' && c <= u'9' ? Qt::Key(Qt::Key_0 + (c.unicode() - u'0'))
+                     : c.isLetter() && c.unicode() < 128
+                         ? Qt::Key(Qt::Key_A + (c.toUpper().unicode() - u'A'))
+                         : Qt::Key_unknown;
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(c));
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(c));
+    QGuiApplication::sendEvent(window, &press);
+    QGuiApplication::sendEvent(window, &release);
+}
+
+}  // namespace
+
+void TestRootView::lockTakesThePinTypedOnAKeyboard_data() {
+    // "<" stands for Backspace; the PIN is 1234.
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("unlocks");
+    QTest::newRow("digits") << QStringLiteral("1234") << true;
+    QTest::newRow("a slip taken back") << QStringLiteral("19<234") << true;
+    QTest::newRow("two taken back") << QStringLiteral("123<<234") << true;
+    QTest::newRow("Persian digits") << QStringLiteral("۱۲۳۴") << true;
+    QTest::newRow("letters type nothing") << QStringLiteral("ab12c34") << true;
+    QTest::newRow("a wrong PIN") << QStringLiteral("1235") << false;
+}
+
+void TestRootView::lockTakesThePinTypedOnAKeyboard() {
+    QFETCH(QString, typed);
+    QFETCH(bool, unlocks);
+    m_env->givenSignedIn();
+    QVERIFY(mount());
+    QTRY_VERIFY(firstPage() && firstPage()->objectName() == QLatin1String("homeShell"));
+    appLockProvider().enable(QStringLiteral("1234"));
+    m_env->advance(1000);
+    appLockProvider().onBackground();
+    m_env->advance(46'000);
+    appLockProvider().onResume();
+    QTRY_VERIFY(find("lockScreen") && find("lockScreen")->hasActiveFocus());
+    QSignalSpy tabChanges(find("homeTabs"), SIGNAL(currentIndexChanged()));
+    QVERIFY(tabChanges.isValid());
+    const QString before = find("lockMessage")->property("text").toString();
+    for (const QChar c : typed) {
+        if (c == u'<')
+            QTest::keyClick(m_window, Qt::Key_Backspace);
+        else
+            typeChar(m_window, c);
+    }
+    if (unlocks) {
+        QTRY_VERIFY(!appLockProvider().locked());
+    } else {
+        // Told so, and still locked.
+        QTRY_VERIFY(find("lockMessage")->property("text").toString() != before);
+        QVERIFY(appLockProvider().locked());
+    }
+    // The shell's tabs heard none of the digits.
+    QCOMPARE(tabChanges.count(), 0);
 }
 
 void TestRootView::signOutClosesEverythingAndShowsTheFirstRoute() {

@@ -1,6 +1,7 @@
 #include "core/l10n/localization.h"
 #include "core/models/row_list_model.h"
 #include "core/theme/app_theme.h"
+#include "core/utils/device_clock.h"
 #include "core/widgets/popup_registry.h"
 #include "core/widgets/scroll_into_view.h"
 #include "core/widgets/snack_host.h"
@@ -15,6 +16,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -43,6 +45,8 @@ ApplicationWindow {
 
     SnackLayer {}
     Item { id: page; objectName: "page"; anchors.fill: parent }
+    // Counts the keys that reach the page's focused item.
+    Item { objectName: "keyWatch"; property int keys: 0; Keys.onPressed: keys++ }
 
     Component {
         id: tallSheet
@@ -445,6 +449,56 @@ Window {
             QVERIFY2(!titles.contains(title()), qPrintable(titles.join(u',')));
             titles.append(title());
         }
+    }
+
+    // A keyboard user picks a day from today without the mouse: the grid has
+    // the focus as the picker opens, and the page under it hears none of it.
+    void pickDateByKeyboard_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<bool>("todayGiven");
+        QTest::addColumn<int>("chooseKey");
+        QTest::addColumn<QDate>("expected");
+        // Today is 6 October 2024 (1403-07-15); fa's grid is mirrored. The
+        // Jalali sheet opens with no day chosen, the Gregorian dialog with
+        // the day it is given.
+        QTest::newRow("fa, Return") << "fa" << false << int(Qt::Key_Return) << QDate(2024, 11, 9);
+        QTest::newRow("fa, Enter") << "fa" << false << int(Qt::Key_Enter) << QDate(2024, 11, 9);
+        QTest::newRow("fa, today given")
+            << "fa" << true << int(Qt::Key_Return) << QDate(2024, 11, 9);
+        QTest::newRow("en, Return") << "en" << true << int(Qt::Key_Return) << QDate(2024, 11, 16);
+        QTest::newRow("en, Enter") << "en" << true << int(Qt::Key_Enter) << QDate(2024, 11, 16);
+        QTest::newRow("en, Escape") << "en" << true << int(Qt::Key_Escape) << QDate();
+        QTest::newRow("fa, Escape") << "fa" << false << int(Qt::Key_Escape) << QDate();
+    }
+
+    void pickDateByKeyboard() {
+        QFETCH(QString, language);
+        QFETCH(bool, todayGiven);
+        QFETCH(int, chooseKey);
+        QFETCH(QDate, expected);
+        useLanguage(language);
+        DeviceClock::setSourceForTesting(
+            [] { return QDateTime(QDate(2024, 10, 6), QTime(15, 30)); });
+        const auto restoreClock = qScopeGuard([] { DeviceClock::setSourceForTesting({}); });
+        QQuickItem *watch = m_window->findChild<QQuickItem *>(QStringLiteral("keyWatch"));
+        watch->forceActiveFocus();
+        call("pickDate",
+             todayGiven ? QVariant(QDateTime(QDate(2024, 10, 6), QTime(15, 30))) : QVariant());
+        QList<QQuickItem *> grids;
+        QTRY_VERIFY((grids = visible(QStringLiteral("dateGrid"))).size() == 1);
+        QTRY_COMPARE(popupRegistryProvider().openCount(), 1);
+        QTRY_VERIFY(grids.first()->hasActiveFocus());
+        for (auto key :
+             {Qt::Key_Right, Qt::Key_Right, Qt::Key_Right, Qt::Key_Down, Qt::Key_PageDown})
+            QTest::keyClick(m_window.get(), key);
+        QTest::keyClick(m_window.get(), static_cast<Qt::Key>(chooseKey));
+        QTRY_COMPARE(m_window->property("answers").toInt(), 1);
+        QCOMPARE(m_window->property("answer").toDateTime().date(), expected);
+        QTRY_COMPARE(popupRegistryProvider().openCount(), 0);
+        QTest::qWait(50);
+        QCOMPARE(m_window->property("answers").toInt(), 1);
+        QCOMPARE(watch->property("keys").toInt(), 0);
+        QTRY_VERIFY(watch->hasActiveFocus());
     }
 
     void jalaliSheetWithoutDateHasDoneDisabled() {

@@ -3,7 +3,7 @@ import QtQuick.Controls
 import Korvalt.Core
 
 // A rounded cell of a month or year grid; the highlighted one is filled.
-AbstractButton {
+CardButton {
     id: control
 
     property bool highlighted: false
@@ -11,13 +11,6 @@ AbstractButton {
     implicitWidth: 88
     implicitHeight: 44
     hoverEnabled: true
-    focusPolicy: Qt.StrongFocus
-    Keys.onPressed: event => {
-        if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
-            control.clicked()
-            event.accepted = true
-        }
-    }
     font.family: AppTheme.fontFamily
     font.pixelSize: 14 * AppTheme.textScale
 

@@ -3,6 +3,8 @@ import QtQuick.Layouts
 import Korvalt.Core
 
 // The weekday letters and the day cells of one month of a DatePickerModel.
+// It takes the focus when its picker opens: the arrows, Page Up/Down, Home and
+// End move the chosen day, Return or Enter choose it (chosen()).
 ColumnLayout {
     id: root
 
@@ -11,8 +13,17 @@ ColumnLayout {
     readonly property real cellHeight: Math.min(days.width / 7, 46)
 
     signal dayClicked(int day)
+    signal chosen()
 
     spacing: 4
+    focus: true
+    activeFocusOnTab: true
+    Accessible.role: Accessible.Table
+    Accessible.name: root.model.title
+
+    Keys.onPressed: event => event.accepted = root.model.moveByKey(event.key, root.LayoutMirroring.enabled)
+    Keys.onReturnPressed: root.chosen()
+    Keys.onEnterPressed: root.chosen()
 
     RowLayout {
         Layout.fillWidth: true
@@ -51,6 +62,10 @@ ColumnLayout {
                 readonly property bool selected: isDay && grid !== null && modelData.day === grid.model.selectedDay
                 width: parent ? parent.width / 7 : 0
                 height: grid ? grid.cellHeight : 0
+                Accessible.role: Accessible.Button
+                Accessible.name: cell.modelData.name || ""
+                Accessible.ignored: !cell.isDay
+                Accessible.selected: cell.selected
 
                 Rectangle {
                     anchors.centerIn: parent
@@ -62,6 +77,10 @@ ColumnLayout {
                                                    : hover.hovered ? AppTheme.alpha(AppTheme.onSurface, 8) : "transparent"
                     border.width: cell.modelData.today && !cell.selected ? 1.5 : 0
                     border.color: AppTheme.primary
+                    FocusRing {
+                        radius: width / 2
+                        shown: cell.selected && cell.grid !== null && cell.grid.activeFocus
+                    }
                 }
                 Text {
                     anchors.centerIn: parent

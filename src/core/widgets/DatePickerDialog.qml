@@ -80,12 +80,14 @@ AppDialog {
             }
             IconButton {
                 objectName: "previousMonth"
+                tip: Localization.t("calendar.previous_month")
                 iconName: dialog.mirrored ? "chevron_right" : "chevron_left"
                 enabled: picker.canGoBack
                 onClicked: picker.previousMonth()
             }
             IconButton {
                 objectName: "nextMonth"
+                tip: Localization.t("calendar.next_month")
                 iconName: dialog.mirrored ? "chevron_left" : "chevron_right"
                 enabled: picker.canGoForward
                 onClicked: picker.nextMonth()
@@ -96,6 +98,7 @@ AppDialog {
             Layout.fillWidth: true
             model: picker
             onDayClicked: day => picker.selectDay(day)
+            onChosen: doneButton.clicked()
         }
     }
 
@@ -109,7 +112,7 @@ AppDialog {
             objectName: "pickDone"
             text: Localization.t("common.done")
             enabled: picker.hasSelection
-            onClicked: dialog.answer(picker.result())
+            onClicked: if (picker.hasSelection) dialog.answer(picker.result())
         }
     }
 }

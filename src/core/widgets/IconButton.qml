@@ -10,6 +10,8 @@ ToolButton {
     property real iconSize: 22
     property color iconColor: AppTheme.onSurfaceVariant
     property string tip
+    // A screen reader hears the tip: the icon alone says nothing.
+    Accessible.name: control.tip
 
     implicitWidth: iconSize + 22
     implicitHeight: iconSize + 22

@@ -22,6 +22,7 @@ AppSheet {
         spacing: 4
         IconButton {
             objectName: "previousMonth"
+            tip: Localization.t("calendar.previous_month")
             iconName: "chevron_right"
             LayoutMirroring.enabled: false
             onClicked: picker.previousMonth()
@@ -51,6 +52,7 @@ AppSheet {
         }
         IconButton {
             objectName: "nextMonth"
+            tip: Localization.t("calendar.next_month")
             iconName: "chevron_left"
             LayoutMirroring.enabled: false
             onClicked: picker.nextMonth()
@@ -62,14 +64,16 @@ AppSheet {
         Layout.fillWidth: true
         model: picker
         onDayClicked: day => picker.selectDay(day)
+        onChosen: done.clicked()
     }
 
     FilledButton {
+        id: done
         objectName: "pickDone"
         Layout.fillWidth: true
         Layout.topMargin: 6
         text: Localization.t("common.done")
         enabled: picker.hasSelection
-        onClicked: Ui.closeSheet(sheet, picker.result())
+        onClicked: if (picker.hasSelection) Ui.closeSheet(sheet, picker.result())
     }
 }

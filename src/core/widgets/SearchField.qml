@@ -23,6 +23,7 @@ Item {
     TextField {
         id: input
         objectName: "searchInput"
+        Accessible.name: input.placeholderText
         anchors.fill: parent
         anchors.margins: root.padding
         text: root.value

@@ -46,6 +46,11 @@ Rectangle {
                               : tap.pressed ? AppTheme.alpha(AppTheme.onSurface, 8) : "transparent"
                 radius: 0
                 activeFocusOnTab: true
+                Accessible.role: Accessible.RadioButton
+                Accessible.name: segment.modelData
+                Accessible.checkable: true
+                Accessible.checked: segment.chosen
+                Accessible.focusable: true
                 Keys.onPressed: event => {
                     if (event.key === Qt.Key_Space || event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
                         if (!segment.chosen) segment.button.selected(segment.index)

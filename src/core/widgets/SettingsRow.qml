@@ -16,6 +16,8 @@ TapRow {
     property bool indented: false
     default property alias trailing: trailingHolder.data
 
+    Accessible.name: row.title
+    Accessible.description: row.subtitle
     Layout.fillWidth: true
     leftPadding: indented ? 52 : 16
     rightPadding: 16

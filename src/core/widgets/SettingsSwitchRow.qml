@@ -12,6 +12,9 @@ SettingsRow {
     signal switched(bool wanted)
 
     chevron: false
+    Accessible.role: Accessible.CheckBox
+    Accessible.checkable: true
+    Accessible.checked: row.isOn
     onClicked: row.switched(!row.isOn)
 
     Switch {

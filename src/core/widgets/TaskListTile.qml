@@ -106,6 +106,7 @@ SwipeDelegate {
             checked: card.done
             onToggled: card.setDone(checked)
             Keys.onReturnPressed: card.toggleDone()
+            Keys.onEnterPressed: card.toggleDone()
             background: Rectangle {
                 radius: 13
                 color: card.done ? TaskLabels.statusColor(Domain.TaskStatus.done) : "transparent"

@@ -77,14 +77,18 @@ QStringList DatePickerModel::weekdayInitials(bool jalali, Qt::DayOfWeek firstDay
     return names;
 }
 
+Qt::DayOfWeek DatePickerModel::firstDayOfWeek() const {
+    if (m_jalali) return Qt::Saturday;
+    return QLocale(localizationProvider().language()).firstDayOfWeek();
+}
+
 QStringList DatePickerModel::weekdays() const {
-    return weekdayInitials(m_jalali, QLocale(localizationProvider().language()).firstDayOfWeek());
+    return weekdayInitials(m_jalali, firstDayOfWeek());
 }
 
 int DatePickerModel::leadingCells() const {
     if (m_jalali) return jalaliLeadingCells(m_year, m_month);
-    const QLocale locale(localizationProvider().language());
-    return gregorianLeadingCells(QDate(m_year, m_month, 1), locale.firstDayOfWeek());
+    return gregorianLeadingCells(QDate(m_year, m_month, 1), firstDayOfWeek());
 }
 
 int DatePickerModel::daysInMonth() const {
@@ -106,21 +110,27 @@ QVariantList DatePickerModel::cells() const {
         const bool inRange = m_jalali || (date >= kFirstGregorian && date <= kLastGregorian);
         out.append(QVariantMap{{QStringLiteral("day"), day},
                                {QStringLiteral("text"), PickerTexts::number(day)},
+                               // What a screen reader says for the cell.
+                               {QStringLiteral("name"), longText(date)},
                                {QStringLiteral("today"), date == now},
                                {QStringLiteral("enabled"), inRange}});
     }
     return out;
 }
 
-QString DatePickerModel::selectionText() const {
-    if (!m_selected.isValid()) return {};
+QString DatePickerModel::longText(const QDate& date) const {
     if (m_jalali) {
-        const JalaliDate j = Jalali::fromGregorian(m_selected);
+        const JalaliDate j = Jalali::fromGregorian(date);
         return PickerTexts::number(j.day) + QLatin1Char(' ') +
                PickerTexts::monthName(true, j.month) + QLatin1Char(' ') +
                PickerTexts::number(j.year);
     }
-    return QLocale(localizationProvider().language()).toString(m_selected, QLocale::LongFormat);
+    return QLocale(localizationProvider().language()).toString(date, QLocale::LongFormat);
+}
+
+QString DatePickerModel::selectionText() const {
+    if (!m_selected.isValid()) return {};
+    return longText(m_selected);
 }
 
 bool DatePickerModel::canGoBack() const {
@@ -184,4 +194,67 @@ int DatePickerModel::selectedDay() const {
 QDateTime DatePickerModel::result() const {
     if (!m_selected.isValid()) return {};
     return m_selected.startOfDay();
+}
+
+QDate DatePickerModel::dayAfterKey(const QDate& from, int key, bool mirrored, bool jalali,
+                                   Qt::DayOfWeek firstDay) {
+    const int intoWeek = (from.dayOfWeek() - static_cast<int>(firstDay) + 7) % 7;
+    const auto byMonths = [&](int months) {
+        if (!jalali) return from.addMonths(months);
+        const JalaliDate j = Jalali::fromGregorian(from);
+        const int index = j.year * 12 + (j.month - 1) + months;
+        const int year = index / 12;
+        const int month = index % 12 + 1;
+        return Jalali::toGregorian(year, month, std::min(j.day, Jalali::monthLength(year, month)));
+    };
+    switch (key) {
+        case Qt::Key_Left:
+            return from.addDays(mirrored ? 1 : -1);
+        case Qt::Key_Right:
+            return from.addDays(mirrored ? -1 : 1);
+        case Qt::Key_Up:
+            return from.addDays(-7);
+        case Qt::Key_Down:
+            return from.addDays(7);
+        case Qt::Key_PageUp:
+            return byMonths(-1);
+        case Qt::Key_PageDown:
+            return byMonths(1);
+        case Qt::Key_Home:
+            return from.addDays(-intoWeek);
+        case Qt::Key_End:
+            return from.addDays(6 - intoWeek);
+        default:
+            return from;
+    }
+}
+
+QDate DatePickerModel::keyboardAnchor() const {
+    const int chosen = selectedDay();
+    if (chosen > 0) return dateOf(chosen);
+    const QDate now = today();
+    const QDate first = dateOf(1);
+    if (now >= first && now <= dateOf(daysInMonth())) return now;
+    return first;
+}
+
+bool DatePickerModel::moveByKey(int key, bool mirrored) {
+    static const QList<int> kKeys{Qt::Key_Left,   Qt::Key_Right,    Qt::Key_Up,   Qt::Key_Down,
+                                  Qt::Key_PageUp, Qt::Key_PageDown, Qt::Key_Home, Qt::Key_End};
+    if (!kKeys.contains(key)) return false;
+    const QDate target = dayAfterKey(keyboardAnchor(), key, mirrored, m_jalali, firstDayOfWeek());
+    if (m_jalali) {
+        const JalaliDate j = Jalali::fromGregorian(target);
+        if (j.year < Jalali::kFirstYear || j.year > Jalali::kLastYear) return true;
+        showYearMonth(j.year, j.month);
+    } else {
+        // Past the range's ends the key is still the grid's: it just stays.
+        if (target < kFirstGregorian || target > kLastGregorian) return true;
+        showYearMonth(target.year(), target.month());
+    }
+    if (target != m_selected) {
+        m_selected = target;
+        emit selectionChanged();
+    }
+    return true;
 }

@@ -76,6 +76,16 @@ class DatePickerModel : public QObject {
     Q_INVOKABLE void selectDay(int day);
     // The chosen day at local midnight, or an invalid value.
     Q_INVOKABLE [[nodiscard]] QDateTime result() const;
+    // The grid's keys: Left and Right a day (swapped when the grid is
+    // mirrored), Up and Down a week, Page Up and Page Down a month, Home and
+    // End the ends of the week. They move from the chosen day (today, or the
+    // 1st, when none of the month on show is chosen), show its month and
+    // choose it. False for any other key.
+    Q_INVOKABLE bool moveByKey(int key, bool mirrored);
+    // The day a key leads to from `from`, or from itself for a key that
+    // moves nowhere; the range limits are left to the caller.
+    [[nodiscard]] static QDate dayAfterKey(const QDate& from, int key, bool mirrored, bool jalali,
+                                           Qt::DayOfWeek firstDay);
 
   signals:
     void monthChanged();
@@ -85,6 +95,9 @@ class DatePickerModel : public QObject {
   private:
     [[nodiscard]] QDate dateOf(int day) const;
     [[nodiscard]] QDate today() const;
+    [[nodiscard]] QDate keyboardAnchor() const;
+    [[nodiscard]] QString longText(const QDate& date) const;
+    [[nodiscard]] Qt::DayOfWeek firstDayOfWeek() const;
     void reset();
 
     bool m_jalali = false;

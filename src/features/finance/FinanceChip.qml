@@ -5,7 +5,7 @@ import Korvalt.Kit
 
 // A choice or filter chip of the finance filter: selected ones are tinted
 // with their colour; a ring shows keyboard focus.
-AbstractButton {
+CardButton {
     id: control
 
     property bool selected: false
@@ -14,7 +14,6 @@ AbstractButton {
 
     implicitWidth: label.implicitWidth + 28
     implicitHeight: 36
-    focusPolicy: Qt.StrongFocus
     hoverEnabled: true
     font.family: AppTheme.fontFamily
     font.pixelSize: 13 * AppTheme.textScale

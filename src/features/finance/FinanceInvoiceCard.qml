@@ -6,7 +6,7 @@ import Korvalt.Kit
 
 // An invoice in the list: number and effective status, client and date, the
 // total, and what was received and is still owed. Long press deletes.
-AbstractButton {
+CardButton {
     id: card
     objectName: "financeInvoiceCard"
 
@@ -22,9 +22,11 @@ AbstractButton {
     signal opened
     signal deleteAsked
 
-    focusPolicy: Qt.StrongFocus
     hoverEnabled: true
     implicitHeight: column.implicitHeight + 28
+    // Heard as the number and the total, then the status and what is owed.
+    Accessible.name: card.number + ", " + card.amountText
+    Accessible.description: card.statusLabel + ", " + card.subtitle + ", " + card.remainingText
     onClicked: card.opened()
     onPressAndHold: card.deleteAsked()
     Keys.onDeletePressed: card.deleteAsked()

@@ -2,10 +2,11 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Korvalt.Core
+import Korvalt.Kit
 
 // One invoice that can take the surplus: number, client and date, and what it
 // still needs.
-AbstractButton {
+CardButton {
     id: tile
     objectName: "surplusTargetTile"
 
@@ -15,7 +16,6 @@ AbstractButton {
 
     signal chosen
 
-    focusPolicy: Qt.StrongFocus
     hoverEnabled: true
     implicitWidth: 360
     implicitHeight: row.implicitHeight + 24

@@ -199,7 +199,7 @@ Page {
                     spacing: 8
                     Repeater {
                         model: form.statusRows
-                        delegate: AbstractButton {
+                        delegate: CardButton {
                             id: chip
                             required property string status
                             required property string label

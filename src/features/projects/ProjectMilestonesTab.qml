@@ -85,7 +85,7 @@ Item {
         moveDisplaced: Transition { NumberAnimation { properties: "y"; duration: 120 } }
         move: Transition { NumberAnimation { properties: "y"; duration: 120 } }
 
-        delegate: AbstractButton {
+        delegate: CardButton {
             id: card
             required property int index
             required property string uuid
@@ -101,7 +101,6 @@ Item {
 
             objectName: "milestone-" + uuid
             width: view.width
-            focusPolicy: Qt.StrongFocus
             padding: 16
             z: handleDrag.active ? 10 : 0
             onClicked: view.opened(uuid)

@@ -44,13 +44,12 @@ Flickable {
             color: parent.valueColor
         }
     }
-    component Action: AbstractButton {
+    component Action: CardButton {
         id: action
         property string iconName
         property bool primary: false
         Layout.fillWidth: true
         Layout.preferredWidth: 1
-        focusPolicy: Qt.StrongFocus
         padding: 8
         background: Rectangle {
             radius: 12
@@ -135,10 +134,9 @@ Flickable {
                 spacing: 0
                 RowLayout {
                     Layout.fillWidth: true
-                    AbstractButton {
+                    CardButton {
                         id: statusTap
                         objectName: "statusButton"
-                        focusPolicy: Qt.StrongFocus
                         padding: 2
                         background: Rectangle {
                             radius: 9

@@ -76,7 +76,7 @@ ColumnLayout {
     }
     Repeater {
         model: changes
-        delegate: AbstractButton {
+        delegate: CardButton {
             id: card
             required property string uuid
             required property string title
@@ -88,7 +88,6 @@ ColumnLayout {
             required property bool proposed
             objectName: "scope-" + uuid
             Layout.fillWidth: true
-            focusPolicy: Qt.StrongFocus
             padding: 16
             onClicked: part.showForm(uuid)
             onPressAndHold: part.askDelete(uuid)

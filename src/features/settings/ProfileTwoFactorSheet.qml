@@ -36,8 +36,10 @@ AppSheet {
         horizontalAlignment: TextInput.AlignLeft
         inputMethodHints: Qt.ImhNoPredictiveText | Qt.ImhSensitiveData
         enabled: !sheet.busy
+        onAccepted: submit.clicked()
     }
     FilledButton {
+        id: submit
         objectName: "twoFactorButton"
         Layout.fillWidth: true
         iconName: "verified_user"

@@ -15,19 +15,12 @@ AppSheet {
     title: Localization.t("support.new")
 
     // A choice of a fixed list; the selected one is filled.
-    component ChoiceChip: AbstractButton {
+    component ChoiceChip: CardButton {
         id: chip
         property bool selected: false
         implicitWidth: chipLabel.implicitWidth + 28
         implicitHeight: 36
         hoverEnabled: true
-        focusPolicy: Qt.StrongFocus
-        Keys.onPressed: event => {
-            if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
-                chip.clicked()
-                event.accepted = true
-            }
-        }
         contentItem: Text {
             id: chipLabel
             text: chip.text

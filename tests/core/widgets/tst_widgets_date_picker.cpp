@@ -225,6 +225,132 @@ class TestDatePickerModel : public QObject {
         QVERIFY(!model.yearGridOpen());
         QCOMPARE(highlighted(), QList<int>{5});
     }
+
+    // The grid's keys from today (6 October 2024, 1403-07-15): a keyboard
+    // user's Right x3, Down, Page Down, each one shown and chosen at once.
+    void keysMoveTheChosenDay_data() {
+        QTest::addColumn<bool>("jalali");
+        QTest::addColumn<bool>("mirrored");
+        QTest::addColumn<QList<int>>("keys");
+        QTest::addColumn<QDate>("expected");
+        const QList<int> walk{Qt::Key_Right, Qt::Key_Right, Qt::Key_Right, Qt::Key_Down,
+                              Qt::Key_PageDown};
+        QTest::newRow("Gregorian, left to right") << false << false << walk << QDate(2024, 11, 16);
+        QTest::newRow("Gregorian, mirrored") << false << true << walk << QDate(2024, 11, 10);
+        // 1403-07-12, 1403-07-19, then 19 Aban.
+        QTest::newRow("Jalali, mirrored")
+            << true << true << walk << Jalali::toGregorian(1403, 8, 19);
+        QTest::newRow("Jalali, left to right")
+            << true << false << walk << Jalali::toGregorian(1403, 8, 25);
+        QTest::newRow("Left and Up cross back into September")
+            << false << false << QList<int>{Qt::Key_Up, Qt::Key_Left} << QDate(2024, 9, 28);
+        QTest::newRow("Page Up ten times crosses the year")
+            << false << false
+            << QList<int>{Qt::Key_PageUp, Qt::Key_PageUp, Qt::Key_PageUp, Qt::Key_PageUp,
+                          Qt::Key_PageUp, Qt::Key_PageUp, Qt::Key_PageUp, Qt::Key_PageUp,
+                          Qt::Key_PageUp, Qt::Key_PageUp}
+            << QDate(2023, 12, 6);
+    }
+
+    void keysMoveTheChosenDay() {
+        QFETCH(bool, jalali);
+        QFETCH(bool, mirrored);
+        QFETCH(QList<int>, keys);
+        QFETCH(QDate, expected);
+        DatePickerModel picker;
+        picker.setJalali(jalali);
+        QVERIFY(!picker.hasSelection());
+        for (int key : keys) QVERIFY(picker.moveByKey(key, mirrored));
+        QCOMPARE(picker.selectedDate(), expected);
+        QCOMPARE(picker.result(), expected.startOfDay());
+        // The month on show is the chosen day's, with that day marked.
+        const JalaliDate j = Jalali::fromGregorian(expected);
+        QCOMPARE(picker.month(), jalali ? j.month : expected.month());
+        QCOMPARE(picker.year(), jalali ? j.year : expected.year());
+        QCOMPARE(picker.selectedDay(), jalali ? j.day : expected.day());
+    }
+
+    void keysMoveFromTheChosenDayOfTheMonthOnShow() {
+        DatePickerModel picker;
+        picker.setJalali(false);
+        picker.setInitialDate(QDateTime(QDate(2024, 3, 19), QTime(18, 45)));
+        QVERIFY(picker.moveByKey(Qt::Key_Right, false));
+        QCOMPARE(picker.selectedDate(), QDate(2024, 3, 20));
+        // Paged away with the arrows, the keys start from that month's 1st.
+        picker.nextMonth();
+        picker.nextMonth();
+        QVERIFY(picker.moveByKey(Qt::Key_Down, false));
+        QCOMPARE(picker.selectedDate(), QDate(2024, 5, 8));
+    }
+
+    void otherKeysAreLeftAlone() {
+        DatePickerModel picker;
+        QSignalSpy changes(&picker, &DatePickerModel::selectionChanged);
+        for (int key : {Qt::Key_Return, Qt::Key_Escape, Qt::Key_Tab, Qt::Key_Space, Qt::Key_A})
+            QVERIFY(!picker.moveByKey(key, false));
+        QVERIFY(!picker.hasSelection());
+        QCOMPARE(changes.count(), 0);
+    }
+
+    void keysStopAtTheGregorianRange_data() {
+        QTest::addColumn<QDate>("from");
+        QTest::addColumn<int>("key");
+        QTest::newRow("first day, Left") << DatePickerModel::kFirstGregorian << int(Qt::Key_Left);
+        QTest::newRow("first day, Page Up")
+            << DatePickerModel::kFirstGregorian << int(Qt::Key_PageUp);
+        QTest::newRow("last day, Down") << DatePickerModel::kLastGregorian << int(Qt::Key_Down);
+        QTest::newRow("last day, Right") << DatePickerModel::kLastGregorian << int(Qt::Key_Right);
+    }
+
+    void keysStopAtTheGregorianRange() {
+        QFETCH(QDate, from);
+        QFETCH(int, key);
+        DatePickerModel picker;
+        picker.setJalali(false);
+        picker.setInitialDate(from.startOfDay());
+        QVERIFY(picker.moveByKey(key, false));
+        QCOMPARE(picker.selectedDate(), from);
+    }
+
+    void dayAfterKey_data() {
+        QTest::addColumn<QDate>("from");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("jalali");
+        QTest::addColumn<int>("firstDay");
+        QTest::addColumn<QDate>("expected");
+        const QDate wednesday(2024, 10, 9);
+        QTest::newRow("Home, week from Sunday")
+            << wednesday << int(Qt::Key_Home) << false << int(Qt::Sunday) << QDate(2024, 10, 6);
+        QTest::newRow("End, week from Sunday")
+            << wednesday << int(Qt::Key_End) << false << int(Qt::Sunday) << QDate(2024, 10, 12);
+        QTest::newRow("Home, week from Monday")
+            << wednesday << int(Qt::Key_Home) << false << int(Qt::Monday) << QDate(2024, 10, 7);
+        QTest::newRow("Home on the first day stays")
+            << QDate(2024, 10, 7) << int(Qt::Key_Home) << false << int(Qt::Monday)
+            << QDate(2024, 10, 7);
+        QTest::newRow("End, week from Saturday") << QDate(2024, 10, 6) << int(Qt::Key_End) << true
+                                                 << int(Qt::Saturday) << QDate(2024, 10, 11);
+        QTest::newRow("Page Down keeps the month's end")
+            << QDate(2024, 1, 31) << int(Qt::Key_PageDown) << false << int(Qt::Sunday)
+            << QDate(2024, 2, 29);
+        QTest::newRow("Jalali Page Down keeps the month's end")
+            << Jalali::toGregorian(1403, 6, 31) << int(Qt::Key_PageDown) << true
+            << int(Qt::Saturday) << Jalali::toGregorian(1403, 7, 30);
+        QTest::newRow("Jalali Page Up crosses Nowruz")
+            << Jalali::toGregorian(1403, 1, 10) << int(Qt::Key_PageUp) << true << int(Qt::Saturday)
+            << Jalali::toGregorian(1402, 12, 10);
+    }
+
+    void dayAfterKey() {
+        QFETCH(QDate, from);
+        QFETCH(int, key);
+        QFETCH(bool, jalali);
+        QFETCH(int, firstDay);
+        QFETCH(QDate, expected);
+        QCOMPARE(DatePickerModel::dayAfterKey(from, key, false, jalali,
+                                              static_cast<Qt::DayOfWeek>(firstDay)),
+                 expected);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestDatePickerModel)

@@ -6,14 +6,15 @@ import QtQuick.Layouts
 import Korvalt.Core
 import Korvalt.Kit
 
-// The PIN pad over everything while the app is locked. It reads taps only;
-// keys of a physical keyboard are swallowed so nothing below sees them.
+// The PIN pad over everything while the app is locked. It reads taps and the
+// digits and Backspace typed on a keyboard; every key stops here, so nothing
+// below sees it.
 FocusScope {
     id: root
     objectName: "lockScreen"
 
     focus: true
-    Keys.onPressed: event => event.accepted = true
+    Keys.onPressed: event => event.accepted = lock.typeKey(event.key, event.modifiers, event.text)
     Component.onCompleted: {
         forceActiveFocus()
         lock.prepare()

@@ -99,6 +99,18 @@ void LockScreenPresenter::backspace() {
     emit pinChanged();
 }
 
+bool LockScreenPresenter::typeKey(int key, int modifiers, const QString& text) {
+    if (modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return true;
+    if (key == Qt::Key_Backspace) {
+        backspace();
+    } else if (text.size() == 1) {
+        // digitValue reads Persian and Arabic-Indic digits as well.
+        const int digit = text.at(0).digitValue();
+        if (digit >= 0) press(digit);
+    }
+    return true;
+}
+
 void LockScreenPresenter::submit() {
     if (appLockProvider().verifyPin(m_pin)) {
         // The dots stay full: the screen goes away with the lock.

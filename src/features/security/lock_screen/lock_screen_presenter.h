@@ -39,6 +39,10 @@ class LockScreenPresenter : public QObject {
     Q_INVOKABLE void prepare();
     Q_INVOKABLE void press(int digit);
     Q_INVOKABLE void backspace();
+    // A key of a physical keyboard: a digit of any script types it, Backspace
+    // takes one back; with Control, Alt or Meta held it is a shortcut and
+    // types nothing. True for every key, as none may reach what is below.
+    Q_INVOKABLE bool typeKey(int key, int modifiers, const QString& text);
     Q_INVOKABLE void promptBiometrics();
     // After the user agreed to the forgotten-PIN question.
     Q_INVOKABLE void forgetPin();
