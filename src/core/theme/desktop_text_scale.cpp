@@ -1,32 +1,11 @@
 #include "desktop_text_scale.h"
 
-#include <QDBusArgument>
-#include <QDBusConnection>
-#include <QDBusMessage>
-#include <QDBusPendingCallWatcher>
-#include <QDBusPendingReply>
+#include "portal_setting.h"
+
 #include <QEvent>
 #include <QGuiApplication>
 
 namespace {
-
-const QString kService = QStringLiteral("org.freedesktop.portal.Desktop");
-const QString kPath = QStringLiteral("/org/freedesktop/portal/desktop");
-const QString kInterface = QStringLiteral("org.freedesktop.portal.Settings");
-const QString kNamespace = QStringLiteral("org.gnome.desktop.interface");
-const QString kKey = QStringLiteral("text-scaling-factor");
-
-// Read() wraps the value in one more variant than ReadOne() does.
-QVariant unwrap(QVariant value) {
-    for (int i = 0; i < 3 && value.metaType() == QMetaType::fromType<QDBusVariant>(); ++i)
-        value = value.value<QDBusVariant>().variant();
-    if (value.metaType() == QMetaType::fromType<QDBusArgument>()) {
-        QDBusVariant inner;
-        value.value<QDBusArgument>() >> inner;
-        value = inner.variant();
-    }
-    return value;
-}
 
 // A desktop theme states the general font; Qt's own default on a platform
 // without one is no statement.
@@ -43,19 +22,9 @@ DesktopTextScale::DesktopTextScale(QObject *parent) : QObject(parent) {
         if (desktopStatesFont(QGuiApplication::font())) m_font = ofFont(QGuiApplication::font());
         app->installEventFilter(this);
     }
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected()) return;
-    bus.connect(kService, kPath, kInterface, QStringLiteral("SettingChanged"), this,
-                SLOT(onSettingChanged(QString, QString, QDBusVariant)));
-    QDBusMessage call =
-        QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Read"));
-    call << kNamespace << kKey;
-    auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, 2000), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher *w) {
-        const QDBusPendingReply<QVariant> reply = *w;
-        if (!reply.isError()) setPortalValue(reply.value());
-        w->deleteLater();
-    });
+    auto *setting = new PortalSetting(QStringLiteral("org.gnome.desktop.interface"),
+                                      QStringLiteral("text-scaling-factor"), this);
+    connect(setting, &PortalSetting::valueChanged, this, &DesktopTextScale::setPortalValue);
 }
 
 qreal DesktopTextScale::scale() const {
@@ -68,7 +37,7 @@ qreal DesktopTextScale::ofFont(const QFont& font) {
 }
 
 std::optional<qreal> DesktopTextScale::ofPortalValue(const QVariant& value) {
-    const QVariant inner = unwrap(value);
+    const QVariant inner = PortalSetting::unwrap(value);
     if (inner.metaType() != QMetaType::fromType<double>()) return std::nullopt;
     const qreal factor = inner.toDouble();
     if (!(factor >= 0.5 && factor <= 3.0)) return std::nullopt;
@@ -79,11 +48,6 @@ bool DesktopTextScale::eventFilter(QObject *watched, QEvent *event) {
     if (watched == QCoreApplication::instance() && event->type() == QEvent::ApplicationFontChange)
         setFont(QGuiApplication::font());
     return QObject::eventFilter(watched, event);
-}
-
-void DesktopTextScale::onSettingChanged(const QString& ns, const QString& key,
-                                        const QDBusVariant& value) {
-    if (ns == kNamespace && key == kKey) setPortalValue(value.variant());
 }
 
 void DesktopTextScale::setPortalValue(const QVariant& value) {

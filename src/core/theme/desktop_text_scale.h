@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QDBusVariant>
 #include <QFont>
 #include <QObject>
 #include <QString>
@@ -36,9 +35,6 @@ class DesktopTextScale : public QObject {
 
   protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
-
-  private slots:
-    void onSettingChanged(const QString& ns, const QString& key, const QDBusVariant& value);
 
   private:
     void setPortalValue(const QVariant& value);

@@ -2,8 +2,6 @@
 
 #include "system_color_scheme.h"
 
-#include <QDBusVariant>
-
 // Reads org.freedesktop.appearance color-scheme from the desktop portal's
 // settings and follows its changes. Without a session bus or a portal it
 // stays light.
@@ -16,9 +14,6 @@ class PortalColorScheme : public SystemColorScheme {
 
     // The portal's value: 1 prefers dark, 0 (no preference) and 2 prefer light.
     [[nodiscard]] static bool isDarkValue(const QVariant& value);
-
-  private slots:
-    void onSettingChanged(const QString& ns, const QString& key, const QDBusVariant& value);
 
   private:
     void apply(const QVariant& value);
