@@ -2,10 +2,10 @@
 
 #include "app/app_fonts.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 
 namespace {
 QStringList *g_collected = nullptr;
@@ -47,9 +47,9 @@ void prepareQmlTestEnvironment() {
     if (done) return;
     done = true;
     QStandardPaths::setTestModeEnabled(true);
-    const QString settingsDir =
-        QDir::tempPath() +
-        QStringLiteral("/korvalt-qml-tests-%1").arg(QCoreApplication::applicationPid());
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir);
+    // The test program's own settings, removed when it ends.
+    static const QTemporaryDir settingsDir(QDir::tempPath() +
+                                           QStringLiteral("/korvalt-qml-tests-XXXXXX"));
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir.path());
     AppFonts::registerAll();
 }
