@@ -7,7 +7,7 @@
 
 #include <QRegularExpression>
 
-ClientFormController::ClientFormController(QObject *parent) : QObject(parent) {}
+ClientFormController::ClientFormController(QObject *parent) : ScreenReporter(parent) {}
 
 void ClientFormController::setExisting(const QString& uuid) {
     if (!updateProperty(m_existing, uuid, this, &ClientFormController::existingChanged)) return;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/utils/screen_reporter.h"
+
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QPointer>
@@ -7,7 +9,7 @@
 
 // The client sheet's five texts and its save. Made for a new client (no
 // existing uuid) or for the stored client it then edits.
-class ClientFormController : public QObject {
+class ClientFormController : public ScreenReporter {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString existing READ existing WRITE setExisting NOTIFY existingChanged)
@@ -60,8 +62,6 @@ class ClientFormController : public QObject {
     void saved(const QString& uuid);
     // The edited client is gone: the sheet closes without a result.
     void closeRequested();
-    // A refusal or failure; key is the toast's translation key.
-    void failed(const QString& key);
 
   private:
     void setBusy(bool busy);

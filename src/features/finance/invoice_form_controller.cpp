@@ -163,7 +163,7 @@ void InvoicePaymentListModel::setPayments(const std::vector<PaymentRecord>& paym
     update(std::move(rows));
 }
 
-InvoiceFormController::InvoiceFormController(QObject *parent) : QObject(parent) {
+InvoiceFormController::InvoiceFormController(QObject *parent) : ScreenReporter(parent) {
     connect(&clientsRepoProvider(), &RecordRepoModel::itemsChanged, this, [this] {
         dropVanishedLinks();
         emit clientOptionsChanged();

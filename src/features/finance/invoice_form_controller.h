@@ -2,6 +2,7 @@
 
 #include "core/models/models.h"
 #include "core/models/row_list_model.h"
+#include "core/utils/screen_reporter.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QColor>
@@ -86,7 +87,7 @@ class InvoicePaymentListModel : public RowListModel {
 // The invoice page's state: copies of the invoice's values that nothing
 // writes until save, the live totals, the quick-add chips and, for a stored
 // invoice, its payments as the store holds them.
-class InvoiceFormController : public QObject {
+class InvoiceFormController : public ScreenReporter {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(bool isNew READ isNew NOTIFY opened)
@@ -223,8 +224,6 @@ class InvoiceFormController : public QObject {
     void paymentsChanged();
     void busyChanged();
     void saved();
-    // A refusal or failure; key is the toast's translation key.
-    void failed(const QString& key);
 
   private:
     struct Chip {

@@ -19,7 +19,8 @@ bool offeredFor(ProjectStatus status) {
 
 }  // namespace
 
-NoteFormController::NoteFormController(QObject *parent) : QObject(parent), m_uuid(newUuid()) {
+NoteFormController::NoteFormController(QObject *parent)
+    : ScreenReporter(parent), m_uuid(newUuid()) {
     readProjects();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/utils/screen_reporter.h"
+
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QString>
@@ -9,7 +11,7 @@
 // One opening of the note sheet: the texts, the pin and the project as
 // edited, and the save. The uuid is fixed when the editor is made (a new
 // note's comes from newUuid then), so saving twice rewrites one record.
-class NoteFormController : public QObject {
+class NoteFormController : public ScreenReporter {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString existing READ existing WRITE setExisting NOTIFY existingChanged)
@@ -62,8 +64,6 @@ class NoteFormController : public QObject {
     void projectUuidChanged();
     void busyChanged();
     void saved();
-    // A translation key: why nothing was written.
-    void failed(const QString& key);
 
   private:
     void readProjects();

@@ -7,7 +7,8 @@
 
 #include <exception>
 
-TemplateNamingFormController::TemplateNamingFormController(QObject *parent) : QObject(parent) {}
+TemplateNamingFormController::TemplateNamingFormController(QObject *parent)
+    : ScreenReporter(parent) {}
 
 void TemplateNamingFormController::setProjectUuid(const QString& uuid) {
     if (!updateProperty(m_projectUuid, uuid, this,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/utils/screen_reporter.h"
+
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QPointer>
@@ -7,7 +9,7 @@
 
 // The sheet that keeps a project's terms as a named template. A name that
 // is already taken (exactly) replaces that template in place.
-class TemplateNamingFormController : public QObject {
+class TemplateNamingFormController : public ScreenReporter {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString projectUuid READ projectUuid WRITE setProjectUuid NOTIFY projectUuidChanged)
@@ -37,9 +39,6 @@ class TemplateNamingFormController : public QObject {
     void saved(const QString& uuid);
     // The project is gone: the sheet closes.
     void closeRequested();
-    // Translation keys of the outcome, reported before the sheet closes.
-    void done(const QString& key);
-    void failed(const QString& key);
 
   private:
     void setBusy(bool busy);

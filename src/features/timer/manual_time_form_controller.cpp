@@ -13,7 +13,7 @@
 
 #include <algorithm>
 
-ManualTimeFormController::ManualTimeFormController(QObject *parent) : QObject(parent) {}
+ManualTimeFormController::ManualTimeFormController(QObject *parent) : ScreenReporter(parent) {}
 
 void ManualTimeFormController::open(const QString& projectUuid, const QString& existingUuid,
                                     const QString& presetTaskUuid) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/models/models.h"
+#include "core/utils/screen_reporter.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QDate>
@@ -14,7 +15,7 @@
 
 // The sheet that adds a time entry by hand, or edits or deletes one: a
 // number of minutes on a day, optionally for one of the project's tasks.
-class ManualTimeFormController : public QObject {
+class ManualTimeFormController : public ScreenReporter {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(bool isNew READ isNew NOTIFY openedChanged)
@@ -75,9 +76,6 @@ class ManualTimeFormController : public QObject {
     Q_INVOKABLE void remove();
 
   signals:
-    // Translation keys: what was refused or failed, and the entry saved.
-    void failed(const QString& key);
-    void done(const QString& key);
     void removeConfirmed(const QString& entryUuid);
     void openedChanged();
     void minutesTextChanged();
