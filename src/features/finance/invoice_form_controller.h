@@ -2,7 +2,7 @@
 
 #include "core/models/models.h"
 #include "core/models/row_list_model.h"
-#include "core/utils/screen_reporter.h"
+#include "core/utils/record_form_controller.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QColor>
@@ -87,7 +87,7 @@ class InvoicePaymentListModel : public RowListModel {
 // The invoice page's state: copies of the invoice's values that nothing
 // writes until save, the live totals, the quick-add chips and, for a stored
 // invoice, its payments as the store holds them.
-class InvoiceFormController : public ScreenReporter {
+class InvoiceFormController : public RecordFormController {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(bool isNew READ isNew NOTIFY opened)
@@ -121,7 +121,6 @@ class InvoiceFormController : public ScreenReporter {
     // beyond any 15-digit amount.
     Q_PROPERTY(double surplus READ surplusValue NOTIFY paymentsChanged)
     Q_PROPERTY(QString surplusText READ surplusText NOTIFY paymentsChanged)
-    Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
 
   public:
     explicit InvoiceFormController(QObject *parent = nullptr);
@@ -200,7 +199,6 @@ class InvoiceFormController : public ScreenReporter {
     [[nodiscard]] qint64 surplus() const { return m_surplus; }
     [[nodiscard]] double surplusValue() const { return double(m_surplus); }
     [[nodiscard]] QString surplusText() const;
-    [[nodiscard]] bool busy() const { return m_busy; }
 
     // Recomputes the chips' candidates (project, milestones, time entries
     // changed); exposed for the benchmark.
@@ -222,8 +220,6 @@ class InvoiceFormController : public ScreenReporter {
     void chipsChanged();
     void totalsChanged();
     void paymentsChanged();
-    void busyChanged();
-    void saved();
 
   private:
     struct Chip {
@@ -233,7 +229,7 @@ class InvoiceFormController : public ScreenReporter {
         qint64 unitPrice = 0;
     };
 
-    void setBusy(bool busy);
+    [[nodiscard]] const char *refusal() const override;
     void itemsEdited();
     void refreshTotals();
     void refreshChips();
@@ -245,7 +241,6 @@ class InvoiceFormController : public ScreenReporter {
 
     std::optional<Invoice> m_stored;
     // Made once per form: a repeated save rewrites one invoice.
-    QString m_newUuid;
     QString m_number;
     QString m_discountText;
     QString m_taxText;
@@ -265,7 +260,6 @@ class InvoiceFormController : public ScreenReporter {
     qint64 m_total = 0;
     qint64 m_received = 0;
     qint64 m_surplus = 0;
-    bool m_busy = false;
     InvoiceItemListModel m_itemRows;
     InvoicePaymentListModel m_paymentRows;
 };
