@@ -6,7 +6,6 @@
 #include "core/finance/money_rules.h"
 #include "core/finance/settlement.h"
 #include "core/l10n/localization.h"
-#include "core/models/record_uuid.h"
 #include "core/repos/repos.h"
 #include "core/session/payment_info.h"
 #include "core/utils/date_ranges.h"
@@ -195,9 +194,8 @@ InvoiceFormController::InvoiceFormController(QObject *parent)
     openWith(std::nullopt, std::nullopt);
 }
 
-void InvoiceFormController::open(const QVariant& invoice, const QString& presetProjectUuid) {
-    const QString uuid = recordUuid(invoice);
-    openWith(uuid.isEmpty() ? std::nullopt : invoicesRepoProvider().byUuid(uuid),
+void InvoiceFormController::open(const QString& invoiceUuid, const QString& presetProjectUuid) {
+    openWith(invoiceUuid.isEmpty() ? std::nullopt : invoicesRepoProvider().byUuid(invoiceUuid),
              chosenUuid(presetProjectUuid));
 }
 

@@ -125,9 +125,9 @@ class InvoiceFormController : public RecordFormController {
   public:
     explicit InvoiceFormController(QObject *parent = nullptr);
 
-    // invoice: the stored invoice's uuid (or map); empty for a new one, which
-    // takes the preset project and its client when that project exists.
-    Q_INVOKABLE void open(const QVariant& invoice, const QString& presetProjectUuid);
+    // invoiceUuid: the stored invoice's; empty for a new one, which takes
+    // the preset project and its client when that project exists.
+    Q_INVOKABLE void open(const QString& invoiceUuid, const QString& presetProjectUuid);
     void openWith(const std::optional<Invoice>& invoice,
                   const std::optional<QString>& presetProjectUuid);
 
