@@ -5,6 +5,7 @@
 // (scripts/test sets it).
 #include "database.h"
 #include "schema.h"
+#include "sqlite_copy.h"
 #include "test_paths.h"
 
 #include <QFile>
@@ -60,6 +61,8 @@ class Place {
     }
 
     [[nodiscard]] const std::string& location() const { return m_location; }
+    // The data directory that holds a SQLite database.
+    [[nodiscard]] std::string folder() const { return m_dir.path().toStdString(); }
     [[nodiscard]] std::unique_ptr<Connection> connect() const {
         return m_postgres ? openPostgres(m_location) : openSqlite(m_location);
     }
@@ -274,6 +277,38 @@ class TstServerSchema : public QObject {
         }
         described["schema_version"] = {"version"};
         QVERIFY(fresh.columnsByTable() == described);
+    }
+
+    // Given a SQLite data directory from before, admin copy-from-sqlite
+    // moves every row of every table into PostgreSQL as it was, and new rows
+    // there take ids after the copied ones.
+    void olderSqliteFileCopiesIntoPostgres_data() {
+        QTest::addColumn<QString>("dump");
+        QTest::newRow("first version") << "sqlite-schema-v1.sql";
+        QTest::newRow("sessions and waits") << "sqlite-schema-v2.sql";
+    }
+    void olderSqliteFileCopiesIntoPostgres() {
+        QFETCH(QString, dump);
+        if (skipWithoutCluster(true)) QSKIP("needs KORVALT_TEST_DATABASE_URL");
+        const Place sqlite(false);
+        sqlite.connect()->exec(fixture(dump));
+        const Place postgres(true);
+        Database target(postgres.location());
+        const QTemporaryDir files;
+        {
+            auto connection = target.connect();
+            copyFromSqlite(*connection, sqlite.folder(), files.path().toStdString());
+        }
+        const Rows copied = postgres.rows({});
+        QVERIFY(copied.at("ticket_messages").size() == 2 && copied.at("tokens").size() >= 2);
+        QVERIFY(copied == sqlite.rows({}));
+
+        auto connection = target.connect();
+        connection->exec(
+            "INSERT INTO tickets (user_id, subject, category, priority, status, "
+            "created_ms, last_message_ms) VALUES (1, 'new', 'bug', 'low', 'open', 1, "
+            "1)");
+        QCOMPARE(joined(column(*connection, "SELECT MAX(id) FROM tickets")), QByteArray("2\n"));
     }
 
     // Given a file that is no database, or a database a newer server made,
