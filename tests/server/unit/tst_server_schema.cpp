@@ -181,27 +181,28 @@ bool skipWithoutCluster(bool postgres) {
     return postgres && qEnvironmentVariableIsEmpty("KORVALT_TEST_DATABASE_URL");
 }
 
+// The databases from before: each engine at each earlier version.
+void addFixtureRows() {
+    QTest::addColumn<bool>("postgres");
+    QTest::addColumn<QString>("dump");
+    QTest::addColumn<int>("version");
+    QTest::newRow("SQLite, first version") << false << "sqlite-schema-v1.sql" << 1;
+    QTest::newRow("SQLite, sessions and waits") << false << "sqlite-schema-v2.sql" << 2;
+    QTest::newRow("PostgreSQL, first version") << true << "postgres-schema-v1.sql" << 1;
+    QTest::newRow("PostgreSQL, sessions and waits") << true << "postgres-schema-v2.sql" << 2;
+}
+
 }  // namespace
 
 class TstServerSchema : public QObject {
     Q_OBJECT
 
   private slots:
-    void fixtures_data() {
-        QTest::addColumn<bool>("postgres");
-        QTest::addColumn<QString>("dump");
-        QTest::addColumn<int>("version");
-        QTest::newRow("SQLite, first version") << false << "sqlite-schema-v1.sql" << 1;
-        QTest::newRow("SQLite, sessions and waits") << false << "sqlite-schema-v2.sql" << 2;
-        QTest::newRow("PostgreSQL, first version") << true << "postgres-schema-v1.sql" << 1;
-        QTest::newRow("PostgreSQL, sessions and waits") << true << "postgres-schema-v2.sql" << 2;
-    }
-
     // Given a database from before, when this server opens it (twice, as a
     // restart does), then every row it held reads as it did, its version is
     // the newest, and tokens from before the sessions' idle time count as
     // used at the upgrade, never earlier.
-    void olderDatabaseKeepsItsRows_data() { fixtures_data(); }
+    void olderDatabaseKeepsItsRows_data() { addFixtureRows(); }
     void olderDatabaseKeepsItsRows() {
         QFETCH(bool, postgres);
         QFETCH(QString, dump);
@@ -241,7 +242,7 @@ class TstServerSchema : public QObject {
     // Given a database from before, once opened it has the very tables,
     // columns, types, defaults, keys and indexes of a database this server
     // makes new on the same engine.
-    void olderDatabaseMatchesANewOne_data() { fixtures_data(); }
+    void olderDatabaseMatchesANewOne_data() { addFixtureRows(); }
     void olderDatabaseMatchesANewOne() {
         QFETCH(bool, postgres);
         QFETCH(QString, dump);
