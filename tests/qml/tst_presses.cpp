@@ -23,6 +23,7 @@
 #include <QQmlExpression>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <algorithm>
@@ -85,6 +86,38 @@ ApplicationWindow {
 }
 )";
 
+// The kit's tappable pieces on a page, each counting its taps, and a tall
+// sheet to open over them.
+const char *kKitPiecesQml = R"(
+import QtQuick
+import QtQuick.Controls
+import Korvalt.Core
+import Korvalt.Kit
+
+ApplicationWindow {
+    id: window
+    width: 480
+    height: 640
+    visible: true
+    property int taps: 0
+    function openSheet(height) { Ui.showAppSheet(window.contentItem, tall, {implicitHeight: height}, null) }
+    Component {
+        id: tall
+        Item { implicitWidth: 480; implicitHeight: 600 }
+    }
+    Column {
+        x: 20; y: 160; width: 440; spacing: 24
+        PickerBox { objectName: "pickerBox"; width: parent.width; text: "Today"; onTapped: window.taps++ }
+        StatusChip { objectName: "statusChip"; label: "Open"; tappable: true; onTapped: window.taps++ }
+        SegmentedButton {
+            objectName: "segmentedButton"; width: parent.width; labels: ["Day", "Week"]
+            onSelected: window.taps++
+        }
+        SheetTabs { objectName: "sheetTabs"; width: parent.width; labels: ["One", "Two"]; onChanged: window.taps++ }
+    }
+}
+)";
+
 QRectF sceneRect(QQuickItem *item) {
     return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
 }
@@ -109,6 +142,8 @@ class TestPresses : public ViewTest {
     void aClickUnderAToastWithoutAnActionReachesThePage_data();
     void aClickUnderAToastWithoutAnActionReachesThePage();
     void aToastsActionTakesOnlyItsOwnClick();
+    void aKitPieceUnderASheetTakesNoPress_data();
+    void aKitPieceUnderASheetTakesNoPress();
     void aPressUnderAToastWithoutAnActionReachesTheSheet_data();
     void aPressUnderAToastWithoutAnActionReachesTheSheet();
     void theReminderQuestionWaitsForTheShellsPageAndADismissalIsNoAnswer();
@@ -588,6 +623,65 @@ void TestPresses::aPressUnderAToastWithoutAnActionReachesTheSheet() {
     pressAt(QPoint(int(toast.left()) + 4, int(toast.center().y())), Press::Click);
     QTRY_COMPARE(popupRegistryProvider().openCount(), 0);
     QCOMPARE(everyRecord(), records);
+}
+
+void TestPresses::aKitPieceUnderASheetTakesNoPress_data() {
+    QTest::addColumn<QString>("piece");
+    QTest::addColumn<bool>("onTopBand");
+    QTest::addColumn<int>("kind");
+    for (const char *piece : {"pickerBox", "statusChip", "segmentedButton", "sheetTabs"}) {
+        for (const bool band : {true, false}) {
+            const char *where = band ? "top band" : "body";
+            QTest::addRow("%s %s click", piece, where)
+                << QString::fromLatin1(piece) << band << int(Press::Click);
+            QTest::addRow("%s %s touch long press", piece, where)
+                << QString::fromLatin1(piece) << band << int(Press::TouchLongPress);
+        }
+    }
+}
+
+// A press on a sheet lying over a tappable kit piece stays on the sheet,
+// on the band at its top (where a drag closes it) as on its body; the same
+// press with no sheet taps the piece.
+void TestPresses::aKitPieceUnderASheetTakesNoPress() {
+    QFETCH(QString, piece);
+    QFETCH(bool, onTopBand);
+    QFETCH(int, kind);
+    useLanguage(QStringLiteral("en"));
+    QQmlEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/"));
+    QString error;
+    std::unique_ptr<QQuickWindow> window(showQmlWindow(
+        &engine, kKitPiecesQml, QUrl(QStringLiteral("qrc:/tst_presses/Pieces.qml")), &error));
+    QVERIFY2(window, qPrintable(error));
+    QQuickWindow *w = window.get();
+    std::swap(m_window, w);
+    const auto restore = qScopeGuard([&] { std::swap(m_window, w); });
+    QQuickItem *target = findVisible(m_window->contentItem(), piece);
+    QVERIFY(target);
+    const QRectF rect = sceneRect(target);
+    const QPoint at(int(rect.left() + rect.width() * 0.75), int(rect.center().y()));
+    // Right of the centre: the second segment or tab, the one not chosen.
+    // With nothing over it, a tap there taps the piece.
+    pressAt(at, Press::Click);
+    QCOMPARE(m_window->property("taps").toInt(), 1);
+
+    // The sheet's top reaches 20 px above the point, or far above it.
+    const int height = onTopBand ? m_window->height() - at.y() + 20 : 600;
+    run(m_window, QStringLiteral("openSheet(%1)").arg(height));
+    QTRY_COMPARE(popupRegistryProvider().openCount(), 1);
+    QTRY_VERIFY(!popupMoving());
+    QQuickItem *sheet = nullptr;
+    for (QQuickItem *popup :
+         allOfQmlType(m_window->contentItem(), QStringLiteral("QQuickPopupItem")))
+        if (popup->isVisible()) sheet = popup;
+    QVERIFY(sheet);
+    QVERIFY2(sceneRect(sheet).contains(at), "the sheet must lie over the piece");
+    pressAt(at, Press(kind));
+    QCOMPARE(m_window->property("taps").toInt(), 1);
+    QCOMPARE(popupRegistryProvider().openCount(), 1);
+    closeTopmost();
+    QCOMPARE(popupRegistryProvider().openCount(), 0);
 }
 
 // Opened Clients just after signing in: the question waits until the shell
