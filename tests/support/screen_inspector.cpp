@@ -88,16 +88,45 @@ class Walk {
         if (isText(item)) checkText(item, clips, layer);
         if (isControl(item)) remember(item, clips, layer, inList);
         checkHolds(item);
+        if (item->inherits("QQuickRowLayout")) checkRowFilled(item);
+        const qsizetype bars = m_bars.size();
         if (list) {
             // Whatever the list holds is scrolled by it: cut at its edge or
             // further out, it can be brought into view.
             for (Clip& clip : clips) clip.scrolls = true;
             clips.append({sceneRect(item), item, true});
             inList = item;
+            rememberBar(item);
         } else if (item->clip()) {
             clips.append({sceneRect(item), item, false});
         }
         for (QQuickItem *child : item->childItems()) visit(child, clips, inList, layer);
+        m_bars.resize(bars);
+    }
+
+    // The scroll bar a list shows beside its rows while they scroll: what
+    // the rows hold must leave it its strip.
+    void rememberBar(QQuickItem *list) {
+        for (QQuickItem *child : list->childItems()) {
+            if (!child->inherits("QQuickScrollBar") || !child->isVisible()) continue;
+            if (child->property("orientation").toInt() != Qt::Vertical) continue;
+            if (child->property("size").toReal() >= 1.0) continue;  // nothing to scroll
+            const QRectF bar = sceneRect(child);
+            if (!bar.isEmpty()) m_bars.append({bar, child});
+        }
+    }
+
+    void checkUnderBar(const QQuickItem *item, const QString& text, const QRectF& region) {
+        for (const auto& [bar, by] : m_bars) {
+            if (item == by || isAncestor(by, item)) continue;
+            const QRectF both = region.intersected(bar);
+            if (both.width() > 2 && both.height() > 2) {
+                fail(item, text,
+                     QStringLiteral("lies under the scroll bar %1 (%2)")
+                         .arg(itemPath(by), rectText(both)));
+                return;
+            }
+        }
     }
 
     void fail(const QQuickItem *item, const QString& text, const QString& why) {
@@ -136,6 +165,7 @@ class Walk {
             region = region.intersected(clip->rect);
         }
         if (region.isEmpty()) return;  // scrolled out of view
+        checkUnderBar(item, text, region);
         // Nor past the control (card, button, row) that holds it.
         for (const QQuickItem *up = item->parentItem(); up; up = up->parentItem()) {
             if (up->inherits("QQuickPopupItem") || up->inherits("QQuickFlickable")) break;
@@ -168,12 +198,16 @@ class Walk {
                  QStringLiteral("%1 px wide in %2 px, without an ellipsis")
                      .arg(qRound(item->implicitWidth()))
                      .arg(qRound(item->width())));
-        // A fitted text shrinks in proportion to the room it lacks, a
+        // A fitted text shrinks in proportion to the room it lacks, though
+        // not below its smallest size (where it ends in its ellipsis), a
         // scaled one with its parents' scale.
         const int full = item->property("font").value<QFont>().pixelSize();
-        qreal pixels = full * sceneRect(item).height() / item->height();
+        const qreal scale = sceneRect(item).height() / item->height();
+        qreal pixels = full;
         if (fit != 0 && item->implicitWidth() > 0)
-            pixels *= std::min(1.0, item->width() / item->implicitWidth());
+            pixels = std::max(pixels * std::min(1.0, item->width() / item->implicitWidth()),
+                              std::min(pixels, item->property("minimumPixelSize").toReal()));
+        pixels *= scale;
         if (full > 0 && pixels < kSmallestFittedPixels)
             fail(item, text, QStringLiteral("drawn at %1 px").arg(pixels, 0, 'f', 1));
     }
@@ -196,6 +230,38 @@ class Walk {
                  m_rightToLeft
                      ? QStringLiteral("laid out left to right under a right-to-left language")
                      : QStringLiteral("laid out right to left under a left-to-right language"));
+    }
+
+    // A row with an item that asks for the room left over, yet that room
+    // spread between its items: the filling item cannot grow (a column of
+    // texts none of which fills it, say), and the row's items no longer
+    // reach its ends.
+    void checkRowFilled(QQuickItem *row) {
+        if (row->width() <= 0) return;
+        qreal used = 0;
+        int shown = 0;
+        const QQuickItem *filling = nullptr;
+        for (QQuickItem *child : row->childItems()) {
+            if (!child->isVisible() || child->inherits("QQuickRepeater")) continue;
+            QQmlContext *context = qmlContext(child);
+            const auto layout = [&](const char *name) {
+                return QQmlProperty(child, QLatin1String("Layout.") + QLatin1String(name), context)
+                    .read();
+            };
+            if (context && layout("fillWidth").toBool()) filling = child;
+            used += child->width();
+            if (context) used += layout("leftMargin").toReal() + layout("rightMargin").toReal();
+            ++shown;
+        }
+        if (!filling || shown < 2) return;
+        used += row->property("spacing").toReal() * (shown - 1);
+        const qreal left = row->width() - used;
+        if (left > 2 * kSlack)
+            fail(filling, filling->property("text").toString(),
+                 QStringLiteral("fills no room of its row (%1), %2 px spread between the row's "
+                                "items instead")
+                     .arg(itemPath(row))
+                     .arg(qRound(left)));
     }
 
     // An item of no size whose shown texts were laid out by nobody.
@@ -229,6 +295,7 @@ class Walk {
         QRectF region = sceneRect(item);
         for (const Clip& clip : clips) region = region.intersected(clip.rect);
         if (region.width() < 2 || region.height() < 2) return;
+        checkUnderBar(item, item->property("text").toString(), region);
         m_controls.append({item, item->property("text").toString(), region, layer, list});
     }
 
@@ -268,6 +335,7 @@ class Walk {
     bool m_rightToLeft;
     QStringList m_findings;
     QList<Shown> m_controls;
+    QList<std::pair<QRectF, const QQuickItem *>> m_bars;
 };
 
 // The list holding item, or null.
@@ -277,19 +345,35 @@ QQuickItem *enclosingList(QQuickItem *item) {
     return nullptr;
 }
 
-void collectHeaders(QQuickItem *item, QList<QQuickItem *>& out) {
+// A header is a row's own header text, or what a list's section delegate
+// made: an item of the list's content holding its section's title.
+struct Header {
+    QQuickItem *item;
+    QString text;
+};
+
+void collectHeaders(QQuickItem *item, QList<Header>& out) {
     if (!item->isVisible()) return;
-    if (item->objectName() == QLatin1String("sectionHeader")) out.append(item);
+    if (item->objectName() == QLatin1String("sectionHeader"))
+        out.append({item, item->property("text").toString()});
+    if (item->inherits("QQuickListView") &&
+        !QQmlProperty::read(item, QStringLiteral("section.property")).toString().isEmpty()) {
+        auto *content = item->property("contentItem").value<QQuickItem *>();
+        for (QQuickItem *child : content->childItems()) {
+            if (!child->isVisible() || child->height() <= 0) continue;
+            if (child->metaObject()->indexOfProperty("section") >= 0)
+                out.append({child, child->property("section").toString()});
+        }
+    }
     for (QQuickItem *child : item->childItems()) collectHeaders(child, out);
 }
 
 // Every shown section header against the model row just under it.
 QStringList wrongHeaders(QQuickWindow *window) {
     QStringList out;
-    QList<QQuickItem *> headers;
+    QList<Header> headers;
     collectHeaders(window->contentItem(), headers);
-    for (QQuickItem *header : headers) {
-        const QString text = header->property("text").toString();
+    for (const auto& [header, text] : headers) {
         QQuickItem *list = enclosingList(header);
         if (text.isEmpty() || !list) continue;
         auto *model = qvariant_cast<QAbstractItemModel *>(list->property("model"));
