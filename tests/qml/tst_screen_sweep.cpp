@@ -191,7 +191,10 @@ void TestScreenSweep::everyScreenAndSheetOpensWithoutAWarningDrawnAsItsRecordsSa
     // Printed past the warning collector, which keeps only warnings.
     std::printf("Reached in %s (%lld): %s\n", qPrintable(m_where), qlonglong(m_reached.size()),
                 qPrintable(m_reached.join(QStringLiteral(", "))));
-    QVERIFY2(m_problems.isEmpty(), qPrintable(m_problems.join(u'\n')));
+    // Each on a line of its own: the test's failure message is cut short.
+    for (const QString& problem : m_problems) std::printf("%s\n", qPrintable(problem));
+    QVERIFY2(m_problems.isEmpty(),
+             qPrintable(QStringLiteral("%1 found, each printed above").arg(m_problems.size())));
 }
 
 void TestScreenSweep::sweepDashboard() {

@@ -74,7 +74,8 @@ class Walk {
     QStringList run() {
         QList<Clip> clips{{QRectF(QPointF(0, 0), m_window->size()), nullptr, false}};
         visit(m_window->contentItem(), clips, nullptr, nullptr);
-        checkOverlaps();
+        checkOverlaps(m_controls, QStringLiteral("lies over"));
+        checkOverlaps(m_texts, QStringLiteral("is drawn over"));
         return m_findings;
     }
 
@@ -85,6 +86,7 @@ class Walk {
         if (item->inherits("QQuickPopupItem")) layer = item;
         const bool list = item->inherits("QQuickFlickable");
         if (list && !inList) checkListInside(item, clips);
+        if (list) checkSidewaysSliver(item);
         if (isText(item)) checkText(item, clips, layer);
         if (isControl(item)) remember(item, clips, layer, inList);
         checkHolds(item);
@@ -100,7 +102,10 @@ class Walk {
         } else if (item->clip()) {
             clips.append({sceneRect(item), item, false});
         }
+        const QQuickItem *outer = m_list;
+        m_list = inList;
         for (QQuickItem *child : item->childItems()) visit(child, clips, inList, layer);
+        m_list = outer;
         m_bars.resize(bars);
     }
 
@@ -135,6 +140,25 @@ class Walk {
         m_findings.append(QStringLiteral("%1 «%2»: %3").arg(itemPath(item), shown, why));
     }
 
+    // A list of columns side by side that scrolls by a sliver only: it
+    // cuts its last column at its edge where a little less width for each
+    // would have shown them all.
+    void checkSidewaysSliver(QQuickItem *list) {
+        if (!list->inherits("QQuickListView") ||
+            list->property("orientation").toInt() != Qt::Horizontal)
+            return;
+        // A tab bar's strip scrolls its tabs by design, the cut one showing
+        // that it does.
+        if (list->parentItem() && list->parentItem()->inherits("QQuickContainer")) return;
+        const qreal width = list->width();
+        const qreal over = list->property("contentWidth").toReal() - width;
+        if (width <= 0 || over <= kSlack || over >= width / 10) return;
+        fail(list, QString(),
+             QStringLiteral("scrolls sideways by %1 px of %2: its last item is cut by a sliver")
+                 .arg(qRound(over))
+                 .arg(qRound(width)));
+    }
+
     void checkListInside(QQuickItem *list, const QList<Clip>& clips) {
         const QRectF rect = sceneRect(list);
         if (rect.isEmpty()) return;
@@ -166,10 +190,12 @@ class Walk {
         }
         if (region.isEmpty()) return;  // scrolled out of view
         checkUnderBar(item, text, region);
-        // Nor past the control (card, button, row) that holds it.
+        m_texts.append({item, text, region, layer, m_list});
+        // Nor past the control (card, button, row) that holds it, or the
+        // item of its own a user picks with Tab (a segment, a chip).
         for (const QQuickItem *up = item->parentItem(); up; up = up->parentItem()) {
             if (up->inherits("QQuickPopupItem") || up->inherits("QQuickFlickable")) break;
-            if (!up->inherits("QQuickControl")) continue;
+            if (!up->inherits("QQuickControl") && !up->activeFocusOnTab()) continue;
             const QRectF box = sceneRect(up);
             if (!box.isEmpty() && !within(drawn, box))
                 fail(item, text,
@@ -305,11 +331,12 @@ class Walk {
         return false;
     }
 
-    void checkOverlaps() {
-        for (qsizetype i = 0; i < m_controls.size(); ++i) {
-            for (qsizetype j = i + 1; j < m_controls.size(); ++j) {
-                const Shown& a = m_controls[i];
-                const Shown& b = m_controls[j];
+    // Controls over controls, texts over texts.
+    void checkOverlaps(const QList<Shown>& shown, const QString& how) {
+        for (qsizetype i = 0; i < shown.size(); ++i) {
+            for (qsizetype j = i + 1; j < shown.size(); ++j) {
+                const Shown& a = shown[i];
+                const Shown& b = shown[j];
                 // A popup over the page, or a floating button over a list's
                 // rows (which scroll out from under it), is meant.
                 if (a.layer != b.layer || a.list != b.list) continue;
@@ -317,8 +344,8 @@ class Walk {
                 const QRectF both = a.region.intersected(b.region);
                 if (both.width() <= 2 || both.height() <= 2) continue;
                 fail(a.item, a.text,
-                     QStringLiteral("lies over %1 «%2» (%3)")
-                         .arg(itemPath(b.item), b.text.left(40), rectText(both)));
+                     QStringLiteral("%1 %2 «%3» (%4)")
+                         .arg(how, itemPath(b.item), b.text.left(40), rectText(both)));
             }
         }
     }
@@ -335,6 +362,8 @@ class Walk {
     bool m_rightToLeft;
     QStringList m_findings;
     QList<Shown> m_controls;
+    QList<Shown> m_texts;
+    const QQuickItem *m_list = nullptr;  // the list the walk is in
     QList<std::pair<QRectF, const QQuickItem *>> m_bars;
 };
 
