@@ -1,6 +1,8 @@
 #include "content_name.h"
 
 #include <QFont>
+#include <QMetaMethod>
+#include <QMetaProperty>
 
 namespace {
 
@@ -74,13 +76,15 @@ void ContentName::watch(QQuickItem *item) {
         if (isOwnControl(child)) continue;
         if (child->inherits("QQuickText") ||
             child->property("text").typeId() == QMetaType::QString) {
-            // What says its text whole is watched for that text alone.
-            const int changed = child->metaObject()->indexOfSignal("textChanged()");
-            if (changed >= 0)
-                m_watched.append(connect(child, SIGNAL(textChanged()), this, SLOT(update())));
-            else
-                m_watched.append(
-                    connect(child, SIGNAL(textChanged(QString)), this, SLOT(update())));
+            // What says its text whole is watched for that text alone,
+            // through whatever signal its text property announces.
+            const QMetaProperty text =
+                child->metaObject()->property(child->metaObject()->indexOfProperty("text"));
+            if (text.hasNotifySignal()) {
+                static const QMetaMethod updated =
+                    staticMetaObject.method(staticMetaObject.indexOfSlot("update()"));
+                m_watched.append(connect(child, text.notifySignal(), this, updated));
+            }
             m_watched.append(
                 connect(child, &QQuickItem::visibleChanged, this, &ContentName::update));
             continue;
