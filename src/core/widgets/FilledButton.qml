@@ -6,6 +6,11 @@ import Korvalt.Core
 // label for a small spinner; callers also disable it while busy.
 Button {
     id: control
+    // Heard by its text (or what it shows instead), and not while a sheet or
+    // dialog lies over it.
+    Accessible.name: control.text !== "" ? control.text : shown.text
+    ContentName { id: shown; target: control }
+    Accessible.ignored: PopupRegistry.openCount > 0 && PopupRegistry.covers(control)
 
     property color fillColor: AppTheme.primary
     property color textColor: AppTheme.onPrimary

@@ -5,6 +5,11 @@ import Korvalt.Core
 // The outlined button: at least 64 × 50, rounded 14, a hairline border, 15 semi-bold.
 Button {
     id: control
+    // Heard by its text (or what it shows instead), and not while a sheet or
+    // dialog lies over it.
+    Accessible.name: control.text !== "" ? control.text : shown.text
+    ContentName { id: shown; target: control }
+    Accessible.ignored: PopupRegistry.openCount > 0 && PopupRegistry.covers(control)
 
     property color textColor: AppTheme.primary
     property string iconName
