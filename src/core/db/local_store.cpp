@@ -444,8 +444,8 @@ bool LocalStore::applyRemote(const QString& collection, const QString& uuid, con
     if (!payload.is_object()) throw std::invalid_argument("a record payload must be a JSON object");
     const auto local = record(collection, uuid);
     if (local && local->updatedMs >= updatedMs) return false;
-    StoredRecord r{uuid, payload, updatedMs, deleted, false, false};
-    box(collection).put(uuid, toUtf8(r.encode()));
+    box(collection)
+        .put(uuid, toUtf8(StoredRecord::encode(uuid, payload, updatedMs, deleted, false, false)));
     noteWaiting(collection, waits(local), false);
     return true;
 }
