@@ -1,5 +1,5 @@
-// A signed-in cold start of the whole app on stores of 0, 10,000 and 50,000
-// records, each run a fresh process: this program launched again with
+// A signed-in cold start of the whole app on stores of 0, 10,000, 50,000 and
+// 100,000 records, each run a fresh process: this program launched again with
 // --app, which starts the app exactly as main() does, under an in-memory
 // keychain that holds the store's key. Reported per start, from the launch:
 // the first frame, the first frame of the dashboard with its figures, the
@@ -183,7 +183,7 @@ void BM_OpenStore(benchmark::State& state) {
 }
 
 void sizes(benchmark::internal::Benchmark *b) {
-    b->Arg(0)->Arg(bench::scaled(10'000))->Arg(bench::scaled(50'000));
+    b->Arg(0)->Arg(bench::scaled(10'000))->Arg(bench::scaled(50'000))->Arg(bench::scaled(100'000));
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// First sync of a new installation: 10,000, 20,000 and 50,000 records
+// First sync of a new installation: 10,000, 20,000, 50,000 and 100,000 records
 // waiting on the local server, pulled in pages of 500. Reports the time spent
 // waiting for the network (server included), and the processor time of the
 // app's thread split, as the engine itself counted it during the sync, into
@@ -10,6 +10,7 @@
 #include "core/api/api_client.h"
 #include "core/db/local_store.h"
 #include "core/platform/http_transport.h"
+#include "core/platform/local_zone.h"
 #include "core/providers/provider_registry.h"
 #include "core/repos/repos.h"
 #include "core/session/session.h"
@@ -145,7 +146,9 @@ Fixture& sharedFixture(int records) {
 // A new installation signed in to the fixture's account, nothing synced yet.
 void freshInstallation(const QTemporaryDir& dir, const Fixture& fixture,
                        std::shared_ptr<HttpTransport> transport) {
-    // The repositories take what the sync stores, as at start-up.
+    // The repositories take what the sync stores, and local time is read
+    // from the zone named once, as at start-up.
+    LocalZone::pin();
     wireCore();
     Providers::resetForTesting();
     LocalStore::shutdownForTesting();
@@ -272,12 +275,14 @@ BENCHMARK(BM_RawPull)
     ->Arg(bench::scaled(10'000))
     ->Arg(bench::scaled(20'000))
     ->Arg(bench::scaled(50'000))
+    ->Arg(bench::scaled(100'000))
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 BENCHMARK(BM_FirstSync)
     ->Arg(bench::scaled(10'000))
     ->Arg(bench::scaled(20'000))
     ->Arg(bench::scaled(50'000))
+    ->Arg(bench::scaled(100'000))
     ->Unit(benchmark::kMillisecond)
     ->Iterations(2);
 BENCHMARK(BM_SaveWith50k)->Unit(benchmark::kMillisecond)->Iterations(bench::rounds(200));

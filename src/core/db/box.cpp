@@ -260,6 +260,7 @@ std::unique_ptr<Box> Box::open(const QString& dir, const QString& name, const Op
     box->m_dir = dir;
     box->m_name = name.toLower();
     box->m_cipher = options.cipher;
+    box->m_mark = options.mark;
     const QString base = dir + QLatin1Char('/') + box->m_name;
     box->m_dataPath = base + QStringLiteral(".hive");
     const QString compactPath = base + QStringLiteral(".hivec");
@@ -400,29 +401,14 @@ bool Box::load(const Options& options) {
         }
 
         Entry entry;
-        entry.offset = at;
-        entry.length = length;
         const bool deletion = p == end;
         if (!deletion) {
-            QByteArray encoded;
-            if (m_cipher) {
-                try {
-                    encoded = m_cipher->decrypt(p, end - p);
-                } catch (const std::exception& e) {
-                    skip(at, e.what());
-                    continue;
-                }
-            } else {
-                encoded = QByteArray(p, end - p);
-            }
-            if (encoded.size() < 5 || quint8(encoded[0]) != kStringType ||
-                readU32(encoded.constData() + 1) != quint32(encoded.size() - 5)) {
-                skip(at, "value is not text");
+            QByteArray value;
+            if (const char *why = decodeValue(p, end, value)) {
+                skip(at, why);
                 continue;
             }
-            // Dropping the header only moves the start: no copy of the value.
-            encoded.remove(0, 5);
-            entry.value = std::move(encoded);
+            entry = entryFor(std::move(value), at, length);
         }
 
         if (keyKind == kTextKey) {
@@ -559,7 +545,84 @@ bool Box::contains(const QString& key) const {
 
 QByteArray Box::get(const QString& key) const {
     auto it = m_entries.find(key);
-    return it == m_entries.end() ? QByteArray() : it->second.value;
+    return it == m_entries.end() ? QByteArray() : valueOf(it->second);
+}
+
+const char *Box::decodeValue(const char *p, const char *end, QByteArray& value) const {
+    QByteArray encoded;
+    if (m_cipher) {
+        try {
+            encoded = m_cipher->decrypt(p, end - p);
+        } catch (const std::exception&) {
+            return "the value does not decrypt";
+        }
+    } else {
+        encoded = QByteArray(p, end - p);
+    }
+    if (encoded.size() < 5 || quint8(encoded[0]) != kStringType ||
+        readU32(encoded.constData() + 1) != quint32(encoded.size() - 5)) {
+        return "value is not text";
+    }
+    // Dropping the header only moves the start: no copy of the value.
+    encoded.remove(0, 5);
+    value = std::move(encoded);
+    return nullptr;
+}
+
+Box::Entry Box::entryFor(QByteArray value, std::int64_t offset, std::uint32_t length) const {
+    Entry entry;
+    entry.offset = offset;
+    entry.length = length;
+    entry.marked =
+        !m_mark || m_mark(std::string_view(value.constData(), std::size_t(value.size())));
+    entry.held = m_holdValues;
+    if (m_holdValues) entry.value = std::move(value);
+    return entry;
+}
+
+void Box::releaseValues() {
+    m_holdValues = false;
+    const auto release = [](Entry& entry) {
+        entry.value = QByteArray();
+        entry.held = false;
+    };
+    for (auto& [key, entry] : m_entries) release(entry);
+    for (auto& [key, entry] : m_intEntries) release(entry);
+}
+
+QByteArray Box::readValue(const Entry& entry) const {
+    const auto unreadable = [this](const char *why) {
+        return BoxError(BoxError::Kind::Io, "a value of the box " + m_name.toStdString() +
+                                                " cannot be read back: " + why);
+    };
+    QByteArray frame(qsizetype(entry.length), Qt::Uninitialized);
+    qsizetype done = 0;
+    while (done < frame.size()) {
+        const ssize_t n = ::pread(m_dataFd, frame.data() + done, size_t(frame.size() - done),
+                                  entry.offset + done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            ioError(QStringLiteral("cannot read"), m_dataPath);
+        }
+        if (n == 0) throw unreadable("the data file is shorter than its index");
+        done += n;
+    }
+    // The frame is checked as at opening: the file may have changed under us.
+    const char *const begin = frame.constData();
+    if (frameLength(begin, frame.size()) != entry.length ||
+        !frameChecksOut(begin, entry.length, seed()))
+        throw unreadable("its frame no longer checks");
+    const char *p = begin + 4;
+    const char *const end = begin + entry.length - 4;
+    if (quint8(*p) == kTextKey) {
+        p += 2 + quint8(p[1]);
+    } else {
+        p += 5;
+    }
+    QByteArray value;
+    if (p >= end) throw unreadable("its frame holds no value");
+    if (const char *why = decodeValue(p, end, value)) throw unreadable(why);
+    return value;
 }
 
 QStringList Box::keys() const {
@@ -572,8 +635,8 @@ QStringList Box::keys() const {
 std::vector<QByteArray> Box::values() const {
     std::vector<QByteArray> out;
     out.reserve(m_entries.size() + m_intEntries.size());
-    for (const auto& [key, entry] : m_intEntries) out.push_back(entry.value);
-    for (const auto& [key, entry] : m_entries) out.push_back(entry.value);
+    for (const auto& [key, entry] : m_intEntries) out.push_back(valueOf(entry));
+    for (const auto& [key, entry] : m_entries) out.push_back(valueOf(entry));
     return out;
 }
 
@@ -647,7 +710,7 @@ void Box::putAll(const std::vector<std::pair<QString, QByteArray>>& entries) {
 
     std::int64_t offset = m_writePos;
     for (std::size_t i = 0; i < entries.size(); ++i) {
-        Entry entry{entries[i].second, offset, lengths[i]};
+        Entry entry = entryFor(entries[i].second, offset, lengths[i]);
         auto [it, inserted] = m_entries.insert_or_assign(entries[i].first, std::move(entry));
         if (!inserted) ++m_deleted;
         offset += lengths[i];

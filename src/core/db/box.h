@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <stdexcept>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -29,7 +30,8 @@ class BoxError : public std::runtime_error {
 
 // One named box of text values: the data file "<name>.hive", appended frame
 // by frame, with an in-memory index of every entry ordered by key. Reads are
-// served from memory; writes append one frame per entry in a single write.
+// served from memory (see releaseValues()); writes append one frame per entry
+// in a single write.
 //
 // A box never throws away bytes it cannot read but that may still be whole:
 // a data file written under another key is moved aside before the box starts
@@ -38,8 +40,15 @@ class BoxError : public std::runtime_error {
 // its damaged bytes are dropped (moved aside whole when no frame in it reads).
 // Reading goes on past damaged bytes at the next frame that checks. Only a
 // torn last frame, as a write cut off by a crash leaves it, is cut silently.
+//
+// A box holds its values in memory until releaseValues(); from then on a
+// value is read back from its frame in the data file when asked for, and
+// checked as at opening.
 class Box {
   public:
+    // Marks a value for forEachMarked(); decided from the value's text.
+    using Mark = bool (*)(std::string_view value);
+
     struct Options {
         // Values are AES-encrypted and checksums seeded with the key check value.
         const BoxCipher *cipher = nullptr;
@@ -47,6 +56,9 @@ class Box {
         // means the box was encrypted already; the opening then fails with
         // LooksEncrypted instead of dropping every frame as damaged.
         const BoxCipher *encryptedProbe = nullptr;
+        // Values for which this holds are visited by forEachMarked(); without
+        // it every value is.
+        Mark mark = nullptr;
     };
 
     // Opens (creating when missing) the box in dir. Throws BoxError.
@@ -64,6 +76,7 @@ class Box {
 
     [[nodiscard]] bool contains(const QString& key) const;
     // The value under key as UTF-8 text, or a null QByteArray when absent.
+    // Throws BoxError(Io) when a released value can no longer be read back.
     [[nodiscard]] QByteArray get(const QString& key) const;
     // Text keys in ascending UTF-16 order (integer keys are never listed).
     [[nodiscard]] QStringList keys() const;
@@ -72,8 +85,19 @@ class Box {
     // Calls f(key, value) for every text key in key order.
     template <class F>
     void forEach(F&& f) const {
-        for (const auto& [key, entry] : m_entries) f(key, entry.value);
+        for (const auto& [key, entry] : m_entries) f(key, valueOf(entry));
     }
+    // As forEach, over the values the options' mark holds for only.
+    template <class F>
+    void forEachMarked(F&& f) const {
+        for (const auto& [key, entry] : m_entries) {
+            if (entry.marked) f(key, valueOf(entry));
+        }
+    }
+    // Lets go of the values held in memory, and of every value written
+    // later: whoever needs them again reads them back from the data file.
+    void releaseValues();
+    [[nodiscard]] bool holdsValues() const { return m_holdValues; }
     [[nodiscard]] qsizetype size() const {
         return qsizetype(m_entries.size() + m_intEntries.size());
     }
@@ -113,9 +137,11 @@ class Box {
 
   private:
     struct Entry {
-        QByteArray value;
+        QByteArray value;  // empty and not held once released
         std::int64_t offset = 0;
         std::uint32_t length = 0;
+        bool held = true;
+        bool marked = true;
     };
 
     // What a load could not read, beyond a torn last frame.
@@ -140,11 +166,21 @@ class Box {
     [[nodiscard]] QByteArray deletionFrame(const QString& key) const;
     void compactIfNeeded();
     [[nodiscard]] std::uint32_t seed() const;
+    [[nodiscard]] Entry entryFor(QByteArray value, std::int64_t offset, std::uint32_t length) const;
+    // The value as held, or read back from its frame.
+    [[nodiscard]] QByteArray valueOf(const Entry& entry) const {
+        return entry.held ? entry.value : readValue(entry);
+    }
+    [[nodiscard]] QByteArray readValue(const Entry& entry) const;
+    // Decodes the value bytes of a frame into value; gives why it cannot, or null.
+    [[nodiscard]] const char *decodeValue(const char *p, const char *end, QByteArray& value) const;
 
     QString m_dir;
     QString m_name;
     QString m_dataPath;
     const BoxCipher *m_cipher = nullptr;
+    Mark m_mark = nullptr;
+    bool m_holdValues = true;
     std::map<QString, Entry> m_entries;
     std::map<std::uint32_t, Entry> m_intEntries;
     int m_deleted = 0;

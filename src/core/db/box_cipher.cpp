@@ -1,12 +1,14 @@
 #include "core/db/box_cipher.h"
 
 #include <QCryptographicHash>
-#include <QRandomGenerator>
 
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <zlib.h>
 
+#include <sys/random.h>
+
+#include <cerrno>
 #include <cstring>
 #include <stdexcept>
 
@@ -22,6 +24,7 @@ BoxCipher::BoxCipher(const QByteArray& key) {
     m_ctx = EVP_CIPHER_CTX_new();
     m_decryptCtx = EVP_CIPHER_CTX_new();
     if (!m_ctx || !m_decryptCtx ||
+        EVP_EncryptInit_ex(m_ctx, EVP_aes_256_cbc(), nullptr, m_key, nullptr) != 1 ||
         EVP_DecryptInit_ex(m_decryptCtx, EVP_aes_256_cbc(), nullptr, m_key, nullptr) != 1) {
         EVP_CIPHER_CTX_free(m_ctx);
         EVP_CIPHER_CTX_free(m_decryptCtx);
@@ -32,6 +35,7 @@ BoxCipher::BoxCipher(const QByteArray& key) {
 
 BoxCipher::~BoxCipher() {
     OPENSSL_cleanse(m_key, sizeof m_key);
+    OPENSSL_cleanse(m_ivPool, sizeof m_ivPool);
     EVP_CIPHER_CTX_free(m_ctx);
     EVP_CIPHER_CTX_free(m_decryptCtx);
 }
@@ -39,11 +43,10 @@ BoxCipher::~BoxCipher() {
 QByteArray BoxCipher::encrypt(const char *data, qsizetype size) const {
     QByteArray out(kIvSize + (size / 16 + 1) * 16, Qt::Uninitialized);
     auto *iv = reinterpret_cast<unsigned char *>(out.data());
-    QRandomGenerator::system()->generate(reinterpret_cast<quint32 *>(iv),
-                                         reinterpret_cast<quint32 *>(iv + kIvSize));
+    nextIv(iv);
     int written = 0;
     int tail = 0;
-    if (EVP_EncryptInit_ex(m_ctx, EVP_aes_256_cbc(), nullptr, m_key, iv) != 1 ||
+    if (EVP_EncryptInit_ex(m_ctx, nullptr, nullptr, nullptr, iv) != 1 ||
         EVP_EncryptUpdate(m_ctx, iv + kIvSize, &written,
                           reinterpret_cast<const unsigned char *>(data), int(size)) != 1 ||
         EVP_EncryptFinal_ex(m_ctx, iv + kIvSize + written, &tail) != 1) {
@@ -51,6 +54,27 @@ QByteArray BoxCipher::encrypt(const char *data, qsizetype size) const {
     }
     out.resize(kIvSize + written + tail);
     return out;
+}
+
+void BoxCipher::nextIv(unsigned char *iv) const {
+    if (m_ivUsed + kIvSize > qsizetype(sizeof m_ivPool)) {
+        // The kernel's random source, a pool at a time: a first sync
+        // encrypts thousands of values, each under its own IV.
+        std::size_t done = 0;
+        while (done < sizeof m_ivPool) {
+            const ssize_t n = ::getrandom(m_ivPool + done, sizeof m_ivPool - done, 0);
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                throw std::runtime_error("no random bytes for an IV");
+            }
+            done += std::size_t(n);
+        }
+        m_ivUsed = 0;
+    }
+    std::memcpy(iv, m_ivPool + m_ivUsed, kIvSize);
+    // Each byte goes out once.
+    OPENSSL_cleanse(m_ivPool + m_ivUsed, kIvSize);
+    m_ivUsed += kIvSize;
 }
 
 QByteArray BoxCipher::decrypt(const char *data, qsizetype size) const {

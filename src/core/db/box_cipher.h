@@ -34,7 +34,11 @@ class BoxCipher {
     unsigned char m_key[kKeySize];
     std::uint32_t m_keyCheck = 0;
     EVP_CIPHER_CTX *m_ctx = nullptr;
-    // Holds the key schedule: each value only sets its IV. An opening
-    // decrypts every value of the store.
+    // Both hold the key schedule: each value only sets its IV. An opening
+    // decrypts every value of the store, a first sync encrypts them all.
     EVP_CIPHER_CTX *m_decryptCtx = nullptr;
+    // Random bytes drawn ahead for the IVs, each handed out once.
+    void nextIv(unsigned char *iv) const;
+    mutable unsigned char m_ivPool[4096];
+    mutable qsizetype m_ivUsed = sizeof m_ivPool;
 };

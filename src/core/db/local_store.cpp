@@ -68,14 +68,18 @@ std::optional<StoredRecord> decodeStored(const QString& collection, const QByteA
 }
 
 // Each record of a collection that waits for sync. Envelopes that say they
-// are clean or blocked are passed over without decoding.
+// are clean or blocked are passed over without reading them (the box marked
+// them as they were written or read).
 template <class F>
 void forEachWaiting(const QString& collection, F&& f) {
-    LocalStore::box(collection).forEach([&](const QString&, const QByteArray& value) {
-        if (!StoredRecord::mayWait(std::string_view(value.constData(), std::size_t(value.size()))))
-            return;
+    LocalStore::box(collection).forEachMarked([&](const QString&, const QByteArray& value) {
         if (auto r = decodeStored(collection, value); r && r->isWaiting()) f(std::move(*r));
     });
+}
+
+// How a collection's box is opened beside its cipher: it marks what may wait.
+void markWaiting(Box::Options& options, const QString& name) {
+    if (name != LocalStore::settingsBox()) options.mark = &StoredRecord::mayWait;
 }
 
 // A write turned a record that was waiting (or not) into one that is (or not).
@@ -227,6 +231,7 @@ QCoro::Task<void> LocalStore::openBox(const QString& name) {
 
     Box::Options plain;
     plain.encryptedProbe = s.cipher.get();
+    markWaiting(plain, name);
     std::unique_ptr<Box> box;
     for (int attempt = 0; attempt < 2 && !box; ++attempt) {
         bool retry = false;
@@ -270,6 +275,7 @@ QCoro::Task<void> LocalStore::openEncrypted(const QString& name) {
     StoreState& s = state();
     Box::Options options;
     options.cipher = s.cipher.get();
+    markWaiting(options, name);
     std::unique_ptr<Box> box = Box::open(s.dir, name, options);
     noteMovedAside(*box);
 
@@ -444,8 +450,8 @@ bool LocalStore::applyRemote(const QString& collection, const QString& uuid, con
     if (!payload.is_object()) throw std::invalid_argument("a record payload must be a JSON object");
     const auto local = record(collection, uuid);
     if (local && local->updatedMs >= updatedMs) return false;
-    StoredRecord r{uuid, payload, updatedMs, deleted, false, false};
-    box(collection).put(uuid, toUtf8(r.encode()));
+    box(collection)
+        .put(uuid, toUtf8(StoredRecord::encode(uuid, payload, updatedMs, deleted, false, false)));
     noteWaiting(collection, waits(local), false);
     return true;
 }

@@ -2,18 +2,172 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstdint>
 #include <stdexcept>
 
+namespace {
+
+// Whether bytes are well-formed UTF-8 (no overlong forms, no surrogates,
+// nothing past U+10FFFF): the text the JSON writer copies as it is.
+bool wellFormedUtf8(const unsigned char *p, const unsigned char *end) {
+    while (p < end) {
+        const unsigned char c = *p;
+        if (c < 0x80) {
+            ++p;
+            continue;
+        }
+        int more = 0;
+        unsigned char low = 0x80, high = 0xbf;
+        if (c >= 0xc2 && c <= 0xdf) {
+            more = 1;
+        } else if (c >= 0xe0 && c <= 0xef) {
+            more = 2;
+            if (c == 0xe0) low = 0xa0;
+            if (c == 0xed) high = 0x9f;
+        } else if (c >= 0xf0 && c <= 0xf4) {
+            more = 3;
+            if (c == 0xf0) low = 0x90;
+            if (c == 0xf4) high = 0x8f;
+        } else {
+            return false;
+        }
+        if (end - p <= more) return false;
+        if (p[1] < low || p[1] > high) return false;
+        for (int i = 2; i <= more; ++i) {
+            if (p[i] < 0x80 || p[i] > 0xbf) return false;
+        }
+        p += more + 1;
+    }
+    return true;
+}
+
+// A JSON string as Json::dump writes it (compact, UTF-8 kept, invalid UTF-8
+// replaced): runs that need no escape are copied whole.
+void appendString(std::string& out, const std::string& text) {
+    const auto *begin = reinterpret_cast<const unsigned char *>(text.data());
+    const auto *end = begin + text.size();
+    if (!wellFormedUtf8(begin, end)) {
+        out += Json(text).dump(-1, ' ', false, Json::error_handler_t::replace);
+        return;
+    }
+    static constexpr char kHex[] = "0123456789abcdef";
+    out.push_back('"');
+    const unsigned char *run = begin;
+    for (const unsigned char *p = begin; p < end; ++p) {
+        const unsigned char c = *p;
+        if (c >= 0x20 && c != '"' && c != '\\') continue;
+        out.append(reinterpret_cast<const char *>(run), std::size_t(p - run));
+        run = p + 1;
+        switch (c) {
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\b':
+                out += "\\b";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\f':
+                out += "\\f";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            default: {
+                const char escaped[] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 0xf]};
+                out.append(escaped, sizeof escaped);
+            }
+        }
+    }
+    out.append(reinterpret_cast<const char *>(run), std::size_t(end - run));
+    out.push_back('"');
+}
+
+template <class Int>
+void appendInteger(std::string& out, Int value) {
+    char digits[24];
+    const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, value);
+    out.append(digits, std::size_t(end - digits));
+}
+
+// value as Json::dump(-1, ' ', false, replace) writes it, without the
+// per-character output of the library's writer.
+void appendJson(std::string& out, const Json& value) {
+    switch (value.type()) {
+        case Json::value_t::object: {
+            out.push_back('{');
+            bool first = true;
+            for (const auto& [key, item] : value.items()) {
+                if (!first) out.push_back(',');
+                first = false;
+                appendString(out, key);
+                out.push_back(':');
+                appendJson(out, item);
+            }
+            out.push_back('}');
+            return;
+        }
+        case Json::value_t::array: {
+            out.push_back('[');
+            bool first = true;
+            for (const Json& item : value) {
+                if (!first) out.push_back(',');
+                first = false;
+                appendJson(out, item);
+            }
+            out.push_back(']');
+            return;
+        }
+        case Json::value_t::string:
+            appendString(out, value.get_ref<const std::string&>());
+            return;
+        case Json::value_t::boolean:
+            out += value.get<bool>() ? "true" : "false";
+            return;
+        case Json::value_t::null:
+            out += "null";
+            return;
+        case Json::value_t::number_integer:
+            appendInteger(out, value.get<std::int64_t>());
+            return;
+        case Json::value_t::number_unsigned:
+            appendInteger(out, value.get<std::uint64_t>());
+            return;
+        default:
+            // Floating point (the library's shortest round trip) and the rest.
+            out += value.dump(-1, ' ', false, Json::error_handler_t::replace);
+            return;
+    }
+}
+
+}  // namespace
+
 std::string StoredRecord::encode() const {
-    Json j = Json::object();
-    j["uuid"] = uuid.toStdString();
-    j["payload"] = payload;
-    j["updated_ms"] = updatedMs;
-    j["deleted"] = deleted;
-    j["dirty"] = dirty;
-    j["blocked"] = blocked;
-    return j.dump(-1, ' ', false, Json::error_handler_t::replace);
+    return encode(uuid, payload, updatedMs, deleted, dirty, blocked);
+}
+
+std::string StoredRecord::encode(const QString& uuid, const Json& payload, std::int64_t updatedMs,
+                                 bool deleted, bool dirty, bool blocked) {
+    std::string out;
+    out.reserve(96);
+    out += "{\"uuid\":";
+    appendString(out, uuid.toStdString());
+    out += ",\"payload\":";
+    appendJson(out, payload);
+    out += ",\"updated_ms\":";
+    appendInteger(out, updatedMs);
+    out += deleted ? ",\"deleted\":true" : ",\"deleted\":false";
+    out += dirty ? ",\"dirty\":true" : ",\"dirty\":false";
+    out += blocked ? ",\"blocked\":true}" : ",\"blocked\":false}";
+    return out;
 }
 
 bool StoredRecord::mayWait(std::string_view text) {

@@ -23,6 +23,10 @@ struct StoredRecord {
 
     // Compact JSON: uuid, payload, updated_ms, deleted, dirty, blocked.
     [[nodiscard]] std::string encode() const;
+    // The same text from the parts, without making a record of them first.
+    [[nodiscard]] static std::string encode(const QString& uuid, const Json& payload,
+                                            std::int64_t updatedMs, bool deleted, bool dirty,
+                                            bool blocked);
     // Throws std::invalid_argument when the text is not a valid envelope.
     static StoredRecord decode(const char *data, std::size_t size);
     static StoredRecord decode(const std::string& text) { return decode(text.data(), text.size()); }

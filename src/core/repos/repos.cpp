@@ -281,7 +281,7 @@ RecordRepoModel *Repositories::projectTemplates() const {
 template <class T>
 typename EntityRepo<T>::List EntityRepo<T>::loadAll() const {
     auto out = std::make_shared<std::vector<T>>();
-    const Box& box = LocalStore::box(collection());
+    Box& box = LocalStore::box(collection());
     out->reserve(std::size_t(box.size()));
     box.forEach([&](const QString& key, const QByteArray& value) {
         std::optional<T> item;
@@ -305,6 +305,8 @@ typename EntityRepo<T>::List EntityRepo<T>::loadAll() const {
                                        << record->uuid << ":" << e.what();
         }
     });
+    // The list holds every record now: the store need not hold their text as well.
+    box.releaseValues();
     UuidIndex::attach(out);
     return out;
 }

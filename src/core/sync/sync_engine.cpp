@@ -48,7 +48,8 @@ struct Envelope {
 };
 
 // The record object of a reply; nullopt (with a debug line) when it is malformed.
-std::optional<Envelope> readEnvelope(const QString& what, const Json& item) {
+// The payload is moved out of item.
+std::optional<Envelope> readEnvelope(const QString& what, Json& item) {
     const auto skip = [&what](const QString& why) -> std::optional<Envelope> {
         qCDebug(lcSync).noquote() << "sync: skipping" << what << "record:" << why;
         return std::nullopt;
@@ -63,7 +64,7 @@ std::optional<Envelope> readEnvelope(const QString& what, const Json& item) {
     e.payload = Json::object();
     if (const auto p = item.find("payload"); p != item.end() && !p->is_null()) {
         if (!p->is_object()) return skip(key + QStringLiteral(": payload is not an object"));
-        e.payload = *p;
+        e.payload = std::move(*p);
     }
     if (const auto s = item.find("updated_ms"); s != item.end() && !s->is_null()) {
         if (s->is_number_unsigned() &&
@@ -117,7 +118,7 @@ void announceStored(StoredLists& lists) {
 // One pulled record into the store. A record that cannot be stored is
 // skipped with a debug line: it must never stall the rest of the sync.
 // Store failures (a full disk) still throw and fail the sync.
-std::optional<StoredRecord> applyPulled(const QString& collection, const Json& item) {
+std::optional<StoredRecord> applyPulled(const QString& collection, Json& item) {
     auto e = readEnvelope(QStringLiteral("a pulled ") + collection, item);
     if (!e) return std::nullopt;
     try {
@@ -135,7 +136,7 @@ std::optional<StoredRecord> applyPulled(const QString& collection, const Json& i
 
 // The server kept its own copy of a record we sent: take it, unless the record
 // changed here again since it was sent. Notes what it stored.
-void applySuperseded(const Json& item, const QHash<QString, QHash<QString, std::int64_t>>& sent,
+void applySuperseded(Json& item, const QHash<QString, QHash<QString, std::int64_t>>& sent,
                      StoredLists& stored) {
     const auto skip = [](const QString& why) {
         qCDebug(lcSync).noquote() << "sync: skipping a superseded record:" << why;
@@ -317,7 +318,7 @@ QCoro::Task<bool> SyncEngine::runSync() {
                 firstPass = false;
             }
             const double asked = threadCpuMs();
-            const Json reply = co_await apiClientProvider().post(QString::fromLatin1("sync"), body);
+            Json reply = co_await apiClientProvider().post(QString::fromLatin1("sync"), body);
             const double answered = threadCpuMs();
             m_spent.repliesMs += answered - asked;
             if (sessionChanged()) co_return endStale();
@@ -371,8 +372,7 @@ QCoro::Task<bool> SyncEngine::runSync() {
     co_return false;
 }
 
-bool SyncEngine::applyReply(const Json& reply,
-                            const std::vector<std::pair<QString, SentList>>& sent,
+bool SyncEngine::applyReply(Json& reply, const std::vector<std::pair<QString, SentList>>& sent,
                             StoredCollections& changed) {
     // A reply without a cursor is not a sync reply (a proxy page, a bare {}):
     // marking the sent records clean on its word would lose them.
@@ -401,13 +401,13 @@ bool SyncEngine::applyReply(const Json& reply,
             auto& stamps = sentStamps[collection];
             for (const auto& [uuid, stamp] : list) stamps.insert(uuid, stamp);
         }
-        for (const Json& item : *superseded) applySuperseded(item, sentStamps, changed);
+        for (Json& item : *superseded) applySuperseded(item, sentStamps, changed);
     }
     if (const auto pull = reply.find("pull"); pull != reply.end() && pull->is_object()) {
-        for (const auto& [name, records] : pull->items()) {
+        for (auto&& [name, records] : pull->items()) {
             const QString collection = QString::fromStdString(name);
             if (!LocalStore::collections().contains(collection) || !records.is_array()) continue;
-            for (const Json& item : records) {
+            for (Json& item : records) {
                 if (auto stored = applyPulled(collection, item))
                     noteStored(changed, collection, std::move(*stored));
             }

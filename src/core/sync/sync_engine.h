@@ -107,9 +107,10 @@ class SyncEngine : public QObject {
   private:
     QCoro::Task<bool> runSync();
     // Applies one reply, noting what it stored in `stored`; gives has_more.
+    // The records' payloads are moved out of the reply.
     // Throws on a reply it cannot trust.
     bool applyReply(
-        const Json& reply,
+        Json& reply,
         const std::vector<std::pair<QString, std::vector<std::pair<QString, std::int64_t>>>>& sent,
         StoredCollections& stored);
     void publish(SyncInfo info);

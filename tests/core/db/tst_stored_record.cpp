@@ -1,0 +1,137 @@
+#include "core/db/stored_record.h"
+
+#include <QTest>
+
+#include <cstdint>
+#include <limits>
+#include <random>
+
+namespace {
+
+// What the envelope's text has always been: the library's compact dump of
+// the envelope's members, invalid UTF-8 replaced.
+std::string libraryText(const StoredRecord& r) {
+    Json j = Json::object();
+    j["uuid"] = r.uuid.toStdString();
+    j["payload"] = r.payload;
+    j["updated_ms"] = r.updatedMs;
+    j["deleted"] = r.deleted;
+    j["dirty"] = r.dirty;
+    j["blocked"] = r.blocked;
+    return j.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+StoredRecord withText(const std::string& text) {
+    return StoredRecord{QStringLiteral("00000000-0000-4000-8000-000000000001"),
+                        Json{{"uuid", "00000000-0000-4000-8000-000000000001"}, {"note", text}},
+                        1'700'000'000'000,
+                        false,
+                        true,
+                        false};
+}
+
+}  // namespace
+
+Q_DECLARE_METATYPE(std::string)
+
+class TestStoredRecord : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void textIsTheLibrarysDump_data();
+    void textIsTheLibrarysDump();
+    void everyValueKindIsWrittenAsTheLibraryWritesIt();
+    void randomBytesAreWrittenAsTheLibraryWritesThem();
+    void writtenTextDecodesToTheSameRecord();
+};
+
+void TestStoredRecord::textIsTheLibrarysDump_data() {
+    QTest::addColumn<std::string>("text");
+    QTest::newRow("plain") << std::string("Task number 7");
+    QTest::newRow("empty") << std::string();
+    QTest::newRow("quote and backslash") << std::string("say \"hi\" C:\\path\\");
+    QTest::newRow("named escapes") << std::string("a\bb\tc\nd\fe\rf");
+    QTest::newRow("other control characters")
+        << std::string("\x01\x1f\x7f", 3) + std::string(1, '\0');
+    QTest::newRow("persian") << std::string("سلام دنیا، فاکتور ۱۴۰۴");
+    QTest::newRow("four-byte character") << std::string("\xf0\x9f\x98\x80 ok");
+    QTest::newRow("highest code point") << std::string("\xf4\x8f\xbf\xbf");
+    QTest::newRow("lone continuation byte") << std::string("a\x80z");
+    QTest::newRow("invalid lead byte") << std::string("a\xffz");
+    QTest::newRow("cut-off sequence at the end") << std::string("a\xe2\x82");
+    QTest::newRow("cut-off sequence inside") << std::string("a\xe2\x82z");
+    QTest::newRow("overlong slash") << std::string("\xc0\xaf");
+    QTest::newRow("overlong three bytes") << std::string("\xe0\x80\xaf");
+    QTest::newRow("surrogate") << std::string("\xed\xa0\x80");
+    QTest::newRow("past U+10FFFF") << std::string("\xf4\x90\x80\x80");
+    QTest::newRow("escape beside invalid byte") << std::string("\"\xfe\n");
+}
+
+void TestStoredRecord::textIsTheLibrarysDump() {
+    QFETCH(std::string, text);
+    const StoredRecord r = withText(text);
+    QCOMPARE(r.encode(), libraryText(r));
+}
+
+void TestStoredRecord::everyValueKindIsWrittenAsTheLibraryWritesIt() {
+    StoredRecord r{QStringLiteral("id \"quoted\""),
+                   Json::object(),
+                   std::numeric_limits<std::int64_t>::min(),
+                   true,
+                   false,
+                   true};
+    r.payload["uuid"] = "x";
+    r.payload["key with \"quote\"\n"] = 1;
+    r.payload["negative"] = -42;
+    r.payload["largest"] = std::numeric_limits<std::int64_t>::max();
+    r.payload["unsigned"] = std::numeric_limits<std::uint64_t>::max();
+    r.payload["zero"] = 0;
+    r.payload["fraction"] = 0.1;
+    r.payload["huge"] = 1e300;
+    r.payload["negative zero"] = -0.0;
+    r.payload["whole float"] = 5.0;
+    r.payload["null"] = nullptr;
+    r.payload["yes"] = true;
+    r.payload["no"] = false;
+    r.payload["empty object"] = Json::object();
+    r.payload["empty list"] = Json::array();
+    r.payload["items"] = Json::array(
+        {Json{{"title", "a"}, {"done", false}}, Json::array({1, "two", 3.5, nullptr}), "\xc3\xa9"});
+    r.payload["z first in order"] = "kept in insertion order";
+    r.payload["a last"] = "after it";
+    QCOMPARE(r.encode(), libraryText(r));
+    QCOMPARE(StoredRecord::encode(r.uuid, r.payload, r.updatedMs, r.deleted, r.dirty, r.blocked),
+             libraryText(r));
+}
+
+void TestStoredRecord::randomBytesAreWrittenAsTheLibraryWritesThem() {
+    // Bytes drawn mostly from the ranges where UTF-8 and escaping decide.
+    std::mt19937 random(57);
+    const unsigned char interesting[] = {0x00, 0x08, 0x1f, 0x20, '"',  '\\', 'a',  0x7f,
+                                         0x80, 0xbf, 0xc0, 0xc2, 0xdf, 0xe0, 0xed, 0xef,
+                                         0xf0, 0xf4, 0xf5, 0xff, 0xa0, 0x9f, 0x90, 0x8f};
+    for (int round = 0; round < 3000; ++round) {
+        std::string text;
+        const int length = int(random() % 12);
+        for (int i = 0; i < length; ++i) {
+            text.push_back(random() % 3 == 0 ? char(random() % 256)
+                                             : char(interesting[random() % sizeof interesting]));
+        }
+        const StoredRecord r = withText(text);
+        if (r.encode() != libraryText(r)) {
+            QByteArray hex = QByteArray::fromStdString(text).toHex(' ');
+            QFAIL(qPrintable(QStringLiteral("written differently: ") + QString::fromLatin1(hex)));
+        }
+    }
+}
+
+void TestStoredRecord::writtenTextDecodesToTheSameRecord() {
+    StoredRecord r = withText("line one\nline \"two\" ۲");
+    r.payload["tags"] = Json::array({"a", "b"});
+    r.deleted = true;
+    r.blocked = true;
+    QCOMPARE(StoredRecord::decode(r.encode()), r);
+}
+
+QTEST_APPLESS_MAIN(TestStoredRecord)
+#include "tst_stored_record.moc"
