@@ -3,6 +3,8 @@
 
 #include <sqlite3.h>
 
+#include <unordered_map>
+
 namespace {
 
 [[noreturn]] void fail(sqlite3 *db, std::string_view what) {
@@ -136,14 +138,35 @@ CREATE TABLE IF NOT EXISTS sign_in_waits (
 CREATE INDEX IF NOT EXISTS sign_in_waits_since ON sign_in_waits(since_ms);
 )sql";
 
+// A statement compiled once for its connection and kept; in use by one
+// Statement at a time.
+struct CachedStatement {
+    sqlite3_stmt *stmt = nullptr;
+    bool inUse = false;
+};
+
 class SqliteStatement final : public StatementBackend {
   public:
-    SqliteStatement(sqlite3 *db, std::string_view sql) : m_db(db) {
-        if (sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &m_stmt, nullptr) !=
-            SQLITE_OK)
-            fail(db, "prepare");
+    // Uses `cached` while it is free; otherwise (or without one) compiles a
+    // statement of its own.
+    SqliteStatement(sqlite3 *db, std::string_view sql, CachedStatement *cached) : m_db(db) {
+        if (cached && !cached->inUse) {
+            if (!cached->stmt) cached->stmt = compile(db, sql);
+            cached->inUse = true;
+            m_cached = cached;
+            m_stmt = cached->stmt;
+        } else {
+            m_stmt = compile(db, sql);
+        }
     }
-    ~SqliteStatement() override { sqlite3_finalize(m_stmt); }
+    ~SqliteStatement() override {
+        if (m_cached) {
+            reset();
+            m_cached->inUse = false;
+        } else {
+            sqlite3_finalize(m_stmt);
+        }
+    }
     SqliteStatement(const SqliteStatement&) = delete;
     SqliteStatement& operator=(const SqliteStatement&) = delete;
 
@@ -186,13 +209,23 @@ class SqliteStatement final : public StatementBackend {
     }
 
   private:
+    static sqlite3_stmt *compile(sqlite3 *db, std::string_view sql) {
+        sqlite3_stmt *stmt = nullptr;
+        if (sqlite3_prepare_v3(db, sql.data(), static_cast<int>(sql.size()),
+                               SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) != SQLITE_OK)
+            fail(db, "prepare");
+        return stmt;
+    }
+
     sqlite3 *m_db;
     sqlite3_stmt *m_stmt = nullptr;
+    CachedStatement *m_cached = nullptr;
 };
 
 class SqliteConnection final : public Connection {
   public:
-    explicit SqliteConnection(const std::string& path) {
+    SqliteConnection(const std::string& path, std::shared_ptr<std::timed_mutex> writer)
+        : m_writer(std::move(writer)) {
         if (sqlite3_open_v2(path.c_str(), &m_db,
                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                             nullptr) != SQLITE_OK) {
@@ -200,14 +233,18 @@ class SqliteConnection final : public Connection {
             sqlite3_close(m_db);
             throw DbError("cannot open " + path + ": " + message);
         }
-        // Writers queue behind each other instead of failing at once.
-        sqlite3_busy_timeout(m_db, 15000);
+        // Writers of other processes (an admin command) queue behind each
+        // other instead of failing at once.
+        sqlite3_busy_timeout(m_db, static_cast<int>(kWriterWait.count()));
         exec("PRAGMA journal_mode=WAL");
         // FULL: an acknowledged commit survives a power cut, not just a crash.
         exec("PRAGMA synchronous=FULL");
         exec("PRAGMA foreign_keys=ON");
     }
-    ~SqliteConnection() override { sqlite3_close(m_db); }
+    ~SqliteConnection() override {
+        for (auto& [sql, cached] : m_statements) sqlite3_finalize(cached.stmt);
+        sqlite3_close(m_db);
+    }
     SqliteConnection(const SqliteConnection&) = delete;
     SqliteConnection& operator=(const SqliteConnection&) = delete;
 
@@ -220,14 +257,42 @@ class SqliteConnection final : public Connection {
         }
     }
     [[nodiscard]] Statement prepare(std::string_view sql) override {
-        return Statement(std::make_unique<SqliteStatement>(m_db, sql));
+        std::string key(sql);
+        auto found = m_statements.find(key);
+        // SQL made for one request's values is not worth keeping beyond a bound.
+        if (found == m_statements.end() && m_statements.size() < kMaxCached)
+            found = m_statements.emplace(std::move(key), CachedStatement{}).first;
+        CachedStatement *cached = found == m_statements.end() ? nullptr : &found->second;
+        return Statement(std::make_unique<SqliteStatement>(m_db, sql, cached));
     }
     [[nodiscard]] std::int64_t changes() const override { return sqlite3_changes(m_db); }
 
     void begin(Mode mode) override {
-        // IMMEDIATE takes the write lock up front, so two writers never both
-        // read a value and then fight over who may write it back.
-        exec(mode == Mode::Write ? "BEGIN IMMEDIATE" : "BEGIN");
+        if (mode == Mode::Read) {
+            exec("BEGIN");
+            return;
+        }
+        // This process's writers take turns on the mutex; IMMEDIATE then
+        // takes the file's write lock up front (waiting only for another
+        // process), so two writers never both read a value and then fight
+        // over who may write it back.
+        if (!m_writer->try_lock_for(kWriterWait)) throw DbBusy("the database stayed locked");
+        m_writing = true;
+        try {
+            exec("BEGIN IMMEDIATE");
+        } catch (...) {
+            release();
+            throw;
+        }
+    }
+    void end(bool commit) override {
+        try {
+            exec(commit ? "COMMIT" : "ROLLBACK");
+        } catch (...) {
+            if (!commit || sqlite3_get_autocommit(m_db)) release();
+            throw;
+        }
+        release();
     }
     // The write transaction already holds the whole file.
     void lockKey(const std::string&) override {}
@@ -238,11 +303,24 @@ class SqliteConnection final : public Connection {
     }
 
   private:
+    static constexpr std::chrono::milliseconds kWriterWait{15000};
+    static constexpr std::size_t kMaxCached = 256;
+
+    void release() {
+        if (!m_writing) return;
+        m_writing = false;
+        m_writer->unlock();
+    }
+
     sqlite3 *m_db = nullptr;
+    std::shared_ptr<std::timed_mutex> m_writer;
+    bool m_writing = false;
+    std::unordered_map<std::string, CachedStatement> m_statements;
 };
 
 }  // namespace
 
-std::unique_ptr<Connection> openSqlite(const std::string& path) {
-    return std::make_unique<SqliteConnection>(path);
+std::unique_ptr<Connection> openSqlite(const std::string& path,
+                                       std::shared_ptr<std::timed_mutex> writer) {
+    return std::make_unique<SqliteConnection>(path, std::move(writer));
 }

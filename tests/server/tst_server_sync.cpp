@@ -365,6 +365,81 @@ class TstServerSync : public QObject {
         QCOMPARE(after.json["pull"]["expenses"][0]["uuid"], uuidFor(1000));
     }
 
+    // A push over every collection is stored whole or not at all: a fault
+    // while the 7th collection is written leaves none of the 6 before it
+    // (the reply said the push failed, so the device sends it all again),
+    // and nothing it replaced; the same push once the fault is gone stores
+    // every record.
+    void aFailedPushOverEveryCollectionStoresNothing() {
+        TestServer server;
+        const QString a = server.createUser("ann@example.com");
+        const std::vector<std::string> collections = {
+            "clients",          "projects", "milestones",      "tasks",
+            "time_entries",     "invoices", "payment_records", "notes",
+            "scope_changes",    "expenses", "ledger_entries",  "ledger_rules",
+            "project_templates"};
+        // One record stored before, which the failed push tries to replace.
+        QCOMPARE(server.post("sync", push("clients", Json::array({record(0, 10)})), a).status, 200);
+        Json changes = Json::object();
+        int n = 0;
+        for (const std::string& name : collections) {
+            Json list = Json::array();
+            for (int i = 0; i < 3; ++i, ++n) list.push_back(record(n, 20));
+            changes[name] = list;
+        }
+        const Json body{{"last_pulled_ms", 0}, {"changes", changes}};
+        const bool sqlite = server.databaseUrl().isEmpty();
+        // Refuses to store a payment record (index 6 of the collections).
+        const QString fault =
+            sqlite ? QStringLiteral(
+                         "CREATE TRIGGER fault BEFORE INSERT ON records WHEN NEW.collection = 6 "
+                         "BEGIN SELECT RAISE(ABORT, 'fault'); END")
+                   : QStringLiteral(
+                         "CREATE FUNCTION fault() RETURNS trigger LANGUAGE plpgsql AS "
+                         "$$ BEGIN RAISE EXCEPTION 'fault'; END $$; "
+                         "CREATE TRIGGER fault BEFORE INSERT ON records FOR EACH ROW "
+                         "WHEN (NEW.collection = 6) EXECUTE FUNCTION fault()");
+        QVERIFY(server.sql(fault));
+
+        const auto failed = server.post("sync", body, a);
+        QCOMPARE(failed.status, 500);
+        QCOMPARE(server.sql("SELECT COUNT(*), MAX(updated_ms) FROM records"),
+                 QStringLiteral("1|10"));
+        const auto unchanged = server.post("sync", Json{{"last_pulled_ms", 0}}, a);
+        QCOMPARE(unchanged.json["pull"].size(), 1u);
+        QCOMPARE(unchanged.json["pull"]["clients"][0]["updated_ms"], 10);
+
+        QVERIFY(server.sql(QStringLiteral("DROP TRIGGER fault") +
+                           (sqlite ? QString() : QStringLiteral(" ON records"))));
+        const auto stored = server.post("sync", body, a);
+        QCOMPARE(stored.status, 200);
+        QVERIFY(stored.json["superseded"].empty());
+        QCOMPARE(pullAll(server, a).size(), collections.size() * 3);
+        QCOMPARE(server.sql("SELECT COUNT(*), MIN(updated_ms) FROM records"),
+                 QStringLiteral("39|20"));
+    }
+
+    // The same record several times in one push: the newest stamp wins
+    // wherever it stands, and for a copy that lost the reply gives the
+    // server's copy as the push left it (not an older one in between).
+    void aRecordPushedTwiceInOneRequestKeepsTheNewer() {
+        TestServer server;
+        const QString a = server.createUser("ann@example.com");
+        const auto reply = server.post(
+            "sync",
+            push("notes",
+                 Json::array({record(1, 30, {{"v", "newer"}}), record(2, 5),
+                              record(1, 20, {{"v", "older"}}), record(1, 40, {{"v", "newest"}})})),
+            a);
+        QCOMPARE(reply.status, 200);
+        QCOMPARE(reply.json["superseded"].size(), 1u);
+        QCOMPARE(reply.json["superseded"][0]["payload"]["v"], "newest");
+        QCOMPARE(reply.json["superseded"][0]["updated_ms"], 40);
+        const auto view = server.post("sync", Json{{"last_pulled_ms", 0}}, a);
+        QCOMPARE(view.json["pull"]["notes"].size(), 2u);
+        QCOMPARE(pulled(view, "notes", uuidFor(1))["payload"]["v"], "newest");
+    }
+
     // One device pushes batch after batch while another pulls from its
     // cursor all along: once both are done, the puller has seen everything.
     void aPullerRunningBesideAPusherMissesNothing() {
