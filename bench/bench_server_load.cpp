@@ -233,6 +233,7 @@ double sqliteRate(double seconds) {
 
 double postgresRate(const QString& cluster, double seconds) {
     PGconn *admin = PQconnectdb((cluster + QStringLiteral("/postgres")).toUtf8().constData());
+    PQclear(PQexec(admin, "SET client_min_messages = warning"));
     PQclear(PQexec(admin, "DROP DATABASE IF EXISTS korvalt_load_rate"));
     PQclear(PQexec(admin, "CREATE DATABASE korvalt_load_rate"));
     PQfinish(admin);
@@ -360,10 +361,10 @@ void BM_LoadPostgres(benchmark::State& state) {
     qputenv("KORVALT_TEST_DATABASE_URL", cluster.toUtf8());
     qputenv("KORVALT_TEST_SERVER_PROCESSES", QByteArray::number(state.range(0)));
     qputenv("KORVALT_TEST_THROUGH_NGINX", "1");
-    // 16 workers and connections a process: 4 processes stay within the
-    // cluster's max_connections with room to spare.
+    // 16 workers a process, and as many connections: 4 processes stay
+    // within the cluster's max_connections with room to spare.
     TestServer& server = *madeServers().emplace_back(std::make_unique<TestServer>(
-        QStringList{"--threads", "16", "--database-pool", "16", "--max-connections-per-ip", "0"}));
+        QStringList{"--threads", "16", "--max-connections-per-ip", "0"}));
     qunsetenv("KORVALT_TEST_DATABASE_URL");
     qunsetenv("KORVALT_TEST_SERVER_PROCESSES");
     qunsetenv("KORVALT_TEST_THROUGH_NGINX");

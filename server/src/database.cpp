@@ -31,7 +31,18 @@ bool isPostgresUrl(std::string_view location) {
 
 Database::Database(std::string location, PoolLimits limits)
     : m_location(std::move(location)), m_limits(limits) {
+    if (!isPostgres()) m_writer = makeSqliteWriter(m_location);
     migrate();
+}
+
+void Database::writeTogether(Lease& lease, const std::function<void(Connection&)>& work) {
+    if (m_writer) {
+        ::writeTogether(*m_writer, work);
+        return;
+    }
+    Transaction tx(*lease, Transaction::Mode::Write);
+    work(*lease);
+    tx.commit();
 }
 
 std::unique_ptr<Connection> Database::open() const {

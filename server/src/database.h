@@ -164,6 +164,8 @@ class Transaction {
 // than a SQLite file.
 bool isPostgresUrl(std::string_view location);
 
+class SqliteWriter;
+
 // How many connections a Database keeps open at most, and how long a request
 // waits for one.
 struct DatabasePoolLimits {
@@ -204,6 +206,16 @@ class Database {
     [[nodiscard]] Lease connect();
     [[nodiscard]] bool isPostgres() const { return isPostgresUrl(m_location); }
 
+    // Runs `work` in a write transaction and returns once it is durable;
+    // throws (and nothing of `work` stays) when `work` or the commit fails.
+    // On SQLite, the work of requests that queue for the one writer is
+    // committed together, one durable commit for all of them, each request
+    // in a savepoint of its own so that one's failure undoes only its own
+    // work; `work` then runs on the writer's connection, not the lease's.
+    // PostgreSQL groups commits itself: there it is a transaction on the
+    // lease.
+    void writeTogether(Lease& lease, const std::function<void(Connection&)>& work);
+
   private:
     [[nodiscard]] std::unique_ptr<Connection> open() const;
     void migrate();
@@ -211,9 +223,8 @@ class Database {
 
     std::string m_location;
     PoolLimits m_limits;
-    // SQLite's one writer, taken in this process without polling the file's
-    // lock: writers queue here in turn instead of sleeping on SQLITE_BUSY.
-    std::shared_ptr<std::timed_mutex> m_writer = std::make_shared<std::timed_mutex>();
+    // SQLite's one writer (none on PostgreSQL).
+    std::shared_ptr<SqliteWriter> m_writer;
     std::mutex m_mutex;
     std::condition_variable m_freed;
     std::vector<std::unique_ptr<Connection>> m_idle;
@@ -221,7 +232,12 @@ class Database {
     int m_open = 0;
 };
 
-// `writer` is shared by every connection of one Database on the file.
+// SQLite's one writer, shared by every connection of one Database on the
+// file: writers of this process take turns on it without polling the file's
+// lock (sleeping on SQLITE_BUSY), and it keeps the connection that
+// Database::writeTogether commits grouped work on.
+std::shared_ptr<SqliteWriter> makeSqliteWriter(const std::string& path);
+void writeTogether(SqliteWriter& writer, const std::function<void(Connection&)>& work);
 std::unique_ptr<Connection> openSqlite(const std::string& path,
-                                       std::shared_ptr<std::timed_mutex> writer);
+                                       std::shared_ptr<SqliteWriter> writer);
 std::unique_ptr<Connection> openPostgres(const std::string& url);

@@ -41,6 +41,8 @@ constexpr std::size_t kConnectionMemory = 128 * 1024;
 // A body is read in steps of this much, not the library's 1 KiB.
 constexpr std::size_t kReadIncrement = 32 * 1024;
 constexpr int kPollingThreads = 4;
+// A reply that fits a fresh socket's send buffer whatever the client does.
+constexpr std::size_t kSmallReplyBytes = 8 * 1024;
 // Open connections the server keeps at once, split evenly among the polling
 // threads. libmicrohttpd's own default (FD_SETSIZE - 4, a quarter of it per
 // thread) ends connections at once beyond it: behind nginx, whose every
@@ -385,9 +387,7 @@ void HttpServer::Impl::requestCompleted(void *cls, MHD_Connection *, void **requ
     auto *impl = static_cast<Impl *>(cls);
     auto *conn = static_cast<Connection *>(*requestContext);
     if (!conn) return;
-    // The reply is out and the connection ends now: its place is free
-    // before the client sees the end, so that a client that opens its next
-    // connection at once is not refused for one that is already gone.
+    // The reply is out and the connection ends now.
     if (conn->exchange.closing) impl->releasePlace(*conn);
     ++conn->served;
     conn->exchange = Exchange{};
@@ -586,6 +586,12 @@ MHD_Result HttpServer::Impl::answer(MHD_Connection *connection, Connection& conn
         MHD_add_response_header(response, MHD_HTTP_HEADER_CONNECTION, "close");
         ex.closing = true;
     }
+    // The last reply of a connection, small enough to go whole into the
+    // socket's buffer however slowly the client reads: the connection ends
+    // as it goes out, so its place is free before the client can have the
+    // reply and open its next connection. (A larger one keeps its place
+    // until it is out.)
+    if (ex.closing && body->size() <= kSmallReplyBytes) releasePlace(conn);
     const MHD_Result queued =
         MHD_queue_response(connection, static_cast<unsigned>(ex.response.status), response);
     MHD_destroy_response(response);

@@ -3,9 +3,14 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
+#include <condition_variable>
 #include <unordered_map>
 
 namespace {
+
+// How long a writer waits for its turn, in this process or another's.
+constexpr std::chrono::milliseconds kWriterWait{15000};
 
 [[noreturn]] void fail(sqlite3 *db, std::string_view what) {
     throw DbError(std::string(what) + ": " + (db ? sqlite3_errmsg(db) : "no connection"));
@@ -224,7 +229,9 @@ class SqliteStatement final : public StatementBackend {
 
 class SqliteConnection final : public Connection {
   public:
-    SqliteConnection(const std::string& path, std::shared_ptr<std::timed_mutex> writer)
+    // `writer` is null for the writer's own connection, which never begins
+    // a transaction through begin().
+    SqliteConnection(const std::string& path, std::shared_ptr<SqliteWriter> writer)
         : m_writer(std::move(writer)) {
         if (sqlite3_open_v2(path.c_str(), &m_db,
                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
@@ -267,24 +274,7 @@ class SqliteConnection final : public Connection {
     }
     [[nodiscard]] std::int64_t changes() const override { return sqlite3_changes(m_db); }
 
-    void begin(Mode mode) override {
-        if (mode == Mode::Read) {
-            exec("BEGIN");
-            return;
-        }
-        // This process's writers take turns on the mutex; IMMEDIATE then
-        // takes the file's write lock up front (waiting only for another
-        // process), so two writers never both read a value and then fight
-        // over who may write it back.
-        if (!m_writer->try_lock_for(kWriterWait)) throw DbBusy("the database stayed locked");
-        m_writing = true;
-        try {
-            exec("BEGIN IMMEDIATE");
-        } catch (...) {
-            release();
-            throw;
-        }
-    }
+    void begin(Mode mode) override;
     void end(bool commit) override {
         try {
             exec(commit ? "COMMIT" : "ROLLBACK");
@@ -294,6 +284,8 @@ class SqliteConnection final : public Connection {
         }
         release();
     }
+    [[nodiscard]] bool inTransaction() const { return !sqlite3_get_autocommit(m_db); }
+
     // The write transaction already holds the whole file.
     void lockKey(const std::string&) override {}
     [[nodiscard]] std::string_view forUpdate() const override { return {}; }
@@ -303,24 +295,176 @@ class SqliteConnection final : public Connection {
     }
 
   private:
-    static constexpr std::chrono::milliseconds kWriterWait{15000};
     static constexpr std::size_t kMaxCached = 256;
 
-    void release() {
-        if (!m_writing) return;
-        m_writing = false;
-        m_writer->unlock();
-    }
+    void release();
 
     sqlite3 *m_db = nullptr;
-    std::shared_ptr<std::timed_mutex> m_writer;
+    std::shared_ptr<SqliteWriter> m_writer;
     bool m_writing = false;
     std::unordered_map<std::string, CachedStatement> m_statements;
 };
 
 }  // namespace
 
+class SqliteWriter {
+  public:
+    explicit SqliteWriter(std::string path) : m_path(std::move(path)) {}
+
+    // The writer's turn for a transaction on another connection: a group
+    // left open is committed first.
+    void takeAlone() {
+        take();
+        try {
+            commitGroup();
+        } catch (...) {
+            give();
+            throw;
+        }
+    }
+    void give() { m_turn.unlock(); }
+
+    void writeTogether(const std::function<void(Connection&)>& work);
+
+  private:
+    // A group's commit, once it is done: empty error when it is durable.
+    struct Outcome {
+        bool done = false;
+        std::string error;
+    };
+    // Work of this many requests at most goes into one commit.
+    static constexpr int kMaxMembers = 64;
+
+    void take() {
+        ++m_waiting;
+        const bool taken = m_turn.try_lock_for(kWriterWait);
+        --m_waiting;
+        if (!taken) throw DbBusy("the database stayed locked");
+    }
+    // With the turn: commits the open group, if any.
+    void commitGroup() {
+        if (!m_group) return;
+        const std::shared_ptr<Outcome> group = std::move(m_group);
+        m_group.reset();
+        m_members = 0;
+        try {
+            m_connection->exec("COMMIT");
+            finish(*group, {});
+        } catch (const DbError& error) {
+            if (m_connection->inTransaction()) {
+                try {
+                    m_connection->exec("ROLLBACK");
+                } catch (const DbError&) {
+                }
+            }
+            finish(*group, error.what());
+        }
+    }
+    void finish(Outcome& outcome, std::string error) {
+        {
+            std::lock_guard lock(m_doneMutex);
+            outcome.done = true;
+            outcome.error = std::move(error);
+        }
+        m_done.notify_all();
+    }
+
+    std::string m_path;
+    std::timed_mutex m_turn;
+    // Requests waiting for the turn: while one does, a group stays open
+    // for it to join.
+    std::atomic<int> m_waiting{0};
+    std::unique_ptr<SqliteConnection> m_connection;
+    std::shared_ptr<Outcome> m_group;
+    int m_members = 0;
+    std::mutex m_doneMutex;
+    std::condition_variable m_done;
+};
+
+void SqliteWriter::writeTogether(const std::function<void(Connection&)>& work) {
+    take();
+    std::shared_ptr<Outcome> group;
+    try {
+        if (!m_connection) m_connection = std::make_unique<SqliteConnection>(m_path, nullptr);
+        if (!m_group) {
+            m_connection->exec("BEGIN IMMEDIATE");
+            m_group = std::make_shared<Outcome>();
+        }
+        group = m_group;
+        m_connection->exec("SAVEPOINT request");
+        try {
+            work(*m_connection);
+            m_connection->exec("RELEASE request");
+            ++m_members;
+        } catch (...) {
+            if (!m_connection->inTransaction()) {
+                // The engine ended the whole transaction: the group is lost.
+                m_group.reset();
+                m_members = 0;
+                finish(*group, "the transaction ended with a failed statement");
+            } else {
+                m_connection->exec("ROLLBACK TO request");
+                m_connection->exec("RELEASE request");
+                if (m_waiting == 0) commitGroup();
+            }
+            throw;
+        }
+        // The last in the queue commits for everybody in the group.
+        if (m_waiting == 0 || m_members >= kMaxMembers) commitGroup();
+    } catch (...) {
+        give();
+        throw;
+    }
+    give();
+
+    std::unique_lock lock(m_doneMutex);
+    while (!m_done.wait_for(lock, std::chrono::milliseconds(20), [&] { return group->done; })) {
+        // Whoever was to come next gave up waiting: the group is committed
+        // here.
+        lock.unlock();
+        if (m_turn.try_lock()) {
+            if (m_group == group) commitGroup();
+            give();
+        }
+        lock.lock();
+    }
+    if (!group->error.empty()) throw DbError("commit: " + group->error);
+}
+
+void SqliteConnection::begin(Mode mode) {
+    if (mode == Mode::Read) {
+        exec("BEGIN");
+        return;
+    }
+    // This process's writers take turns on the mutex; IMMEDIATE then
+    // takes the file's write lock up front (waiting only for another
+    // process), so two writers never both read a value and then fight
+    // over who may write it back.
+    m_writer->takeAlone();
+    m_writing = true;
+    try {
+        exec("BEGIN IMMEDIATE");
+    } catch (...) {
+        release();
+        throw;
+    }
+}
+
+void SqliteConnection::release() {
+    if (!m_writing) return;
+    m_writing = false;
+    m_writer->give();
+}
+
+std::shared_ptr<SqliteWriter> makeSqliteWriter(const std::string& path) {
+    return std::make_shared<SqliteWriter>(path);
+}
+
+void writeTogether(SqliteWriter& writer, const std::function<void(Connection&)>& work) {
+    writer.writeTogether(work);
+}
+
 std::unique_ptr<Connection> openSqlite(const std::string& path,
-                                       std::shared_ptr<std::timed_mutex> writer) {
+                                       std::shared_ptr<SqliteWriter> writer) {
     return std::make_unique<SqliteConnection>(path, std::move(writer));
 }

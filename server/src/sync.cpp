@@ -290,66 +290,67 @@ void sync(ServerContext& context, const Request& req, Response& res, const AuthU
     // The account's newest change number; 401 once the account is gone.
     // In a write transaction the row stays locked to the commit, so that one
     // account's pushes take their change numbers in turn on any process.
-    auto readLastSeq = [&](bool forWrite) {
-        Statement seqQuery = db->prepare(std::string("SELECT last_seq FROM users WHERE id = ?")
-                                             .append(forWrite ? db->forUpdate() : ""));
+    auto readLastSeq = [&](Connection& connection, bool forWrite) {
+        Statement seqQuery =
+            connection.prepare(std::string("SELECT last_seq FROM users WHERE id = ?")
+                                   .append(forWrite ? connection.forUpdate() : ""));
         seqQuery.bind(1, user.id);
         if (!seqQuery.step()) throw HttpError(401, "unauthenticated");
         return seqQuery.integer(0);
     };
-    std::int64_t lastSeq = 0;
     // The change numbers this request stored, first..last.
     std::optional<std::pair<std::int64_t, std::int64_t>> own;
     // Pushed records the server kept its own equal or newer copy of: the
     // device takes that copy, so that equal stamps cannot leave it different.
     std::vector<Row> superseded;
 
+    // The whole push is one transaction: every collection's records are
+    // stored, or (on a failure anywhere) none. On SQLite, pushes that queue
+    // for the writer share one durable commit.
     if (!pushed.empty()) {
-        // The whole push is one transaction: every collection's records are
-        // stored, or (on a failure anywhere) none, and one commit makes
-        // them durable.
-        Transaction tx(*db, Transaction::Mode::Write);
-        lastSeq = readLastSeq(true);
-        // Each record may take the next number of the account's change
-        // sequence: the wall clock, or one past the last when the clock has
-        // not moved on. The sequence, not the devices' stamps, is the cursor;
-        // the numbers of records the server's own copy wins over stay unused.
-        const std::int64_t base = std::max(nowMs(), lastSeq + 1);
-        std::vector<bool> accepted(pushed.size(), false);
-        for (std::size_t start = 0; start < pushed.size();) {
-            const std::size_t count = upsertBatch(*db, user.id, pushed, start, base, accepted);
-            start += count;
-        }
-        Statement stored = db->prepare(
-            "SELECT payload, updated_ms, deleted, seq FROM records "
-            "WHERE user_id = ? AND collection = ? AND uuid = ?");
-        for (std::size_t i = 0; i < pushed.size(); ++i) {
-            const std::int64_t seq = base + static_cast<std::int64_t>(i);
-            if (accepted[i]) {
-                if (!own) own.emplace(seq, seq);
-                own->second = seq;
-                continue;
+        context.db.writeTogether(db, [&](Connection& writer) {
+            own.reset();
+            superseded.clear();
+            const std::int64_t lastSeq = readLastSeq(writer, true);
+            // Each record may take the next number of the account's change
+            // sequence: the wall clock, or one past the last when the clock
+            // has not moved on. The sequence, not the devices' stamps, is the
+            // cursor; the numbers of records the server's own copy wins over
+            // stay unused.
+            const std::int64_t base = std::max(nowMs(), lastSeq + 1);
+            std::vector<bool> accepted(pushed.size(), false);
+            for (std::size_t start = 0; start < pushed.size();)
+                start += upsertBatch(writer, user.id, pushed, start, base, accepted);
+            Statement stored = writer.prepare(
+                "SELECT payload, updated_ms, deleted, seq FROM records "
+                "WHERE user_id = ? AND collection = ? AND uuid = ?");
+            for (std::size_t i = 0; i < pushed.size(); ++i) {
+                const std::int64_t seq = base + static_cast<std::int64_t>(i);
+                if (accepted[i]) {
+                    if (!own) own.emplace(seq, seq);
+                    own->second = seq;
+                    continue;
+                }
+                const Pushed& record = pushed[i];
+                stored.bind(1, user.id).bind(2, record.collection).bind(3, record.uuid);
+                if (stored.step()) {
+                    superseded.push_back(Row{record.collection, record.uuid, stored.text(0),
+                                             stored.integer(1), stored.integer(2) != 0,
+                                             stored.integer(3)});
+                }
+                stored.reset();
             }
-            const Pushed& record = pushed[i];
-            stored.bind(1, user.id).bind(2, record.collection).bind(3, record.uuid);
-            if (stored.step()) {
-                superseded.push_back(Row{record.collection, record.uuid, stored.text(0),
-                                         stored.integer(1), stored.integer(2) != 0,
-                                         stored.integer(3)});
+            if (own) {
+                writer.prepare("UPDATE users SET last_seq = ? WHERE id = ?")
+                    .bind(1, own->second)
+                    .bind(2, user.id)
+                    .run();
             }
-            stored.reset();
-        }
-        if (own) {
-            db->prepare("UPDATE users SET last_seq = ? WHERE id = ?")
-                .bind(1, own->second)
-                .bind(2, user.id)
-                .run();
-        }
-        tx.commit();
+        });
     }
 
     Transaction tx(*db, Transaction::Mode::Read);
-    lastSeq = readLastSeq(false);
+    const std::int64_t lastSeq = readLastSeq(*db, false);
 
     // A cursor beyond anything stored comes from before a reset of the server.
     if (cursor > lastSeq || cursor < 0) cursor = 0;
