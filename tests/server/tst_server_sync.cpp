@@ -7,7 +7,9 @@
 #include <QTest>
 #include <QTimer>
 
+#include <atomic>
 #include <set>
+#include <thread>
 
 namespace {
 
@@ -417,6 +419,56 @@ class TstServerSync : public QObject {
         QCOMPARE(pullAll(server, a).size(), collections.size() * 3);
         QCOMPARE(server.sql("SELECT COUNT(*), MIN(updated_ms) FROM records"),
                  QStringLiteral("39|20"));
+    }
+
+    // Two accounts push at once, every push of one of them into a fault:
+    // the other's pushes are all stored (on SQLite they may share a commit
+    // with the failing ones) and the failing account's none.
+    void aFailingPushBesideOthersLeavesTheirsStored() {
+        TestServer server;
+        const QString ann = server.createUser("ann@example.com");
+        const QString bob = server.createUser("bob@example.com");
+        const auto bobId = server.sql("SELECT id FROM users WHERE email = 'bob@example.com'");
+        QVERIFY(bobId);
+        const bool sqlite = server.databaseUrl().isEmpty();
+        const QString when = QStringLiteral("NEW.user_id = %1").arg(*bobId);
+        QVERIFY(server.sql(
+            sqlite ? QStringLiteral("CREATE TRIGGER fault BEFORE INSERT ON records WHEN %1 "
+                                    "BEGIN SELECT RAISE(ABORT, 'fault'); END")
+                         .arg(when)
+                   : QStringLiteral("CREATE FUNCTION fault() RETURNS trigger LANGUAGE plpgsql AS "
+                                    "$$ BEGIN RAISE EXCEPTION 'fault'; END $$; "
+                                    "CREATE TRIGGER fault BEFORE INSERT ON records FOR EACH ROW "
+                                    "WHEN (%1) EXECUTE FUNCTION fault()")
+                         .arg(when)));
+        constexpr int kPushes = 15, kRecords = 10;
+        std::atomic<int> annStored{0}, bobFailed{0}, other{0};
+        std::vector<std::thread> devices;
+        for (int d = 0; d < 6; ++d)
+            devices.emplace_back([&, d] {
+                const bool isAnn = d % 2 == 0;
+                for (int p = 0; p < kPushes; ++p) {
+                    Json batch = Json::array();
+                    for (int r = 0; r < kRecords; ++r)
+                        batch.push_back(record((d * kPushes + p) * kRecords + r, 10));
+                    const auto reply = server.postFrom(QStringLiteral("127.0.0.%1").arg(60 + d),
+                                                       QStringLiteral("sync"), push("notes", batch),
+                                                       isAnn ? ann : bob);
+                    if (isAnn && reply.status == 200)
+                        ++annStored;
+                    else if (!isAnn && reply.status == 500)
+                        ++bobFailed;
+                    else
+                        ++other;
+                }
+            });
+        for (auto& device : devices) device.join();
+        QCOMPARE(other.load(), 0);
+        QCOMPARE(annStored.load(), 3 * kPushes);
+        QCOMPARE(bobFailed.load(), 3 * kPushes);
+        QCOMPARE(pullAll(server, ann).size(), std::size_t(3 * kPushes * kRecords));
+        QCOMPARE(server.sql("SELECT COUNT(*) FROM records WHERE " + when.mid(4)),
+                 QStringLiteral("0"));
     }
 
     // The same record several times in one push: the newest stamp wins
