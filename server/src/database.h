@@ -240,4 +240,6 @@ std::shared_ptr<SqliteWriter> makeSqliteWriter(const std::string& path);
 void writeTogether(SqliteWriter& writer, const std::function<void(Connection&)>& work);
 std::unique_ptr<Connection> openSqlite(const std::string& path,
                                        std::shared_ptr<SqliteWriter> writer);
+// A connection with a writer of its own (alone on the file in this process).
+std::unique_ptr<Connection> openSqlite(const std::string& path);
 std::unique_ptr<Connection> openPostgres(const std::string& url);

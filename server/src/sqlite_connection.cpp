@@ -17,6 +17,13 @@ constexpr std::chrono::milliseconds kWriterWait{15000};
     throw DbError(std::string(what) + ": " + (db ? sqlite3_errmsg(db) : "no connection"));
 }
 
+// A statement compiled once for its connection and kept; in use by one
+// Statement at a time.
+struct CachedStatement {
+    sqlite3_stmt *stmt = nullptr;
+    bool inUse = false;
+};
+
 class SqliteStatement final : public StatementBackend {
   public:
     // Uses `cached` while it is free; otherwise (or without one) compiles a
@@ -335,4 +342,8 @@ void writeTogether(SqliteWriter& writer, const std::function<void(Connection&)>&
 std::unique_ptr<Connection> openSqlite(const std::string& path,
                                        std::shared_ptr<SqliteWriter> writer) {
     return std::make_unique<SqliteConnection>(path, std::move(writer));
+}
+
+std::unique_ptr<Connection> openSqlite(const std::string& path) {
+    return openSqlite(path, makeSqliteWriter(path));
 }
