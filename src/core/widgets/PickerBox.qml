@@ -48,8 +48,7 @@ Rectangle {
     HoverHandler {
         cursorShape: Qt.PointingHandCursor
     }
-    TapHandler {
-        gesturePolicy: TapHandler.WithinBounds
+    TapArea {
         onTapped: root.tapped()
     }
 }

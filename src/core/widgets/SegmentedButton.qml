@@ -98,8 +98,7 @@ Rectangle {
                         anchors.verticalCenter: parent.verticalCenter
                     }
                 }
-                TapHandler {
-                    gesturePolicy: TapHandler.WithinBounds
+                TapArea {
                     id: tap
                     onTapped: if (!segment.chosen) segment.button.selected(segment.index)
                 }

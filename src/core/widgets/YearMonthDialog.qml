@@ -52,8 +52,7 @@ AppDialog {
                     anchors.verticalCenter: parent.verticalCenter
                 }
             }
-            TapHandler {
-                gesturePolicy: TapHandler.WithinBounds
+            TapArea {
                 onTapped: picker.toggleYearGrid()
             }
         }

@@ -140,8 +140,7 @@ AppSheet {
             font: AppTheme.labelMedium
             color: chip.selected ? (chip.coloured ? chip.tone : AppTheme.primary) : AppTheme.alpha(AppTheme.onSurface, 55)
         }
-        TapHandler {
-            gesturePolicy: TapHandler.WithinBounds
+        TapArea {
             onTapped: chip.tapped()
         }
     }
