@@ -11,6 +11,8 @@
 // through nginx (TLS) in front of 1, 2 and 4 server processes on one
 // database, beside PostgreSQL's own rate for the same rows in one
 // transaction of multi-row inserts.
+#include "loopback_http.h"
+#include "pg_cluster.h"
 #include "server/src/schema.h"
 #include "smoke.h"
 #include "support/test_server.h"
@@ -106,8 +108,6 @@ const std::vector<std::string>& batchTexts() {
     return all;
 }
 
-// A bare keep-alive HTTP/1.1 client on one socket, so that the figures are
-// the server's and not those of a client library.
 // Every loopback sync request's time, for the p99 beside each rate.
 std::mutex g_latencyMutex;
 std::vector<double> g_latenciesMs;
@@ -133,96 +133,25 @@ void reportP99(benchmark::State& state) {
     g_latenciesMs.clear();
 }
 
+// The bare client of loopback_http.h, timing every request for the p99.
 class LoopbackClient {
   public:
-    // With `tls`, the connection speaks TLS (nginx's listener); the
-    // certificate is the run's own and is not checked.
-    explicit LoopbackClient(quint16 port, bool tls = false) {
-        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        const int on = 1;
-        ::setsockopt(m_fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(port);
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (::connect(m_fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0) {
-            ::close(m_fd);
-            m_fd = -1;
-            return;
-        }
-        if (tls) {
-            m_ctx = SSL_CTX_new(TLS_client_method());
-            m_ssl = SSL_new(m_ctx);
-            SSL_set_fd(m_ssl, m_fd);
-            if (SSL_connect(m_ssl) != 1) {
-                ::close(m_fd);
-                m_fd = -1;
-            }
-        }
-    }
-    ~LoopbackClient() {
-        if (m_ssl) SSL_free(m_ssl);
-        if (m_ctx) SSL_CTX_free(m_ctx);
-        if (m_fd >= 0) ::close(m_fd);
-    }
-    LoopbackClient(const LoopbackClient&) = delete;
-    LoopbackClient& operator=(const LoopbackClient&) = delete;
+    explicit LoopbackClient(quint16 port, bool tls = false) : m_http(port, tls) {}
 
     // POST /api/v1/sync; the reply body parsed, or null on any failure.
     Json sync(const Json& body, const QString& token) { return sync(body.dump(), token); }
     Json sync(const std::string& payload, const QString& token) {
         QElapsedTimer clock;
         clock.start();
-        struct Timed {
-            QElapsedTimer& clock;
-            ~Timed() { recordLatency(static_cast<double>(clock.nsecsElapsed()) / 1e6); }
-        } timed{clock};
-        std::string request =
-            "POST /api/v1/sync HTTP/1.1\r\nHost: 127.0.0.1\r\nAccept: application/json\r\n"
-            "Content-Type: application/json\r\nAuthorization: Bearer " +
-            token.toStdString() + "\r\nContent-Length: " + std::to_string(payload.size()) +
-            "\r\n\r\n" + payload;
-        if (m_fd < 0) return nullptr;
-        for (std::size_t sent = 0; sent < request.size();) {
-            const ssize_t n = m_ssl ? SSL_write(m_ssl, request.data() + sent,
-                                                static_cast<int>(request.size() - sent))
-                                    : ::send(m_fd, request.data() + sent, request.size() - sent, 0);
-            if (n <= 0) return nullptr;
-            sent += static_cast<std::size_t>(n);
-        }
-        std::size_t headerEnd;
-        while ((headerEnd = m_buffer.find("\r\n\r\n")) == std::string::npos) {
-            if (!fill()) return nullptr;
-        }
-        const std::string headers = m_buffer.substr(0, headerEnd);
-        const auto lengthAt = headers.find("Content-Length: ");
-        if (headers.compare(0, 12, "HTTP/1.1 200") != 0 || lengthAt == std::string::npos)
-            return nullptr;
-        const std::size_t length = std::stoul(headers.substr(lengthAt + 16));
-        while (m_buffer.size() < headerEnd + 4 + length) {
-            if (!fill()) return nullptr;
-        }
-        Json reply = Json::parse(
-            m_buffer.begin() + static_cast<std::ptrdiff_t>(headerEnd + 4),
-            m_buffer.begin() + static_cast<std::ptrdiff_t>(headerEnd + 4 + length), nullptr, false);
-        m_buffer.erase(0, headerEnd + 4 + length);
-        return reply.is_discarded() ? Json(nullptr) : reply;
+        const auto reply = m_http.post("/api/v1/sync", payload, token.toStdString());
+        recordLatency(static_cast<double>(clock.nsecsElapsed()) / 1e6);
+        if (reply.status != 200) return nullptr;
+        Json parsed = Json::parse(reply.body, nullptr, false);
+        return parsed.is_discarded() ? Json(nullptr) : parsed;
     }
 
   private:
-    bool fill() {
-        char chunk[65536];
-        const ssize_t n =
-            m_ssl ? SSL_read(m_ssl, chunk, sizeof chunk) : ::recv(m_fd, chunk, sizeof chunk, 0);
-        if (n <= 0) return false;
-        m_buffer.append(chunk, static_cast<std::size_t>(n));
-        return true;
-    }
-
-    int m_fd = -1;
-    SSL_CTX *m_ctx = nullptr;
-    SSL *m_ssl = nullptr;
-    std::string m_buffer;
+    bench::LoopbackHttp m_http;
 };
 
 TestServer& server() {
@@ -513,36 +442,11 @@ void BM_SqliteInsertOneTransaction(benchmark::State& state) {
 
 constexpr int kClients = 8;
 
-// The cluster's address: KORVALT_TEST_DATABASE_URL, or a throwaway cluster
-// started for this run and removed at exit.
-QString postgresCluster() {
-    static const QString url = [] {
-        if (qEnvironmentVariableIsSet("KORVALT_TEST_DATABASE_URL"))
-            return qEnvironmentVariable("KORVALT_TEST_DATABASE_URL");
-        static const QString script =
-            QStringLiteral(KORVALT_TEST_DATA_DIR "/../../scripts/pg-test-cluster");
-        static const QString dir =
-            QDir::temp().filePath(QStringLiteral("korvalt-bench-pg.%1").arg(getpid()));
-        // Durable commits, as SQLite's figures have them.
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("KORVALT_PG_DURABLE"), QStringLiteral("1"));
-        QProcess start;
-        start.setProcessEnvironment(env);
-        start.start(script, {QStringLiteral("start"), dir});
-        start.waitForFinished(120000);
-        const QString address = QString::fromUtf8(start.readAllStandardOutput()).trimmed();
-        if (start.exitCode() != 0 || address.isEmpty()) return QString();
-        std::atexit([] { QProcess::execute(script, {QStringLiteral("stop"), dir}); });
-        return address;
-    }();
-    return url;
-}
-
 // N server processes on one new database behind nginx, kept for the run.
 TestServer *postgresServers(int processes) {
     static std::map<int, TestServer *> made;
     if (made.count(processes)) return made[processes];
-    const QString cluster = postgresCluster();
+    const QString cluster = bench::postgresCluster();
     if (cluster.isEmpty()) return nullptr;
     qputenv("KORVALT_TEST_DATABASE_URL", cluster.toUtf8());
     qputenv("KORVALT_TEST_SERVER_PROCESSES", QByteArray::number(processes));
@@ -653,7 +557,7 @@ void BM_PostgresPullThroughNginx(benchmark::State& state) {
 // PostgreSQL's own rate: the same rows into the server's records table, 500
 // rows a multi-row INSERT, one transaction, over loopback.
 void BM_PostgresMultiRowInsertOneTransaction(benchmark::State& state) {
-    const QString cluster = postgresCluster();
+    const QString cluster = bench::postgresCluster();
     if (cluster.isEmpty()) {
         state.SkipWithError("PostgreSQL not available");
         return;

@@ -108,6 +108,8 @@ const std::vector<Option>& options() {
          [](Config& c, auto& f, auto& v) { c.codeRequestsPerWindow = toInt(f, v, 1); }},
         {"--threads", "KORVALT_SERVER_THREADS",
          [](Config& c, auto& f, auto& v) { c.threads = toInt(f, v, 1); }},
+        {"--database-pool", "KORVALT_DATABASE_POOL",
+         [](Config& c, auto& f, auto& v) { c.databasePool = toInt(f, v, 1); }},
         {"--max-connections-per-ip", "KORVALT_MAX_CONNECTIONS_PER_IP",
          [](Config& c, auto& f, auto& v) { c.maxConnectionsPerIp = toInt(f, v, 0); }},
         {"--latest-version", "KORVALT_LATEST_VERSION",
@@ -215,6 +217,10 @@ Options (each also read from the environment variable in brackets):
                            whose X-Forwarded-For names the client; comma-separated or
                            repeated (KORVALT_TRUSTED_PROXIES, default none)
   --threads N              request threads (KORVALT_SERVER_THREADS, default 32)
+  --database-pool N        database connections this process opens at most; a request
+                           waits up to 5 s for one, then answers 503 busy. On PostgreSQL
+                           keep processes x N below its max_connections
+                           (KORVALT_DATABASE_POOL, default: --threads)
   --max-connections-per-ip N
                            open connections per client address, 0 = no cap; use 0 behind
                            a proxy, which limits per address itself

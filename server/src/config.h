@@ -50,6 +50,8 @@ struct Config {
     std::int64_t codeFailureWindowMs = 24LL * 60 * 60 * 1000;
 
     int threads = 32;
+    // Database connections one process opens at most; 0: one per thread.
+    int databasePool = 0;
     // Open connections one address may hold; 0 = no cap (behind a proxy).
     int maxConnectionsPerIp = 8;
 

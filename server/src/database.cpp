@@ -13,7 +13,7 @@ Transaction::Transaction(Connection& connection, Mode mode) : m_connection(conne
 Transaction::~Transaction() {
     if (m_open) {
         try {
-            m_connection.exec("ROLLBACK");
+            m_connection.end(false);
         } catch (const DbError&) {
             // A failed statement may already have ended the transaction.
         }
@@ -21,7 +21,7 @@ Transaction::~Transaction() {
 }
 
 void Transaction::commit() {
-    m_connection.exec("COMMIT");
+    m_connection.end(true);
     m_open = false;
 }
 
@@ -29,12 +29,24 @@ bool isPostgresUrl(std::string_view location) {
     return location.starts_with("postgresql://") || location.starts_with("postgres://");
 }
 
-Database::Database(std::string location) : m_location(std::move(location)) {
+Database::Database(std::string location, PoolLimits limits)
+    : m_location(std::move(location)), m_limits(limits) {
+    if (!isPostgres()) m_writer = makeSqliteWriter(m_location);
     migrate();
 }
 
+void Database::writeTogether(Lease& lease, const std::function<void(Connection&)>& work) {
+    if (m_writer) {
+        ::writeTogether(*m_writer, work);
+        return;
+    }
+    Transaction tx(*lease, Transaction::Mode::Write);
+    work(*lease);
+    tx.commit();
+}
+
 std::unique_ptr<Connection> Database::open() const {
-    return isPostgres() ? openPostgres(m_location) : openSqlite(m_location);
+    return isPostgres() ? openPostgres(m_location) : openSqlite(m_location, m_writer);
 }
 
 // Brings the schema to the newest version, one script at a time, under a
@@ -62,25 +74,52 @@ void Database::migrate() {
         tx.commit();
     }
     m_idle.push_back(std::move(connection));
+    m_open = 1;
 }
 
 Database::Lease Database::connect() {
+    std::unique_lock lock(m_mutex);
+    const auto free = [this] {
+        return !m_idle.empty() || m_limits.size <= 0 || m_open < m_limits.size;
+    };
+    if (!m_freed.wait_for(lock, m_limits.wait, free))
+        throw DbBusy("every database connection stayed in use");
+    if (!m_idle.empty()) {
+        // The most recently used first: its session is the likeliest alive.
+        auto connection = std::move(m_idle.back());
+        m_idle.pop_back();
+        lock.unlock();
+        connection->borrowed();
+        return Lease(*this, std::move(connection));
+    }
+    ++m_open;
+    lock.unlock();
+    try {
+        return Lease(*this, open());
+    } catch (const DbError& error) {
+        giveBack(nullptr);
+        // The database refuses connections (too many, or it is restarting):
+        // the request can come again, nothing of it was done.
+        throw DbBusy(error.what());
+    }
+}
+
+// Puts a connection back in the pool; a lost one (or none) only frees its place.
+void Database::giveBack(std::unique_ptr<Connection> connection) {
     {
         std::lock_guard lock(m_mutex);
-        if (!m_idle.empty()) {
-            auto connection = std::move(m_idle.back());
-            m_idle.pop_back();
-            return Lease(*this, std::move(connection));
-        }
+        if (connection && connection->usable())
+            m_idle.push_back(std::move(connection));
+        else
+            --m_open;
     }
-    return Lease(*this, open());
+    m_freed.notify_one();
 }
 
 Database::Lease::Lease(Database& owner, std::unique_ptr<Connection> connection)
     : m_owner(&owner), m_connection(std::move(connection)) {}
 
 Database::Lease::~Lease() {
-    if (!m_connection || !m_connection->usable()) return;
-    std::lock_guard lock(m_owner->m_mutex);
-    m_owner->m_idle.push_back(std::move(m_connection));
+    // A lease moved away from owns nothing and holds no place.
+    if (m_connection) m_owner->giveBack(std::move(m_connection));
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -14,6 +16,15 @@
 class DbError : public std::runtime_error {
   public:
     using std::runtime_error::runtime_error;
+};
+
+// The database cannot take the request now: every pooled connection stayed
+// busy past the wait, the database refuses more connections, or it went
+// away (a restart) while nothing of the request was stored. The request
+// answers 503 busy with Retry-After; sending it again is safe.
+class DbBusy : public DbError {
+  public:
+    using DbError::DbError;
 };
 
 // Refuses, with a DbError, a text that one engine would keep and the other
@@ -111,6 +122,8 @@ class Connection {
     [[nodiscard]] virtual std::int64_t changes() const = 0;
 
     virtual void begin(Mode mode) = 0;
+    // Ends the transaction begin() opened: COMMIT, or ROLLBACK.
+    virtual void end(bool commit) { exec(commit ? "COMMIT" : "ROLLBACK"); }
 
     // Inside a write transaction: holds `key` (an address, "schema") until
     // the transaction ends, for every process on the database.
@@ -122,6 +135,8 @@ class Connection {
 
     // False once the connection is lost; the pool then drops it.
     [[nodiscard]] virtual bool usable() const { return true; }
+    // Taken from the pool for a request: nothing has been sent on it since.
+    virtual void borrowed() {}
 
     // The schema, one script a version, for this engine.
     [[nodiscard]] virtual std::vector<std::string_view> migrations() const = 0;
@@ -149,19 +164,34 @@ class Transaction {
 // than a SQLite file.
 bool isPostgresUrl(std::string_view location);
 
+class SqliteWriter;
+
+// How many connections a Database keeps open at most, and how long a request
+// waits for one.
+struct DatabasePoolLimits {
+    // Connections open at most at once; 0: no cap.
+    int size = 0;
+    // How long a request waits for one when all are in use before it
+    // answers 503 busy.
+    std::chrono::milliseconds wait{5000};
+};
+
 // The database: a SQLite file (in WAL mode, so that readers never wait for
 // the writer) or a PostgreSQL database several server processes share.
 // Opening it brings the schema up to date. Connections are pooled: each
-// request borrows one.
+// request borrows one, and none opens beyond the limits' size.
 class Database {
   public:
-    explicit Database(std::string location);
+    using PoolLimits = DatabasePoolLimits;
+    explicit Database(std::string location, PoolLimits limits = {});
 
     class Lease {
       public:
         Lease(Database& owner, std::unique_ptr<Connection> connection);
         ~Lease();
-        Lease(Lease&&) = default;
+        Lease(Lease&& other) noexcept
+            : m_owner(other.m_owner), m_connection(std::move(other.m_connection)) {}
+        Lease& operator=(Lease&&) = delete;
         Connection& operator*() { return *m_connection; }
         Connection *operator->() { return m_connection.get(); }
 
@@ -170,17 +200,46 @@ class Database {
         std::unique_ptr<Connection> m_connection;
     };
 
+    // A pooled connection, or a new one while the pool is under its cap;
+    // throws DbBusy when none comes free within the wait or the database
+    // takes no new connection.
     [[nodiscard]] Lease connect();
     [[nodiscard]] bool isPostgres() const { return isPostgresUrl(m_location); }
+
+    // Runs `work` in a write transaction and returns once it is durable;
+    // throws (and nothing of `work` stays) when `work` or the commit fails.
+    // On SQLite, the work of requests that queue for the one writer is
+    // committed together, one durable commit for all of them, each request
+    // in a savepoint of its own so that one's failure undoes only its own
+    // work; `work` then runs on the writer's connection, not the lease's.
+    // PostgreSQL groups commits itself: there it is a transaction on the
+    // lease.
+    void writeTogether(Lease& lease, const std::function<void(Connection&)>& work);
 
   private:
     [[nodiscard]] std::unique_ptr<Connection> open() const;
     void migrate();
+    void giveBack(std::unique_ptr<Connection> connection);
 
     std::string m_location;
+    PoolLimits m_limits;
+    // SQLite's one writer (none on PostgreSQL).
+    std::shared_ptr<SqliteWriter> m_writer;
     std::mutex m_mutex;
+    std::condition_variable m_freed;
     std::vector<std::unique_ptr<Connection>> m_idle;
+    // Connections open, idle or lent.
+    int m_open = 0;
 };
 
+// SQLite's one writer, shared by every connection of one Database on the
+// file: writers of this process take turns on it without polling the file's
+// lock (sleeping on SQLITE_BUSY), and it keeps the connection that
+// Database::writeTogether commits grouped work on.
+std::shared_ptr<SqliteWriter> makeSqliteWriter(const std::string& path);
+void writeTogether(SqliteWriter& writer, const std::function<void(Connection&)>& work);
+std::unique_ptr<Connection> openSqlite(const std::string& path,
+                                       std::shared_ptr<SqliteWriter> writer);
+// A connection with a writer of its own (alone on the file in this process).
 std::unique_ptr<Connection> openSqlite(const std::string& path);
 std::unique_ptr<Connection> openPostgres(const std::string& url);

@@ -41,6 +41,13 @@ constexpr std::size_t kConnectionMemory = 128 * 1024;
 // A body is read in steps of this much, not the library's 1 KiB.
 constexpr std::size_t kReadIncrement = 32 * 1024;
 constexpr int kPollingThreads = 4;
+// A reply that fits a fresh socket's send buffer whatever the client does.
+constexpr std::size_t kSmallReplyBytes = 8 * 1024;
+// Open connections the server keeps at once, split evenly among the polling
+// threads. libmicrohttpd's own default (FD_SETSIZE - 4, a quarter of it per
+// thread) ends connections at once beyond it: behind nginx, whose every
+// worker keeps connections of its own open, a busy hour reaches that.
+constexpr unsigned kConnectionLimit = 16384;
 // How long a connection over its address's cap may take to send the head
 // that its refusal answers.
 constexpr std::chrono::milliseconds kRefusedTime{1000};
@@ -142,6 +149,9 @@ struct Exchange {
     Response response;
     const Route *route = nullptr;
     std::size_t received = 0;
+    // The connection ends after this reply (ours said so, or the client's
+    // request did).
+    bool closing = false;
 };
 
 struct Connection {
@@ -175,6 +185,9 @@ struct HttpServer::Impl {
     std::thread watchdog;
 
     void watch();
+    // Takes one of the connection's address's places if one is free.
+    bool takePlace(Connection& conn);
+    void releasePlace(Connection& conn);
 
     static void notifyConnection(void *cls, MHD_Connection *connection, void **socketContext,
                                  MHD_ConnectionNotificationCode code);
@@ -258,6 +271,7 @@ bool HttpServer::start() {
         &Impl::onRequest, impl,
         MHD_OPTION_LISTEN_SOCKET, static_cast<MHD_socket>(m->listenFd),
         MHD_OPTION_THREAD_POOL_SIZE, threads,
+        MHD_OPTION_CONNECTION_LIMIT, kConnectionLimit,
         MHD_OPTION_CONNECTION_MEMORY_LIMIT, kConnectionMemory,
         MHD_OPTION_CONNECTION_MEMORY_INCREMENT, kReadIncrement,
         MHD_OPTION_CONNECTION_TIMEOUT, kWriteStallSeconds,
@@ -316,34 +330,43 @@ void HttpServer::Impl::notifyConnection(void *cls, MHD_Connection *connection, v
         // A short reply must not wait for the client's delayed ACK.
         const int on = 1;
         ::setsockopt(conn->fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-        std::lock_guard lock(impl->connectionsMutex);
-        if (impl->limits.maxConnectionsPerIp > 0) {
-            int& open = impl->perIp[conn->ip];
-            if (open >= impl->limits.maxConnectionsPerIp) {
-                // Answered 503 if its head comes at once, else soon dropped.
-                conn->overCap = true;
-                conn->deadline = ticksFrom(kRefusedTime);
-            } else {
-                ++open;
-                conn->counted = true;
-            }
+        if (impl->limits.maxConnectionsPerIp > 0 && !impl->takePlace(*conn)) {
+            // Answered 503 if its head comes at once and no place came free
+            // meanwhile, else soon dropped.
+            conn->overCap = true;
+            conn->deadline = ticksFrom(kRefusedTime);
         }
+        std::lock_guard lock(impl->connectionsMutex);
         impl->connections.insert(conn);
         *socketContext = conn;
         return;
     }
     auto *conn = static_cast<Connection *>(*socketContext);
     if (!conn) return;
+    impl->releasePlace(*conn);
     {
         std::lock_guard lock(impl->connectionsMutex);
         impl->connections.erase(conn);
-        if (conn->counted) {
-            const auto it = impl->perIp.find(conn->ip);
-            if (it != impl->perIp.end() && --it->second <= 0) impl->perIp.erase(it);
-        }
     }
     delete conn;
     *socketContext = nullptr;
+}
+
+bool HttpServer::Impl::takePlace(Connection& conn) {
+    std::lock_guard lock(connectionsMutex);
+    int& open = perIp[conn.ip];
+    if (open >= limits.maxConnectionsPerIp) return false;
+    ++open;
+    conn.counted = true;
+    return true;
+}
+
+void HttpServer::Impl::releasePlace(Connection& conn) {
+    std::lock_guard lock(connectionsMutex);
+    if (!conn.counted) return;
+    conn.counted = false;
+    const auto it = perIp.find(conn.ip);
+    if (it != perIp.end() && --it->second <= 0) perIp.erase(it);
 }
 
 void *HttpServer::Impl::requestStarted(void *cls, const char *, MHD_Connection *connection) {
@@ -364,6 +387,8 @@ void HttpServer::Impl::requestCompleted(void *cls, MHD_Connection *, void **requ
     auto *impl = static_cast<Impl *>(cls);
     auto *conn = static_cast<Connection *>(*requestContext);
     if (!conn) return;
+    // The reply is out and the connection ends now.
+    if (conn->exchange.closing) impl->releasePlace(*conn);
     ++conn->served;
     conn->exchange = Exchange{};
     conn->deadline = ticksFrom(impl->limits.idleTime);
@@ -421,8 +446,15 @@ MHD_Result HttpServer::Impl::begin(MHD_Connection *connection, Connection& conn,
         },
         &request);
 
+    // A connection of the address may have ended since this one was
+    // accepted without its polling thread having counted it out yet.
+    if (conn.overCap && takePlace(conn)) conn.overCap = false;
     if (conn.overCap)
         return refuse(connection, conn, ex, 503, Json{{"message", "too_many_connections"}});
+    for (const auto& [name, value] : request.headers) {
+        if (lowercase(name) == "connection" && lowercase(trimmed(value)) == "close")
+            ex.closing = true;
+    }
 
     const MHD_ConnectionInfo *size =
         MHD_get_connection_info(connection, MHD_CONNECTION_INFO_REQUEST_HEADER_SIZE);
@@ -550,8 +582,16 @@ MHD_Result HttpServer::Impl::answer(MHD_Connection *connection, Connection& conn
         if (lowercase(name) == "content-length" || lowercase(name) == "connection") continue;
         MHD_add_response_header(response, name.c_str(), value.c_str());
     }
-    if (close || conn.served + 1 >= limits.keepAliveRequests)
+    if (close || conn.served + 1 >= limits.keepAliveRequests) {
         MHD_add_response_header(response, MHD_HTTP_HEADER_CONNECTION, "close");
+        ex.closing = true;
+    }
+    // The last reply of a connection, small enough to go whole into the
+    // socket's buffer however slowly the client reads: the connection ends
+    // as it goes out, so its place is free before the client can have the
+    // reply and open its next connection. (A larger one keeps its place
+    // until it is out.)
+    if (ex.closing && body->size() <= kSmallReplyBytes) releasePlace(conn);
     const MHD_Result queued =
         MHD_queue_response(connection, static_cast<unsigned>(ex.response.status), response);
     MHD_destroy_response(response);

@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstring>
+
 namespace json_scan {
 
 std::size_t skipSpace(std::string_view text, std::size_t at) {
@@ -13,10 +15,22 @@ std::size_t skipSpace(std::string_view text, std::size_t at) {
 
 namespace {
 
+// Past the string that starts at `at`: its closing quote is the first quote
+// after an even run of backslashes (each escape is a backslash and one more
+// character). memchr finds the quotes, so a long text costs little.
 std::size_t stringEnd(std::string_view text, std::size_t at) {
     std::size_t i = at + 1;
-    while (i < text.size() && text[i] != '"') i += text[i] == '\\' ? 2 : 1;
-    return std::min(i + 1, text.size());
+    while (i < text.size()) {
+        const void *quote = std::memchr(text.data() + i, '"', text.size() - i);
+        if (!quote) return text.size();
+        const std::size_t q =
+            static_cast<std::size_t>(static_cast<const char *>(quote) - text.data());
+        std::size_t backslashes = 0;
+        while (q - backslashes > at + 1 && text[q - backslashes - 1] == '\\') ++backslashes;
+        if (backslashes % 2 == 0) return q + 1;
+        i = q + 1;
+    }
+    return text.size();
 }
 
 std::string decodeKey(std::string_view token) {

@@ -10,6 +10,7 @@
 
 #include <charconv>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace {
 
@@ -112,18 +113,22 @@ class PostgresConnection final : public Connection {
             // The message never repeats the address: it may hold a password.
             throw DbError("cannot connect to PostgreSQL: " + message);
         }
-        exec("SET client_min_messages = warning");
+        setUp();
     }
     ~PostgresConnection() override { PQfinish(m_conn); }
     PostgresConnection(const PostgresConnection&) = delete;
     PostgresConnection& operator=(const PostgresConnection&) = delete;
 
     void exec(std::string_view sql) override {
-        PGresult *result = PQexec(m_conn, std::string(sql).c_str());
+        const std::string text(sql);
+        PGresult *result = PQexec(m_conn, text.c_str());
+        if (failed(result) && retried(result)) result = PQexec(m_conn, text.c_str());
         check(result, "exec");
         PQclear(result);
     }
 
+    // Statements are prepared on the session once, when first run, and
+    // kept for the session's life.
     [[nodiscard]] Statement prepare(std::string_view sql) override {
         std::string key(sql);
         auto found = m_prepared.find(key);
@@ -131,11 +136,8 @@ class PostgresConnection final : public Connection {
             auto [numbered, parameters] = numberedParameters(sql);
             std::string name("k");
             name += std::to_string(m_prepared.size() + 1);
-            PGresult *result =
-                PQprepare(m_conn, name.c_str(), numbered.c_str(), parameters, nullptr);
-            check(result, "prepare");
-            PQclear(result);
-            found = m_prepared.emplace(std::move(key), Prepared{std::move(name), parameters}).first;
+            m_byName.emplace(name, Prepared{numbered, parameters});
+            found = m_prepared.emplace(std::move(key), Named{std::move(name), parameters}).first;
         }
         return Statement(std::make_unique<PostgresStatement>(*this, found->second.name,
                                                              found->second.parameters));
@@ -152,6 +154,7 @@ class PostgresConnection final : public Connection {
     }
     [[nodiscard]] std::string_view forUpdate() const override { return " FOR UPDATE"; }
     [[nodiscard]] bool usable() const override { return PQstatus(m_conn) == CONNECTION_OK; }
+    void borrowed() override { m_untouched = true; }
 
     [[nodiscard]] std::vector<std::string_view> migrations() const override {
         const auto& scripts = schema::migrations(schema::Dialect::Postgres);
@@ -168,8 +171,20 @@ class PostgresConnection final : public Connection {
             pointers.push_back(value ? value->data() : nullptr);
             lengths.push_back(value ? static_cast<int>(value->size()) : 0);
         }
-        PGresult *result = PQexecPrepared(m_conn, name.c_str(), static_cast<int>(values.size()),
-                                          pointers.data(), lengths.data(), formats.data(), 0);
+        const auto send = [&] {
+            if (!m_live.contains(name)) {
+                const Prepared& statement = m_byName.at(name);
+                PGresult *prepared = PQprepare(m_conn, name.c_str(), statement.sql.c_str(),
+                                               statement.parameters, nullptr);
+                if (failed(prepared)) return prepared;
+                PQclear(prepared);
+                m_live.insert(name);
+            }
+            return PQexecPrepared(m_conn, name.c_str(), static_cast<int>(values.size()),
+                                  pointers.data(), lengths.data(), formats.data(), 0);
+        };
+        PGresult *result = send();
+        if (failed(result) && retried(result)) result = send();
         check(result, "step");
         const char *touched = PQcmdTuples(result);
         m_changes = touched && *touched ? std::atoll(touched) : 0;
@@ -177,22 +192,67 @@ class PostgresConnection final : public Connection {
     }
 
   private:
-    struct Prepared {
+    struct Named {
         std::string name;
         int parameters = 0;
     };
+    struct Prepared {
+        std::string sql;
+        int parameters = 0;
+    };
 
-    void check(PGresult *result, std::string_view what) const {
-        const ExecStatusType status = PQresultStatus(result);
-        if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) return;
-        const std::string message = result ? PQresultErrorMessage(result) : PQerrorMessage(m_conn);
+    void setUp() {
+        PGresult *result = PQexec(m_conn, "SET client_min_messages = warning");
+        check(result, "exec");
         PQclear(result);
+    }
+
+    static bool failed(PGresult *result) {
+        const ExecStatusType status = PQresultStatus(result);
+        return status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK;
+    }
+
+    // A statement that met a lost session as the first thing sent since the
+    // connection left the pool: the session died while idle (a database
+    // restart), so nothing of this request reached it. It is connected
+    // afresh and the statement goes once more. True when it may go again;
+    // `result` is then cleared.
+    bool retried(PGresult *result) {
+        if (!m_untouched || PQstatus(m_conn) != CONNECTION_BAD) return false;
+        m_untouched = false;
+        PQclear(result);
+        m_live.clear();
+        PQreset(m_conn);
+        if (PQstatus(m_conn) != CONNECTION_OK)
+            throw DbBusy(std::string("cannot reconnect to PostgreSQL: ") + PQerrorMessage(m_conn));
+        setUp();
+        return true;
+    }
+
+    void check(PGresult *result, std::string_view what) {
+        m_untouched = false;
+        if (!failed(result)) return;
+        const std::string message = result ? PQresultErrorMessage(result) : PQerrorMessage(m_conn);
+        const char *state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
+        PQclear(result);
+        // A lost session (the database restarting), or one the database
+        // ends (class 57: shutdown, crash): the transaction did not commit,
+        // and the request may come again.
+        const bool lost = PQstatus(m_conn) != CONNECTION_OK ||
+                          (state && std::string_view(state).starts_with("57"));
+        if (lost) throw DbBusy(std::string(what) + ": " + message);
         throw DbError(std::string(what) + ": " + message);
     }
 
     PGconn *m_conn;
-    std::unordered_map<std::string, Prepared> m_prepared;
+    // SQL as the routes write it → the statement's name on every session.
+    std::unordered_map<std::string, Named> m_prepared;
+    std::unordered_map<std::string, Prepared> m_byName;
+    // Names prepared on the current session.
+    std::unordered_set<std::string> m_live;
     std::int64_t m_changes = 0;
+    // Nothing was sent since the pool lent the connection.
+    bool m_untouched = false;
 };
 
 bool PostgresStatement::step() {

@@ -44,6 +44,13 @@ void Router::add(Method method, const std::string& pattern, PublicHandler handle
             handler(req, res);
         } catch (const HttpError& error) {
             sendJson(res, error.status(), error.body());
+        } catch (const DbBusy& error) {
+            // Nothing was stored, or what was is what a repeat stores again.
+            std::cerr << "korvalt-server: " << req.method << ' ' << req.path
+                      << " busy: " << error.what() << std::endl;
+            res = Response{};
+            res.set_header("Retry-After", "1");
+            sendJson(res, 503, Json{{"message", "busy"}});
         } catch (const std::exception& error) {
             std::cerr << "korvalt-server: " << req.method << ' ' << req.path
                       << " failed: " << error.what() << std::endl;

@@ -9,6 +9,7 @@
 #include "tickets.h"
 
 #include <pthread.h>
+#include <sys/resource.h>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -23,6 +24,14 @@ int runServer(const Config& config) {
     sigaddset(&stopSignals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
+
+    // Every connection is a descriptor: take what the system allows rather
+    // than the 1,024 a shell's soft limit leaves.
+    rlimit files{};
+    if (::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+        files.rlim_cur = files.rlim_max;
+        ::setrlimit(RLIMIT_NOFILE, &files);
+    }
 
     ServerContext context(config);
     ConnectionLimits limits;

@@ -17,7 +17,9 @@ std::string databaseIn(const Config& config) {
 
 ServerContext::ServerContext(Config configuration)
     : config(std::move(configuration))
-    , db(databaseIn(config))
+    , db(databaseIn(config),
+         Database::PoolLimits{.size =
+                                  config.databasePool > 0 ? config.databasePool : config.threads})
     , files(config.dataDir + "/files")
     , outbox(config.dataDir + "/outbox.jsonl")
     , decoyPasswordHash(

@@ -81,8 +81,7 @@ std::int64_t copyFiles(const std::filesystem::path& from, const std::filesystem:
 void copyFromSqlite(Connection& target, const std::string& sqliteDataDir,
                     const std::string& targetDataDir) {
     const std::string path = sqliteDataDir + "/korvalt.db";
-    if (!std::filesystem::is_regular_file(path))
-        throw std::invalid_argument("no SQLite database at " + path);
+    if (!std::filesystem::is_regular_file(path)) throw CopyRefused("no SQLite database at " + path);
     // Opening brings an older file's schema up to date first.
     Database sourceDatabase(path);
     auto source = sourceDatabase.connect();
@@ -90,12 +89,19 @@ void copyFromSqlite(Connection& target, const std::string& sqliteDataDir,
     Transaction read(*source, Transaction::Mode::Read);
     Transaction write(target, Transaction::Mode::Write);
     target.lockKey("schema");
-    {
-        Statement users = target.prepare("SELECT COUNT(*) FROM users");
-        users.step();
-        if (users.integer(0) > 0)
-            throw std::invalid_argument(
-                "the PostgreSQL database already holds accounts; copy into an empty one");
+    // Into an empty database only: rows already there would mix two
+    // installations, or clash with the copied ones.
+    for (const schema::Table& table : schema::tables()) {
+        Statement rows = target.prepare("SELECT COUNT(*) FROM (SELECT 1 FROM " +
+                                        std::string(table.name) + " LIMIT 1) AS one");
+        rows.step();
+        if (rows.integer(0) == 0) continue;
+        const std::string_view name = table.name;
+        const std::string what = name == "users"      ? "accounts"
+                                 : name == "app_meta" ? "update metadata (from admin set-meta)"
+                                                      : "rows in " + std::string(name);
+        throw CopyRefused("the PostgreSQL database already holds " + what +
+                          "; copy into an empty one (and run set-meta after the copy)");
     }
     for (const schema::Table& table : schema::tables()) {
         const std::int64_t rows = copyTable(*source, target, table);

@@ -7,6 +7,7 @@
 #include <array>
 #include <charconv>
 #include <limits>
+#include <unordered_set>
 
 namespace {
 
@@ -19,8 +20,6 @@ constexpr std::array<std::string_view, 13> kCollections = {
 
 // At most what one device sends in a pass: 500 records of each collection.
 constexpr std::size_t kMaxPushedRecords = kCollections.size() * 500;
-// Records written per transaction: the write lock is shared by every account.
-constexpr std::size_t kRecordsPerTransaction = 500;
 // A reply page stops growing at about this size; has_more covers the rest.
 constexpr std::size_t kMaxReplyBytes = 8 * 1024 * 1024;
 
@@ -177,6 +176,63 @@ std::string syncReply(const std::vector<Row>& rows, std::int64_t nextCursor, boo
     return out;
 }
 
+// Rows one INSERT stores at most; a push takes the largest that fit, so that
+// a connection keeps few statements prepared.
+constexpr std::array<std::size_t, 5> kBatchSizes = {256, 64, 16, 4, 1};
+
+std::string upsertSql(std::size_t rows) {
+    std::string sql =
+        "INSERT INTO records (user_id, collection, uuid, payload, updated_ms, deleted, seq) "
+        "VALUES ";
+    for (std::size_t i = 0; i < rows; ++i) sql += i == 0 ? "(?,?,?,?,?,?,?)" : ",(?,?,?,?,?,?,?)";
+    // The stamps are compared here: a record replaces only an older copy.
+    sql +=
+        " ON CONFLICT (user_id, collection, uuid) DO UPDATE SET payload = excluded.payload, "
+        "updated_ms = excluded.updated_ms, deleted = excluded.deleted, seq = excluded.seq "
+        "WHERE excluded.updated_ms > records.updated_ms RETURNING seq";
+    return sql;
+}
+
+// Stores pushed records from `start` on in one statement, record i under
+// change number base + i; marks the ones stored in `accepted` and gives how
+// many it took. One statement never holds one record twice (PostgreSQL
+// refuses to change a row twice in one statement), so a repeat goes into
+// the next.
+std::size_t upsertBatch(Connection& db, std::int64_t userId, const std::vector<Pushed>& pushed,
+                        std::size_t start, std::int64_t base, std::vector<bool>& accepted) {
+    const std::size_t limit = std::min(kBatchSizes.front(), pushed.size() - start);
+    std::unordered_set<std::string_view> uuids;
+    std::size_t count = 0;
+    while (count < limit) {
+        const Pushed& record = pushed[start + count];
+        // A uuid is unique enough: the same uuid in two collections only
+        // starts one statement more.
+        if (!uuids.insert(record.uuid).second) break;
+        ++count;
+    }
+    count = *std::find_if(kBatchSizes.begin(), kBatchSizes.end(),
+                          [&](std::size_t size) { return size <= count; });
+    Statement upsert = db.prepare(upsertSql(count));
+    int index = 1;
+    for (std::size_t i = start; i < start + count; ++i) {
+        const Pushed& record = pushed[i];
+        upsert.bind(index, userId)
+            .bind(index + 1, record.collection)
+            .bind(index + 2, record.uuid)
+            .bind(index + 3, record.payload)
+            .bind(index + 4, record.updatedMs)
+            .bind(index + 5, record.deleted)
+            .bind(index + 6, base + static_cast<std::int64_t>(i));
+        index += 7;
+    }
+    while (upsert.step()) {
+        const std::int64_t offset = upsert.integer(0) - base;
+        if (offset >= 0 && static_cast<std::size_t>(offset) < pushed.size())
+            accepted[static_cast<std::size_t>(offset)] = true;
+    }
+    return count;
+}
+
 void sync(ServerContext& context, const Request& req, Response& res, const AuthUser& user) {
     const std::string_view body = req.body;
     // Most requests are valid as they stand: well formed, UTF-8, and nothing
@@ -234,61 +290,48 @@ void sync(ServerContext& context, const Request& req, Response& res, const AuthU
     // The account's newest change number; 401 once the account is gone.
     // In a write transaction the row stays locked to the commit, so that one
     // account's pushes take their change numbers in turn on any process.
-    auto readLastSeq = [&](bool forWrite) {
-        Statement seqQuery = db->prepare(std::string("SELECT last_seq FROM users WHERE id = ?")
-                                             .append(forWrite ? db->forUpdate() : ""));
+    auto readLastSeq = [&](Connection& connection, bool forWrite) {
+        Statement seqQuery =
+            connection.prepare(std::string("SELECT last_seq FROM users WHERE id = ?")
+                                   .append(forWrite ? connection.forUpdate() : ""));
         seqQuery.bind(1, user.id);
         if (!seqQuery.step()) throw HttpError(401, "unauthenticated");
         return seqQuery.integer(0);
     };
-    std::int64_t lastSeq = 0;
-    // The change numbers this request stored, as ranges first..last. Other
-    // devices of the account may write between two of its transactions.
-    std::vector<std::pair<std::int64_t, std::int64_t>> own;
-
+    // The change numbers this request stored, first..last.
+    std::optional<std::pair<std::int64_t, std::int64_t>> own;
     // Pushed records the server kept its own equal or newer copy of: the
     // device takes that copy, so that equal stamps cannot leave it different.
     std::vector<Row> superseded;
 
-    // Each collection's records, in slices, each in a transaction of its own:
-    // a large push never holds the write lock for long.
-    for (std::size_t start = 0; start < pushed.size();) {
-        std::size_t end = start;
-        while (end < pushed.size() && end - start < kRecordsPerTransaction &&
-               pushed[end].collection == pushed[start].collection)
-            ++end;
-
-        Transaction tx(*db, Transaction::Mode::Write);
-        lastSeq = readLastSeq(true);
-        std::optional<std::int64_t> first;
-        // Each accepted change takes the next number of the account's change
-        // sequence: the wall clock, or one past the last when the clock has
-        // not moved on. The sequence, not the devices' stamps, is the cursor.
-        const std::int64_t now = nowMs();
-        Statement upsert = db->prepare(
-            "INSERT INTO records (user_id, collection, uuid, payload, updated_ms, deleted, seq) "
-            "VALUES (?, ?, ?, ?, ?, ?, ?) "
-            "ON CONFLICT (user_id, collection, uuid) DO UPDATE SET payload = excluded.payload, "
-            "updated_ms = excluded.updated_ms, deleted = excluded.deleted, seq = excluded.seq "
-            "WHERE excluded.updated_ms > records.updated_ms");
-        Statement stored = db->prepare(
-            "SELECT payload, updated_ms, deleted, seq FROM records "
-            "WHERE user_id = ? AND collection = ? AND uuid = ?");
-        for (std::size_t i = start; i < end; ++i) {
-            const Pushed& record = pushed[i];
-            const std::int64_t seq = std::max(now, lastSeq + 1);
-            upsert.bind(1, user.id)
-                .bind(2, record.collection)
-                .bind(3, record.uuid)
-                .bind(4, record.payload)
-                .bind(5, record.updatedMs)
-                .bind(6, record.deleted)
-                .bind(7, seq);
-            upsert.run();
-            if (db->changes() > 0) {
-                lastSeq = seq;
-                if (!first) first = seq;
-            } else {
+    // The whole push is one transaction: every collection's records are
+    // stored, or (on a failure anywhere) none. On SQLite, pushes that queue
+    // for the writer share one durable commit.
+    if (!pushed.empty()) {
+        context.db.writeTogether(db, [&](Connection& writer) {
+            own.reset();
+            superseded.clear();
+            const std::int64_t lastSeq = readLastSeq(writer, true);
+            // Each record may take the next number of the account's change
+            // sequence: the wall clock, or one past the last when the clock
+            // has not moved on. The sequence, not the devices' stamps, is the
+            // cursor; the numbers of records the server's own copy wins over
+            // stay unused.
+            const std::int64_t base = std::max(nowMs(), lastSeq + 1);
+            std::vector<bool> accepted(pushed.size(), false);
+            for (std::size_t start = 0; start < pushed.size();)
+                start += upsertBatch(writer, user.id, pushed, start, base, accepted);
+            Statement stored = writer.prepare(
+                "SELECT payload, updated_ms, deleted, seq FROM records "
+                "WHERE user_id = ? AND collection = ? AND uuid = ?");
+            for (std::size_t i = 0; i < pushed.size(); ++i) {
+                const std::int64_t seq = base + static_cast<std::int64_t>(i);
+                if (accepted[i]) {
+                    if (!own) own.emplace(seq, seq);
+                    own->second = seq;
+                    continue;
+                }
+                const Pushed& record = pushed[i];
                 stored.bind(1, user.id).bind(2, record.collection).bind(3, record.uuid);
                 if (stored.step()) {
                     superseded.push_back(Row{record.collection, record.uuid, stored.text(0),
@@ -297,25 +340,17 @@ void sync(ServerContext& context, const Request& req, Response& res, const AuthU
                 }
                 stored.reset();
             }
-            upsert.reset();
-        }
-        if (first) {
-            db->prepare("UPDATE users SET last_seq = ? WHERE id = ?")
-                .bind(1, lastSeq)
-                .bind(2, user.id)
-                .run();
-            // Nobody wrote in between: one range goes on.
-            if (!own.empty() && own.back().second == *first - 1)
-                own.back().second = lastSeq;
-            else
-                own.emplace_back(*first, lastSeq);
-        }
-        tx.commit();
-        start = end;
+            if (own) {
+                writer.prepare("UPDATE users SET last_seq = ? WHERE id = ?")
+                    .bind(1, own->second)
+                    .bind(2, user.id)
+                    .run();
+            }
+        });
     }
 
     Transaction tx(*db, Transaction::Mode::Read);
-    lastSeq = readLastSeq(false);
+    const std::int64_t lastSeq = readLastSeq(*db, false);
 
     // A cursor beyond anything stored comes from before a reset of the server.
     if (cursor > lastSeq || cursor < 0) cursor = 0;
@@ -323,19 +358,16 @@ void sync(ServerContext& context, const Request& req, Response& res, const AuthU
     const int pageSize = context.config.pageSize;
     // The page leaves out what this request just stored: the device sent
     // those very versions and would only drop them again.
-    std::string sql =
+    // The account's row stayed locked from the first number to the last, so
+    // nobody else's change falls between them.
+    Statement pull = db->prepare(
         "SELECT collection, uuid, payload, updated_ms, deleted, seq FROM records "
-        "WHERE user_id = ? AND seq > ?";
-    for (std::size_t i = 0; i < own.size(); ++i) sql += " AND seq NOT BETWEEN ? AND ?";
-    sql += " ORDER BY seq LIMIT ?";
-    Statement pull = db->prepare(sql);
-    pull.bind(1, user.id).bind(2, cursor);
-    int index = 3;
-    for (const auto& [first, last] : own) {
-        pull.bind(index, first).bind(index + 1, last);
-        index += 2;
-    }
-    pull.bind(index, pageSize + 1);
+        "WHERE user_id = ? AND seq > ? AND seq NOT BETWEEN ? AND ? ORDER BY seq LIMIT ?");
+    pull.bind(1, user.id)
+        .bind(2, cursor)
+        .bind(3, own ? own->first : 0)
+        .bind(4, own ? own->second : -1)
+        .bind(5, pageSize + 1);
     std::vector<Row> rows;
     std::size_t bytes = 0;
     bool hasMore = false;

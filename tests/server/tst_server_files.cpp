@@ -297,6 +297,30 @@ class TstServerFiles : public QObject {
     // The serving notes' move from SQLite to PostgreSQL: every account, token,
     // record, attachment with its file, ticket and stored setting arrives, and
     // the old sessions go on working against the new database.
+    // A database that holds only what set-meta stored is not empty either:
+    // the copy says so instead of failing on the first clashing key, and
+    // copies nothing.
+    void copyOntoStoredMetadataIsRefusedPlainly() {
+        if (qEnvironmentVariableIsEmpty("KORVALT_TEST_DATABASE_URL"))
+            QSKIP("needs KORVALT_TEST_DATABASE_URL (scripts/test sets it)");
+        auto sqlite = TestServer::onSqlite();
+        QVERIFY(sqlite->isRunning());
+        QVERIFY(!sqlite->createUser("ann@example.com").isEmpty());
+        QCOMPARE(sqlite->admin({"set-meta", "--latest-version", "3.1.0"}).exitCode, 0);
+        TestServer postgres;
+        QVERIFY(postgres.isRunning());
+        QCOMPARE(postgres.admin({"set-meta", "--latest-version", "4.0.0"}).exitCode, 0);
+
+        const auto copied = postgres.admin({"copy-from-sqlite", sqlite->dataDir()});
+        QVERIFY(copied.exitCode != 0);
+        QCOMPARE(copied.output.trimmed(),
+                 QStringLiteral("korvalt-server: the PostgreSQL database already holds update "
+                                "metadata (from admin set-meta); copy into an empty one (and run "
+                                "set-meta after the copy)"));
+        QCOMPARE(postgres.sql("SELECT COUNT(*) FROM users"), QStringLiteral("0"));
+        QCOMPARE(postgres.get("app/meta").json["latest_version"], "4.0.0");
+    }
+
     void sqliteDataMovesToPostgres() {
         if (qEnvironmentVariableIsEmpty("KORVALT_TEST_DATABASE_URL"))
             QSKIP("needs KORVALT_TEST_DATABASE_URL (scripts/test sets it)");
@@ -336,8 +360,13 @@ class TstServerFiles : public QObject {
         QVERIFY2(copied.exitCode == 0, qPrintable(copied.output));
         QVERIFY(copied.output.contains("records: 3 rows"));
         QVERIFY(copied.output.contains("files: 2 copied"));
-        // A second copy would mix two installations: refused.
-        QVERIFY(postgres.admin({"copy-from-sqlite", sqlite->dataDir()}).exitCode != 0);
+        // A second copy would mix two installations: refused, with the
+        // reason and nothing after it.
+        const auto again = postgres.admin({"copy-from-sqlite", sqlite->dataDir()});
+        QVERIFY(again.exitCode != 0);
+        QCOMPARE(again.output.trimmed(),
+                 QStringLiteral("korvalt-server: the PostgreSQL database already holds accounts; "
+                                "copy into an empty one (and run set-meta after the copy)"));
         sqlite.reset();
 
         const Json after = postgres.post("sync", Json{{"last_pulled_ms", 0}}, a).json;

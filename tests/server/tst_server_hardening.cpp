@@ -19,8 +19,10 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <atomic>
 #include <cerrno>
 #include <memory>
+#include <thread>
 
 class TstServerHardening : public QObject {
     Q_OBJECT
@@ -139,6 +141,37 @@ class TstServerHardening : public QObject {
         RawClient next(server.port());
         QVERIFY(next.send(head("GET", "app/meta")));
         QCOMPARE(next.reply().status, 200);
+    }
+
+    // Clients that use all their address's places, each connection for one
+    // request that ends it, opening the next as soon as the reply is in:
+    // never refused, as a connection's place is free before its client can
+    // see it end.
+    void aClientAtItsCapThatReconnectsIsNotRefused_data() {
+        QTest::addColumn<QByteArray>("extra");
+        QTest::newRow("client asks to close") << QByteArray("Connection: close\r\n");
+        QTest::newRow("server closes after a refusal") << QByteArray("Content-Length: x\r\n");
+    }
+    void aClientAtItsCapThatReconnectsIsNotRefused() {
+        QFETCH(QByteArray, extra);
+        constexpr int kClients = 3;
+        TestServer server({"--max-connections-per-ip", QString::number(kClients)});
+        std::atomic<int> tooMany{0};
+        std::atomic<int> answered{0};
+        std::vector<std::thread> clients;
+        for (int c = 0; c < kClients; ++c)
+            clients.emplace_back([&] {
+                for (int i = 0; i < 150; ++i) {
+                    RawClient client(server.port());
+                    if (!client.send(head("GET", "app/meta", {}, extra))) continue;
+                    const auto reply = client.reply();
+                    if (reply.status == 503) ++tooMany;
+                    if (reply.status != 0) ++answered;
+                }
+            });
+        for (auto& client : clients) client.join();
+        QCOMPARE(answered.load(), kClients * 150);
+        QCOMPARE(tooMany.load(), 0);
     }
 
     // A second server on a port in use fails to start instead of sharing

@@ -7,7 +7,9 @@
 #include <QTest>
 #include <QTimer>
 
+#include <atomic>
 #include <set>
+#include <thread>
 
 namespace {
 
@@ -363,6 +365,131 @@ class TstServerSync : public QObject {
         const auto after = server.post("sync", Json{{"last_pulled_ms", cursor}}, a);
         QCOMPARE(after.json["pull"]["expenses"].size(), 1u);
         QCOMPARE(after.json["pull"]["expenses"][0]["uuid"], uuidFor(1000));
+    }
+
+    // A push over every collection is stored whole or not at all: a fault
+    // while the 7th collection is written leaves none of the 6 before it
+    // (the reply said the push failed, so the device sends it all again),
+    // and nothing it replaced; the same push once the fault is gone stores
+    // every record.
+    void aFailedPushOverEveryCollectionStoresNothing() {
+        TestServer server;
+        const QString a = server.createUser("ann@example.com");
+        const std::vector<std::string> collections = {
+            "clients",          "projects", "milestones",      "tasks",
+            "time_entries",     "invoices", "payment_records", "notes",
+            "scope_changes",    "expenses", "ledger_entries",  "ledger_rules",
+            "project_templates"};
+        // One record stored before, which the failed push tries to replace.
+        QCOMPARE(server.post("sync", push("clients", Json::array({record(0, 10)})), a).status, 200);
+        Json changes = Json::object();
+        int n = 0;
+        for (const std::string& name : collections) {
+            Json list = Json::array();
+            for (int i = 0; i < 3; ++i, ++n) list.push_back(record(n, 20));
+            changes[name] = list;
+        }
+        const Json body{{"last_pulled_ms", 0}, {"changes", changes}};
+        const bool sqlite = server.databaseUrl().isEmpty();
+        // Refuses to store a payment record (index 6 of the collections).
+        const QString fault =
+            sqlite ? QStringLiteral(
+                         "CREATE TRIGGER fault BEFORE INSERT ON records WHEN NEW.collection = 6 "
+                         "BEGIN SELECT RAISE(ABORT, 'fault'); END")
+                   : QStringLiteral(
+                         "CREATE FUNCTION fault() RETURNS trigger LANGUAGE plpgsql AS "
+                         "$$ BEGIN RAISE EXCEPTION 'fault'; END $$; "
+                         "CREATE TRIGGER fault BEFORE INSERT ON records FOR EACH ROW "
+                         "WHEN (NEW.collection = 6) EXECUTE FUNCTION fault()");
+        QVERIFY(server.sql(fault));
+
+        const auto failed = server.post("sync", body, a);
+        QCOMPARE(failed.status, 500);
+        QCOMPARE(server.sql("SELECT COUNT(*), MAX(updated_ms) FROM records"),
+                 QStringLiteral("1|10"));
+        const auto unchanged = server.post("sync", Json{{"last_pulled_ms", 0}}, a);
+        QCOMPARE(unchanged.json["pull"].size(), 1u);
+        QCOMPARE(unchanged.json["pull"]["clients"][0]["updated_ms"], 10);
+
+        QVERIFY(server.sql(QStringLiteral("DROP TRIGGER fault") +
+                           (sqlite ? QString() : QStringLiteral(" ON records"))));
+        const auto stored = server.post("sync", body, a);
+        QCOMPARE(stored.status, 200);
+        QVERIFY(stored.json["superseded"].empty());
+        QCOMPARE(pullAll(server, a).size(), collections.size() * 3);
+        QCOMPARE(server.sql("SELECT COUNT(*), MIN(updated_ms) FROM records"),
+                 QStringLiteral("39|20"));
+    }
+
+    // Two accounts push at once, every push of one of them into a fault:
+    // the other's pushes are all stored (on SQLite they may share a commit
+    // with the failing ones) and the failing account's none.
+    void aFailingPushBesideOthersLeavesTheirsStored() {
+        TestServer server;
+        const QString ann = server.createUser("ann@example.com");
+        const QString bob = server.createUser("bob@example.com");
+        const auto bobId = server.sql("SELECT id FROM users WHERE email = 'bob@example.com'");
+        QVERIFY(bobId);
+        const bool sqlite = server.databaseUrl().isEmpty();
+        const QString when = QStringLiteral("NEW.user_id = %1").arg(*bobId);
+        QVERIFY(server.sql(
+            sqlite ? QStringLiteral("CREATE TRIGGER fault BEFORE INSERT ON records WHEN %1 "
+                                    "BEGIN SELECT RAISE(ABORT, 'fault'); END")
+                         .arg(when)
+                   : QStringLiteral("CREATE FUNCTION fault() RETURNS trigger LANGUAGE plpgsql AS "
+                                    "$$ BEGIN RAISE EXCEPTION 'fault'; END $$; "
+                                    "CREATE TRIGGER fault BEFORE INSERT ON records FOR EACH ROW "
+                                    "WHEN (%1) EXECUTE FUNCTION fault()")
+                         .arg(when)));
+        constexpr int kPushes = 15, kRecords = 10;
+        std::atomic<int> annStored{0}, bobFailed{0}, other{0};
+        std::vector<std::thread> devices;
+        for (int d = 0; d < 6; ++d)
+            devices.emplace_back([&, d] {
+                const bool isAnn = d % 2 == 0;
+                for (int p = 0; p < kPushes; ++p) {
+                    Json batch = Json::array();
+                    for (int r = 0; r < kRecords; ++r)
+                        batch.push_back(record((d * kPushes + p) * kRecords + r, 10));
+                    const auto reply = server.postFrom(QStringLiteral("127.0.0.%1").arg(60 + d),
+                                                       QStringLiteral("sync"), push("notes", batch),
+                                                       isAnn ? ann : bob);
+                    if (isAnn && reply.status == 200)
+                        ++annStored;
+                    else if (!isAnn && reply.status == 500)
+                        ++bobFailed;
+                    else
+                        ++other;
+                }
+            });
+        for (auto& device : devices) device.join();
+        QCOMPARE(other.load(), 0);
+        QCOMPARE(annStored.load(), 3 * kPushes);
+        QCOMPARE(bobFailed.load(), 3 * kPushes);
+        QCOMPARE(pullAll(server, ann).size(), std::size_t(3 * kPushes * kRecords));
+        QCOMPARE(server.sql("SELECT COUNT(*) FROM records WHERE " + when.mid(4)),
+                 QStringLiteral("0"));
+    }
+
+    // The same record several times in one push: the newest stamp wins
+    // wherever it stands, and for a copy that lost the reply gives the
+    // server's copy as the push left it (not an older one in between).
+    void aRecordPushedTwiceInOneRequestKeepsTheNewer() {
+        TestServer server;
+        const QString a = server.createUser("ann@example.com");
+        const auto reply = server.post(
+            "sync",
+            push("notes",
+                 Json::array({record(1, 30, {{"v", "newer"}}), record(2, 5),
+                              record(1, 20, {{"v", "older"}}), record(1, 40, {{"v", "newest"}})})),
+            a);
+        QCOMPARE(reply.status, 200);
+        QCOMPARE(reply.json["superseded"].size(), 1u);
+        QCOMPARE(reply.json["superseded"][0]["payload"]["v"], "newest");
+        QCOMPARE(reply.json["superseded"][0]["updated_ms"], 40);
+        const auto view = server.post("sync", Json{{"last_pulled_ms", 0}}, a);
+        QCOMPARE(view.json["pull"]["notes"].size(), 2u);
+        QCOMPARE(pulled(view, "notes", uuidFor(1))["payload"]["v"], "newest");
     }
 
     // One device pushes batch after batch while another pulls from its
