@@ -2,6 +2,7 @@
 // checks must stay linear in the file's size, whatever the damaged bytes say.
 #include "core/db/box.h"
 #include "core/db/box_cipher.h"
+#include "core_main.h"
 #include "smoke.h"
 
 #include <QCoreApplication>
@@ -106,10 +107,4 @@ BENCHMARK(BM_OpenBoxDamagedAtItsStart20k)->Unit(benchmark::kMillisecond)->Iterat
 BENCHMARK(BM_OpenBoxWithJunkTail)->Arg(4)->Arg(16)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_OpenBoxWithCraftedTail)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-int main(int argc, char **argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+KORVALT_CORE_BENCHMARK_MAIN()

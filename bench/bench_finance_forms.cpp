@@ -5,6 +5,7 @@
 #include "core/l10n/localization.h"
 #include "core/repos/repos.h"
 #include "core/widgets/option_filter.h"
+#include "core_main.h"
 #include "features/finance/income_form_controller.h"
 #include "features/finance/invoice_form_controller.h"
 #include "smoke.h"
@@ -120,10 +121,4 @@ BENCHMARK(BM_InvoiceQuickAddChips)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_IncomeSheetOpens)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_InvoicePickerFilters)->Unit(benchmark::kMillisecond);
 
-int main(int argc, char **argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+KORVALT_CORE_BENCHMARK_MAIN()

@@ -3,6 +3,7 @@
 #include "core/db/box_cipher.h"
 #include "core/db/local_store.h"
 #include "core/utils/device_clock.h"
+#include "core_main.h"
 #include "support/fake_secure_storage.h"
 #include "support/wait_for.h"
 
@@ -208,10 +209,4 @@ BENCHMARK(BM_FirstSyncCount50k)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_Put)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_Compact20k)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-int main(int argc, char **argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+KORVALT_CORE_BENCHMARK_MAIN()

@@ -4,6 +4,7 @@
 #include "core/l10n/localization.h"
 #include "core/repos/project_templates.h"
 #include "core/repos/repos.h"
+#include "core_main.h"
 #include "features/projects/project_form_controller.h"
 #include "features/projects/project_templates_model.h"
 #include "smoke.h"
@@ -114,10 +115,4 @@ BENCHMARK(BM_ClientPickerOptions)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CloseCheck)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SortedTemplatesWithSummaries)->Unit(benchmark::kMillisecond);
 
-int main(int argc, char **argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+KORVALT_CORE_BENCHMARK_MAIN()

@@ -12,6 +12,7 @@
 //
 // A smoke run (KORVALT_BENCH_SMOKE) has 4 accounts for 2 seconds a setup.
 // The figures and the sizing they give are in the README.
+#include "core_main.h"
 #include "loopback_http.h"
 #include "pg_cluster.h"
 #include "server/src/schema.h"
@@ -379,10 +380,4 @@ BENCHMARK(BM_LoadPostgres)
     ->UseManualTime()
     ->Unit(benchmark::kSecond);
 
-int main(int argc, char **argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+KORVALT_CORE_BENCHMARK_MAIN()
