@@ -28,6 +28,7 @@ Rectangle {
     }
 
     property Menu menu: null
+    readonly property bool menuOpen: menu !== null && menu.visible
 
     implicitWidth: chipRow.implicitWidth + 16
     implicitHeight: 24

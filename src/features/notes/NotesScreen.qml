@@ -106,11 +106,15 @@ Page {
                 // Room for the floating button under the last card.
                 bottomMargin: 96
                 spacing: 10
-                reuseItems: false
+                reuseItems: true
                 model: notes.notes
                 delegate: NoteCard {
                     id: card
                     width: ListView.view.width - ListView.view.leftMargin - ListView.view.rightMargin
+                    // A card scrolled away half swiped comes back closed; pooled, it is hidden
+                    // (it keeps its place in the scene) and takes no press.
+                    ListView.onPooled: { card.swipe.close(); card.visible = false }
+                    ListView.onReused: card.visible = true
                     onOpened: () => page.openEditor(card.uuid)
                     onDeleteAsked: swiped => page.askDelete(card, card.uuid, swiped)
                 }
