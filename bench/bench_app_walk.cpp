@@ -63,6 +63,11 @@ class Walker {
         return findVisible(m_window->contentItem(), name);
     }
 
+    // A property of the shown item of this name, when there is one.
+    void set(const QString& name, const char *property, const QVariant& value) {
+        if (QQuickItem *item = find(name)) item->setProperty(property, value);
+    }
+
     // The time of the first frame after `since` at which shown() holds, or
     // -1 when none comes within the timeout.
     double frameShowing(double since, const std::function<bool()>& shown, int timeoutMs = 10'000) {
@@ -212,9 +217,13 @@ class Walker {
         return s;
     }
 
-    // Back from a page, by Escape as a keyboard user goes.
+    // Back from a page by its back button (Escape needs an active window,
+    // which a display without a window manager does not give).
     void back() {
-        QTest::keyClick(m_window, Qt::Key_Escape);
+        if (QQuickItem *button = find(QStringLiteral("backButton")))
+            QMetaObject::invokeMethod(button, "clicked");
+        else
+            QTest::keyClick(m_window, Qt::Key_Escape);
         quiet();
     }
 
@@ -230,9 +239,9 @@ class Walker {
     [[nodiscard]] bool failed() const { return m_failed; }
     QQuickWindow *window() const { return m_window; }
 
-    // Until no frame has come for 300 ms (at most 10 s).
+    // Until no frame has come for 300 ms (at most 10 s, 1 s in a smoke run).
     void quiet() {
-        const double cap = monotonicMs() + 10'000;
+        const double cap = monotonicMs() + (smoke() ? 1'000 : 10'000);
         while (monotonicMs() < cap && nextFrame(300)) {
         }
     }
@@ -286,13 +295,13 @@ std::vector<Step> walk(Walker& w) {
                              QStringLiteral("1"), QStringLiteral("projectsList")));
     // The first project's page (the list's first card) and its tasks tab.
     QQuickItem *projects = w.find(QStringLiteral("projectsScreen"));
+    if (!projects) return steps;
     steps.push_back(w.open(
         "project_page",
         [&] { w.run(projects, QStringLiteral("openProject('%1')").arg(seededUuid(31 + 40))); },
         shows(QStringLiteral("projectDetailScreen"))));
     steps.push_back(w.open(
-        "project_tasks_tab",
-        [&] { w.find(QStringLiteral("projectDetailScreen"))->setProperty("currentTab", 2); },
+        "project_tasks_tab", [&] { w.set(QStringLiteral("projectDetailScreen"), "currentTab", 2); },
         shows(QStringLiteral("projectTaskList"))));
     steps.push_back(w.scroll("scroll_project_tasks", w.find(QStringLiteral("projectTaskList"))));
     w.back();
@@ -322,15 +331,14 @@ std::vector<Step> walk(Walker& w) {
         if (t > 0)
             steps.push_back(w.open(
                 "finance_" + name,
-                [&w, t] { w.find(QStringLiteral("financeTabs"))->setProperty("currentIndex", t); },
+                [&w, t] { w.set(QStringLiteral("financeTabs"), "currentIndex", t); },
                 [&w, t] { return financeList(w, t) != nullptr; }));
         steps.push_back(w.scroll("scroll_finance_" + name, financeList(w, t)));
         steps.push_back(w.search("search_finance_" + name, QStringLiteral("financeSearch"),
                                  QStringLiteral("1403-1"), QStringLiteral("financeList")));
     }
     steps.push_back(w.open(
-        "finance_ledger",
-        [&w] { w.find(QStringLiteral("financeTabs"))->setProperty("currentIndex", 4); },
+        "finance_ledger", [&w] { w.set(QStringLiteral("financeTabs"), "currentIndex", 4); },
         shows(QStringLiteral("ledgerList"))));
     steps.push_back(w.scroll("scroll_ledger", w.find(QStringLiteral("ledgerList"))));
 
