@@ -72,7 +72,7 @@ World& world() {
 void BM_InvoiceTaxKeystroke(benchmark::State& state) {
     world();
     InvoiceFormController form;
-    form.open(QVariant(), projectUuid(0));
+    form.open(QString(), projectUuid(0));
     for (int i = 0; i < 20; ++i) form.appendItem(QStringLiteral("item %1").arg(i), 3, 125'000);
     int n = 0;
     for (auto _ : state) {
@@ -84,7 +84,7 @@ void BM_InvoiceTaxKeystroke(benchmark::State& state) {
 void BM_InvoiceQuickAddChips(benchmark::State& state) {
     world();
     InvoiceFormController form;
-    form.open(QVariant(), projectUuid(0));
+    form.open(QString(), projectUuid(0));
     for (auto _ : state) {
         form.refreshChipSources();
         benchmark::DoNotOptimize(form.chips());
@@ -95,7 +95,7 @@ void BM_IncomeSheetOpens(benchmark::State& state) {
     world();
     IncomeFormController form;
     for (auto _ : state) {
-        form.open(QVariant(), uuidOf(4'000'000), projectUuid(3));
+        form.open(QString(), uuidOf(4'000'000), projectUuid(3));
         benchmark::DoNotOptimize(form.invoiceOptions());
     }
 }
@@ -103,7 +103,7 @@ void BM_IncomeSheetOpens(benchmark::State& state) {
 void BM_InvoicePickerFilters(benchmark::State& state) {
     world();
     IncomeFormController form;
-    form.open(QVariant(), QString(), QString());
+    form.open(QString(), QString(), QString());
     OptionFilter filter;
     filter.setOptions(form.invoiceOptions());
     int n = 0;

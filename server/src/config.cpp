@@ -7,12 +7,14 @@
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <limits>
 #include <map>
 #include <stdexcept>
 
 namespace {
 
-std::int64_t toInteger(const std::string& flag, const std::string& value, std::int64_t min) {
+std::int64_t toInteger(const std::string& flag, const std::string& value, std::int64_t min,
+                       std::int64_t max = std::numeric_limits<std::int64_t>::max()) {
     std::size_t used = 0;
     long long parsed = 0;
     try {
@@ -23,7 +25,15 @@ std::int64_t toInteger(const std::string& flag, const std::string& value, std::i
     if (used == 0 || used != value.size() || parsed < min)
         throw std::invalid_argument(flag + " needs a whole number of at least " +
                                     std::to_string(min) + ", not \"" + value + "\"");
+    if (parsed > max) throw std::invalid_argument(flag + " must be at most " + std::to_string(max));
     return parsed;
+}
+
+// For the settings kept in an int: a larger number would wrap around (4294967377
+// to port 81, 4294967295 to -1 threads) instead of being refused.
+int toInt(const std::string& flag, const std::string& value, int min,
+          int max = std::numeric_limits<int>::max()) {
+    return static_cast<int>(toInteger(flag, value, min, max));
 }
 
 bool toBool(const std::string& flag, const std::string& value) {
@@ -42,10 +52,7 @@ const std::vector<Option>& options() {
     static const std::vector<Option> list = {
         {"--host", "KORVALT_SERVER_HOST", [](Config& c, auto&, auto& v) { c.host = v; }},
         {"--port", "KORVALT_SERVER_PORT",
-         [](Config& c, auto& f, auto& v) {
-             c.port = static_cast<int>(toInteger(f, v, 0));
-             if (c.port > 65535) throw std::invalid_argument(f + " must be at most 65535");
-         }},
+         [](Config& c, auto& f, auto& v) { c.port = toInt(f, v, 0, 65535); }},
         {"--data", "KORVALT_SERVER_DATA", [](Config& c, auto&, auto& v) { c.dataDir = v; }},
         {"--database", "KORVALT_DATABASE_URL",
          [](Config& c, auto& f, auto& v) {
@@ -67,29 +74,22 @@ const std::vector<Option>& options() {
         {"--max-record-bytes", "KORVALT_MAX_RECORD_BYTES",
          [](Config& c, auto& f, auto& v) { c.maxRecordBytes = toInteger(f, v, 2); }},
         {"--page-size", "KORVALT_PAGE_SIZE",
-         [](Config& c, auto& f, auto& v) { c.pageSize = static_cast<int>(toInteger(f, v, 1)); }},
+         [](Config& c, auto& f, auto& v) { c.pageSize = toInt(f, v, 1); }},
         {"--storage-limit-bytes", "KORVALT_STORAGE_LIMIT_BYTES",
          [](Config& c, auto& f, auto& v) { c.storageLimitBytes = toInteger(f, v, 0); }},
         {"--login-attempts", "KORVALT_LOGIN_ATTEMPTS",
-         [](Config& c, auto& f, auto& v) {
-             c.loginAttemptsPerWindow = static_cast<int>(toInteger(f, v, 1));
-         }},
+         [](Config& c, auto& f, auto& v) { c.loginAttemptsPerWindow = toInt(f, v, 1); }},
         {"--sign-in-wait-seconds", "KORVALT_SIGN_IN_WAIT_SECONDS",
-         [](Config& c, auto& f, auto& v) {
-             c.signInWaitSeconds = static_cast<int>(toInteger(f, v, 1));
-             if (c.signInWaitSeconds > 90) throw std::invalid_argument(f + " must be at most 90");
-         }},
+         [](Config& c, auto& f, auto& v) { c.signInWaitSeconds = toInt(f, v, 1, 90); }},
         {"--account-sign-in-failures", "KORVALT_ACCOUNT_SIGN_IN_FAILURES",
-         [](Config& c, auto& f, auto& v) {
-             c.accountSignInFailures = static_cast<int>(toInteger(f, v, 1));
-         }},
+         [](Config& c, auto& f, auto& v) { c.accountSignInFailures = toInt(f, v, 1); }},
         {"--address-sign-in-failures", "KORVALT_ADDRESS_SIGN_IN_FAILURES",
-         [](Config& c, auto& f, auto& v) {
-             c.addressSignInFailures = static_cast<int>(toInteger(f, v, 1));
-         }},
+         [](Config& c, auto& f, auto& v) { c.addressSignInFailures = toInt(f, v, 1); }},
         {"--session-idle-days", "KORVALT_SESSION_IDLE_DAYS",
          [](Config& c, auto& f, auto& v) {
-             c.sessionIdleMs = toInteger(f, v, 1) * 24 * 60 * 60 * 1000;
+             constexpr std::int64_t kDayMs = 24 * 60 * 60 * 1000;
+             c.sessionIdleMs =
+                 toInteger(f, v, 1, std::numeric_limits<std::int64_t>::max() / kDayMs) * kDayMs;
          }},
         {"--trusted-proxy", "KORVALT_TRUSTED_PROXIES",
          [](Config& c, auto&, auto& v) {
@@ -105,15 +105,11 @@ const std::vector<Option>& options() {
              }
          }},
         {"--code-requests", "KORVALT_CODE_REQUESTS",
-         [](Config& c, auto& f, auto& v) {
-             c.codeRequestsPerWindow = static_cast<int>(toInteger(f, v, 1));
-         }},
+         [](Config& c, auto& f, auto& v) { c.codeRequestsPerWindow = toInt(f, v, 1); }},
         {"--threads", "KORVALT_SERVER_THREADS",
-         [](Config& c, auto& f, auto& v) { c.threads = static_cast<int>(toInteger(f, v, 1)); }},
+         [](Config& c, auto& f, auto& v) { c.threads = toInt(f, v, 1); }},
         {"--max-connections-per-ip", "KORVALT_MAX_CONNECTIONS_PER_IP",
-         [](Config& c, auto& f, auto& v) {
-             c.maxConnectionsPerIp = static_cast<int>(toInteger(f, v, 0));
-         }},
+         [](Config& c, auto& f, auto& v) { c.maxConnectionsPerIp = toInt(f, v, 0); }},
         {"--latest-version", "KORVALT_LATEST_VERSION",
          [](Config& c, auto&, auto& v) { c.latestVersion = v; }},
         {"--force-update", "KORVALT_FORCE_UPDATE",

@@ -101,35 +101,33 @@ bool parseFormData(std::string_view contentType, std::string_view body,
         const auto headEnd = body.find("\r\n\r\n", at);
         const auto end = body.find(next, at);
         if (end == std::string_view::npos) return false;
+        // A part with no blank line after its head is malformed, and so is
+        // one whose blank line is also the next delimiter's line break: its
+        // content would run on over that delimiter.
+        if (headEnd == std::string_view::npos || headEnd + 4 > end) return false;
         FormPart part;
         bool named = false;
-        if (headEnd == std::string_view::npos || headEnd > end) {
-            // A part with no blank line after its head is malformed, unless
-            // it has neither head nor content.
-            if (end != at) return false;
-        } else {
-            std::string_view head = body.substr(at, headEnd - at);
-            while (!head.empty()) {
-                const auto lineEnd = std::min(head.find("\r\n"), head.size());
-                const std::string_view line = head.substr(0, lineEnd);
-                head.remove_prefix(std::min(lineEnd + 2, head.size()));
-                const auto colon = line.find(':');
-                if (colon == std::string_view::npos) return false;
-                const std::string_view key = trimmedView(line.substr(0, colon));
-                const std::string_view value = trimmedView(line.substr(colon + 1));
-                if (equalsCaseless(key, "Content-Disposition")) {
-                    if (!startsWithCaseless(value, "form-data")) return false;
-                    const auto name = parameter(value, "name");
-                    if (!name) return false;
-                    part.name = *name;
-                    named = true;
-                    if (auto file = parameter(value, "filename")) part.filename = std::move(*file);
-                } else if (equalsCaseless(key, "Content-Type")) {
-                    part.content_type = std::string(value);
-                }
+        std::string_view head = body.substr(at, headEnd - at);
+        while (!head.empty()) {
+            const auto lineEnd = std::min(head.find("\r\n"), head.size());
+            const std::string_view line = head.substr(0, lineEnd);
+            head.remove_prefix(std::min(lineEnd + 2, head.size()));
+            const auto colon = line.find(':');
+            if (colon == std::string_view::npos) return false;
+            const std::string_view key = trimmedView(line.substr(0, colon));
+            const std::string_view value = trimmedView(line.substr(colon + 1));
+            if (equalsCaseless(key, "Content-Disposition")) {
+                if (!startsWithCaseless(value, "form-data")) return false;
+                const auto name = parameter(value, "name");
+                if (!name) return false;
+                part.name = *name;
+                named = true;
+                if (auto file = parameter(value, "filename")) part.filename = std::move(*file);
+            } else if (equalsCaseless(key, "Content-Type")) {
+                part.content_type = std::string(value);
             }
-            part.content = std::string(body.substr(headEnd + 4, end - headEnd - 4));
         }
+        part.content = std::string(body.substr(headEnd + 4, end - headEnd - 4));
         if (!named) return false;
         fields.emplace(part.name, std::move(part));
         at = end + 2;

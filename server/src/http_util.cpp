@@ -44,6 +44,9 @@ void requireShallowJson(std::string_view body) {
 Json jsonBody(const Request& req) {
     if (req.body.find_first_not_of(" \t\r\n") == std::string::npos) return Json::object();
     requireShallowJson(req.body);
+    // JSON text never holds a raw NUL, and the parser would take one for the
+    // end of the body and ignore whatever follows it.
+    if (req.body.find('\0') != std::string::npos) throw HttpError(400, "invalid_json");
     Json body = Json::parse(req.body, nullptr, false);
     if (body.is_discarded() || !body.is_object()) throw HttpError(400, "invalid_json");
     return body;

@@ -1,5 +1,6 @@
 // The SQLite engine: one file in the data directory, one writer at a time.
 #include "database.h"
+#include "schema.h"
 
 #include <sqlite3.h>
 
@@ -8,133 +9,6 @@ namespace {
 [[noreturn]] void fail(sqlite3 *db, std::string_view what) {
     throw DbError(std::string(what) + ": " + (db ? sqlite3_errmsg(db) : "no connection"));
 }
-
-// The whole schema. Every table that belongs to a user carries user_id, and
-// every query filters on it.
-constexpr std::string_view kSchema = R"sql(
-CREATE TABLE IF NOT EXISTS users (
-  id INTEGER PRIMARY KEY AUTOINCREMENT,
-  email TEXT NOT NULL UNIQUE,
-  mobile TEXT NOT NULL UNIQUE,
-  first_name TEXT NOT NULL,
-  last_name TEXT NOT NULL,
-  locale TEXT NOT NULL,
-  job_title TEXT,
-  password_hash TEXT NOT NULL,
-  verified INTEGER NOT NULL DEFAULT 0,
-  two_factor INTEGER NOT NULL DEFAULT 0,
-  bank_holder_name TEXT,
-  bank_name TEXT,
-  bank_card_number TEXT,
-  bank_sheba TEXT,
-  disabled INTEGER NOT NULL DEFAULT 0,
-  disabled_reason TEXT,
-  last_seq INTEGER NOT NULL DEFAULT 0,
-  created_ms INTEGER NOT NULL
-);
-CREATE TABLE IF NOT EXISTS tokens (
-  hash BLOB PRIMARY KEY,
-  user_id INTEGER NOT NULL,
-  created_ms INTEGER NOT NULL
-);
-CREATE INDEX IF NOT EXISTS tokens_user ON tokens(user_id);
-CREATE TABLE IF NOT EXISTS codes (
-  user_id INTEGER NOT NULL,
-  purpose TEXT NOT NULL,
-  code_hash BLOB NOT NULL,
-  expires_ms INTEGER NOT NULL,
-  attempts INTEGER NOT NULL DEFAULT 0,
-  PRIMARY KEY (user_id, purpose)
-);
-CREATE TABLE IF NOT EXISTS sign_in_attempts (
-  id INTEGER PRIMARY KEY,
-  key TEXT NOT NULL,
-  at_ms INTEGER NOT NULL
-);
-CREATE INDEX IF NOT EXISTS sign_in_attempts_key ON sign_in_attempts(key, at_ms);
-CREATE INDEX IF NOT EXISTS sign_in_attempts_at ON sign_in_attempts(at_ms);
-CREATE TABLE IF NOT EXISTS code_failures (
-  user_id INTEGER NOT NULL,
-  purpose TEXT NOT NULL,
-  at_ms INTEGER NOT NULL
-);
-CREATE INDEX IF NOT EXISTS code_failures_user ON code_failures(user_id, purpose, at_ms);
-CREATE TABLE IF NOT EXISTS records (
-  id INTEGER PRIMARY KEY,
-  user_id INTEGER NOT NULL,
-  collection INTEGER NOT NULL,
-  uuid TEXT NOT NULL,
-  payload TEXT NOT NULL,
-  updated_ms INTEGER NOT NULL,
-  deleted INTEGER NOT NULL,
-  seq INTEGER NOT NULL,
-  UNIQUE (user_id, collection, uuid)
-);
-CREATE INDEX IF NOT EXISTS records_user_seq ON records(user_id, seq);
-CREATE TABLE IF NOT EXISTS attachments (
-  user_id INTEGER NOT NULL,
-  uuid TEXT NOT NULL,
-  owner_uuid TEXT NOT NULL,
-  name TEXT NOT NULL,
-  mime TEXT NOT NULL,
-  size INTEGER NOT NULL,
-  file_id TEXT NOT NULL,
-  created_ms INTEGER NOT NULL,
-  PRIMARY KEY (user_id, uuid)
-);
-CREATE TABLE IF NOT EXISTS tickets (
-  id INTEGER PRIMARY KEY AUTOINCREMENT,
-  user_id INTEGER NOT NULL,
-  subject TEXT NOT NULL,
-  category TEXT NOT NULL,
-  priority TEXT NOT NULL,
-  status TEXT NOT NULL,
-  unread INTEGER NOT NULL DEFAULT 0,
-  created_ms INTEGER NOT NULL,
-  last_message_ms INTEGER NOT NULL
-);
-CREATE INDEX IF NOT EXISTS tickets_user ON tickets(user_id, last_message_ms);
-CREATE TABLE IF NOT EXISTS ticket_messages (
-  id INTEGER PRIMARY KEY AUTOINCREMENT,
-  ticket_id INTEGER NOT NULL,
-  from_admin INTEGER NOT NULL,
-  body TEXT NOT NULL,
-  created_ms INTEGER NOT NULL
-);
-CREATE INDEX IF NOT EXISTS ticket_messages_ticket ON ticket_messages(ticket_id);
-CREATE TABLE IF NOT EXISTS ticket_attachments (
-  id INTEGER PRIMARY KEY AUTOINCREMENT,
-  message_id INTEGER NOT NULL,
-  ticket_id INTEGER NOT NULL,
-  user_id INTEGER NOT NULL,
-  name TEXT NOT NULL,
-  mime TEXT NOT NULL,
-  size INTEGER NOT NULL,
-  file_id TEXT NOT NULL
-);
-CREATE INDEX IF NOT EXISTS ticket_attachments_message ON ticket_attachments(message_id);
-CREATE TABLE IF NOT EXISTS app_meta (
-  key TEXT PRIMARY KEY,
-  value TEXT NOT NULL
-);
-)sql";
-
-// Sessions end after a time without use: each token carries when it was last
-// used. Tokens from before have no such mark; their time starts at the
-// upgrade rather than at their creation, so that nobody is signed out by it.
-// An address that guessed too often for an account waits: the wait and how
-// often it has had one.
-constexpr std::string_view kSessionsAndWaits = R"sql(
-ALTER TABLE tokens ADD COLUMN used_ms INTEGER NOT NULL DEFAULT 0;
-UPDATE tokens SET used_ms = MAX(created_ms, CAST(strftime('%s', 'now') AS INTEGER) * 1000);
-CREATE TABLE IF NOT EXISTS sign_in_waits (
-  key TEXT PRIMARY KEY,
-  strikes INTEGER NOT NULL,
-  since_ms INTEGER NOT NULL,
-  until_ms INTEGER NOT NULL
-);
-CREATE INDEX IF NOT EXISTS sign_in_waits_since ON sign_in_waits(since_ms);
-)sql";
 
 class SqliteStatement final : public StatementBackend {
   public:
@@ -234,7 +108,8 @@ class SqliteConnection final : public Connection {
     [[nodiscard]] std::string_view forUpdate() const override { return {}; }
 
     [[nodiscard]] std::vector<std::string_view> migrations() const override {
-        return {kSchema, kSessionsAndWaits};
+        const auto& scripts = schema::migrations(schema::Dialect::Sqlite);
+        return {scripts.begin(), scripts.end()};
     }
 
   private:

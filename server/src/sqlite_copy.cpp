@@ -1,5 +1,6 @@
 #include "sqlite_copy.h"
 
+#include "schema.h"
 #include "utf8_text.h"
 
 #include <filesystem>
@@ -8,105 +9,22 @@
 
 namespace {
 
-// A table and its columns: 'i' a whole number, 't' a text, 'b' bytes.
-struct Table {
-    const char *name;
-    std::vector<std::pair<const char *, char>> columns;
-    // The identity column whose sequence must go on after the copied ids.
-    const char *identity = nullptr;
-};
-
-const std::vector<Table>& tables() {
-    static const std::vector<Table> list = {
-        {"users",
-         {{"id", 'i'},
-          {"email", 't'},
-          {"mobile", 't'},
-          {"first_name", 't'},
-          {"last_name", 't'},
-          {"locale", 't'},
-          {"job_title", 't'},
-          {"password_hash", 't'},
-          {"verified", 'i'},
-          {"two_factor", 'i'},
-          {"bank_holder_name", 't'},
-          {"bank_name", 't'},
-          {"bank_card_number", 't'},
-          {"bank_sheba", 't'},
-          {"disabled", 'i'},
-          {"disabled_reason", 't'},
-          {"last_seq", 'i'},
-          {"created_ms", 'i'}},
-         "id"},
-        {"tokens", {{"hash", 'b'}, {"user_id", 'i'}, {"created_ms", 'i'}, {"used_ms", 'i'}}},
-        {"codes",
-         {{"user_id", 'i'},
-          {"purpose", 't'},
-          {"code_hash", 'b'},
-          {"expires_ms", 'i'},
-          {"attempts", 'i'}}},
-        {"sign_in_attempts", {{"id", 'i'}, {"key", 't'}, {"at_ms", 'i'}}, "id"},
-        {"sign_in_waits", {{"key", 't'}, {"strikes", 'i'}, {"since_ms", 'i'}, {"until_ms", 'i'}}},
-        {"code_failures", {{"user_id", 'i'}, {"purpose", 't'}, {"at_ms", 'i'}}},
-        {"records",
-         {{"id", 'i'},
-          {"user_id", 'i'},
-          {"collection", 'i'},
-          {"uuid", 't'},
-          {"payload", 't'},
-          {"updated_ms", 'i'},
-          {"deleted", 'i'},
-          {"seq", 'i'}},
-         "id"},
-        {"attachments",
-         {{"user_id", 'i'},
-          {"uuid", 't'},
-          {"owner_uuid", 't'},
-          {"name", 't'},
-          {"mime", 't'},
-          {"size", 'i'},
-          {"file_id", 't'},
-          {"created_ms", 'i'}}},
-        {"tickets",
-         {{"id", 'i'},
-          {"user_id", 'i'},
-          {"subject", 't'},
-          {"category", 't'},
-          {"priority", 't'},
-          {"status", 't'},
-          {"unread", 'i'},
-          {"created_ms", 'i'},
-          {"last_message_ms", 'i'}},
-         "id"},
-        {"ticket_messages",
-         {{"id", 'i'}, {"ticket_id", 'i'}, {"from_admin", 'i'}, {"body", 't'}, {"created_ms", 'i'}},
-         "id"},
-        {"ticket_attachments",
-         {{"id", 'i'},
-          {"message_id", 'i'},
-          {"ticket_id", 'i'},
-          {"user_id", 'i'},
-          {"name", 't'},
-          {"mime", 't'},
-          {"size", 'i'},
-          {"file_id", 't'}},
-         "id"},
-        {"app_meta", {{"key", 't'}, {"value", 't'}}},
-    };
-    return list;
-}
-
-std::int64_t copyTable(Connection& source, Connection& target, const Table& table) {
+std::int64_t copyTable(Connection& source, Connection& target, const schema::Table& table) {
+    using enum schema::Type;
+    const std::string name(table.name);
     std::string names;
     std::string marks;
-    for (const auto& [column, kind] : table.columns) {
-        names += (names.empty() ? "" : ", ") + std::string(column);
+    // The identity column, whose sequence must go on after the copied ids.
+    std::string identity;
+    for (const schema::Column& column : table.columns) {
+        names += (names.empty() ? "" : ", ") + std::string(column.name);
+        if (column.type == RowId || column.type == CountingId) identity = column.name;
         marks += marks.empty() ? "?" : ", ?";
     }
-    // Table and column names come from the fixed list above.
-    Statement read = source.prepare("SELECT " + names + " FROM " + table.name);
-    Statement write = target.prepare("INSERT INTO " + std::string(table.name) + " (" + names +
-                                     ") VALUES (" + marks + ")");
+    // Table and column names come from the schema, never from the data.
+    Statement read = source.prepare("SELECT " + names + " FROM " + name);
+    Statement write =
+        target.prepare("INSERT INTO " + name + " (" + names + ") VALUES (" + marks + ")");
     std::int64_t rows = 0;
     while (read.step()) {
         for (std::size_t i = 0; i < table.columns.size(); ++i) {
@@ -114,17 +32,17 @@ std::int64_t copyTable(Connection& source, Connection& target, const Table& tabl
             const int index = column + 1;
             if (read.isNull(column))
                 write.bindNull(index);
-            else if (table.columns[i].second == 'i')
-                write.bind(index, read.integer(column));
-            else if (table.columns[i].second == 'b')
+            else if (const schema::Type type = table.columns[i].type; type == Bytes)
                 write.bindBlob(index, read.text(column));
+            else if (type != Text)
+                write.bind(index, read.integer(column));
             else if (const std::string text = read.text(column); isStorableText(text))
                 write.bind(index, text);
             else
                 // SQLite keeps such bytes as given; PostgreSQL would refuse
                 // them or cut the text at a NUL. Nothing is copied then.
                 throw std::invalid_argument(
-                    std::string(table.name) + "." + table.columns[i].first + " of row " +
+                    name + "." + std::string(table.columns[i].name) + " of row " +
                     std::to_string(rows + 1) +
                     " holds text that is not UTF-8 or has a NUL; PostgreSQL cannot keep it");
         }
@@ -132,13 +50,13 @@ std::int64_t copyTable(Connection& source, Connection& target, const Table& tabl
         write.reset();
         ++rows;
     }
-    if (table.identity) {
+    if (!identity.empty()) {
         // New rows continue after the highest copied id.
         target
-            .prepare("SELECT setval(pg_get_serial_sequence(?, ?), COALESCE(MAX(" +
-                     std::string(table.identity) + "), 0) + 1, false) FROM " + table.name)
-            .bind(1, table.name)
-            .bind(2, table.identity)
+            .prepare("SELECT setval(pg_get_serial_sequence(?, ?), COALESCE(MAX(" + identity +
+                     "), 0) + 1, false) FROM " + name)
+            .bind(1, name)
+            .bind(2, identity)
             .run();
     }
     return rows;
@@ -179,7 +97,7 @@ void copyFromSqlite(Connection& target, const std::string& sqliteDataDir,
             throw std::invalid_argument(
                 "the PostgreSQL database already holds accounts; copy into an empty one");
     }
-    for (const Table& table : tables()) {
+    for (const schema::Table& table : schema::tables()) {
         const std::int64_t rows = copyTable(*source, target, table);
         std::cout << table.name << ": " << rows << " rows\n";
     }

@@ -15,34 +15,31 @@ import Korvalt.Support
 import Korvalt.Tasks
 import Korvalt.Timer
 
-// What one feature may open of another, by name (see Routes). Each route
-// hands its opener the caller's context, options and callback unchanged.
+// What one feature may open of another, under the names Routes holds (see
+// route_names.h, which also says what options each takes). Each route hands
+// its opener the caller's context, options and callback unchanged.
 QtObject {
     function install() {
-        Routes.add("tasks.task-form", (context, options, callback) => TaskSheets.showTaskForm(context, options, callback))
-        Routes.add("timer.start", (context, options, callback) => TimerSheets.showStartTimerSheet(context, options, callback))
-        Routes.add("timer.stop", (context, options, callback) => TimerSheets.showStopTimerSheet(context, callback))
-        // options: {projectUuid, existing, presetTaskUuid}
-        Routes.add("timer.manual-time", (context, options, callback) =>
+        Routes.add(Routes.taskForm, (context, options, callback) => TaskSheets.showTaskForm(context, options, callback))
+        Routes.add(Routes.timerStart, (context, options, callback) => TimerSheets.showStartTimerSheet(context, options, callback))
+        Routes.add(Routes.timerStop, (context, options, callback) => TimerSheets.showStopTimerSheet(context, callback))
+        Routes.add(Routes.manualTime, (context, options, callback) =>
                    TimerSheets.showManualTimeSheet(context, options ? options.projectUuid : "", options, callback))
-        Routes.add("finance.income-form", (context, options, callback) => FinanceSheets.showIncomeForm(context, options, callback))
-        // options: {record}
-        Routes.add("finance.income-remove", (context, options, callback) =>
+        Routes.add(Routes.incomeForm, (context, options, callback) => FinanceSheets.showIncomeForm(context, options, callback))
+        Routes.add(Routes.incomeRemove, (context, options, callback) =>
                    FinanceSheets.confirmAndRemoveIncome(context, options ? options.record : null, callback))
-        Routes.add("finance.invoice-form", (context, options) => FinanceSheets.openInvoiceForm(context, options))
-        // options: {projectUuid}
-        Routes.add("projects.detail", (context, options) => ProjectSheets.openProjectDetail(context, options ? options.projectUuid : ""))
-        Routes.add("clients.client-form", (context, options, callback) => ClientSheets.showClientForm(context, options, callback))
-        Routes.add("ledger.entry-form", (context, options) => LedgerSheets.showLedgerEntryForm(context, options))
-        // The ledger's tab, as a component the finance screen loads.
-        Routes.add("ledger.tab", () => ledgerTab)
-        Routes.add("security.app-lock-settings", (context, options, callback) =>
+        Routes.add(Routes.invoiceForm, (context, options) => FinanceSheets.openInvoiceForm(context, options))
+        Routes.add(Routes.projectDetail, (context, options) => ProjectSheets.openProjectDetail(context, options ? options.projectUuid : ""))
+        Routes.add(Routes.clientForm, (context, options, callback) => ClientSheets.showClientForm(context, options, callback))
+        Routes.add(Routes.ledgerEntryForm, (context, options) => LedgerSheets.showLedgerEntryForm(context, options))
+        Routes.add(Routes.ledgerTab, () => ledgerTab)
+        Routes.add(Routes.appLockSettings, (context, options, callback) =>
                    Ui.showAppSheet(context, appLockSettingsSheet, options || {}, callback))
-        Routes.add("calendar.screen", context => push(context, calendarScreen))
-        Routes.add("clients.screen", context => push(context, clientsScreen))
-        Routes.add("notes.screen", context => push(context, notesScreen))
-        Routes.add("reports.screen", context => push(context, reportsScreen))
-        Routes.add("support.tickets", context => push(context, ticketsScreen))
+        Routes.add(Routes.calendarScreen, context => push(context, calendarScreen))
+        Routes.add(Routes.clientsScreen, context => push(context, clientsScreen))
+        Routes.add(Routes.notesScreen, context => push(context, notesScreen))
+        Routes.add(Routes.reportsScreen, context => push(context, reportsScreen))
+        Routes.add(Routes.ticketsScreen, context => push(context, ticketsScreen))
     }
 
     function push(context, page) {

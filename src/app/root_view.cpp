@@ -10,6 +10,7 @@
 #include "core/theme/app_theme.h"
 #include "core/update/update_checker.h"
 #include "core/utils/logging.h"
+#include "core/utils/screen_call.h"
 #include "core/widgets/popup_registry.h"
 #include "core/widgets/scroll_into_view.h"
 #include "core/widgets/snack_host.h"
@@ -30,16 +31,6 @@ SessionController *session() {
     } catch (const std::exception& e) {
         qCDebug(lcApp).noquote() << "session unavailable:" << e.what();
         return nullptr;
-    }
-}
-
-// Called from window signals: nothing may escape into the event loop.
-template <class Step>
-void guarded(const char *what, Step step) {
-    try {
-        step();
-    } catch (const std::exception& e) {
-        qCDebug(lcApp).noquote() << what << "failed:" << e.what();
     }
 }
 
@@ -141,28 +132,23 @@ void RootView::runUpdateCheck() {
     updateCheckerProvider().start(m_window);
 }
 
+// Called from window signals: nothing may escape into the event loop.
 void RootView::goToBackground() {
     if (m_inBackground) return;
     m_inBackground = true;
-    guarded("app lock", [] { appLockProvider().onBackground(); });
-    guarded("reminder re-plan", [] { reminderSchedulerProvider().flushNow(); });
+    ScreenCall::now(nullptr, [] { appLockProvider().onBackground(); }, {.what = "app lock"});
+    ScreenCall::now(nullptr, [] { reminderSchedulerProvider().flushNow(); },
+                    {.what = "reminder re-plan"});
 }
 
 void RootView::returnFromBackground() {
     if (!m_inBackground) return;
     m_inBackground = false;
-    guarded("app lock", [] { appLockProvider().onResume(); });
-    guarded("reminder re-plan", [] { reminderSchedulerProvider().flushNow(); });
+    ScreenCall::now(nullptr, [] { appLockProvider().onResume(); }, {.what = "app lock"});
+    ScreenCall::now(nullptr, [] { reminderSchedulerProvider().flushNow(); },
+                    {.what = "reminder re-plan"});
     if (stage() != AuthStage::authenticated) return;
-    []() -> QCoro::Task<void> {
-        try {
-            co_await syncEngineProvider().syncIfStale();
-        } catch (const std::exception& e) {
-            qCDebug(lcApp).noquote() << "sync failed:" << e.what();
-        } catch (...) {
-            qCDebug(lcApp) << "sync failed";
-        }
-    }();
+    syncEngineProvider().requestSyncIfStale();
 }
 
 void RootView::onSessionChanged() {

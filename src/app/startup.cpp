@@ -1,7 +1,7 @@
 #include "app/startup.h"
 
-#include "core/utils/fire_and_forget.h"
 #include "core/utils/logging.h"
+#include "core/utils/screen_call.h"
 
 #include "app/app_fonts.h"
 #include "app/core_wiring.h"
@@ -22,7 +22,7 @@ Startup::~Startup() {
 }
 
 void Startup::start() {
-    fireAndForget(run(), "start-up");
+    ScreenCall::start(this, run(), "start-up");
 }
 
 QCoro::Task<void> Startup::run() {

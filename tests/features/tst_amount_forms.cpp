@@ -44,7 +44,7 @@ Outcome saveWithAmount(const QString& form, const QString& amount) {
     if (form == u"income") {
         IncomeFormController f;
         ReportSpy reports(&f);
-        f.open(QVariant(), QString(), QString());
+        f.open(QString(), QString(), QString());
         f.setAmountText(amount);
         f.save();
         out = {reports.failure(), f.amountText(),
@@ -53,7 +53,7 @@ Outcome saveWithAmount(const QString& form, const QString& amount) {
     } else if (form == u"expense") {
         ExpenseFormController f;
         ReportSpy reports(&f);
-        f.open(QVariant());
+        f.open(QString());
         f.setAmountText(amount);
         f.save();
         out = {reports.failure(), f.amountText(),
@@ -130,7 +130,7 @@ Outcome saveWithAmount(const QString& form, const QString& amount) {
     } else if (form == u"invoice item") {
         InvoiceFormController f;
         ReportSpy reports(&f);
-        f.open(QVariant(), QString());
+        f.open(QString(), QString());
         f.addTypedItem(QStringLiteral("Work"), QStringLiteral("1"), amount);
         const auto& items = f.itemList();
         out = {reports.failure(), amount,
@@ -138,7 +138,7 @@ Outcome saveWithAmount(const QString& form, const QString& amount) {
     } else if (form == u"invoice discount") {
         InvoiceFormController f;
         ReportSpy reports(&f);
-        f.open(QVariant(), QString());
+        f.open(QString(), QString());
         f.appendItem(QStringLiteral("Design"), 1, 10'000);
         f.setDiscountText(amount);
         f.save();

@@ -12,6 +12,7 @@
 #include "support/test_uuid.h"
 #include "support/view_test.h"
 
+#include <QQmlComponent>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
@@ -176,6 +177,39 @@ class TestClientsViews : public ViewTest {
         // And the keyboard carries on from there: Enter opens it again.
         QTest::keyClick(m_window, Qt::Key_Return);
         QTRY_VERIFY(item("clientsScreen"));
+    }
+
+    // Another feature's page opens the form to make a client and links the
+    // one it answers with.
+    void aNewClientFormAnswersWithTheSavedClient() {
+        openClients(QStringLiteral("en"), false);
+        QQmlComponent opener(m_view->engine());
+        opener.setData(
+            "import QtQml\nimport Korvalt.Core\n"
+            "QtObject { property var answer: 'none'; property int answers: 0\n"
+            "  function open(context) { Routes.open(Routes.clientForm, context, {},"
+            " uuid => { answer = uuid; answers++ }) } }\n",
+            QUrl(QStringLiteral("qrc:/tst_clients_views/opener.qml")));
+        QVERIFY2(opener.isReady(), qPrintable(opener.errorString()));
+        const std::unique_ptr<QObject> caller(opener.create());
+        QVERIFY(caller);
+        QVERIFY(QMetaObject::invokeMethod(
+            caller.get(), "open",
+            Q_ARG(QVariant, QVariant::fromValue<QObject *>(item("clientsScreen")))));
+        waitShown(QStringLiteral("clientNameField"));
+        clickItem(m_window, item("clientNameField"));
+        typeText(m_window, QStringLiteral("Mina"));
+        QTest::keyClick(m_window, Qt::Key_Return);
+
+        QTRY_COMPARE(caller->property("answers").toInt(), 1);
+        QTRY_VERIFY(!item("clientFormSheet"));
+        QCOMPARE(clientsRepoProvider().count(), 1);
+        const Client saved = clientsRepoProvider().items().front();
+        QCOMPARE(saved.name, QStringLiteral("Mina"));
+        QCOMPARE(caller->property("answer").toString(), saved.uuid);
+        // The list shows the new card.
+        QTRY_VERIFY(item("client-" + saved.uuid));
+        QVERIFY2(ourWarnings().isEmpty(), qPrintable(ourWarnings().join(u'\n')));
     }
 
   private:

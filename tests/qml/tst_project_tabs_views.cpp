@@ -333,6 +333,29 @@ class TestProjectTabsViews : public ViewTest {
         QTRY_VERIFY(item("incomeFormSheet"));
     }
 
+    // The sheet another feature opens to add time by hand: a save stores the
+    // entry, says so on the window and closes the sheet.
+    void aManualEntrySavedSaysSoAndClosesItsSheet() {
+        openProjectOn(QStringLiteral("en"), MoneyTab);
+        const int before = timeEntriesRepoProvider().count();
+        QQmlExpression call(
+            qmlContext(m_window), m_window,
+            QStringLiteral("Routes.open(Routes.manualTime, navigator, {projectUuid: \"%1\"})")
+                .arg(kProject));
+        call.evaluate();
+        QVERIFY2(!call.hasError(), qPrintable(call.error().toString()));
+        QTRY_VERIFY(item("manualSave"));
+        QTest::qWait(300);
+        click(item("manualSave"));
+
+        QTRY_COMPARE(popupRegistryProvider().openCount(), 0);
+        QCOMPARE(timeEntriesRepoProvider().count(), before + 1);
+        QTRY_VERIFY(snackHostProvider().isShown());
+        QCOMPARE(snackHostProvider().message(), Localization::text("timer.entry_saved"));
+        const QStringList warnings = m_warnings->takeAll();
+        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(u'\n')));
+    }
+
   private:
     static void languages() { languageRows(); }
 

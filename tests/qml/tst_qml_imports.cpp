@@ -1,4 +1,6 @@
 #include "core/models/models.h"
+#include "core/widgets/route_names.h"
+#include "support/qml_ui.h"
 #include "support/view_test.h"
 #include "test_paths.h"
 
@@ -28,6 +30,22 @@ void collectImports(const QString& dir, const QStringList& patterns, QSet<QStrin
     }
 }
 
+// The names given as text to Routes.open in every file under dir.
+QStringList openedRouteNames(const QString& dir) {
+    static const QRegularExpression opened(QStringLiteral("Routes\\.open\\(\\s*\"([^\"]*)\""));
+    QStringList names;
+    QDirIterator it(dir, {QStringLiteral("*.qml"), QStringLiteral("*.js"), QStringLiteral("*.cpp")},
+                    QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile file(it.next());
+        if (!file.open(QIODevice::ReadOnly)) continue;
+        const QString text = QString::fromUtf8(file.readAll());
+        for (const auto& match : opened.globalMatch(text)) names.append(match.captured(1));
+    }
+    names.removeDuplicates();
+    return names;
+}
+
 }  // namespace
 
 // Every QML module the app loads must be installed: a missing one fails at
@@ -41,6 +59,7 @@ class TestQmlImports : public ViewTest {
     void everyImportLoads();
     void recordEnumsReadByName_data();
     void recordEnumsReadByName();
+    void everyRouteIsInstalledAndEveryOpenedOneKnown();
 
   private:
     QQmlEngine m_engine;
@@ -107,6 +126,33 @@ void TestQmlImports::recordEnumsReadByName() {
     std::unique_ptr<QObject> object(component.create());
     QVERIFY(object);
     QCOMPARE(object->property("value").toInt(), value);
+}
+
+// A misspelt route name opens nothing and writes only a debug line.
+void TestQmlImports::everyRouteIsInstalledAndEveryOpenedOneKnown() {
+    QStringList known;
+    for (const char *name : RouteNames::all) known.append(QString::fromLatin1(name));
+    const QStringList opened = openedRouteNames(QStringLiteral(KORVALT_APP_SOURCE_DIR));
+    // The scan found the views' calls.
+    QVERIFY(opened.contains(QString::fromLatin1(RouteNames::taskForm)));
+    for (const QString& name : opened)
+        QVERIFY2(known.contains(name), qPrintable(name + QStringLiteral(" is no route")));
+
+    installAppRoutes(&m_engine);
+    QQmlComponent component(&m_engine);
+    component.setData(
+        "import QtQml\nimport Korvalt.Core\n"
+        "QtObject { function missing(names) {"
+        " return names.filter(n => !Routes.has(n)).join(', ') } }\n",
+        QUrl(QStringLiteral("qrc:/tst_qml_imports/routes.qml")));
+    QTRY_VERIFY(component.status() != QQmlComponent::Loading);
+    QVERIFY2(component.isReady(), qPrintable(component.errorString()));
+    std::unique_ptr<QObject> object(component.create());
+    QVERIFY(object);
+    QVariant missing;
+    QVERIFY(QMetaObject::invokeMethod(object.get(), "missing", Q_RETURN_ARG(QVariant, missing),
+                                      Q_ARG(QVariant, QVariant(known))));
+    QCOMPARE(missing.toString(), QString());
 }
 
 QTEST_MAIN(TestQmlImports)

@@ -9,6 +9,7 @@
 #include "core/session/session.h"
 #include "core/utils/device_clock.h"
 #include "core/utils/logging.h"
+#include "core/utils/screen_call.h"
 #include "core/utils/trusted_clock.h"
 
 #include <QHash>
@@ -174,22 +175,6 @@ Json sentObject(const StoredRecord& r) {
     return item;
 }
 
-// A sync nobody waits for (timers, views): nothing may escape into the event loop.
-QCoro::Task<void> runDetached(SyncEngine *engine,
-                              std::optional<std::chrono::milliseconds> minInterval) {
-    try {
-        if (minInterval) {
-            co_await engine->syncIfStale(*minInterval);
-        } else {
-            co_await engine->sync();
-        }
-    } catch (const std::exception& e) {
-        qCDebug(lcSync).noquote() << QStringLiteral("sync failed: ") + QString::fromUtf8(e.what());
-    } catch (...) {
-        qCDebug(lcSync).noquote() << "sync failed: unknown error";
-    }
-}
-
 }  // namespace
 
 SyncEngine::SyncEngine(QObject *parent) : QObject(parent) {
@@ -197,7 +182,7 @@ SyncEngine::SyncEngine(QObject *parent) : QObject(parent) {
     m_retry.setSingleShot(true);
     connect(&m_debounce, &QTimer::timeout, this, &SyncEngine::requestSync);
     connect(&m_retry, &QTimer::timeout, this,
-            [this] { runDetached(this, m_timings.retryMinInterval); });
+            [this] { ScreenCall::start(this, syncIfStale(m_timings.retryMinInterval), "sync"); });
 
     if (const auto text = LocalStore::getSetting(SettingsKeys::key(SettingsKeys::lastSyncAt))) {
         m_info.lastSyncAt = DateText::parse(*text);
@@ -215,12 +200,13 @@ void SyncEngine::publish(SyncInfo info) {
     emit infoChanged();
 }
 
+// A sync nobody waits for (timers, views): nothing may escape into the event loop.
 void SyncEngine::requestSync() {
-    runDetached(this, std::nullopt);
+    ScreenCall::start(this, sync(), "sync");
 }
 
 void SyncEngine::requestSyncIfStale() {
-    runDetached(this, kStaleInterval);
+    ScreenCall::start(this, syncIfStale(kStaleInterval), "sync");
 }
 
 QCoro::Task<bool> SyncEngine::sync() {

@@ -4,7 +4,7 @@
 #include "core/utils/property_update.h"
 
 RecordFormController::RecordFormController(const char *what, QObject *parent)
-    : QObject(parent), m_what(what), m_newUuid(::newUuid()) {}
+    : ScreenReporter(parent), m_what(what), m_newUuid(::newUuid()) {}
 
 void RecordFormController::setBusy(bool busy) {
     updateProperty(m_busy, busy, this, &RecordFormController::busyChanged);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/utils/screen_call.h"
+#include "core/utils/screen_reporter.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QCoroTask>
@@ -14,7 +15,7 @@
 // What every sheet that writes one record shares: the busy flag, the uuid a
 // new record is written under and the save with its checks. A refusal or
 // failure is reported through failed(key); the view shows the toast.
-class RecordFormController : public QObject {
+class RecordFormController : public ScreenReporter {
     Q_OBJECT
     QML_ANONYMOUS
     Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
@@ -29,8 +30,6 @@ class RecordFormController : public QObject {
     void busyChanged();
     // Written: the sheet closes, and busy stays set until it has.
     void saved();
-    // A refusal or failure; key is the toast's translation key.
-    void failed(const QString& key);
     // The edited record is gone: the sheet closes without writing.
     void closeRequested();
 

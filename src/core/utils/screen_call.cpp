@@ -29,11 +29,21 @@ QCoro::Task<bool> ScreenCall::handOver(ApiException failure, quint64 generation)
 }
 
 void ScreenCall::reportFailure(QObject *screen, const char *key) {
-    if (!screen || !key) return;
-    // Only screens that report: a class without the signal shows nothing.
-    if (screen->metaObject()->indexOfSignal("failed(QString)") < 0) return;
-    QMetaObject::invokeMethod(screen, "failed", Qt::DirectConnection,
-                              Q_ARG(QString, QString::fromUtf8(key)));
+    if (!key) return;
+    if (auto *reporter = qobject_cast<ScreenReporter *>(screen))
+        emit reporter->failed(QString::fromUtf8(key));
+}
+
+bool ScreenCall::now(QObject *screen, const std::function<void()>& call,
+                     ScreenCallOptions options) {
+    try {
+        call();
+        return true;
+    } catch (...) {
+        logFailure(options.what, std::current_exception());
+    }
+    reportFailure(screen, options.toastKey);
+    return false;
 }
 
 QCoro::Task<void> ScreenCall::detail::caught(QCoro::Task<void> task, QPointer<QObject> screen,

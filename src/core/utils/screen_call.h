@@ -1,12 +1,14 @@
 #pragma once
 
 #include "core/api/api_exception.h"
+#include "core/utils/screen_reporter.h"
 
 #include <QCoroTask>
 #include <QObject>
 #include <QPointer>
 
 #include <exception>
+#include <functional>
 #include <optional>
 #include <type_traits>
 #include <utility>
@@ -21,11 +23,16 @@ struct ScreenCallOptions {
     // A server failure goes to the session first, which signs out on 401 or
     // a disabled account; a failure it dealt with shows no toast.
     bool toSession = false;
-    // The failure toast's translation key; null: no toast. The screen
-    // reports it: its failed(QString) signal carries the key, and the view
-    // shows the toast.
+    // The failure toast's translation key; null: no toast. A screen that is
+    // a ScreenReporter reports it through failed(key), and the view shows
+    // the toast.
     const char *toastKey = nullptr;
 };
+
+// The options of a view's verb whose failure shows the generic toast.
+constexpr ScreenCallOptions failingWithToast(const char *what) {
+    return {.what = what, .toastKey = "common.error_failed"};
+}
 
 // What a screen's call came to. When gone() the screen was destroyed during
 // the call: the caller returns at once and touches nothing of it.
@@ -68,8 +75,8 @@ QCoro::Task<bool> handOver(ApiException failure, quint64 generation);
 // The session's generation now: a failure of a call started before a
 // sign-out must not sign out the session that followed.
 [[nodiscard]] quint64 sessionGeneration();
-// Emits screen's failed(QString) with key, when the screen declares that
-// signal and key is set.
+// Emits screen's failed(key) when key is set and the screen is a
+// ScreenReporter; any other screen shows nothing.
 void reportFailure(QObject *screen, const char *key);
 }  // namespace ScreenCall
 
@@ -165,5 +172,29 @@ template <class T, class Then>
 void start(QObject *screen, QCoro::Task<T> task, const char *what, Then then) {
     detail::caught(std::move(task), QPointer<QObject>(screen), what, std::move(then));
 }
+
+// Starts a screen's call made only when reached, with run()'s handling of a
+// failure (the session told where asked, the toast's key reported); its
+// value is dropped.
+//     ScreenCall::start(this, [=] { return tasks.toggle(uuid); },
+//                       {.what = "task toggle", .toastKey = "common.error_failed"});
+template <class Make>
+requires std::is_invocable_v<Make>
+void start(QObject *screen, Make&& make, ScreenCallOptions options) {
+    // A task of its own so the call outlives the caller's statement.
+    start(
+        screen,
+        [](QObject *s, std::decay_t<Make> m, ScreenCallOptions o) -> QCoro::Task<void> {
+            // Made before it is awaited, as in run().
+            auto call = run(s, std::move(m), o);
+            co_await std::move(call);
+        }(screen, std::forward<Make>(make), options),
+        options.what);
+}
+
+// A plain call made at once from a view's verb or a window's signal: what
+// it throws ends as the one debug line and, while screen lives, the toast's
+// key reported. A null screen hears of nothing. True when it returned.
+bool now(QObject *screen, const std::function<void()>& call, ScreenCallOptions options = {});
 
 }  // namespace ScreenCall

@@ -1,9 +1,9 @@
 #include "core/widgets/delete_with_undo.h"
 
 #include "core/l10n/localization.h"
-#include "core/utils/fire_and_forget.h"
 #include "core/utils/formats.h"
 #include "core/utils/logging.h"
+#include "core/utils/screen_call.h"
 
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -78,7 +78,7 @@ QCoro::Task<bool> deleteTaskWithUndo(std::optional<SnackHandle> host, TaskItem t
 void offerUndo(const std::optional<SnackHandle>& host, DeletedBundle bundle) {
     if (!host) return;
     CascadeDetail::showUndo(*host, [bundle = std::move(bundle)] {
-        fireAndForget(bundle.restore(), "undoing a deletion");
+        ScreenCall::start(nullptr, bundle.restore(), "undoing a deletion");
     });
 }
 
@@ -184,6 +184,6 @@ void DeletionUndo::restore() {
     // The bundle moves into the restoring frame: this object may be
     // collected while the saves run.
     auto restoring = [](DeletedBundle bundle) -> QCoro::Task<void> { co_await bundle.restore(); };
-    fireAndForget(restoring(std::move(*m_bundle)), "undoing a deletion");
+    ScreenCall::start(nullptr, restoring(std::move(*m_bundle)), "undoing a deletion");
     m_bundle.reset();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/utils/screen_reporter.h"
+
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QString>
@@ -7,14 +9,14 @@
 // What every account screen has: a busy flag while a request runs (its
 // buttons are off, a second tap does nothing) and the message of the last
 // failure for its error banner (empty: none).
-class AuthScreenPresenter : public QObject {
+class AuthScreenPresenter : public ScreenReporter {
     Q_OBJECT
     QML_ANONYMOUS
     Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
     Q_PROPERTY(QString error READ error NOTIFY errorChanged)
 
   public:
-    using QObject::QObject;
+    using ScreenReporter::ScreenReporter;
 
     [[nodiscard]] bool busy() const { return m_busy; }
     [[nodiscard]] QString error() const { return m_error; }

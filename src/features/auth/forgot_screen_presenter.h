@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/screen_reporter.h"
 #include "features/auth/auth_screen_presenter.h"
 
 #include <QtQml/qqmlregistration.h>
@@ -40,8 +41,6 @@ class ForgotScreenPresenter : public AuthScreenPresenter {
     void fieldsChanged();
     void codeSentChanged();
     void obscureChanged();
-    // "auth.reset_done", just before resetDone.
-    void done(const QString& key);
     // Signed in with the new password: back to the first route.
     void resetDone();
 

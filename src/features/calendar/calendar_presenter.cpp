@@ -6,6 +6,7 @@
 #include "core/utils/formats.h"
 #include "core/utils/jalali.h"
 #include "core/widgets/date_picker_model.h"
+#include "core/widgets/route_names.h"
 
 #include <QLocale>
 
@@ -20,8 +21,8 @@ constexpr int kLastGregorianYear = 9999;
 
 // What the panel's rows open, by the routes the projects and finance
 // features register: a milestone opens its project.
-const QString kProjectDetail = QStringLiteral("projects.detail");
-const QString kInvoiceForm = QStringLiteral("finance.invoice-form");
+const QString kProjectDetail = QString::fromLatin1(RouteNames::projectDetail);
+const QString kInvoiceForm = QString::fromLatin1(RouteNames::invoiceForm);
 
 }  // namespace
 

@@ -17,7 +17,7 @@ AppSheet {
     ClientFormController {
         id: form
         existing: sheet.existing
-        onSaved: uuid => Ui.closeSheet(sheet, uuid)
+        onSaved: Ui.closeSheet(sheet, form.uuid)
         onCloseRequested: Ui.closeSheet(sheet, undefined)
     }
     ReportToasts { source: form }

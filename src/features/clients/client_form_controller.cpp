@@ -3,11 +3,11 @@
 #include "core/l10n/localization.h"
 #include "core/repos/repos.h"
 #include "core/utils/property_update.h"
-#include "core/utils/screen_call.h"
 
 #include <QRegularExpression>
 
-ClientFormController::ClientFormController(QObject *parent) : QObject(parent) {}
+ClientFormController::ClientFormController(QObject *parent)
+    : RecordFormController("client save", parent) {}
 
 void ClientFormController::setExisting(const QString& uuid) {
     if (!updateProperty(m_existing, uuid, this, &ClientFormController::existingChanged)) return;
@@ -40,10 +40,6 @@ void ClientFormController::setNotes(const QString& value) {
     updateProperty(m_notes, value, this, &ClientFormController::notesChanged);
 }
 
-void ClientFormController::setBusy(bool busy) {
-    updateProperty(m_busy, busy, this, &ClientFormController::busyChanged);
-}
-
 bool ClientFormController::isValidEmail(const QString& email) {
     // Unicode \s also counts no-break and other blanks; \z, unlike $, does
     // not match before a final newline.
@@ -52,20 +48,16 @@ bool ClientFormController::isValidEmail(const QString& email) {
     return pattern.match(email).hasMatch();
 }
 
-QString ClientFormController::save() {
-    if (m_busy) return {};
-    const QString name = m_name.trimmed();
-    if (name.isEmpty()) {
-        emit failed(QStringLiteral("validation.name_required"));
-        return {};
-    }
+const char *ClientFormController::refusal() const {
+    if (m_name.trimmed().isEmpty()) return "validation.name_required";
     const QString email = m_email.trimmed();
-    if (!email.isEmpty() && !isValidEmail(email)) {
-        emit failed(QStringLiteral("validation.email_invalid"));
-        return {};
-    }
-    setBusy(true);
-    try {
+    if (!email.isEmpty() && !isValidEmail(email)) return "validation.email_invalid";
+    return nullptr;
+}
+
+QString ClientFormController::save() {
+    Client record;
+    const bool written = saveWith([this, &record] {
         auto& repo = clientsRepoProvider();
         Client base;
         if (isNew()) {
@@ -74,23 +66,13 @@ QString ClientFormController::save() {
             // Saving a copy read when the sheet opened would bring back a
             // client deleted meanwhile, here or by a sync.
             const auto current = repo.byUuid(m_existing);
-            if (!current) {
-                setBusy(false);
-                emit failed(QStringLiteral("common.deleted_meanwhile"));
-                emit closeRequested();
-                return {};
-            }
+            if (!current) return Written::Gone;
             base = *current;
         }
-        const Client record =
-            base.copyWith(name, m_company.trimmed(), m_phone.trimmed(), email, m_notes.trimmed());
+        record = base.copyWith(m_name.trimmed(), m_company.trimmed(), m_phone.trimmed(),
+                               m_email.trimmed(), m_notes.trimmed());
         repo.save(record);
-        emit saved(record.uuid);
-        return record.uuid;
-    } catch (...) {
-        setBusy(false);
-        ScreenCall::logFailure("client save", std::current_exception());
-        emit failed(QStringLiteral("common.error_failed"));
-        return {};
-    }
+        return Written::Saved;
+    });
+    return written ? record.uuid : QString();
 }

@@ -37,7 +37,7 @@ std::optional<QString> reminderFor(const Client& client, const ClientAccount& ac
     return paymentReminderText(balance, client.name, numbers, sender);
 }
 
-ClientSheetPresenter::ClientSheetPresenter(QObject *parent) : QObject(parent) {}
+ClientSheetPresenter::ClientSheetPresenter(QObject *parent) : ScreenReporter(parent) {}
 
 void ClientSheetPresenter::setClientUuid(const QString& uuid) {
     m_uuid = uuid;

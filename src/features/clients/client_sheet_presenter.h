@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/models/models.h"
+#include "core/utils/screen_reporter.h"
 #include "features/clients/client_statement.h"
 
 #include <QtQml/qqmlregistration.h>
@@ -21,7 +22,7 @@
 // sync while it is open changes nothing on it. Its verbs never throw: a
 // failure is a debug line and the report "common.error_failed"; a link the
 // system will not open reports "clients.contact_failed".
-class ClientSheetPresenter : public QObject {
+class ClientSheetPresenter : public ScreenReporter {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString clientUuid READ clientUuid WRITE setClientUuid NOTIFY snapshotChanged)
@@ -75,9 +76,6 @@ class ClientSheetPresenter : public QObject {
   signals:
     void snapshotChanged();
     void exportingChanged();
-    // What the view toasts; key is the toast's translation key.
-    void failed(const QString& key);
-    void done(const QString& key);
 
   private:
     QCoro::Task<void> exportTask(Client client);

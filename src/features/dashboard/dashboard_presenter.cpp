@@ -72,7 +72,7 @@ void DashboardRetainerModel::setRetainers(const std::vector<DashboardRetainer>& 
     });
 }
 
-DashboardPresenter::DashboardPresenter(QObject *parent) : QObject(parent) {
+DashboardPresenter::DashboardPresenter(QObject *parent) : ScreenReporter(parent) {
     const auto watch = [this](RecordRepoModel& repo) {
         connect(&repo, &RecordRepoModel::itemsChanged, this, &DashboardPresenter::schedule);
     };

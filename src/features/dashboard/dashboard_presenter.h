@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/models/row_list_model.h"
+#include "core/utils/screen_reporter.h"
 #include "features/dashboard/dashboard_calculator.h"
 
 #include <QtQml/qqmlregistration.h>
@@ -38,7 +39,7 @@ class DashboardRetainerModel : public RowListModel {
 // the taps that lead elsewhere. Recomputes once per event-loop turn after
 // any change it watches, and at the hours where the greeting or the day
 // turns, since time passing alone changes nothing else.
-class DashboardPresenter : public QObject {
+class DashboardPresenter : public ScreenReporter {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString greeting READ greeting NOTIFY dataChanged)
@@ -113,9 +114,6 @@ class DashboardPresenter : public QObject {
     void dataChanged();
     void syncChanged();
     void refreshingChanged();
-    // Translation keys of the sync's outcome, for the view's toast.
-    void done(const QString& key);
-    void failed(const QString& key);
 
   private:
     void schedule();

@@ -9,8 +9,8 @@ AppSheet {
     id: sheet
     objectName: "expenseFormSheet"
 
-    // The edited expense (uuid or record map); empty for a new one.
-    property var existing: null
+    // The edited expense's uuid; empty for a new one.
+    property string existing
 
     title: form.title
 

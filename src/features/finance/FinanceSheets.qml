@@ -16,7 +16,7 @@ QtObject {
         const o = options || {}
         if (o.existing && IncomeRemoval.isTransfer(o.existing)) return null
         return Ui.showAppSheet(context, Ui.component(Qt.resolvedUrl("IncomeFormSheet.qml")),
-                                 {existing: o.existing ? o.existing : null,
+                                 {existing: RecordUuid.of(o.existing),
                                   presetInvoiceUuid: o.presetInvoiceUuid ? o.presetInvoiceUuid : "",
                                   presetProjectUuid: o.presetProjectUuid ? o.presetProjectUuid : ""},
                                  result => { if (callback) callback(result === true) })
@@ -38,7 +38,7 @@ QtObject {
         if (!context || !context.visible) return null
         const o = options || {}
         return Ui.showAppSheet(context, Ui.component(Qt.resolvedUrl("ExpenseFormSheet.qml")),
-                                 {existing: o.existing ? o.existing : null},
+                                 {existing: RecordUuid.of(o.existing)},
                                  result => { if (callback) callback(result === true) })
     }
     // The delete question, then the removal with its undo toast.
@@ -52,7 +52,7 @@ QtObject {
     function openInvoiceForm(context, options) {
         const o = options || {}
         return context.ApplicationWindow.window.pushPage(Ui.component(Qt.resolvedUrl("InvoiceFormScreen.qml")),
-                                                         {invoice: o.invoice ? o.invoice : "",
+                                                         {invoice: RecordUuid.of(o.invoice),
                                                           presetProjectUuid: o.presetProjectUuid ? o.presetProjectUuid : ""})
     }
     function editInvoice(context, invoice) {

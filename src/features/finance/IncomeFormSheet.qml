@@ -9,8 +9,8 @@ AppSheet {
     id: sheet
     objectName: "incomeFormSheet"
 
-    // The edited record (uuid or record map); empty for a new one.
-    property var existing: null
+    // The edited record's uuid; empty for a new one.
+    property string existing
     property string presetInvoiceUuid
     property string presetProjectUuid
 

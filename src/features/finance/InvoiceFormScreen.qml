@@ -13,8 +13,8 @@ Page {
     id: page
     objectName: "invoiceFormScreen"
 
-    // The stored invoice's uuid (or record map); empty for a new invoice.
-    property var invoice: ""
+    // The stored invoice's uuid; empty for a new invoice.
+    property string invoice
     // For a new invoice only.
     property string presetProjectUuid
 

@@ -2,7 +2,6 @@
 
 #include "core/finance/finance_vocab.h"
 #include "core/l10n/localization.h"
-#include "core/models/record_uuid.h"
 #include "core/repos/repos.h"
 #include "core/utils/device_clock.h"
 #include "core/utils/formats.h"
@@ -37,9 +36,8 @@ ExpenseFormController::ExpenseFormController(QObject *parent)
     openWith(std::nullopt);
 }
 
-void ExpenseFormController::open(const QVariant& existing) {
-    const QString uuid = recordUuid(existing);
-    openWith(uuid.isEmpty() ? std::nullopt : expensesRepoProvider().byUuid(uuid));
+void ExpenseFormController::open(const QString& existingUuid) {
+    openWith(existingUuid.isEmpty() ? std::nullopt : expensesRepoProvider().byUuid(existingUuid));
 }
 
 void ExpenseFormController::openWith(const std::optional<Expense>& existing) {

@@ -31,8 +31,8 @@ class ExpenseFormController : public FinanceRecordFormController {
   public:
     explicit ExpenseFormController(QObject *parent = nullptr);
 
-    // existing: the edited expense's uuid or map; an unknown one opens a new expense.
-    Q_INVOKABLE void open(const QVariant& existing);
+    // existingUuid: the edited expense's; empty or unknown opens a new expense.
+    Q_INVOKABLE void open(const QString& existingUuid);
     void openWith(const std::optional<Expense>& existing);
 
     // True once saved; a refusal or failure is reported through failed(key)

@@ -72,7 +72,7 @@ RowListModel::Row FinanceListModel::row(QString key, const Values& v) {
                 v.items, v.actionLabel}};
 }
 
-FinanceListPresenter::FinanceListPresenter(QObject *parent) : QObject(parent) {
+FinanceListPresenter::FinanceListPresenter(QObject *parent) : ScreenReporter(parent) {
     const auto changed = [this] { rebuild(false); };
     connect(&invoicesRepoProvider(), &RecordRepoModel::itemsChanged, this, changed);
     connect(&paymentRecordsRepoProvider(), &RecordRepoModel::itemsChanged, this, changed);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/models/row_list_model.h"
+#include "core/utils/screen_reporter.h"
 #include "features/finance/finance_lists.h"
 
 #include <QtQml/qqmlregistration.h>
@@ -61,7 +62,7 @@ class FinanceListModel : public RowListModel {
 // The state of one list tab (invoices, incomes or expenses, a FinanceTab
 // value): it follows the repositories, the shared filter and the language,
 // and keeps what the last rebuild showed for the exports.
-class FinanceListPresenter : public QObject {
+class FinanceListPresenter : public ScreenReporter {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(int tab READ tab WRITE setTab NOTIFY tabChanged)
@@ -108,9 +109,6 @@ class FinanceListPresenter : public QObject {
     void queryChanged();
     void rebuilt();
     void filterExpandedChanged();
-    // What the view toasts; key is the toast's translation key.
-    void failed(const QString& key);
-    void done(const QString& key);
 
   private:
     [[nodiscard]] QList<RowListModel::Row> invoiceRows(const FinanceScope& scope);

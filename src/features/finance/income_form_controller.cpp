@@ -20,10 +20,10 @@ IncomeFormController::IncomeFormController(QObject *parent)
     openWith(std::nullopt, std::nullopt, std::nullopt);
 }
 
-void IncomeFormController::open(const QVariant& existing, const QString& presetInvoiceUuid,
+void IncomeFormController::open(const QString& existingUuid, const QString& presetInvoiceUuid,
                                 const QString& presetProjectUuid) {
-    const QString uuid = recordUuid(existing);
-    const auto record = uuid.isEmpty() ? std::nullopt : paymentRecordsRepoProvider().byUuid(uuid);
+    const auto record =
+        existingUuid.isEmpty() ? std::nullopt : paymentRecordsRepoProvider().byUuid(existingUuid);
     openWith(record, chosenUuid(presetInvoiceUuid), chosenUuid(presetProjectUuid));
 }
 

@@ -32,9 +32,8 @@ class IncomeFormController : public FinanceRecordFormController {
   public:
     explicit IncomeFormController(QObject *parent = nullptr);
 
-    // existing: the edited record, its uuid or a map with its uuid; an
-    // unknown one opens a new record.
-    Q_INVOKABLE void open(const QVariant& existing, const QString& presetInvoiceUuid,
+    // existingUuid: the edited record's; empty or unknown opens a new record.
+    Q_INVOKABLE void open(const QString& existingUuid, const QString& presetInvoiceUuid,
                           const QString& presetProjectUuid);
     void openWith(const std::optional<PaymentRecord>& existing,
                   const std::optional<QString>& presetInvoiceUuid,

@@ -6,7 +6,6 @@
 #include "core/finance/money_rules.h"
 #include "core/finance/settlement.h"
 #include "core/l10n/localization.h"
-#include "core/models/record_uuid.h"
 #include "core/repos/repos.h"
 #include "core/session/payment_info.h"
 #include "core/utils/date_ranges.h"
@@ -163,7 +162,8 @@ void InvoicePaymentListModel::setPayments(const std::vector<PaymentRecord>& paym
     update(std::move(rows));
 }
 
-InvoiceFormController::InvoiceFormController(QObject *parent) : QObject(parent) {
+InvoiceFormController::InvoiceFormController(QObject *parent)
+    : RecordFormController("invoice save", parent) {
     connect(&clientsRepoProvider(), &RecordRepoModel::itemsChanged, this, [this] {
         dropVanishedLinks();
         emit clientOptionsChanged();
@@ -194,17 +194,16 @@ InvoiceFormController::InvoiceFormController(QObject *parent) : QObject(parent) 
     openWith(std::nullopt, std::nullopt);
 }
 
-void InvoiceFormController::open(const QVariant& invoice, const QString& presetProjectUuid) {
-    const QString uuid = recordUuid(invoice);
-    openWith(uuid.isEmpty() ? std::nullopt : invoicesRepoProvider().byUuid(uuid),
+void InvoiceFormController::open(const QString& invoiceUuid, const QString& presetProjectUuid) {
+    openWith(invoiceUuid.isEmpty() ? std::nullopt : invoicesRepoProvider().byUuid(invoiceUuid),
              chosenUuid(presetProjectUuid));
 }
 
 void InvoiceFormController::openWith(const std::optional<Invoice>& invoice,
                                      const std::optional<QString>& presetProjectUuid) {
     m_stored = invoice;
-    m_newUuid = newUuid();
-    m_busy = false;
+    renewUuid();
+    setBusy(false);
     if (invoice) {
         m_number = invoice->number;
         m_discountText = MoneyInputFormatter::initialFor(invoice->discount);
@@ -258,7 +257,7 @@ void InvoiceFormController::openWith(const std::optional<Invoice>& invoice,
 
 Invoice InvoiceFormController::buildInvoice() const {
     Invoice invoice;
-    invoice.uuid = m_stored ? m_stored->uuid : m_newUuid;
+    invoice.uuid = m_stored ? m_stored->uuid : newUuid();
     invoice.number = m_number.trimmed();
     invoice.clientUuid = m_clientUuid;
     if (const auto client = clientsRepoProvider().byUuid(m_clientUuid)) {
@@ -578,55 +577,35 @@ void InvoiceFormController::followStoredStatus() {
     setStatus(int(stored->status));
 }
 
-void InvoiceFormController::setBusy(bool busy) {
-    updateProperty(m_busy, busy, this, &InvoiceFormController::busyChanged);
-}
-
-bool InvoiceFormController::save() {
-    if (m_busy) return false;
+const char *InvoiceFormController::refusal() const {
     const Invoice invoice = buildInvoice();
-    if (invoice.number.isEmpty() || invoice.items.isEmpty()) {
-        refuse("common.required_field");
-        return false;
-    }
+    if (invoice.number.isEmpty() || invoice.items.isEmpty()) return "common.required_field";
     // The field's own words for "9.5", which is in range but no whole number,
     // and for a discount of "100.5".
     if (IntInputFormatter::hasSeparator(m_taxText) ||
-        MoneyInputFormatter::holdsFraction(m_discountText)) {
-        refuse("common.whole_number_only");
-        return false;
+        MoneyInputFormatter::holdsFraction(m_discountText))
+        return "common.whole_number_only";
+    if (invoice.taxPercent < 0 || invoice.taxPercent > 100) return "validation.percent_range";
+    if (invoice.discount > invoice.subtotal()) return "validation.discount_too_big";
+    for (const Invoice& other : invoicesRepoProvider().items()) {
+        if (other.uuid != invoice.uuid && other.number == invoice.number)
+            return "validation.invoice_number_taken";
     }
-    if (invoice.taxPercent < 0 || invoice.taxPercent > 100) {
-        refuse("validation.percent_range");
-        return false;
-    }
-    if (invoice.discount > invoice.subtotal()) {
-        refuse("validation.discount_too_big");
-        return false;
-    }
-    auto& invoices = invoicesRepoProvider();
-    for (const Invoice& other : invoices.items()) {
-        if (other.uuid != invoice.uuid && other.number == invoice.number) {
-            refuse("validation.invoice_number_taken");
-            return false;
-        }
-    }
-    // A status picked by hand here is saved as picked. Decided before the write: the store
-    // signals while saving and the form then follows the stored status.
-    const bool pickedByHand = m_status != m_storedStatus.value_or(InvoiceStatus::draft);
-    setBusy(true);
-    try {
+    return nullptr;
+}
+
+bool InvoiceFormController::save() {
+    return saveWith([this] {
+        const Invoice invoice = buildInvoice();
+        auto& invoices = invoicesRepoProvider();
+        // A status picked by hand here is saved as picked. Decided before the write: the store
+        // signals while saving and the form then follows the stored status.
+        const bool pickedByHand = m_status != m_storedStatus.value_or(InvoiceStatus::draft);
         invoices.save(invoice);
         if (!pickedByHand)
             Settlement::resettle(paymentRecordsRepoProvider(), invoices, invoice.uuid);
-    } catch (...) {
-        setBusy(false);
-        ScreenCall::logFailure("invoice save", std::current_exception());
-        emit failed(QStringLiteral("common.error_failed"));
-        return false;
-    }
-    emit saved();
-    return true;
+        return Written::Saved;
+    });
 }
 
 QString InvoiceFormController::invoiceAsText() const {

@@ -2,6 +2,7 @@
 
 #include "core/models/models.h"
 #include "core/models/row_list_model.h"
+#include "core/utils/record_form_controller.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QColor>
@@ -86,7 +87,7 @@ class InvoicePaymentListModel : public RowListModel {
 // The invoice page's state: copies of the invoice's values that nothing
 // writes until save, the live totals, the quick-add chips and, for a stored
 // invoice, its payments as the store holds them.
-class InvoiceFormController : public QObject {
+class InvoiceFormController : public RecordFormController {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(bool isNew READ isNew NOTIFY opened)
@@ -120,14 +121,13 @@ class InvoiceFormController : public QObject {
     // beyond any 15-digit amount.
     Q_PROPERTY(double surplus READ surplusValue NOTIFY paymentsChanged)
     Q_PROPERTY(QString surplusText READ surplusText NOTIFY paymentsChanged)
-    Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
 
   public:
     explicit InvoiceFormController(QObject *parent = nullptr);
 
-    // invoice: the stored invoice's uuid (or map); empty for a new one, which
-    // takes the preset project and its client when that project exists.
-    Q_INVOKABLE void open(const QVariant& invoice, const QString& presetProjectUuid);
+    // invoiceUuid: the stored invoice's; empty for a new one, which takes
+    // the preset project and its client when that project exists.
+    Q_INVOKABLE void open(const QString& invoiceUuid, const QString& presetProjectUuid);
     void openWith(const std::optional<Invoice>& invoice,
                   const std::optional<QString>& presetProjectUuid);
 
@@ -199,7 +199,6 @@ class InvoiceFormController : public QObject {
     [[nodiscard]] qint64 surplus() const { return m_surplus; }
     [[nodiscard]] double surplusValue() const { return double(m_surplus); }
     [[nodiscard]] QString surplusText() const;
-    [[nodiscard]] bool busy() const { return m_busy; }
 
     // Recomputes the chips' candidates (project, milestones, time entries
     // changed); exposed for the benchmark.
@@ -221,10 +220,6 @@ class InvoiceFormController : public QObject {
     void chipsChanged();
     void totalsChanged();
     void paymentsChanged();
-    void busyChanged();
-    void saved();
-    // A refusal or failure; key is the toast's translation key.
-    void failed(const QString& key);
 
   private:
     struct Chip {
@@ -234,7 +229,7 @@ class InvoiceFormController : public QObject {
         qint64 unitPrice = 0;
     };
 
-    void setBusy(bool busy);
+    [[nodiscard]] const char *refusal() const override;
     void itemsEdited();
     void refreshTotals();
     void refreshChips();
@@ -246,7 +241,6 @@ class InvoiceFormController : public QObject {
 
     std::optional<Invoice> m_stored;
     // Made once per form: a repeated save rewrites one invoice.
-    QString m_newUuid;
     QString m_number;
     QString m_discountText;
     QString m_taxText;
@@ -266,7 +260,6 @@ class InvoiceFormController : public QObject {
     qint64 m_total = 0;
     qint64 m_received = 0;
     qint64 m_surplus = 0;
-    bool m_busy = false;
     InvoiceItemListModel m_itemRows;
     InvoicePaymentListModel m_paymentRows;
 };

@@ -14,7 +14,7 @@ LedgerRule withActive(LedgerRule rule, bool active) {
 }  // namespace
 
 LedgerRulesSheetPresenter::LedgerRulesSheetPresenter(QObject *parent)
-    : QObject(parent), m_rows(this) {
+    : ScreenReporter(parent), m_rows(this) {
     connect(&ledgerRulesRepoProvider(), &RecordRepoModel::itemsChanged, this,
             &LedgerRulesSheetPresenter::rebuild);
     rebuild();

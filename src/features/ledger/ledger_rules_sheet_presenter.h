@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/screen_reporter.h"
 #include "features/ledger/ledger_row_model.h"
 
 #include <QtQml/qqmlregistration.h>
@@ -8,7 +9,7 @@
 
 // The rules sheet's list: every rule, paused ones included, by day of month
 // and grouped by kind and category; its switch pauses and resumes a rule.
-class LedgerRulesSheetPresenter : public QObject {
+class LedgerRulesSheetPresenter : public ScreenReporter {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(LedgerRowModel *rows READ rows CONSTANT)
@@ -26,8 +27,6 @@ class LedgerRulesSheetPresenter : public QObject {
 
   signals:
     void hasRulesChanged();
-    // A failed switch; key is the toast's translation key.
-    void failed(const QString& key);
 
   private:
     void rebuild();

@@ -21,7 +21,7 @@ QCoro::Task<void> saveEntry(EntityRepo<LedgerEntry>& repo, LedgerEntry entry) {
 }  // namespace
 
 LedgerTabPresenter::LedgerTabPresenter(QObject *parent)
-    : QObject(parent), m_month(LedgerMonth::of(DeviceClock::now())), m_rows(this) {
+    : ScreenReporter(parent), m_month(LedgerMonth::of(DeviceClock::now())), m_rows(this) {
     const auto changed = [this] { rebuild(false); };
     connect(&ledgerEntriesRepoProvider(), &RecordRepoModel::itemsChanged, this, changed);
     connect(&ledgerRulesRepoProvider(), &RecordRepoModel::itemsChanged, this, changed);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/screen_reporter.h"
 #include "features/ledger/ledger_figures.h"
 #include "features/ledger/ledger_row_model.h"
 
@@ -12,7 +13,7 @@
 // of rule-made expenses against the month's business receipts, and the
 // entries grouped by kind and category. Rebuilt whenever the entries, the
 // rules or the payments change.
-class LedgerTabPresenter : public QObject {
+class LedgerTabPresenter : public ScreenReporter {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(LedgerRowModel *rows READ rows CONSTANT)
@@ -79,9 +80,6 @@ class LedgerTabPresenter : public QObject {
   signals:
     void monthChanged();
     void figuresChanged();
-    // What the view toasts; key is the toast's translation key.
-    void failed(const QString& key);
-    void done(const QString& key);
 
   private:
     struct Texts {

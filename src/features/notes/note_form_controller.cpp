@@ -3,12 +3,9 @@
 #include "core/l10n/localization.h"
 #include "core/repos/repos.h"
 #include "core/utils/device_clock.h"
-#include "core/utils/logging.h"
 #include "core/utils/property_update.h"
 #include "core/widgets/picker_options.h"
 #include "core/widgets/text_limit.h"
-
-#include <exception>
 
 namespace {
 
@@ -19,7 +16,8 @@ bool offeredFor(ProjectStatus status) {
 
 }  // namespace
 
-NoteFormController::NoteFormController(QObject *parent) : QObject(parent), m_uuid(newUuid()) {
+NoteFormController::NoteFormController(QObject *parent)
+    : RecordFormController("note save", parent) {
     readProjects();
 }
 
@@ -29,7 +27,6 @@ void NoteFormController::setExisting(const QString& uuid) {
     if (!note) return;
     m_filled = true;
     m_existing = uuid;
-    m_uuid = uuid;
     setTitle(note->title);
     setBody(note->body);
     setPinned(note->pinned);
@@ -83,39 +80,21 @@ void NoteFormController::setProjectUuid(const QVariant& uuid) {
     updateProperty(m_projectUuid, value, this, &NoteFormController::projectUuidChanged);
 }
 
-void NoteFormController::setBusy(bool busy) {
-    updateProperty(m_busy, busy, this, &NoteFormController::busyChanged);
+const char *NoteFormController::refusal() const {
+    return m_title.trimmed().isEmpty() && m_body.trimmed().isEmpty() ? "validation.note_empty"
+                                                                     : nullptr;
 }
 
 bool NoteFormController::save() {
-    if (m_busy) return false;
-    const QString title = m_title.trimmed();
-    const QString body = m_body.trimmed();
-    if (title.isEmpty() && body.isEmpty()) {
-        emit failed(QStringLiteral("validation.note_empty"));
-        return false;
-    }
-    setBusy(true);
-    try {
+    return saveWith([this] {
         NoteItem note;
-        note.uuid = m_uuid;
-        note.title = title;
-        note.body = body;
+        note.uuid = uuid();
+        note.title = m_title.trimmed();
+        note.body = m_body.trimmed();
         if (!m_projectUuid.isEmpty()) note.projectUuid = m_projectUuid;
         note.pinned = m_pinned;
         note.updatedAt = DeviceClock::now();
         notesRepoProvider().save(note);
-    } catch (const std::exception& e) {
-        setBusy(false);
-        qCDebug(lcUi).noquote() << "note save failed:" << e.what();
-        emit failed(QStringLiteral("common.error_failed"));
-        return false;
-    } catch (...) {
-        setBusy(false);
-        qCDebug(lcUi).noquote() << "note save failed: unknown error";
-        emit failed(QStringLiteral("common.error_failed"));
-        return false;
-    }
-    emit saved();
-    return true;
+        return Written::Saved;
+    });
 }

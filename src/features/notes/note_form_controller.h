@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/utils/record_form_controller.h"
+
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QString>
@@ -8,8 +10,8 @@
 
 // One opening of the note sheet: the texts, the pin and the project as
 // edited, and the save. The uuid is fixed when the editor is made (a new
-// note's comes from newUuid then), so saving twice rewrites one record.
-class NoteFormController : public QObject {
+// note's is made then), so saving twice rewrites one record.
+class NoteFormController : public RecordFormController {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString existing READ existing WRITE setExisting NOTIFY existingChanged)
@@ -22,7 +24,6 @@ class NoteFormController : public QObject {
     Q_PROPERTY(QVariant projectUuid READ projectUuid WRITE setProjectUuid NOTIFY projectUuidChanged)
     // {value, label} maps for the picker: none first, then the projects.
     Q_PROPERTY(QVariantList projectOptions READ projectOptions NOTIFY existingChanged)
-    Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
     Q_PROPERTY(int bodyLimit READ bodyLimit CONSTANT)
 
   public:
@@ -34,7 +35,7 @@ class NoteFormController : public QObject {
     // Fills the editor from the stored note once; later calls are ignored.
     void setExisting(const QString& uuid);
     [[nodiscard]] bool isNew() const { return m_existing.isEmpty(); }
-    [[nodiscard]] QString uuid() const { return m_uuid; }
+    [[nodiscard]] QString uuid() const { return isNew() ? newUuid() : m_existing; }
 
     [[nodiscard]] QString title() const { return m_title; }
     void setTitle(const QString& title);
@@ -45,7 +46,6 @@ class NoteFormController : public QObject {
     [[nodiscard]] QVariant projectUuid() const;
     void setProjectUuid(const QVariant& uuid);
     [[nodiscard]] QVariantList projectOptions() const { return m_options; }
-    [[nodiscard]] bool busy() const { return m_busy; }
     [[nodiscard]] int bodyLimit() const { return kBodyLimit; }
 
     // Writes the note and emits saved(). Blank texts write nothing
@@ -60,22 +60,16 @@ class NoteFormController : public QObject {
     void bodyChanged();
     void pinnedChanged();
     void projectUuidChanged();
-    void busyChanged();
-    void saved();
-    // A translation key: why nothing was written.
-    void failed(const QString& key);
 
   private:
+    [[nodiscard]] const char *refusal() const override;
     void readProjects();
-    void setBusy(bool busy);
 
     QString m_existing;
     bool m_filled = false;
-    QString m_uuid;
     QString m_title;
     QString m_body;
     bool m_pinned = false;
     QString m_projectUuid;
     QVariantList m_options;
-    bool m_busy = false;
 };

@@ -33,7 +33,7 @@ void ProjectLineRows::setLines(const QList<Line>& lines) {
 }
 
 ProjectDetailPresenter::ProjectDetailPresenter(QObject *parent)
-    : QObject(parent)
+    : ScreenReporter(parent)
     , m_moneyLines(new ProjectLineRows(this))
     , m_termChips(new ProjectLineRows(this))
     , m_question(new ViewQuestion(this)) {

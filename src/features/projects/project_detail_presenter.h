@@ -2,6 +2,7 @@
 
 #include "core/models/models.h"
 #include "core/models/row_list_model.h"
+#include "core/utils/screen_reporter.h"
 #include "core/widgets/delete_with_undo.h"
 #include "features/projects/project_figures.h"
 #include "features/projects/view_question.h"
@@ -44,7 +45,7 @@ class ProjectLineRows : public RowListModel {
 // change of the six lists it reads (projects, clients, tasks, payments, time
 // entries, scope changes). Every text is finished here; a signal fires only
 // when something shown really changed.
-class ProjectDetailPresenter : public QObject {
+class ProjectDetailPresenter : public ScreenReporter {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString projectUuid READ projectUuid WRITE setProjectUuid NOTIFY projectUuidChanged)
@@ -107,8 +108,6 @@ class ProjectDetailPresenter : public QObject {
     void deleted(DeletionUndo *undo);
     // After a confirmed delete: the page pops itself.
     void closeRequested();
-    // A translation key: the delete failed.
-    void failed(const QString& key);
 
   private:
     void rebuildLines();

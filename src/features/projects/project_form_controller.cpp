@@ -50,7 +50,7 @@ QString dateButtonText(const std::optional<QDateTime>& date) {
 }  // namespace
 
 ProjectFormController::ProjectFormController(QObject *parent)
-    : QObject(parent), m_statusRows(new ProjectStatusRows(this)) {
+    : ScreenReporter(parent), m_statusRows(new ProjectStatusRows(this)) {
     m_statusRows->setCurrent(m_status);
     m_revisions = Formats::faDigitsIfFa(m_revisions);
     m_prepayment = Formats::faDigitsIfFa(m_prepayment);

@@ -2,6 +2,7 @@
 
 #include "core/labels/project_labels.h"
 #include "core/models/models.h"
+#include "core/utils/screen_reporter.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QCoroTask>
@@ -19,7 +20,7 @@ struct ProjectTemplate;
 // The project page's state and its save. Made for a new project (no uuid)
 // or for the stored project it then edits; the project as it opened decides
 // whether closing it asks about what is still pending.
-class ProjectFormController : public QObject {
+class ProjectFormController : public ScreenReporter {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString projectUuid READ projectUuid WRITE setProjectUuid NOTIFY projectUuidChanged)
@@ -160,8 +161,6 @@ class ProjectFormController : public QObject {
     void saved();
     // The edited project is gone: the page closes without writing.
     void closeRequested();
-    // A translation key: why the save wrote nothing.
-    void failed(const QString& key);
     // The finished text saying which template filled the terms.
     void templateApplied(const QString& message);
 

@@ -8,7 +8,7 @@
 #include <exception>
 
 ProjectStatusFormController::ProjectStatusFormController(QObject *parent)
-    : QObject(parent), m_rows(new ProjectStatusRows(this)) {}
+    : ScreenReporter(parent), m_rows(new ProjectStatusRows(this)) {}
 
 void ProjectStatusFormController::setProjectUuid(const QString& uuid) {
     if (!updateProperty(m_projectUuid, uuid, this,

@@ -2,6 +2,7 @@
 
 #include "core/labels/project_labels.h"
 #include "core/models/models.h"
+#include "core/utils/screen_reporter.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
@@ -12,7 +13,7 @@
 
 // The status sheet of one project: its six rows, the project's status as
 // the sheet opened marked, and the save of a tapped status.
-class ProjectStatusFormController : public QObject {
+class ProjectStatusFormController : public ScreenReporter {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString projectUuid READ projectUuid WRITE setProjectUuid NOTIFY projectUuidChanged)
@@ -36,8 +37,6 @@ class ProjectStatusFormController : public QObject {
 
   signals:
     void projectUuidChanged();
-    // A translation key: the chosen status was not written.
-    void failed(const QString& key);
 
   private:
     QString m_projectUuid;

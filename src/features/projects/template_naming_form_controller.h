@@ -1,18 +1,18 @@
 #pragma once
 
+#include "core/utils/record_form_controller.h"
+
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
-#include <QPointer>
 #include <QString>
 
 // The sheet that keeps a project's terms as a named template. A name that
 // is already taken (exactly) replaces that template in place.
-class TemplateNamingFormController : public QObject {
+class TemplateNamingFormController : public RecordFormController {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString projectUuid READ projectUuid WRITE setProjectUuid NOTIFY projectUuidChanged)
     Q_PROPERTY(QString name READ name WRITE setName NOTIFY nameChanged)
-    Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
 
   public:
     explicit TemplateNamingFormController(QObject *parent = nullptr);
@@ -22,7 +22,6 @@ class TemplateNamingFormController : public QObject {
     void setProjectUuid(const QString& uuid);
     [[nodiscard]] QString name() const { return m_name; }
     void setName(const QString& value);
-    [[nodiscard]] bool busy() const { return m_busy; }
 
     // Writes the template from the project as stored now; the template's
     // uuid, or empty when nothing was written (each case reported through
@@ -33,18 +32,10 @@ class TemplateNamingFormController : public QObject {
   signals:
     void projectUuidChanged();
     void nameChanged();
-    void busyChanged();
-    void saved(const QString& uuid);
-    // The project is gone: the sheet closes.
-    void closeRequested();
-    // Translation keys of the outcome, reported before the sheet closes.
-    void done(const QString& key);
-    void failed(const QString& key);
 
   private:
-    void setBusy(bool busy);
+    [[nodiscard]] const char *refusal() const override;
 
     QString m_projectUuid;
     QString m_name;
-    bool m_busy = false;
 };

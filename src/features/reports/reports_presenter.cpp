@@ -139,7 +139,7 @@ QList<RowListModel::Row> ReportRowsModel::paymentRows(const ReportRecords<Paymen
     });
 }
 
-ReportsPresenter::ReportsPresenter(QObject *parent) : QObject(parent) {
+ReportsPresenter::ReportsPresenter(QObject *parent) : ScreenReporter(parent) {
     const auto watch = [this](RecordRepoModel& repo) {
         connect(&repo, &RecordRepoModel::itemsChanged, this, &ReportsPresenter::schedule);
     };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/models/row_list_model.h"
+#include "core/utils/screen_reporter.h"
 #include "features/reports/report_calculator.h"
 #include "features/reports/work_report_exporter.h"
 
@@ -65,7 +66,7 @@ class ReportProjectNames {
 // the copied text and the export switches. Nothing here is saved. A change of
 // the records updates rows in place (once per event-loop turn); a change of
 // period or filter makes the lists anew.
-class ReportsPresenter : public QObject {
+class ReportsPresenter : public ScreenReporter {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(int period READ period WRITE setPeriod NOTIFY filterChanged)
@@ -162,9 +163,6 @@ class ReportsPresenter : public QObject {
     void dataChanged();
     void switchesChanged();
     void exportingChanged();
-    // Translation keys of an export's outcome.
-    void done(const QString& key);
-    void failed(const QString& key);
 
   private:
     void schedule();

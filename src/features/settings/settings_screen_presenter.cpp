@@ -11,11 +11,11 @@
 #include "core/session/session.h"
 #include "core/update/update_checker.h"
 #include "core/utils/device_clock.h"
-#include "core/utils/fire_and_forget.h"
 #include "core/utils/formats.h"
 #include "core/utils/languages.h"
 #include "core/utils/logging.h"
 #include "core/utils/property_update.h"
+#include "core/utils/screen_call.h"
 
 #include <QLocale>
 #include <QUrl>
@@ -149,7 +149,7 @@ bool SettingsScreenPresenter::chooseLanguage(const QVariant& picked) {
 void SettingsScreenPresenter::switchLanguage(const QString& code) {
     // May rebuild this very page: nothing of the page is used after it.
     localizationProvider().setLanguage(code);
-    fireAndForget(tellServerLanguage(code), "language update");
+    ScreenCall::start(nullptr, tellServerLanguage(code), "language update");
 }
 
 void SettingsScreenPresenter::setTheme(int index) {
@@ -158,11 +158,7 @@ void SettingsScreenPresenter::setTheme(int index) {
 }
 
 void SettingsScreenPresenter::setReminders(bool on) {
-    fireAndForget(
-        [](QCoro::Task<std::optional<SettingsToast>> task) -> QCoro::Task<void> {
-            co_await task;
-        }(switchReminders(on)),
-        "switching reminders");
+    ScreenCall::start(this, switchReminders(on), "switching reminders");
 }
 
 QCoro::Task<std::optional<SettingsToast>> SettingsScreenPresenter::switchReminders(bool on) {
@@ -198,11 +194,7 @@ void SettingsScreenPresenter::pickedReminderTime(const QVariant& picked) {
 }
 
 void SettingsScreenPresenter::sendTestReminder() {
-    fireAndForget(
-        [](QCoro::Task<std::optional<SettingsToast>> task) -> QCoro::Task<void> {
-            co_await task;
-        }(sendTest()),
-        "test reminder");
+    ScreenCall::start(this, sendTest(), "test reminder");
 }
 
 QCoro::Task<std::optional<SettingsToast>> SettingsScreenPresenter::sendTest() {

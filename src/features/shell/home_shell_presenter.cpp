@@ -1,5 +1,5 @@
 #include "features/shell/home_shell_presenter.h"
-#include "core/utils/fire_and_forget.h"
+#include "core/utils/screen_call.h"
 
 #include "core/finance/ledger.h"
 #include "core/l10n/localization.h"
@@ -35,7 +35,7 @@ QList<std::pair<QQuickItem *, QQuickItem *>> pagesAround(QQuickItem *item) {
 
 }  // namespace
 
-HomeShellPresenter::HomeShellPresenter(QObject *parent) : QObject(parent) {
+HomeShellPresenter::HomeShellPresenter(QObject *parent) : ScreenReporter(parent) {
     connect(&homeTabProvider(), &HomeTabController::tabChanged, this,
             &HomeShellPresenter::tabChanged);
     const auto recheck = [this] {
@@ -80,9 +80,9 @@ void HomeShellPresenter::startUpWork() {
     if (m_started) return;
     m_started = true;
     // Each step on its own: one that cannot start must not stop the others.
-    fireAndForget(syncThenLedger(), "start-up sync");
+    ScreenCall::start(this, syncThenLedger(), "start-up sync");
     try {
-        fireAndForget(sessionProvider().refreshProfile(), "profile refresh");
+        ScreenCall::start(this, sessionProvider().refreshProfile(), "profile refresh");
     } catch (const std::exception& e) {
         qCDebug(lcUi).noquote() << "profile refresh failed:" << e.what();
     }
@@ -222,7 +222,7 @@ void HomeShellPresenter::remindersAnswered(const QVariant& answer) {
     } catch (const std::exception& e) {
         qCDebug(lcUi).noquote() << "reminder question not marked asked:" << e.what();
     }
-    fireAndForget(answerReminders(answer.toBool()), "reminder question");
+    ScreenCall::start(this, answerReminders(answer.toBool()), "reminder question");
 }
 
 QCoro::Task<void> HomeShellPresenter::answerReminders(bool yes) {

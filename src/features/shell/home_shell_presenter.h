@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/providers/state_handles.h"
+#include "core/utils/screen_reporter.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QCoroTask>
@@ -13,7 +14,7 @@
 // The home shell's decisions: its tab, the shortcuts, back requests and the
 // work every sign-in or start needs once the first frame is up. One per
 // shell: a language switch makes a new shell, which runs the work again.
-class HomeShellPresenter : public QObject {
+class HomeShellPresenter : public ScreenReporter {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(int tab READ tab WRITE setTab NOTIFY tabChanged)
@@ -76,8 +77,6 @@ class HomeShellPresenter : public QObject {
     void shortcutsEnabledChanged();
     void dialogOpenChanged();
     void pageChanged();
-    // The translation key of a request that came to nothing (reminders denied).
-    void failed(const QString& key);
     // Show the reminder question now: due, and nothing covers the shell.
     void questionDue();
 

@@ -69,7 +69,7 @@ QVariantList TicketMessageListModel::attachmentList(const QList<TicketAttachment
 // ---- TicketThreadPresenter ----
 
 TicketThreadPresenter::TicketThreadPresenter(QObject *parent)
-    : QObject(parent), m_messages(this), m_images(this) {
+    : ScreenReporter(parent), m_messages(this), m_images(this) {
     connect(&m_images, &PendingImageList::countChanged, this,
             &TicketThreadPresenter::notifyCanAddImage);
 }

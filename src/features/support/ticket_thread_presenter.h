@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/models/row_list_model.h"
+#include "core/utils/screen_reporter.h"
 #include "core/widgets/snack_host.h"
 #include "features/support/support_common.h"
 #include "features/support/tickets_api.h"
@@ -50,7 +51,7 @@ class TicketMessageListModel : public RowListModel {
 // The conversation page's state and actions: loading the ticket, replying
 // with up to three images, opening and saving attached images, and closing
 // the ticket. It lives and dies with its page.
-class TicketThreadPresenter : public QObject, public QQmlParserStatus {
+class TicketThreadPresenter : public ScreenReporter, public QQmlParserStatus {
     Q_OBJECT
     Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
@@ -136,8 +137,6 @@ class TicketThreadPresenter : public QObject, public QQmlParserStatus {
     QCoro::Task<void> closeTask();
 
   signals:
-    // The translation key of a reply, close or download that failed.
-    void failed(const QString& key);
     // A picked file's refusal, as its toast words it.
     void imageRefused(const QString& message);
     void ticketIdChanged();

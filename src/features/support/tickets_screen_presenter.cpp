@@ -106,7 +106,7 @@ void TicketsScreenPresenter::ticketCreated(const QVariant& ticketId) {
 // ---- NewTicketFormController ----
 
 NewTicketFormController::NewTicketFormController(QObject *parent)
-    : QObject(parent), m_images(new PendingImageList(this)) {
+    : ScreenReporter(parent), m_images(new PendingImageList(this)) {
     connect(m_images, &PendingImageList::countChanged, this,
             &NewTicketFormController::canAddImageChanged);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/models/row_list_model.h"
+#include "core/utils/screen_reporter.h"
 #include "features/support/support_common.h"
 #include "features/support/tickets_api.h"
 
@@ -89,7 +90,7 @@ class TicketsScreenPresenter : public QObject {
 
 // The new-ticket sheet: its fields, the pending images and the sending. It
 // lives as long as the sheet, so dismissing the sheet discards everything.
-class NewTicketFormController : public QObject {
+class NewTicketFormController : public ScreenReporter {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString subject READ subject WRITE setSubject NOTIFY subjectChanged)
@@ -135,8 +136,6 @@ class NewTicketFormController : public QObject {
     QCoro::Task<bool> submitTask();
 
   signals:
-    // The translation key of a send that was refused or failed.
-    void failed(const QString& key);
     // A picked file's refusal, as its toast words it.
     void imageRefused(const QString& message);
     void subjectChanged();

@@ -70,7 +70,7 @@ AttachmentUploads& attachmentUploadsProvider() {
     return Providers::instance(slot, [] { return std::make_unique<AttachmentUploads>(); });
 }
 
-TaskAttachmentsPresenter::TaskAttachmentsPresenter(QObject *parent) : QObject(parent) {}
+TaskAttachmentsPresenter::TaskAttachmentsPresenter(QObject *parent) : ScreenReporter(parent) {}
 
 void TaskAttachmentsPresenter::setUuid(const QString& uuid) {
     updateProperty(m_uuid, uuid, this, &TaskAttachmentsPresenter::uuidChanged);
@@ -145,7 +145,7 @@ void TaskAttachmentsPresenter::remove(const QString& uuid) {
     if (next.size() != m_attachments.size()) emit changed(next);
 }
 
-AttachmentTilePresenter::AttachmentTilePresenter(QObject *parent) : QObject(parent) {}
+AttachmentTilePresenter::AttachmentTilePresenter(QObject *parent) : ScreenReporter(parent) {}
 
 void AttachmentTilePresenter::setAttachment(const QVariant& value) {
     const TaskAttachment next = attachmentFromMap(value.toMap());

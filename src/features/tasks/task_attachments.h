@@ -3,6 +3,7 @@
 #include "core/attachments/attachment_fields.h"
 #include "core/attachments/attachment_service.h"
 #include "core/models/models.h"
+#include "core/utils/screen_reporter.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QCoroTask>
@@ -48,7 +49,7 @@ AttachmentUploads& attachmentUploadsProvider();
 
 // The task form's files block: uploads into the owner's list and removes
 // from it; the form keeps the list (changed) and saves it with the task.
-class TaskAttachmentsPresenter : public QObject {
+class TaskAttachmentsPresenter : public ScreenReporter {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString uuid READ uuid WRITE setUuid NOTIFY uuidChanged)
@@ -81,8 +82,6 @@ class TaskAttachmentsPresenter : public QObject {
     void busyChanged();
     // A new list for the form.
     void changed(const QVariantList& list);
-    // The translation key of an upload that failed (shown through toastText).
-    void failed(const QString& key);
 
   private:
     void setBusy(bool busy);
@@ -93,7 +92,7 @@ class TaskAttachmentsPresenter : public QObject {
 };
 
 // One file row: its kind, size, thumbnail bytes and saving.
-class AttachmentTilePresenter : public QObject {
+class AttachmentTilePresenter : public ScreenReporter {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QVariant attachment READ attachment WRITE setAttachment NOTIFY attachmentChanged)
@@ -133,9 +132,6 @@ class AttachmentTilePresenter : public QObject {
     void attachmentChanged();
     void imageChanged();
     void savingChanged();
-    // Translation keys of how a save went (shown through toastText).
-    void failed(const QString& key);
-    void done(const QString& key);
 
   private:
     QCoro::Task<void> loadImage();

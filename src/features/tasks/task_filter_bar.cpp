@@ -3,9 +3,9 @@
 #include "core/l10n/localization.h"
 #include "core/repos/repos.h"
 #include "core/utils/formats.h"
+#include "core/utils/screen_call.h"
 #include "core/widgets/option_filter.h"
 #include "core/widgets/picker_options.h"
-#include "features/tasks/task_calls.h"
 #include "features/tasks/task_filter_controller.h"
 
 #include <QPointer>
@@ -30,7 +30,7 @@ const TaskFilter& filter() {
 
 }  // namespace
 
-TaskFilterBarPresenter::TaskFilterBarPresenter(QObject *parent) : QObject(parent) {
+TaskFilterBarPresenter::TaskFilterBarPresenter(QObject *parent) : ScreenReporter(parent) {
     connect(&taskFilterProvider(), &TaskFilterController::filterChanged, this,
             &TaskFilterBarPresenter::refresh);
     connect(&clientsRepoProvider(), &RecordRepoModel::itemsChanged, this,
@@ -65,7 +65,7 @@ void TaskFilterBarPresenter::refresh() {
     // After this turn, and only while the bar still lives.
     QTimer::singleShot(0, this, [this] {
         m_cleanupPending = false;
-        runTaskCallNow(
+        ScreenCall::now(
             nullptr,
             [this] {
                 auto& controller = taskFilterProvider();
@@ -75,7 +75,7 @@ void TaskFilterBarPresenter::refresh() {
                     controller.setClient(client, projectsRepoProvider().items());
                 if (project != controller.filter().projectUuid) controller.setProject(std::nullopt);
             },
-            "clearing a stale task filter");
+            failingWithToast("clearing a stale task filter"));
     });
 }
 
@@ -144,42 +144,44 @@ int TaskFilterBarPresenter::activeCount() const {
 }
 
 void TaskFilterBarPresenter::choosePeriod(int period) {
-    runTaskCallNow(
+    ScreenCall::now(
         this,
         [period] {
             if (period < 0 || period > int(TaskPeriod::custom))
                 throw std::invalid_argument("no such period");
             taskFilterProvider().setPeriod(TaskPeriod(period));
         },
-        "choosing a task period");
+        failingWithToast("choosing a task period"));
 }
 
 void TaskFilterBarPresenter::chooseCustomStart(const QVariant& date) {
-    runTaskCallNow(
+    ScreenCall::now(
         this, [date] { taskFilterProvider().setCustomStart(dateOf(date)); },
-        "choosing a start date");
+        failingWithToast("choosing a start date"));
 }
 
 void TaskFilterBarPresenter::chooseCustomEnd(const QVariant& date) {
-    runTaskCallNow(
-        this, [date] { taskFilterProvider().setCustomEnd(dateOf(date)); }, "choosing an end date");
+    ScreenCall::now(
+        this, [date] { taskFilterProvider().setCustomEnd(dateOf(date)); },
+        failingWithToast("choosing an end date"));
 }
 
 void TaskFilterBarPresenter::chooseClient(const QVariant& uuid) {
-    runTaskCallNow(
+    ScreenCall::now(
         this,
         [uuid] {
             taskFilterProvider().setClient(chosenUuid(uuid), projectsRepoProvider().items());
         },
-        "choosing a client");
+        failingWithToast("choosing a client"));
 }
 
 void TaskFilterBarPresenter::chooseProject(const QVariant& uuid) {
-    runTaskCallNow(
-        this, [uuid] { taskFilterProvider().setProject(chosenUuid(uuid)); }, "choosing a project");
+    ScreenCall::now(
+        this, [uuid] { taskFilterProvider().setProject(chosenUuid(uuid)); },
+        failingWithToast("choosing a project"));
 }
 
 void TaskFilterBarPresenter::clear() {
-    runTaskCallNow(
-        this, [] { taskFilterProvider().clear(); }, "clearing the task filter");
+    ScreenCall::now(
+        this, [] { taskFilterProvider().clear(); }, failingWithToast("clearing the task filter"));
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/utils/screen_reporter.h"
+
 #include <QtQml/qqmlregistration.h>
 #include <QDateTime>
 #include <QObject>
@@ -11,7 +13,7 @@
 // stale id counts as none), the offered options, the active count. A stale
 // id is cleared from the filter one event-loop turn after the bar showed it;
 // until then the filter still applies it.
-class TaskFilterBarPresenter : public QObject {
+class TaskFilterBarPresenter : public ScreenReporter {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(int period READ period NOTIFY changed)
@@ -53,8 +55,6 @@ class TaskFilterBarPresenter : public QObject {
 
   signals:
     void changed();
-    // A translation key of a choice that failed.
-    void failed(const QString& key);
 
   private:
     [[nodiscard]] std::optional<QString> effectiveClient() const;

@@ -100,7 +100,7 @@ void TaskEntryListModel::setEntries(const QList<TimeEntry>& entries) {
     });
 }
 
-TaskFormController::TaskFormController(QObject *parent) : QObject(parent) {}
+TaskFormController::TaskFormController(QObject *parent) : ScreenReporter(parent) {}
 
 TaskFormController::~TaskFormController() {
     if (m_tickHeld) timerTickProvider().release();

@@ -3,6 +3,7 @@
 #include "core/models/models.h"
 #include "core/models/row_list_model.h"
 #include "core/timer/running_timer.h"
+#include "core/utils/screen_reporter.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QColor>
@@ -83,7 +84,7 @@ class TaskEntryListModel : public RowListModel {
 
 // The task sheet's working state, from its opening to its close, the save,
 // and the clean-up of the files uploaded or dropped meanwhile.
-class TaskFormController : public QObject {
+class TaskFormController : public ScreenReporter {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(bool isNew READ isNew NOTIFY openedChanged)
@@ -223,8 +224,6 @@ class TaskFormController : public QObject {
     QCoro::Task<void> cleanUp();
 
   signals:
-    // The translation key of a save that was refused or failed.
-    void failed(const QString& key);
     void openedChanged();
     void titleChanged();
     void noteChanged();

@@ -3,7 +3,7 @@
 #include "core/labels/task_labels.h"
 #include "core/repos/repos.h"
 #include "core/utils/formats.h"
-#include "features/tasks/task_calls.h"
+#include "core/utils/screen_call.h"
 #include "features/tasks/task_status_change.h"
 #include "features/tasks/time_entry_sums.h"
 
@@ -54,7 +54,7 @@ TaskCard deriveTaskCard(const TaskItem& task, const std::optional<QString>& proj
     return card;
 }
 
-TaskTilePresenter::TaskTilePresenter(QObject *parent) : QObject(parent) {
+TaskTilePresenter::TaskTilePresenter(QObject *parent) : ScreenReporter(parent) {
     connect(&tasksRepoProvider(), &RecordRepoModel::itemsChanged, this, &TaskTilePresenter::reread);
     connect(&projectsRepoProvider(), &RecordRepoModel::itemsChanged, this, [this] {
         if (m_task && m_task->projectUuid) derive();
@@ -150,6 +150,7 @@ void TaskTilePresenter::setDone(bool done) {
 
 void TaskTilePresenter::chooseStatus(int status) {
     const QString uuid = m_uuid;
-    runTaskCall(
-        this, [uuid, status] { return setTaskStatusOf(uuid, status); }, "changing a task's status");
+    ScreenCall::start(
+        this, [uuid, status] { return setTaskStatusOf(uuid, status); },
+        failingWithToast("changing a task's status"));
 }

@@ -3,6 +3,7 @@
 #include "core/models/models.h"
 #include "core/timer/running_timer.h"
 #include "core/timer/timer_tick.h"
+#include "core/utils/screen_reporter.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QColor>
@@ -49,7 +50,7 @@ struct TaskCard {
 // One built task card: reads its task by uuid and re-derives only when the
 // task, its project, its entries' sum or its own timer changes; it watches
 // the 1-second beat only while its task's timer runs.
-class TaskTilePresenter : public QObject {
+class TaskTilePresenter : public ScreenReporter {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString uuid READ uuid WRITE setUuid NOTIFY uuidChanged)
@@ -124,8 +125,6 @@ class TaskTilePresenter : public QObject {
   signals:
     void uuidChanged();
     void cardChanged();
-    // A translation key of a status change that failed.
-    void failed(const QString& key);
 
   private:
     void reread();

@@ -7,7 +7,6 @@
 #include "core/utils/formats.h"
 #include "core/utils/screen_call.h"
 #include "core/utils/search_query.h"
-#include "features/tasks/task_calls.h"
 #include "features/tasks/task_exporter.h"
 #include "features/tasks/task_filter_controller.h"
 #include "features/tasks/task_status_change.h"
@@ -35,7 +34,7 @@ QString TaskBoardColumn::countText() const {
     return Formats::number(m_model.count());
 }
 
-TasksScreenPresenter::TasksScreenPresenter(QObject *parent) : QObject(parent) {
+TasksScreenPresenter::TasksScreenPresenter(QObject *parent) : ScreenReporter(parent) {
     for (TaskStatus status : enumValues<TaskStatus>())
         m_columns[std::size_t(status)] = new TaskBoardColumn(status, this);
 
@@ -132,8 +131,9 @@ QStringList TasksScreenPresenter::exportChoiceLabels() {
 }
 
 void TasksScreenPresenter::dropTask(const QString& uuid, int status) {
-    runTaskCall(
-        this, [uuid, status] { return setTaskStatusOf(uuid, status); }, "moving a task");
+    ScreenCall::start(
+        this, [uuid, status] { return setTaskStatusOf(uuid, status); },
+        failingWithToast("moving a task"));
 }
 
 int TasksScreenPresenter::columnStatus(int index) const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/providers/home_navigation.h"
+#include "core/utils/screen_reporter.h"
 #include "features/tasks/task_row_model.h"
 #include "features/tasks/tasks_pipeline.h"
 
@@ -46,7 +47,7 @@ class TaskBoardColumn : public QObject {
 // The tasks tab: the pipeline search -> filter -> view over the whole task
 // list, rebuilt on every change of tasks, projects, filter, view, query or
 // language. Only the chosen view's rows are kept up to date.
-class TasksScreenPresenter : public QObject {
+class TasksScreenPresenter : public ScreenReporter {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY queryChanged)
@@ -120,9 +121,6 @@ class TasksScreenPresenter : public QObject {
     void bodyChanged();
     void countersChanged();
     void exportChoiceChanged();
-    // Translation keys of what an export or a drop came to.
-    void failed(const QString& key);
-    void done(const QString& key);
 
   private:
     struct Cached {

@@ -17,6 +17,7 @@ AppSheet {
 
     ManualTimeFormController {
         id: manual
+        onSaved: Ui.closeSheet(sheet, true)
         onCloseRequested: Ui.closeSheet(sheet, true)
         // The kit deletes with undo on this window, then the sheet closes.
         onRemoveConfirmed: uuid => {

@@ -7,13 +7,13 @@
 #include "core/utils/digits.h"
 #include "core/utils/formats.h"
 #include "core/utils/property_update.h"
-#include "core/utils/screen_call.h"
 #include "core/widgets/int_input_formatter.h"
 #include "core/widgets/picker_options.h"
 
 #include <algorithm>
 
-ManualTimeFormController::ManualTimeFormController(QObject *parent) : QObject(parent) {}
+ManualTimeFormController::ManualTimeFormController(QObject *parent)
+    : RecordFormController("time entry save", parent) {}
 
 void ManualTimeFormController::open(const QString& projectUuid, const QString& existingUuid,
                                     const QString& presetTaskUuid) {
@@ -21,7 +21,7 @@ void ManualTimeFormController::open(const QString& projectUuid, const QString& e
     m_existing =
         existingUuid.isEmpty() ? std::nullopt : timeEntriesRepoProvider().byUuid(existingUuid);
     // Made now, so a second tap on save writes the same entry again.
-    m_entryUuid = m_existing ? m_existing->uuid : newUuid();
+    renewUuid();
     m_tasks.clear();
     for (const TaskItem& t : tasksRepoProvider().items())
         if (t.projectUuid && *t.projectUuid == projectUuid) m_tasks.append(t);
@@ -156,21 +156,18 @@ bool ManualTimeFormController::chooseDate(const QVariant& day) {
     return true;
 }
 
-bool ManualTimeFormController::save() {
-    if (m_busy || m_saved) return false;
-    if (IntInputFormatter::hasSeparator(m_minutes)) {
-        emit failed(QStringLiteral("common.whole_number_only"));
-        return false;
-    }
+const char *ManualTimeFormController::refusal() const {
+    if (IntInputFormatter::hasSeparator(m_minutes)) return "common.whole_number_only";
     const qint64 minutes = parseMinutes(m_minutes);
-    if (minutes < 1 || minutes > kMaxMinutes) {
-        emit failed(QStringLiteral("validation.minutes_invalid"));
-        return false;
-    }
-    updateProperty(m_busy, true, this, &ManualTimeFormController::busyChanged);
-    try {
+    if (minutes < 1 || minutes > kMaxMinutes) return "validation.minutes_invalid";
+    return nullptr;
+}
+
+bool ManualTimeFormController::save() {
+    return saveWith([this] {
+        const qint64 minutes = parseMinutes(m_minutes);
         TimeEntry entry;
-        entry.uuid = m_entryUuid;
+        entry.uuid = entryUuid();
         entry.projectUuid = m_existing ? m_existing->projectUuid : m_projectUuid;
         entry.taskUuid = m_task;
         entry.startedAt = startedAtFor(minutes);
@@ -178,20 +175,13 @@ bool ManualTimeFormController::save() {
         entry.note = m_note.trimmed();
         entry.billable = m_billable;
         timeEntriesRepoProvider().save(entry);
-        m_saved = true;
-        // Before the close: the sheet's view shows it on its window.
+        // Before saved closes the sheet: its view shows it on its window.
         emit done(QStringLiteral("timer.entry_saved"));
-        emit closeRequested();
-        return true;
-    } catch (...) {
-        updateProperty(m_busy, false, this, &ManualTimeFormController::busyChanged);
-        ScreenCall::logFailure("time entry save", std::current_exception());
-        emit failed(QStringLiteral("common.error_failed"));
-        return false;
-    }
+        return Written::Saved;
+    });
 }
 
 void ManualTimeFormController::remove() {
-    if (!m_existing || m_busy) return;
+    if (!m_existing || busy()) return;
     emit removeConfirmed(m_existing->uuid);
 }

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "core/models/models.h"
+#include "core/utils/record_form_controller.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QDate>
 #include <QDateTime>
 #include <QObject>
-#include <QPointer>
 #include <QString>
 #include <QVariant>
 
@@ -14,7 +14,7 @@
 
 // The sheet that adds a time entry by hand, or edits or deletes one: a
 // number of minutes on a day, optionally for one of the project's tasks.
-class ManualTimeFormController : public QObject {
+class ManualTimeFormController : public RecordFormController {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(bool isNew READ isNew NOTIFY openedChanged)
@@ -27,7 +27,6 @@ class ManualTimeFormController : public QObject {
     Q_PROPERTY(bool hasTasks READ hasTasks NOTIFY openedChanged)
     Q_PROPERTY(QVariant date READ dateValue NOTIFY dateChanged)
     Q_PROPERTY(QString dateText READ dateText NOTIFY dateChanged)
-    Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
 
   public:
     static constexpr qint64 kMaxMinutes = 1440;
@@ -50,10 +49,9 @@ class ManualTimeFormController : public QObject {
     [[nodiscard]] QDate date() const { return m_date; }
     [[nodiscard]] QVariant dateValue() const { return QDateTime(m_date.startOfDay()); }
     [[nodiscard]] QString dateText() const;
-    [[nodiscard]] bool busy() const { return m_busy; }
     [[nodiscard]] const QList<TaskItem>& tasks() const { return m_tasks; }
     // The uuid the saved entry takes: the edited one's, or one made at opening.
-    [[nodiscard]] QString entryUuid() const { return m_entryUuid; }
+    [[nodiscard]] QString entryUuid() const { return m_existing ? m_existing->uuid : newUuid(); }
 
     // The chosen task's completion day when it has one, else today.
     [[nodiscard]] QDate dayFor(const std::optional<QString>& taskUuid) const;
@@ -68,6 +66,8 @@ class ManualTimeFormController : public QObject {
     Q_INVOKABLE void chooseTask(const QString& uuid);
     // A picked day (local midnight); a day after today is refused and reported.
     Q_INVOKABLE bool chooseDate(const QVariant& day);
+    // Writes the entry: done("timer.entry_saved"), then saved() and the
+    // sheet closes; busy stays set. A refused text is reported through failed.
     Q_INVOKABLE bool save();
     // After the user confirmed: removeConfirmed with the edited entry's uuid,
     // for the view to delete it with undo and close. Nothing for a new entry
@@ -75,9 +75,6 @@ class ManualTimeFormController : public QObject {
     Q_INVOKABLE void remove();
 
   signals:
-    // Translation keys: what was refused or failed, and the entry saved.
-    void failed(const QString& key);
-    void done(const QString& key);
     void removeConfirmed(const QString& entryUuid);
     void openedChanged();
     void minutesTextChanged();
@@ -85,19 +82,16 @@ class ManualTimeFormController : public QObject {
     void billableChanged();
     void taskUuidChanged();
     void dateChanged();
-    void busyChanged();
-    void closeRequested();
 
   private:
+    [[nodiscard]] const char *refusal() const override;
+
     QString m_projectUuid;
     std::optional<TimeEntry> m_existing;
-    QString m_entryUuid;
     QString m_minutes = QStringLiteral("60");
     QString m_note;
     bool m_billable = true;
     std::optional<QString> m_task;
     QList<TaskItem> m_tasks;
     QDate m_date;
-    bool m_busy = false;
-    bool m_saved = false;
 };

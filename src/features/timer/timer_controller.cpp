@@ -1,5 +1,5 @@
 #include "features/timer/timer_controller.h"
-#include "core/utils/fire_and_forget.h"
+#include "core/utils/screen_call.h"
 
 #include "core/db/local_store.h"
 #include "core/db/settings_keys.h"
@@ -41,7 +41,8 @@ TimerController::TimerController(QObject *parent) : RunningTimer(parent) {
         // Sign-out has already removed the setting; the state and the reminder go here.
         sessionProvider().addSignOutStep([] {
             timerProvider().setTimer(std::nullopt);
-            fireAndForget(Reminders::cancelTimerCheck(), "cancelling the timer reminder");
+            ScreenCall::start(nullptr, Reminders::cancelTimerCheck(),
+                              "cancelling the timer reminder");
         });
     } catch (const std::exception& e) {
         // Only before the store is open, when there is no session to leave.
@@ -75,7 +76,7 @@ QCoro::Task<void> TimerController::pause() {
     if (!m_timer || !m_timer->running()) co_return;
     persist(m_timer->copyWith(std::nullopt, m_timer->elapsedSeconds()));
     Haptics::tick();
-    fireAndForget(Reminders::cancelTimerCheck(), "cancelling the timer reminder");
+    ScreenCall::start(this, Reminders::cancelTimerCheck(), "cancelling the timer reminder");
 }
 
 QCoro::Task<void> TimerController::resume() {
@@ -107,7 +108,7 @@ QCoro::Task<std::optional<TimeEntry>> TimerController::stop(bool billable, QStri
 QCoro::Task<void> TimerController::discard() {
     setTimer(std::nullopt);
     LocalStore::setSetting(settingKey(), std::nullopt);
-    fireAndForget(Reminders::cancelTimerCheck(), "cancelling the timer reminder");
+    ScreenCall::start(this, Reminders::cancelTimerCheck(), "cancelling the timer reminder");
     co_return;
 }
 
@@ -120,8 +121,8 @@ void TimerController::armForgottenCheck() {
     if (!remindersEnabledProvider().enabled()) return;
     auto delay = kForgottenAfter - std::chrono::milliseconds(m_timer->elapsedSeconds() * 1000);
     if (delay.count() < 0) delay = kForgottenFallback;
-    fireAndForget(Reminders::scheduleTimerCheck(delay, sessionTitle()),
-                  "planning the timer reminder");
+    ScreenCall::start(this, Reminders::scheduleTimerCheck(delay, sessionTitle()),
+                      "planning the timer reminder");
 }
 
 QString TimerController::sessionTitle() const {
@@ -133,11 +134,11 @@ QString TimerController::sessionTitle() const {
 }
 
 void TimerController::pauseNow() {
-    fireAndForget(pause(), "pausing the timer");
+    ScreenCall::start(this, pause(), "pausing the timer");
 }
 
 void TimerController::resumeNow() {
-    fireAndForget(resume(), "resuming the timer");
+    ScreenCall::start(this, resume(), "resuming the timer");
 }
 
 TimerController& timerProvider() {

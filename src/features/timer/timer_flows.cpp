@@ -28,7 +28,7 @@ void runTimerCall(QObject *screen, Make make, const char *what) {
 
 }  // namespace
 
-TimerFlows::TimerFlows(QObject *parent) : QObject(parent) {
+TimerFlows::TimerFlows(QObject *parent) : ScreenReporter(parent) {
     connect(&timerProvider(), &TimerController::timerChanged, this, &TimerFlows::changed);
     connect(&tasksRepoProvider(), &RecordRepoModel::itemsChanged, this, &TimerFlows::changed);
     connect(&projectsRepoProvider(), &RecordRepoModel::itemsChanged, this, [this] {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/models/models.h"
+#include "core/utils/screen_reporter.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QCoroTask>
@@ -17,7 +18,7 @@ enum class RunningTimerAction { none, save, discard };
 // The decisions behind the timer bar and the start and stop sheets; the
 // views only ask and show. Every verb catches its failures (a debug line
 // and a reported key) so nothing reaches the event loop.
-class TimerFlows : public QObject {
+class TimerFlows : public ScreenReporter {
     Q_OBJECT
     QML_ELEMENT
     // The bar's title: the task's, else the project's, else "timer.title";
@@ -71,7 +72,4 @@ class TimerFlows : public QObject {
   signals:
     void changed();
     void projectsChanged();
-    // Translation keys: a verb that failed, the old timer's entry that was kept.
-    void failed(const QString& key);
-    void done(const QString& key);
 };

@@ -1,10 +1,59 @@
 #include "core/l10n/localization.h"
 #include "core/utils/languages.h"
+#include "core/widgets/route_names.h"
 
+#include "test_paths.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QMap>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+
+namespace {
+
+// Every quoted text in the app's C++ and QML that reads as a translation
+// key (one of the files' namespaces, a dot, lower-case words), with the first
+// place it stands. A text ending in "_" is the start of a key the code
+// completes (an enumeration's name follows); a route name is no key.
+QMap<QString, QString> keysTheCodeNames() {
+    localizationProvider().init();
+    QSet<QString> namespaces;
+    for (const QString& key : localizationProvider().keys(QStringLiteral("en")))
+        namespaces.insert(key.section(u'.', 0, 0));
+    static const QRegularExpression quoted(
+        QStringLiteral("\"([a-z][a-z0-9_]*(?:\\.[a-z0-9_]+)+)\""));
+    QMap<QString, QString> keys;
+    const QString root = QStringLiteral(KORVALT_APP_SOURCE_DIR);
+    QDirIterator files(root,
+                       {QStringLiteral("*.cpp"), QStringLiteral("*.h"), QStringLiteral("*.qml"),
+                        QStringLiteral("*.js")},
+                       QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        QFile file(files.next());
+        if (!file.open(QIODevice::ReadOnly)) continue;
+        const QString where = QDir(root).relativeFilePath(file.fileName());
+        int lineNumber = 0;
+        while (!file.atEnd()) {
+            const QString line = QString::fromUtf8(file.readLine());
+            ++lineNumber;
+            for (const auto& match : quoted.globalMatch(line)) {
+                const QString key = match.captured(1);
+                if (key.endsWith(u'_') || !namespaces.contains(key.section(u'.', 0, 0))) continue;
+                if (!keys.contains(key))
+                    keys.insert(key, where + u':' + QString::number(lineNumber));
+            }
+        }
+    }
+    for (const char *route : RouteNames::all) keys.remove(QString::fromLatin1(route));
+    return keys;
+}
+
+}  // namespace
 
 class TestLocalization : public QObject {
     Q_OBJECT
@@ -28,6 +77,8 @@ class TestLocalization : public QObject {
     void persianTextsSpellTheirWordsOneWay();
     void everyFileHasEveryKey_data();
     void everyFileHasEveryKey();
+    void everyKeyTheCodeNamesIsInEveryFile_data();
+    void everyKeyTheCodeNamesIsInEveryFile();
 
   private:
     QTemporaryDir m_settings;
@@ -240,6 +291,27 @@ void TestLocalization::everyFileHasEveryKey() {
                                 QStringLiteral(" reads as Latin: ") + text));
         }
     }
+}
+
+void TestLocalization::everyKeyTheCodeNamesIsInEveryFile_data() {
+    QTest::addColumn<QString>("language");
+    for (const QString& code : Languages::codes()) QTest::newRow(qPrintable(code)) << code;
+}
+
+// A key missing from a file shows the key itself in that language.
+void TestLocalization::everyKeyTheCodeNamesIsInEveryFile() {
+    QFETCH(QString, language);
+    static const QMap<QString, QString> keys = keysTheCodeNames();
+    // The scan read the sources: the views alone name several hundred keys.
+    QVERIFY2(keys.size() > 300, qPrintable(QString::number(keys.size())));
+    QVERIFY(keys.contains(QStringLiteral("common.error_failed")));
+    QStringList missing;
+    for (auto it = keys.cbegin(); it != keys.cend(); ++it) {
+        if (!localizationProvider().hasKey(language, it.key()))
+            missing.append(it.key() + QStringLiteral(" (") + it.value() + u')');
+    }
+    QVERIFY2(missing.isEmpty(),
+             qPrintable(language + QStringLiteral(" lacks ") + missing.join(QStringLiteral(", "))));
 }
 
 QTEST_GUILESS_MAIN(TestLocalization)

@@ -49,10 +49,8 @@ QCoro::Task<int> callThat(Failure failure, std::chrono::milliseconds after = 0ms
 }
 
 // A screen that reports its failures instead of showing them.
-class ReportingScreen : public QObject {
+class ReportingScreen : public ScreenReporter {
     Q_OBJECT
-  signals:
-    void failed(const QString& key);
 };
 
 }  // namespace
@@ -246,6 +244,73 @@ class TestScreenCall : public QObject {
                           [&](int) { continued = true; });
         QTest::qWait(60);
         QVERIFY(!continued);
+    }
+    void aStartedCallReportsItsFailureWhileItsScreenLives_data() {
+        QTest::addColumn<Failure>("failure");
+        QTest::addColumn<bool>("screenGone");
+        QTest::addColumn<bool>("reported");
+        QTest::addColumn<bool>("signedOut");
+        QTest::newRow("success") << Failure::None << false << false << false;
+        QTest::newRow("network failure") << Failure::Network << false << true << false;
+        QTest::newRow("network failure, screen gone") << Failure::Network << true << false << false;
+        QTest::newRow("401 to the session") << Failure::Unauthorized << false << false << true;
+        // Signing out does not need the screen.
+        QTest::newRow("401, screen gone") << Failure::Unauthorized << true << false << true;
+    }
+    void aStartedCallReportsItsFailureWhileItsScreenLives() {
+        QFETCH(Failure, failure);
+        QFETCH(bool, screenGone);
+        QFETCH(bool, reported);
+        QFETCH(bool, signedOut);
+        auto screen = std::make_unique<ReportingScreen>();
+        QSignalSpy failed(screen.get(), &ReportingScreen::failed);
+        if (failure != Failure::None)
+            QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^test call failed: "));
+        bool made = false;
+        ScreenCall::start(
+            screen.get(),
+            [&made, failure] {
+                made = true;
+                return callThat(failure, 20ms);
+            },
+            options(true));
+        QVERIFY(made);
+        if (screenGone) screen.reset();
+        QTest::qWait(80);
+        QCOMPARE(sessionProvider().signedIn(), !signedOut);
+        if (!screenGone) QCOMPARE(failed.size(), reported ? 1 : 0);
+        if (reported)
+            QCOMPARE(failed.at(0).at(0).toString(), QStringLiteral("common.error_network"));
+    }
+
+    void aPlainCallIsCaughtLoggedAndReported_data() {
+        QTest::addColumn<int>("throws");  // 0: returns, 1: std::exception, 2: anything else
+        QTest::addColumn<QString>("debugLine");
+        QTest::newRow("returns") << 0 << QString();
+        QTest::newRow("std::exception") << 1 << QStringLiteral("plain call failed: disk full");
+        QTest::newRow("anything else") << 2 << QStringLiteral("plain call failed");
+    }
+    void aPlainCallIsCaughtLoggedAndReported() {
+        QFETCH(int, throws);
+        QFETCH(QString, debugLine);
+        ReportingScreen screen;
+        QSignalSpy failed(&screen, &ReportingScreen::failed);
+        if (!debugLine.isEmpty()) QTest::ignoreMessage(QtDebugMsg, qPrintable(debugLine));
+        const auto call = [throws] {
+            if (throws == 1) throw std::runtime_error("disk full");
+            if (throws == 2) throw 7;
+        };
+        const ScreenCallOptions reporting{.what = "plain call", .toastKey = "common.error_failed"};
+        QCOMPARE(ScreenCall::now(&screen, call, reporting), throws == 0);
+        QCOMPARE(failed.size(), throws == 0 ? 0 : 1);
+        if (throws != 0)
+            QCOMPARE(failed.at(0).at(0).toString(), QStringLiteral("common.error_failed"));
+        // Without a screen or a key nobody hears of it, and nothing escapes.
+        if (!debugLine.isEmpty()) QTest::ignoreMessage(QtDebugMsg, qPrintable(debugLine));
+        QCOMPARE(ScreenCall::now(nullptr, call, reporting), throws == 0);
+        if (!debugLine.isEmpty()) QTest::ignoreMessage(QtDebugMsg, qPrintable(debugLine));
+        QCOMPARE(ScreenCall::now(&screen, call, {.what = "plain call"}), throws == 0);
+        QCOMPARE(failed.size(), throws == 0 ? 0 : 1);
     }
 };
 

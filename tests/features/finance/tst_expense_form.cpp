@@ -57,7 +57,7 @@ class TestExpenseForm : public QObject {
 
     void aNewExpenseStartsAsOtherWithoutProject() {
         ExpenseFormController form;
-        form.open(QVariant());
+        form.open(QString());
         QVERIFY(form.isNew());
         QCOMPARE(form.category(), int(ExpenseCategory::other));
         QVERIFY(!form.projectValue().isValid());
@@ -65,7 +65,7 @@ class TestExpenseForm : public QObject {
 
     void aTapWhileSavingSavesNothing() {
         ExpenseFormController form;
-        form.open(QVariant());
+        form.open(QString());
         form.setAmountText(QStringLiteral("500"));
         form.setBusy(true);
         QVERIFY(!form.save());
@@ -74,7 +74,7 @@ class TestExpenseForm : public QObject {
 
     void aBlankNoteIsStoredEmptyAndTheTileShowsNoNote() {
         ExpenseFormController form;
-        form.open(QVariant());
+        form.open(QString());
         form.setAmountText(QStringLiteral("۷۵۰"));
         form.setNoteText(QStringLiteral("   "));
         form.setCategory(int(ExpenseCategory::transport));
@@ -100,7 +100,7 @@ class TestExpenseForm : public QObject {
         QFETCH(QString, text);
         ExpenseFormController form;
         ReportSpy reports(&form);
-        form.open(QVariant());
+        form.open(QString());
         form.setAmountText(text);
         QVERIFY(!form.save());
         QCOMPARE(reports.failure(), QStringLiteral("validation.amount_invalid"));
@@ -125,7 +125,7 @@ class TestExpenseForm : public QObject {
     void aFailedSaveKeepsTheSheetReady() {
         ExpenseFormController form;
         ReportSpy reports(&form);
-        form.open(QVariant());
+        form.open(QString());
         form.setAmountText(QStringLiteral("900"));
         failStoreWriteForTesting(1);
         QVERIFY(!form.save());

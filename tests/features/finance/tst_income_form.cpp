@@ -57,7 +57,7 @@ class TestIncomeForm : public QObject {
         projectsRepoProvider().save(project(5, QStringLiteral("Site")));
         invoices().save(testInvoice(1, 1000, InvoiceStatus::sent, 90, 5));
         IncomeFormController form;
-        form.open(QVariant(), uuidOf(1), uuidOf(5));
+        form.open(QString(), uuidOf(1), uuidOf(5));
         QCOMPARE(form.invoiceValue().toString(), uuidOf(1));
         QCOMPARE(form.projectValue().toString(), uuidOf(5));
         QCOMPARE(form.method(), int(PayMethod::card));
@@ -75,7 +75,7 @@ class TestIncomeForm : public QObject {
         projectsRepoProvider().remove(uuidOf(5));
         invoices().remove(uuidOf(1));
         IncomeFormController form;
-        form.open(QVariant(), uuidOf(1), uuidOf(5));
+        form.open(QString(), uuidOf(1), uuidOf(5));
         QVERIFY(!form.invoiceValue().isValid());
         QVERIFY(!form.projectValue().isValid());
         // The pickers list what is there: only "none".
@@ -154,7 +154,7 @@ class TestIncomeForm : public QObject {
 
     void aDoubleSaveMakesOneRecord() {
         IncomeFormController form;
-        form.open(QVariant(), QString(), QString());
+        form.open(QString(), QString(), QString());
         form.setAmountText(QStringLiteral("500"));
         QVERIFY(form.save());
         QVERIFY(form.busy());
@@ -167,7 +167,7 @@ class TestIncomeForm : public QObject {
         IncomeFormController form;
         ReportSpy reports(&form);
         QSignalSpy saved(&form, &IncomeFormController::saved);
-        form.open(QVariant(), uuidOf(1), QString());
+        form.open(QString(), uuidOf(1), QString());
         form.setAmountText(QStringLiteral("1,000"));
         form.setNoteText(QStringLiteral("rent"));
         failStoreWriteForTesting(1);
@@ -198,7 +198,7 @@ class TestIncomeForm : public QObject {
         QFETCH(qint64, stored);
         IncomeFormController form;
         ReportSpy reports(&form);
-        form.open(QVariant(), QString(), QString());
+        form.open(QString(), QString(), QString());
         form.setAmountText(text);
         QCOMPARE(form.save(), stored > 0);
         if (stored > 0) {
@@ -214,7 +214,7 @@ class TestIncomeForm : public QObject {
     void aFractionOfATomanIsRefused() {
         IncomeFormController form;
         ReportSpy reports(&form);
-        form.open(QVariant(), QString(), QString());
+        form.open(QString(), QString(), QString());
         form.setAmountText(QStringLiteral("1,500.5"));
         QVERIFY(!form.save());
         QCOMPARE(reports.failure(), QStringLiteral("common.whole_number_only"));

@@ -89,7 +89,7 @@ class TestInvoiceForm : public QObject {
         for (int i = 0; i < numbers.size(); ++i) invoices().save(numbered(i + 1, numbers[i]));
         QCOMPARE(InvoiceRules::nextNumber(invoices().items()), next);
         InvoiceFormController form;
-        form.open(QVariant(), QString());
+        form.open(QString(), QString());
         QCOMPARE(form.number(), next);
     }
 
@@ -143,7 +143,7 @@ class TestInvoiceForm : public QObject {
         invoices().save(numbered(1, QStringLiteral("1404-0001")));
         InvoiceFormController form;
         ReportSpy reports(&form);
-        form.open(QVariant(), QString());
+        form.open(QString(), QString());
         form.setNumber(number);
         if (withItem) QVERIFY(form.appendItem(QStringLiteral("Design"), 1, 1000));
         form.setTaxText(tax);
@@ -161,7 +161,7 @@ class TestInvoiceForm : public QObject {
 
     void aDoubleSaveMakesOneInvoice() {
         InvoiceFormController form;
-        form.open(QVariant(), QString());
+        form.open(QString(), QString());
         QVERIFY(form.appendItem(QStringLiteral("Design"), 2, 500));
         QVERIFY(form.save());
         QVERIFY(!form.save());
@@ -172,7 +172,7 @@ class TestInvoiceForm : public QObject {
     void aFailedSaveRetriesUnderTheSameUuid() {
         InvoiceFormController form;
         ReportSpy reports(&form);
-        form.open(QVariant(), QString());
+        form.open(QString(), QString());
         QVERIFY(form.appendItem(QStringLiteral("Design"), 1, 500));
         failStoreWriteForTesting(1);
         QVERIFY(!form.save());
@@ -184,7 +184,7 @@ class TestInvoiceForm : public QObject {
 
     void aHandPickedStatusStandsAndIsResettledWhenUntouched() {
         InvoiceFormController form;
-        form.open(QVariant(), QString());
+        form.open(QString(), QString());
         QVERIFY(form.appendItem(QStringLiteral("Design"), 1, 1000));
         form.setStatus(int(InvoiceStatus::paid));
         QVERIFY(form.save());
@@ -248,7 +248,7 @@ class TestInvoiceForm : public QObject {
         saveEntry(12, issued.addDays(3), 7200, false);
         saveEntry(13, issued.addSecs(-1), 7200);
         InvoiceFormController form;
-        form.open(QVariant(), uuidOf(5));
+        form.open(QString(), uuidOf(5));
         QCOMPARE(form.projectValue().toString(), uuidOf(5));
         QCOMPARE(form.chips().size(), 1);
         QVERIFY(form.addChip(0));
@@ -295,7 +295,7 @@ class TestInvoiceForm : public QObject {
         milestonesRepoProvider().save(first);
         milestonesRepoProvider().save(paid);
         InvoiceFormController form;
-        form.open(QVariant(), uuidOf(5));
+        form.open(QString(), uuidOf(5));
         QStringList labels;
         for (const QVariant& chip : form.chips()) labels << chip.toMap().value("label").toString();
         const QString retainer = Localization::text(
@@ -362,7 +362,7 @@ class TestInvoiceForm : public QObject {
         QFETCH(qint64, storedQty);
         InvoiceFormController form;
         ReportSpy reports(&form);
-        form.open(QVariant(), QString());
+        form.open(QString(), QString());
         QCOMPARE(form.addTypedItem(title, qty, price), toast.isEmpty());
         QCOMPARE(reports.failure(), toast.isEmpty() ? QString() : toast);
         if (storedQty)
@@ -374,7 +374,7 @@ class TestInvoiceForm : public QObject {
     void aSubtotalPastTheLimitIsRefused() {
         InvoiceFormController form;
         ReportSpy reports(&form);
-        form.open(QVariant(), QString());
+        form.open(QString(), QString());
         QVERIFY(form.appendItem(QStringLiteral("A"), 1, InvoiceRules::kMaxAmount));
         QVERIFY(!form.appendItem(QStringLiteral("B"), 1, 1));
         QCOMPARE(reports.failure(), QStringLiteral("validation.amount_too_large"));
@@ -383,7 +383,7 @@ class TestInvoiceForm : public QObject {
 
     void totalsFollowDiscountAndTax() {
         InvoiceFormController form;
-        form.open(QVariant(), QString());
+        form.open(QString(), QString());
         QVERIFY(form.appendItem(QStringLiteral("A"), 3, 1000));
         form.setDiscountText(QStringLiteral("1,000"));
         form.setTaxText(QStringLiteral("9"));
@@ -437,7 +437,7 @@ class TestInvoiceForm : public QObject {
         p.clientUuid = uuidOf(90);
         projectsRepoProvider().save(p);
         InvoiceFormController form;
-        form.open(QVariant(), uuidOf(5));
+        form.open(QString(), uuidOf(5));
         QCOMPARE(form.clientValue().toString(), uuidOf(90));
         QCOMPARE(form.buildInvoice().clientName, QStringLiteral("Sara"));
         clientsRepoProvider().remove(uuidOf(90));

@@ -2,7 +2,7 @@
 
 #include "core/l10n/localization.h"
 #include "core/security/app_lock/app_lock_controller.h"
-#include "core/utils/fire_and_forget.h"
+#include "core/utils/screen_call.h"
 
 #include <QCoroSignal>
 
@@ -19,7 +19,7 @@ bool isPin(const QString& text) {
 }  // namespace
 
 void AppLockSettingsOpener::open() {
-    fireAndForget(openTask(), "opening the app-lock settings");
+    ScreenCall::start(this, openTask(), "opening the app-lock settings");
 }
 
 QCoro::Task<void> AppLockSettingsOpener::openTask() {
@@ -28,7 +28,8 @@ QCoro::Task<void> AppLockSettingsOpener::openTask() {
     if (self) emit ready(available);
 }
 
-AppLockSettingsFormController::AppLockSettingsFormController(QObject *parent) : QObject(parent) {
+AppLockSettingsFormController::AppLockSettingsFormController(QObject *parent)
+    : ScreenReporter(parent) {
     connect(&appLockProvider(), &AppLockController::stateChanged, this,
             &AppLockSettingsFormController::stateChanged);
 }
@@ -57,7 +58,7 @@ void AppLockSettingsFormController::setBusy(bool busy) {
 void AppLockSettingsFormController::run(
     QCoro::Task<void> (AppLockSettingsFormController::*action)(), const char *what) {
     if (m_busy) return;
-    fireAndForget((this->*action)(), what);
+    ScreenCall::start(this, (this->*action)(), what);
 }
 
 void AppLockSettingsFormController::toggleEnabled() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/utils/screen_reporter.h"
+
 #include <QtQml/qqmlregistration.h>
 #include <QCoroTask>
 #include <QObject>
@@ -30,7 +32,7 @@ class AppLockSettingsOpener : public QObject {
 // biometrics. The PIN sheets are opened by the view on pinRequested and
 // answered through answerPin. Switches only show AppLockState: it changes
 // when an action completes, never on the click itself.
-class AppLockSettingsFormController : public QObject {
+class AppLockSettingsFormController : public ScreenReporter {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(bool enabled READ enabled NOTIFY stateChanged)
@@ -73,9 +75,6 @@ class AppLockSettingsFormController : public QObject {
     void stateChanged();
     void biometricsAvailableChanged();
     void busyChanged();
-    // Translation keys for the sheet's toasts: a refused PIN, a changed one.
-    void failed(const QString& key);
-    void done(const QString& key);
     // Open a PIN sheet with this title; answer with answerPin.
     void pinRequested(const QString& title);
     void pinAnswered();
@@ -91,18 +90,15 @@ class AppLockSettingsFormController : public QObject {
 };
 
 // The PIN sheet's rules: exactly four digits close it.
-class PinPromptFormController : public QObject {
+class PinPromptFormController : public ScreenReporter {
     Q_OBJECT
     QML_ELEMENT
 
   public:
-    using QObject::QObject;
+    using ScreenReporter::ScreenReporter;
 
     [[nodiscard]] Q_INVOKABLE static bool complete(const QString& text);
     // "common.next": true when the sheet may close with text, otherwise
     // failed with the length key.
     Q_INVOKABLE bool next(const QString& text);
-
-  signals:
-    void failed(const QString& key);
 };
