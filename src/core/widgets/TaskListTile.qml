@@ -41,6 +41,12 @@ SwipeDelegate {
         swipe.close()
         statusChip.closeMenu()
     }
+    // Let go by its list for another row: nothing of this task's stays open
+    // on it, and the keyboard focus goes back to the list.
+    function release() {
+        closeOpenParts()
+        if (activeFocus && list) list.forceActiveFocus()
+    }
     // The user scrolling the list closes the menu, as a press outside it
     // does; so does the list taking the card out of its view any other way.
     Connections {

@@ -20,6 +20,14 @@ Page {
     function openEditor(uuid) {
         Ui.showAppSheet(page, editorComponent, {existing: uuid || ""})
     }
+    // A card its list lets go for another row: closed, hidden (the list leaves
+    // it where it was) and without the keyboard focus.
+    function releaseCard(card, list) {
+        card.swipe.close()
+        if (card.activeFocus) list.forceActiveFocus()
+        card.visible = false
+    }
+
     function askDelete(card, uuid, swiped) {
         Ui.confirmDelete(page, "", ok => {
             if (ok) Cascades.removeRecord(page, "notes", uuid)
@@ -111,9 +119,7 @@ Page {
                 delegate: NoteCard {
                     id: card
                     width: ListView.view.width - ListView.view.leftMargin - ListView.view.rightMargin
-                    // A card scrolled away half swiped comes back closed; pooled, it is hidden
-                    // (it keeps its place in the scene) and takes no press.
-                    ListView.onPooled: { card.swipe.close(); card.visible = false }
+                    ListView.onPooled: page.releaseCard(card, list)
                     ListView.onReused: card.visible = true
                     onOpened: () => page.openEditor(card.uuid)
                     onDeleteAsked: swiped => page.askDelete(card, card.uuid, swiped)

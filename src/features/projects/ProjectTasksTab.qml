@@ -46,7 +46,7 @@ Item {
             raised: false
             swipeToDelete: true
             list: ListView.view
-            ListView.onPooled: { closeOpenParts(); visible = false }
+            ListView.onPooled: { release(); visible = false }
             ListView.onReused: visible = true
         }
         footer: ProjectTaskFiles {

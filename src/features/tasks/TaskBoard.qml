@@ -95,7 +95,7 @@ Item {
                         required property string uuid
                         width: ListView.view.width
                         height: card.implicitHeight
-                        ListView.onPooled: { card.closeOpenParts(); slot.visible = false }
+                        ListView.onPooled: { card.release(); slot.visible = false }
                         ListView.onReused: slot.visible = true
 
                         TaskListTile {

@@ -103,7 +103,7 @@ ListView {
         height: header.height + tile.height
         // Nothing a user opened on a card outlives its scrolling away.
         // A pooled card keeps its place in the scene: hidden, it takes no press.
-        ListView.onPooled: { tile.closeOpenParts(); row.visible = false }
+        ListView.onPooled: { tile.release(); row.visible = false }
         ListView.onReused: row.visible = true
         Text {
             id: header
