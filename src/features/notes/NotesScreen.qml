@@ -119,7 +119,7 @@ Page {
                 delegate: NoteCard {
                     id: card
                     width: ListView.view.width - ListView.view.leftMargin - ListView.view.rightMargin
-                    ListView.onPooled: page.releaseCard(card, list)
+                    ListView.onPooled: () => page.releaseCard(card, list)
                     ListView.onReused: card.visible = true
                     onOpened: () => page.openEditor(card.uuid)
                     onDeleteAsked: swiped => page.askDelete(card, card.uuid, swiped)
