@@ -678,6 +678,8 @@ void TestTasksViews::aCardScrolledAwayLeavesNoMenuOpenAndComesBackForAnotherTask
     QTRY_VERIFY(card->property("uuid").toString() != firstUuid);
     QTRY_COMPARE(openStatusMenus(m_window), 0);
     QVERIFY(!item("task-" + firstUuid));
+    // The keyboard focus the menu gave back to its chip does not follow the card.
+    QVERIFY(!card->isAncestorOf(m_window->activeFocusItem()));
 
     // Once the list stands still, the handed-on card shows its new task in view.
     QTRY_VERIFY(!rows->property("moving").toBool());

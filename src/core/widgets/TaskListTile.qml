@@ -20,7 +20,7 @@ SwipeDelegate {
     property bool routedTaps: false
     // The list the card scrolls in: its status menu closes as the list
     // scrolls, which may take the card out of view or hand it another task.
-    property Flickable list: null
+    property ListView list: null
 
     readonly property alias tile: card
 
@@ -42,10 +42,14 @@ SwipeDelegate {
         statusChip.closeMenu()
     }
     // Let go by its list for another row: nothing of this task's stays open
-    // on it, and the keyboard focus goes back to the list.
+    // on it, and the keyboard focus goes to the list's current row (which a
+    // list never lets go), or the list.
     function release() {
         closeOpenParts()
-        if (activeFocus && list) list.forceActiveFocus()
+        // The card is no focus scope: whichever of its controls holds it.
+        if (list && (activeFocus || doneBox.activeFocus || statusChip.chipFocused
+                     || timerButton.activeFocus))
+            (list.currentItem ?? list).forceActiveFocus()
     }
     // The user scrolling the list closes the menu, as a press outside it
     // does; so does the list taking the card out of its view any other way.
