@@ -20,7 +20,7 @@ SwipeDelegate {
     property bool routedTaps: false
     // The list the card scrolls in: its status menu closes as the list
     // scrolls, which may take the card out of view or hand it another task.
-    property ListView list: null
+    property Flickable list: null
 
     readonly property alias tile: card
 
@@ -49,7 +49,7 @@ SwipeDelegate {
         // The card is no focus scope: whichever of its controls holds it.
         if (list && (activeFocus || doneBox.activeFocus || statusChip.chipFocused
                      || timerButton.activeFocus))
-            (list.currentItem ?? list).forceActiveFocus()
+            ((list as ListView)?.currentItem ?? list).forceActiveFocus()
     }
     // The user scrolling the list closes the menu, as a press outside it
     // does; so does the list taking the card out of its view any other way.
