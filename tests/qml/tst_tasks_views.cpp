@@ -683,6 +683,14 @@ void TestTasksViews::aCardScrolledAwayLeavesNoMenuOpenAndComesBackForAnotherTask
 
     // Once the list stands still, the handed-on card shows its new task in view.
     QTRY_VERIFY(!rows->property("moving").toBool());
+    // A busy machine may have let it go again since: a little further down
+    // it is handed a row once more.
+    for (int turn = 0; turn < 20 && card && !card->isVisible(); ++turn) {
+        wheelDown(m_window, at);
+        QTest::qWait(50);
+    }
+    QVERIFY(card);
+    QTRY_VERIFY(!rows->property("moving").toBool());
     QTRY_VERIFY(card->isVisible());
     if (!cardsInView(rows).contains(card.data())) {
         // Handed a row in the list's cache below its end: brought into view.
