@@ -64,6 +64,8 @@ ApplicationWindow {
         objectName: "navigator"
         anchors.fill: parent
         initialItem: firstPage
+        // Under the lock screen the app is not drawn, reached by Tab or heard.
+        visible: !lockLayer.visible
         // Once the view has settled and focused its page itself.
         onBusyChanged: refocusLater.restart()
         onDepthChanged: refocusLater.restart()

@@ -23,6 +23,7 @@
 #include <QQmlExpression>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <algorithm>
@@ -85,6 +86,38 @@ ApplicationWindow {
 }
 )";
 
+// The kit's tappable pieces on a page, each counting its taps, and a tall
+// sheet to open over them.
+const char *kKitPiecesQml = R"(
+import QtQuick
+import QtQuick.Controls
+import Korvalt.Core
+import Korvalt.Kit
+
+ApplicationWindow {
+    id: window
+    width: 480
+    height: 640
+    visible: true
+    property int taps: 0
+    function openSheet(height) { Ui.showAppSheet(window.contentItem, tall, {implicitHeight: height}, null) }
+    Component {
+        id: tall
+        Item { implicitWidth: 480; implicitHeight: 600 }
+    }
+    Column {
+        x: 20; y: 160; width: 440; spacing: 24
+        PickerBox { objectName: "pickerBox"; width: parent.width; text: "Today"; onTapped: window.taps++ }
+        StatusChip { objectName: "statusChip"; label: "Open"; tappable: true; onTapped: window.taps++ }
+        SegmentedButton {
+            objectName: "segmentedButton"; width: parent.width; labels: ["Day", "Week"]
+            onSelected: window.taps++
+        }
+        SheetTabs { objectName: "sheetTabs"; width: parent.width; labels: ["One", "Two"]; onChanged: window.taps++ }
+    }
+}
+)";
+
 QRectF sceneRect(QQuickItem *item) {
     return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
 }
@@ -109,6 +142,10 @@ class TestPresses : public ViewTest {
     void aClickUnderAToastWithoutAnActionReachesThePage_data();
     void aClickUnderAToastWithoutAnActionReachesThePage();
     void aToastsActionTakesOnlyItsOwnClick();
+    void aKitPieceUnderASheetTakesNoPress_data();
+    void aKitPieceUnderASheetTakesNoPress();
+    void aPressUnderAToastWithoutAnActionReachesTheSheet_data();
+    void aPressUnderAToastWithoutAnActionReachesTheSheet();
     void theReminderQuestionWaitsForTheShellsPageAndADismissalIsNoAnswer();
 
   private:
@@ -120,6 +157,10 @@ class TestPresses : public ViewTest {
     void click(QQuickItem *target) { press(target, Press::Click); }
     // The ledger tab of the seeded account with its rules sheet open.
     void openRulesSheet(const QString& language);
+    // Presses on the undo toast over the open sheet that miss its button (its
+    // message, its two ends beside the sheet): none
+    // closes the sheet, runs the undo or dismisses the toast.
+    void pressesBesideTheUndoKeepTheSheet(const QString& sheetName);
     // Closes the topmost sheet or dialog with Escape, once it has come in.
     void closeTopmost();
     [[nodiscard]] bool popupMoving() const;
@@ -239,6 +280,38 @@ void TestPresses::openRulesSheet(const QString& language) {
     QCOMPARE(popupRegistryProvider().openCount(), 1);
 }
 
+void TestPresses::pressesBesideTheUndoKeepTheSheet(const QString& sheetName) {
+    QQuickItem *undo = item(QStringLiteral("snackAction"));
+    QVERIFY(undo);
+    QQuickItem *face = undo;
+    while (face && face->objectName() != QStringLiteral("snackToast")) face = face->parentItem();
+    QVERIFY(face);
+    QQuickItem *sheetItem = item(sheetName);
+    QVERIFY(sheetItem);
+    const QRectF toast = sceneRect(face);
+    const QRectF button = sceneRect(undo);
+    const QRectF sheet = sceneRect(sheetItem);
+    // The toast spans the page, wider than the sheet: its ends lie on the scrim.
+    QVERIFY2(toast.left() < sheet.left() && toast.right() > sheet.right(),
+             "the toast must reach past the sheet on both sides");
+    const int count = popupRegistryProvider().openCount();
+    const int shown = snackHostProvider().toastId();
+    const QString records = everyRecord();
+    const QList<QPoint> points = {
+        sceneRect(item(QStringLiteral("snackMessage"))).center().toPoint(),
+        QPoint(int(toast.left()) + 4, int(toast.center().y())),
+        QPoint(int(toast.right()) - 4, int(toast.center().y())),
+    };
+    for (const QPoint at : points) {
+        QVERIFY(toast.contains(at) && !button.contains(at));
+        pressAt(at, Press::Click);
+        QCOMPARE(popupRegistryProvider().openCount(), count);
+        QVERIFY(item(sheetName));
+        QCOMPARE(snackHostProvider().toastId(), shown);
+        QCOMPARE(everyRecord(), records);
+    }
+}
+
 void TestPresses::aRuleRowOverTheMonthAnswersItsPressesAlone_data() {
     pressesAndLanguages();
 }
@@ -324,6 +397,8 @@ void TestPresses::undoOverTheRulesSheetRestoresTheRuleAndKeepsTheSheet() {
     QTRY_VERIFY((undo = item(QStringLiteral("snackAction"))) != nullptr);
     QTRY_VERIFY(undo->opacity() > 0.99);
     QTest::qWait(250);  // the toast has slid into place
+    pressesBesideTheUndoKeepTheSheet(QStringLiteral("ledgerRulesSheet"));
+    if (QTest::currentTestFailed()) return;
     click(undo);
     QTRY_COMPARE(ledgerRulesRepoProvider().count(), rulesBefore);
     QCOMPARE(popupRegistryProvider().openCount(), 1);
@@ -381,6 +456,8 @@ void TestPresses::undoOverTheTemplatesSheetRestoresTheTemplateAndKeepsTheSheet()
     QTRY_VERIFY((undo = item(QStringLiteral("snackAction"))) != nullptr);
     QTRY_VERIFY(undo->opacity() > 0.99);
     QTest::qWait(250);
+    pressesBesideTheUndoKeepTheSheet(QStringLiteral("projectTemplatesSheet"));
+    if (QTest::currentTestFailed()) return;
     click(undo);
     QTRY_COMPARE(projectTemplatesRepoProvider().count(), 2);
     QCOMPARE(popupRegistryProvider().openCount(), 1);
@@ -495,6 +572,116 @@ void TestPresses::aToastsActionTakesOnlyItsOwnClick() {
     QTest::qWait(100);
     QCOMPARE(w->property("pageClicks").toInt(), 0);
     QVERIFY(!snackHostProvider().isShown());
+}
+
+void TestPresses::aPressUnderAToastWithoutAnActionReachesTheSheet_data() {
+    pressesAndLanguages();
+}
+
+// A toast without an action over the rules sheet lies over its last rule:
+// a press there answers as the rule does, as if no toast were shown, and a
+// press on the toast beside the sheet lands on the scrim and closes it.
+void TestPresses::aPressUnderAToastWithoutAnActionReachesTheSheet() {
+    QFETCH(QString, language);
+    QFETCH(int, kind);
+    openRulesSheet(language);
+    if (QTest::currentTestFailed()) return;
+    snackHostProvider().showSnack(QStringLiteral("CSV file saved"));
+    QQuickItem *face = nullptr;
+    QTRY_VERIFY((face = item(QStringLiteral("snackToast"))) != nullptr);
+    QTest::qWait(300);  // the toast has slid into place
+    const QRectF toast = sceneRect(face);
+    const QRectF sheet = sceneRect(item(QStringLiteral("ledgerRulesSheet")));
+    QQuickItem *under = nullptr;
+    for (QQuickItem *rule : allVisible(m_window->contentItem(), QStringLiteral("ledgerRuleTile"))) {
+        if (sceneRect(rule).intersected(sheet).intersects(toast)) under = rule;
+    }
+    QVERIFY2(under, "a rule must lie under the toast");
+    const QPoint at = sceneRect(under).intersected(sheet).intersected(toast).center().toPoint();
+    const QString records = everyRecord();
+    pressAt(at, Press(kind));
+    QTRY_VERIFY(!popupMoving());
+    QCOMPARE(popupRegistryProvider().openCount(), 2);
+    if (Press(kind) == Press::Click) {
+        QVERIFY(item(QStringLiteral("ledgerRuleTitle")));
+    } else {
+        const QList<QQuickItem *> questions =
+            allVisible(m_window->contentItem(), QStringLiteral("confirmMessage"));
+        QCOMPARE(questions.size(), 1);
+        QCOMPARE(questions.first()->property("text").toString(),
+                 Localization::text("ledger.rule_delete_confirm"));
+    }
+    QCOMPARE(everyRecord(), records);
+    closeTopmost();
+    QCOMPARE(popupRegistryProvider().openCount(), 1);
+
+    // Beside the sheet the toast lies over the scrim alone.
+    QVERIFY(toast.left() < sheet.left());
+    if (!snackHostProvider().isShown())
+        snackHostProvider().showSnack(QStringLiteral("CSV file saved"));
+    QTRY_VERIFY(item(QStringLiteral("snackToast")));
+    pressAt(QPoint(int(toast.left()) + 4, int(toast.center().y())), Press::Click);
+    QTRY_COMPARE(popupRegistryProvider().openCount(), 0);
+    QCOMPARE(everyRecord(), records);
+}
+
+void TestPresses::aKitPieceUnderASheetTakesNoPress_data() {
+    QTest::addColumn<QString>("piece");
+    QTest::addColumn<bool>("onTopBand");
+    QTest::addColumn<int>("kind");
+    for (const char *piece : {"pickerBox", "statusChip", "segmentedButton", "sheetTabs"}) {
+        for (const bool band : {true, false}) {
+            const char *where = band ? "top band" : "body";
+            QTest::addRow("%s %s click", piece, where)
+                << QString::fromLatin1(piece) << band << int(Press::Click);
+            QTest::addRow("%s %s touch long press", piece, where)
+                << QString::fromLatin1(piece) << band << int(Press::TouchLongPress);
+        }
+    }
+}
+
+// A press on a sheet lying over a tappable kit piece stays on the sheet,
+// on the band at its top (where a drag closes it) as on its body; the same
+// press with no sheet taps the piece.
+void TestPresses::aKitPieceUnderASheetTakesNoPress() {
+    QFETCH(QString, piece);
+    QFETCH(bool, onTopBand);
+    QFETCH(int, kind);
+    useLanguage(QStringLiteral("en"));
+    QQmlEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/"));
+    QString error;
+    std::unique_ptr<QQuickWindow> window(showQmlWindow(
+        &engine, kKitPiecesQml, QUrl(QStringLiteral("qrc:/tst_presses/Pieces.qml")), &error));
+    QVERIFY2(window, qPrintable(error));
+    QQuickWindow *w = window.get();
+    std::swap(m_window, w);
+    const auto restore = qScopeGuard([&] { std::swap(m_window, w); });
+    QQuickItem *target = findVisible(m_window->contentItem(), piece);
+    QVERIFY(target);
+    const QRectF rect = sceneRect(target);
+    const QPoint at(int(rect.left() + rect.width() * 0.75), int(rect.center().y()));
+    // Right of the centre: the second segment or tab, the one not chosen.
+    // With nothing over it, a tap there taps the piece.
+    pressAt(at, Press::Click);
+    QCOMPARE(m_window->property("taps").toInt(), 1);
+
+    // The sheet's top reaches 20 px above the point, or far above it.
+    const int height = onTopBand ? m_window->height() - at.y() + 20 : 600;
+    run(m_window, QStringLiteral("openSheet(%1)").arg(height));
+    QTRY_COMPARE(popupRegistryProvider().openCount(), 1);
+    QTRY_VERIFY(!popupMoving());
+    QQuickItem *sheet = nullptr;
+    for (QQuickItem *popup :
+         allOfQmlType(m_window->contentItem(), QStringLiteral("QQuickPopupItem")))
+        if (popup->isVisible()) sheet = popup;
+    QVERIFY(sheet);
+    QVERIFY2(sceneRect(sheet).contains(at), "the sheet must lie over the piece");
+    pressAt(at, Press(kind));
+    QCOMPARE(m_window->property("taps").toInt(), 1);
+    QCOMPARE(popupRegistryProvider().openCount(), 1);
+    closeTopmost();
+    QCOMPARE(popupRegistryProvider().openCount(), 0);
 }
 
 // Opened Clients just after signing in: the question waits until the shell

@@ -8,6 +8,9 @@
 #include "support/qml_ui.h"
 #include "support/view_test.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPointingDevice>
 #include <QQmlContext>
 #include <QQmlExpression>
 #include <QQuickItem>
@@ -95,6 +98,94 @@ class TestProjectViews : public ViewTest {
         QTRY_COMPARE(popupRegistryProvider().openCount(), 0);
     }
 
+    void aStatusRowOverTheMilestonesActsAlone_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<bool>("touch");
+        QTest::addColumn<int>("holdMs");
+        QTest::newRow("fa click") << "fa" << false << 80;
+        QTest::newRow("en click") << "en" << false << 80;
+        QTest::newRow("en long press") << "en" << false << 1200;
+        QTest::newRow("en touch long press") << "en" << true << 1200;
+    }
+    // The status sheet lies over the project page's milestone cards, which
+    // open on a tap and ask to delete on a long press. A press on each of its
+    // rows sets that status and closes the sheet, and nothing else: no form
+    // or question opens, no milestone changes and no page is pushed.
+    void aStatusRowOverTheMilestonesActsAlone() {
+        QFETCH(QString, language);
+        QFETCH(bool, touch);
+        QFETCH(int, holdMs);
+        useLanguage(language);
+        Project p;
+        p.uuid = QStringLiteral("00000000-0000-4000-8000-000000000001");
+        p.title = QStringLiteral("Shop");
+        projectsRepoProvider().save(p);
+        for (int i = 0; i < 8; ++i) {
+            Milestone m;
+            m.uuid = QStringLiteral("00000000-0000-4000-8000-00000000001%1").arg(i);
+            m.projectUuid = p.uuid;
+            m.title = QStringLiteral("M%1").arg(i);
+            m.amount = 100'000;
+            m.sort = i;
+            milestonesRepoProvider().save(m);
+        }
+        mountProjectsTab(QSize(900, 760));
+        run(QStringLiteral("ProjectSheets.openProjectDetail(navigator, \"%1\")").arg(p.uuid));
+        QTRY_COMPARE(currentPageName(), QStringLiteral("projectDetailScreen"));
+        waitForNavigator();
+        currentPage()->setProperty("currentTab", 1);
+        QTRY_VERIFY(item(QStringLiteral("sumText")));
+        QTest::qWait(200);
+        auto *navigator = m_window->findChild<QQuickItem *>(QStringLiteral("navigator"));
+        const int depth = navigator->property("depth").toInt();
+        const QString milestones = recordsOf(milestonesRepoProvider());
+        QPointingDevice *finger = QTest::createTouchDevice();
+        const QStringList statuses = {"lead", "active", "paused", "review", "done", "canceled"};
+        int overCards = 0;
+        for (const QString& status : statuses) {
+            run(QStringLiteral("ProjectSheets.showProjectStatusPicker(navigator, \"%1\")")
+                    .arg(p.uuid));
+            QTRY_COMPARE(popupRegistryProvider().openCount(), 1);  // fully open
+            // Its title band answers nothing, nor does the page beneath it.
+            QQuickItem *title = item(QStringLiteral("sheetTitle"));
+            QVERIFY(title);
+            clickItem(m_window, title);
+            QTest::qWait(300);
+            QCOMPARE(popupRegistryProvider().openCount(), 1);
+            QCOMPARE(currentPage()->property("currentTab").toInt(), 1);
+            QQuickItem *row = item(QStringLiteral("statusRow_") + status);
+            QVERIFY2(row, qPrintable(status));
+            const QPoint at =
+                row->mapToScene(QPointF(row->width() / 2, row->height() / 2)).toPoint();
+            for (int i = 0; i < 8; ++i) {
+                QQuickItem *card =
+                    item(QStringLiteral("milestone-00000000-0000-4000-8000-00000000001%1").arg(i));
+                if (!card) continue;
+                overCards +=
+                    card->mapRectToScene(QRectF(0, 0, card->width(), card->height())).contains(at);
+            }
+            if (touch) {
+                QTest::touchEvent(m_window, finger).press(0, at);
+                QTest::qWait(holdMs);
+                QTest::touchEvent(m_window, finger).release(0, at);
+            } else {
+                QTest::mouseMove(m_window, at);
+                QTest::mousePress(m_window, Qt::LeftButton, {}, at);
+                QTest::qWait(holdMs);
+                QTest::mouseRelease(m_window, Qt::LeftButton, {}, at, holdMs);
+            }
+            QTRY_COMPARE(projectsRepoProvider().get(0).value(QStringLiteral("status")).toString(),
+                         status);
+            QTRY_COMPARE(popupRegistryProvider().openCount(), 0);
+            QTest::qWait(300);  // whatever else the press opened is open by now
+            QCOMPARE(popupRegistryProvider().openCount(), 0);
+            QCOMPARE(navigator->property("depth").toInt(), depth);
+            QCOMPARE(recordsOf(milestonesRepoProvider()), milestones);
+        }
+        QVERIFY2(overCards > 0, "a status row must lie over a milestone card");
+        QVERIFY2(ourWarnings().isEmpty(), qPrintable(ourWarnings().join(u'\n')));
+    }
+
     void theDetailPageShowsAndAMilestoneIsDragged_data() { languageRows(); }
     void theDetailPageShowsAndAMilestoneIsDragged() {
         QFETCH(QString, language);
@@ -166,9 +257,9 @@ class TestProjectViews : public ViewTest {
     }
 
   private:
-    void mountProjectsTab() {
+    void mountProjectsTab(QSize size = QSize(900, 1400)) {
         QString error;
-        m_window = m_view->mount(QSize(900, 1400), &error);
+        m_window = m_view->mount(size, &error);
         QVERIFY2(m_window, qPrintable(error));
         homeTabProvider().setTab(1);
         QTRY_VERIFY(item(QStringLiteral("newProjectButton")));
@@ -186,6 +277,19 @@ class TestProjectViews : public ViewTest {
         QTRY_VERIFY(!navigator->property("busy").toBool());
     }
     void click(QQuickItem *target) { clickItem(m_window, target); }
+    void run(const QString& js) {
+        QQmlExpression call(qmlContext(m_window), m_window, js);
+        call.evaluate();
+        QVERIFY2(!call.hasError(), qPrintable(call.error().toString()));
+    }
+    // Every record of the repository, as text.
+    static QString recordsOf(RecordRepoModel& repo) {
+        QString all;
+        for (int row = 0; row < repo.count(); ++row)
+            all += QString::fromUtf8(QJsonDocument(QJsonObject::fromVariantMap(repo.get(row)))
+                                         .toJson(QJsonDocument::Compact));
+        return all;
+    }
     QStringList ourWarnings() {
         QStringList ours;
         for (const QString& line : m_warnings->takeAll()) {

@@ -1,11 +1,16 @@
 // Every tab, pushed page and sheet of the app, opened on the seeded account in
 // fa, en, tr and fr at four window sizes, from the smallest the app allows to
-// a large screen. Each language goes through everything at one size (each
-// language at another, so every sheet is seen at every size): each sheet
-// opened and closed, each list scrolled to its end and back; at the other
-// three sizes it shows every tab and view. Not one QML warning or error is
-// printed on the way, and on every screen nothing is drawn wrong where a
-// user would see it (ScreenInspector).
+// a large screen: each sheet opened and closed, each page pushed and left.
+// At one size per language (each language at another) every list is also
+// scrolled to its end and back. Not one QML warning or error is printed on
+// the way, and on every screen nothing is drawn wrong where a user would see
+// it (ScreenInspector). KORVALT_SWEEP_LANGUAGE=<code> runs one language only,
+// as each of the suite's four runs does. Every screen and sheet is also heard
+// through the accessibility tree (AccessibilityWalk: every control named,
+// nothing heard under an open sheet) and, where the lists are scrolled,
+// walked by Tab (only what is shown, and inside an open sheet); where Tab
+// does not come round to its start or Shift+Tab does not go back the same
+// way is printed.
 #include "app/root_view.h"
 #include "core/db/local_store.h"
 #include "core/db/settings_keys.h"
@@ -13,15 +18,21 @@
 #include "core/notifications/reminders_enabled.h"
 #include "core/providers/home_navigation.h"
 #include "core/providers/state_handles.h"
+#include "core/repos/repos.h"
 #include "core/security/app_lock/app_lock_controller.h"
 #include "core/update/update_checker.h"
+#include "core/utils/device_clock.h"
 #include "core/widgets/popup_registry.h"
 #include "features/tasks/task_filter.h"
+#include "support/accessibility_walk.h"
 #include "support/fake_http_transport.h"
 #include "support/qml_ui.h"
+#include "support/quick_animations.h"
 #include "support/screen_inspector.h"
 #include "support/view_test.h"
 
+#include <QAccessible>
+#include <QGuiApplication>
 #include <QPointer>
 #include <QQmlContext>
 #include <QQmlExpression>
@@ -32,6 +43,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -57,11 +69,21 @@ class TestScreenSweep : public ViewTest {
     Q_OBJECT
 
   private slots:
-    void initTestCase() { prepareViews(); }
+    void initTestCase() {
+        AccessibilityWalk::activate();
+        prepareViews();
+        // Each screen is looked at once it stands still; how it slid in is
+        // not under test here. A real window's render loop drives the
+        // animations itself.
+        if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+            m_animations = std::make_unique<QuickAnimations>(4);
+    }
+    void cleanupTestCase() { m_animations.reset(); }
     void cleanup() {
         tearDownView();
         m_reached.clear();
         m_problems.clear();
+        m_roundTrips.clear();
     }
 
     void everyScreenAndSheetOpensWithoutAWarningDrawnAsItsRecordsSay_data();
@@ -72,6 +94,9 @@ class TestScreenSweep : public ViewTest {
     void sweepProjects();
     void sweepProjectPage(const Project& project);
     void sweepTasks();
+    // A task moved from section to section of the today view, each header
+    // looked at after each move.
+    void sweepTaskMoves();
     void sweepFinance();
     void sweepMore();
     void sweepMorePages();
@@ -103,6 +128,13 @@ class TestScreenSweep : public ViewTest {
     void settle(const QString& step);
     // What is drawn wrong on the window as it stands, charged to this step.
     void inspect(const QString& step);
+    // What a screen reader would miss or hear wrongly, and where the whole
+    // sweep runs, what Tab and Shift+Tab do, on the screen as it stands.
+    void listen(const QString& step);
+    void walkByTab(const QString& step);
+    void roundTrip(const QString& step, const QString& why) {
+        m_roundTrips.append(m_where + QLatin1String(" | ") + step + QLatin1String(": ") + why);
+    }
     void failed(const QString& step, const QString& why) {
         m_problems.append(m_where + QLatin1String(" | ") + step + QLatin1String(": ") + why);
     }
@@ -123,24 +155,32 @@ class TestScreenSweep : public ViewTest {
     [[nodiscard]] QList<QObject *> popups() const;
     void closeEveryPopup();
 
+    std::unique_ptr<QuickAnimations> m_animations;
     QStringList m_reached;
     QStringList m_problems;
+    // Where Tab does not come round to its start or Shift+Tab does not go
+    // back the same way: printed, not yet failing the sweep (the finance
+    // pages and the home tabs still have such faults).
+    QStringList m_roundTrips;
     QString m_where;  // language and size, for every finding
-    // At one size per language the whole sweep: every page and sheet, each
-    // list scrolled; at the other three the tabs and their views only.
-    bool m_whole = true;
+    // At one size per language every list is scrolled to its end and back.
+    bool m_scrolls = true;
 };
 
 void TestScreenSweep::everyScreenAndSheetOpensWithoutAWarningDrawnAsItsRecordsSay_data() {
     QTest::addColumn<QString>("language");
     QTest::addColumn<QSize>("size");
-    QTest::addColumn<bool>("whole");
-    // Each language goes through the whole sweep at one size, each at
-    // another, and shows its tabs and views at the other three.
+    QTest::addColumn<bool>("scrolls");
+    // Each language scrolls its lists at one size, each at another.
     const QList<QSize> sizes{{420, 700}, {820, 600}, {1440, 900}, {2400, 1400}};
     const QStringList languages{QStringLiteral("fa"), QStringLiteral("en"), QStringLiteral("tr"),
                                 QStringLiteral("fr")};
+    const QString only = qEnvironmentVariable("KORVALT_SWEEP_LANGUAGE");
+    if (!only.isEmpty() && !languages.contains(only))
+        QFAIL(qPrintable(QStringLiteral("KORVALT_SWEEP_LANGUAGE=%1 is none of %2")
+                             .arg(only, languages.join(u' '))));
     for (qsizetype l = 0; l < languages.size(); ++l) {
+        if (!only.isEmpty() && languages[l] != only) continue;
         for (qsizetype s = 0; s < sizes.size(); ++s) {
             const QSize size = sizes[s];
             QTest::addRow("%s %dx%d", qPrintable(languages[l]), size.width(), size.height())
@@ -152,8 +192,8 @@ void TestScreenSweep::everyScreenAndSheetOpensWithoutAWarningDrawnAsItsRecordsSa
 void TestScreenSweep::everyScreenAndSheetOpensWithoutAWarningDrawnAsItsRecordsSay() {
     QFETCH(QString, language);
     QFETCH(QSize, size);
-    QFETCH(bool, whole);
-    m_whole = whole;
+    QFETCH(bool, scrolls);
+    m_scrolls = scrolls;
     m_where = QStringLiteral("%1 %2×%3").arg(language).arg(size.width()).arg(size.height());
     useLanguage(language);
     givenSeededAccount(language);
@@ -165,15 +205,18 @@ void TestScreenSweep::everyScreenAndSheetOpensWithoutAWarningDrawnAsItsRecordsSa
     sweepTasks();
     sweepFinance();
     sweepMore();
-    if (m_whole) {
-        sweepLock();
-        sweepUpdate();
-    }
+    sweepLock();
+    sweepUpdate();
 
     // Printed past the warning collector, which keeps only warnings.
     std::printf("Reached in %s (%lld): %s\n", qPrintable(m_where), qlonglong(m_reached.size()),
                 qPrintable(m_reached.join(QStringLiteral(", "))));
-    QVERIFY2(m_problems.isEmpty(), qPrintable(m_problems.join(u'\n')));
+    for (const QString& trip : std::as_const(m_roundTrips))
+        std::printf("Tab round trip: %s\n", qPrintable(trip));
+    // Each on a line of its own: the test's failure message is cut short.
+    for (const QString& problem : m_problems) std::printf("%s\n", qPrintable(problem));
+    QVERIFY2(m_problems.isEmpty(),
+             qPrintable(QStringLiteral("%1 found, each printed above").arg(m_problems.size())));
 }
 
 void TestScreenSweep::sweepDashboard() {
@@ -341,6 +384,7 @@ void TestScreenSweep::sweepTasks() {
         const QString name = QString::fromLatin1(views[view]);
         reach(QStringLiteral("tasks: ") + name, [this, name] { return item(name); });
     }
+    sweepTaskMoves();
     const TaskItem& task = m_account.tasks[0];
     sheet(
         QStringLiteral("task form (new, from the button)"),
@@ -411,9 +455,48 @@ void TestScreenSweep::sweepTasks() {
                      {QStringLiteral("taskCustomStart"), QStringLiteral("taskCustomEnd")});
 }
 
+void TestScreenSweep::sweepTaskMoves() {
+    tasksViewProvider().setView(TasksView::Today);
+    if (!reach(QStringLiteral("tasks: today again"),
+               [this] { return item(QStringLiteral("tasksToday")); }))
+        return;
+    // A new task without a date, then given today's date and a weekly
+    // repeat, then ticked done from the keyboard: its next occurrence is
+    // upcoming, itself done.
+    TaskItem moving;
+    moving.uuid = QStringLiteral("00000000-0000-4000-8000-00000000a11d");
+    moving.title = QStringLiteral("Moving task");
+    moving.status = TaskStatus::todo;
+    moving.createdAt = DeviceClock::now();
+    tasksRepoProvider().save(moving);
+    const QString card = QStringLiteral("task-") + moving.uuid;
+    reach(QStringLiteral("a task without a date"), [this, card] { return item(card); });
+    moving.dueAt = DeviceClock::now().addSecs(60);
+    moving.repeat = TaskRepeat::weekly;
+    tasksRepoProvider().save(moving);
+    QTest::qWait(50);
+    inspect(QStringLiteral("the task given today and a weekly repeat"));
+    QQuickItem *tick = item(card) ? findVisible(item(card), QStringLiteral("taskDone")) : nullptr;
+    if (!tick) {
+        failed(QStringLiteral("moving task"), QStringLiteral("its done box is not shown"));
+        return;
+    }
+    tick->forceActiveFocus();
+    QTest::keyClick(m_window, Qt::Key_Return);
+    if (!QTest::qWaitFor(
+            [&] {
+                const auto task = tasksRepoProvider().byUuid(moving.uuid);
+                return task && task->status == TaskStatus::done;
+            },
+            3000))
+        failed(QStringLiteral("moving task"), QStringLiteral("Return did not tick it done"));
+    QTest::qWait(50);
+    inspect(QStringLiteral("the task ticked done"));
+    settle(QStringLiteral("moving task"));
+}
+
 void TestScreenSweep::sweepFilterDates(const QString& card, const QString& customPeriod,
                                        const QStringList& dateButtons) {
-    if (!m_whole) return;
     QQuickItem *filter = item(card);
     if (!filter) {
         failed(card, QStringLiteral("not shown"));
@@ -707,7 +790,8 @@ bool TestScreenSweep::reach(const QString& name, const std::function<QQuickItem 
     }
     QTest::qWait(50);
     inspect(name);
-    if (m_whole) {
+    listen(name);
+    if (m_scrolls) {
         scrollListsUnder(shown(), name);
         inspect(name + QStringLiteral(" (scrolled back)"));
     }
@@ -724,7 +808,6 @@ bool TestScreenSweep::reachTab(int tab, const QString& screen) {
 
 void TestScreenSweep::onPage(const QString& name, const std::function<void()>& open,
                              const QString& screen, const std::function<void()>& onIt) {
-    if (!m_whole) return;
     const int before = depth();
     open();
     if (!QTest::qWaitFor(
@@ -743,7 +826,6 @@ void TestScreenSweep::onPage(const QString& name, const std::function<void()>& o
 
 void TestScreenSweep::sheet(const QString& name, const std::function<void()>& open,
                             const QString& type, const std::function<void()>& onIt) {
-    if (!m_whole) return;
     const int before = popupRegistryProvider().openCount();
     open();
     QPointer<QQuickItem> shown;
@@ -768,7 +850,8 @@ void TestScreenSweep::sheet(const QString& name, const std::function<void()>& op
         closeEveryPopup();
     } else {
         inspect(name);
-        if (m_whole)
+        listen(name);
+        if (m_scrolls)
             scrollListsUnder(
                 shown ? shown.data() : dialog->property("contentItem").value<QQuickItem *>(), name);
         m_reached.append(name);
@@ -886,6 +969,122 @@ void TestScreenSweep::inspect(const QString& step) {
     }
     for (const QString& finding : ScreenInspector(m_window, rightToLeft()).findings())
         failed(step, finding);
+}
+
+void TestScreenSweep::listen(const QString& step) {
+    for (const QString& finding : AccessibilityWalk(m_window).findings()) failed(step, finding);
+    if (!m_scrolls) return;
+    // A tab's pages slide into place: what is walked is where it comes to rest.
+    if (!AccessibilityWalk::topModalPopup(m_window)) QTest::qWait(300);
+    walkByTab(step);
+}
+
+namespace {
+
+// Whether a user sees the item the focus is on: shown, not see-through, of a
+// size, and within the window across (a page out of sight lies beside it).
+QString unseen(QQuickItem *item, QQuickWindow *window) {
+    if (!item->isVisible()) return QStringLiteral("hidden");
+    for (const QQuickItem *up = item; up; up = up->parentItem()) {
+        if (up->opacity() <= 0.01) return QStringLiteral("see-through");
+    }
+    if (item->width() <= 0 || item->height() <= 0) return QStringLiteral("of no size");
+    const QRectF rect = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+    if (rect.right() <= 1 || rect.left() >= window->width() - 1)
+        return QStringLiteral("out of the window at x = %1").arg(qRound(rect.left()));
+    return {};
+}
+
+// Which record a list's row stands for: the index of the delegate it is in
+// (a list hands a row's item over to another record as it scrolls), -1
+// outside lists.
+int rowIndex(QQuickItem *item) {
+    for (int up = 0; item && up < 8; ++up, item = item->parentItem()) {
+        const QVariant own = item->property("index");
+        if (own.isValid()) return own.toInt();
+        if (QQmlContext *context = qmlContext(item)) {
+            const QVariant index = context->contextProperty(QStringLiteral("index"));
+            if (index.isValid()) return index.toInt();
+        }
+    }
+    return -1;
+}
+
+// One stop of a Tab walk: the item, and the record it stood for.
+struct Stop {
+    QPointer<QQuickItem> item;
+    int row = -1;
+    [[nodiscard]] bool is(QQuickItem *other) const {
+        return item && item.data() == other && row == rowIndex(other);
+    }
+};
+
+}  // namespace
+
+void TestScreenSweep::walkByTab(const QString& step) {
+    QQuickItem *start = m_window->activeFocusItem();
+    // A sheet or page that holds the focus itself hands it to its first stop.
+    if (start && !start->activeFocusOnTab()) {
+        QTest::keyClick(m_window, Qt::Key_Tab);
+        start = m_window->activeFocusItem();
+    }
+    if (!start) {
+        failed(step, QStringLiteral("nothing has the keyboard focus"));
+        return;
+    }
+    QQuickItem *sheet = AccessibilityWalk::topModalPopup(m_window);
+    // Tab until the focus comes back to where it was, each stop seen and,
+    // under a sheet, inside it.
+    constexpr int kMostStops = 400;
+    const Stop first{start, rowIndex(start)};
+    QList<Stop> stops{first};
+    bool round = false;
+    for (int i = 0; i < kMostStops; ++i) {
+        QTest::keyClick(m_window, Qt::Key_Tab);
+        QQuickItem *at = m_window->activeFocusItem();
+        if (!at) {
+            failed(step, QStringLiteral("Tab left nothing with the focus after %1").arg(i));
+            return;
+        }
+        if (first.is(at)) {
+            round = true;
+            break;
+        }
+        if (stops.last().is(at)) {
+            failed(step, QStringLiteral("Tab does not leave %1").arg(itemPath(at)));
+            return;
+        }
+        if (std::any_of(stops.cbegin(), stops.cend(),
+                        [&](const Stop& stop) { return stop.is(at); })) {
+            roundTrip(step, QStringLiteral("Tab goes round without %1, through %2")
+                                .arg(itemPath(start), itemPath(at)));
+            return;
+        }
+        const QString why = unseen(at, m_window);
+        if (!why.isEmpty())
+            failed(step, QStringLiteral("Tab stops on %1, which is %2").arg(itemPath(at), why));
+        if (sheet && !sheet->isAncestorOf(at))
+            failed(step, QStringLiteral("Tab leaves the open sheet for %1").arg(itemPath(at)));
+        stops.append({at, rowIndex(at)});
+    }
+    if (!round) {
+        roundTrip(step, QStringLiteral("Tab never came back in %1 stops").arg(kMostStops));
+        return;
+    }
+    // Shift+Tab goes the same stops backwards.
+    for (qsizetype i = stops.size() - 1; i >= 0; --i) {
+        QTest::keyClick(m_window, Qt::Key_Backtab, Qt::ShiftModifier);
+        QQuickItem *at = m_window->activeFocusItem();
+        if (!at || !stops[i].is(at)) {
+            const Stop& from = stops[(i + 1) % stops.size()];
+            roundTrip(step, QStringLiteral("Shift+Tab from %1 went to %2 instead of %3")
+                                .arg(from.item ? itemPath(from.item) : QStringLiteral("a row gone"),
+                                     at ? itemPath(at) : QStringLiteral("nothing"),
+                                     stops[i].item ? itemPath(stops[i].item)
+                                                   : QStringLiteral("a row gone")));
+            return;
+        }
+    }
 }
 
 void TestScreenSweep::settle(const QString& step) {

@@ -9,10 +9,12 @@
 #include "support/ticket_json.h"
 #include "support/view_test.h"
 
+#include <QPointingDevice>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -38,6 +40,8 @@ class TestTicketsViews : public ViewTest {
     void messageFieldStopsAtItsLimitWithoutACounter();
     void keyboardAloneOpensATicketAndLeavesTheMessageField_data();
     void keyboardAloneOpensATicketAndLeavesTheMessageField();
+    void aPressOnTheNewTicketSheetActsOnItsChipAlone_data();
+    void aPressOnTheNewTicketSheetActsOnItsChipAlone();
 
   private:
     void mountTicketsPage(int height = 1600);
@@ -297,3 +301,111 @@ void TestTicketsViews::keyboardAloneOpensATicketAndLeavesTheMessageField() {
 
 QTEST_MAIN(TestTicketsViews)
 #include "tst_tickets_views.moc"
+
+void TestTicketsViews::aPressOnTheNewTicketSheetActsOnItsChipAlone_data() {
+    QTest::addColumn<bool>("touch");
+    QTest::addColumn<int>("holdMs");
+    QTest::newRow("click") << false << 80;
+    QTest::newRow("long press") << false << 1200;
+    QTest::newRow("touch long press") << true << 1200;
+}
+
+// The sheet lies over a list full of tickets: a press on each of its chips
+// chooses that chip and only it, one on its title or a label does nothing;
+// no ticket beneath opens or is asked for, and the sheet stays open.
+void TestTicketsViews::aPressOnTheNewTicketSheetActsOnItsChipAlone() {
+    QFETCH(bool, touch);
+    QFETCH(int, holdMs);
+    for (int id = 1; id <= 12; ++id) m_tickets.push_back(ticketJson(id, "Export"));
+    mountTicketsPage(760);
+    QTRY_COMPARE(allVisible(item("ticketsList"), "ticketCard").size() > 4, true);
+    click(item("supportFab"));
+    QTRY_COMPARE(popupRegistryProvider().openCount(), 1);
+    QQuickItem *sheet = item("newTicketSheet");
+    QVERIFY(sheet);
+    QTest::qWait(300);
+    auto *navigator = m_window->findChild<QQuickItem *>(QStringLiteral("navigator"));
+    const int depth = navigator->property("depth").toInt();
+    const QList<QQuickItem *> cards = allVisible(item("ticketsList"), "ticketCard");
+    QList<QQuickItem *> chips;
+    for (const char *group : {"category_", "priority_"}) {
+        for (QQuickItem *chip : allOfQmlType(sheet, QStringLiteral("ChoiceChip")))
+            if (chip->objectName().startsWith(QLatin1String(group))) chips.append(chip);
+    }
+    QVERIFY(chips.size() >= 4);
+    QPointingDevice *finger = QTest::createTouchDevice();
+    const auto press = [&](QPoint at) {
+        if (touch) {
+            QTest::touchEvent(m_window, finger).press(0, at);
+            QTest::qWait(holdMs);
+            QTest::touchEvent(m_window, finger).release(0, at);
+        } else {
+            QTest::mouseMove(m_window, at);
+            QTest::mousePress(m_window, Qt::LeftButton, {}, at);
+            QTest::qWait(holdMs);
+            QTest::mouseRelease(m_window, Qt::LeftButton, {}, at, holdMs);
+        }
+    };
+    // What the list or a ticket beneath would ask the server for.
+    const auto ticketRequests = [this] {
+        const QList<HttpRequest>& all = m_view->client().fake().requests;
+        return std::count_if(all.begin(), all.end(), [](const HttpRequest& r) {
+            return r.url.path().contains(QLatin1String("/tickets"));
+        });
+    };
+    int overCards = 0;
+    for (QQuickItem *chip : chips) {
+        const QPoint at =
+            chip->mapToScene(QPointF(chip->width() / 2, chip->height() / 2)).toPoint();
+        overCards += std::any_of(cards.begin(), cards.end(), [at](QQuickItem *card) {
+            return card->mapRectToScene(QRectF(0, 0, card->width(), card->height())).contains(at);
+        });
+        // The chips of the other group keep their choice.
+        const QString group = chip->objectName().section(u'_', 0, 0);
+        QStringList others;
+        for (QQuickItem *other : chips)
+            if (!other->objectName().startsWith(group) && other->property("selected").toBool())
+                others.append(other->objectName());
+        const qsizetype requests = ticketRequests();
+        press(at);
+        QTest::qWait(300);
+        QTRY_VERIFY(chip->property("selected").toBool());
+        for (QQuickItem *other : chips) {
+            const bool chosen = other->property("selected").toBool();
+            if (other == chip) continue;
+            if (other->objectName().startsWith(group))
+                QVERIFY2(!chosen, qPrintable(other->objectName()));
+            else
+                QCOMPARE(chosen, others.contains(other->objectName()));
+        }
+        QCOMPARE(popupRegistryProvider().openCount(), 1);
+        QCOMPARE(navigator->property("depth").toInt(), depth);
+        QCOMPARE(ticketRequests(), requests);
+    }
+    // The sheet's title and its field labels answer nothing; no ticket
+    // beneath answers for them.
+    QList<QQuickItem *> plain = allOfQmlType(sheet, QStringLiteral("FieldLabel"));
+    plain.prepend(findVisible(sheet, "sheetTitle"));
+    QStringList chosen;
+    for (QQuickItem *chip : chips)
+        if (chip->property("selected").toBool()) chosen.append(chip->objectName());
+    for (QQuickItem *label : plain) {
+        const QPoint at =
+            label->mapToScene(QPointF(label->width() / 2, label->height() / 2)).toPoint();
+        overCards += std::any_of(cards.begin(), cards.end(), [at](QQuickItem *card) {
+            return card->mapRectToScene(QRectF(0, 0, card->width(), card->height())).contains(at);
+        });
+        const qsizetype requests = ticketRequests();
+        press(at);
+        QTest::qWait(300);
+        QStringList still;
+        for (QQuickItem *chip : chips)
+            if (chip->property("selected").toBool()) still.append(chip->objectName());
+        QCOMPARE(still, chosen);
+        QCOMPARE(popupRegistryProvider().openCount(), 1);
+        QCOMPARE(navigator->property("depth").toInt(), depth);
+        QCOMPARE(ticketRequests(), requests);
+    }
+    QVERIFY2(overCards > 0, "some chip or label must lie over a ticket");
+    QCOMPARE(ourWarnings(), QStringList());
+}

@@ -2,6 +2,7 @@
 #include "core/models/row_list_model.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/device_clock.h"
+#include "core/utils/formats.h"
 #include "core/widgets/popup_registry.h"
 #include "core/widgets/scroll_into_view.h"
 #include "core/widgets/snack_host.h"
@@ -11,6 +12,7 @@
 #include "support/view_test.h"
 
 #include <QFont>
+#include <QJSValue>
 #include <QPointer>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -19,6 +21,7 @@
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <memory>
 
@@ -40,6 +43,9 @@ ApplicationWindow {
     width: 800
     height: 600
     visible: true
+    // As the app's window: mirrored under right to left.
+    LayoutMirroring.enabled: Localization.rtl
+    LayoutMirroring.childrenInherit: true
     property var answer: "none"
     property int answers: 0
 
@@ -86,6 +92,8 @@ ApplicationWindow {
     function confirm(message) { Ui.confirm(page, message, {}, record) }
     function confirmDelete() { Ui.confirmDelete(page, "", record) }
     function pickYearMonth() { Ui.pickYearMonth(page, true, 5, 1390, record) }
+    function pickMonthOf(jalali) { Ui.pickYearMonth(page, jalali, 5, jalali ? 1403 : 2024, record) }
+    function pickTime() { Ui.pickTime(page, 9, 30, record) }
     function toast(message, withAction) {
         Ui.showSnack(page, message, withAction ? {actionLabel: "Undo", onAction: () => record("undone")} : {})
     }
@@ -501,6 +509,89 @@ Window {
         QTRY_VERIFY(watch->hasActiveFocus());
     }
 
+    // The month list is one keyboard stop: it has the focus as it opens, the
+    // arrows move the ringed month (mirrored under fa), Return chooses it,
+    // Escape answers nothing, and the page under it hears none of the keys.
+    void pickMonthByKeyboard_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QList<int>>("keys");
+        QTest::addColumn<QVariant>("expected");
+        const QList<int> walk{Qt::Key_Left, Qt::Key_Left, Qt::Key_Down, Qt::Key_PageDown,
+                              Qt::Key_Return};
+        QTest::newRow("fa") << "fa" << walk << QVariant(QVariantList{1404, 10});
+        QTest::newRow("en") << "en" << walk << QVariant(QVariantList{2025, 6});
+        QTest::newRow("en, Enter past January")
+            << "en" << QList<int>{Qt::Key_Home, Qt::Key_Left, Qt::Key_Enter}
+            << QVariant(QVariantList{2023, 12});
+        QTest::newRow("fa, Escape")
+            << "fa" << QList<int>{Qt::Key_Left, Qt::Key_Escape} << QVariant();
+    }
+
+    void pickMonthByKeyboard() {
+        QFETCH(QString, language);
+        QFETCH(QList<int>, keys);
+        QFETCH(QVariant, expected);
+        useLanguage(language);
+        QQuickItem *watch = m_window->findChild<QQuickItem *>(QStringLiteral("keyWatch"));
+        watch->forceActiveFocus();
+        call("pickMonthOf", language == QLatin1String("fa"));
+        QList<QQuickItem *> grids;
+        QTRY_VERIFY((grids = visible(QStringLiteral("yearMonthGrids"))).size() == 1);
+        QTRY_COMPARE(popupRegistryProvider().openCount(), 1);
+        QTRY_VERIFY(grids.first()->hasActiveFocus());
+        for (int key : keys) QTest::keyClick(m_window.get(), static_cast<Qt::Key>(key));
+        QTRY_COMPARE(m_window->property("answers").toInt(), 1);
+        QCOMPARE(yearAndMonth(m_window->property("answer")), yearAndMonth(expected));
+        QTRY_COMPARE(popupRegistryProvider().openCount(), 0);
+        QCOMPARE(watch->property("keys").toInt(), 0);
+    }
+
+    // The ringed month is the one the keys stand on, and a screen reader
+    // hears the list and each month by name.
+    void monthListRingsTheKeyedMonth() {
+        call("pickMonthOf", false);
+        QList<QQuickItem *> grids;
+        QTRY_VERIFY((grids = visible(QStringLiteral("yearMonthGrids"))).size() == 1);
+        QTRY_VERIFY(grids.first()->hasActiveFocus());
+        QTest::keyClick(m_window.get(), Qt::Key_Right);
+        QStringList ringed;
+        for (QQuickItem *ring : allOfQmlType(grids.first(), QStringLiteral("FocusRing"))) {
+            if (ring->isVisible())
+                ringed.append(ring->parentItem()->parentItem()->property("text").toString());
+        }
+        QCOMPARE(ringed, QStringList{Formats::monthName(6, false)});
+        QCOMPARE(grids.first()->property("activeFocusOnTab").toBool(), true);
+    }
+
+    // The time wheels turn by keys and by the mouse wheel over them: the
+    // hours have the focus as the picker opens, Tab goes to the minutes,
+    // Return answers what the wheels show.
+    void pickTimeByKeysAndWheel() {
+        call("pickTime");
+        QList<QQuickItem *> hours;
+        QTRY_VERIFY((hours = visible(QStringLiteral("hourWheel"))).size() == 1);
+        QTRY_COMPARE(popupRegistryProvider().openCount(), 1);
+        QTRY_VERIFY(hours.first()->hasActiveFocus());
+        QQuickItem *minutes = visible(QStringLiteral("minuteWheel")).first();
+        QTest::keyClick(m_window.get(), Qt::Key_Down);
+        QTest::keyClick(m_window.get(), Qt::Key_Down);
+        QTRY_COMPARE(hours.first()->property("currentIndex").toInt(), 11);
+        QTest::keyClick(m_window.get(), Qt::Key_Tab);
+        QTRY_VERIFY(minutes->hasActiveFocus());
+        QTest::keyClick(m_window.get(), Qt::Key_Up);
+        QTRY_COMPARE(minutes->property("currentIndex").toInt(), 29);
+        // A notch up over the minutes, two down over the hours.
+        turnWheel(minutes, 120);
+        turnWheel(hours.first(), -240);
+        QTRY_COMPARE(minutes->property("currentIndex").toInt(), 28);
+        QTRY_COMPARE(hours.first()->property("currentIndex").toInt(), 13);
+        QTest::keyClick(m_window.get(), Qt::Key_Return);
+        QTRY_COMPARE(m_window->property("answers").toInt(), 1);
+        const QVariantMap answer = m_window->property("answer").toMap();
+        QCOMPARE(answer.value(QStringLiteral("hour")).toInt(), 13);
+        QCOMPARE(answer.value(QStringLiteral("minute")).toInt(), 28);
+    }
+
     void jalaliSheetWithoutDateHasDoneDisabled() {
         useLanguage(QStringLiteral("fa"));
         call("pickDate", QVariant());
@@ -887,6 +978,22 @@ Window {
     }
 
     void tap(QQuickItem *item) { clickItem(m_window.get(), item); }
+
+    // A [year, month] answer as numbers; empty for none.
+    static QList<int> yearAndMonth(QVariant answer) {
+        if (answer.canConvert<QJSValue>()) answer = answer.value<QJSValue>().toVariant();
+        QList<int> numbers;
+        for (const QVariant& n : answer.toList()) numbers.append(n.toInt());
+        return numbers;
+    }
+
+    // A mouse wheel turned over the item's centre.
+    void turnWheel(QQuickItem *item, int angleDelta) {
+        const QPointF at = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        QWheelEvent event(at, m_window->mapToGlobal(at), QPoint(), QPoint(0, angleDelta),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QGuiApplication::sendEvent(m_window.get(), &event);
+    }
 
     QObject *create(const QString& body) {
         QQmlComponent component(&m_engine);

@@ -74,7 +74,8 @@ class Walk {
     QStringList run() {
         QList<Clip> clips{{QRectF(QPointF(0, 0), m_window->size()), nullptr, false}};
         visit(m_window->contentItem(), clips, nullptr, nullptr);
-        checkOverlaps();
+        checkOverlaps(m_controls, QStringLiteral("lies over"));
+        checkOverlaps(m_texts, QStringLiteral("is drawn over"));
         return m_findings;
     }
 
@@ -85,25 +86,77 @@ class Walk {
         if (item->inherits("QQuickPopupItem")) layer = item;
         const bool list = item->inherits("QQuickFlickable");
         if (list && !inList) checkListInside(item, clips);
+        if (list) checkSidewaysSliver(item);
         if (isText(item)) checkText(item, clips, layer);
         if (isControl(item)) remember(item, clips, layer, inList);
         checkHolds(item);
+        if (item->inherits("QQuickRowLayout")) checkRowFilled(item);
+        const qsizetype bars = m_bars.size();
         if (list) {
             // Whatever the list holds is scrolled by it: cut at its edge or
             // further out, it can be brought into view.
             for (Clip& clip : clips) clip.scrolls = true;
             clips.append({sceneRect(item), item, true});
             inList = item;
+            rememberBar(item);
         } else if (item->clip()) {
             clips.append({sceneRect(item), item, false});
         }
+        const QQuickItem *outer = m_list;
+        m_list = inList;
         for (QQuickItem *child : item->childItems()) visit(child, clips, inList, layer);
+        m_list = outer;
+        m_bars.resize(bars);
+    }
+
+    // The scroll bar a list shows beside its rows while they scroll: what
+    // the rows hold must leave it its strip.
+    void rememberBar(QQuickItem *list) {
+        for (QQuickItem *child : list->childItems()) {
+            if (!child->inherits("QQuickScrollBar") || !child->isVisible()) continue;
+            if (child->property("orientation").toInt() != Qt::Vertical) continue;
+            if (child->property("size").toReal() >= 1.0) continue;  // nothing to scroll
+            const QRectF bar = sceneRect(child);
+            if (!bar.isEmpty()) m_bars.append({bar, child});
+        }
+    }
+
+    void checkUnderBar(const QQuickItem *item, const QString& text, const QRectF& region) {
+        for (const auto& [bar, by] : m_bars) {
+            if (item == by || isAncestor(by, item)) continue;
+            const QRectF both = region.intersected(bar);
+            if (both.width() > 2 && both.height() > 2) {
+                fail(item, text,
+                     QStringLiteral("lies under the scroll bar %1 (%2)")
+                         .arg(itemPath(by), rectText(both)));
+                return;
+            }
+        }
     }
 
     void fail(const QQuickItem *item, const QString& text, const QString& why) {
         QString shown = text.left(60);
         shown.replace(u'\n', u' ');
         m_findings.append(QStringLiteral("%1 «%2»: %3").arg(itemPath(item), shown, why));
+    }
+
+    // A list of columns side by side that scrolls by a sliver only: it
+    // cuts its last column at its edge where a little less width for each
+    // would have shown them all.
+    void checkSidewaysSliver(QQuickItem *list) {
+        if (!list->inherits("QQuickListView") ||
+            list->property("orientation").toInt() != Qt::Horizontal)
+            return;
+        // A tab bar's strip scrolls its tabs by design, the cut one showing
+        // that it does.
+        if (list->parentItem() && list->parentItem()->inherits("QQuickContainer")) return;
+        const qreal width = list->width();
+        const qreal over = list->property("contentWidth").toReal() - width;
+        if (width <= 0 || over <= kSlack || over >= width / 10) return;
+        fail(list, QString(),
+             QStringLiteral("scrolls sideways by %1 px of %2: its last item is cut by a sliver")
+                 .arg(qRound(over))
+                 .arg(qRound(width)));
     }
 
     void checkListInside(QQuickItem *list, const QList<Clip>& clips) {
@@ -136,10 +189,13 @@ class Walk {
             region = region.intersected(clip->rect);
         }
         if (region.isEmpty()) return;  // scrolled out of view
-        // Nor past the control (card, button, row) that holds it.
+        checkUnderBar(item, text, region);
+        m_texts.append({item, text, region, layer, m_list});
+        // Nor past the control (card, button, row) that holds it, or the
+        // item of its own a user picks with Tab (a segment, a chip).
         for (const QQuickItem *up = item->parentItem(); up; up = up->parentItem()) {
             if (up->inherits("QQuickPopupItem") || up->inherits("QQuickFlickable")) break;
-            if (!up->inherits("QQuickControl")) continue;
+            if (!up->inherits("QQuickControl") && !up->activeFocusOnTab()) continue;
             const QRectF box = sceneRect(up);
             if (!box.isEmpty() && !within(drawn, box))
                 fail(item, text,
@@ -168,12 +224,16 @@ class Walk {
                  QStringLiteral("%1 px wide in %2 px, without an ellipsis")
                      .arg(qRound(item->implicitWidth()))
                      .arg(qRound(item->width())));
-        // A fitted text shrinks in proportion to the room it lacks, a
+        // A fitted text shrinks in proportion to the room it lacks, though
+        // not below its smallest size (where it ends in its ellipsis), a
         // scaled one with its parents' scale.
         const int full = item->property("font").value<QFont>().pixelSize();
-        qreal pixels = full * sceneRect(item).height() / item->height();
+        const qreal scale = sceneRect(item).height() / item->height();
+        qreal pixels = full;
         if (fit != 0 && item->implicitWidth() > 0)
-            pixels *= std::min(1.0, item->width() / item->implicitWidth());
+            pixels = std::max(pixels * std::min(1.0, item->width() / item->implicitWidth()),
+                              std::min(pixels, item->property("minimumPixelSize").toReal()));
+        pixels *= scale;
         if (full > 0 && pixels < kSmallestFittedPixels)
             fail(item, text, QStringLiteral("drawn at %1 px").arg(pixels, 0, 'f', 1));
     }
@@ -196,6 +256,38 @@ class Walk {
                  m_rightToLeft
                      ? QStringLiteral("laid out left to right under a right-to-left language")
                      : QStringLiteral("laid out right to left under a left-to-right language"));
+    }
+
+    // A row with an item that asks for the room left over, yet that room
+    // spread between its items: the filling item cannot grow (a column of
+    // texts none of which fills it, say), and the row's items no longer
+    // reach its ends.
+    void checkRowFilled(QQuickItem *row) {
+        if (row->width() <= 0) return;
+        qreal used = 0;
+        int shown = 0;
+        const QQuickItem *filling = nullptr;
+        for (QQuickItem *child : row->childItems()) {
+            if (!child->isVisible() || child->inherits("QQuickRepeater")) continue;
+            QQmlContext *context = qmlContext(child);
+            const auto layout = [&](const char *name) {
+                return QQmlProperty(child, QLatin1String("Layout.") + QLatin1String(name), context)
+                    .read();
+            };
+            if (context && layout("fillWidth").toBool()) filling = child;
+            used += child->width();
+            if (context) used += layout("leftMargin").toReal() + layout("rightMargin").toReal();
+            ++shown;
+        }
+        if (!filling || shown < 2) return;
+        used += row->property("spacing").toReal() * (shown - 1);
+        const qreal left = row->width() - used;
+        if (left > 2 * kSlack)
+            fail(filling, filling->property("text").toString(),
+                 QStringLiteral("fills no room of its row (%1), %2 px spread between the row's "
+                                "items instead")
+                     .arg(itemPath(row))
+                     .arg(qRound(left)));
     }
 
     // An item of no size whose shown texts were laid out by nobody.
@@ -229,6 +321,7 @@ class Walk {
         QRectF region = sceneRect(item);
         for (const Clip& clip : clips) region = region.intersected(clip.rect);
         if (region.width() < 2 || region.height() < 2) return;
+        checkUnderBar(item, item->property("text").toString(), region);
         m_controls.append({item, item->property("text").toString(), region, layer, list});
     }
 
@@ -238,11 +331,12 @@ class Walk {
         return false;
     }
 
-    void checkOverlaps() {
-        for (qsizetype i = 0; i < m_controls.size(); ++i) {
-            for (qsizetype j = i + 1; j < m_controls.size(); ++j) {
-                const Shown& a = m_controls[i];
-                const Shown& b = m_controls[j];
+    // Controls over controls, texts over texts.
+    void checkOverlaps(const QList<Shown>& shown, const QString& how) {
+        for (qsizetype i = 0; i < shown.size(); ++i) {
+            for (qsizetype j = i + 1; j < shown.size(); ++j) {
+                const Shown& a = shown[i];
+                const Shown& b = shown[j];
                 // A popup over the page, or a floating button over a list's
                 // rows (which scroll out from under it), is meant.
                 if (a.layer != b.layer || a.list != b.list) continue;
@@ -250,8 +344,8 @@ class Walk {
                 const QRectF both = a.region.intersected(b.region);
                 if (both.width() <= 2 || both.height() <= 2) continue;
                 fail(a.item, a.text,
-                     QStringLiteral("lies over %1 «%2» (%3)")
-                         .arg(itemPath(b.item), b.text.left(40), rectText(both)));
+                     QStringLiteral("%1 %2 «%3» (%4)")
+                         .arg(how, itemPath(b.item), b.text.left(40), rectText(both)));
             }
         }
     }
@@ -268,6 +362,9 @@ class Walk {
     bool m_rightToLeft;
     QStringList m_findings;
     QList<Shown> m_controls;
+    QList<Shown> m_texts;
+    const QQuickItem *m_list = nullptr;  // the list the walk is in
+    QList<std::pair<QRectF, const QQuickItem *>> m_bars;
 };
 
 // The list holding item, or null.
@@ -277,19 +374,35 @@ QQuickItem *enclosingList(QQuickItem *item) {
     return nullptr;
 }
 
-void collectHeaders(QQuickItem *item, QList<QQuickItem *>& out) {
+// A header is a row's own header text, or what a list's section delegate
+// made: an item of the list's content holding its section's title.
+struct Header {
+    QQuickItem *item;
+    QString text;
+};
+
+void collectHeaders(QQuickItem *item, QList<Header>& out) {
     if (!item->isVisible()) return;
-    if (item->objectName() == QLatin1String("sectionHeader")) out.append(item);
+    if (item->objectName() == QLatin1String("sectionHeader"))
+        out.append({item, item->property("text").toString()});
+    if (item->inherits("QQuickListView") &&
+        !QQmlProperty::read(item, QStringLiteral("section.property")).toString().isEmpty()) {
+        auto *content = item->property("contentItem").value<QQuickItem *>();
+        for (QQuickItem *child : content->childItems()) {
+            if (!child->isVisible() || child->height() <= 0) continue;
+            if (child->metaObject()->indexOfProperty("section") >= 0)
+                out.append({child, child->property("section").toString()});
+        }
+    }
     for (QQuickItem *child : item->childItems()) collectHeaders(child, out);
 }
 
 // Every shown section header against the model row just under it.
 QStringList wrongHeaders(QQuickWindow *window) {
     QStringList out;
-    QList<QQuickItem *> headers;
+    QList<Header> headers;
     collectHeaders(window->contentItem(), headers);
-    for (QQuickItem *header : headers) {
-        const QString text = header->property("text").toString();
+    for (const auto& [header, text] : headers) {
         QQuickItem *list = enclosingList(header);
         if (text.isEmpty() || !list) continue;
         auto *model = qvariant_cast<QAbstractItemModel *>(list->property("model"));

@@ -19,7 +19,16 @@ Rectangle {
     readonly property color ink: paused ? "#FFFFFF" : AppTheme.onPrimary
 
     activeFocusOnTab: visible
+    // Heard as one button, by the timer's title and clock; its stop icon
+    // says what a press does.
+    Accessible.role: Accessible.Button
+    Accessible.name: shown.text
+    Accessible.onPressAction: Routes.open("timer.stop", bar)
+    ContentName { id: shown; target: bar }
+    // Not heard while a sheet or dialog lies over it.
+    Accessible.ignored: PopupRegistry.openCount > 0 && PopupRegistry.covers(bar)
     Keys.onReturnPressed: Routes.open("timer.stop", bar)
+    Keys.onEnterPressed: Routes.open("timer.stop", bar)
     Keys.onSpacePressed: Routes.open("timer.stop", bar)
     FocusRing { anchors.margins: 2; shown: bar.activeFocus }
 

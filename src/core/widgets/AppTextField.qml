@@ -11,6 +11,12 @@ TextField {
     // The text after the last formatted edit (formatters compare against it).
     property string lastText
 
+    // Heard by the caption above it, or else by its placeholder.
+    Accessible.name: caption.text !== "" ? caption.text : field.placeholderText
+    FieldCaption { id: caption; field: field }
+    // Not heard while a sheet or dialog lies over it.
+    Accessible.ignored: PopupRegistry.openCount > 0 && PopupRegistry.covers(field)
+
     font.family: AppTheme.fontFamily
     font.pixelSize: 15 * AppTheme.textScale
     color: AppTheme.onSurface

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Korvalt.Core
 
 // A card, tile or chip that does something when tapped: reached by Tab, and
 // Return or Enter click it as Space does.
@@ -7,6 +8,11 @@ AbstractButton {
     id: button
 
     focusPolicy: Qt.StrongFocus
+    // Not heard while a sheet or dialog lies over it.
+    Accessible.ignored: PopupRegistry.openCount > 0 && PopupRegistry.covers(button)
+    // Heard by its text, or else by what it shows (its title and figures).
+    Accessible.name: button.text !== "" ? button.text : shown.text
+    ContentName { id: shown; target: button }
     Keys.onReturnPressed: button.clicked()
     Keys.onEnterPressed: button.clicked()
 }

@@ -7,12 +7,16 @@ CardButton {
     id: control
 
     property bool highlighted: false
+    // Where a grid moves its own key cursor the ring follows that, not Tab.
+    property bool ringShown: control.visualFocus
 
     implicitWidth: 88
     implicitHeight: 44
     hoverEnabled: true
     font.family: AppTheme.fontFamily
     font.pixelSize: 14 * AppTheme.textScale
+    Accessible.name: control.text
+    Accessible.selected: control.highlighted
 
     contentItem: Text {
         text: control.text
@@ -29,6 +33,6 @@ CardButton {
         color: control.highlighted ? AppTheme.primary
              : control.down ? AppTheme.alpha(AppTheme.onSurface, 12)
              : control.hovered ? AppTheme.alpha(AppTheme.onSurface, 6) : "transparent"
-        FocusRing { radius: 15; shown: control.visualFocus }
+        FocusRing { radius: 15; shown: control.ringShown }
     }
 }

@@ -27,8 +27,7 @@ Item {
         id: hover
         cursorShape: Qt.PointingHandCursor
     }
-    TapHandler {
-        gesturePolicy: TapHandler.WithinBounds
+    TapArea {
         id: tap
         onTapped: if (CopyAction.copyOf(root, root.copyText)) root.markCopied()
     }

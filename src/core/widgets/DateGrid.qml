@@ -99,9 +99,8 @@ ColumnLayout {
                 }
                 // A tap handler that only watches a press passes it on to the
                 // handlers under the picker; the tap stays here.
-                TapHandler {
-                    enabled: cell.isDay && cell.modelData.enabled === true
-                    gesturePolicy: TapHandler.WithinBounds
+                TapArea {
+                    active: cell.isDay && cell.modelData.enabled === true
                     onTapped: cell.grid.dayClicked(cell.modelData.day)
                 }
             }

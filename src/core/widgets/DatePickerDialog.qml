@@ -73,8 +73,7 @@ AppDialog {
                         anchors.verticalCenter: parent.verticalCenter
                     }
                 }
-                TapHandler {
-                    gesturePolicy: TapHandler.WithinBounds
+                TapArea {
                     onTapped: Ui.pickYearMonth(dialog, false, picker.month, picker.year, picker.showYearMonthPair)
                 }
             }

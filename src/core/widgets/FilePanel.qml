@@ -216,7 +216,7 @@ Dialog {
                         anchors.margins: 2
                         shown: row.current && list.activeFocus
                     }
-                    MouseArea {
+                    PressArea {
                         id: rowMouse
                         anchors.fill: parent
                         hoverEnabled: true

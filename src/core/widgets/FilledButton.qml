@@ -6,6 +6,11 @@ import Korvalt.Core
 // label for a small spinner; callers also disable it while busy.
 Button {
     id: control
+    // Heard by its text (or what it shows instead), and not while a sheet or
+    // dialog lies over it.
+    Accessible.name: control.text !== "" ? control.text : shown.text
+    ContentName { id: shown; target: control }
+    Accessible.ignored: PopupRegistry.openCount > 0 && PopupRegistry.covers(control)
 
     property color fillColor: AppTheme.primary
     property color textColor: AppTheme.onPrimary
@@ -32,7 +37,9 @@ Button {
     }
 
     contentItem: Item {
-        implicitWidth: row.implicitWidth
+        id: holder
+        // The label's full width, not what it was given.
+        implicitWidth: (mark.visible ? mark.width + row.spacing : 0) + label.implicitWidth
         implicitHeight: row.implicitHeight
         Row {
             id: row
@@ -43,6 +50,7 @@ Button {
             // locale without it needs the explicit order.
             layoutDirection: control.mirrored && !control.LayoutMirroring.enabled ? Qt.RightToLeft : Qt.LeftToRight
             AppIcon {
+                id: mark
                 visible: control.iconName !== ""
                 name: control.iconName || "circle"
                 size: 20
@@ -52,7 +60,13 @@ Button {
             }
             Text {
                 id: label
+                // Narrower than its label (Turkish in the smallest window) the label
+                // shrinks a little, then ends in an ellipsis.
+                width: Math.max(0, Math.min(implicitWidth, holder.width - (mark.visible ? mark.width + row.spacing : 0)))
                 text: control.text
+                elide: Text.ElideRight
+                fontSizeMode: Text.HorizontalFit
+                minimumPixelSize: Math.round(12 * AppTheme.textScale)
                 font: control.font
                 color: control.enabled ? control.textColor : AppTheme.alpha(AppTheme.onSurface, 38)
                 anchors.verticalCenter: parent.verticalCenter

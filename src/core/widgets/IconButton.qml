@@ -10,14 +10,18 @@ ToolButton {
     property real iconSize: 22
     property color iconColor: AppTheme.onSurfaceVariant
     property string tip
-    // A screen reader hears the tip: the icon alone says nothing.
-    Accessible.name: control.tip
+    // A screen reader hears the tip: the icon alone says nothing. Without a
+    // tip, a back arrow, a menu, close, add, delete or edit icon says it.
+    Accessible.name: control.tip !== "" ? control.tip : control.iconKey !== "" ? Localization.t(control.iconKey) : ""
+    readonly property string iconKey: IconNames.keyFor(control.iconName)
 
     implicitWidth: iconSize + 22
     implicitHeight: iconSize + 22
     padding: 0
     hoverEnabled: true
     focusPolicy: Qt.StrongFocus
+    // Not heard while a sheet or dialog lies over it.
+    Accessible.ignored: PopupRegistry.openCount > 0 && PopupRegistry.covers(control)
     Keys.onPressed: event => {
         if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
             control.clicked()

@@ -32,7 +32,7 @@ AppCard {
     Keys.onSpacePressed: activate()
     Keys.onDeletePressed: Routes.open("finance.income-remove", tile, {record: tileState.uuid})
 
-    MouseArea {
+    PressArea {
         anchors.fill: parent
         onClicked: tile.activate()
         onPressAndHold: Routes.open("finance.income-remove", tile, {record: tileState.uuid})

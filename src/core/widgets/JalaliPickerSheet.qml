@@ -45,8 +45,7 @@ AppSheet {
                     anchors.verticalCenter: parent.verticalCenter
                 }
             }
-            TapHandler {
-                gesturePolicy: TapHandler.WithinBounds
+            TapArea {
                 onTapped: Ui.pickYearMonth(sheet, true, picker.month, picker.year, picker.showYearMonthPair)
             }
         }

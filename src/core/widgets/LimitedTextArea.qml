@@ -12,6 +12,8 @@ ColumnLayout {
 
     property alias text: area.text
     property alias placeholderText: area.placeholderText
+    // What a screen reader calls the field where no caption stands above it.
+    property string accessibleName
     property alias area: area
     property int maxLength: 0
     property int minimumLines: 3
@@ -48,6 +50,11 @@ ColumnLayout {
         TextArea {
             id: area
             objectName: "limitedArea"
+            // Heard by the caption above the field, or else by its placeholder.
+            Accessible.name: caption.text !== "" ? caption.text
+                           : root.accessibleName !== "" ? root.accessibleName : area.placeholderText
+            FieldCaption { id: caption; field: root }
+            Accessible.ignored: PopupRegistry.openCount > 0 && PopupRegistry.covers(area)
             // As in AppTextField: empty, the cursor stands where the
             // interface's lines start.
             horizontalAlignment: text.length === 0 ? TextEdit.AlignLeft : undefined

@@ -5,6 +5,11 @@ import Korvalt.Core
 // The outlined button: at least 64 × 50, rounded 14, a hairline border, 15 semi-bold.
 Button {
     id: control
+    // Heard by its text (or what it shows instead), and not while a sheet or
+    // dialog lies over it.
+    Accessible.name: control.text !== "" ? control.text : shown.text
+    ContentName { id: shown; target: control }
+    Accessible.ignored: PopupRegistry.openCount > 0 && PopupRegistry.covers(control)
 
     property color textColor: AppTheme.primary
     property string iconName
@@ -28,7 +33,9 @@ Button {
 
     // Icon and label centred as one group, however wide the button is.
     contentItem: Item {
-        implicitWidth: row.implicitWidth
+        id: holder
+        // The label's full width, not what it was given.
+        implicitWidth: (mark.visible ? mark.width + row.spacing : 0) + label.implicitWidth
         implicitHeight: row.implicitHeight
     Row {
         id: row
@@ -38,6 +45,7 @@ Button {
         // locale without it needs the explicit order.
         layoutDirection: control.mirrored && !control.LayoutMirroring.enabled ? Qt.RightToLeft : Qt.LeftToRight
         AppIcon {
+            id: mark
             visible: control.iconName !== ""
             name: control.iconName || "circle"
             size: 20
@@ -46,11 +54,16 @@ Button {
         }
         Text {
             id: label
+            // Narrower than its label (Turkish in the smallest window) the label
+            // shrinks a little, then ends in an ellipsis.
+            width: Math.max(0, Math.min(implicitWidth, holder.width - (mark.visible ? mark.width + row.spacing : 0)))
             text: control.text
+            elide: Text.ElideRight
+            fontSizeMode: Text.HorizontalFit
+            minimumPixelSize: Math.round(12 * AppTheme.textScale)
             font: control.font
             color: control.enabled ? control.textColor : AppTheme.alpha(AppTheme.onSurface, 38)
             anchors.verticalCenter: parent.verticalCenter
-            elide: Text.ElideRight
         }
     }
     }

@@ -16,6 +16,7 @@ Item {
     activeFocusOnTab: enabled
     Accessible.role: Accessible.Button
     Accessible.name: Localization.t("reports.pdf_button")
+    Accessible.ignored: PopupRegistry.openCount > 0 && PopupRegistry.covers(root)
     Keys.onPressed: event => {
         if (event.key === Qt.Key_Space || event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
             root.pressed()

@@ -19,9 +19,18 @@ Rectangle {
     border.width: activeFocus ? 1.6 : 1
     border.color: error ? AppTheme.error : activeFocus ? AppTheme.primary : AppTheme.hairline
     activeFocusOnTab: true
+    // Heard as a drop-down named by the caption above it, with what it holds.
+    Accessible.role: Accessible.ComboBox
+    Accessible.name: caption.text !== "" ? caption.text : root.text
+    Accessible.description: root.text
+    Accessible.onPressAction: root.tapped()
+    FieldCaption { id: caption; field: root }
+    // Not heard while a sheet or dialog lies over it.
+    Accessible.ignored: PopupRegistry.openCount > 0 && PopupRegistry.covers(root)
 
     Keys.onSpacePressed: root.tapped()
     Keys.onReturnPressed: root.tapped()
+    Keys.onEnterPressed: root.tapped()
 
     RowLayout {
         anchors.fill: parent
@@ -48,8 +57,7 @@ Rectangle {
     HoverHandler {
         cursorShape: Qt.PointingHandCursor
     }
-    TapHandler {
-        gesturePolicy: TapHandler.WithinBounds
+    TapArea {
         onTapped: root.tapped()
     }
 }

@@ -24,6 +24,7 @@ Item {
         id: input
         objectName: "searchInput"
         Accessible.name: input.placeholderText
+        Accessible.ignored: PopupRegistry.openCount > 0 && PopupRegistry.covers(input)
         anchors.fill: parent
         anchors.margins: root.padding
         text: root.value

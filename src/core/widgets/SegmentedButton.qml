@@ -51,6 +51,7 @@ Rectangle {
                 Accessible.checkable: true
                 Accessible.checked: segment.chosen
                 Accessible.focusable: true
+                Accessible.ignored: PopupRegistry.openCount > 0 && PopupRegistry.covers(segment)
                 Keys.onPressed: event => {
                     if (event.key === Qt.Key_Space || event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
                         if (!segment.chosen) segment.button.selected(segment.index)
@@ -98,8 +99,7 @@ Rectangle {
                         anchors.verticalCenter: parent.verticalCenter
                     }
                 }
-                TapHandler {
-                    gesturePolicy: TapHandler.WithinBounds
+                TapArea {
                     id: tap
                     onTapped: if (!segment.chosen) segment.button.selected(segment.index)
                 }

@@ -72,8 +72,7 @@ Rectangle {
                     verticalAlignment: Text.AlignVCenter
                     elide: Text.ElideRight
                 }
-                TapHandler {
-                    gesturePolicy: TapHandler.WithinBounds
+                TapArea {
                     onTapped: tab.strip.select(tab.index)
                 }
             }

@@ -5,9 +5,10 @@ import Korvalt.Core
 
 // One floating message near the bottom of the window, above every sheet and
 // dialog. Without a button it is only drawn on the window's overlay and takes
-// no input: a press on it reaches whatever lies below (the page, a sheet's
-// row). With a button it is a popup of its own that takes the presses on
-// itself, and only those: the sheet below stays open.
+// no input, over a page or a sheet alike: a press on it reaches whatever lies
+// below (the page, a sheet's row, the scrim beside a sheet). With a button it
+// is a popup of its own that takes every press on its face, and only those:
+// the sheet below stays open.
 Item {
     id: toast
 
@@ -26,7 +27,6 @@ Item {
     signal actionClicked
 
     readonly property Item overlay: Overlay.overlay
-    readonly property bool overSheet: PopupRegistry.openCount > 0
     // As wide as the page body at most and centred on it, as the lists are.
     readonly property real faceX: areaX + PageFrameMetrics.frameInset(areaWidth) + 12
     readonly property real faceWidth: Math.max(0, PageFrameMetrics.frameWidth(areaWidth) - 24)
@@ -47,7 +47,12 @@ Item {
         fade: toast.fade
         slide: toast.slide
         parent: toast.overlay
-        visible: toast.shown && !toast.hasAction && !toast.overSheet
+        visible: toast.shown && !toast.hasAction
+        // Disabled, no item of it takes part in a press: its text would,
+        // as a Text takes the left button for links, and the overlay hands a
+        // press on anything outside an open sheet to that sheet's scrim,
+        // which keeps it from the sheet's row beneath.
+        enabled: false
         z: 1000
         x: toast.faceX
         width: toast.faceWidth
@@ -59,10 +64,7 @@ Item {
     Popup {
         id: popup
         parent: toast.overlay
-        visible: toast.shown && (toast.hasAction || toast.overSheet)
-        // Without an action it only shows: over a sheet, a disabled popup
-        // is what lets a press reach the sheet's own control below.
-        enabled: toast.hasAction
+        visible: toast.shown && toast.hasAction
         modal: false
         dim: false
         focus: false
@@ -76,7 +78,7 @@ Item {
         exit: null
         background: null
         contentItem: Face {
-            withAction: toast.hasAction
+            withAction: true
             message: toast.message
             actionLabel: toast.actionLabel
             fade: toast.fade
@@ -105,6 +107,15 @@ Item {
             color: AppTheme.snackBackground
             transform: Translate { y: face.slide }
             layer.enabled: true
+        }
+        // A popup that is not modal takes no press itself: one on the face
+        // beside the button would go on to the scrim of the sheet below and
+        // close the sheet instead of leaving it and the undo in place.
+        MouseArea {
+            anchors.fill: parent
+            enabled: face.withAction
+            acceptedButtons: Qt.AllButtons
+            transform: Translate { y: face.slide }
         }
 
         RowLayout {

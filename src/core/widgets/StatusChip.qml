@@ -34,10 +34,9 @@ Rectangle {
         font: AppTheme.labelMedium
         color: root.chipColor
     }
-    TapHandler {
-        gesturePolicy: TapHandler.WithinBounds
+    TapArea {
         id: tap
-        enabled: root.tappable
+        active: root.tappable
         onTapped: root.tapped()
     }
 }

@@ -8,6 +8,10 @@ import Korvalt.Core
 // handlers of the page beneath. A list around it may still take the press
 // over to scroll, which cancels the tap.
 TapHandler {
+    // Whether it answers at all (a chip that is only a label, a greyed day);
+    // covered by a sheet or dialog it does not, whatever this says.
+    property bool active: true
+
     gesturePolicy: TapHandler.WithinBounds
-    enabled: PopupRegistry.openCount === 0 || !PopupRegistry.covers(parent)
+    enabled: active && (PopupRegistry.openCount === 0 || !PopupRegistry.covers(parent))
 }

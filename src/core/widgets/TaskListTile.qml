@@ -85,10 +85,10 @@ SwipeDelegate {
     }
 
     // A routed tap on no control below opens the task, as a plain tap does.
-    MouseArea {
+    PressArea {
         z: -1
         anchors.fill: parent
-        enabled: root.routedTaps
+        active: root.routedTaps
         onClicked: root.clicked()
     }
 
@@ -147,9 +147,9 @@ SwipeDelegate {
                 visible: card.done
                 color: "white"
             }
-            MouseArea {
+            PressArea {
                 anchors.fill: parent
-                enabled: root.routedTaps
+                active: root.routedTaps
                 onClicked: card.toggleDone()
             }
         }
@@ -193,9 +193,9 @@ SwipeDelegate {
                     id: statusChip
                     status: card.status
                     onChosen: s => card.chooseStatus(s)
-                    MouseArea {
+                    PressArea {
                         anchors.fill: parent
-                        enabled: root.routedTaps
+                        active: root.routedTaps
                         onClicked: statusChip.openMenu()
                     }
                 }
@@ -268,9 +268,9 @@ SwipeDelegate {
             tip: Localization.t(card.canStopTimer ? "timer.stop" : "timer.start")
             onClicked: card.canStopTimer ? Routes.open("timer.stop", root)
                                          : Routes.open("timer.start", root, {taskUuid: root.uuid, presetProjectUuid: card.projectUuid})
-            MouseArea {
+            PressArea {
                 anchors.fill: parent
-                enabled: root.routedTaps
+                active: root.routedTaps
                 onClicked: timerButton.clicked()
             }
         }

@@ -6,6 +6,11 @@ import Korvalt.Core
 // A text-only button: 14, weight 600, in the primary colour.
 Button {
     id: control
+    // Heard by its text (or what it shows instead), and not while a sheet or
+    // dialog lies over it.
+    Accessible.name: control.text !== "" ? control.text : shown.text
+    ContentName { id: shown; target: control }
+    Accessible.ignored: PopupRegistry.openCount > 0 && PopupRegistry.covers(control)
 
     property color textColor: AppTheme.primary
     property string iconName

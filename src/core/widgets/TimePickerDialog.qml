@@ -3,8 +3,10 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Korvalt.Core
 
-// A 24-hour time chooser: two wheels, hours 00 to 23 and minutes 00 to 59.
-// Closes with {hour, minute}, or nothing on cancel.
+// A 24-hour time chooser: two wheels, hours 00 to 23 and minutes 00 to 59,
+// turned by a drag, the mouse wheel or the keys of the focused one (the hours
+// have the focus as it opens; Tab goes to the minutes). Closes with
+// {hour, minute}, or nothing on cancel.
 AppDialog {
     id: dialog
 
@@ -13,6 +15,12 @@ AppDialog {
 
     padding: 20
     defaultButton: doneButton
+
+    TimePickerModel {
+        id: time
+        hour: dialog.hour
+        minute: dialog.minute
+    }
 
     header: Text {
         leftPadding: 24
@@ -28,10 +36,14 @@ AppDialog {
         LayoutMirroring.enabled: false
         spacing: 8
         Wheel {
-            id: hours
             objectName: "hourWheel"
+            field: TimePickerModel.Hour
+            picker: time
             span: 24
-            currentIndex: dialog.hour
+            focus: true
+            currentIndex: time.hour
+            onCurrentIndexChanged: time.hour = currentIndex
+            Accessible.name: Localization.t("common.hour")
         }
         Text {
             text: ":"
@@ -39,10 +51,13 @@ AppDialog {
             color: AppTheme.onSurface
         }
         Wheel {
-            id: minutes
             objectName: "minuteWheel"
+            field: TimePickerModel.Minute
+            picker: time
             span: 60
-            currentIndex: dialog.minute
+            currentIndex: time.minute
+            onCurrentIndexChanged: time.minute = currentIndex
+            Accessible.name: Localization.t("common.minute")
         }
     }
 
@@ -55,16 +70,31 @@ AppDialog {
             id: doneButton
             objectName: "timeDone"
             text: Localization.t("common.done")
-            onClicked: dialog.answer({hour: hours.currentIndex, minute: minutes.currentIndex})
+            onClicked: dialog.answer({hour: time.hour, minute: time.minute})
         }
     }
 
     component Wheel: Tumbler {
+        id: wheel
         Layout.preferredWidth: 72
         Layout.preferredHeight: 180
         visibleItemCount: 5
         model: span
         property int span: 24
+        property int field: TimePickerModel.Hour
+        property TimePickerModel picker: null
+        focusPolicy: Qt.StrongFocus
+        // Heard as a spin button: its value and range are read from these.
+        Accessible.role: Accessible.SpinBox
+        readonly property int value: currentIndex
+        readonly property int from: 0
+        readonly property int to: span - 1
+        readonly property int stepSize: 1
+        Keys.onPressed: event => event.accepted = wheel.picker.moveByKey(wheel.field, event.key)
+        WheelHandler {
+            acceptedDevices: PointerDevice.Mouse | PointerDevice.TouchPad
+            onWheel: event => wheel.picker.turnWheel(wheel.field, event.angleDelta.y)
+        }
         delegate: Component {
             Text {
                 required property int index
@@ -86,6 +116,7 @@ AppDialog {
             radius: 12
             z: -1
             color: AppTheme.alpha(AppTheme.primary, 10)
+            FocusRing { radius: 15; shown: wheel.visualFocus }
         }
     }
 }

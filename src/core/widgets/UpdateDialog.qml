@@ -131,5 +131,11 @@ Dialog {
     }
 
     // Escape or a tap outside (only possible when not forced).
-    onClosed: UpdateChecker.dismiss()
+    // Registered while open, as the app's other dialogs are: the page under
+    // it takes no tap and is not heard.
+    onOpened: PopupRegistry.opened(dialog, contentItem.parent)
+    onClosed: {
+        PopupRegistry.closed(dialog)
+        UpdateChecker.dismiss()
+    }
 }

@@ -5,7 +5,9 @@ import QtQuick.Layouts
 import Korvalt.Core
 
 // Chooses a month of a year: a month grid, or a year grid behind the year
-// title. Closes with [year, month], or nothing on cancel.
+// title. Closes with [year, month], or nothing on cancel. The grids take the
+// focus as one keyboard stop: the arrows, Home, End and Page Up/Down move the
+// keyed cell, Return or Enter choose it, Escape cancels.
 AppDialog {
     id: dialog
 
@@ -15,6 +17,9 @@ AppDialog {
 
     padding: 16
     topPadding: 8
+    // Return and Enter on the grids choose there; the dialog's own Enter
+    // would find no button to press.
+    enterShortcut.enabled: dialog.visible && !grids.activeFocus
 
     YearMonthModel {
         id: picker
@@ -30,6 +35,7 @@ AppDialog {
             Layout.leftMargin: 12
             Layout.topMargin: 12
             iconName: dialog.mirrored ? "chevron_right" : "chevron_left"
+            tip: Localization.t("common.previous_year")
             enabled: picker.canStepBack
             onClicked: picker.stepYear(-1)
         }
@@ -52,8 +58,7 @@ AppDialog {
                     anchors.verticalCenter: parent.verticalCenter
                 }
             }
-            TapHandler {
-                gesturePolicy: TapHandler.WithinBounds
+            TapArea {
                 onTapped: picker.toggleYearGrid()
             }
         }
@@ -62,14 +67,31 @@ AppDialog {
             Layout.rightMargin: 12
             Layout.topMargin: 12
             iconName: dialog.mirrored ? "chevron_left" : "chevron_right"
+            tip: Localization.t("common.next_year")
             enabled: picker.canStepForward
             onClicked: picker.stepYear(1)
         }
     }
 
     contentItem: Item {
+        id: grids
+        objectName: "yearMonthGrids"
         implicitWidth: 300
         implicitHeight: 216
+        focus: true
+        activeFocusOnTab: true
+        Accessible.role: Accessible.List
+        Accessible.name: picker.yearGridOpen ? Localization.t("common.select_year")
+                                             : Localization.t("common.select_month")
+
+        Keys.onPressed: event => event.accepted = picker.moveByKey(event.key, dialog.mirrored)
+        Keys.onReturnPressed: grids.choose()
+        Keys.onEnterPressed: grids.choose()
+        function choose() {
+            const pair = picker.chooseKeyed()
+            if (pair !== undefined)
+                dialog.answer(pair)
+        }
 
         GridLayout {
             objectName: "monthGrid"
@@ -86,6 +108,8 @@ AppDialog {
                     Layout.fillHeight: true
                     text: modelData.name
                     highlighted: modelData.highlighted
+                    focusPolicy: Qt.NoFocus
+                    ringShown: modelData.keyed && grids.activeFocus
                     onClicked: dialog.answer([picker.year, modelData.month])
                 }
             }
@@ -103,6 +127,14 @@ AppDialog {
             model: picker.years
             boundsBehavior: Flickable.StopAtBounds
             onVisibleChanged: if (visible && !positioned) positionAt(picker.yearRow)
+            // The keyed year stays in sight as the keys move it.
+            Connections {
+                target: picker
+                function onChanged() {
+                    if (yearGrid.visible)
+                        yearGrid.keepInSight(picker.yearRow)
+                }
+            }
             delegate: Item {
                 required property var modelData
                 width: yearGrid.cellWidth
@@ -112,8 +144,17 @@ AppDialog {
                     anchors.margins: 3
                     text: parent.modelData.text
                     highlighted: parent.modelData.highlighted
+                    focusPolicy: Qt.NoFocus
+                    ringShown: parent.modelData.highlighted && grids.activeFocus
                     onClicked: picker.chooseYear(parent.modelData.year)
                 }
+            }
+            function keepInSight(row) {
+                const top = row * cellHeight
+                if (top < contentY)
+                    contentY = top
+                else if (top + cellHeight > contentY + height)
+                    contentY = top + cellHeight - height
             }
             function positionAt(row) {
                 contentY = Math.max(0, Math.min(row * cellHeight, contentHeight - height))

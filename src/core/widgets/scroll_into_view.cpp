@@ -8,6 +8,21 @@
 
 namespace {
 constexpr qreal kMargin = 16;
+
+// Moves the flickable along one axis (position is contentY or contentX) the
+// least that shows from..to with the margin, or from when it is longer.
+void scrollTo(QQuickItem *flickable, const char *position, qreal origin, qreal contentSize,
+              qreal view, qreal from, qreal to) {
+    const qreal at = flickable->property(position).toReal();
+    const qreal last = origin + std::max<qreal>(0, contentSize - view);
+    qreal wanted = at;
+    if (from - kMargin < at || (to - from) + 2 * kMargin > view)
+        wanted = from - kMargin;
+    else if (to + kMargin > at + view)
+        wanted = to + kMargin - view;
+    wanted = std::clamp(wanted, origin, std::max(origin, last));
+    if (!qFuzzyCompare(wanted + 1, at + 1)) flickable->setProperty(position, wanted);
+}
 }  // namespace
 
 ScrollIntoView *ScrollIntoView::create(QQmlEngine *, QJSEngine *) {
@@ -25,17 +40,15 @@ void ScrollIntoView::reveal(QQuickItem *item) {
         auto *content = p->property("contentItem").value<QQuickItem *>();
         if (!content || !content->isAncestorOf(target)) continue;
         const QRectF r = target->mapRectToItem(content, target->boundingRect());
-        const qreal view = p->height();
-        const qreal y = p->property("contentY").toReal();
-        const qreal top = p->property("originY").toReal();
-        const qreal bottom = top + std::max<qreal>(0, p->property("contentHeight").toReal() - view);
-        qreal wanted = y;
-        if (r.top() - kMargin < y || r.height() + 2 * kMargin > view)
-            wanted = r.top() - kMargin;
-        else if (r.bottom() + kMargin > y + view)
-            wanted = r.bottom() + kMargin - view;
-        wanted = std::clamp(wanted, top, std::max(top, bottom));
-        if (!qFuzzyCompare(wanted + 1, y + 1)) p->setProperty("contentY", wanted);
+        scrollTo(p, "contentY", p->property("originY").toReal(),
+                 p->property("contentHeight").toReal(), p->height(), r.top(), r.bottom());
+        // Across too where the content is wider than the view (the task
+        // board's columns), but not in a strip of pages that snaps to one.
+        const QVariant snap = p->property("snapMode");
+        if (p->property("contentWidth").toReal() > p->width() + 1 &&
+            (!snap.isValid() || snap.toInt() == 0))
+            scrollTo(p, "contentX", p->property("originX").toReal(),
+                     p->property("contentWidth").toReal(), p->width(), r.left(), r.right());
         target = p;
     }
 }

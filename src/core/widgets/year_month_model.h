@@ -23,6 +23,7 @@ class YearMonthModel : public QObject {
     Q_PROPERTY(QVariantList months READ months NOTIFY changed)
     Q_PROPERTY(QVariantList years READ years NOTIFY changed)
     Q_PROPERTY(int yearRow READ yearRow NOTIFY changed)
+    Q_PROPERTY(int keyMonth READ keyMonth NOTIFY changed)
 
   public:
     explicit YearMonthModel(QObject *parent = nullptr);
@@ -42,7 +43,11 @@ class YearMonthModel : public QObject {
     [[nodiscard]] bool canStepForward() const { return m_year + 1 <= lastYear(); }
     [[nodiscard]] bool yearGridOpen() const { return m_yearGridOpen; }
     [[nodiscard]] QString yearTitle() const;
-    // {month, name, highlighted}: highlighted only for the given month of the given year.
+    // The month the keys stand on in the month grid: the given month in the
+    // given year, the first of another year until a key moves it.
+    [[nodiscard]] int keyMonth() const;
+    // {month, name, highlighted, keyed}: highlighted only for the given month
+    // of the given year, keyed for keyMonth.
     [[nodiscard]] QVariantList months() const;
     // {year, text, highlighted}
     [[nodiscard]] QVariantList years() const;
@@ -52,6 +57,16 @@ class YearMonthModel : public QObject {
     Q_INVOKABLE void stepYear(int delta);
     Q_INVOKABLE void toggleYearGrid();
     Q_INVOKABLE void chooseYear(int year);
+    // The grids' keys. In the month grid (three to a row) Left and Right move
+    // a month (swapped when mirrored), Up and Down a row, Home and End to the
+    // year's first and last month, Page Up and Page Down a year; a move past
+    // the year's ends goes on into the next or previous year. In the year
+    // grid (four to a row) the same keys move the year on show. False for any
+    // other key.
+    Q_INVOKABLE bool moveByKey(int key, bool mirrored);
+    // What Return or Enter choose: the keyed month ([year, month]) in the
+    // month grid; in the year grid the year is chosen and nothing returned.
+    Q_INVOKABLE QVariant chooseKeyed();
 
   signals:
     void changed();
@@ -62,4 +77,6 @@ class YearMonthModel : public QObject {
     int m_givenMonth = 1;
     int m_year = 2025;
     bool m_yearGridOpen = false;
+    // 0 until a key moves it (then keyMonth follows the given month).
+    int m_keyMonth = 0;
 };

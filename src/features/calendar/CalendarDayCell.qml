@@ -28,6 +28,8 @@ AbstractButton {
     Accessible.name: cell.label
     Accessible.description: cell.description
     Accessible.selected: cell.selected
+    // A blank cell before day 1 is not a day to hear.
+    Accessible.ignored: cell.day <= 0
 
     background: Rectangle {
         objectName: "calendarDayFill"

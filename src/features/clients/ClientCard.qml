@@ -21,6 +21,8 @@ ItemDelegate {
 
     padding: 14
     focusPolicy: Qt.StrongFocus
+    // Not heard while a sheet lies over the list.
+    Accessible.ignored: PopupRegistry.openCount > 0 && PopupRegistry.covers(root)
     onClicked: root.opened()
     onPressAndHold: root.deleteAsked()
     Keys.onDeletePressed: root.deleteAsked()

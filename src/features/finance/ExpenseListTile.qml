@@ -30,7 +30,7 @@ AppCard {
     Keys.onSpacePressed: edit()
     Keys.onDeletePressed: remove()
 
-    MouseArea {
+    PressArea {
         anchors.fill: parent
         onClicked: tile.edit()
         onPressAndHold: tile.remove()

@@ -192,7 +192,7 @@ Rectangle {
     }
 
     // One area for tap, hold and drag over the bars; x counts from the card's edge.
-    MouseArea {
+    PressArea {
         id: touch
         objectName: "chartTouch"
         x: 0

@@ -94,6 +94,7 @@ Item {
             // drawn mirrored under right to left, each page mirrored back, which
             // keeps the first page at the right and the swipe's direction.
             contentItem: ListView {
+                id: pageStrip
                 LayoutMirroring.enabled: false
                 transform: Scale { origin.x: pages.width / 2; xScale: Localization.rtl ? -1 : 1 }
                 model: pages.contentModel
@@ -111,12 +112,23 @@ Item {
             }
             Scale { id: pageUnmirror; origin.x: pages.width / 2; xScale: Localization.rtl ? -1 : 1 }
 
-            FinanceListView { tab: FinanceTab.Invoices; screen: controller; transform: [pageUnmirror] }
-            FinanceListView { tab: FinanceTab.Incomes; screen: controller; transform: [pageUnmirror] }
-            FinanceListView { tab: FinanceTab.Expenses; screen: controller; transform: [pageUnmirror] }
-            FinanceSummaryTab { transform: [pageUnmirror] }
+            // A page out of sight is hidden, so that Tab and a screen reader
+            // pass only through the one on show (the list keeps its pages out
+            // of sight drawn off, not hidden). One beside it shows while the
+            // strip swipes over to it.
+            function inSight(page) {
+                const left = pageStrip.contentX
+                return page.x + page.width > left + 1 && page.x < left + pages.width - 1
+            }
+
+            FinanceListView { id: invoicesPage; tab: FinanceTab.Invoices; screen: controller; transform: [pageUnmirror]; visible: pages.inSight(invoicesPage) }
+            FinanceListView { id: incomesPage; tab: FinanceTab.Incomes; screen: controller; transform: [pageUnmirror]; visible: pages.inSight(incomesPage) }
+            FinanceListView { id: expensesPage; tab: FinanceTab.Expenses; screen: controller; transform: [pageUnmirror]; visible: pages.inSight(expensesPage) }
+            FinanceSummaryTab { id: summaryPage; transform: [pageUnmirror]; visible: pages.inSight(summaryPage) }
             // Built when first shown: the ledger reads every entry and rule.
             Loader {
+                id: ledgerPage
+                visible: pages.inSight(ledgerPage)
                 transform: [pageUnmirror]
                 active: SwipeView.isCurrentItem || item !== null
                 sourceComponent: active ? Routes.open("ledger.tab") : null

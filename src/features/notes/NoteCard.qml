@@ -22,6 +22,8 @@ SwipeDelegate {
 
     padding: 0
     focusPolicy: Qt.StrongFocus
+    // Not heard while a sheet lies over the list.
+    Accessible.ignored: PopupRegistry.openCount > 0 && PopupRegistry.covers(root)
     swipe.left: Localization.rtl ? deleteBackground : null
     swipe.right: Localization.rtl ? null : deleteBackground
     swipe.onCompleted: root.deleteAsked(true)

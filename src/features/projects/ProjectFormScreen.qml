@@ -338,6 +338,7 @@ Page {
                 Hint { text: Localization.t(form.retainer ? "projects.scope_hint_retainer" : "projects.scope_hint") }
                 LimitedTextArea {
                     objectName: "projectScopeField"
+                    accessibleName: Localization.t("projects.scope")
                     Layout.fillWidth: true
                     minimumLines: 5
                     maximumLines: 5

@@ -77,8 +77,7 @@ ListView {
                 }
             }
             FocusRing { radius: 13; shown: removeButton.activeFocus }
-            TapHandler {
-                gesturePolicy: TapHandler.WithinBounds
+            TapArea {
                 onTapped: strip.images.remove(thumb.index)
             }
         }

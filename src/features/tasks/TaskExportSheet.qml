@@ -44,8 +44,7 @@ AppSheet {
                     font: AppTheme.labelMedium
                     color: chip.selected ? AppTheme.primary : AppTheme.alpha(AppTheme.onSurface, 60)
                 }
-                TapHandler {
-                    gesturePolicy: TapHandler.WithinBounds
+                TapArea {
                     onTapped: sheet.screenController.exportChoice = chip.index
                 }
             }

@@ -70,6 +70,10 @@ AppSheet {
         id: body
         objectName: "taskFormBody"
         Layout.fillWidth: true
+        // Out to the sheet's edges: the scroll bar runs in the sheet's
+        // margin, beside the fields instead of over their ends.
+        Layout.leftMargin: -sheet.padding
+        Layout.rightMargin: -sheet.padding
         Layout.preferredHeight: sheet.bodyHeight
         Layout.maximumHeight: sheet.bodyHeight
         clip: true
@@ -82,7 +86,8 @@ AppSheet {
         // shows, and starts at the top.
         ColumnLayout {
             id: pages
-            width: body.width
+            x: sheet.padding
+            width: body.width - 2 * sheet.padding
             spacing: 0
             Repeater {
                 model: form.page === TaskFormController.TaskPage ? 1 : 0
@@ -140,8 +145,7 @@ AppSheet {
             font: AppTheme.labelMedium
             color: chip.selected ? (chip.coloured ? chip.tone : AppTheme.primary) : AppTheme.alpha(AppTheme.onSurface, 55)
         }
-        TapHandler {
-            gesturePolicy: TapHandler.WithinBounds
+        TapArea {
             onTapped: chip.tapped()
         }
     }
@@ -318,11 +322,25 @@ AppSheet {
                         name: form.timerIcon
                         color: AppTheme.primary
                     }
+                    // Its texts fill it, or the column keeps their width and
+                    // the card's row spreads its items over the room left.
                     ColumnLayout {
                         Layout.fillWidth: true
                         spacing: 2
-                        Text { text: Localization.t("tasks.tracked_time"); font: AppTheme.titleSmall; color: AppTheme.onSurface }
-                        BodyText { text: form.sessionsText; font: AppTheme.bodySmall; color: AppTheme.onSurfaceVariant }
+                        Text {
+                            Layout.fillWidth: true
+                            text: Localization.t("tasks.tracked_time")
+                            elide: Text.ElideRight
+                            font: AppTheme.titleSmall
+                            color: AppTheme.onSurface
+                        }
+                        BodyText {
+                            Layout.fillWidth: true
+                            text: form.sessionsText
+                            elide: Text.ElideRight
+                            font: AppTheme.bodySmall
+                            color: AppTheme.onSurfaceVariant
+                        }
                     }
                     Text {
                         objectName: "trackedTotal"

@@ -1,6 +1,7 @@
 #include "core/utils/device_clock.h"
 #include "core/utils/jalali.h"
 #include "core/widgets/date_picker_model.h"
+#include "core/widgets/time_picker_model.h"
 #include "core/widgets/year_month_model.h"
 
 #include <QSignalSpy>
@@ -350,6 +351,132 @@ class TestDatePickerModel : public QObject {
         QCOMPARE(DatePickerModel::dayAfterKey(from, key, false, jalali,
                                               static_cast<Qt::DayOfWeek>(firstDay)),
                  expected);
+    }
+    // The month grid, three to a row, from the given month (1403 or 2024,
+    // Ordibehesht or May); under right to left Left goes forward.
+    void monthGridKeys_data() {
+        QTest::addColumn<bool>("jalali");
+        QTest::addColumn<bool>("mirrored");
+        QTest::addColumn<QList<int>>("keys");
+        QTest::addColumn<QVariantList>("chosen");
+        const QList<int> walk{Qt::Key_Left, Qt::Key_Left, Qt::Key_Down, Qt::Key_PageDown};
+        QTest::newRow("fa, mirrored") << true << true << walk << QVariantList{1404, 10};
+        QTest::newRow("en") << false << false << walk << QVariantList{2025, 6};
+        QTest::newRow("back past January")
+            << false << false << QList<int>{Qt::Key_Home, Qt::Key_Left} << QVariantList{2023, 12};
+        QTest::newRow("on past December (mirrored)")
+            << true << true << QList<int>{Qt::Key_End, Qt::Key_Left} << QVariantList{1404, 1};
+        QTest::newRow("up a row") << false << false << QList<int>{Qt::Key_Up}
+                                  << QVariantList{2024, 2};
+        QTest::newRow("stops at the first year")
+            << false << false
+            << QList<int>{Qt::Key_PageUp, Qt::Key_PageUp, Qt::Key_Home} +
+                   QList<int>(12 * 12, Qt::Key_Up)
+            << QVariantList{2015, 1};
+        QTest::newRow("nothing moved") << true << true << QList<int>{} << QVariantList{1403, 5};
+    }
+
+    void monthGridKeys() {
+        QFETCH(bool, jalali);
+        QFETCH(bool, mirrored);
+        QFETCH(QList<int>, keys);
+        QFETCH(QVariantList, chosen);
+        YearMonthModel model;
+        model.setJalali(jalali);
+        model.setGivenYear(jalali ? 1403 : 2024);
+        model.setGivenMonth(5);
+        for (int key : keys) QVERIFY(model.moveByKey(key, mirrored));
+        QCOMPARE(model.chooseKeyed().toList(), chosen);
+        // The keyed month is the one the grid rings, and only it.
+        int keyed = 0;
+        for (const QVariant& month : model.months()) {
+            if (!month.toMap().value(QStringLiteral("keyed")).toBool()) continue;
+            ++keyed;
+            QCOMPARE(month.toMap().value(QStringLiteral("month")), chosen.at(1));
+        }
+        QCOMPARE(keyed, 1);
+        QVERIFY(!model.moveByKey(Qt::Key_A, mirrored));
+    }
+
+    void yearGridKeysMoveTheYearAndReturnChoosesIt() {
+        YearMonthModel model;
+        model.setGivenYear(2024);
+        model.setGivenMonth(5);
+        model.toggleYearGrid();
+        QVERIFY(model.moveByKey(Qt::Key_Down, false));
+        QVERIFY(model.moveByKey(Qt::Key_Right, false));
+        QCOMPARE(model.year(), 2029);
+        QVERIFY(model.moveByKey(Qt::Key_End, false));
+        QVERIFY(model.moveByKey(Qt::Key_Down, false));
+        QCOMPARE(model.year(), 2040);
+        QVERIFY(model.moveByKey(Qt::Key_Left, true));
+        QCOMPARE(model.year(), 2040);
+        QVERIFY(!model.chooseKeyed().isValid());
+        QVERIFY(!model.yearGridOpen());
+        // Back in the month grid of another year the keys start at January.
+        QCOMPARE(model.keyMonth(), 1);
+    }
+
+    // The time wheels from 09:30: Up brings the value above, as the wheel
+    // shows it; both go round.
+    void timeWheelKeys_data() {
+        QTest::addColumn<int>("field");
+        QTest::addColumn<QList<int>>("keys");
+        QTest::addColumn<int>("hour");
+        QTest::addColumn<int>("minute");
+        const int hour = TimePickerModel::Hour;
+        const int minute = TimePickerModel::Minute;
+        QTest::newRow("hour down twice")
+            << hour << QList<int>{Qt::Key_Down, Qt::Key_Down} << 11 << 30;
+        QTest::newRow("minute up") << minute << QList<int>{Qt::Key_Up} << 9 << 29;
+        QTest::newRow("hour round past 0")
+            << hour << QList<int>{Qt::Key_Home, Qt::Key_Up} << 23 << 30;
+        QTest::newRow("minute round past 59")
+            << minute << QList<int>{Qt::Key_End, Qt::Key_Down} << 9 << 0;
+        QTest::newRow("pages") << minute << QList<int>{Qt::Key_PageDown, Qt::Key_PageDown} << 9
+                               << 0;
+        QTest::newRow("hour page up") << hour << QList<int>{Qt::Key_PageUp} << 3 << 30;
+    }
+
+    void timeWheelKeys() {
+        QFETCH(int, field);
+        QFETCH(QList<int>, keys);
+        QFETCH(int, hour);
+        QFETCH(int, minute);
+        TimePickerModel time;
+        time.setHour(9);
+        time.setMinute(30);
+        for (int key : keys)
+            QVERIFY(time.moveByKey(static_cast<TimePickerModel::Field>(field), key));
+        QCOMPARE(time.hour(), hour);
+        QCOMPARE(time.minute(), minute);
+        QVERIFY(!time.moveByKey(TimePickerModel::Hour, Qt::Key_Left));
+    }
+
+    // A mouse notch is a step; a touchpad's small turns add up to one, and a
+    // turn back starts afresh.
+    void timeWheelTurns_data() {
+        QTest::addColumn<QList<int>>("turns");
+        QTest::addColumn<int>("minute");
+        QTest::newRow("one notch up") << QList<int>{120} << 29;
+        QTest::newRow("two notches down") << QList<int>{-240} << 32;
+        QTest::newRow("small turns add up") << QList<int>{40, 40, 40} << 29;
+        QTest::newRow("small turns short of a notch") << QList<int>{40, 40} << 30;
+        QTest::newRow("back and forth") << QList<int>{100, -100, -100} << 31;
+        QTest::newRow("round past 0") << QList<int>{120 * 31} << 59;
+    }
+
+    void timeWheelTurns() {
+        QFETCH(QList<int>, turns);
+        QFETCH(int, minute);
+        TimePickerModel time;
+        time.setHour(9);
+        time.setMinute(30);
+        QSignalSpy changes(&time, &TimePickerModel::changed);
+        for (int turn : turns) time.turnWheel(TimePickerModel::Minute, turn);
+        QCOMPARE(time.minute(), minute);
+        QCOMPARE(time.hour(), 9);
+        QCOMPARE(changes.isEmpty(), minute == 30);
     }
 };
 

@@ -15,6 +15,7 @@ AppSheet {
     IntField {
         id: field
         objectName: "pinField"
+        Accessible.name: sheet.title
         Layout.fillWidth: true
         maxDigits: 4
         refusesFractions: false
