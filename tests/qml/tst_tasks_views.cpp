@@ -1,8 +1,9 @@
 // The tasks tab in the running app: its empty state, the today and all
 // views' section headers as tasks move between sections, dragging cards across
 // the board in en and fa with the edge scroll, a card held still while the
-// board scrolls under it, a tap on a board card, swiping a card away and
-// the export sheet's choices.
+// board scrolls under it, a tap on a board card, swiping a card away, the
+// export sheet's choices, and a card's menu as the card is handed to another
+// task scrolled in.
 #include "core/l10n/localization.h"
 #include "core/providers/home_navigation.h"
 #include "core/repos/repos.h"
@@ -15,9 +16,11 @@
 
 #include <QAbstractItemModel>
 #include <QColor>
+#include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <memory>
@@ -88,6 +91,38 @@ QPoint centre(QQuickItem *item) {
     return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
 }
 
+// Every status menu the window shows now, by its first entry.
+int openStatusMenus(QQuickWindow *window) {
+    return int(allVisible(window->contentItem(), QStringLiteral("statusEntry0")).size());
+}
+
+// The task cards a list shows whole in its viewport, top to bottom.
+QList<QQuickItem *> cardsInView(QQuickItem *list) {
+    QList<QQuickItem *> cards;
+    QList<QQuickItem *> pending{list};
+    while (!pending.isEmpty()) {
+        QQuickItem *at = pending.takeLast();
+        if (!at->isVisible()) continue;
+        if (at->objectName().startsWith(QLatin1String("task-"))) {
+            const QRectF box = at->mapRectToItem(list, QRectF(0, 0, at->width(), at->height()));
+            if (box.top() >= 0 && box.bottom() <= list->height()) cards.append(at);
+            continue;
+        }
+        pending.append(at->childItems());
+    }
+    std::sort(cards.begin(), cards.end(), [list](QQuickItem *a, QQuickItem *b) {
+        return a->mapToItem(list, QPointF()).y() < b->mapToItem(list, QPointF()).y();
+    });
+    return cards;
+}
+
+// A turn of the mouse wheel at a point of the window, down the list under it.
+void wheelDown(QQuickWindow *window, QPointF at) {
+    QWheelEvent wheel(at, window->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(window, &wheel);
+}
+
 }  // namespace
 
 class TestTasksViews : public ViewTest {
@@ -120,6 +155,8 @@ class TestTasksViews : public ViewTest {
     void aCardsTitleStandsAtTheCardsStart();
     void theExportSheetOffersItsThreeChoices_data();
     void theExportSheetOffersItsThreeChoices();
+    void aCardScrolledAwayLeavesNoMenuOpenAndComesBackForAnotherTask_data();
+    void aCardScrolledAwayLeavesNoMenuOpenAndComesBackForAnotherTask();
 
   private:
     void mount(const QString& language);
@@ -591,6 +628,93 @@ void TestTasksViews::aSwipedCardAsksThenDeletesWithUndo() {
     clickItem(m_window, item("snackAction"));
     QTRY_VERIFY(tasksRepoProvider().byUuid(uuidOf(1)));
     QTRY_VERIFY(item("task-" + uuidOf(1)));
+}
+
+void TestTasksViews::aCardScrolledAwayLeavesNoMenuOpenAndComesBackForAnotherTask_data() {
+    QTest::addColumn<int>("view");
+    QTest::addColumn<QString>("list");
+    QTest::newRow("all") << int(TasksView::All) << u"tasksAll"_s;
+    QTest::newRow("board") << int(TasksView::Board) << u"boardList0"_s;
+}
+
+// A long list hands the card of a row scrolled away to a row scrolled in.
+// A status menu opened on a card does not stay open once the wheel has taken
+// the card away, and the card, back with another task, opens its own menu
+// whose entry changes that task and no other.
+void TestTasksViews::aCardScrolledAwayLeavesNoMenuOpenAndComesBackForAnotherTask() {
+    QFETCH(int, view);
+    QFETCH(QString, list);
+    mount(QStringLiteral("en"));
+    for (int i = 1; i <= 80; ++i) givenTask(i, TaskStatus::todo, QStringLiteral("Task %1").arg(i));
+    tasksViewProvider().setView(TasksView(view));
+    QString error;
+    m_window = m_view->mount(QSize(900, 800), &error);
+    QVERIFY2(m_window, qPrintable(error));
+    homeTabProvider().setTab(2);
+    QTRY_VERIFY(item(list));
+    QQuickItem *rows = item(list);
+    QTRY_VERIFY(rows->property("count").toInt() >= 40);
+    QTRY_VERIFY(cardsInView(rows).size() >= 2);
+    // The second card in view, whichever task the list's order puts there
+    // (the first is the list's current one, which it keeps).
+    QPointer<QQuickItem> card = cardsInView(rows).at(1);
+    QQuickItem *first = findVisible(card, u"statusChip"_s);
+    QVERIFY(first);
+    const QString firstUuid = card->property("uuid").toString();
+
+    QTest::mouseMove(m_window, centre(first));
+    QTest::mouseClick(m_window, Qt::LeftButton, {}, centre(first));
+    QTRY_COMPARE(openStatusMenus(m_window), 1);
+    QTest::qWait(300);  // the menu has finished opening
+
+    // The wheel over the list's lower half, away from the menu.
+    const QPointF at = rows->mapToScene(QPointF(rows->width() / 2, rows->height() * 0.8));
+    for (int turn = 0; turn < 40 && card && card->property("uuid").toString() == firstUuid;
+         ++turn) {
+        wheelDown(m_window, at);
+        QTest::qWait(30);
+    }
+    QVERIFY2(card, "the card was destroyed, not handed on");
+    QTRY_VERIFY(card->property("uuid").toString() != firstUuid);
+    QTRY_COMPARE(openStatusMenus(m_window), 0);
+    QVERIFY(!item("task-" + firstUuid));
+    // The keyboard focus the menu gave back to its chip does not follow the card.
+    QVERIFY(!card->isAncestorOf(m_window->activeFocusItem()));
+
+    // Once the list stands still, the handed-on card shows its new task in view.
+    QTRY_VERIFY(!rows->property("moving").toBool());
+    // A busy machine may have let it go again since: a little further down
+    // it is handed a row once more.
+    for (int turn = 0; turn < 20 && card && !card->isVisible(); ++turn) {
+        wheelDown(m_window, at);
+        QTest::qWait(50);
+    }
+    QVERIFY(card);
+    QTRY_VERIFY(!rows->property("moving").toBool());
+    QTRY_VERIFY(card->isVisible());
+    if (!cardsInView(rows).contains(card.data())) {
+        // Handed a row in the list's cache below its end: brought into view.
+        const qreal below = card->mapToItem(rows, QPointF()).y() + card->height() - rows->height();
+        rows->setProperty("contentY", rows->property("contentY").toReal() + below + 40);
+    }
+    QTRY_VERIFY(cardsInView(rows).contains(card.data()));
+    const QString otherUuid = card->property("uuid").toString();
+    QQuickItem *chip = findVisible(card, u"statusChip"_s);
+    QVERIFY(chip);
+    QTest::mouseMove(m_window, centre(chip));
+    QTest::mouseClick(m_window, Qt::LeftButton, {}, centre(chip));
+    QTRY_COMPARE(openStatusMenus(m_window), 1);
+    const QString entry = QStringLiteral("statusEntry%1").arg(int(TaskStatus::blocked));
+    QTRY_VERIFY(item(entry));
+    QTest::qWait(300);
+    QTest::mouseClick(m_window, Qt::LeftButton, {}, centre(item(entry)));
+    QTRY_COMPARE(tasksRepoProvider().byUuid(otherUuid)->status, TaskStatus::blocked);
+    QCOMPARE(tasksRepoProvider().byUuid(firstUuid)->status, TaskStatus::todo);
+    QTRY_COMPARE(openStatusMenus(m_window), 0);
+    const auto tasks = tasksRepoProvider().items();
+    QCOMPARE(std::count_if(tasks.begin(), tasks.end(),
+                           [](const TaskItem& t) { return t.status == TaskStatus::blocked; }),
+             1);
 }
 
 QTEST_MAIN(TestTasksViews)

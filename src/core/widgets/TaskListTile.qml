@@ -18,6 +18,9 @@ SwipeDelegate {
     // On the board a hold area lies over the card and hands its taps down to
     // the areas below (propagateComposedEvents): these listen only then.
     property bool routedTaps: false
+    // The list the card scrolls in: its status menu closes as the list
+    // scrolls, which may take the card out of view or hand it another task.
+    property Flickable list: null
 
     readonly property alias tile: card
 
@@ -37,6 +40,30 @@ SwipeDelegate {
     function closeOpenParts() {
         swipe.close()
         statusChip.closeMenu()
+    }
+    // Let go by its list for another row: nothing of this task's stays open
+    // on it, and the keyboard focus goes to the list's current row (which a
+    // list never lets go), or the list.
+    function release() {
+        closeOpenParts()
+        // The card is no focus scope: whichever of its controls holds it.
+        if (list && (activeFocus || doneBox.activeFocus || statusChip.chipFocused
+                     || timerButton.activeFocus))
+            ((list as ListView)?.currentItem ?? list).forceActiveFocus()
+    }
+    // The user scrolling the list closes the menu, as a press outside it
+    // does; so does the list taking the card out of its view any other way.
+    Connections {
+        target: statusChip.menuOpen ? root.list : null
+        function onMovementStarted() { statusChip.closeMenu() }
+        function onContentYChanged() { root.closeMenuOutOfView() }
+        function onContentXChanged() { root.closeMenuOutOfView() }
+    }
+    function closeMenuOutOfView() {
+        const at = statusChip.mapToItem(root.list, 0, 0)
+        if (at.y + statusChip.height <= 0 || at.y >= root.list.height
+                || at.x + statusChip.width <= 0 || at.x >= root.list.width)
+            statusChip.closeMenu()
     }
 
     onClicked: Routes.open("tasks.task-form", root, {existing: root.uuid})

@@ -20,6 +20,14 @@ Page {
     function openEditor(uuid) {
         Ui.showAppSheet(page, editorComponent, {existing: uuid || ""})
     }
+    // A card its list lets go for another row: closed, hidden (the list leaves
+    // it where it was) and without the keyboard focus.
+    function releaseCard(card, list) {
+        card.swipe.close()
+        if (card.activeFocus) list.forceActiveFocus()
+        card.visible = false
+    }
+
     function askDelete(card, uuid, swiped) {
         Ui.confirmDelete(page, "", ok => {
             if (ok) Cascades.removeRecord(page, "notes", uuid)
@@ -106,11 +114,13 @@ Page {
                 // Room for the floating button under the last card.
                 bottomMargin: 96
                 spacing: 10
-                reuseItems: false
+                reuseItems: true
                 model: notes.notes
                 delegate: NoteCard {
                     id: card
                     width: ListView.view.width - ListView.view.leftMargin - ListView.view.rightMargin
+                    ListView.onPooled: () => page.releaseCard(card, list)
+                    ListView.onReused: card.visible = true
                     onOpened: () => page.openEditor(card.uuid)
                     onDeleteAsked: swiped => page.askDelete(card, card.uuid, swiped)
                 }

@@ -36,6 +36,7 @@ Item {
         visible: tasks.count > 0
         clip: true
         spacing: 8
+        reuseItems: true
         model: tasks
         files: projectFiles
         page: root.page
@@ -44,6 +45,9 @@ Item {
             width: ListView.view.width
             raised: false
             swipeToDelete: true
+            list: ListView.view
+            ListView.onPooled: { release(); visible = false }
+            ListView.onReused: visible = true
         }
         footer: ProjectTaskFiles {
             readonly property ProjectTaskList view: ListView.view as ProjectTaskList

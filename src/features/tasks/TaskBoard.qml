@@ -87,6 +87,7 @@ Item {
                     bottomMargin: 80
                     boundsBehavior: Flickable.StopAtBounds
                     interactive: !board.dragging
+                    reuseItems: true
                     model: column.info.model
 
                     delegate: Item {
@@ -94,6 +95,8 @@ Item {
                         required property string uuid
                         width: ListView.view.width
                         height: card.implicitHeight
+                        ListView.onPooled: { card.release(); slot.visible = false }
+                        ListView.onReused: slot.visible = true
 
                         TaskListTile {
                             id: card
@@ -101,6 +104,7 @@ Item {
                             uuid: slot.uuid
                             swipeToDelete: false
                             routedTaps: true
+                            list: slot.ListView.view
                             opacity: board.dragUuid === slot.uuid ? 0.35 : 1
                         }
 

@@ -21,6 +21,8 @@ ListView {
     boundsBehavior: Flickable.StopAtBounds
     ScrollBar.vertical: ScrollBar {}
     keyNavigationEnabled: true
+    // Cards scrolled away wait in a pool and come back with another task.
+    reuseItems: true
 
     // The counters card is the list's header from the start, empty (and
     // 0 px tall) while there is nothing to count: a header set only once the
@@ -99,6 +101,10 @@ ListView {
         required property string sectionHeader
         width: ListView.view ? ListView.view.width - 32 : 0
         height: header.height + tile.height
+        // Nothing a user opened on a card outlives its scrolling away.
+        // A pooled card keeps its place in the scene: hidden, it takes no press.
+        ListView.onPooled: { tile.release(); row.visible = false }
+        ListView.onReused: row.visible = true
         Text {
             id: header
             objectName: "sectionHeader"
@@ -119,6 +125,7 @@ ListView {
             focus: true
             uuid: row.uuid
             swipeToDelete: true
+            list: row.ListView.view
         }
     }
 }

@@ -1,0 +1,483 @@
+// A walk through the whole app on the 50,000-record store (the stores of
+// bench_cold_start), a fresh process each round: this program launched again
+// with --walk, signed in as main() starts the app. Once the dashboard shows
+// its figures the walk opens every tab, the tasks views, the finance tabs, a
+// project page and its tasks tab, the calendar, the notes, the reports and
+// the clients; scrolls each list to its end (300 px a frame, the first and
+// the last frames of a long list); and types into each search. Reported per
+// step: the time from the switch (or the search's report after its 220 ms
+// wait) to the first frame that shows it, how long frames kept coming after
+// that, and the scrolled frames' median and 99th percentile.
+#include "app/startup.h"
+#include "core/db/local_store.h"
+#include "core/providers/home_navigation.h"
+#include "screen_scroll.h"
+#include "seeded_app.h"
+#include "smoke.h"
+#include "support/qml_ui.h"
+
+#include <QAbstractAnimation>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQmlExpression>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+// Every view module of the app, as main() links them.
+#include "korvalt_qml_plugins.h"
+
+namespace {
+
+using namespace bench;
+
+// What one step of the walk measured, printed by the walking process as a
+// line "name shown settle median p99 frames" (ms; -1 where it does not apply).
+struct Step {
+    std::string name;
+    double shown = -1, settle = -1, median = -1, p99 = -1;
+    int frames = 0;
+};
+
+// The walk inside the launched app.
+class Walker {
+  public:
+    explicit Walker(QQuickWindow *window) : m_window(window) {
+        QObject::connect(window, &QQuickWindow::frameSwapped, window,
+                         [this] { m_swaps.push_back(monotonicMs()); });
+    }
+
+    [[nodiscard]] QQuickItem *find(const QString& name) const {
+        return findVisible(m_window->contentItem(), name);
+    }
+
+    // A property of the shown item of this name, when there is one.
+    void set(const QString& name, const char *property, const QVariant& value) {
+        if (QQuickItem *item = find(name)) item->setProperty(property, value);
+    }
+
+    // The time of the first frame after `since` at which shown() holds, or
+    // -1 when none comes within the timeout.
+    double frameShowing(double since, const std::function<bool()>& shown, int timeoutMs = 10'000) {
+        const double deadline = monotonicMs() + timeoutMs;
+        std::size_t seen = firstSwapAfter(since);
+        while (monotonicMs() < deadline) {
+            if (seen < m_swaps.size()) {
+                if (shown()) return m_swaps[seen];
+                seen = m_swaps.size();
+                continue;
+            }
+            m_window->update();
+            nextFrame(int(deadline - monotonicMs()));
+        }
+        return -1;
+    }
+
+    // How long after `from` frames kept coming: the last one before a gap of
+    // 400 ms, at most `capMs` after it.
+    double settle(double from) {
+        const double cap = from + (smoke() ? 1'000 : 10'000);
+        while (monotonicMs() < cap) {
+            if (!nextFrame(400)) break;
+        }
+        const double last = m_swaps.empty() ? from : m_swaps.back();
+        return std::max(0.0, last - from);
+    }
+
+    // A switch: `act`, then its first frame where `shown` holds and the frames after it.
+    Step open(const std::string& name, const std::function<void()>& act,
+              const std::function<bool()>& shown) {
+        quiet();
+        Step s{name};
+        const double start = monotonicMs();
+        act();
+        const double at = frameShowing(start, shown);
+        if (at < 0) {
+            std::fprintf(stderr, "walk: %s never showed\n", name.c_str());
+            m_failed = true;
+            return s;
+        }
+        s.shown = at - start;
+        traceRunning(name);
+        s.settle = settle(at);
+        return s;
+    }
+
+    // With KORVALT_WALK_TRACE set: what still runs after a step (animations,
+    // repeating timers), to find what keeps drawing.
+    void traceRunning(const std::string& step) const {
+        if (!qEnvironmentVariableIsSet("KORVALT_WALK_TRACE")) return;
+        for (QObject *o : m_window->findChildren<QObject *>()) {
+            const QMetaObject *m = o->metaObject();
+            const bool animation = m->inherits(&QAbstractAnimation::staticMetaObject) ||
+                                   QByteArray(m->className()).contains("Animat");
+            const bool timer = QByteArray(m->className()).contains("Timer");
+            if (!animation && !timer) continue;
+            if (!o->property("running").toBool()) continue;
+            if (timer && !o->property("repeat").toBool()) continue;
+            QString where;
+            for (QObject *up = o->parent(); up && where.size() < 200; up = up->parent())
+                where +=
+                    QStringLiteral(" < %1(%2)")
+                        .arg(QString::fromLatin1(up->metaObject()->className()), up->objectName());
+            std::fprintf(stderr, "after %s: %s running%s\n", step.c_str(), m->className(),
+                         qPrintable(where));
+        }
+    }
+
+    // The list from its start to its end, `step` px a frame: a long list
+    // its first and its last `budget / 2` frames.
+    Step scroll(const std::string& name, QQuickItem *list, qreal step = 300) {
+        Step s{name};
+        if (!list) {
+            std::fprintf(stderr, "walk: no list for %s\n", name.c_str());
+            m_failed = true;
+            return s;
+        }
+        quiet();
+        const int budget = smoke() ? 20 : 1'000;
+        const auto maxY = [list] {
+            return list->property("originY").toReal() + list->property("contentHeight").toReal() +
+                   list->property("bottomMargin").toReal() - list->height();
+        };
+        const qreal top = list->property("originY").toReal() - list->property("topMargin").toReal();
+        list->setProperty("contentY", top);
+        nextFrame(1'000);
+        std::vector<double> frames;
+        qreal y = top;
+        for (int n = 0; n < 4 * budget && y < maxY() - 0.5; ++n) {
+            if (int(frames.size()) == budget / 2 && maxY() - y > step * budget / 2) {
+                // Past the middle of a long list at once, not counted.
+                y = maxY() - step * budget / 2;
+                list->setProperty("contentY", y);
+                nextFrame(1'000);
+                continue;
+            }
+            y = std::min(y + step, maxY());
+            const double start = monotonicMs();
+            list->setProperty("contentY", y);
+            if (!nextFrame(2'000)) break;
+            frames.push_back(m_swaps.back() - start);
+        }
+        s.frames = int(frames.size());
+        if (!frames.empty()) {
+            std::sort(frames.begin(), frames.end());
+            s.median = frames[frames.size() / 2];
+            s.p99 = frames[std::size_t(0.99 * double(frames.size() - 1))];
+        }
+        list->setProperty("contentY", top);
+        nextFrame(1'000);
+        return s;
+    }
+
+    // Types text into the search field `name` as a user does, then measures
+    // from its report (220 ms after the last key) to the first frame after
+    // the list under it changed; then clears the search.
+    Step search(const std::string& name, const QString& field, const QString& text,
+                const QString& listName) {
+        Step s{name};
+        QQuickItem *box = find(field);
+        QQuickItem *input = box ? findVisible(box, QStringLiteral("searchInput")) : nullptr;
+        if (!input) {
+            std::fprintf(stderr, "walk: no search field %s\n", qPrintable(field));
+            m_failed = true;
+            return s;
+        }
+        quiet();
+        input->forceActiveFocus(Qt::MouseFocusReason);
+        QQuickItem *list = find(listName);
+        const int before = list ? list->property("count").toInt() : -1;
+        for (const QChar c : text) QTest::keyClick(m_window, c.toLatin1(), {}, 30);
+        const double reported = monotonicMs() + 220;
+        // The first frame that draws the list with its new rows.
+        const double at = frameShowing(
+            reported, [&] { return list && list->property("count").toInt() != before; }, 3'000);
+        if (at >= 0) {
+            s.shown = at - reported;
+            s.settle = settle(at);
+        } else {
+            std::fprintf(stderr, "walk: %s changed no row\n", name.c_str());
+        }
+        QTest::keyClick(m_window, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(m_window, Qt::Key_Backspace);
+        QTest::keyClick(m_window, Qt::Key_Return);
+        quiet();
+        return s;
+    }
+
+    // Back from a page by its back button (Escape needs an active window,
+    // which a display without a window manager does not give).
+    void back() {
+        if (QQuickItem *button = find(QStringLiteral("backButton")))
+            QMetaObject::invokeMethod(button, "clicked");
+        else
+            QTest::keyClick(m_window, Qt::Key_Escape);
+        quiet();
+    }
+
+    void run(QQuickItem *scope, const QString& js) {
+        QQmlExpression call(qmlContext(scope), scope, js);
+        call.evaluate();
+        if (call.hasError()) {
+            std::fprintf(stderr, "walk: %s\n", qPrintable(call.error().toString()));
+            m_failed = true;
+        }
+    }
+
+    [[nodiscard]] bool failed() const { return m_failed; }
+    QQuickWindow *window() const { return m_window; }
+
+    // Until no frame has come for 300 ms (at most 10 s, 1 s in a smoke run).
+    void quiet() {
+        const double cap = monotonicMs() + (smoke() ? 1'000 : 10'000);
+        while (monotonicMs() < cap && nextFrame(300)) {
+        }
+    }
+
+  private:
+    // Waits for the next frame; false when none comes within the timeout.
+    bool nextFrame(int timeoutMs) {
+        const std::size_t before = m_swaps.size();
+        QEventLoop loop;
+        const auto c = QObject::connect(m_window, &QQuickWindow::frameSwapped, &loop,
+                                        &QEventLoop::quit, Qt::QueuedConnection);
+        QTimer::singleShot(std::max(1, timeoutMs), &loop, &QEventLoop::quit);
+        loop.exec();
+        QObject::disconnect(c);
+        return m_swaps.size() > before;
+    }
+
+    [[nodiscard]] std::size_t firstSwapAfter(double t) const {
+        return std::size_t(std::upper_bound(m_swaps.begin(), m_swaps.end(), t) - m_swaps.begin());
+    }
+
+    QQuickWindow *m_window;
+    std::vector<double> m_swaps;
+    bool m_failed = false;
+};
+
+QQuickItem *financeList(Walker& w, int tab) {
+    for (QQuickItem *list : allVisible(w.window()->contentItem(), QStringLiteral("financeList"))) {
+        for (QQuickItem *up = list; up; up = up->parentItem()) {
+            const QVariant t = up->property("tab");
+            if (t.isValid()) {
+                if (t.toInt() == tab) return list;
+                break;
+            }
+        }
+    }
+    return nullptr;
+}
+
+std::vector<Step> walk(Walker& w) {
+    std::vector<Step> steps;
+    const auto shows = [&w](const QString& name) {
+        return [&w, name] { return w.find(name) != nullptr; };
+    };
+    const auto tab = [](int t) { return [t] { homeTabProvider().setTab(HomeTab::Tab(t)); }; };
+
+    steps.push_back(
+        w.open("tab_projects", tab(HomeTab::Projects), shows(QStringLiteral("projectsList"))));
+    steps.push_back(w.scroll("scroll_projects", w.find(QStringLiteral("projectsList"))));
+    steps.push_back(w.search("search_projects", QStringLiteral("projectsSearch"),
+                             QStringLiteral("1"), QStringLiteral("projectsList")));
+    // The first project's page (the list's first card) and its tasks tab.
+    QQuickItem *projects = w.find(QStringLiteral("projectsScreen"));
+    if (!projects) return steps;
+    steps.push_back(w.open(
+        "project_page",
+        [&] { w.run(projects, QStringLiteral("openProject('%1')").arg(seededUuid(31 + 40))); },
+        shows(QStringLiteral("projectDetailScreen"))));
+    steps.push_back(w.open(
+        "project_tasks_tab", [&] { w.set(QStringLiteral("projectDetailScreen"), "currentTab", 2); },
+        shows(QStringLiteral("projectTaskList"))));
+    steps.push_back(w.scroll("scroll_project_tasks", w.find(QStringLiteral("projectTaskList"))));
+    w.back();
+
+    tasksViewProvider().setView(TasksView::Today);
+    steps.push_back(w.open("tab_tasks", tab(HomeTab::Tasks), shows(QStringLiteral("tasksToday"))));
+    steps.push_back(w.scroll("scroll_tasks_today", w.find(QStringLiteral("tasksToday"))));
+    steps.push_back(w.open(
+        "view_board", [] { tasksViewProvider().setView(TasksView::Board); },
+        shows(QStringLiteral("boardList0"))));
+    for (int c = 0; c < 4; ++c) {
+        const QString name = QStringLiteral("boardList%1").arg(c);
+        steps.push_back(w.scroll("scroll_board_" + std::to_string(c), w.find(name)));
+    }
+    steps.push_back(w.open(
+        "view_all", [] { tasksViewProvider().setView(TasksView::All); },
+        shows(QStringLiteral("tasksAll"))));
+    steps.push_back(w.scroll("scroll_tasks_all", w.find(QStringLiteral("tasksAll"))));
+    steps.push_back(w.search("search_tasks", QStringLiteral("tasksSearch"),
+                             QStringLiteral("Task 12"), QStringLiteral("tasksAll")));
+
+    steps.push_back(
+        w.open("tab_finance", tab(HomeTab::Finance), shows(QStringLiteral("financeList"))));
+    const char *financeTabs[] = {"invoices", "incomes", "expenses"};
+    for (int t = 0; t < 3; ++t) {
+        const std::string name = financeTabs[t];
+        if (t > 0)
+            steps.push_back(w.open(
+                "finance_" + name,
+                [&w, t] { w.set(QStringLiteral("financeTabs"), "currentIndex", t); },
+                [&w, t] { return financeList(w, t) != nullptr; }));
+        steps.push_back(w.scroll("scroll_finance_" + name, financeList(w, t)));
+        steps.push_back(w.search("search_finance_" + name, QStringLiteral("financeSearch"),
+                                 QStringLiteral("1403-1"), QStringLiteral("financeList")));
+    }
+    steps.push_back(w.open(
+        "finance_ledger", [&w] { w.set(QStringLiteral("financeTabs"), "currentIndex", 4); },
+        shows(QStringLiteral("ledgerList"))));
+    steps.push_back(w.scroll("scroll_ledger", w.find(QStringLiteral("ledgerList"))));
+
+    const struct {
+        const char *name, *opener, *screen, *list, *search, *query;
+    } pages[] = {
+        {"calendar", "openCalendar", "calendarScreen", "calendarPanel", nullptr, nullptr},
+        {"notes", "openNotes", "notesScreen", "notesList", "notesSearch", "Meeting 1"},
+        {"reports", "openReports", "reportsScreen", "reportsList", nullptr, nullptr},
+        {"clients", "openClients", "clientsScreen", "clientsList", "clientsSearch", "Client 1"},
+    };
+    for (const auto& p : pages) {
+        homeTabProvider().setTab(HomeTab::More);
+        w.quiet();
+        QQuickItem *opener = w.find(QString::fromLatin1(p.opener));
+        if (!opener) {
+            std::fprintf(stderr, "walk: no %s\n", p.opener);
+            continue;
+        }
+        steps.push_back(w.open(
+            std::string("page_") + p.name,
+            [opener] { QMetaObject::invokeMethod(opener, "clicked"); },
+            shows(QString::fromLatin1(p.screen))));
+        steps.push_back(
+            w.scroll(std::string("scroll_") + p.name, w.find(QString::fromLatin1(p.list))));
+        if (p.search)
+            steps.push_back(w.search(std::string("search_") + p.name, QString::fromLatin1(p.search),
+                                     QString::fromLatin1(p.query), QString::fromLatin1(p.list)));
+        w.back();
+    }
+    return steps;
+}
+
+// Prints each step's line, then "end" once the walk is over.
+int runWalk(int argc, char **argv, const QString& dataDir, const QString& keychain) {
+    QGuiApplication app(argc, argv);
+    nameApp();
+    configureStore(dataDir, keychain);
+    QQmlEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/"));
+    Startup startup(&engine);
+    QQuickWindow *window = nullptr;
+    QObject::connect(&startup, &Startup::mounted, &app,
+                     [&] { window = qobject_cast<QQuickWindow *>(startup.root()); });
+    startup.start();
+    const double deadline = monotonicMs() + 60'000;
+    while (!window && monotonicMs() < deadline) QTest::qWait(20);
+    if (!window) {
+        std::fprintf(stderr, "walk: the app showed no window\n");
+        return 1;
+    }
+    Walker w(window);
+    const bool dashboard = w.frameShowing(0, [&] {
+        return w.find(QStringLiteral("dashboardScreen")) != nullptr;
+    }) >= 0;
+    if (!dashboard) {
+        std::fprintf(stderr, "walk: the app did not show its dashboard\n");
+        return 1;
+    }
+    w.quiet();
+    const std::vector<Step> steps = walk(w);
+    // Left open for a while to be used by hand (KORVALT_WALK_STAY seconds).
+    if (const int stay = qEnvironmentVariableIntValue("KORVALT_WALK_STAY"); stay > 0)
+        QTest::qWait(stay * 1000);
+    for (const Step& s : steps)
+        std::printf("%s %.3f %.3f %.3f %.3f %d\n", s.name.c_str(), s.shown, s.settle, s.median,
+                    s.p99, s.frames);
+    std::printf("end\n");
+    std::fflush(stdout);
+    LocalStore::shutdownForTesting();
+    return w.failed() ? 1 : 0;
+}
+
+// One walk per round; its steps become counters (shown_ms, settle_ms,
+// median_ms, p99_ms per step), and a table of them goes to stderr.
+void BM_AppWalk(benchmark::State& state) {
+    Seeded& store = seeded(int(state.range(0)));
+    std::vector<Step> steps;
+    for (auto _ : state) {
+        const double start = monotonicMs();
+        const auto [text, exited] = runSelf({"--walk", store.dir.path().toStdString(),
+                                             keychainText(*store.keychain).toStdString()});
+        state.SetIterationTime((monotonicMs() - start) / 1e3);
+        std::istringstream lines(text);
+        steps.clear();
+        bool ended = false;
+        for (std::string line; std::getline(lines, line);) {
+            if (line == "end") ended = true;
+            Step s;
+            char name[128] = {};
+            if (std::sscanf(line.c_str(), "%127s %lf %lf %lf %lf %d", name, &s.shown, &s.settle,
+                            &s.median, &s.p99, &s.frames) == 6) {
+                s.name = name;
+                steps.push_back(s);
+            }
+        }
+        if (!exited || !ended) {
+            state.SkipWithError("the walk did not finish");
+            break;
+        }
+    }
+    std::fprintf(stderr, "%-28s %10s %10s %10s %10s %7s\n", "step", "shown_ms", "settle_ms",
+                 "median_ms", "p99_ms", "frames");
+    for (const Step& s : steps) {
+        std::fprintf(stderr, "%-28s %10.1f %10.1f %10.1f %10.1f %7d\n", s.name.c_str(), s.shown,
+                     s.settle, s.median, s.p99, s.frames);
+        if (s.shown >= 0) state.counters[s.name + "_shown_ms"] = s.shown;
+        if (s.settle >= 0) state.counters[s.name + "_settle_ms"] = s.settle;
+        if (s.frames > 0) {
+            state.counters[s.name + "_median_ms"] = s.median;
+            state.counters[s.name + "_p99_ms"] = s.p99;
+        }
+    }
+}
+
+}  // namespace
+
+BENCHMARK(BM_AppWalk)
+    ->Arg(bench::scaled(50'000))
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1);
+
+int main(int argc, char **argv) {
+    // KORVALT_WALK_ON_DISPLAY walks in a real window on $DISPLAY, to watch it.
+    if (!qEnvironmentVariableIsSet("KORVALT_WALK_ON_DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Nothing answers here: the start-up sync fails at once, as offline.
+    qputenv("KORVALT_API_URL", "http://127.0.0.1:9");
+    if (argc == 4 && qstrcmp(argv[1], "--walk") == 0) {
+        // The user's own settings (language, first-run flags) stay out of it.
+        qputenv("XDG_CONFIG_HOME", QByteArray(argv[2]) + "/config");
+        int appArgc = 1;
+        return runWalk(appArgc, argv, QString::fromLocal8Bit(argv[2]),
+                       QString::fromLocal8Bit(argv[3]));
+    }
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
