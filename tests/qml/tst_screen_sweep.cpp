@@ -39,7 +39,6 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QRegularExpression>
-#include <QScopeGuard>
 #include <QTest>
 
 #include <cstdio>
@@ -1024,12 +1023,6 @@ struct Stop {
 
 void TestScreenSweep::walkByTab(const QString& step) {
     QQuickItem *start = m_window->activeFocusItem();
-    // The walk leaves the focus where it found it, so the steps after it see
-    // the screen as a pointer user left it.
-    const QPointer<QQuickItem> found = start;
-    const auto giveBack = qScopeGuard([&] {
-        if (found) found->forceActiveFocus(Qt::OtherFocusReason);
-    });
     // A sheet or page that holds the focus itself hands it to its first stop.
     if (start && !start->activeFocusOnTab()) {
         QTest::keyClick(m_window, Qt::Key_Tab);

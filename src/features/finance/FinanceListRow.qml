@@ -27,6 +27,10 @@ Loader {
     required property string actionLabel
 
     readonly property FinanceRowList list: ListView.view as FinanceRowList
+    // A row scrolled out waits in the list's pool where it last stood: hidden
+    // there, no pointer, Tab or screen reader reaches it.
+    ListView.onPooled: visible = false
+    ListView.onReused: visible = true
 
     // Rows are reused: keep Tab going down the list as it is seen.
     onYChanged: TabOrder.byPlace(parent)

@@ -150,6 +150,9 @@ Item {
                 required property bool expanded
                 readonly property bool isHeader: kind === "header"
                 width: ListView.view.width - 32
+                // Hidden while it waits in the pool, so nothing reaches it there.
+                ListView.onPooled: visible = false
+                ListView.onReused: visible = true
 
                 Repeater {
                     model: row.isHeader ? 1 : 0
