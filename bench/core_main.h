@@ -5,11 +5,11 @@
 
 #include <benchmark/benchmark.h>
 
-#define KORVALT_CORE_BENCHMARK_MAIN()                                                              \
-    int main(int argc, char **argv) {                                                              \
-        QCoreApplication app(argc, argv);                                                          \
-        benchmark::Initialize(&argc, argv);                                                        \
-        benchmark::RunSpecifiedBenchmarks();                                                       \
-        benchmark::Shutdown();                                                                     \
-        return 0;                                                                                  \
+#define KORVALT_CORE_BENCHMARK_MAIN()        \
+    int main(int argc, char **argv) {        \
+        QCoreApplication app(argc, argv);    \
+        benchmark::Initialize(&argc, argv);  \
+        benchmark::RunSpecifiedBenchmarks(); \
+        benchmark::Shutdown();               \
+        return 0;                            \
     }

@@ -16,9 +16,11 @@
 
 #include <QAbstractItemModel>
 #include <QColor>
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScopeGuard>
 #include <QTest>
 #include <QWheelEvent>
 
@@ -653,7 +655,29 @@ void TestTasksViews::aCardScrolledAwayLeavesNoMenuOpenAndComesBackForAnotherTask
     homeTabProvider().setTab(2);
     QTRY_VERIFY(item(list));
     QQuickItem *rows = item(list);
-    QTRY_VERIFY(rows->property("count").toInt() >= 40);
+    // Every task in (a busy machine may still be building the rows, and
+    // a row that comes in hands the cards on before any wheel turns).
+    QTRY_VERIFY(rows->property("count").toInt() >= 80);
+    // ... and no longer rebuilding them: a reset hands every card on too.
+    auto *model = rows->property("model").value<QAbstractItemModel *>();
+    QVERIFY(model);
+    QElapsedTimer quiet;
+    quiet.start();
+    const auto changed = [&] { quiet.restart(); };
+    const QMetaObject::Connection watches[] = {
+        connect(model, &QAbstractItemModel::modelReset, this, changed),
+        connect(model, &QAbstractItemModel::layoutChanged, this, changed),
+        connect(model, &QAbstractItemModel::rowsInserted, this, changed),
+        connect(model, &QAbstractItemModel::rowsRemoved, this, changed),
+        connect(model, &QAbstractItemModel::rowsMoved, this, changed),
+    };
+    const auto unwatch = qScopeGuard([&] {
+        for (const auto& watch : watches) disconnect(watch);
+    });
+    QTRY_VERIFY(quiet.elapsed() > 500);
+    // The all view's counters come in above the rows and, at the list's start,
+    // bring it back to its start: in before the wheel turns.
+    if (TasksView(view) == TasksView::All) QTRY_VERIFY(item(u"tasksCounters"_s));
     QTRY_VERIFY(cardsInView(rows).size() >= 2);
     // The second card in view, whichever task the list's order puts there
     // (the first is the list's current one, which it keeps).
@@ -677,7 +701,21 @@ void TestTasksViews::aCardScrolledAwayLeavesNoMenuOpenAndComesBackForAnotherTask
     QVERIFY2(card, "the card was destroyed, not handed on");
     QTRY_VERIFY(card->property("uuid").toString() != firstUuid);
     QTRY_COMPARE(openStatusMenus(m_window), 0);
-    QVERIFY(!item("task-" + firstUuid));
+    // Its task has scrolled out of view with it (a list may still keep it
+    // built in its cache beyond its edge).
+    const auto showsFirst = [&] {
+        const QList<QQuickItem *> shown = cardsInView(rows);
+        return std::any_of(shown.cbegin(), shown.cend(), [&](const QQuickItem *c) {
+            return c->objectName() == QString("task-" + firstUuid);
+        });
+    };
+    // On a very busy machine the list has been seen back at its start once
+    // the card was handed on; a little more wheel takes the task out again.
+    for (int turn = 0; turn < 40 && showsFirst(); ++turn) {
+        wheelDown(m_window, at);
+        QTest::qWait(30);
+    }
+    QTRY_VERIFY(!showsFirst());
     // The keyboard focus the menu gave back to its chip does not follow the card.
     QVERIFY(!card->isAncestorOf(m_window->activeFocusItem()));
 

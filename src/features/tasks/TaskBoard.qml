@@ -109,7 +109,8 @@ Item {
                         }
 
                         // Our own hold: Qt 6.4's DragHandler has no press delay.
-                        MouseArea {
+                        // Under a sheet or dialog it lifts nothing.
+                        PressArea {
                             id: hold
                             objectName: "boardHold"
                             anchors.fill: parent

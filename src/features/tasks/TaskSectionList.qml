@@ -41,17 +41,27 @@ ListView {
             // A list shown from its start keeps the card in view as it grows
             // or shrinks; one scrolled by the user stays where it is.
             property real laidOutHeight: 0
+            // Where the list stood when the header changed: scrolled since
+            // (the wheel may turn before the timer fires on a busy machine),
+            // it is the user's and stays where it is.
+            property real askedAt: 0
             onHeightChanged: {
                 if (list && !list.moving
-                        && list.contentY <= list.originY + Math.max(0, height - laidOutHeight) + 1)
+                        && list.contentY <= list.originY + Math.max(0, height - laidOutHeight) + 1) {
+                    askedAt = list.contentY
                     toStart.restart()
+                }
                 laidOutHeight = height
             }
             // After the list has placed the header, never while it builds it.
             Timer {
                 id: toStart
                 interval: 0
-                onTriggered: if (head.list) head.list.positionViewAtBeginning()
+                onTriggered: {
+                    if (head.list && !head.list.moving
+                            && Math.abs(head.list.contentY - head.askedAt) < 1)
+                        head.list.positionViewAtBeginning()
+                }
             }
             AppCard {
                 id: countersCard
