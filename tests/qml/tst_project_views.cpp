@@ -164,16 +164,7 @@ class TestProjectViews : public ViewTest {
                 overCards +=
                     card->mapRectToScene(QRectF(0, 0, card->width(), card->height())).contains(at);
             }
-            if (touch) {
-                QTest::touchEvent(m_window, finger).press(0, at);
-                QTest::qWait(holdMs);
-                QTest::touchEvent(m_window, finger).release(0, at);
-            } else {
-                QTest::mouseMove(m_window, at);
-                QTest::mousePress(m_window, Qt::LeftButton, {}, at);
-                QTest::qWait(holdMs);
-                QTest::mouseRelease(m_window, Qt::LeftButton, {}, at, holdMs);
-            }
+            pressFor(m_window, at, holdMs, touch ? finger : nullptr);
             QTRY_COMPARE(projectsRepoProvider().get(0).value(QStringLiteral("status")).toString(),
                          status);
             QTRY_COMPARE(popupRegistryProvider().openCount(), 0);

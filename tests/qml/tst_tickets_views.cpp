@@ -334,18 +334,7 @@ void TestTicketsViews::aPressOnTheNewTicketSheetActsOnItsChipAlone() {
     }
     QVERIFY(chips.size() >= 4);
     QPointingDevice *finger = QTest::createTouchDevice();
-    const auto press = [&](QPoint at) {
-        if (touch) {
-            QTest::touchEvent(m_window, finger).press(0, at);
-            QTest::qWait(holdMs);
-            QTest::touchEvent(m_window, finger).release(0, at);
-        } else {
-            QTest::mouseMove(m_window, at);
-            QTest::mousePress(m_window, Qt::LeftButton, {}, at);
-            QTest::qWait(holdMs);
-            QTest::mouseRelease(m_window, Qt::LeftButton, {}, at, holdMs);
-        }
-    };
+    const auto press = [&](QPoint at) { pressFor(m_window, at, holdMs, touch ? finger : nullptr); };
     // What the list or a ticket beneath would ask the server for.
     const auto ticketRequests = [this] {
         const QList<HttpRequest>& all = m_view->client().fake().requests;

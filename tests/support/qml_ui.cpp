@@ -95,6 +95,19 @@ void clickItem(QQuickWindow *window, QQuickItem *item) {
     QTest::mouseClick(window, Qt::LeftButton, {}, centre.toPoint());
 }
 
+void pressFor(QQuickWindow *window, QPoint at, int holdMs, QPointingDevice *finger) {
+    if (finger) {
+        QTest::touchEvent(window, finger).press(0, at);
+        QTest::qWait(holdMs);
+        QTest::touchEvent(window, finger).release(0, at);
+        return;
+    }
+    QTest::mouseMove(window, at);
+    QTest::mousePress(window, Qt::LeftButton, {}, at);
+    QTest::qWait(holdMs);
+    QTest::mouseRelease(window, Qt::LeftButton, {}, at, holdMs);
+}
+
 void typeText(QQuickWindow *window, const QString& text) {
     for (const QChar c : text) QTest::keyClick(window, c.toLatin1());
 }

@@ -2,10 +2,12 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QPoint>
 #include <QSize>
 #include <QString>
 #include <QUrl>
 
+class QPointingDevice;
 class QQmlEngine;
 class QQuickItem;
 class QQuickWindow;
@@ -33,6 +35,10 @@ class QQuickWindow;
 
 // A left click at the item's centre; fails the test when there is no item.
 void clickItem(QQuickWindow *window, QQuickItem *item);
+// A press at `at` held for holdMs, by the mouse (moved there first) or, given
+// a touch device, by a finger. The mouse's release is stamped holdMs later
+// too, as a held button's is: Qt tells a tap from a hold by the stamps.
+void pressFor(QQuickWindow *window, QPoint at, int holdMs, QPointingDevice *finger = nullptr);
 // Types Latin-1 text key by key into whatever has the focus.
 void typeText(QQuickWindow *window, const QString& text);
 
