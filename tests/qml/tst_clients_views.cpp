@@ -185,7 +185,7 @@ class TestClientsViews : public ViewTest {
         openClients(QStringLiteral("en"), false);
         QQmlComponent opener(m_view->engine());
         opener.setData(
-            "import QtQml\nimport Korvalt.Core\n"
+            "import QtQml\nimport Korvalt.Core\nimport Korvalt.Kit\n"
             "QtObject { property var answer: 'none'; property int answers: 0\n"
             "  function open(context) { Routes.open(Routes.clientForm, context, {},"
             " uuid => { answer = uuid; answers++ }) } }\n",

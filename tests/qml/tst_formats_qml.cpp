@@ -14,6 +14,7 @@ namespace {
 const QByteArray kView = R"(
 import QtQuick
 import Korvalt.Core
+import Korvalt.Kit
 
 QtObject {
     property string money: Formats.money(1234567)

@@ -141,7 +141,7 @@ void TestQmlImports::everyRouteIsInstalledAndEveryOpenedOneKnown() {
     installAppRoutes(&m_engine);
     QQmlComponent component(&m_engine);
     component.setData(
-        "import QtQml\nimport Korvalt.Core\n"
+        "import QtQml\nimport Korvalt.Core\nimport Korvalt.Kit\n"
         "QtObject { function missing(names) {"
         " return names.filter(n => !Routes.has(n)).join(', ') } }\n",
         QUrl(QStringLiteral("qrc:/tst_qml_imports/routes.qml")));

@@ -438,23 +438,28 @@ void TestShell::searchShortcutFocusesTheShownTabsField() {
 // A view that reads its own copy of a holder never sees what C++ changes.
 void TestShell::viewsShareTheAppsStateHolders() {
     mount();
-    const std::pair<const char *, QObject *> holders[] = {
-        {"HomeTabController", &homeTabProvider()},
-        {"SearchFocusRequest", &searchFocusRequestProvider()},
-        {"SessionNoticeController", &sessionNoticeProvider()},
-        {"FinanceTabRequest", &financeTabRequestProvider()},
-        {"TasksViewController", &tasksViewProvider()},
-        {"TimerController", &timerProvider()},
-        {"SyncEngine", &syncEngineProvider()},
-        {"SessionController", &sessionProvider()},
-        {"AppLockController", &appLockProvider()},
-        {"PaymentInfoController", &paymentInfoProvider()},
-        {"ThemeModeController", &themeModeProvider()},
-        {"FinanceFilterController", &financeFilterProvider()},
-        {"TaskFilterController", &taskFilterProvider()},
+    struct Holder {
+        const char *module;
+        const char *name;
+        QObject *holder;
     };
-    for (const auto& [name, holder] : holders) {
-        const int id = qmlTypeId("Korvalt.Core", 1, 0, name);
+    const Holder holders[] = {
+        {"Korvalt.Core", "HomeTabController", &homeTabProvider()},
+        {"Korvalt.Core", "SearchFocusRequest", &searchFocusRequestProvider()},
+        {"Korvalt.Core", "SessionNoticeController", &sessionNoticeProvider()},
+        {"Korvalt.Core", "FinanceTabRequest", &financeTabRequestProvider()},
+        {"Korvalt.Core", "TasksViewController", &tasksViewProvider()},
+        {"Korvalt.Kit.Types", "TimerController", &timerProvider()},
+        {"Korvalt.Core", "SyncEngine", &syncEngineProvider()},
+        {"Korvalt.Core", "SessionController", &sessionProvider()},
+        {"Korvalt.Core", "AppLockController", &appLockProvider()},
+        {"Korvalt.Core", "PaymentInfoController", &paymentInfoProvider()},
+        {"Korvalt.Core", "ThemeModeController", &themeModeProvider()},
+        {"Korvalt.Core", "FinanceFilterController", &financeFilterProvider()},
+        {"Korvalt.Tasks.Types", "TaskFilterController", &taskFilterProvider()},
+    };
+    for (const auto& [module, name, holder] : holders) {
+        const int id = qmlTypeId(module, 1, 0, name);
         QVERIFY2(id >= 0, name);
         QCOMPARE(m_view->engine()->singletonInstance<QObject *>(id), holder);
     }

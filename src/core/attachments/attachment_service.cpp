@@ -314,22 +314,7 @@ QString AttachmentService::humanSize(qint64 n) {
 }
 
 QString AttachmentService::shownSize(qint64 n) {
-    const QString language = localizationProvider().language();
-    QString figure;
-    const char *unit = "common.size_b";
-    if (n >= 1'048'576) {
-        figure = QString::number(double(n) / 1'048'576.0, 'f', 1);
-        // The language's decimal sign: the Persian one (U+066B) under fa.
-        figure.replace(u'.', language == QLatin1String("fa") ? QString(QChar(0x066B))
-                                                             : QLocale(language).decimalPoint());
-        unit = "common.size_mb";
-    } else if (n >= 1024) {
-        figure = QString::number(qint64(std::round(double(n) / 1024.0)));
-        unit = "common.size_kb";
-    } else {
-        figure = QString::number(n);
-    }
-    return Formats::faDigitsIfFa(figure) + Formats::unitSpace() + Localization::text(unit);
+    return Formats::fileSize(n);
 }
 
 QString AttachmentService::safeFileName(const QString& name) {

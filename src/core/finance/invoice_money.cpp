@@ -1,7 +1,7 @@
 #include "core/finance/invoice_money.h"
 
 #include "core/finance/payment_attribution.h"
-#include "core/repos/repos.h"
+#include "core/models/uuid_index.h"
 
 #include <limits>
 

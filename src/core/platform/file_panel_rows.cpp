@@ -1,6 +1,5 @@
 #include "core/platform/file_panel_rows.h"
 
-#include "core/attachments/attachment_service.h"
 #include "core/utils/formats.h"
 
 #include <QCollator>
@@ -114,5 +113,5 @@ bool FilePanelRows::isDirAt(int row) const {
 }
 
 QString FilePanelRows::sizeText(qint64 bytes) {
-    return AttachmentService::shownSize(bytes);
+    return Formats::fileSize(bytes);
 }

@@ -4,9 +4,11 @@
 #include "core/utils/formats_qml.h"
 #include "core/utils/jalali.h"
 
+#include <QLocale>
 #include <QRegularExpression>
 
 #include <array>
+#include <cmath>
 
 namespace {
 
@@ -214,6 +216,25 @@ QString Formats::endColon() {
 
 QString Formats::unitSpace() {
     return s_language == u"fr" ? QStringLiteral("\u00A0") : QStringLiteral(" ");
+}
+
+QString Formats::fileSize(qint64 n) {
+    const QString language = localizationProvider().language();
+    QString figure;
+    const char *unit = "common.size_b";
+    if (n >= 1'048'576) {
+        figure = QString::number(double(n) / 1'048'576.0, 'f', 1);
+        // The language's decimal sign: the Persian one (U+066B) under fa.
+        figure.replace(u'.', language == QLatin1String("fa") ? QString(QChar(0x066B))
+                                                             : QLocale(language).decimalPoint());
+        unit = "common.size_mb";
+    } else if (n >= 1024) {
+        figure = QString::number(qint64(std::round(double(n) / 1024.0)));
+        unit = "common.size_kb";
+    } else {
+        figure = QString::number(n);
+    }
+    return Formats::faDigitsIfFa(figure) + Formats::unitSpace() + Localization::text(unit);
 }
 
 QString Formats::isolateLtr(const QString& text) {

@@ -75,6 +75,9 @@ class Formats {
     // The blank between a figure and its unit ("100,0 Mo"): under fr a
     // no-break space, so a wrapping line never leaves the unit alone.
     [[nodiscard]] static QString unitSpace();
+    // A size in bytes as the interface writes it: the language's units
+    // ("common.size_b", "_kb", "_mb"), its decimal sign and its digits.
+    [[nodiscard]] static QString fileSize(qint64 bytes);
 
     // A left-to-right run (an invoice number, a phone's groups) kept whole
     // and in order inside a sentence of either direction: between Persian

@@ -1,5 +1,6 @@
 import QtQuick
 import Korvalt.Core
+import Korvalt.Kit.Types
 
 // A screen's floating add button, at the bottom end corner of its parent (the
 // layout mirrors it under right to left). On a page whose body is centred on

@@ -1,5 +1,6 @@
 import QtQuick
 import Korvalt.Core
+import Korvalt.Kit.Types
 
 // The theme's card: card colour, rounded 20, a hairline border, no shadow.
 Rectangle {

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Korvalt.Core
+import Korvalt.Kit.Types
 
 // The base of the app's centred dialogs: modal over the window's overlay with
 // a scrim, registered while open, focus inside while shown and back on its

@@ -1,5 +1,6 @@
 import QtQuick
 import Korvalt.Core
+import Korvalt.Kit.Types
 
 // A Material Symbols glyph by its ligature name ("close", "search", ...).
 Text {

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Korvalt.Core
+import Korvalt.Kit.Types
 
 // The standard sheet body: a drag handle, the title with the actions and the
 // close button, then the body, which scrolls when the sheet hits its cap.

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Korvalt.Core
+import Korvalt.Kit.Types
 
 // The modal bottom sheet that showAppSheet opens: at most 640 wide, at most
 // 90 % of the window high, dismissed by a tap outside, Escape or a drag down.

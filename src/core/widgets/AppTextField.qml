@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Korvalt.Core
+import Korvalt.Kit.Types
 
 // The theme's text field: filled with the card colour, rounded 14, a hairline
 // border that turns primary (1.6) while focused and the error colour on error.

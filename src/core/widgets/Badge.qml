@@ -1,5 +1,6 @@
 import QtQuick
 import Korvalt.Core
+import Korvalt.Kit.Types
 
 // A small count bubble over the top end corner of its parent.
 Rectangle {

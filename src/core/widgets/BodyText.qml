@@ -1,5 +1,6 @@
 import QtQuick
 import Korvalt.Core
+import Korvalt.Kit.Types
 
 // A text in one of the theme's body styles (bodyMedium unless its font is set
 // to bodyLarge or bodySmall): each line is the body line height times the

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Korvalt.Core
+import Korvalt.Kit.Types
 
 // A card, tile or chip that does something when tapped: reached by Tab, and
 // Return or Enter click it as Space does.

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Korvalt.Core
+import Korvalt.Kit.Types
 
 // A rounded cell of a month or year grid; the highlighted one is filled.
 CardButton {

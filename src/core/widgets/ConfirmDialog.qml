@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Korvalt.Core
+import Korvalt.Kit.Types
 
 // A yes/no question without a title. Closing any other way than the
 // confirming button answers false.

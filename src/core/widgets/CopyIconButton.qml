@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Korvalt.Core
+import Korvalt.Kit.Types
 
 // Copies text() to the clipboard and shows a tick for 1.4 s; blank text
 // shows the nothing-to-copy toast instead.

@@ -1,5 +1,6 @@
 import QtQuick
 import Korvalt.Core
+import Korvalt.Kit.Types
 
 // A tap area that copies copyText(); its content reads `copied` to show the tick.
 Item {

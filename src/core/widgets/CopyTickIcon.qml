@@ -1,5 +1,6 @@
 import QtQuick
 import Korvalt.Core
+import Korvalt.Kit.Types
 
 // The copy icon, cross-fading to a check mark while copied.
 Item {

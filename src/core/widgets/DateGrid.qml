@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Korvalt.Core
+import Korvalt.Kit.Types
 
 // The weekday letters and the day cells of one month of a DatePickerModel.
 // It takes the focus when its picker opens: the arrows, Page Up/Down, Home and

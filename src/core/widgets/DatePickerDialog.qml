@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Korvalt.Core
+import Korvalt.Kit.Types
 
 // The Gregorian date dialog of pickDate outside fa: 1 January 2015 to
 // 1 January 2040, the initial date (or today) chosen at first.

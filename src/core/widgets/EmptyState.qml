@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Korvalt.Core
+import Korvalt.Kit.Types
 
 // The placeholder of an empty or filtered-out list: an icon tile, a title,
 // an optional subtitle and always an action button.

@@ -1,5 +1,6 @@
 import QtQuick
 import Korvalt.Core
+import Korvalt.Kit.Types
 
 // The account screens' inline error box; an empty message shows nothing.
 // Server texts (a disabled account's reason) go through as plain text.

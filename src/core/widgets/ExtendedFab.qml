@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Korvalt.Core
+import Korvalt.Kit.Types
 
 // The extended floating action button: a white icon and label on primary,
 // rounded 14. Round, it is the icon alone in a circle of 44 inside 56 × 56,

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Korvalt.Core
+import Korvalt.Kit.Types
 
 // A row of labelled figures that shrinks labels and values together to fit,
 // each figure's share of the width following its natural width.

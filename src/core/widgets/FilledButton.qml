@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Korvalt.Core
+import Korvalt.Kit.Types
 
 // The filled button: at least 64 × 50, rounded 14, 15 bold. busy swaps the
 // label for a small spinner; callers also disable it while busy.

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Korvalt.Core
+import Korvalt.Kit.Types
 
 // A collapsible card holding a list's filter controls, with the number of
 // active filters and a clear button. Starts collapsed; clearing does not

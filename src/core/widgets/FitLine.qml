@@ -1,5 +1,6 @@
 import QtQuick
 import Korvalt.Core
+import Korvalt.Kit.Types
 
 // One line of text that shrinks its font to fit its width instead of
 // wrapping, not below minFontSize; an ellipsis when it still does not fit.

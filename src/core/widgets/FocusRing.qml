@@ -1,5 +1,6 @@
 import QtQuick
 import Korvalt.Core
+import Korvalt.Kit.Types
 
 // The keyboard focus indicator: a primary-coloured ring just outside the
 // item it fills. Shown only for focus that came from the keyboard.

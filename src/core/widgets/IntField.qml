@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Korvalt.Core
+import Korvalt.Kit.Types
 
 // A whole-number field: only digits remain (typed Persian and Arabic-Indic
 // digits become Latin ones), at most maxDigits of them when above 0. A field

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Korvalt.Core
+import Korvalt.Kit.Types
 
 // The Jalali month sheet of pickDate under fa: Saturday first, Persian
 // digits; done closes the sheet with the chosen day at local midnight.

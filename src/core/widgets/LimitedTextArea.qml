@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Korvalt.Core
+import Korvalt.Kit.Types
 
 // A multi-line field styled like AppTextField that holds at most maxLength
 // characters (0: no limit) and, with showCounter, shows the count below.

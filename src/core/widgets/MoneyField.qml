@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Korvalt.Core
+import Korvalt.Kit.Types
 
 // An amount field: digits of every script, grouped while typing, at most 15.
 // amount is the typed value; setAmount() fills it (empty for 0). Amounts are

@@ -1,5 +1,6 @@
 import QtQuick
 import Korvalt.Core
+import Korvalt.Kit.Types
 
 // Chooses one of a short list of values of any type, without search.
 // picked(value) is reported only when the choice differs from value.

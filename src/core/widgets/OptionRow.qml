@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Korvalt.Core
+import Korvalt.Kit.Types
 
 // One row of a picker sheet: the label (bold when current), an optional
 // subtitle and a check mark on the current row.

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Korvalt.Core
+import Korvalt.Kit.Types
 
 // The option sheet: rows of 48, opened with the current row two rows from the
 // top; a row closes the sheet with {value}.

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Korvalt.Core
+import Korvalt.Kit.Types
 
 // The outlined button: at least 64 × 50, rounded 14, a hairline border, 15 semi-bold.
 Button {

@@ -1,5 +1,6 @@
 import QtQuick
 import Korvalt.Core
+import Korvalt.Kit.Types
 
 // A page body centred in the space it is given, at most 1150 wide.
 Item {

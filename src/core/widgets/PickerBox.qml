@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Korvalt.Core
+import Korvalt.Kit.Types
 
 // The decorated box of the picker fields: the shown text on one line and a
 // drop-down arrow; the whole box is one tap area.

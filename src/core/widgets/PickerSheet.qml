@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Korvalt.Core
+import Korvalt.Kit.Types
 
 // The sheet of SearchablePicker: a search box, the no-match note, and the
 // options that match; a row closes the sheet with {value}.

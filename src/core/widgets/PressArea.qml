@@ -1,5 +1,6 @@
 import QtQuick
 import Korvalt.Core
+import Korvalt.Kit.Types
 
 // The kit's mouse area for a row, a tile or a control that acts on a click,
 // a double click or a press and hold: as TapArea, it takes no press while a

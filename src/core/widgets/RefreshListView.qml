@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Korvalt.Core
+import Korvalt.Kit.Types
 
 // A list that asks for a refresh when pulled down past its top and released.
 // It stays scrollable however short the content is, so a short list can be

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Korvalt.Core
+import Korvalt.Kit.Types
 
 // The search box of every list: reports the text 220 ms after the last key,
 // at once on Enter and on clear. A new `value` from the owner replaces the

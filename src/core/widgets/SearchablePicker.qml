@@ -1,5 +1,6 @@
 import QtQuick
 import Korvalt.Core
+import Korvalt.Kit.Types
 
 // Chooses one record by its key in a sheet with a search box. options are
 // PickerOption objects or {value, label, subtitle} maps; picked(value) is

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Korvalt.Core
+import Korvalt.Kit.Types
 
 // One lazily built list with leading views. Given a row model (rows, a
 // RowListModel), its delegate is itemDelegate with the model's roles as

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Korvalt.Core
+import Korvalt.Kit.Types
 
 // A row of connected choices, one selected; hairline borders, rounded 14.
 // Reports selected(index) for another segment; the owner sets index.

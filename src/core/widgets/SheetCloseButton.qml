@@ -1,5 +1,6 @@
 import QtQuick
 import Korvalt.Core
+import Korvalt.Kit.Types
 
 // Closes the sheet it sits in, with no value.
 IconButton {

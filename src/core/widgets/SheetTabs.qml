@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Korvalt.Core
+import Korvalt.Kit.Types
 
 // A rounded strip of equal-width tabs inside a sheet. Keeps no state: the
 // owner passes index back after changed().

@@ -1,5 +1,6 @@
 import QtQuick
 import Korvalt.Core
+import Korvalt.Kit.Types
 
 // Wraps the home shell's bottom chrome so that toasts shown from the shell's
 // own page float above it. Reports its height; 0 once it leaves the window.

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Korvalt.Core
+import Korvalt.Kit.Types
 
 // One floating message near the bottom of the window, above every sheet and
 // dialog. Without a button it is only drawn on the window's overlay and takes

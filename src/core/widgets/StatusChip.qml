@@ -1,5 +1,6 @@
 import QtQuick
 import Korvalt.Core
+import Korvalt.Kit.Types
 
 // A small bold label on a pill tinted with its colour; tappable when
 // tappable is set.

@@ -1,5 +1,6 @@
 import QtQuick
 import Korvalt.Core
+import Korvalt.Kit.Types
 
 // The kit's tap and long press on a row, a tile or a card. It takes the
 // press for itself from the start (an exclusive grab within its bounds), so

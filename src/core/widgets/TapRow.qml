@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Korvalt.Core
+import Korvalt.Kit.Types
 
 // A row of a list or sheet that does something when tapped: reached by Tab,
 // and Return or Enter tap it as Space does.

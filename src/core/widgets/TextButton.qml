@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import Korvalt.Core
+import Korvalt.Kit.Types
 
 // A text-only button: 14, weight 600, in the primary colour.
 Button {

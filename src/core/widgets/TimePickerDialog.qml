@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Korvalt.Core
+import Korvalt.Kit.Types
 
 // A 24-hour time chooser: two wheels, hours 00 to 23 and minutes 00 to 59,
 // turned by a drag, the mouse wheel or the keys of the focused one (the hours

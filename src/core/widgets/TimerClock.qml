@@ -3,6 +3,7 @@ pragma ComponentBehavior: Bound
 
 import QtQuick
 import Korvalt.Core
+import Korvalt.Kit.Types
 
 // A clock in equal-width cells, so its digits do not shift as they change.
 // Always left to right, whatever the interface direction.

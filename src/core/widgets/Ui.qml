@@ -1,6 +1,7 @@
 pragma Singleton
 import QtQuick
 import Korvalt.Core
+import Korvalt.Kit.Types
 
 // The openers every screen calls: toasts, confirmations, sheets and pickers.
 // context is any item of the window; answers arrive through the callback.

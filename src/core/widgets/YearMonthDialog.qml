@@ -3,6 +3,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
 import Korvalt.Core
+import Korvalt.Kit.Types
 
 // Chooses a month of a year: a month grid, or a year grid behind the year
 // title. Closes with [year, month], or nothing on cancel. The grids take the

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Korvalt.Core
+import Korvalt.Kit
 
 // The logo header of the account screens.
 ColumnLayout {

@@ -1,5 +1,6 @@
 import QtQuick
 import Korvalt.Core
+import Korvalt.Kit
 
 // A field's validation message, just under it; empty shows nothing.
 Text {

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Layouts
 import Korvalt.Core
 import Korvalt.Kit
+import Korvalt.Clients.Types
 
 // One client, new or edited. Closes with the saved client's uuid; closed
 // any other way it answers nothing.

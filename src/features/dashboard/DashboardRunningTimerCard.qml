@@ -5,6 +5,7 @@ import QtQuick
 import QtQuick.Layouts
 import Korvalt.Core
 import Korvalt.Kit
+import Korvalt.Dashboard.Types
 
 // The running or paused timer: the only part of the dashboard that ticks.
 RowLayout {

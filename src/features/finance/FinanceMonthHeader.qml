@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Korvalt.Core
+import Korvalt.Kit
 
 // A Jalali month over its incomes: name and year, count, a hairline and the sum.
 Item {

@@ -4,6 +4,7 @@ import QtQuick
 import QtQuick.Layouts
 import Korvalt.Core
 import Korvalt.Kit
+import Korvalt.Finance.Types
 
 // Income of the last six Jalali months as bars. A tap picks a month (again:
 // clears it); press and hold, then drag, moves the pick column by column and

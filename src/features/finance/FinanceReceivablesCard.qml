@@ -4,6 +4,7 @@ import QtQuick
 import QtQuick.Layouts
 import Korvalt.Core
 import Korvalt.Kit
+import Korvalt.Finance.Types
 
 // The clients who owe money; a tap copies a payment reminder, the chat
 // button sends it through WhatsApp.

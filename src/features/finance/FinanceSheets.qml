@@ -3,6 +3,7 @@ import QtQuick
 import QtQuick.Controls
 import Korvalt.Core
 import Korvalt.Kit
+import Korvalt.Finance.Types
 
 // The finance sheets other screens open.
 QtObject {

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Layouts
 import Korvalt.Core
 import Korvalt.Kit
+import Korvalt.Finance.Types
 
 // One income, new or edited. Closes with true once saved; nothing is stored
 // before that.

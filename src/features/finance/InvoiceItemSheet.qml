@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Layouts
 import Korvalt.Core
 import Korvalt.Kit
+import Korvalt.Finance.Types
 
 // One typed item for the invoice form; closes once the form took it.
 AppSheet {

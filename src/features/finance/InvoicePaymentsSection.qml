@@ -5,6 +5,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Korvalt.Core
 import Korvalt.Kit
+import Korvalt.Finance.Types
 
 // A stored invoice's payments, newest first, against the form's current
 // total; an overpaid invoice offers its surplus to another one.

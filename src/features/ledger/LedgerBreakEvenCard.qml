@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Layouts
 import Korvalt.Core
 import Korvalt.Kit
+import Korvalt.Ledger.Types
 
 // The month's fixed household costs against its business receipts.
 AppCard {

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Layouts
 import Korvalt.Core
 import Korvalt.Kit
+import Korvalt.Ledger.Types
 
 // One monthly rule, new or stored. Its entries are made when it is saved.
 AppSheet {

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Layouts
 import Korvalt.Core
 import Korvalt.Kit
+import Korvalt.Ledger.Types
 
 // Income, expense and balance of the month, and what is still to pay.
 AppCard {

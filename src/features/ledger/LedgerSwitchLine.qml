@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Korvalt.Core
+import Korvalt.Kit
 
 // A titled switch with a line under the title; it only shows `isOn` and
 // reports switched(wanted).

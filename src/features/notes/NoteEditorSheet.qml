@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Layouts
 import Korvalt.Core
 import Korvalt.Kit
+import Korvalt.Notes.Types
 
 // One note, new or edited. The pin and the project reach the store only
 // through the save button; closing the sheet otherwise writes nothing.

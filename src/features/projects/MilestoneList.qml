@@ -1,5 +1,6 @@
 import QtQuick
 import Korvalt.Core
+import Korvalt.Projects.Types
 
 // The milestones tab's list. Its header and cards read the milestones here
 // and report a tap through opened(uuid) and a long press through

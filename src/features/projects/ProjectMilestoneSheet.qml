@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Layouts
 import Korvalt.Core
 import Korvalt.Kit
+import Korvalt.Projects.Types
 
 // Adds or edits a milestone: name, amount and due date. The status moves
 // only by the card's button.

@@ -1,6 +1,7 @@
 import QtQuick
 import Korvalt.Core
 import Korvalt.Kit
+import Korvalt.Projects.Types
 
 // The payments recorded for the project itself, newest first.
 Item {

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Shapes
 import Korvalt.Core
+import Korvalt.Kit
 
 // A project's task progress: a thin round track filled to the share of done
 // tasks, the percent (or "—" without tasks) in its centre.

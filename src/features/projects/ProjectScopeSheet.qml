@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Layouts
 import Korvalt.Core
 import Korvalt.Kit
+import Korvalt.Projects.Types
 
 // Adds or edits a scope change; the status is left to the section's buttons.
 AppSheet {

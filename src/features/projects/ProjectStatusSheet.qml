@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Korvalt.Core
 import Korvalt.Kit
+import Korvalt.Projects.Types
 
 // A project's status in one tap: six coloured rows, the current one checked.
 AppSheet {

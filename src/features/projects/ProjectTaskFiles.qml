@@ -3,6 +3,7 @@ import QtQuick
 import QtQuick.Layouts
 import Korvalt.Core
 import Korvalt.Kit
+import Korvalt.Projects.Types
 
 // Every file of the project's tasks, under their list; a file is deleted
 // after the question.

@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Korvalt.Core
 import Korvalt.Kit
+import Korvalt.Projects.Types
 
 // The saved templates by name; a tap closes with that template's uuid. A
 // deletion asks first and can be undone while the sheet stays open.

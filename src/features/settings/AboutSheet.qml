@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Korvalt.Core
 import Korvalt.Kit
+import Korvalt.Settings.Types
 
 // About the developer: who made the app and how to reach them.
 AppSheet {

@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Korvalt.Core
 import Korvalt.Kit
+import Korvalt.Settings.Types
 
 // The account deletion: the password and the typed confirmation phrase.
 AppSheet {

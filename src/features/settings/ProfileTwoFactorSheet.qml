@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Korvalt.Core
 import Korvalt.Kit
+import Korvalt.Settings.Types
 
 // Switching the second factor on or off, confirmed with the password.
 AppSheet {

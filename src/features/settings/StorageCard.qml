@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Korvalt.Core
 import Korvalt.Kit
+import Korvalt.Settings.Types
 
 // The account's server storage: used of the limit with a bar, or unlimited.
 Rectangle {

@@ -3,6 +3,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import Korvalt.Core
 import Korvalt.Kit
+import Korvalt.Support.Types
 
 // The images waiting to be sent: a scrolling row of thumbnails, each with a
 // small remove button over its top end corner. Takes no space when empty.

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Layouts
 import Korvalt.Core
 import Korvalt.Kit
+import Korvalt.Support.Types
 
 // An attached image, fitted inside, with its name and a save button. Every
 // attachment is shown as an image; bytes that do not decode show a broken

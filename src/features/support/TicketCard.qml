@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Layouts
 import Korvalt.Core
 import Korvalt.Kit
+import Korvalt.Support.Types
 
 // One ticket of the list: the subject with the unread pill, then the status,
 // the priority and the day of the last message. Tapping opens the conversation.

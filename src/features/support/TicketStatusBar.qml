@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Layouts
 import Korvalt.Core
 import Korvalt.Kit
+import Korvalt.Support.Types
 
 // The strip over a conversation, tinted with the ticket's status colour.
 Rectangle {

@@ -6,6 +6,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Korvalt.Core
 import Korvalt.Kit
+import Korvalt.Tasks.Types
 
 // Four status columns side by side. A card held for 500 ms is lifted above
 // every column, where it was grabbed, and dropped on a column to take its

@@ -5,6 +5,7 @@ import QtQuick
 import QtQuick.Layouts
 import Korvalt.Core
 import Korvalt.Kit
+import Korvalt.Tasks.Types
 
 // Which of the listed tasks to export, and as PDF or CSV. The choice lives
 // in the screen, so the sheet opens with the last one.

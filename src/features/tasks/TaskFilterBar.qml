@@ -5,6 +5,7 @@ import QtQuick
 import QtQuick.Layouts
 import Korvalt.Core
 import Korvalt.Kit
+import Korvalt.Tasks.Types
 
 // The collapsible filter card above the task views: period, custom dates,
 // client and project.

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Layouts
 import Korvalt.Core
 import Korvalt.Kit
+import Korvalt.Tasks.Types
 
 // The task as the form now stands, read only.
 ColumnLayout {

@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Korvalt.Core
 import Korvalt.Kit
+import Korvalt.Timer.Types
 
 // A time entry added by hand, or an existing one edited or deleted.
 AppSheet {

@@ -1,5 +1,6 @@
 #include "core/l10n/localization.h"
 #include "core/security/app_lock/app_lock_controller.h"
+#include "core/shared/app_lock_settings_opener.h"
 #include "features/security/app_lock_settings/app_lock_settings.h"
 #include "support/fake_biometrics.h"
 #include "support/fake_http_transport.h"

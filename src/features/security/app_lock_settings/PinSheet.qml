@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Korvalt.Core
 import Korvalt.Kit
+import Korvalt.Security.Types
 
 // Asks for a 4-digit PIN; closes with it, or with nothing when dismissed.
 AppSheet {

@@ -18,16 +18,6 @@ bool isPin(const QString& text) {
 
 }  // namespace
 
-void AppLockSettingsOpener::open() {
-    ScreenCall::start(this, openTask(), "opening the app-lock settings");
-}
-
-QCoro::Task<void> AppLockSettingsOpener::openTask() {
-    QPointer<AppLockSettingsOpener> self(this);
-    const bool available = co_await AppLockController::biometricsAvailable();
-    if (self) emit ready(available);
-}
-
 AppLockSettingsFormController::AppLockSettingsFormController(QObject *parent)
     : ScreenReporter(parent) {
     connect(&appLockProvider(), &AppLockController::stateChanged, this,

@@ -5,6 +5,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Korvalt.Core
 import Korvalt.Kit
+import Korvalt.Security.Types
 
 // The PIN pad over everything while the app is locked. It reads taps and the
 // digits and Backspace typed on a keyboard; every key stops here, so nothing
