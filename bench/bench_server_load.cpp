@@ -44,6 +44,8 @@
 #include <unordered_map>
 #include <vector>
 
+using namespace std::string_literals;
+
 namespace {
 
 const int kAccounts = bench::smoke() ? 4
@@ -196,6 +198,14 @@ long lostRecords(std::uint16_t port, const std::vector<std::unique_ptr<Device>>&
     return lost;
 }
 
+// The rows go in as the server stores a push: a record replaces an older
+// copy of itself, and each writer's records cycle through as many uuids as a
+// device's do, so most rows replace one.
+constexpr const char *kUpsertTail =
+    " ON CONFLICT (user_id, collection, uuid) DO UPDATE SET payload = excluded.payload, "
+    "updated_ms = excluded.updated_ms, deleted = excluded.deleted, seq = excluded.seq "
+    "WHERE excluded.updated_ms > records.updated_ms";
+
 // The same kind of rows straight into the database, kRowsPerTransaction a
 // transaction, for about `seconds`: rows a second.
 double sqliteRate(double seconds) {
@@ -208,17 +218,18 @@ double sqliteRate(double seconds) {
     for (const std::string& script : schema::migrations(schema::Dialect::Sqlite))
         sqlite3_exec(db, script.c_str(), nullptr, nullptr, nullptr);
     sqlite3_stmt *insert = nullptr;
-    sqlite3_prepare_v2(db,
-                       "INSERT INTO records (user_id, collection, uuid, payload, updated_ms, "
-                       "deleted, seq) VALUES (1, 3, ?, ?, ?, 0, ?)",
-                       -1, &insert, nullptr);
+    const std::string sql =
+        "INSERT INTO records (user_id, collection, uuid, payload, updated_ms, deleted, seq) "
+        "VALUES (1, 3, ?, ?, ?, 0, ?)"s +
+        kUpsertTail;
+    sqlite3_prepare_v2(db, sql.c_str(), -1, &insert, nullptr);
     QElapsedTimer clock;
     clock.start();
     long rows = 0;
     while (rows == 0 || clock.elapsed() < seconds * 1000) {
         sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
         for (int i = 0; i < kRowsPerTransaction; ++i, ++rows) {
-            const std::string uuid = uuidFor(0, static_cast<int>(rows));
+            const std::string uuid = uuidFor(0, static_cast<int>(rows % kRecordsPerDevice));
             const std::string payload = payloadFor(uuid, rows);
             sqlite3_bind_text(insert, 1, uuid.c_str(), -1, SQLITE_TRANSIENT);
             sqlite3_bind_text(insert, 2, payload.c_str(), -1, SQLITE_TRANSIENT);
@@ -266,6 +277,7 @@ double postgresRate(const QString& cluster, double seconds, int connections) {
                ", $" + std::to_string(p + 3) + ", $" + std::to_string(p + 4) + ", 0, $" +
                std::to_string(p + 5) + ")";
     }
+    sql += kUpsertTail;
     std::atomic<long> total{0};
     std::atomic<bool> failed{false};
     const auto until = std::chrono::steady_clock::now() +
@@ -288,7 +300,7 @@ double postgresRate(const QString& cluster, double seconds, int connections) {
             while (rows == 0 || std::chrono::steady_clock::now() < until) {
                 for (int i = 0; i < kRowsPerTransaction; ++i) {
                     const long n = rows + i;
-                    const std::string uuid = uuidFor(w, static_cast<int>(n));
+                    const std::string uuid = uuidFor(w, static_cast<int>(n % kRecordsPerDevice));
                     values[i * 5] = user;
                     values[i * 5 + 1] = uuid;
                     values[i * 5 + 2] = payloadFor(uuid, n);
