@@ -137,25 +137,27 @@ class Device {
     }
 
   private:
+    // The next kRecordsPerPush of the device's records, each in the
+    // collection its number names, so that the device keeps kRecordsPerDevice
+    // records in all.
     std::string nextPush(std::vector<std::pair<int, std::int64_t>>& sent) {
+        std::array<std::string, kCollections.size()> lists;
+        for (int i = 0; i < kRecordsPerPush; ++i) {
+            const int n = static_cast<int>(m_next++ % kRecordsPerDevice);
+            const std::int64_t stamp = 1'700'000'000'000LL + m_next;
+            const std::string uuid = uuidFor(m_index, n);
+            std::string& list = lists[static_cast<std::size_t>(n) % kCollections.size()];
+            if (!list.empty()) list += ',';
+            list += "{\"uuid\":\"" + uuid + "\",\"payload\":" + payloadFor(uuid, stamp) +
+                    ",\"updated_ms\":" + std::to_string(stamp) + ",\"deleted\":false}";
+            sent.emplace_back(n, stamp);
+        }
         std::string changes;
-        const int perCollection = kRecordsPerPush / static_cast<int>(kCollections.size());
-        int made = 0;
         for (std::size_t c = 0; c < kCollections.size(); ++c) {
-            const int count = c + 1 == kCollections.size() ? kRecordsPerPush - made : perCollection;
+            if (lists[c].empty()) continue;
             changes += changes.empty() ? "\"" : ",\"";
             changes += kCollections[c];
-            changes += "\":[";
-            for (int i = 0; i < count; ++i, ++made) {
-                const int n = static_cast<int>(m_next++ % kRecordsPerDevice);
-                const std::int64_t stamp = 1'700'000'000'000LL + m_next;
-                const std::string uuid = uuidFor(m_index, n);
-                if (i > 0) changes += ',';
-                changes += "{\"uuid\":\"" + uuid + "\",\"payload\":" + payloadFor(uuid, stamp) +
-                           ",\"updated_ms\":" + std::to_string(stamp) + ",\"deleted\":false}";
-                sent.emplace_back(n, stamp);
-            }
-            changes += ']';
+            changes += "\":[" + lists[c] + ']';
         }
         return "{\"last_pulled_ms\":" + std::to_string(m_cursor) + ",\"changes\":{" + changes +
                "}}";
@@ -246,6 +248,16 @@ double sqliteRate(double seconds) {
     return rate;
 }
 
+// Drops a database of the cluster and lets the log it made go: the setups
+// run one after the other on one disk.
+void dropDatabase(const QString& cluster, const QString& name) {
+    PGconn *admin = PQconnectdb((cluster + QStringLiteral("/postgres")).toUtf8().constData());
+    PQclear(PQexec(admin, "SET client_min_messages = warning"));
+    PQclear(PQexec(admin, ("DROP DATABASE IF EXISTS " + name.toStdString()).c_str()));
+    PQclear(PQexec(admin, "CHECKPOINT"));
+    PQfinish(admin);
+}
+
 // The same rows into PostgreSQL from `connections` sessions at once, each in
 // transactions of kRowsPerTransaction, for about `seconds`: rows a second
 // over all of them. With as many sessions as the server setup's pools hold,
@@ -323,6 +335,7 @@ double postgresRate(const QString& cluster, double seconds, int connections) {
     for (auto& writer : writers) writer.join();
     const double elapsed =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    dropDatabase(cluster, QStringLiteral("korvalt_load_rate"));
     return failed ? 0 : static_cast<double>(total) / elapsed;
 }
 
@@ -450,7 +463,9 @@ void BM_LoadPostgres(benchmark::State& state) {
     qunsetenv("KORVALT_TEST_SERVER_PROCESSES");
     qunsetenv("KORVALT_TEST_THROUGH_NGINX");
     runLoad(state, server, rate, [&] { return walPosition(cluster); });
+    const QString database = server.databaseUrl().section(QLatin1Char('/'), -1);
     madeServers().clear();
+    dropDatabase(cluster, database);
 }
 
 }  // namespace
