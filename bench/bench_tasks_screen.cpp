@@ -4,6 +4,7 @@
 // the tab's lists scrolled frame by frame.
 #include "core/db/local_store.h"
 #include "core/l10n/localization.h"
+#include "core/platform/local_zone.h"
 #include "core/providers/home_navigation.h"
 #include "core/repos/repos.h"
 #include "features/tasks/task_filter_controller.h"
@@ -239,6 +240,8 @@ BENCHMARK(BM_ScrollTasks)
 }  // namespace
 
 int main(int argc, char **argv) {
+    // Local time as the app reads it: the system zone named once at start.
+    LocalZone::pin();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     QQuickStyle::setStyle(u"Material"_qs);
