@@ -74,7 +74,7 @@ void NotesListModel::show(const std::shared_ptr<const std::vector<NoteItem>>& no
         show(std::vector<NoteItem>{}, query);
         return;
     }
-    if (notes != m_list || Formats::language() != m_language) {
+    if (notes != m_list || Formats::language() != m_language || m_order.empty()) {
         // The rows point into the list, which m_list keeps.
         show(*notes, query);
         m_list = notes;
@@ -129,7 +129,10 @@ void NotesListModel::show(const std::vector<NoteItem>& notes, const QString& que
     live.reserve(qsizetype(notes.size()));
     m_list.reset();
     m_order.clear();
-    m_order.reserve(notes.size());
+    // Kept for the queries typed next; a list shown without a query (after
+    // a save, say) does not pay for it.
+    const bool keepOrder = !search.isEmpty();
+    if (keepOrder) m_order.reserve(notes.size());
     for (const NoteItem *note : ordered(notes)) {
         live.insert(note->uuid);
         Cached& c = cachedFor(*note);
@@ -137,7 +140,7 @@ void NotesListModel::show(const std::vector<NoteItem>& notes, const QString& que
             c.haystack = SearchQuery::haystack({note->title, note->body});
             c.hasHaystack = true;
         }
-        m_order.push_back({note, c.row, c.haystack, c.hasHaystack});
+        if (keepOrder) m_order.push_back({note, c.row, c.haystack, c.hasHaystack});
         if (!search.isEmpty() && !search.matchesNormalized(c.haystack)) continue;
         rows.append(c.row);
     }

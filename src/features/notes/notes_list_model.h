@@ -69,7 +69,8 @@ class NotesListModel : public RowListModel {
     QString m_query;
     bool m_shown = false;
     // The list m_order was made from (its notes stay alive with it); none
-    // after a show from a plain vector.
+    // after a show from a plain vector. m_order is made by a show with a
+    // query only.
     std::shared_ptr<const std::vector<NoteItem>> m_list;
     std::vector<Shown> m_order;
 };
