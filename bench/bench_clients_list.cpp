@@ -24,6 +24,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 // Every view module of the app, as main() links them.
@@ -150,6 +151,22 @@ void BM_RebuildForQuery(benchmark::State& state) {
     state.counters["rows"] = model.count();
 }
 BENCHMARK(BM_RebuildForQuery)->Unit(benchmark::kMillisecond);
+
+// The first query of a list made afresh: every card's search text is made.
+void BM_FirstQueryOfAList(benchmark::State& state) {
+    const Data& d = data();
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto model = std::make_unique<ClientsListModel>();
+        model->show(d.clients, d.projects, d.payments, {});
+        state.ResumeTiming();
+        model->show(d.clients, d.projects, d.payments, u"سارا"_qs);
+        state.PauseTiming();
+        model.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_FirstQueryOfAList)->Unit(benchmark::kMillisecond);
 
 void BM_ClientAccountOf(benchmark::State& state) {
     const Data& d = data();

@@ -113,6 +113,22 @@ void BM_RebuildTypedQuery(benchmark::State& state) {
 }
 BENCHMARK(BM_RebuildTypedQuery)->Unit(benchmark::kMillisecond);
 
+// The first query of a screen made afresh: every task's search text is made.
+void BM_FirstSearchOfAScreen(benchmark::State& state) {
+    world();
+    tasksViewProvider().setView(TasksView::All);
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto fresh = std::make_unique<TasksScreenPresenter>();
+        state.ResumeTiming();
+        fresh->setQuery(u"طراحی صفحه"_qs);
+        state.PauseTiming();
+        fresh.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_FirstSearchOfAScreen)->Unit(benchmark::kMillisecond);
+
 void BM_RebuildViewSwitch(benchmark::State& state) {
     world();
     int i = 0;
