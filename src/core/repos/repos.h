@@ -8,9 +8,11 @@
 #include <QtQml/qqmlregistration.h>
 #include <QAbstractListModel>
 #include <QHash>
+#include <QSet>
 #include <QStringList>
 #include <QVariantMap>
 
+#include <exception>
 #include <functional>
 #include <map>
 #include <memory>
@@ -179,6 +181,27 @@ class EntityRepo final : public RecordRepoModel {
         announceLocalChange();
     }
 
+    // The same as save() for each record in turn, with the list walked
+    // once instead of once per record: a listed record is replaced where
+    // it stands, the others are appended in the given order with one
+    // insert (a uuid given twice is listed once, with its last value), and
+    // the list's change is announced once. A failed write throws after the
+    // records stored before it are listed.
+    void saveAll(const std::vector<T>& entities) {
+        std::size_t stored = 0;
+        std::exception_ptr failure;
+        try {
+            for (; stored < entities.size(); ++stored) {
+                const T& entity = entities[stored];
+                LocalStore::put(collection(), entity.uuid, entity.toMap());
+            }
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (stored > 0) listAll(entities, stored);
+        if (failure) std::rethrow_exception(failure);
+    }
+
     // Tombstones the record, then takes it out of the list. A failed write
     // throws and changes nothing, so the list never hides a stored record.
     void remove(const QString& uuid) {
@@ -212,6 +235,44 @@ class EntityRepo final : public RecordRepoModel {
         const std::size_t r = std::size_t(row);
         if (r < m_merge->out.size()) return m_merge->out[r];
         return (*m_list)[m_merge->next + r - m_merge->out.size()];
+    }
+
+    // The list part of saveAll() for its first `stored` records.
+    void listAll(const std::vector<T>& entities, std::size_t stored) {
+        // uuid -> its last value among them, and the first row it has now.
+        QHash<QString, std::size_t> last;
+        last.reserve(qsizetype(stored));
+        for (std::size_t i = 0; i < stored; ++i) last.insert(entities[i].uuid, i);
+        QHash<QString, int> listedAt;
+        for (std::size_t row = 0; row < m_list->size(); ++row) {
+            const QString& uuid = (*m_list)[row].uuid;
+            if (last.contains(uuid) && !listedAt.contains(uuid)) listedAt.insert(uuid, int(row));
+        }
+        std::vector<T>& list = writable();
+        for (auto it = listedAt.cbegin(); it != listedAt.cend(); ++it) {
+            list[std::size_t(it.value())] = entities[last.value(it.key())];
+            const QModelIndex at = index(it.value());
+            emit dataChanged(at, at);
+        }
+        std::vector<const T *> added;
+        QSet<QString> seen;
+        for (std::size_t i = 0; i < stored; ++i) {
+            const QString& uuid = entities[i].uuid;
+            if (listedAt.contains(uuid) || seen.contains(uuid)) continue;
+            seen.insert(uuid);
+            added.push_back(&entities[last.value(uuid)]);
+        }
+        if (!added.empty()) {
+            const int first = int(list.size());
+            beginInsertRows({}, first, first + int(added.size()) - 1);
+            for (const T *entity : added) {
+                if (!list.empty() && !(list.back().uuid < entity->uuid)) m_sorted = false;
+                list.push_back(*entity);
+            }
+            endInsertRows();
+        }
+        emit itemsChanged();
+        announceLocalChange();
     }
 
     [[nodiscard]] int firstRowOf(const QString& uuid) const {

@@ -44,6 +44,9 @@ class TestRepos : public QObject {
     void removeTakesEveryMatchAndTombstones();
     void removeOfAnUnstoredUuidOnlyNotifiesSync();
     void failedSaveChangesNothing();
+    void saveAllListsWhatSavesOneByOneWould_data();
+    void saveAllListsWhatSavesOneByOneWould();
+    void saveAllThatFailsListsWhatItStored();
     void failedRemoveKeepsTheRecordListedAndStored();
     void unreadableRecordIsSkippedOnLoad();
     void loadReadsWhatOnlyTheParserReads();
@@ -265,6 +268,77 @@ void TestRepos::failedSaveChangesNothing() {
     QVERIFY_THROWS_EXCEPTION(std::exception, repo.save(note(QString(300, 'a'))));
     QCOMPARE(repo.count(), 0);
     QVERIFY(!syncEngineProvider().debounceTimer().isActive());
+}
+
+void TestRepos::saveAllListsWhatSavesOneByOneWould_data() {
+    QTest::addColumn<QList<int>>("stored");
+    QTest::addColumn<QList<int>>("saved");
+    QTest::addColumn<bool>("appendFirst");
+    QTest::newRow("all new, out of key order") << QList<int>{} << QList<int>{5, 2, 9} << false;
+    QTest::newRow("new after the stored ones") << QList<int>{1, 3} << QList<int>{4, 7} << false;
+    QTest::newRow("listed ones replaced where they stand")
+        << QList<int>{1, 3, 5} << QList<int>{5, 1} << false;
+    QTest::newRow("mixed, a uuid given twice")
+        << QList<int>{2, 4} << QList<int>{6, 4, 6, 1, 2} << false;
+    QTest::newRow("onto a list with a save appended")
+        << QList<int>{2, 4} << QList<int>{0, 3, 4} << true;
+    QTest::newRow("nothing") << QList<int>{1} << QList<int>{} << false;
+}
+
+// The same list, rows in the same order with the same values, as one save
+// after another leaves it, and the change announced once.
+void TestRepos::saveAllListsWhatSavesOneByOneWould() {
+    QFETCH(QList<int>, stored);
+    QFETCH(QList<int>, saved);
+    QFETCH(bool, appendFirst);
+    std::vector<NoteItem> batch;
+    for (int i = 0; i < saved.size(); ++i)
+        batch.push_back(note(uuidOf(saved[i]), QStringLiteral("v%1").arg(i)));
+    const auto given = [&] {
+        for (int n : stored) LocalStore::put("notes", uuidOf(n), note(uuidOf(n)).toMap());
+        notesRepoProvider().reload();
+        if (appendFirst) notesRepoProvider().save(note(uuidOf(99)));
+    };
+    const auto listed = [] {
+        QStringList out;
+        for (const NoteItem& n : notesRepoProvider().items()) out << n.uuid + u'=' + n.title;
+        return out;
+    };
+    QStringList oneByOne;
+    QStringList oneByOneAfterReload;
+    {
+        ClientEnv env;
+        given();
+        for (const NoteItem& n : batch) notesRepoProvider().save(n);
+        oneByOne = listed();
+        notesRepoProvider().reload();
+        oneByOneAfterReload = listed();
+    }
+    ClientEnv env;
+    given();
+    auto& repo = notesRepoProvider();
+    QAbstractItemModelTester tester(&repo, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QSignalSpy inserted(&repo, &QAbstractItemModel::rowsInserted);
+    QSignalSpy items(&repo, &RecordRepoModel::itemsChanged);
+    repo.saveAll(batch);
+    QCOMPARE(listed(), oneByOne);
+    QVERIFY(inserted.count() <= 1);
+    QCOMPARE(items.count(), batch.empty() ? 0 : 1);
+    // The store holds the same records, and the order it knows the same.
+    repo.reload();
+    QCOMPARE(listed(), oneByOneAfterReload);
+}
+
+void TestRepos::saveAllThatFailsListsWhatItStored() {
+    ClientEnv env;
+    env.givenSignedIn();
+    auto& repo = notesRepoProvider();
+    // A key the box cannot hold makes the second write throw.
+    const std::vector<NoteItem> batch{note(uuidOf(1)), note(QString(300, 'a')), note(uuidOf(2))};
+    QVERIFY_THROWS_EXCEPTION(std::exception, repo.saveAll(batch));
+    QCOMPARE(uuidsOf(repo.items()), QStringList{uuidOf(1)});
+    QVERIFY(LocalStore::record("notes", uuidOf(1)));
+    QVERIFY(!LocalStore::record("notes", uuidOf(2)));
 }
 
 void TestRepos::failedRemoveKeepsTheRecordListedAndStored() {
