@@ -36,7 +36,7 @@ AppSheet {
 
     TaskFormController {
         id: form
-        onCloseRequested: Ui.closeSheet(sheet, form.taskUuid)
+        onSaved: Ui.closeSheet(sheet, form.taskUuid)
     }
     ReportToasts { source: form }
 

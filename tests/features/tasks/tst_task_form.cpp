@@ -249,7 +249,7 @@ void TestTaskForm::aFailedWriteKeepsTheFormOpenWithItsState() {
     form.open({}, kOpen, {});
     form.setTitle(QStringLiteral("Invoice layout"));
     form.setNote(QStringLiteral("two columns"));
-    QSignalSpy closing(&form, &TaskFormController::closeRequested);
+    QSignalSpy closing(&form, &TaskFormController::saved);
     {
         // The disk is full when the task is written.
         FileSizeLimit full(long(LocalStore::box(QStringLiteral("tasks")).fileSize()));
