@@ -162,7 +162,7 @@ void ProjectFormController::setStatus(const QString& status) {
 }
 
 void ProjectFormController::setBudgetTypeIndex(int index) {
-    if (index < 0 || index >= int(EnumInfo<BudgetType>::names.size())) return;
+    if (index < 0 || index >= int(EnumInfo<BudgetType>::count)) return;
     const auto value = static_cast<BudgetType>(index);
     if (value == m_budgetType) return;
     m_budgetType = value;

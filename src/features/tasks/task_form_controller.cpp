@@ -43,7 +43,7 @@ QString TaskForms::repeatLabel(int repeat) {
 
 QVariantList TaskForms::repeatChoices() {
     PickerOptions choices;
-    for (std::size_t i = 0; i < EnumInfo<TaskRepeat>::names.size(); ++i)
+    for (std::size_t i = 0; i < EnumInfo<TaskRepeat>::count; ++i)
         choices.add(int(i), taskRepeatLabel(TaskRepeat(i)));
     return choices.list();
 }
