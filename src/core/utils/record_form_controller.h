@@ -57,7 +57,7 @@ class RecordFormController : public ScreenReporter {
     virtual void checked(const char * /*refusal*/) {}
 
     // A save that writes at once: ignored while busy, refused by refusal(),
-    // then write(); what it throws is the generic failure with the values
+    // then write(); what it throws is the failure (failureKey) with the values
     // kept. Gone: "common.deleted_meanwhile" and closeRequested(). True once
     // saved.
     template <class Write>
