@@ -37,6 +37,7 @@ AppSheet {
     TaskFormController {
         id: form
         onSaved: Ui.closeSheet(sheet, form.taskUuid)
+        onCloseRequested: Ui.closeSheet(sheet, undefined)
     }
     ReportToasts { source: form }
 

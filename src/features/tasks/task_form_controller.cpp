@@ -438,6 +438,9 @@ bool TaskFormController::save() {
         const QDateTime now = DeviceClock::now();
         TaskItem base;
         if (m_existing) {
+            // Deleted while the sheet was open (here or by a sync): writing the
+            // copy read at opening would bring it back.
+            if (!repo.byUuid(m_taskUuid)) return Written::Gone;
             base = *m_existing;
         } else {
             base.uuid = m_taskUuid;

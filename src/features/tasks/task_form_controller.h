@@ -212,7 +212,9 @@ class TaskFormController : public RecordFormController {
     void setAttachments(const QList<TaskAttachment>& list);
 
     // Checks and writes the task (and a repeating task's next occurrence);
-    // true when it was saved and the sheet closes. Ignored while busy.
+    // true when it was saved and the sheet closes. Ignored while busy. A task
+    // deleted meanwhile stays deleted: "common.deleted_meanwhile", and the
+    // sheet closes through closeRequested.
     Q_INVOKABLE bool save();
     // The sheet has closed: delete the server files no record keeps, once
     // the uploads still under way have ended. Runs on after the sheet goes.

@@ -58,6 +58,7 @@ class TestTaskForm : public QObject {
     void closedProjectIsOfferedAndMissingOneCleared();
     void aSecondTapMakesOneOccurrence();
     void aFailedWriteKeepsTheFormOpenWithItsState();
+    void aTaskDeletedWhileTheSheetIsOpenStaysDeleted();
     void estimateIsCappedAndChecked_data();
     void estimateIsCappedAndChecked();
     void estimateIsWrittenInTheInterfacesDigits();
@@ -242,6 +243,27 @@ void TestTaskForm::aSecondTapMakesOneOccurrence() {
     QVERIFY(form.save());
     QVERIFY(!form.save());
     QCOMPARE(int(tasksRepoProvider().items().size()), 2);
+}
+
+void TestTaskForm::aTaskDeletedWhileTheSheetIsOpenStaysDeleted() {
+    given(TaskStatus::todo);
+    TaskFormController form;
+    form.open(kTask, {}, {});
+    form.setTitle(QStringLiteral("Weekly report, edited"));
+    tasksRepoProvider().remove(kTask);
+    QSignalSpy failed(&form, &TaskFormController::failed);
+    QSignalSpy saved(&form, &TaskFormController::saved);
+    QSignalSpy closing(&form, &TaskFormController::closeRequested);
+
+    QVERIFY(!form.save());
+
+    QVERIFY(!tasksRepoProvider().byUuid(kTask));
+    QVERIFY(tasksRepoProvider().items().empty());
+    QCOMPARE(failed.count(), 1);
+    QCOMPARE(failed.at(0).at(0).toString(), QStringLiteral("common.deleted_meanwhile"));
+    QCOMPARE(saved.count(), 0);
+    QCOMPARE(closing.count(), 1);
+    QVERIFY(!form.busy());
 }
 
 void TestTaskForm::aFailedWriteKeepsTheFormOpenWithItsState() {
