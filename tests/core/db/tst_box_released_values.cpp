@@ -131,7 +131,7 @@ void TestBoxReleasedValues::aValueChangedOnDiskIsRefused() {
     BoxCipher cipher(kKey);
     auto box = openBox(dir, &cipher);
     box->put(keyOf(1), valueOf(1));
-    const std::int64_t firstFrameEnd = box->fileSize();
+    const qsizetype firstFrameEnd = qsizetype(box->fileSize());
     box->put(keyOf(2), valueOf(2));
     box->releaseValues();
 
