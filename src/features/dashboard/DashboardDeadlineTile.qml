@@ -44,10 +44,9 @@ Item {
             color: AppTheme.onSurface
             horizontalAlignment: Text.AlignLeft
         }
-        Text {
+        AppText {
             text: root.dateText
-            font.family: AppTheme.fontFamily
-            font.pixelSize: 13 * AppTheme.textScale
+            role: AppText.BodySmall
             font.weight: Font.Bold
             color: root.overdue ? AppTheme.error : AppTheme.alpha(AppTheme.onSurface, 55)
         }

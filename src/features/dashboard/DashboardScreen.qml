@@ -358,7 +358,7 @@ Item {
                             visible: !dash.hasDeadlines
                             anchors.centerIn: parent
                             spacing: 8
-                            Text { text: "🎉"; font.pixelSize: 20 * AppTheme.textScale }
+                            Text { text: "🎉"; font.pixelSize: AppText.Heading * AppTheme.textScale }
                             BodyText {
                                 objectName: "dashboardNoDue"
                                 text: Localization.t("dashboard.no_due")

@@ -57,15 +57,11 @@ Item {
             Repeater {
                 model: ["finance.tab_invoices", "finance.tab_incomes", "finance.tab_expenses",
                         "finance.tab_summary", "finance.tab_ledger"]
-                TabButton {
+                PageTabButton {
                     required property string modelData
                     text: Localization.t(modelData)
                     width: implicitWidth
-                    font.family: AppTheme.fontFamily
-                    // Material writes tab labels in capitals regardless of the language
-                    // (a Turkish i would lose its dot): labels keep their own case.
-                    font.capitalization: Font.MixedCase
-                    font.pixelSize: 14 * AppTheme.textScale
+                    font.pixelSize: AppText.Body * AppTheme.textScale
                     font.weight: Font.DemiBold
                 }
             }

@@ -85,11 +85,10 @@ Item {
             ColumnLayout {
                 Layout.fillWidth: true
                 spacing: 3
-                Text {
+                AppText {
                     Layout.fillWidth: true
                     text: row.title
-                    font.family: AppTheme.fontFamily
-                    font.pixelSize: 14 * AppTheme.textScale
+                    role: AppText.Body
                     font.weight: Font.DemiBold
                     color: AppTheme.onSurface
                     elide: Text.ElideRight
@@ -101,15 +100,14 @@ Item {
                     spacing: 6
                     AppIcon {
                         name: row.icon
-                        font.family: row.iconFamily
+                        iconFamily: row.iconFamily
                         size: 14
                         color: row.toneOf(LedgerRowModel.Muted)
                     }
-                    Text {
+                    AppText {
                         Layout.fillWidth: true
                         text: row.subtitle
-                        font.family: AppTheme.fontFamily
-                        font.pixelSize: 12 * AppTheme.textScale
+                        role: AppText.Caption
                         color: row.toneOf(LedgerRowModel.Muted)
                         elide: Text.ElideRight
                         maximumLineCount: 1
@@ -122,33 +120,30 @@ Item {
                         implicitWidth: chip.implicitWidth + 12
                         implicitHeight: chip.implicitHeight + 4
                         color: AppTheme.alpha(row.toneOf(row.chipTone), 13)
-                        Text {
+                        AppText {
                             id: chip
                             anchors.centerIn: parent
                             text: row.chipText
-                            font.family: AppTheme.fontFamily
-                            font.pixelSize: 11 * AppTheme.textScale
+                            role: AppText.LabelSmall
                             font.weight: Font.DemiBold
                             color: row.toneOf(row.chipTone)
                         }
                     }
                 }
-                Text {
+                AppText {
                     Layout.fillWidth: true
                     visible: row.instalmentText !== ""
                     text: row.instalmentText
-                    font.family: AppTheme.fontFamily
-                    font.pixelSize: 12 * AppTheme.textScale
+                    role: AppText.Caption
                     color: row.toneOf(LedgerRowModel.Muted)
                     elide: Text.ElideRight
                     horizontalAlignment: Text.AlignLeft
                 }
             }
-            Text {
+            AppText {
                 objectName: "ledgerTileAmount"
                 text: row.amountText
-                font.family: AppTheme.fontFamily
-                font.pixelSize: 14 * AppTheme.textScale
+                role: AppText.Body
                 font.weight: Font.Bold
                 color: row.toneOf(row.tone)
             }

@@ -57,13 +57,12 @@ ItemDelegate {
             RowLayout {
                 Layout.fillWidth: true
                 spacing: 8
-                Text {
+                AppText {
                     objectName: "projectTitle"
                     Layout.fillWidth: true
                     text: card.values.title
                     textFormat: Text.PlainText
-                    font.family: AppTheme.fontFamily
-                    font.pixelSize: 15 * AppTheme.textScale
+                    role: AppText.BodyLarge
                     font.weight: Font.Bold
                     color: AppTheme.onSurface
                     elide: Text.ElideRight
@@ -104,13 +103,12 @@ ItemDelegate {
                     size: 14
                     color: AppTheme.alpha(AppTheme.onSurface, 50)
                 }
-                Text {
+                AppText {
                     objectName: "projectMoney"
                     Layout.fillWidth: true
                     text: card.values.moneyLine
                     textFormat: Text.StyledText
-                    font.family: AppTheme.fontFamily
-                    font.pixelSize: 12 * AppTheme.textScale
+                    role: AppText.Caption
                     color: AppTheme.alpha(AppTheme.onSurface, 50)
                     wrapMode: Text.Wrap
                     maximumLineCount: 2
@@ -128,11 +126,10 @@ ItemDelegate {
         required property var modelData
         property real maxWidth: 0
         spacing: 0
-        Text {
+        AppText {
             visible: spanRow.modelData.separator
             text: "  ·  "
-            font.family: AppTheme.fontFamily
-            font.pixelSize: 12 * AppTheme.textScale
+            role: AppText.Caption
             color: AppTheme.alpha(AppTheme.onSurface, 25)
         }
         AppIcon {
@@ -143,12 +140,11 @@ ItemDelegate {
             color: spanRow.modelData.color
             rightPadding: 3
         }
-        Text {
+        AppText {
             objectName: "metaSpan_" + spanRow.modelData.kind
             text: spanRow.modelData.text
             textFormat: Text.PlainText
-            font.family: AppTheme.fontFamily
-            font.pixelSize: 12 * AppTheme.textScale
+            role: AppText.Caption
             font.weight: spanRow.modelData.bold ? Font.Bold : Font.Normal
             color: spanRow.modelData.color
             elide: Text.ElideRight

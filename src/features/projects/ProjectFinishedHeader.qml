@@ -33,13 +33,12 @@ ItemDelegate {
             size: 22
             color: AppTheme.alpha(AppTheme.onSurface, 55)
         }
-        Text {
+        AppText {
             objectName: "finishedHeaderText"
             Layout.fillWidth: true
             text: header.label
             textFormat: Text.PlainText
-            font.family: AppTheme.fontFamily
-            font.pixelSize: 14 * AppTheme.textScale
+            role: AppText.Body
             font.weight: Font.Bold
             color: AppTheme.alpha(AppTheme.onSurface, 55)
             elide: Text.ElideRight

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Shapes
 import Korvalt.Core
+import Korvalt.Kit
 
 // A project's task progress: a thin round track filled to the share of done
 // tasks, the percent (or "—" without tasks) in its centre.
@@ -53,12 +54,11 @@ Item {
             }
         }
     }
-    Text {
+    AppText {
         objectName: "ringLabel"
         anchors.centerIn: parent
         text: ring.label
-        font.family: AppTheme.fontFamily
-        font.pixelSize: 11 * AppTheme.textScale
+        role: AppText.LabelSmall
         font.weight: Font.Bold
         color: AppTheme.alpha(AppTheme.onSurface, ring.known ? 75 : 35)
     }
