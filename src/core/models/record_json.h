@@ -68,9 +68,10 @@ template <RecordEnum E>
     const RecordValue *v = map.find(key);
     if (!v || v->kind != RecordValue::Kind::Text) return EnumInfo<E>::fallback;
     if (v->escaped) return enumFromName<E>(v->toQString());
-    const auto& names = EnumInfo<E>::names;
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        if (v->text == names[i]) return static_cast<E>(i);
+    const QLatin1String *names = enumNames<E>();
+    for (std::size_t i = 0; i < EnumInfo<E>::count; ++i) {
+        if (v->text == std::string_view(names[i].data(), std::size_t(names[i].size())))
+            return static_cast<E>(i);
     }
     return EnumInfo<E>::fallback;
 }
