@@ -86,11 +86,13 @@ HttpRequest ApiClient::makeRequest(const QByteArray& method, const QString& path
     return request;
 }
 
-QCoro::Task<Json> ApiClient::run(HttpRequest request) {
-    const HttpResponse response = co_await m_transport->send(std::move(request));
-    if (response.received && response.status >= 200 && response.status <= 299) {
-        co_return parseObject(response.body).value_or(Json::object());
-    }
+namespace {
+
+bool succeeded(const HttpResponse& response) {
+    return response.received && response.status >= 200 && response.status <= 299;
+}
+
+[[noreturn]] void throwFailure(const HttpResponse& response) {
     const std::optional<int> status =
         response.received ? std::optional<int>(response.status) : std::nullopt;
     if (auto body = response.received ? parseObject(response.body) : std::nullopt) {
@@ -100,6 +102,23 @@ QCoro::Task<Json> ApiClient::run(HttpRequest request) {
         throw ApiException(code, status, std::move(*body));
     }
     throw ApiException(QStringLiteral("network_error"), status);
+}
+
+}  // namespace
+
+QCoro::Task<Json> ApiClient::run(HttpRequest request) {
+    const HttpResponse response = co_await m_transport->send(std::move(request));
+    if (!succeeded(response)) throwFailure(response);
+    co_return parseObject(response.body).value_or(Json::object());
+}
+
+QCoro::Task<QByteArray> ApiClient::postForText(QString path, Json data) {
+    HttpRequest request = makeRequest("POST", path, {});
+    request.headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("application/json")));
+    request.body = jsonBytes(data);
+    HttpResponse response = co_await m_transport->send(std::move(request));
+    if (!succeeded(response)) throwFailure(response);
+    co_return std::move(response.body);
 }
 
 QCoro::Task<Json> ApiClient::get(QString path, Options options) {
