@@ -149,7 +149,7 @@ QString pulledWhat(const QString& collection) {
 
 // A pulled record object read from its text, or nullopt where the text
 // does not plainly give a record of the expected types: the parser then
-// reads it and decides, as for every record once.
+// reads that record and decides, as it did for every record.
 std::optional<Pulled> pulledFromText(const QString& collection, const RecordValue& item) {
     using Kind = RecordValue::Kind;
     RecordView view;
