@@ -3,6 +3,7 @@
 #include "core/api/api_cache.h"
 #include "core/db/local_store.h"
 #include "core/db/settings_keys.h"
+#include "core/models/record_view.h"
 #include "core/platform/http_transport.h"
 #include "core/providers/provider_registry.h"
 
@@ -17,7 +18,9 @@ std::unique_ptr<ApiClient>& clientSlot() {
 
 std::optional<Json> parseObject(const QByteArray& body) {
     if (body.isEmpty()) return std::nullopt;
-    Json parsed = Json::parse(body.constData(), body.constData() + body.size(), nullptr, false);
+    const std::string_view text(body.constData(), std::size_t(body.size()));
+    if (RecordView::nestsDeeperThan(text, RecordView::kMaxParsedNesting)) return std::nullopt;
+    Json parsed = Json::parse(text.begin(), text.end(), nullptr, false);
     if (!parsed.is_object()) return std::nullopt;
     return parsed;
 }

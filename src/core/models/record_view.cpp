@@ -403,6 +403,28 @@ const RecordValue *RecordView::find(std::string_view name) const {
     return nullptr;
 }
 
+bool RecordView::nestsDeeperThan(std::string_view text, int limit) {
+    int depth = 0;
+    bool inString = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\') {
+                ++i;
+            } else if (c == '"') {
+                inString = false;
+            }
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > limit) return true;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return false;
+}
+
 bool RecordView::repeatsAName() const {
     for (int i = 1; i < m_count; ++i) {
         for (int j = 0; j < i; ++j) {

@@ -51,6 +51,15 @@ class RecordView {
     };
 
     static constexpr int kMaxMembers = 32;
+    // No record nests anywhere near this deep; see nestsDeeperThan().
+    static constexpr int kMaxParsedNesting = 1'000;
+
+    // Whether JSON text opens more than `limit` arrays or objects inside
+    // each other, strings passed over; looked at without recursion. Text
+    // nested that deep is kept from the JSON parser: its trees are copied
+    // and written one call per level, and a reply nested hundreds of
+    // thousands of levels deep would end the app.
+    [[nodiscard]] static bool nestsDeeperThan(std::string_view text, int limit);
 
     // Reads text that is one JSON object, whitespace around it allowed.
     [[nodiscard]] bool read(std::string_view text);

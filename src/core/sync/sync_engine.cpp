@@ -269,7 +269,10 @@ ReadReply readReply(const QByteArray& text) {
         }
         out.members = Json::object();
     }
-    Json parsed = Json::parse(text.constData(), text.constData() + text.size(), nullptr, false);
+    const std::string_view whole(text.constData(), std::size_t(text.size()));
+    if (RecordView::nestsDeeperThan(whole, RecordView::kMaxParsedNesting))
+        throw std::runtime_error("the sync reply nests deeper than any record does");
+    Json parsed = Json::parse(whole.begin(), whole.end(), nullptr, false);
     if (!parsed.is_object()) return out;
     out.members = std::move(parsed);
     if (const auto pull = out.members.find("pull"); pull != out.members.end() && pull->is_object())

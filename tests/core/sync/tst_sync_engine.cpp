@@ -88,6 +88,7 @@ class TestSyncEngine : public QObject {
     void untrustworthyReplyMarksNothingClean_data();
     void untrustworthyReplyMarksNothingClean();
     void pullAppliesKnownCollectionsAndReloadsTheirRepos();
+    void hostileNestingFailsTheSyncWithoutAnyRecord();
     void pulledTextIsStoredAsItsParsedTree_data();
     void pulledTextIsStoredAsItsParsedTree();
     void pulledRecordThatCannotBeStoredIsSkipped_data();
@@ -293,6 +294,27 @@ void TestSyncEngine::pullAppliesKnownCollectionsAndReloadsTheirRepos() {
     QVERIFY(!bare->dirty && !bare->deleted);
     QCOMPARE(tasksRepoProvider().byUuid(uuidOf(1))->title, QString("from server"));
     QCOMPARE(LocalStore::box("tasks").size(), 2);
+}
+
+// A payload nested far beyond any record (hundreds of thousands of levels)
+// fails the sync with an error; the app does not run out of stack.
+void TestSyncEngine::hostileNestingFailsTheSyncWithoutAnyRecord() {
+    ClientEnv env;
+    env.givenSignedIn();
+    LocalStore::setSetting("sync_cursor", "77");
+    givenWaiting("tasks", 1, 1);
+    const int depth = 400'000;
+    QByteArray body = R"({"pull":{"tasks":[{"uuid":")" + uuidOf(5).toUtf8() +
+                      R"(","payload":{"uuid":"x"},"updated_ms":5},{"uuid":")" + uuidOf(6).toUtf8() +
+                      R"(","updated_ms":5,"payload":{"deep":)";
+    body += QByteArray(depth, '[') + QByteArray(depth, ']');
+    body += R"(}}]},"next_cursor_ms":90})";
+    env.fake().enqueue(HttpResponse::reply(200, body));
+    QVERIFY(!waitForTask(syncEngineProvider().sync()));
+    QVERIFY(syncEngineProvider().info().lastFailed);
+    QCOMPARE(setting(SettingsKeys::syncCursor), QString("77"));
+    QVERIFY(isDirty("tasks", uuidOf(1)));
+    QCOMPARE(LocalStore::box("tasks").size(), 1);
 }
 
 void TestSyncEngine::pulledTextIsStoredAsItsParsedTree_data() {
