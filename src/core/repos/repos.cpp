@@ -70,6 +70,14 @@ int RecordRepoModel::rowOf(const QString& uuid) const {
     return -1;
 }
 
+void RecordRepoModel::applyStored(const std::vector<StoredRecord>& stored) {
+    std::vector<StoredText> texts;
+    texts.reserve(stored.size());
+    for (const StoredRecord& r : stored)
+        texts.push_back({r.uuid, QByteArray::fromStdString(r.encode())});
+    applyStored(texts);
+}
+
 void announceLocalChange() {
     try {
         emit storeEventsProvider().changedLocally();
@@ -220,6 +228,12 @@ RecordRepoModel *repoFor(const QString& collection) {
 void reloadRepos(const QStringList& names) {
     for (const QString& name : names) {
         if (RecordRepoModel *r = repoFor(name)) r->reload();
+    }
+}
+
+void applyToRepos(const StoredCollections& stored) {
+    for (const auto& [name, records] : stored) {
+        if (RecordRepoModel *r = repoFor(name)) r->applyStored(records);
     }
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "core/db/local_store.h"
+#include "core/db/store_events.h"
 #include "core/models/models.h"
+#include "core/models/record_view.h"
 #include "core/repos/project_templates.h"
 #include "core/utils/logging.h"
 
@@ -55,7 +57,9 @@ class RecordRepoModel : public QAbstractListModel {
     // Takes what a sync stored for these keys (tombstones included) without
     // reading the store: only their rows change, and the list ends as a
     // reload would leave it.
-    virtual void applyStored(const std::vector<StoredRecord>& stored) = 0;
+    virtual void applyStored(const std::vector<StoredText>& stored) = 0;
+    // The same, from the records as stored.
+    void applyStored(const std::vector<StoredRecord>& stored);
 
   signals:
     // Every change of the list.
@@ -152,11 +156,12 @@ class EntityRepo final : public RecordRepoModel {
         emit itemsChanged();
     }
 
-    void applyStored(const std::vector<StoredRecord>& stored) override {
+    using RecordRepoModel::applyStored;
+    void applyStored(const std::vector<StoredText>& stored) override {
         if (stored.empty()) return;
         // The last word on each key, in key order.
-        std::map<QString, const StoredRecord *> byKey;
-        for (const StoredRecord& r : stored) byKey[r.uuid] = &r;
+        std::map<QString, const StoredText *> byKey;
+        for (const StoredText& r : stored) byKey[r.uuid] = &r;
         const bool changed = m_sorted ? mergeSorted(byKey) : applyInPlace(byKey);
         if (changed) emit itemsChanged();
     }
@@ -289,11 +294,23 @@ class EntityRepo final : public RecordRepoModel {
         return true;
     }
 
-    // The record a stored envelope gives the list, or nullopt for none.
-    [[nodiscard]] std::optional<T> readable(const StoredRecord& r) const {
-        if (r.deleted) return std::nullopt;
+    // The record a stored envelope gives the list, or nullopt for none: read
+    // straight from its text, else from its decoded tree.
+    [[nodiscard]] std::optional<T> readable(const StoredText& r) const {
+        const std::string_view text(r.envelope.constData(), std::size_t(r.envelope.size()));
+        std::optional<T> item;
+        switch (readStored(text, item)) {
+            case StoredReading::Record:
+                return item;
+            case StoredReading::Tombstone:
+                return std::nullopt;
+            case StoredReading::Undecided:
+                break;
+        }
         try {
-            return T::fromMap(r.payload);
+            const StoredRecord record = StoredRecord::decode(text.data(), text.size());
+            if (record.deleted) return std::nullopt;
+            return T::fromMap(record.payload);
         } catch (const std::exception& e) {
             qDebug().noquote() << "skipping an unreadable" << collection() << "record" << r.uuid
                                << ":" << e.what();
@@ -312,7 +329,7 @@ class EntityRepo final : public RecordRepoModel {
     // One pass over a list in key order: each key lands where a reload puts it.
     // Rows of a list nobody else holds are moved, not copied; while the merge
     // runs, read the rows through the model, not through items().
-    bool mergeSorted(const std::map<QString, const StoredRecord *>& byKey) {
+    bool mergeSorted(const std::map<QString, const StoredText *>& byKey) {
         auto& old = const_cast<std::vector<T>&>(*m_list);
         const bool own = m_list.use_count() == 1;
         m_merge.emplace();
@@ -337,12 +354,15 @@ class EntityRepo final : public RecordRepoModel {
             run.clear();
         };
         bool changed = false;
+        // A record naming another key than its own leaves the order unknown.
+        bool foreignKey = false;
         for (const auto& [uuid, stored] : byKey) {
             if (m_merge->next < old.size() && old[m_merge->next].uuid <= uuid) insertRun();
             while (m_merge->next < old.size() && old[m_merge->next].uuid < uuid) keepOld();
             const int row = int(m_merge->out.size());
             const bool present = m_merge->next < old.size() && old[m_merge->next].uuid == uuid;
             std::optional<T> item = readable(*stored);
+            if (item && item->uuid != uuid) foreignKey = true;
             if (present && item) {
                 m_merge->out.push_back(std::move(*item));
                 ++m_merge->next;
@@ -364,21 +384,13 @@ class EntityRepo final : public RecordRepoModel {
         m_merge.reset();
         m_list = std::move(merged);
         UuidIndex::attach(m_list);
-        // A payload naming another key than its own leaves the order unknown.
-        for (const auto& [uuid, stored] : byKey) {
-            const auto id = stored->payload.find("uuid");
-            if (stored->deleted || (id != stored->payload.end() && id->is_string() &&
-                                    id->template get<std::string>() == uuid.toStdString()))
-                continue;
-            m_sorted = inKeyOrder(*m_list);
-            break;
-        }
+        if (foreignKey) m_sorted = inKeyOrder(*m_list);
         return changed;
     }
 
     // A list with saved records appended out of key order: rows are replaced
     // and removed where they are, new ones appended as a save would.
-    bool applyInPlace(const std::map<QString, const StoredRecord *>& byKey) {
+    bool applyInPlace(const std::map<QString, const StoredText *>& byKey) {
         QHash<QString, int> rows;
         const auto indexRows = [this, &rows] {
             rows.clear();
@@ -447,6 +459,8 @@ RecordRepoModel *repoFor(const QString& collection);
 // Reloads the named repositories in the given order; unknown names are skipped.
 void reloadRepos(const QStringList& names);
 // Hands each named repository what a sync stored for it, in the given order.
+void applyToRepos(const StoredCollections& stored);
+// The same, from the records as stored.
 void applyToRepos(const std::vector<std::pair<QString, std::vector<StoredRecord>>>& stored);
 void reloadAllRepos();
 
