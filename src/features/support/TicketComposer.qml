@@ -93,6 +93,7 @@ Rectangle {
                     text: root.text
                     placeholderText: Localization.t("support.composer_hint")
                     wrapMode: TextEdit.Wrap
+                    cursorDelegate: TextCursor {}
                     font.family: AppTheme.fontFamily
                     font.pixelSize: 15 * AppTheme.textScale
                     color: AppTheme.onSurface
