@@ -127,6 +127,18 @@ class Walker {
         for (QObject *o : m_window->findChildren<QObject *>()) {
             const QMetaObject *m = o->metaObject();
             const QByteArray cls(m->className());
+            // A scroll bar on show fades out after a pause, drawing all along.
+            if (cls.contains("ScrollBar") || cls.contains("ScrollIndicator")) {
+                auto *bar = qobject_cast<QQuickItem *>(o);
+                auto *thumb = bar ? bar->property("contentItem").value<QQuickItem *>() : nullptr;
+                if (bar && (bar->property("active").toBool() || (thumb && thumb->opacity() > 0)))
+                    std::fprintf(
+                        stderr, "after %s: %s shown (active %d, opacity %.2f) under %s\n",
+                        step.c_str(), cls.constData(), bar->property("active").toBool(),
+                        thumb ? thumb->opacity() : -1.0,
+                        bar->parentItem() ? qPrintable(bar->parentItem()->objectName()) : "");
+                continue;
+            }
             // A state's transition runs its animations itself; a busy
             // indicator draws every frame while it runs, even out of sight.
             const bool animation = m->inherits(&QAbstractAnimation::staticMetaObject) ||
