@@ -62,6 +62,18 @@ template <RecordEnum E, typename Map>
 [[nodiscard]] E enumeration(const Map& map, const char *key) {
     return enumFromName<E>(enumText(map, key));
 }
+// As above, matching the name where it stands in the record's text.
+template <RecordEnum E>
+[[nodiscard]] E enumeration(const RecordView& map, const char *key) {
+    const RecordValue *v = map.find(key);
+    if (!v || v->kind != RecordValue::Kind::Text) return EnumInfo<E>::fallback;
+    if (v->escaped) return enumFromName<E>(v->toQString());
+    const auto& names = EnumInfo<E>::names;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (v->text == names[i]) return static_cast<E>(i);
+    }
+    return EnumInfo<E>::fallback;
+}
 
 // Elements must be objects; each is read by T::fromMap.
 template <typename T>

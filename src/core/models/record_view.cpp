@@ -362,6 +362,59 @@ bool RecordView::read(std::string_view text) {
     return in.atEnd();
 }
 
+bool RecordView::read(std::string_view text, std::string_view nested, RecordView& inner) {
+    Scanner in{text.data(), text.data() + text.size()};
+    m_count = 0;
+    inner.m_count = 0;
+    in.skipSpace();
+    if (!in.at('{')) return false;
+    ++in.p;
+    const auto keep = [this](std::string_view name, bool escaped, const RecordValue& value) {
+        if (escaped || m_count == kMaxMembers) return false;
+        m_members[std::size_t(m_count++)] = {name, value};
+        return true;
+    };
+    // What inner.read would refuse of the nested object read last; the scan
+    // of the whole text goes on all the same.
+    bool innerRefused = false;
+    const auto keepInner = [&inner, &innerRefused](std::string_view name, bool escaped,
+                                                   const RecordValue& value) {
+        if (escaped || inner.m_count == kMaxMembers) {
+            innerRefused = true;
+        } else if (!innerRefused) {
+            inner.m_members[std::size_t(inner.m_count++)] = {name, value};
+        }
+        return true;
+    };
+    const auto member = [&] {
+        if (!in.at('"')) return false;
+        ++in.p;
+        std::string_view name;
+        bool escaped = false;
+        if (!in.string(name, escaped)) return false;
+        in.skipSpace();
+        if (!in.at(':')) return false;
+        ++in.p;
+        in.skipSpace();
+        RecordValue value;
+        if (escaped || name != nested || !in.at('{'))
+            return in.value(value, 1) && keep(name, escaped, value);
+        // The nested object is scanned once, its members kept as they pass,
+        // at the depth the scan of the whole text gives them.
+        const char *start = in.p;
+        ++in.p;
+        inner.m_count = 0;
+        innerRefused = false;
+        if (!in.items('}', [&in, &keepInner] { return in.member(2, keepInner); })) return false;
+        value.kind = RecordValue::Kind::Object;
+        value.text = std::string_view(start, std::size_t(in.p - start));
+        return keep(name, escaped, value);
+    };
+    if (!in.items('}', member)) return false;
+    in.skipSpace();
+    return in.atEnd() && !innerRefused;
+}
+
 const RecordValue *RecordView::find(std::string_view name) const {
     for (int i = m_count - 1; i >= 0; --i) {
         if (m_members[std::size_t(i)].name == name) return &m_members[std::size_t(i)].value;

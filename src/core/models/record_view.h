@@ -51,6 +51,10 @@ class RecordView {
 
     // Reads text that is one JSON object, whitespace around it allowed.
     [[nodiscard]] bool read(std::string_view text);
+    // As read(text), reading in the same pass the last member named `nested`
+    // that is an object into inner, as inner.read(its text) would. False when
+    // the text does not read, or inner.read would refuse that member.
+    [[nodiscard]] bool read(std::string_view text, std::string_view nested, RecordView& inner);
 
     // The value of the last member with that name, as in a parsed tree; null
     // when there is none.

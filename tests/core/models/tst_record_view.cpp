@@ -224,6 +224,24 @@ void TestRecordView::readsAsTheParsedTreeDoes_data() {
              true);
     envelope("deleted twice, last says live",
              R"({"uuid":"k","payload":{"uuid":"t"},"deleted":true,"deleted":false})", true);
+    // The payload's members are taken in the envelope's one pass: the last payload counts.
+    envelope("payload twice, last wins",
+             R"({"uuid":"k","payload":{"uuid":"a","title":5},"payload":{"uuid":"t"}})", true);
+    envelope("payload twice, first with an escaped name",
+             R"({"uuid":"k","payload":{"\u0074itle":"x"},"payload":{"uuid":"t"}})", true);
+    envelope("payload twice, last with an escaped name",
+             R"({"uuid":"k","payload":{"uuid":"t"},"payload":{"uuid":"t","\u0074itle":"x"}})",
+             false);
+    envelope("payload twice, last not an object",
+             R"({"uuid":"k","payload":{"uuid":"t"},"payload":5})", false);
+    envelope("a payload member inside the payload",
+             R"({"uuid":"k","payload":{"uuid":"t","payload":{"title":5},"title":"x"}})", true);
+    envelope("payload after the flags",
+             R"({"deleted":false,"uuid":"k","updated_ms":3,"payload":{"uuid":"t","title":"x"}})",
+             true);
+    QByteArray crowded = R"({"uuid":"k","payload":{"uuid":"t")";
+    for (int i = 0; i < 40; ++i) crowded += ",\"m" + QByteArray::number(i) + "\":1";
+    envelope("payload with too many members", crowded + "}}", false);
 }
 
 void TestRecordView::readsAsTheParsedTreeDoes() {

@@ -47,6 +47,7 @@ class TestRepos : public QObject {
     void failedRemoveKeepsTheRecordListedAndStored();
     void unreadableRecordIsSkippedOnLoad();
     void loadReadsWhatOnlyTheParserReads();
+    void loadSharesTheUuidsItReadsAgain();
     void findByUuidScansShortLists();
     void findByUuidIndexesLongListsOncePerList();
     void findByUuidIndexGivesTheFirstOfDuplicates();
@@ -320,6 +321,46 @@ void TestRepos::loadReadsWhatOnlyTheParserReads() {
     QCOMPARE(items[1].title, QString("escaped"));
     QCOMPARE(items[1].attachments.value(0).size, 12);
     QCOMPARE(items[2].title, QString("last"));
+}
+
+void TestRepos::loadSharesTheUuidsItReadsAgain() {
+    ClientEnv env;
+    const auto entry = [](const QString& uuid, const QString& project,
+                          std::optional<QString> task = std::nullopt) {
+        TimeEntry e;
+        e.uuid = uuid;
+        e.projectUuid = project;
+        e.taskUuid = std::move(task);
+        e.startedAt = QDateTime(QDate(2025, 3, 1), QTime(9, 0));
+        e.durationSeconds = 600;
+        return e;
+    };
+    const QString p = uuidOf(100), q = uuidOf(101), t = uuidOf(102);
+    LocalStore::put("time_entries", uuidOf(1), entry(uuidOf(1), p, t).toMap());
+    LocalStore::put("time_entries", uuidOf(2), entry(uuidOf(2), q).toMap());
+    LocalStore::put("time_entries", uuidOf(3), entry(uuidOf(3), p, t).toMap());
+    // Stored under another key than the uuid it names: it keeps its own.
+    LocalStore::put("time_entries", uuidOf(4), entry(QStringLiteral("other"), p).toMap());
+
+    const auto& items = timeEntriesRepoProvider().items();
+    QCOMPARE(items.size(), std::size_t(4));
+    QCOMPARE(items[0], entry(uuidOf(1), p, t));
+    QCOMPARE(items[1], entry(uuidOf(2), q));
+    QCOMPARE(items[2], entry(uuidOf(3), p, t));
+    QCOMPARE(items[3], entry(QStringLiteral("other"), p));
+    // One copy of each uuid named again, and each record's uuid is its store key.
+    QCOMPARE(items[0].projectUuid.constData(), items[2].projectUuid.constData());
+    QCOMPARE(items[0].projectUuid.constData(), items[3].projectUuid.constData());
+    QCOMPARE(items[0].taskUuid->constData(), items[2].taskUuid->constData());
+    QVERIFY(items[0].projectUuid.constData() != items[1].projectUuid.constData());
+    const QStringList keys = LocalStore::box("time_entries").keys();
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(items[std::size_t(i)].uuid.constData(), keys[i].constData());
+    // A shared text stays each record's own to change.
+    TimeEntry changed = items[0];
+    changed.projectUuid.append(u'x');
+    QCOMPARE(items[2].projectUuid, p);
+    QCOMPARE(keys[0], uuidOf(1));
 }
 
 void TestRepos::findByUuidScansShortLists() {
