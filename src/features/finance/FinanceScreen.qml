@@ -67,6 +67,7 @@ Item {
                     font.capitalization: Font.MixedCase
                     font.pixelSize: 14 * AppTheme.textScale
                     font.weight: Font.DemiBold
+                    KeyActivation {}
                 }
             }
         }
@@ -85,6 +86,9 @@ Item {
             Layout.fillWidth: true
             Layout.fillHeight: true
             clip: true
+            // Not a stop of its own: Tab goes from the strip straight into the page.
+            focusPolicy: Qt.NoFocus
+            activeFocusOnTab: false
             currentIndex: controller.index
             onCurrentIndexChanged: controller.index = currentIndex
 

@@ -112,6 +112,7 @@ Page {
                     // Material writes tab labels in capitals regardless of the language
                     // (a Turkish i would lose its dot): labels keep their own case.
                     font.capitalization: Font.MixedCase
+                    KeyActivation {}
                 }
             }
         }
