@@ -142,6 +142,35 @@ class TestKeyboardUse : public ViewTest {
         QVERIFY2(TabWalk::unseen(at, m_window).isEmpty(), qPrintable(itemPath(at)));
     }
 
+    // A sheet opened from the keyboard gives the focus back to its opener
+    // with its focus ring shown; one opened by a tap gives it back unringed.
+    void aClosedSheetGivesTheFocusBackAsItWas() {
+        givenSeededAccount(QStringLiteral("fa"));
+        QVERIFY(showApp({1440, 900}));
+        QQuickItem *button = nullptr;
+        QTRY_VERIFY((button = item(QStringLiteral("dashboardNewTask"))));
+        for (const bool byKeyboard : {false, true}) {
+            if (byKeyboard) {
+                // Reached by Shift+Tab from the button beside it.
+                item(QStringLiteral("dashboardStartTimer"))->forceActiveFocus(Qt::TabFocusReason);
+                QTest::keyClick(m_window, Qt::Key_Backtab, Qt::ShiftModifier);
+                QCOMPARE(m_window->activeFocusItem(), button);
+                QTest::keyClick(m_window, Qt::Key_Return);
+            } else {
+                clickItem(m_window, button);
+            }
+            QTRY_COMPARE(popupRegistryProvider().openCount(), 1);
+            settleDown();
+            QVERIFY(!button->hasActiveFocus());
+            QTest::keyClick(m_window, Qt::Key_Escape);
+            QTRY_COMPARE(popupRegistryProvider().openCount(), 0);
+            QTRY_VERIFY(button->hasActiveFocus());
+            QTRY_COMPARE(button->property("visualFocus").toBool(), byKeyboard);
+            settleDown();
+        }
+        QVERIFY(takeWarnings().isEmpty());
+    }
+
     // A dialog opened from a sheet (a picture of the task's files, the
     // question before a timer is thrown away) takes the focus; Tab stays
     // inside it, only it is heard, and closed it gives the focus back.
