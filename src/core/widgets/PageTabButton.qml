@@ -8,4 +8,6 @@ TabButton {
     // Material writes tab labels in capitals regardless of the language
     // (a Turkish i would lose its dot): labels keep their own case.
     font.capitalization: Font.MixedCase
+    // Return and Enter choose the tab, as Space and a tap do.
+    KeyActivation {}
 }

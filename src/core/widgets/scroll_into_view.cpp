@@ -102,10 +102,12 @@ void ScrollIntoView::reveal(QQuickItem *item) {
         scrollTo(p, "contentY", p->property("originY").toReal(),
                  p->property("contentHeight").toReal(), p->height(), r.top(), r.bottom());
         // Across too where the content is wider than the view (the task
-        // board's columns), but not in a strip of pages that snaps to one.
+        // board's columns, a strip of tabs in a narrow window), but not in a
+        // strip of pages that snaps to one page at a time.
+        constexpr int kSnapOneItem = 2;
         const QVariant snap = p->property("snapMode");
         if (p->property("contentWidth").toReal() > p->width() + 1 &&
-            (!snap.isValid() || snap.toInt() == 0))
+            (!snap.isValid() || snap.toInt() != kSnapOneItem))
             scrollTo(p, "contentX", p->property("originX").toReal(),
                      p->property("contentWidth").toReal(), p->width(), r.left(), r.right());
         target = p;

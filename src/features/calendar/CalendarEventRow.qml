@@ -55,7 +55,7 @@ Item {
             Accessible.name: host ? host.title : ""
             Accessible.description: host ? host.subtitle : ""
             onClicked: card.host.open()
-            Keys.onReturnPressed: card.host.open()
+            KeyActivation {}
 
             background: Rectangle {
                 radius: 14

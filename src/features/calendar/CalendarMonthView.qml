@@ -52,7 +52,7 @@ Item {
                 implicitHeight: 44
                 focusPolicy: Qt.StrongFocus
                 Accessible.name: titleText.text
-                Keys.onReturnPressed: view.pickMonth()
+                KeyActivation {}
                 onClicked: view.pickMonth()
                 background: Rectangle {
                     radius: 12

@@ -26,7 +26,7 @@ ItemDelegate {
     onClicked: root.opened()
     onPressAndHold: root.deleteAsked()
     Keys.onDeletePressed: root.deleteAsked()
-    Keys.onReturnPressed: root.opened()
+    KeyActivation {}
     Accessible.name: root.name
 
     background: Rectangle {

@@ -19,8 +19,7 @@ Item {
 
     implicitHeight: 56
     activeFocusOnTab: true
-    Keys.onReturnPressed: tapped(index)
-    Keys.onSpacePressed: tapped(index)
+    KeyActivation { onActivated: root.tapped(root.index) }
     FocusRing { shown: root.activeFocus; radius: 12 }
 
     RowLayout {

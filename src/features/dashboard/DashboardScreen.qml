@@ -270,7 +270,7 @@ Item {
                                     width: parent ? parent.width : 0
                                     height: 60
                                     activeFocusOnTab: true
-                                    Keys.onReturnPressed: Routes.open("finance.invoice-form", retainerRow, {presetProjectUuid: retainerRow.uuid})
+                                    KeyActivation { onActivated: Routes.open("finance.invoice-form", retainerRow, {presetProjectUuid: retainerRow.uuid}) }
                                     FocusRing { shown: retainerRow.activeFocus; radius: 12 }
                                     Rectangle {
                                         visible: retainerRow.index > 0

@@ -26,8 +26,7 @@ AppCard {
 
     function edit() { FinanceSheets.showExpenseForm(tile, {existing: tileState.uuid}) }
     function remove() { FinanceSheets.removeExpense(tile, tileState.uuid) }
-    Keys.onReturnPressed: edit()
-    Keys.onSpacePressed: edit()
+    KeyActivation { target: tile; onActivated: tile.edit() }
     Keys.onDeletePressed: remove()
 
     PressArea {

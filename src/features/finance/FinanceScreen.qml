@@ -81,6 +81,9 @@ Item {
             Layout.fillWidth: true
             Layout.fillHeight: true
             clip: true
+            // Not a stop of its own: Tab goes from the strip straight into the page.
+            focusPolicy: Qt.NoFocus
+            activeFocusOnTab: false
             currentIndex: controller.index
             onCurrentIndexChanged: controller.index = currentIndex
 

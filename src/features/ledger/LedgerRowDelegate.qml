@@ -67,7 +67,7 @@ Item {
         activeFocusOnTab: true
         border.color: activeFocus ? AppTheme.primary : AppTheme.hairline
         border.width: activeFocus ? 2 : 1
-        Keys.onReturnPressed: row.opened(row.uuid)
+        KeyActivation { target: tile; onActivated: row.opened(row.uuid) }
         Keys.onDeletePressed: row.removeAsked(row.uuid)
 
         TapArea {

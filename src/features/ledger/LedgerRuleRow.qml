@@ -59,7 +59,7 @@ Item {
         activeFocusOnTab: true
         border.color: activeFocus ? AppTheme.primary : AppTheme.hairline
         border.width: activeFocus ? 2 : 1
-        Keys.onReturnPressed: row.opened(row.uuid)
+        KeyActivation { target: tile; onActivated: row.opened(row.uuid) }
         Keys.onDeletePressed: row.removeAsked(row.uuid)
 
         TapArea {
@@ -118,7 +118,7 @@ Item {
                 checkable: false
                 checked: row.paid
                 onClicked: row.switched(row.uuid, !row.paid)
-                Keys.onSpacePressed: row.switched(row.uuid, !row.paid)
+                KeyActivation {}
             }
         }
     }

@@ -47,6 +47,6 @@ RowLayout {
         checkable: false
         checked: line.isOn
         onClicked: line.switched(!line.isOn)
-        Keys.onSpacePressed: line.switched(!line.isOn)
+        KeyActivation {}
     }
 }

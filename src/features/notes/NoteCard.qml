@@ -31,7 +31,7 @@ SwipeDelegate {
     onClicked: root.opened()
     onPressAndHold: root.deleteAsked(false)
     Keys.onDeletePressed: root.deleteAsked(false)
-    Keys.onReturnPressed: root.opened()
+    KeyActivation {}
 
     Accessible.name: root.title
 

@@ -24,7 +24,7 @@ ItemDelegate {
     rightPadding: Localization.rtl ? 14 : 18
     focusPolicy: Qt.StrongFocus
     onClicked: card.opened(card.values.uuid)
-    Keys.onReturnPressed: card.opened(card.values.uuid)
+    KeyActivation {}
 
     background: Rectangle {
         radius: 16
@@ -75,8 +75,7 @@ ItemDelegate {
                     chipColor: card.values.statusColor
                     tappable: true
                     activeFocusOnTab: true
-                    Keys.onReturnPressed: card.statusTapped(card.values.uuid)
-                    Keys.onSpacePressed: card.statusTapped(card.values.uuid)
+                    KeyActivation { onActivated: card.statusTapped(card.values.uuid) }
                     onTapped: card.statusTapped(card.values.uuid)
                     FocusRing { shown: parent.activeFocus; radius: parent.radius + 3 }
                 }

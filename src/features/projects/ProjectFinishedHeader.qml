@@ -18,7 +18,7 @@ ItemDelegate {
     padding: 8
     focusPolicy: Qt.StrongFocus
     onClicked: header.toggled()
-    Keys.onReturnPressed: header.toggled()
+    KeyActivation {}
 
     background: Rectangle {
         radius: 12
