@@ -310,7 +310,7 @@ class TestKeyboardUse : public ViewTest {
     }
     void settleDown() {
         QTest::qWait(120);
-        QTest::qWaitFor(
+        const bool settled = QTest::qWaitFor(
             [this] {
                 for (QObject *o : m_window->findChildren<QObject *>()) {
                     if (o->inherits("QQuickPopup") && o->property("visible").toBool() &&
@@ -320,6 +320,8 @@ class TestKeyboardUse : public ViewTest {
                 return !navigator()->property("busy").toBool();
             },
             2000);
+        // What the caller compares next fails on its own; this says why.
+        if (!settled) qWarning("a popup or the navigator was still moving after 2 s");
     }
     // The screen under test shown, nothing over it.
     void backToScreen() {
