@@ -7,5 +7,4 @@ import Korvalt.Core
 TextArea {
     font.family: AppTheme.fontFamily
     font.pixelSize: AppText.BodyLarge * AppTheme.textScale
-    cursorDelegate: TextCursor {}
 }

@@ -23,8 +23,6 @@ class ScrollIntoView : public QObject {
     // Scrolls every flickable around item, innermost first, the least that
     // shows item whole with a small margin (or its top, when it is taller).
     Q_INVOKABLE static void reveal(QQuickItem *item);
-    // From now on the window's focused item is revealed whenever the focus
-    // moves to it, but for the focus given back to an item that held it
-    // before (not by Tab or the arrows): that leaves the lists as they are.
+    // From now on the window's focused item is revealed whenever the focus moves.
     static void follow(QQuickWindow *window);
 };

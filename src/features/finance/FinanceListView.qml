@@ -13,8 +13,7 @@ Item {
     property alias tab: listState.tab
     property FinanceScreenPresenter screen
 
-    // Out of sight, its rows wait to be rebuilt until it shows.
-    FinanceListPresenter { id: listState; shown: view.visible }
+    FinanceListPresenter { id: listState }
     ReportToasts { source: listState }
 
     ColumnLayout {
