@@ -9,12 +9,12 @@
 
 #include <algorithm>
 
-// A row's item may be gone or hand over to another record while the list
-// scrolls: a row is then the same stop as the item that stands for it in the
-// same place.
+// A row's item may be gone, wait hidden in its list's pool, or hand over to
+// another record while the list scrolls: a row is then the same stop as the
+// item that stands for it in the same place.
 bool TabWalk::Stop::is(QQuickItem *other) const {
     if (item && item.data() == other) return row == rowIndex(other);
-    if (row < 0 || (item && rowIndex(item) == row)) return false;
+    if (row < 0 || (item && item->isVisible() && rowIndex(item) == row)) return false;
     return rowIndex(other) == row && itemPath(other) == path;
 }
 
