@@ -7,4 +7,5 @@ import Korvalt.Core
 TextArea {
     font.family: AppTheme.fontFamily
     font.pixelSize: AppText.BodyLarge * AppTheme.textScale
+    cursorDelegate: TextCursor {}
 }

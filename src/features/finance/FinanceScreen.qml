@@ -123,7 +123,15 @@ Item {
             FinanceListView { id: invoicesPage; tab: FinanceTab.Invoices; screen: controller; transform: [pageUnmirror]; visible: pages.inSight(invoicesPage) }
             FinanceListView { id: incomesPage; tab: FinanceTab.Incomes; screen: controller; transform: [pageUnmirror]; visible: pages.inSight(incomesPage) }
             FinanceListView { id: expensesPage; tab: FinanceTab.Expenses; screen: controller; transform: [pageUnmirror]; visible: pages.inSight(expensesPage) }
-            FinanceSummaryTab { id: summaryPage; transform: [pageUnmirror]; visible: pages.inSight(summaryPage) }
+            // Built when first shown, as the ledger: the tab's first frame
+            // needs only the invoices.
+            Loader {
+                id: summaryPage
+                visible: pages.inSight(summaryPage)
+                transform: [pageUnmirror]
+                active: SwipeView.isCurrentItem || item !== null
+                sourceComponent: FinanceSummaryTab {}
+            }
             // Built when first shown: the ledger reads every entry and rule.
             Loader {
                 id: ledgerPage

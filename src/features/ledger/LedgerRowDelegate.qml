@@ -35,18 +35,25 @@ Item {
 
     implicitHeight: isHeader ? header.implicitHeight : tile.implicitHeight + 8
 
-    LedgerGroupHeader {
+    // Made for a header row only; an entry's row, most of the list, has none.
+    Loader {
         id: header
+        active: row.isHeader
         visible: row.isHeader
         width: parent.width
-        icon: row.icon
-        iconFamily: row.iconFamily
-        title: row.title
-        countText: row.countText
-        totalText: row.totalText
-        totalColor: row.toneOf(row.tone)
-        changeText: row.changeText
-        first: row.first
+        sourceComponent: LedgerGroupHeader {
+            id: part
+            // The loader's row: a component cannot name the file's ids.
+            readonly property LedgerRowDelegate owner: part.parent?.parent as LedgerRowDelegate
+            icon: part.owner?.icon ?? ""
+            iconFamily: part.owner?.iconFamily ?? ""
+            title: part.owner?.title ?? ""
+            countText: part.owner?.countText ?? ""
+            totalText: part.owner?.totalText ?? ""
+            totalColor: part.owner ? part.owner.toneOf(part.owner.tone) : AppTheme.onSurface
+            changeText: part.owner?.changeText ?? ""
+            first: part.owner?.first ?? false
+        }
     }
 
     AppCard {
