@@ -98,7 +98,7 @@ void FinanceListPresenter::ensureBuilt() {
 
 void FinanceListPresenter::componentComplete() {
     m_complete = true;
-    rebuild(true);
+    ensureBuilt();
 }
 
 void FinanceListPresenter::setShown(bool shown) {

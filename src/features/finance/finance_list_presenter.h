@@ -91,7 +91,10 @@ class FinanceListPresenter : public ScreenReporter, public QQmlParserStatus {
     [[nodiscard]] bool shown() const { return m_shown; }
     void setShown(bool shown);
 
-    void classBegin() override { m_complete = false; }
+    // Not deferred to componentComplete: the list asks for its rows as it is
+    // made, and rows handed over empty and filled after its first layout
+    // leave it positioned past its first row.
+    void classBegin() override {}
     void componentComplete() override;
     [[nodiscard]] FinanceListModel *rows() {
         ensureBuilt();
