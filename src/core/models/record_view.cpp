@@ -379,6 +379,13 @@ std::string RecordValue::toUtf8() const {
     return out;
 }
 
+bool RecordView::keep(std::string_view name, bool escaped, const RecordValue& value) {
+    // A name is looked up by its bytes: escaped names go to the parser.
+    if (escaped || m_count == kMaxMembers) return false;
+    m_members[std::size_t(m_count++)] = {name, value};
+    return true;
+}
+
 bool RecordView::read(std::string_view text) {
     Scanner in{text.data(), text.data() + text.size()};
     m_count = 0;
@@ -386,10 +393,7 @@ bool RecordView::read(std::string_view text) {
     if (!in.at('{')) return false;
     ++in.p;
     const auto keep = [this](std::string_view name, bool escaped, const RecordValue& value) {
-        // A name is looked up by its bytes: escaped names go to the parser.
-        if (escaped || m_count == kMaxMembers) return false;
-        m_members[std::size_t(m_count++)] = {name, value};
-        return true;
+        return this->keep(name, escaped, value);
     };
     if (!in.items('}', [&in, &keep] { return in.member(1, keep); })) return false;
     in.skipSpace();
@@ -404,9 +408,7 @@ bool RecordView::read(std::string_view text, std::string_view nested, RecordView
     if (!in.at('{')) return false;
     ++in.p;
     const auto keep = [this](std::string_view name, bool escaped, const RecordValue& value) {
-        if (escaped || m_count == kMaxMembers) return false;
-        m_members[std::size_t(m_count++)] = {name, value};
-        return true;
+        return this->keep(name, escaped, value);
     };
     // What inner.read would refuse of the nested object read last; the scan
     // of the whole text goes on all the same.

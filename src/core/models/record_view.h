@@ -98,6 +98,9 @@ class RecordView {
 
     // Takes the next element off the rest of an array's text, once checked.
     static bool nextElement(std::string_view& rest, RecordValue& element);
+    // Keeps a member read off the text; false for what only the parser may
+    // decide (an escaped name, more members than kept).
+    bool keep(std::string_view name, bool escaped, const RecordValue& value);
 
     std::array<Member, kMaxMembers> m_members;
     int m_count = 0;
