@@ -87,10 +87,15 @@ class Walker {
 
     // How long after `from` frames kept coming: the last one before a gap of
     // 400 ms, at most `capMs` after it.
-    double settle(double from) {
+    double settle(double from, const std::string& step = {}) {
         const double cap = from + (smoke() ? 1'000 : 10'000);
+        bool traced = step.empty();
         while (monotonicMs() < cap) {
             if (!nextFrame(400)) break;
+            if (!traced && monotonicMs() > from + 1'000) {
+                traceRunning(step + " (1 s on)");
+                traced = true;
+            }
         }
         const double last = m_swaps.empty() ? from : m_swaps.back();
         return std::max(0.0, last - from);
@@ -111,7 +116,7 @@ class Walker {
         }
         s.shown = at - start;
         traceRunning(name);
-        s.settle = settle(at);
+        s.settle = settle(at, name);
         return s;
     }
 
@@ -121,9 +126,25 @@ class Walker {
         if (!qEnvironmentVariableIsSet("KORVALT_WALK_TRACE")) return;
         for (QObject *o : m_window->findChildren<QObject *>()) {
             const QMetaObject *m = o->metaObject();
+            const QByteArray cls(m->className());
+            // A scroll bar on show fades out after a pause, drawing all along.
+            if (cls.contains("ScrollBar") || cls.contains("ScrollIndicator")) {
+                auto *bar = qobject_cast<QQuickItem *>(o);
+                auto *thumb = bar ? bar->property("contentItem").value<QQuickItem *>() : nullptr;
+                if (bar && (bar->property("active").toBool() || (thumb && thumb->opacity() > 0)))
+                    std::fprintf(
+                        stderr, "after %s: %s shown (active %d, opacity %.2f) under %s\n",
+                        step.c_str(), cls.constData(), bar->property("active").toBool(),
+                        thumb ? thumb->opacity() : -1.0,
+                        bar->parentItem() ? qPrintable(bar->parentItem()->objectName()) : "");
+                continue;
+            }
+            // A state's transition runs its animations itself; a busy
+            // indicator draws every frame while it runs, even out of sight.
             const bool animation = m->inherits(&QAbstractAnimation::staticMetaObject) ||
-                                   QByteArray(m->className()).contains("Animat");
-            const bool timer = QByteArray(m->className()).contains("Timer");
+                                   cls.contains("Animat") || cls.contains("Transition") ||
+                                   cls.contains("BusyIndicator");
+            const bool timer = cls.contains("Timer");
             if (!animation && !timer) continue;
             if (!o->property("running").toBool()) continue;
             if (timer && !o->property("repeat").toBool()) continue;
@@ -206,7 +227,8 @@ class Walker {
             reported, [&] { return list && list->property("count").toInt() != before; }, 3'000);
         if (at >= 0) {
             s.shown = at - reported;
-            s.settle = settle(at);
+            traceRunning(name);
+            s.settle = settle(at, name);
         } else {
             std::fprintf(stderr, "walk: %s changed no row\n", name.c_str());
         }

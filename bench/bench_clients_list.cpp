@@ -5,6 +5,7 @@
 // to a finished PDF.
 #include "core/db/local_store.h"
 #include "core/l10n/localization.h"
+#include "core/platform/local_zone.h"
 #include "core/repos/repos.h"
 #include "core/utils/formats.h"
 #include "features/clients/client_statement.h"
@@ -23,6 +24,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 // Every view module of the app, as main() links them.
@@ -150,6 +152,22 @@ void BM_RebuildForQuery(benchmark::State& state) {
 }
 BENCHMARK(BM_RebuildForQuery)->Unit(benchmark::kMillisecond);
 
+// The first query of a list made afresh: every card's search text is made.
+void BM_FirstQueryOfAList(benchmark::State& state) {
+    const Data& d = data();
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto model = std::make_unique<ClientsListModel>();
+        model->show(d.clients, d.projects, d.payments, {});
+        state.ResumeTiming();
+        model->show(d.clients, d.projects, d.payments, u"سارا"_qs);
+        state.PauseTiming();
+        model.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_FirstQueryOfAList)->Unit(benchmark::kMillisecond);
+
 void BM_ClientAccountOf(benchmark::State& state) {
     const Data& d = data();
     std::size_t count = 0;
@@ -228,6 +246,8 @@ BENCHMARK(BM_StatementToPdf)->Unit(benchmark::kMillisecond)->MinTime(2);
 }  // namespace
 
 int main(int argc, char **argv) {
+    // Local time as the app reads it: the system zone named once at start.
+    LocalZone::pin();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     QQuickStyle::setStyle(QStringLiteral("Material"));

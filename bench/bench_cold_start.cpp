@@ -37,9 +37,9 @@ bool dashboardShowsFigures(QObject *root) {
     return false;
 }
 
-// Prints "first_frame dashboard idle cpu peak": times in ms of the monotonic
-// clock, cpu the process CPU at idle, peak the resident high-water mark in KiB;
-// then quits.
+// Prints "first_frame dashboard idle cpu peak frame_cpu": times in ms of the
+// monotonic clock, cpu the process CPU at idle, peak the resident high-water
+// mark in KiB, frame_cpu the process CPU at the first frame; then quits.
 int runApp(int argc, char **argv, const QString& dataDir, const QString& keychain) {
     QGuiApplication app(argc, argv);
     nameApp();
@@ -49,7 +49,7 @@ int runApp(int argc, char **argv, const QString& dataDir, const QString& keychai
     engine.addImportPath(QStringLiteral("qrc:/"));
     Startup startup(&engine);
 
-    double firstFrame = -1, dashboard = -1, lastBusy = -1, cpuAtIdle = 0;
+    double firstFrame = -1, dashboard = -1, lastBusy = -1, cpuAtIdle = 0, cpuAtFrame = 0;
     double lastCpu = 0;
     QTimer slice;
     slice.setTimerType(Qt::PreciseTimer);
@@ -59,7 +59,10 @@ int runApp(int argc, char **argv, const QString& dataDir, const QString& keychai
         if (!window) return;
         QObject::connect(window, &QQuickWindow::frameSwapped, &app, [&, window] {
             const double now = monotonicMs();
-            if (firstFrame < 0) firstFrame = now;
+            if (firstFrame < 0) {
+                firstFrame = now;
+                cpuAtFrame = cpuMs();
+            }
             if (dashboard < 0 && dashboardShowsFigures(window)) {
                 dashboard = now;
                 lastBusy = now;
@@ -81,8 +84,8 @@ int runApp(int argc, char **argv, const QString& dataDir, const QString& keychai
             cpuAtIdle = cpu;
             quietSlices = 0;
         } else if (++quietSlices == 20) {
-            std::printf("%.3f %.3f %.3f %.3f %lld\n", firstFrame, dashboard, lastBusy, cpuAtIdle,
-                        peakResidentKb());
+            std::printf("%.3f %.3f %.3f %.3f %lld %.3f\n", firstFrame, dashboard, lastBusy,
+                        cpuAtIdle, peakResidentKb(), cpuAtFrame);
             std::fflush(stdout);
             app.quit();
         }
@@ -90,7 +93,7 @@ int runApp(int argc, char **argv, const QString& dataDir, const QString& keychai
     });
     // A start that never shows the dashboard is reported as such.
     QTimer::singleShot(60'000, &app, [&] {
-        std::printf("-1 -1 -1 -1 -1\n");
+        std::printf("-1 -1 -1 -1 -1 -1\n");
         app.quit();
     });
     startup.start();
@@ -100,7 +103,7 @@ int runApp(int argc, char **argv, const QString& dataDir, const QString& keychai
 }
 
 struct Launch {
-    double firstFrame = 0, dashboard = 0, idle = 0, cpu = 0, peakMb = 0;
+    double firstFrame = 0, dashboard = 0, idle = 0, cpu = 0, peakMb = 0, frameCpu = 0;
     bool ok = false;
 };
 
@@ -109,9 +112,9 @@ Launch launch(Seeded& store) {
     const double start = monotonicMs();
     const auto [text, exited] = runSelf(
         {"--app", store.dir.path().toStdString(), keychainText(*store.keychain).toStdString()});
-    double frame = -1, dash = -1, idle = -1, cpu = -1, peakKb = -1;
-    if (std::sscanf(text.c_str(), "%lf %lf %lf %lf %lf", &frame, &dash, &idle, &cpu, &peakKb) !=
-            5 ||
+    double frame = -1, dash = -1, idle = -1, cpu = -1, peakKb = -1, frameCpu = -1;
+    if (std::sscanf(text.c_str(), "%lf %lf %lf %lf %lf %lf", &frame, &dash, &idle, &cpu, &peakKb,
+                    &frameCpu) != 6 ||
         frame < 0)
         return out;
     out.firstFrame = frame - start;
@@ -119,6 +122,7 @@ Launch launch(Seeded& store) {
     out.idle = idle - start;
     out.cpu = cpu;
     out.peakMb = peakKb / 1024.0;
+    out.frameCpu = frameCpu;
     out.ok = exited;
     return out;
 }
@@ -136,6 +140,8 @@ void BM_ColdStart(benchmark::State& state) {
         state.SetIterationTime(l.firstFrame / 1e3);
     }
     state.counters["first_frame_ms"] = l.firstFrame;
+    // The process's CPU until then: steadier than the wall clock on a busy machine.
+    state.counters["first_frame_cpu_ms"] = l.frameCpu;
     state.counters["dashboard_ms"] = l.dashboard;
     state.counters["dashboard_after_ms"] = l.dashboard - l.firstFrame;
     state.counters["idle_ms"] = l.idle;

@@ -5,6 +5,7 @@
 #include "core/finance/finance_filter.h"
 #include "core/finance/settlement.h"
 #include "core/l10n/localization.h"
+#include "core/platform/local_zone.h"
 #include "core/repos/repos.h"
 #include "smoke.h"
 #include "support/store_fixture.h"
@@ -191,6 +192,8 @@ BENCHMARK(BM_Resettle)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char **argv) {
+    // Local time as the app reads it: the system zone named once at start.
+    LocalZone::pin();
     QCoreApplication app(argc, argv);
     localizationProvider().init();
     benchmark::Initialize(&argc, argv);

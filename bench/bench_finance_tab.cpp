@@ -6,6 +6,7 @@
 #include "core/finance/finance_filter.h"
 #include "core/finance/invoice_money.h"
 #include "core/l10n/localization.h"
+#include "core/platform/local_zone.h"
 #include "core/repos/repos.h"
 #include "core/utils/formats.h"
 #include "features/finance/finance_exports.h"
@@ -215,6 +216,8 @@ BENCHMARK(BM_IncomesCsv10000)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char **argv) {
+    // Local time as the app reads it: the system zone named once at start.
+    LocalZone::pin();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     localizationProvider().init();

@@ -2,10 +2,11 @@
 // waiting on the local server, pulled in pages of 500. Reports the time spent
 // waiting for the network (server included), and the processor time of the
 // app's thread split, as the engine itself counted it during the sync, into
-// the requests on the wire, parsing the replies, the store with the rest of
-// the engine, and the repositories; processor time, because wall time on a
-// busy machine says more about the machine. Then one save with 50,000 records
-// stored: stamp, write, repository change and counts.
+// the requests (sending them, receiving the replies), reading the replies'
+// text, the store, the repositories and the rest; processor time, because
+// wall time on a busy machine says more about the machine. BM_RawPull beside
+// it fetches the same pages with a plain client. Then one save with 50,000
+// records stored: stamp, write, repository change and counts.
 #include "app/core_wiring.h"
 #include "core/api/api_client.h"
 #include "core/db/local_store.h"
@@ -63,22 +64,18 @@ bool repoComplete(int count) {
     return true;
 }
 
-// Counts the time requests spend on the wire, and this thread's processor
-// time meanwhile (sending and receiving them).
+// Counts the time requests spend on the wire.
 class TimingTransport final : public HttpTransport {
   public:
     QCoro::Task<HttpResponse> send(HttpRequest request) override {
         QElapsedTimer clock;
         clock.start();
-        const double cpuStart = threadCpuMs();
         HttpResponse r = co_await m_inner.send(std::move(request));
-        wireCpuMs += threadCpuMs() - cpuStart;
         networkNs += clock.nsecsElapsed();
         ++passes;
         co_return r;
     }
     qint64 networkNs = 0;
-    double wireCpuMs = 0;
     int passes = 0;
 
   private:
@@ -188,14 +185,13 @@ void BM_FirstSync(benchmark::State& state) {
         state.SkipWithError("the server could not be prepared");
         return;
     }
-    double network = 0, wire = 0, json = 0, store = 0, repos = 0, total = 0, cpu = 0;
+    double network = 0, requests = 0, read = 0, store = 0, repos = 0, total = 0, cpu = 0;
     for (auto _ : state) {
         state.PauseTiming();
         QTemporaryDir dir;
         auto transport = std::make_shared<TimingTransport>();
         freshInstallation(dir, fixture, transport);
         transport->networkNs = 0;
-        transport->wireCpuMs = 0;
         transport->passes = 0;
         state.ResumeTiming();
 
@@ -213,8 +209,8 @@ void BM_FirstSync(benchmark::State& state) {
             return;
         }
         const SyncSpent& spent = syncEngineProvider().lastSpent();
-        wire += transport->wireCpuMs;
-        json += spent.repliesMs - transport->wireCpuMs;
+        requests += spent.requestsMs;
+        read += spent.readMs;
         store += spent.storeMs;
         repos += spent.reposMs;
         network += double(transport->networkNs) / 1e6;
@@ -226,11 +222,11 @@ void BM_FirstSync(benchmark::State& state) {
     state.counters["total_ms"] = total / n;
     state.counters["network_ms"] = network / n;
     state.counters["cpu_ms"] = cpu / n;
-    state.counters["wire_cpu_ms"] = wire / n;
-    state.counters["json_cpu_ms"] = json / n;
+    state.counters["pull_cpu_ms"] = requests / n;
+    state.counters["read_cpu_ms"] = read / n;
     state.counters["store_cpu_ms"] = store / n;
     state.counters["repos_cpu_ms"] = repos / n;
-    state.counters["rest_cpu_ms"] = (cpu - wire - json - store - repos) / n;
+    state.counters["rest_cpu_ms"] = (cpu - requests - read - store - repos) / n;
 }
 
 // One save of an existing task with 50,000 stored and listed: the median of

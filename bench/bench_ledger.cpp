@@ -2,6 +2,7 @@
 // the first scheduling run of many rules.
 #include "core/finance/ledger.h"
 #include "core/pdf/pdf_kit.h"
+#include "core/platform/local_zone.h"
 #include "core/providers/provider_registry.h"
 #include "core/repos/repos.h"
 #include "core/utils/device_clock.h"
@@ -168,6 +169,8 @@ BENCHMARK(BM_FirstMaterialise)->Unit(benchmark::kMillisecond)->Iterations(3);
 }  // namespace
 
 int main(int argc, char **argv) {
+    // Local time as the app reads it: the system zone named once at start.
+    LocalZone::pin();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);

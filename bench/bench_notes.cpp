@@ -3,6 +3,7 @@
 // note (which must move one row, not reset the list).
 #include "core/db/local_store.h"
 #include "core/l10n/localization.h"
+#include "core/platform/local_zone.h"
 #include "core/repos/repos.h"
 #include "features/notes/notes_presenter.h"
 #include "screen_scroll.h"
@@ -155,6 +156,8 @@ BENCHMARK(BM_ScrollTenThousandCards)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char **argv) {
+    // Local time as the app reads it: the system zone named once at start.
+    LocalZone::pin();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     QQuickStyle::setStyle(QStringLiteral("Material"));

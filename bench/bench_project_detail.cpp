@@ -3,6 +3,7 @@
 // over 50 projects), and the dossier of a big project: its texts and PDF.
 #include "core/db/local_store.h"
 #include "core/l10n/localization.h"
+#include "core/platform/local_zone.h"
 #include "core/repos/repos.h"
 #include "features/projects/milestones_model.h"
 #include "features/projects/project_detail_presenter.h"
@@ -140,7 +141,7 @@ void BM_TimeTab(benchmark::State& state) {
     rebuildLoop<ProjectTimeModel>(state);
 }
 
-// 500 tasks, 1,000 files, 2,000 entries and 300 payments of one project.
+// 500 tasks, 1,000 files, 2,000 entries and 300 payments of one project (times the scale).
 DossierData bigDossier() {
     DossierData d;
     d.project.uuid = uuidOf(1);
@@ -149,7 +150,7 @@ DossierData bigDossier() {
     d.project.hourlyRate = 300'000;
     d.now = kStart;
     d.month = {kStart, kStart.addDays(30)};
-    for (int i = 0; i < 500; ++i) {
+    for (int i = 0; i < 500 * bench::scale(); ++i) {
         TaskItem t;
         t.uuid = uuidOf(10'000 + i);
         t.title = QStringLiteral("کار شمارهٔ %1").arg(i);
@@ -159,17 +160,17 @@ DossierData bigDossier() {
                          TaskAttachment{uuidOf(30'000 + i), "logo.png", "image/png", 2'000'000}};
         d.tasks.push_back(t);
     }
-    for (int i = 0; i < 2'000; ++i) {
+    for (int i = 0; i < 2'000 * bench::scale(); ++i) {
         TimeEntry e;
         e.uuid = uuidOf(40'000 + i);
-        e.taskUuid = uuidOf(10'000 + i % 500);
+        e.taskUuid = uuidOf(10'000 + i % (500 * bench::scale()));
         e.startedAt = kStart.addSecs(600 * i);
         e.durationSeconds = 1800;
         e.note = i % 3 ? QStringLiteral("جلسه با کارفرما") : QString();
         e.billable = i % 4 != 0;
         d.entries.push_back(e);
     }
-    for (int i = 0; i < 300; ++i) {
+    for (int i = 0; i < 300 * bench::scale(); ++i) {
         PaymentRecord r;
         r.uuid = uuidOf(50'000 + i);
         r.amount = 1'000'000;
@@ -210,6 +211,8 @@ BENCHMARK(BM_DossierTexts)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DossierPdf)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char **argv) {
+    // Local time as the app reads it: the system zone named once at start.
+    LocalZone::pin();
     QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

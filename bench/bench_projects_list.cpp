@@ -5,6 +5,7 @@
 // in one column and in two.
 #include "core/db/local_store.h"
 #include "core/l10n/localization.h"
+#include "core/platform/local_zone.h"
 #include "core/repos/repos.h"
 #include "features/projects/projects_presenter.h"
 #include "screen_scroll.h"
@@ -189,6 +190,8 @@ BENCHMARK(BM_ScrollTenThousandCards)->Arg(480)->Arg(900)->Unit(benchmark::kMilli
 }  // namespace
 
 int main(int argc, char **argv) {
+    // Local time as the app reads it: the system zone named once at start.
+    LocalZone::pin();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     QQuickStyle::setStyle(QStringLiteral("Material"));

@@ -7,8 +7,12 @@
 // records a second, p50 and p99 of the requests, every reply other than 200
 // by status, and acknowledged records missing afterwards (read back from 0
 // for every account). Beside each, the database's own rate for the same
-// rows in transactions of 500 (durable, as the server commits), and the
-// server's share of it.
+// rows in transactions of 500 (durable, as the server commits): SQLite's one
+// writer, PostgreSQL from one session and from as many at once as the
+// setup's pools hold, the server's share of the latter, and the megabytes of
+// write-ahead log a second that the server's load made PostgreSQL write.
+// nginx runs as deployed, one worker a core; when it could not pass a
+// request on, the end of its error log is printed.
 //
 // A smoke run (KORVALT_BENCH_SMOKE) has 4 accounts for 2 seconds a setup.
 // The figures and the sizing they give are in the README.
@@ -32,12 +36,15 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <thread>
 #include <unordered_map>
 #include <vector>
+
+using namespace std::string_literals;
 
 namespace {
 
@@ -130,25 +137,27 @@ class Device {
     }
 
   private:
+    // The next kRecordsPerPush of the device's records, each in the
+    // collection its number names, so that the device keeps kRecordsPerDevice
+    // records in all.
     std::string nextPush(std::vector<std::pair<int, std::int64_t>>& sent) {
+        std::array<std::string, kCollections.size()> lists;
+        for (int i = 0; i < kRecordsPerPush; ++i) {
+            const int n = static_cast<int>(m_next++ % kRecordsPerDevice);
+            const std::int64_t stamp = 1'700'000'000'000LL + m_next;
+            const std::string uuid = uuidFor(m_index, n);
+            std::string& list = lists[static_cast<std::size_t>(n) % kCollections.size()];
+            if (!list.empty()) list += ',';
+            list += "{\"uuid\":\"" + uuid + "\",\"payload\":" + payloadFor(uuid, stamp) +
+                    ",\"updated_ms\":" + std::to_string(stamp) + ",\"deleted\":false}";
+            sent.emplace_back(n, stamp);
+        }
         std::string changes;
-        const int perCollection = kRecordsPerPush / static_cast<int>(kCollections.size());
-        int made = 0;
         for (std::size_t c = 0; c < kCollections.size(); ++c) {
-            const int count = c + 1 == kCollections.size() ? kRecordsPerPush - made : perCollection;
+            if (lists[c].empty()) continue;
             changes += changes.empty() ? "\"" : ",\"";
             changes += kCollections[c];
-            changes += "\":[";
-            for (int i = 0; i < count; ++i, ++made) {
-                const int n = static_cast<int>(m_next++ % kRecordsPerDevice);
-                const std::int64_t stamp = 1'700'000'000'000LL + m_next;
-                const std::string uuid = uuidFor(m_index, n);
-                if (i > 0) changes += ',';
-                changes += "{\"uuid\":\"" + uuid + "\",\"payload\":" + payloadFor(uuid, stamp) +
-                           ",\"updated_ms\":" + std::to_string(stamp) + ",\"deleted\":false}";
-                sent.emplace_back(n, stamp);
-            }
-            changes += ']';
+            changes += "\":[" + lists[c] + ']';
         }
         return "{\"last_pulled_ms\":" + std::to_string(m_cursor) + ",\"changes\":{" + changes +
                "}}";
@@ -191,6 +200,14 @@ long lostRecords(std::uint16_t port, const std::vector<std::unique_ptr<Device>>&
     return lost;
 }
 
+// The rows go in as the server stores a push: a record replaces an older
+// copy of itself, and each writer's records cycle through as many uuids as a
+// device's do, so most rows replace one.
+constexpr const char *kUpsertTail =
+    " ON CONFLICT (user_id, collection, uuid) DO UPDATE SET payload = excluded.payload, "
+    "updated_ms = excluded.updated_ms, deleted = excluded.deleted, seq = excluded.seq "
+    "WHERE excluded.updated_ms > records.updated_ms";
+
 // The same kind of rows straight into the database, kRowsPerTransaction a
 // transaction, for about `seconds`: rows a second.
 double sqliteRate(double seconds) {
@@ -203,17 +220,18 @@ double sqliteRate(double seconds) {
     for (const std::string& script : schema::migrations(schema::Dialect::Sqlite))
         sqlite3_exec(db, script.c_str(), nullptr, nullptr, nullptr);
     sqlite3_stmt *insert = nullptr;
-    sqlite3_prepare_v2(db,
-                       "INSERT INTO records (user_id, collection, uuid, payload, updated_ms, "
-                       "deleted, seq) VALUES (1, 3, ?, ?, ?, 0, ?)",
-                       -1, &insert, nullptr);
+    const std::string sql =
+        "INSERT INTO records (user_id, collection, uuid, payload, updated_ms, deleted, seq) "
+        "VALUES (1, 3, ?, ?, ?, 0, ?)"s +
+        kUpsertTail;
+    sqlite3_prepare_v2(db, sql.c_str(), -1, &insert, nullptr);
     QElapsedTimer clock;
     clock.start();
     long rows = 0;
     while (rows == 0 || clock.elapsed() < seconds * 1000) {
         sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
         for (int i = 0; i < kRowsPerTransaction; ++i, ++rows) {
-            const std::string uuid = uuidFor(0, static_cast<int>(rows));
+            const std::string uuid = uuidFor(0, static_cast<int>(rows % kRecordsPerDevice));
             const std::string payload = payloadFor(uuid, rows);
             sqlite3_bind_text(insert, 1, uuid.c_str(), -1, SQLITE_TRANSIENT);
             sqlite3_bind_text(insert, 2, payload.c_str(), -1, SQLITE_TRANSIENT);
@@ -230,58 +248,113 @@ double sqliteRate(double seconds) {
     return rate;
 }
 
-double postgresRate(const QString& cluster, double seconds) {
+// Drops a database of the cluster and lets the log it made go: the setups
+// run one after the other on one disk.
+void dropDatabase(const QString& cluster, const QString& name) {
+    PGconn *admin = PQconnectdb((cluster + QStringLiteral("/postgres")).toUtf8().constData());
+    PQclear(PQexec(admin, "SET client_min_messages = warning"));
+    PQclear(PQexec(admin, ("DROP DATABASE IF EXISTS " + name.toStdString()).c_str()));
+    PQclear(PQexec(admin, "CHECKPOINT"));
+    PQfinish(admin);
+}
+
+// The same rows into PostgreSQL from `connections` sessions at once, each in
+// transactions of kRowsPerTransaction, for about `seconds`: rows a second
+// over all of them. With as many sessions as the server setup's pools hold,
+// this is what the database itself gives that many writers.
+double postgresRate(const QString& cluster, double seconds, int connections) {
     PGconn *admin = PQconnectdb((cluster + QStringLiteral("/postgres")).toUtf8().constData());
     PQclear(PQexec(admin, "SET client_min_messages = warning"));
     PQclear(PQexec(admin, "DROP DATABASE IF EXISTS korvalt_load_rate"));
     PQclear(PQexec(admin, "CREATE DATABASE korvalt_load_rate"));
     PQfinish(admin);
-    PGconn *db = PQconnectdb((cluster + QStringLiteral("/korvalt_load_rate")).toUtf8().constData());
-    if (PQstatus(db) != CONNECTION_OK) {
+    const QByteArray address = (cluster + QStringLiteral("/korvalt_load_rate")).toUtf8();
+    {
+        PGconn *db = PQconnectdb(address.constData());
+        if (PQstatus(db) != CONNECTION_OK) {
+            PQfinish(db);
+            return 0;
+        }
+        PQclear(PQexec(db, "SET client_min_messages = warning"));
+        for (const std::string& script : schema::migrations(schema::Dialect::Postgres))
+            PQclear(PQexec(db, script.c_str()));
         PQfinish(db);
-        return 0;
     }
-    PQclear(PQexec(db, "SET client_min_messages = warning"));
-    for (const std::string& script : schema::migrations(schema::Dialect::Postgres))
-        PQclear(PQexec(db, script.c_str()));
     std::string sql =
         "INSERT INTO records (user_id, collection, uuid, payload, updated_ms, deleted, seq) "
         "VALUES ";
     for (int i = 0; i < kRowsPerTransaction; ++i) {
-        const int p = i * 4;
-        sql += (i ? ",(1, 3, $" : "(1, 3, $") + std::to_string(p + 1) + ", $" +
-               std::to_string(p + 2) + ", $" + std::to_string(p + 3) + ", 0, $" +
-               std::to_string(p + 4) + ")";
+        const int p = i * 5;
+        sql += (i ? ",($" : "($") + std::to_string(p + 1) + ", 3, $" + std::to_string(p + 2) +
+               ", $" + std::to_string(p + 3) + ", $" + std::to_string(p + 4) + ", 0, $" +
+               std::to_string(p + 5) + ")";
     }
-    PQclear(PQprepare(db, "insert", sql.c_str(), kRowsPerTransaction * 4, nullptr));
-    std::vector<std::string> values(static_cast<std::size_t>(kRowsPerTransaction) * 4);
-    std::vector<const char *> pointers(values.size());
-    QElapsedTimer clock;
-    clock.start();
-    long rows = 0;
-    while (rows == 0 || clock.elapsed() < seconds * 1000) {
-        for (int i = 0; i < kRowsPerTransaction; ++i) {
-            const long n = rows + i;
-            const std::string uuid = uuidFor(0, static_cast<int>(n));
-            values[i * 4] = uuid;
-            values[i * 4 + 1] = payloadFor(uuid, n);
-            values[i * 4 + 2] = std::to_string(n);
-            values[i * 4 + 3] = std::to_string(n);
-        }
-        for (std::size_t i = 0; i < values.size(); ++i) pointers[i] = values[i].c_str();
-        PQclear(PQexec(db, "BEGIN"));
-        PQclear(PQexecPrepared(db, "insert", static_cast<int>(pointers.size()), pointers.data(),
-                               nullptr, nullptr, 0));
-        PQclear(PQexec(db, "COMMIT"));
-        rows += kRowsPerTransaction;
+    sql += kUpsertTail;
+    std::atomic<long> total{0};
+    std::atomic<bool> failed{false};
+    const auto until = std::chrono::steady_clock::now() +
+                       std::chrono::milliseconds(static_cast<long>(seconds * 1000));
+    const auto start = std::chrono::steady_clock::now();
+    std::vector<std::thread> writers;
+    for (int w = 0; w < connections; ++w) {
+        writers.emplace_back([&, w] {
+            PGconn *db = PQconnectdb(address.constData());
+            if (PQstatus(db) != CONNECTION_OK) {
+                failed = true;
+                PQfinish(db);
+                return;
+            }
+            PQclear(PQprepare(db, "insert", sql.c_str(), kRowsPerTransaction * 5, nullptr));
+            std::vector<std::string> values(static_cast<std::size_t>(kRowsPerTransaction) * 5);
+            std::vector<const char *> pointers(values.size());
+            const std::string user = std::to_string(w + 1);
+            long rows = 0;
+            while (rows == 0 || std::chrono::steady_clock::now() < until) {
+                for (int i = 0; i < kRowsPerTransaction; ++i) {
+                    const long n = rows + i;
+                    const std::string uuid = uuidFor(w, static_cast<int>(n % kRecordsPerDevice));
+                    values[i * 5] = user;
+                    values[i * 5 + 1] = uuid;
+                    values[i * 5 + 2] = payloadFor(uuid, n);
+                    values[i * 5 + 3] = std::to_string(n);
+                    values[i * 5 + 4] = std::to_string(n);
+                }
+                for (std::size_t i = 0; i < values.size(); ++i) pointers[i] = values[i].c_str();
+                PQclear(PQexec(db, "BEGIN"));
+                PGresult *done = PQexecPrepared(db, "insert", static_cast<int>(pointers.size()),
+                                                pointers.data(), nullptr, nullptr, 0);
+                if (PQresultStatus(done) != PGRES_COMMAND_OK) failed = true;
+                PQclear(done);
+                PQclear(PQexec(db, "COMMIT"));
+                rows += kRowsPerTransaction;
+            }
+            total += rows;
+            PQfinish(db);
+        });
     }
-    const double rate = static_cast<double>(rows) * 1000.0 / static_cast<double>(clock.elapsed());
+    for (auto& writer : writers) writer.join();
+    const double elapsed =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    dropDatabase(cluster, QStringLiteral("korvalt_load_rate"));
+    return failed ? 0 : static_cast<double>(total) / elapsed;
+}
+
+// The cluster's write-ahead log position in bytes, to tell how much the
+// server's writes made the database put to disk; -1 when unknown.
+std::int64_t walPosition(const QString& cluster) {
+    PGconn *db = PQconnectdb((cluster + QStringLiteral("/postgres")).toUtf8().constData());
+    std::int64_t position = -1;
+    PGresult *result = PQexec(db, "SELECT pg_current_wal_lsn() - '0/0'");
+    if (PQresultStatus(result) == PGRES_TUPLES_OK && PQntuples(result) == 1)
+        position = std::stoll(PQgetvalue(result, 0, 0));
+    PQclear(result);
     PQfinish(db);
-    return rate;
+    return position;
 }
 
 // Runs the closed loop against `server` (behind nginx) and sets the counters.
-void runLoad(benchmark::State& state, TestServer& server, double databaseRate) {
+void runLoad(benchmark::State& state, TestServer& server, double databaseRate,
+             const std::function<std::int64_t()>& walAt = {}) {
     if (!server.isRunning() || !server.baseUrl().startsWith(QLatin1String("https"))) {
         state.SkipWithError("server or nginx not available");
         return;
@@ -298,6 +371,7 @@ void runLoad(benchmark::State& state, TestServer& server, double databaseRate) {
         devices.push_back(std::make_unique<Device>(2 * a + 1, token, port));
     }
     Totals totals;
+    const std::int64_t walBefore = walAt ? walAt() : -1;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         const auto until = start + std::chrono::seconds(kSeconds);
@@ -309,6 +383,9 @@ void runLoad(benchmark::State& state, TestServer& server, double databaseRate) {
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
     const double seconds = kSeconds;
+    const std::int64_t walAfter = walAt ? walAt() : -1;
+    if (walBefore >= 0 && walAfter >= walBefore)
+        state.counters["wal_MB_per_s"] = static_cast<double>(walAfter - walBefore) / 1e6 / seconds;
     std::sort(totals.latenciesMs.begin(), totals.latenciesMs.end());
     const auto quantile = [&](double q) {
         if (totals.latenciesMs.empty()) return 0.0;
@@ -329,6 +406,14 @@ void runLoad(benchmark::State& state, TestServer& server, double databaseRate) {
     state.counters["lost"] = static_cast<double>(lostRecords(server.port(), devices));
     state.counters["db_rows_per_s"] = databaseRate;
     state.counters["share_of_db"] = databaseRate > 0 ? pushRate / databaseRate : 0;
+    // What nginx said of every request it could not pass on.
+    if (totals.failures.count(502) || totals.failures.count(504) || totals.failures.count(0)) {
+        const QStringList lines = server.proxyLog().split(QLatin1Char('\n'));
+        std::fprintf(stderr, "nginx error log, %lld lines; the last ones:\n",
+                     static_cast<long long>(lines.size()));
+        for (qsizetype i = std::max<qsizetype>(0, lines.size() - 20); i < lines.size(); ++i)
+            std::fprintf(stderr, "  %s\n", qPrintable(lines[i]));
+    }
 }
 
 // Servers made for a setup, stopped with their nginx before the program ends.
@@ -337,9 +422,15 @@ std::vector<std::unique_ptr<TestServer>>& madeServers() {
     return made;
 }
 
+// nginx as deployed, one worker a core, not the tests' single one.
+void throughDeployedNginx() {
+    qputenv("KORVALT_TEST_THROUGH_NGINX", "1");
+    qputenv("KORVALT_NGINX_WORKERS", "auto");
+}
+
 void BM_LoadSqlite(benchmark::State& state) {
     const double rate = sqliteRate(bench::smoke() ? 0.1 : 5);
-    qputenv("KORVALT_TEST_THROUGH_NGINX", "1");
+    throughDeployedNginx();
     TestServer& server = *madeServers().emplace_back(std::make_unique<TestServer>(
         QStringList{"--threads", "32", "--max-connections-per-ip", "0"}));
     qunsetenv("KORVALT_TEST_THROUGH_NGINX");
@@ -347,25 +438,34 @@ void BM_LoadSqlite(benchmark::State& state) {
     madeServers().clear();
 }
 
+constexpr int kThreadsPerProcess = 16;
+
 void BM_LoadPostgres(benchmark::State& state) {
     const QString cluster = bench::postgresCluster();
     if (cluster.isEmpty()) {
         state.SkipWithError("PostgreSQL not available");
         return;
     }
-    const double rate = postgresRate(cluster, bench::smoke() ? 0.1 : 5);
+    const int processes = static_cast<int>(state.range(0));
+    const double rateSeconds = bench::smoke() ? 0.1 : 10;
+    // One session, and as many as the setup's pools hold at most.
+    const double oneSession = postgresRate(cluster, rateSeconds, 1);
+    const double rate = postgresRate(cluster, rateSeconds, processes * kThreadsPerProcess);
+    state.counters["db_rows_per_s_1_session"] = oneSession;
     qputenv("KORVALT_TEST_DATABASE_URL", cluster.toUtf8());
-    qputenv("KORVALT_TEST_SERVER_PROCESSES", QByteArray::number(state.range(0)));
-    qputenv("KORVALT_TEST_THROUGH_NGINX", "1");
+    qputenv("KORVALT_TEST_SERVER_PROCESSES", QByteArray::number(processes));
+    throughDeployedNginx();
     // 16 workers a process, and as many connections: 4 processes stay
     // within the cluster's max_connections with room to spare.
-    TestServer& server = *madeServers().emplace_back(std::make_unique<TestServer>(
-        QStringList{"--threads", "16", "--max-connections-per-ip", "0"}));
+    TestServer& server = *madeServers().emplace_back(std::make_unique<TestServer>(QStringList{
+        "--threads", QString::number(kThreadsPerProcess), "--max-connections-per-ip", "0"}));
     qunsetenv("KORVALT_TEST_DATABASE_URL");
     qunsetenv("KORVALT_TEST_SERVER_PROCESSES");
     qunsetenv("KORVALT_TEST_THROUGH_NGINX");
-    runLoad(state, server, rate);
+    runLoad(state, server, rate, [&] { return walPosition(cluster); });
+    const QString database = server.databaseUrl().section(QLatin1Char('/'), -1);
     madeServers().clear();
+    dropDatabase(cluster, database);
 }
 
 }  // namespace

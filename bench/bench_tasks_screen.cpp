@@ -4,6 +4,7 @@
 // the tab's lists scrolled frame by frame.
 #include "core/db/local_store.h"
 #include "core/l10n/localization.h"
+#include "core/platform/local_zone.h"
 #include "core/providers/home_navigation.h"
 #include "core/repos/repos.h"
 #include "features/tasks/task_filter_controller.h"
@@ -111,6 +112,22 @@ void BM_RebuildTypedQuery(benchmark::State& state) {
     screen.setQuery({});
 }
 BENCHMARK(BM_RebuildTypedQuery)->Unit(benchmark::kMillisecond);
+
+// The first query of a screen made afresh: every task's search text is made.
+void BM_FirstSearchOfAScreen(benchmark::State& state) {
+    world();
+    tasksViewProvider().setView(TasksView::All);
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto fresh = std::make_unique<TasksScreenPresenter>();
+        state.ResumeTiming();
+        fresh->setQuery(u"طراحی صفحه"_qs);
+        state.PauseTiming();
+        fresh.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_FirstSearchOfAScreen)->Unit(benchmark::kMillisecond);
 
 void BM_RebuildViewSwitch(benchmark::State& state) {
     world();
@@ -239,6 +256,8 @@ BENCHMARK(BM_ScrollTasks)
 }  // namespace
 
 int main(int argc, char **argv) {
+    // Local time as the app reads it: the system zone named once at start.
+    LocalZone::pin();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     QQuickStyle::setStyle(u"Material"_qs);

@@ -15,10 +15,17 @@ inline bool smoke() {
     return on;
 }
 
-// A count of records: n, or a five-hundredth of it (at least `least`, at most n) in a
-// smoke run.
+// How many times the usual data a run holds (KORVALT_BENCH_SCALE, 1 unless set): run
+// once with 1 and once with 2 to see how a step grows with the data.
+inline int scale() {
+    static const int factor = std::max(1, qEnvironmentVariableIntValue("KORVALT_BENCH_SCALE"));
+    return factor;
+}
+
+// A count of records: n times the scale, or a five-hundredth of n (at least `least`, at
+// most n) in a smoke run.
 inline int scaled(int n, int least = 10) {
-    return smoke() ? std::min(n, std::max(least, n / 500)) : n;
+    return smoke() ? std::min(n, std::max(least, n / 500)) : n * scale();
 }
 
 // At most n rows of a list of `size`: a smoke run's lists are shorter.

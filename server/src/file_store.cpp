@@ -58,6 +58,51 @@ void FileStore::remove(const std::string& id) {
     std::filesystem::remove(pathFor(id), ignored);
 }
 
+namespace {
+
+// The characters that only steer the direction of text (the marks, the
+// embeddings and overrides, the isolates): in a file name they make
+// "invoice\u202Efdp.exe" read as "invoiceexe.pdf". Joiners stay, Persian
+// names need them.
+bool isBidiControl(std::string_view text, std::size_t at, std::size_t& length) {
+    const auto byte = [&](std::size_t i) {
+        return at + i < text.size() ? static_cast<unsigned char>(text[at + i]) : 0;
+    };
+    if (byte(0) == 0xD8 && byte(1) == 0x9C) {  // U+061C
+        length = 2;
+        return true;
+    }
+    if (byte(0) != 0xE2) return false;
+    length = 3;
+    if (byte(1) == 0x80)  // U+200E, U+200F, U+202A to U+202E
+        return byte(2) == 0x8E || byte(2) == 0x8F || (byte(2) >= 0xAA && byte(2) <= 0xAE);
+    return byte(1) == 0x81 && byte(2) >= 0xA6 && byte(2) <= 0xA9;  // U+2066 to U+2069
+}
+
+std::string withoutBidiControls(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        std::size_t length = 0;
+        if (isBidiControl(text, i, length)) {
+            i += length;
+            continue;
+        }
+        out.push_back(text[i++]);
+    }
+    return out;
+}
+
+// Windows drops dots and blanks at the end of a name when it makes the
+// file, so "setup.exe. ." is saved as setup.exe: the name is kept as the
+// file will be called. A name of dots alone stays as it is.
+void dropTrailingDotsAndBlanks(std::string& name) {
+    const auto last = name.find_last_not_of(". ");
+    if (last != std::string::npos) name.resize(last + 1);
+}
+
+}  // namespace
+
 std::string bareFileName(std::string_view name) {
     const auto slash = name.find_last_of("/\\");
     if (slash != std::string_view::npos) name = name.substr(slash + 1);
@@ -66,8 +111,6 @@ std::string bareFileName(std::string_view name) {
         const auto u = static_cast<unsigned char>(c);
         if (u >= 0x20 && u != 0x7F) out.push_back(c);
     }
-    out = trimmed(out);
-    if (out == "." || out == "..") out.clear();
     if (!isValidUtf8(out)) {
         std::string ascii;
         for (const char c : out) {
@@ -75,10 +118,15 @@ std::string bareFileName(std::string_view name) {
         }
         out = ascii;
     }
+    out = trimmed(withoutBidiControls(out));
     if (out.size() > 255) {
         std::size_t cut = 255;
         while (cut > 0 && (static_cast<unsigned char>(out[cut]) & 0xC0) == 0x80) --cut;
         out.resize(cut);
     }
+    // After the cut, which may leave a dot or a blank at the end.
+    dropTrailingDotsAndBlanks(out);
+    out = trimmed(out);
+    if (out == "." || out == "..") out.clear();
     return out.empty() ? "file" : out;
 }

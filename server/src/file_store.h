@@ -21,6 +21,8 @@ class FileStore {
     std::string m_dir;
 };
 
-// The last path component of an uploaded name, without control characters,
-// at most 255 bytes; "file" when nothing is left.
+// The last path component of an uploaded name, without control characters
+// or the characters that turn text's direction, without the dots and blanks
+// at its end that a file system drops, at most 255 bytes; "file" when
+// nothing is left.
 std::string bareFileName(std::string_view name);

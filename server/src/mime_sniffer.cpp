@@ -123,9 +123,15 @@ bool isBlockedFile(std::string_view bytes, std::string_view name) {
         "exe",  "dll", "com", "bat",  "cmd",     "msi", "msp", "scr",   "pif", "cpl", "ps1",
         "psm1", "vbs", "vbe", "js",   "jse",     "wsf", "wsh", "hta",   "jar", "apk", "app",
         "dmg",  "pkg", "sh",  "bash", "command", "elf", "so",  "dylib", "lnk", "reg"};
-    const std::string ext = extensionOf(name);
-    for (const char *blocked : kBlockedExtensions) {
-        if (ext == blocked) return true;
+    // NTFS reads "setup.exe:x" and "setup.exe::$DATA" as a stream of
+    // setup.exe: the extension before the first colon counts too.
+    std::string_view beforeColon = name.substr(0, name.find(':'));
+    while (!beforeColon.empty() && (beforeColon.back() == '.' || beforeColon.back() == ' '))
+        beforeColon.remove_suffix(1);
+    for (const std::string& ext : {extensionOf(name), extensionOf(beforeColon)}) {
+        for (const char *blocked : kBlockedExtensions) {
+            if (ext == blocked) return true;
+        }
     }
     return startsWith(bytes, "MZ") ||
            startsWith(bytes,

@@ -233,13 +233,14 @@ class PostgresConnection final : public Connection {
         m_untouched = false;
         if (!failed(result)) return;
         const std::string message = result ? PQresultErrorMessage(result) : PQerrorMessage(m_conn);
-        const char *state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
+        // Copied out: the field lives in the result, which goes now.
+        const char *field = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
+        const std::string state = field ? field : "";
         PQclear(result);
         // A lost session (the database restarting), or one the database
         // ends (class 57: shutdown, crash): the transaction did not commit,
         // and the request may come again.
-        const bool lost = PQstatus(m_conn) != CONNECTION_OK ||
-                          (state && std::string_view(state).starts_with("57"));
+        const bool lost = PQstatus(m_conn) != CONNECTION_OK || state.starts_with("57");
         if (lost) throw DbBusy(std::string(what) + ": " + message);
         throw DbError(std::string(what) + ": " + message);
     }

@@ -117,10 +117,18 @@ class SqliteConnection final : public Connection {
         // Writers of other processes (an admin command) queue behind each
         // other instead of failing at once.
         sqlite3_busy_timeout(m_db, static_cast<int>(kWriterWait.count()));
-        exec("PRAGMA journal_mode=WAL");
-        // FULL: an acknowledged commit survives a power cut, not just a crash.
-        exec("PRAGMA synchronous=FULL");
-        exec("PRAGMA foreign_keys=ON");
+        try {
+            exec("PRAGMA journal_mode=WAL");
+            // FULL: an acknowledged commit survives a power cut, not just a crash.
+            exec("PRAGMA synchronous=FULL");
+            exec("PRAGMA foreign_keys=ON");
+        } catch (...) {
+            // No destructor runs for a constructor that throws: a file that
+            // is no database must not cost a handle and a descriptor at
+            // every attempt.
+            sqlite3_close(m_db);
+            throw;
+        }
     }
     ~SqliteConnection() override {
         for (auto& [sql, cached] : m_statements) sqlite3_finalize(cached.stmt);

@@ -109,14 +109,14 @@ Page {
                 AppIcon {
                     anchors.centerIn: parent
                     name: dest.selected && dest.modelData.selectedIcon ? dest.modelData.selectedIcon : dest.modelData.icon
-                    font.family: dest.selected ? "Material Icons Round" : dest.modelData.family
+                    iconFamily: dest.selected ? "Material Icons Round" : dest.modelData.family
                     size: 22
                     color: dest.selected ? AppTheme.onSecondaryContainer : AppTheme.onSurfaceVariant
                 }
             }
             // A long label ("Tableau de bord") wraps inside the rail or its
             // share of the bar instead of running over the page.
-            Text {
+            AppText {
                 Layout.fillWidth: true
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
@@ -124,9 +124,9 @@ Page {
                 elide: Text.ElideRight
                 lineHeight: 0.9
                 text: Localization.t(dest.modelData.key)
-                font.family: AppTheme.fontFamily
-                // 11.5 in the theme, rounded as the theme rounds every size.
-                font.pixelSize: dest.inBar ? 12 : AppTheme.labelMedium.pixelSize
+                // The bar's labels keep their size at any text scale; the
+                // rail's take labelMedium, rounded as the theme rounds it.
+                font.pixelSize: dest.inBar ? AppText.Caption : AppTheme.labelMedium.pixelSize
                 font.weight: Font.DemiBold
                 color: dest.selected ? AppTheme.onSurface : AppTheme.onSurfaceVariant
             }

@@ -52,14 +52,6 @@ HomeShellPresenter::HomeShellPresenter(QObject *parent) : ScreenReporter(parent)
     connect(&popupRegistryProvider(), &PopupRegistry::openCountChanged, this,
             &HomeShellPresenter::askWhenUncovered);
     m_shortcutsEnabled = shortcutsEnabled();
-    // The scheduler watches the records from its first read on: read here, a
-    // run plans its due-date reminders from the start, not only after the
-    // window first went to the background.
-    try {
-        reminderSchedulerProvider();
-    } catch (const std::exception& e) {
-        qCDebug(lcUi).noquote() << "reminders not planned:" << e.what();
-    }
 }
 
 int HomeShellPresenter::tab() const {
@@ -79,6 +71,15 @@ bool HomeShellPresenter::shortcutsEnabled() const {
 void HomeShellPresenter::startUpWork() {
     if (m_started) return;
     m_started = true;
+    // The scheduler watches the records from its first read on: read here, a
+    // run plans its due-date reminders from the start, not only after the
+    // window first went to the background. It waits for the first frame, as
+    // the ledger entries it reads are not on the dashboard.
+    try {
+        reminderSchedulerProvider();
+    } catch (const std::exception& e) {
+        qCDebug(lcUi).noquote() << "reminders not planned:" << e.what();
+    }
     // Each step on its own: one that cannot start must not stop the others.
     ScreenCall::start(this, syncThenLedger(), "start-up sync");
     try {

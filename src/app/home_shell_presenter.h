@@ -45,8 +45,8 @@ class HomeShellPresenter : public ScreenReporter {
     [[nodiscard]] QQuickItem *page() const { return m_page; }
     void setPage(QQuickItem *page);
 
-    // After the first frame: sync (then the ledger's monthly entries),
-    // profile refresh, forgotten-timer reminder; 2 s later the one-time
+    // After the first frame: the reminder planning, sync (then the ledger's
+    // monthly entries), profile refresh, forgotten-timer reminder; 2 s later the one-time
     // reminder question (questionDue), as soon as nothing covers the shell.
     Q_INVOKABLE void startUpWork();
     // Ctrl/Cmd+K: the tasks tab unless projects or tasks shows, then focus.

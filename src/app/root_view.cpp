@@ -11,6 +11,7 @@
 #include "core/update/update_checker.h"
 #include "core/utils/logging.h"
 #include "core/utils/screen_call.h"
+#include "core/widgets/focus_keeper.h"
 #include "core/widgets/popup_registry.h"
 #include "core/widgets/scroll_into_view.h"
 #include "core/widgets/snack_host.h"
@@ -110,6 +111,7 @@ void RootView::attach(QQuickWindow *window) {
     if (m_window) disconnect(m_window, nullptr, this, nullptr);
     m_window = window;
     ScrollIntoView::follow(window);
+    FocusKeeper::keep(window);
     connect(window, &QWindow::visibilityChanged, this, [this](QWindow::Visibility visibility) {
         m_windowAway = visibility == QWindow::Minimized || visibility == QWindow::Hidden;
         m_appAway || m_windowAway ? goToBackground() : returnFromBackground();

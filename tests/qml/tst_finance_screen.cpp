@@ -6,6 +6,7 @@
 #include "core/utils/device_clock.h"
 #include "core/utils/formats.h"
 #include "core/widgets/popup_registry.h"
+#include "core/widgets/scroll_into_view.h"
 #include "core/widgets/snack_host.h"
 #include "features/finance/finance_summary.h"
 #include "support/finance_records.h"
@@ -22,8 +23,10 @@
 #include <QSignalSpy>
 #include <QStyleHints>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <algorithm>
+#include <functional>
 
 #include <memory>
 
@@ -112,6 +115,7 @@ class TestFinanceScreen : public ViewTest {
     void theTabStripSpansTheCards();
     void theShownTabStaysThroughResizes_data();
     void theShownTabStaysThroughResizes();
+    void theInvoicesListStaysWhereTheUserLeftIt();
 
   private:
     void showWindow();
@@ -546,6 +550,107 @@ void TestFinanceScreen::theAddButtonStandsClearOfTheInvoiceTotals() {
     QQuickItem *totalsPill = findVisible(bar, QStringLiteral("pdfPill"));
     QVERIFY(totalsPill);
     QVERIFY(clearOfTheFab(totalsPill));
+}
+
+namespace {
+// Turns of the mouse wheel over the list until done() holds (at most 80).
+void wheelUntil(QQuickWindow *window, QQuickItem *list, int angle,
+                const std::function<bool()>& done) {
+    const QPointF at = list->mapToScene(QPointF(list->width() / 2, list->height() / 2));
+    for (int turn = 0; turn < 80 && !done(); ++turn) {
+        QWheelEvent wheel(at, window->mapToGlobal(at), QPoint(), QPoint(0, angle), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        // Stamped as the platform does: a list takes no turn older than the last.
+        static ulong stamp = 1'000;
+        wheel.setTimestamp(stamp += 60);
+        QCoreApplication::sendEvent(window, &wheel);
+        QTest::qWait(60);
+    }
+    QTRY_VERIFY(!list->property("moving").toBool());
+}
+}  // namespace
+
+// The keyboard's place in the invoices is kept apart from where the user
+// scrolls them: a card left out of sight that gets the focus back (the
+// window active again) leaves the list where it is; a card the list hands on
+// to another row leaves the focus with the list; the filter card then opens
+// downwards, in sight. Shift+Tab still brings the card it reaches into sight.
+void TestFinanceScreen::theInvoicesListStaysWhereTheUserLeftIt() {
+    useLanguage(QStringLiteral("fa"));
+    for (int n = 0; n < 40; ++n)
+        invoicesRepoProvider().save(testInvoice(100 + n, 1'000'000 + n, InvoiceStatus::sent, 1));
+    showWindow();
+    m_window->resize(420, 700);
+    ScrollIntoView::follow(m_window.get());
+    QQuickItem *list = nullptr;
+    showInvoicesList(list);
+    if (QTest::currentTestFailed()) return;
+    const auto contentY = [list] { return list->property("contentY").toReal(); };
+    const qreal top = list->property("originY").toReal();
+    const auto atTop = [&] { return contentY() <= top + 0.5; };
+
+    // Tab from the search down to the fourth invoice card, which comes into sight.
+    clickItem(m_window.get(), findVisible(list->parentItem(), QStringLiteral("financeSearch")));
+    QQuickItem *card = nullptr;
+    for (int i = 0, cards = 0; i < 30 && cards < 4; ++i) {
+        QTest::keyClick(m_window.get(), Qt::Key_Tab);
+        for (QQuickItem *f = m_window->activeFocusItem(); f; f = f->parentItem()) {
+            if (f->objectName() == QLatin1String("financeInvoiceCard")) {
+                card = f;
+                ++cards;
+                break;
+            }
+        }
+    }
+    QVERIFY(card && card->hasActiveFocus());
+    QTRY_VERIFY(contentY() > top);
+    wheelUntil(m_window.get(), list, 360, atTop);
+    QVERIFY(atTop());
+    QVERIFY(card->hasActiveFocus());
+
+    // Another window in front, then this one again.
+    {
+        QWindow other;
+        other.resize(200, 200);
+        other.show();
+        other.requestActivate();
+        QTRY_VERIFY(other.isActive());
+        m_window->requestActivate();
+        QTRY_VERIFY(m_window->isActive());
+    }
+    QTest::qWait(100);
+    QVERIFY(card->hasActiveFocus());
+    QVERIFY2(atTop(), qPrintable(QString::number(contentY())));
+
+    QTest::keyClick(m_window.get(), Qt::Key_Backtab);
+    QQuickItem *previous = m_window->activeFocusItem();
+    QVERIFY(previous && previous != card);
+    QTRY_VERIFY(contentY() > top);
+    const QRectF seen = previous->mapRectToItem(list, previous->boundingRect());
+    QVERIFY2(seen.top() >= 0 && seen.bottom() <= list->height(),
+             qPrintable(QStringLiteral("%1..%2").arg(seen.top()).arg(seen.bottom())));
+
+    // Far down, past the card's row: the list holds the focus, not the card
+    // handed on to another row.
+    wheelUntil(m_window.get(), list, -360, [&] { return contentY() > top + 2'000; });
+    QVERIFY(contentY() > top + 2'000);
+    QTRY_COMPARE(m_window->activeFocusItem(), list);
+    QVERIFY(!previous->hasActiveFocus());
+    const qreal down = contentY();
+    QTest::qWait(100);
+    QCOMPARE(contentY(), down);
+
+    // Back at the start, the filter card unfolds below its header, in sight.
+    wheelUntil(m_window.get(), list, 360, atTop);
+    QQuickItem *filter = findVisible(list, QStringLiteral("financeFilterBar"));
+    QVERIFY(filter);
+    clickItem(m_window.get(), findVisible(filter, QStringLiteral("filterHeader")));
+    QTRY_VERIFY(findVisible(filter, QStringLiteral("filterBody")));
+    QTest::qWait(100);
+    QVERIFY2(atTop(), qPrintable(QString::number(contentY())));
+    const QRectF shown = filter->mapRectToItem(list, filter->boundingRect());
+    QVERIFY2(shown.top() >= 0 && shown.height() > 200,
+             qPrintable(QStringLiteral("%1, %2 high").arg(shown.top()).arg(shown.height())));
 }
 
 QTEST_MAIN(TestFinanceScreen)

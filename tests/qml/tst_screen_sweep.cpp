@@ -7,10 +7,9 @@
 // it (ScreenInspector). KORVALT_SWEEP_LANGUAGE=<code> runs one language only,
 // as each of the suite's four runs does. Every screen and sheet is also heard
 // through the accessibility tree (AccessibilityWalk: every control named,
-// nothing heard under an open sheet) and, where the lists are scrolled,
-// walked by Tab (only what is shown, and inside an open sheet); where Tab
-// does not come round to its start or Shift+Tab does not go back the same
-// way is printed.
+// nothing heard under an open sheet) and walked by Tab (TabWalk: only what
+// is shown, inside an open sheet, round to its start, and Shift+Tab back
+// the same way).
 #include "app/root_view.h"
 #include "core/db/local_store.h"
 #include "core/db/settings_keys.h"
@@ -29,6 +28,7 @@
 #include "support/qml_ui.h"
 #include "support/quick_animations.h"
 #include "support/screen_inspector.h"
+#include "support/tab_walk.h"
 #include "support/view_test.h"
 
 #include <QAccessible>
@@ -83,7 +83,6 @@ class TestScreenSweep : public ViewTest {
         tearDownView();
         m_reached.clear();
         m_problems.clear();
-        m_roundTrips.clear();
     }
 
     void everyScreenAndSheetOpensWithoutAWarningDrawnAsItsRecordsSay_data();
@@ -132,9 +131,6 @@ class TestScreenSweep : public ViewTest {
     // sweep runs, what Tab and Shift+Tab do, on the screen as it stands.
     void listen(const QString& step);
     void walkByTab(const QString& step);
-    void roundTrip(const QString& step, const QString& why) {
-        m_roundTrips.append(m_where + QLatin1String(" | ") + step + QLatin1String(": ") + why);
-    }
     void failed(const QString& step, const QString& why) {
         m_problems.append(m_where + QLatin1String(" | ") + step + QLatin1String(": ") + why);
     }
@@ -158,10 +154,6 @@ class TestScreenSweep : public ViewTest {
     std::unique_ptr<QuickAnimations> m_animations;
     QStringList m_reached;
     QStringList m_problems;
-    // Where Tab does not come round to its start or Shift+Tab does not go
-    // back the same way: printed, not yet failing the sweep (the finance
-    // pages and the home tabs still have such faults).
-    QStringList m_roundTrips;
     QString m_where;  // language and size, for every finding
     // At one size per language every list is scrolled to its end and back.
     bool m_scrolls = true;
@@ -211,8 +203,6 @@ void TestScreenSweep::everyScreenAndSheetOpensWithoutAWarningDrawnAsItsRecordsSa
     // Printed past the warning collector, which keeps only warnings.
     std::printf("Reached in %s (%lld): %s\n", qPrintable(m_where), qlonglong(m_reached.size()),
                 qPrintable(m_reached.join(QStringLiteral(", "))));
-    for (const QString& trip : std::as_const(m_roundTrips))
-        std::printf("Tab round trip: %s\n", qPrintable(trip));
     // Each on a line of its own: the test's failure message is cut short.
     for (const QString& problem : m_problems) std::printf("%s\n", qPrintable(problem));
     QVERIFY2(m_problems.isEmpty(),
@@ -263,7 +253,14 @@ void TestScreenSweep::sweepDashboard() {
             run(item(QStringLiteral("dashboardScreen")),
                 QStringLiteral("TimerSheets.showStopTimerSheet(this)"));
         },
-        QStringLiteral("TimerStopSheet"));
+        QStringLiteral("TimerStopSheet"),
+        [this] {
+            // A question asked over the sheet: walked and heard alone.
+            sheet(
+                QStringLiteral("discard question over the stop sheet"),
+                [this] { press(QStringLiteral("stopSheetDiscard")); },
+                QStringLiteral("ConfirmDialog"));
+        });
     onPage(
         QStringLiteral("reports (from the hours figure)"),
         [this] { QMetaObject::invokeMethod(item(QStringLiteral("metricHours")), "tapped"); },
@@ -411,7 +408,7 @@ void TestScreenSweep::sweepTasks() {
             }
             sheet(
                 QStringLiteral("picture preview"),
-                [this] { press(QStringLiteral("attachmentTile")); }, QStringLiteral("Dialog"));
+                [this] { press(QStringLiteral("attachmentTile")); }, QStringLiteral("AppDialog"));
         });
     QQuickItem *tile = item(QStringLiteral("task-") + task.uuid);
     sheet(
@@ -973,118 +970,15 @@ void TestScreenSweep::inspect(const QString& step) {
 
 void TestScreenSweep::listen(const QString& step) {
     for (const QString& finding : AccessibilityWalk(m_window).findings()) failed(step, finding);
-    if (!m_scrolls) return;
     // A tab's pages slide into place: what is walked is where it comes to rest.
     if (!AccessibilityWalk::topModalPopup(m_window)) QTest::qWait(300);
     walkByTab(step);
 }
 
-namespace {
-
-// Whether a user sees the item the focus is on: shown, not see-through, of a
-// size, and within the window across (a page out of sight lies beside it).
-QString unseen(QQuickItem *item, QQuickWindow *window) {
-    if (!item->isVisible()) return QStringLiteral("hidden");
-    for (const QQuickItem *up = item; up; up = up->parentItem()) {
-        if (up->opacity() <= 0.01) return QStringLiteral("see-through");
-    }
-    if (item->width() <= 0 || item->height() <= 0) return QStringLiteral("of no size");
-    const QRectF rect = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
-    if (rect.right() <= 1 || rect.left() >= window->width() - 1)
-        return QStringLiteral("out of the window at x = %1").arg(qRound(rect.left()));
-    return {};
-}
-
-// Which record a list's row stands for: the index of the delegate it is in
-// (a list hands a row's item over to another record as it scrolls), -1
-// outside lists.
-int rowIndex(QQuickItem *item) {
-    for (int up = 0; item && up < 8; ++up, item = item->parentItem()) {
-        const QVariant own = item->property("index");
-        if (own.isValid()) return own.toInt();
-        if (QQmlContext *context = qmlContext(item)) {
-            const QVariant index = context->contextProperty(QStringLiteral("index"));
-            if (index.isValid()) return index.toInt();
-        }
-    }
-    return -1;
-}
-
-// One stop of a Tab walk: the item, and the record it stood for.
-struct Stop {
-    QPointer<QQuickItem> item;
-    int row = -1;
-    [[nodiscard]] bool is(QQuickItem *other) const {
-        return item && item.data() == other && row == rowIndex(other);
-    }
-};
-
-}  // namespace
-
 void TestScreenSweep::walkByTab(const QString& step) {
-    QQuickItem *start = m_window->activeFocusItem();
-    // A sheet or page that holds the focus itself hands it to its first stop.
-    if (start && !start->activeFocusOnTab()) {
-        QTest::keyClick(m_window, Qt::Key_Tab);
-        start = m_window->activeFocusItem();
-    }
-    if (!start) {
-        failed(step, QStringLiteral("nothing has the keyboard focus"));
-        return;
-    }
-    QQuickItem *sheet = AccessibilityWalk::topModalPopup(m_window);
-    // Tab until the focus comes back to where it was, each stop seen and,
-    // under a sheet, inside it.
-    constexpr int kMostStops = 400;
-    const Stop first{start, rowIndex(start)};
-    QList<Stop> stops{first};
-    bool round = false;
-    for (int i = 0; i < kMostStops; ++i) {
-        QTest::keyClick(m_window, Qt::Key_Tab);
-        QQuickItem *at = m_window->activeFocusItem();
-        if (!at) {
-            failed(step, QStringLiteral("Tab left nothing with the focus after %1").arg(i));
-            return;
-        }
-        if (first.is(at)) {
-            round = true;
-            break;
-        }
-        if (stops.last().is(at)) {
-            failed(step, QStringLiteral("Tab does not leave %1").arg(itemPath(at)));
-            return;
-        }
-        if (std::any_of(stops.cbegin(), stops.cend(),
-                        [&](const Stop& stop) { return stop.is(at); })) {
-            roundTrip(step, QStringLiteral("Tab goes round without %1, through %2")
-                                .arg(itemPath(start), itemPath(at)));
-            return;
-        }
-        const QString why = unseen(at, m_window);
-        if (!why.isEmpty())
-            failed(step, QStringLiteral("Tab stops on %1, which is %2").arg(itemPath(at), why));
-        if (sheet && !sheet->isAncestorOf(at))
-            failed(step, QStringLiteral("Tab leaves the open sheet for %1").arg(itemPath(at)));
-        stops.append({at, rowIndex(at)});
-    }
-    if (!round) {
-        roundTrip(step, QStringLiteral("Tab never came back in %1 stops").arg(kMostStops));
-        return;
-    }
-    // Shift+Tab goes the same stops backwards.
-    for (qsizetype i = stops.size() - 1; i >= 0; --i) {
-        QTest::keyClick(m_window, Qt::Key_Backtab, Qt::ShiftModifier);
-        QQuickItem *at = m_window->activeFocusItem();
-        if (!at || !stops[i].is(at)) {
-            const Stop& from = stops[(i + 1) % stops.size()];
-            roundTrip(step, QStringLiteral("Shift+Tab from %1 went to %2 instead of %3")
-                                .arg(from.item ? itemPath(from.item) : QStringLiteral("a row gone"),
-                                     at ? itemPath(at) : QStringLiteral("nothing"),
-                                     stops[i].item ? itemPath(stops[i].item)
-                                                   : QStringLiteral("a row gone")));
-            return;
-        }
-    }
+    TabWalk walk(m_window);
+    walk.walk();
+    for (const QString& finding : walk.findings()) failed(step, finding);
 }
 
 void TestScreenSweep::settle(const QString& step) {

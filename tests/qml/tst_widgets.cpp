@@ -654,6 +654,45 @@ Window {
         QCOMPARE(spy.count(), 2);
     }
 
+    // A search box whose text follows a query typed elsewhere, set while the
+    // keyboard is on another item, starts no blinking cursor: no timer of it
+    // wakes the idle app (Material's cursor restarts its blinking on every
+    // cursor move, focused or not, and then blinks on for good).
+    void aSearchFieldSetOutOfFocusStartsNoBlinking() {
+        QObject *field = create(QStringLiteral("SearchField {}"));
+        QObject *other = create(QStringLiteral("SearchField { y: 60 }"));
+        QQuickItem *typed = other->findChild<QQuickItem *>(QStringLiteral("searchInput"));
+        QQuickItem *input =
+            field ? field->findChild<QQuickItem *>(QStringLiteral("searchInput")) : nullptr;
+        QVERIFY(input && typed);
+        const auto runningTimers = [](QObject *under) {
+            int running = 0;
+            for (QObject *o : under->findChildren<QObject *>()) {
+                if (QByteArray(o->metaObject()->className()).contains("Timer") &&
+                    o->property("running").toBool())
+                    ++running;
+            }
+            return running;
+        };
+        // Both boxes had the keyboard once (a field makes its cursor then).
+        tap(input);
+        QTRY_VERIFY(input->hasActiveFocus());
+        tap(typed);
+        QTRY_VERIFY(typed->hasActiveFocus());
+        typeText(QStringLiteral("ab"));
+        QTRY_COMPARE(runningTimers(other), 1);  // its cursor, the report done
+        // The keyboard moves on, and the first box follows the query.
+        findAny(m_window->contentItem(), QStringLiteral("keyWatch"))->forceActiveFocus();
+        field->setProperty("value", QStringLiteral("ab"));
+        QTest::qWait(100);
+        QCOMPARE(runningTimers(field), 0);
+        QCOMPARE(runningTimers(other), 0);
+        int frames = 0;
+        connect(m_window.get(), &QQuickWindow::frameSwapped, this, [&frames] { ++frames; });
+        QTest::qWait(1'100);
+        QCOMPARE(frames, 0);
+    }
+
     void moneyFieldGroupsWhileTyping() {
         QObject *field = create(QStringLiteral("MoneyField {}"));
         qobject_cast<QQuickItem *>(field)->forceActiveFocus();

@@ -501,6 +501,13 @@ class TstServerParsing : public QObject {
         QTest::newRow("not UTF-8") << QByteArray("caf\xe9.png") << "caf.png";
         QTest::newRow("control") << QByteArray("a\x01\x7f.png") << "a.png";
         QTest::newRow("UTF-8") << QByteArray("caf\xc3\xa9.png") << QString::fromUtf8("café.png");
+        QTest::newRow("right-to-left override")
+            << QByteArray("invoice\u202egpj.png") << "invoicegpj.png";
+        QTest::newRow("isolates and marks")
+            << QByteArray("\u2067\u200fa\u2069\u061c.png") << "a.png";
+        QTest::newRow("persian with a joiner")
+            << QByteArray("عکس\u200cها.png") << QString::fromUtf8("عکس\u200cها.png");
+        QTest::newRow("dots and blanks at the end") << QByteArray("photo.png. . ") << "photo.png";
     }
     void fileNamesAreStoredAsText() {
         QFETCH(QByteArray, fileName);
@@ -514,6 +521,67 @@ class TstServerParsing : public QObject {
         QCOMPARE(uploaded.status, 201);
         QCOMPARE(uploaded.json["attachment"]["name"], stored.toStdString());
         QCOMPARE(server().get("attachments/" + uuid, m_token).status, 200);
+    }
+
+    // Names that a file system saves as a program's: dots and blanks at the
+    // end, a direction control hiding them, an NTFS stream, a cut at 255
+    // bytes that ends in "exe.". Two accounts send them at once; every one
+    // is refused and nothing of them is stored.
+    void disguisedProgramNamesAreRefused_data() {
+        QTest::addColumn<QByteArray>("fileName");
+        QTest::newRow("dot at the end") << QByteArray("setup.exe.");
+        QTest::newRow("dots and blanks") << QByteArray("setup.EXE . . ");
+        QTest::newRow("override after the dot") << QByteArray("run.bat.\u202e");
+        QTest::newRow("isolate between dots") << QByteArray("tool.ps1.\u2066.");
+        QTest::newRow("named stream") << QByteArray("setup.exe:zone.txt");
+        QTest::newRow("default stream") << QByteArray("setup.exe::$DATA");
+        QTest::newRow("cut ends in a dot") << QByteArray(250, 'a') + ".exe.png";
+    }
+    void disguisedProgramNamesAreRefused() {
+        QFETCH(QByteArray, fileName);
+        static int n = 400;
+        const QString other =
+            server().createUser(QStringLiteral("dot%1@example.com").arg(n), kPassword);
+        QVERIFY(!other.isEmpty());
+        const QByteArray mine = uuidText(++n);
+        const QByteArray theirs = uuidText(++n);
+        const auto form = [&](const QByteArray& uuid) {
+            return multipart({{"uuid", uuid}, {"owner_uuid", uuidText(1)}}, fileName,
+                             "harmless text");
+        };
+        const auto replies =
+            sendAll(server(), {{"POST", "attachments", form(mine), m_token, kMultipart},
+                               {"POST", "attachments", form(theirs), other, kMultipart}});
+        for (const auto& reply : replies) {
+            QCOMPARE(reply.status, 422);
+            QCOMPARE(reply.json.value("message", ""), "file_type_not_allowed");
+        }
+        QCOMPARE(server().get("attachments/" + mine, m_token).status, 404);
+        QCOMPARE(server().get("attachments/" + theirs, other).status, 404);
+        QCOMPARE(server().get("attachments", other).json["used"], 0);
+        // The same name without the disguise is a name like any other.
+        const auto plain =
+            sendOne(server(), {"POST", "attachments",
+                               multipart({{"uuid", theirs}, {"owner_uuid", uuidText(1)}},
+                                         "setup.txt", "harmless text"),
+                               other, kMultipart});
+        QCOMPARE(plain.status, 201);
+    }
+
+    // The name a download offers is the stored one: no direction control
+    // reaches the Content-Disposition either.
+    void downloadsOfferTheCleanedName() {
+        const QByteArray uuid = uuidText(450);
+        const auto uploaded =
+            sendOne(server(), {"POST", "attachments",
+                               multipart({{"uuid", uuid}, {"owner_uuid", uuidText(1)}},
+                                         "invoice\u202efdp.png", png()),
+                               m_token, kMultipart});
+        QCOMPARE(uploaded.status, 201);
+        const auto downloaded = server().get("attachments/" + uuid, m_token);
+        QCOMPARE(downloaded.status, 200);
+        QCOMPARE(downloaded.headers.value("content-disposition"),
+                 QByteArray("attachment; filename*=UTF-8''invoicefdp.png"));
     }
 
     // A SQLite file from before kept a NUL that PostgreSQL would cut: the

@@ -1,5 +1,6 @@
 #include "support/accessibility_walk.h"
 
+#include "core/widgets/popup_registry.h"
 #include "support/screen_inspector.h"
 
 #include <QAccessible>
@@ -75,6 +76,16 @@ void collectPopups(QObject *root, QList<QObject *>& out) {
     }
 }
 
+// And from the items of the scene: a sheet's content is made by a component
+// whose objects the window does not own.
+void collectPopupsOfItems(QQuickItem *item, QList<QObject *>& out) {
+    if (!item) return;
+    for (QObject *child : item->children()) {
+        if (child->inherits("QQuickPopup") && !out.contains(child)) out.append(child);
+    }
+    for (QQuickItem *child : item->childItems()) collectPopupsOfItems(child, out);
+}
+
 struct Node {
     QAccessibleInterface *iface;
     QString path;
@@ -110,13 +121,22 @@ void AccessibilityWalk::activate() {
 QQuickItem *AccessibilityWalk::topModalPopup(QQuickWindow *window) {
     QList<QObject *> popups;
     collectPopups(window, popups);
+    collectPopupsOfItems(window->contentItem(), popups);
     QQuickItem *top = nullptr;
     for (QObject *popup : std::as_const(popups)) {
         if (!popup->property("opened").toBool() || !popup->property("modal").toBool()) continue;
         auto *content = popup->property("contentItem").value<QQuickItem *>();
+        // The popup's own item, which the overlay holds: a dialog's header
+        // and footer lie beside its content in it.
         QQuickItem *item = content ? content->parentItem() : nullptr;
-        // The overlay stacks popups by z, then in the order they opened.
-        if (item && (!top || item->z() >= top->z())) top = item;
+        while (item && item->parentItem() && !item->parentItem()->inherits("QQuickOverlay"))
+            item = item->parentItem();
+        if (!item) continue;
+        // The last registered sheet or dialog is on top (a question asked
+        // over a sheet); the overlay stacks the rest by z.
+        if (popupRegistryProvider().openCount() > 0 && !popupRegistryProvider().covers(content))
+            return item;
+        if (!top || item->z() >= top->z()) top = item;
     }
     return top;
 }

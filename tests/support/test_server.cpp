@@ -140,6 +140,7 @@ bool TestServer::startProxy() {
                 tls.addCaCertificates(dir + QStringLiteral("/cert.pem"));
                 QSslConfiguration::setDefaultConfiguration(tls);
                 m_proxyPort = port;
+                m_proxyDir = dir;
                 return true;
             }
             m_proxy->waitForFinished(50);
@@ -161,6 +162,13 @@ bool TestServer::startProxy() {
 
 bool TestServer::isRunning() const {
     return m_process && m_process->state() == QProcess::Running && m_port != 0;
+}
+
+QString TestServer::proxyLog() const {
+    QFile file(m_proxyDir + QStringLiteral("/error.log"));
+    return !m_proxyDir.isEmpty() && file.open(QIODevice::ReadOnly)
+               ? QString::fromUtf8(file.readAll())
+               : QString();
 }
 
 QString TestServer::log() const {

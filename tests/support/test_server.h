@@ -67,6 +67,8 @@ class TestServer {
     [[nodiscard]] QString dataDir() const;
     // Everything the server printed so far (standard output and error).
     [[nodiscard]] QString log() const;
+    // What nginx in front of it logged as errors; empty without nginx.
+    [[nodiscard]] QString proxyLog() const;
     // The --database address the server was given; empty for SQLite.
     [[nodiscard]] QString databaseUrl() const { return m_databaseUrl; }
 
@@ -141,6 +143,7 @@ class TestServer {
   private:
     bool start();
     bool startProxy();
+    QString m_proxyDir;
     void stop(Stop how);
     bool createDatabase();
     // Starts one server process on `port` (0: any), logging into `logPath`;

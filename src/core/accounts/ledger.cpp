@@ -4,10 +4,12 @@
 #include "core/repos/repos.h"
 #include "core/utils/jalali.h"
 
+#include <QSet>
 #include <QUuid>
 
 #include <algorithm>
 #include <limits>
+#include <vector>
 
 namespace {
 int yearOf(int index) {
@@ -55,7 +57,10 @@ QCoro::Task<int> LedgerScheduler::materialise(EntityRepo<LedgerEntry>& entries,
     const QString collection = QString::fromLatin1(LedgerEntry::kCollection);
     // Saving entries never changes the rules' list; hold it anyway.
     const auto ruleList = rules.list();
-    int created = 0;
+    // Listed at once: a save each would walk the list once per entry.
+    std::vector<LedgerEntry> made;
+    // A key made here is stored only at the end; a rule listed twice makes it once.
+    QSet<QString> madeKeys;
     for (const LedgerRule& rule : *ruleList) {
         if (!rule.active || rule.amount < 1) continue;
         // A key that is not a uuid would make the nil namespace, shared by
@@ -67,12 +72,13 @@ QCoro::Task<int> LedgerScheduler::materialise(EntityRepo<LedgerEntry>& entries,
         for (int index = first; index <= last; ++index) {
             const QString key = entryUuid(rule.uuid, index);
             // A tombstone counts: what the user deleted stays deleted.
-            if (LocalStore::record(collection, key)) continue;
-            entries.save(entryFor(rule, index));
-            ++created;
+            if (madeKeys.contains(key) || LocalStore::record(collection, key)) continue;
+            madeKeys.insert(key);
+            made.push_back(entryFor(rule, index));
         }
     }
-    co_return created;
+    entries.saveAll(made);
+    co_return int(made.size());
 }
 
 QCoro::Task<int> LedgerScheduler::materialise() {

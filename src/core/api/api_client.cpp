@@ -3,6 +3,7 @@
 #include "core/api/api_cache.h"
 #include "core/db/local_store.h"
 #include "core/db/settings_keys.h"
+#include "core/models/record_view.h"
 #include "core/platform/http_transport.h"
 #include "core/providers/provider_registry.h"
 
@@ -17,7 +18,9 @@ std::unique_ptr<ApiClient>& clientSlot() {
 
 std::optional<Json> parseObject(const QByteArray& body) {
     if (body.isEmpty()) return std::nullopt;
-    Json parsed = Json::parse(body.constData(), body.constData() + body.size(), nullptr, false);
+    const std::string_view text(body.constData(), std::size_t(body.size()));
+    if (RecordView::nestsDeeperThan(text, RecordView::kMaxParsedNesting)) return std::nullopt;
+    Json parsed = Json::parse(text.begin(), text.end(), nullptr, false);
     if (!parsed.is_object()) return std::nullopt;
     return parsed;
 }
@@ -86,11 +89,13 @@ HttpRequest ApiClient::makeRequest(const QByteArray& method, const QString& path
     return request;
 }
 
-QCoro::Task<Json> ApiClient::run(HttpRequest request) {
-    const HttpResponse response = co_await m_transport->send(std::move(request));
-    if (response.received && response.status >= 200 && response.status <= 299) {
-        co_return parseObject(response.body).value_or(Json::object());
-    }
+namespace {
+
+bool succeeded(const HttpResponse& response) {
+    return response.received && response.status >= 200 && response.status <= 299;
+}
+
+[[noreturn]] void throwFailure(const HttpResponse& response) {
     const std::optional<int> status =
         response.received ? std::optional<int>(response.status) : std::nullopt;
     if (auto body = response.received ? parseObject(response.body) : std::nullopt) {
@@ -100,6 +105,23 @@ QCoro::Task<Json> ApiClient::run(HttpRequest request) {
         throw ApiException(code, status, std::move(*body));
     }
     throw ApiException(QStringLiteral("network_error"), status);
+}
+
+}  // namespace
+
+QCoro::Task<Json> ApiClient::run(HttpRequest request) {
+    const HttpResponse response = co_await m_transport->send(std::move(request));
+    if (!succeeded(response)) throwFailure(response);
+    co_return parseObject(response.body).value_or(Json::object());
+}
+
+QCoro::Task<QByteArray> ApiClient::postForText(QString path, Json data) {
+    HttpRequest request = makeRequest("POST", path, {});
+    request.headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("application/json")));
+    request.body = jsonBytes(data);
+    HttpResponse response = co_await m_transport->send(std::move(request));
+    if (!succeeded(response)) throwFailure(response);
+    co_return std::move(response.body);
 }
 
 QCoro::Task<Json> ApiClient::get(QString path, Options options) {

@@ -58,6 +58,9 @@ class ApiClient {
     QCoro::Task<Json> get(QString path, Options options = {});
     QCoro::Task<Json> post(QString path, std::optional<Json> data = std::nullopt,
                            Options options = {});
+    // As post(), giving a successful reply's body as it came, for a caller
+    // that reads the text itself; failures throw as post() throws them.
+    QCoro::Task<QByteArray> postForText(QString path, Json data);
     QCoro::Task<Json> put(QString path, Json body, Options options = {});
     QCoro::Task<Json> del(QString path, std::optional<Json> data = std::nullopt,
                           Options options = {});

@@ -582,10 +582,6 @@ Box::Entry Box::entryFor(QByteArray value, std::int64_t offset, std::uint32_t le
 
 void Box::releaseValues() {
     m_holdValues = false;
-    const auto release = [](Entry& entry) {
-        entry.value = QByteArray();
-        entry.held = false;
-    };
     for (auto& [key, entry] : m_entries) release(entry);
     for (auto& [key, entry] : m_intEntries) release(entry);
 }

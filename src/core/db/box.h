@@ -97,6 +97,17 @@ class Box {
     // Lets go of the values held in memory, and of every value written
     // later: whoever needs them again reads them back from the data file.
     void releaseValues();
+    // As forEach, letting go of each value as soon as f returned for it, then
+    // as releaseValues(): what f builds from the values takes the memory
+    // they leave, instead of coming on top of all of them.
+    template <class F>
+    void forEachReleasing(F&& f) {
+        for (auto& [key, entry] : m_entries) {
+            f(key, valueOf(entry));
+            release(entry);
+        }
+        releaseValues();
+    }
     [[nodiscard]] bool holdsValues() const { return m_holdValues; }
     [[nodiscard]] qsizetype size() const {
         return qsizetype(m_entries.size() + m_intEntries.size());
@@ -172,6 +183,10 @@ class Box {
         return entry.held ? entry.value : readValue(entry);
     }
     [[nodiscard]] QByteArray readValue(const Entry& entry) const;
+    static void release(Entry& entry) {
+        entry.value = QByteArray();
+        entry.held = false;
+    }
     // Decodes the value bytes of a frame into value; gives why it cannot, or null.
     [[nodiscard]] const char *decodeValue(const char *p, const char *end, QByteArray& value) const;
 

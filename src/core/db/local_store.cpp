@@ -6,6 +6,7 @@
 #include "core/db/data_directory.h"
 #include "core/db/settings_keys.h"
 #include "core/db/store_backup_io.h"
+#include "core/models/record_view.h"
 #include "core/platform/secure_storage.h"
 #include "core/utils/logging.h"
 #include "core/utils/trusted_clock.h"
@@ -454,6 +455,25 @@ bool LocalStore::applyRemote(const QString& collection, const QString& uuid, con
         .put(uuid, toUtf8(StoredRecord::encode(uuid, payload, updatedMs, deleted, false, false)));
     noteWaiting(collection, waits(local), false);
     return true;
+}
+
+QByteArray LocalStore::applyRemoteText(const QString& collection, const QString& uuid,
+                                       const RecordValue& payload, std::int64_t updatedMs,
+                                       bool deleted) {
+    if (payload.kind != RecordValue::Kind::Object)
+        throw std::invalid_argument("a record payload must be a JSON object");
+    const auto local = record(collection, uuid);
+    if (local && local->updatedMs >= updatedMs) return {};
+    std::string text;
+    if (!StoredRecord::encode(text, uuid, payload, updatedMs, deleted, false, false)) {
+        // What only the parsed tree writes exactly goes through the parser.
+        text =
+            StoredRecord::encode(uuid, Json::parse(payload.text), updatedMs, deleted, false, false);
+    }
+    QByteArray value = toUtf8(text);
+    box(collection).put(uuid, value);
+    noteWaiting(collection, waits(local), false);
+    return value;
 }
 
 bool LocalStore::applySuperseded(const QString& collection, const QString& uuid,

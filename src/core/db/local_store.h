@@ -2,6 +2,7 @@
 
 #include "core/db/stored_record.h"
 
+#include <QByteArray>
 #include <QCoroTask>
 #include <QString>
 #include <QStringList>
@@ -12,6 +13,7 @@
 #include <vector>
 
 class Box;
+struct RecordValue;
 class SecureStorage;
 
 // The encrypted local store: the settings box "kl_settings" and one box per
@@ -66,6 +68,12 @@ class LocalStore {
     // Takes the server's copy when its stamp is strictly newer; true when stored.
     static bool applyRemote(const QString& collection, const QString& uuid, const Json& payload,
                             std::int64_t updatedMs, bool deleted);
+    // applyRemote with the payload as the text of a JSON object checked by a
+    // RecordView, stored without a tree. Gives the envelope's text as stored,
+    // or a null QByteArray when the local copy was kept.
+    static QByteArray applyRemoteText(const QString& collection, const QString& uuid,
+                                      const RecordValue& payload, std::int64_t updatedMs,
+                                      bool deleted);
     // Takes the server's copy of a record that was sent with sentStamp and not
     // stored there, also at an equal stamp; clean. Nothing happens when the
     // record changed here since it was sent. True when stored.

@@ -2,14 +2,21 @@
 
 #include "core/db/stored_record.h"
 
+#include <QByteArray>
 #include <QObject>
 #include <QString>
 
 #include <utility>
 #include <vector>
 
+// A record as the store wrote it: its key and its envelope's text.
+struct StoredText {
+    QString uuid;
+    QByteArray envelope;
+};
+
 // What one sync pass stored, per collection in the order first touched.
-using StoredCollections = std::vector<std::pair<QString, std::vector<StoredRecord>>>;
+using StoredCollections = std::vector<std::pair<QString, std::vector<StoredText>>>;
 
 // Changes to the store that others keep copies of: the repositories tell of
 // their own saves, the sync engine of what a pass stored. Start-up connects

@@ -152,7 +152,7 @@ QColor ProjectVocab::milestoneStatusColor(const QString& status) {
 ProjectStatusRows::ProjectStatusRows(QObject *parent) : QAbstractListModel(parent) {}
 
 int ProjectStatusRows::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : int(EnumInfo<ProjectStatus>::names.size());
+    return parent.isValid() ? 0 : int(EnumInfo<ProjectStatus>::count);
 }
 
 QVariant ProjectStatusRows::data(const QModelIndex& index, int role) const {

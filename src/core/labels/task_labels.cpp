@@ -65,13 +65,13 @@ namespace {
 
 template <RecordEnum E>
 bool inEnum(int index) {
-    return index >= 0 && std::size_t(index) < EnumInfo<E>::names.size();
+    return index >= 0 && std::size_t(index) < EnumInfo<E>::count;
 }
 
 template <RecordEnum E>
 QVariantList choices(QString (*label)(E), QColor (*tone)(E)) {
     QVariantList out;
-    for (std::size_t i = 0; i < EnumInfo<E>::names.size(); ++i) {
+    for (std::size_t i = 0; i < EnumInfo<E>::count; ++i) {
         const E value = E(i);
         out.append(QVariantMap{{QStringLiteral("value"), int(i)},
                                {QStringLiteral("label"), label(value)},

@@ -5,9 +5,29 @@
 #include "core/models/record_view.h"
 #include "core/utils/device_clock.h"
 
+#include <QMetaEnum>
+#include <QMetaObject>
+
 #include <limits>
 
 using namespace RecordJson;
+
+const QLatin1String *EnumNames::of(const char *typeName, std::size_t count) {
+    const int at = Domain::staticMetaObject.indexOfEnumerator(typeName);
+    if (at < 0) qFatal("record enumeration %s has no QMetaEnum", typeName);
+    const QMetaEnum meta = Domain::staticMetaObject.enumerator(at);
+    if (std::size_t(meta.keyCount()) != count)
+        qFatal("record enumeration %s: %d names, %zu values", typeName, meta.keyCount(), count);
+    // Kept for the whole run; the names point into the meta-object's text.
+    auto *names = new QLatin1String[count];
+    for (int i = 0; i < meta.keyCount(); ++i) {
+        const int value = meta.value(i);
+        if (value < 0 || std::size_t(value) >= count)
+            qFatal("record enumeration %s: value %d out of order", typeName, value);
+        names[value] = QLatin1String(meta.key(i));
+    }
+    return names;
+}
 
 namespace {
 

@@ -94,55 +94,70 @@ using Domain::TaskPriority;
 using Domain::TaskRepeat;
 using Domain::TaskStatus;
 
-// Names in declaration order and the value a missing or unknown name reads as.
+// What the JSON map holds of an enumeration: the names of its QMetaEnum
+// (Q_ENUM_NS above, so each name is written once), the value a missing or
+// unknown name reads as, and its size. The names are looked up in models.cpp:
+// this header, which nearly every file includes, stays free of the
+// meta-object headers.
 template <typename E>
 struct EnumInfo;
 
-#define KORVALT_ENUM_INFO(Type, Fallback, ...)                                    \
-    template <>                                                                   \
-    struct EnumInfo<Type> {                                                       \
-        static constexpr const char *typeName = #Type;                            \
-        static constexpr auto names = std::to_array<const char *>({__VA_ARGS__}); \
-        static constexpr Type fallback = Type::Fallback;                          \
+#define KORVALT_ENUM_INFO(Type, Fallback, Last)                                        \
+    template <>                                                                        \
+    struct EnumInfo<Type> {                                                            \
+        static constexpr const char *typeName = #Type;                                 \
+        static constexpr std::size_t count = static_cast<std::size_t>(Type::Last) + 1; \
+        static constexpr Type fallback = Type::Fallback;                               \
     };
 
-KORVALT_ENUM_INFO(ProjectStatus, active, "lead", "active", "paused", "review", "done", "canceled")
-KORVALT_ENUM_INFO(BudgetType, fixed, "fixed", "hourly", "retainer")
-KORVALT_ENUM_INFO(MilestoneStatus, pending, "pending", "inProgress", "delivered", "approved",
-                  "paid")
-KORVALT_ENUM_INFO(TaskStatus, todo, "todo", "doing", "blocked", "done")
-KORVALT_ENUM_INFO(TaskPriority, medium, "low", "medium", "high", "urgent")
-KORVALT_ENUM_INFO(TaskRepeat, none, "none", "daily", "weekly", "monthly")
-KORVALT_ENUM_INFO(InvoiceStatus, draft, "draft", "sent", "partial", "paid", "overdue", "voided")
-KORVALT_ENUM_INFO(PayMethod, card, "card", "transfer", "cash", "gateway", "other")
-KORVALT_ENUM_INFO(ScopeStatus, proposed, "proposed", "approved", "rejected")
-KORVALT_ENUM_INFO(ExpenseCategory, other, "software", "hardware", "transport", "office",
-                  "outsourcing", "tax", "other")
-KORVALT_ENUM_INFO(LedgerKind, expense, "income", "expense")
-KORVALT_ENUM_INFO(LedgerCategory, other, "rent", "bills", "loan", "food", "transport", "health",
-                  "education", "family", "subscription", "shopping", "salary", "other")
+KORVALT_ENUM_INFO(ProjectStatus, active, canceled)
+KORVALT_ENUM_INFO(BudgetType, fixed, retainer)
+KORVALT_ENUM_INFO(MilestoneStatus, pending, paid)
+KORVALT_ENUM_INFO(TaskStatus, todo, done)
+KORVALT_ENUM_INFO(TaskPriority, medium, urgent)
+KORVALT_ENUM_INFO(TaskRepeat, none, monthly)
+KORVALT_ENUM_INFO(InvoiceStatus, draft, voided)
+KORVALT_ENUM_INFO(PayMethod, card, other)
+KORVALT_ENUM_INFO(ScopeStatus, proposed, rejected)
+KORVALT_ENUM_INFO(ExpenseCategory, other, other)
+KORVALT_ENUM_INFO(LedgerKind, expense, expense)
+KORVALT_ENUM_INFO(LedgerCategory, other, other)
 
 #undef KORVALT_ENUM_INFO
 
 template <typename E>
 concept RecordEnum = requires {
-    EnumInfo<E>::names;
+    EnumInfo<E>::count;
 };
+
+namespace EnumNames {
+// The names of the Domain enumeration typeName by value, count of them, as
+// its QMetaEnum has them. Stops the program when the two disagree: a value
+// added after the last one named in EnumInfo.
+[[nodiscard]] const QLatin1String *of(const char *typeName, std::size_t count);
+}  // namespace EnumNames
+
+// The names of E by value, read once.
+template <RecordEnum E>
+[[nodiscard]] const QLatin1String *enumNames() {
+    static const QLatin1String *const names =
+        EnumNames::of(EnumInfo<E>::typeName, EnumInfo<E>::count);
+    return names;
+}
 
 // "done" for TaskStatus::done.
 template <RecordEnum E>
 [[nodiscard]] QString enumName(E value) {
     const auto index = static_cast<std::size_t>(value);
-    return index < EnumInfo<E>::names.size() ? QString::fromLatin1(EnumInfo<E>::names[index])
-                                             : QString();
+    return index < EnumInfo<E>::count ? QString(enumNames<E>()[index]) : QString();
 }
 
 // The value named `name`, or the enumeration's fallback for an unknown name.
 template <RecordEnum E>
 [[nodiscard]] E enumFromName(QStringView name) {
-    const auto& names = EnumInfo<E>::names;
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        if (name == QLatin1String(names[i])) return static_cast<E>(i);
+    const QLatin1String *names = enumNames<E>();
+    for (std::size_t i = 0; i < EnumInfo<E>::count; ++i) {
+        if (name == names[i]) return static_cast<E>(i);
     }
     return EnumInfo<E>::fallback;
 }
@@ -157,7 +172,7 @@ template <RecordEnum E>
 template <RecordEnum E>
 [[nodiscard]] QList<E> enumValues() {
     QList<E> values;
-    for (std::size_t i = 0; i < EnumInfo<E>::names.size(); ++i) values.append(static_cast<E>(i));
+    for (std::size_t i = 0; i < EnumInfo<E>::count; ++i) values.append(static_cast<E>(i));
     return values;
 }
 

@@ -1,6 +1,7 @@
 #include "core/models/record_json.h"
 
 #include "core/models/date_text.h"
+#include "core/models/shared_texts.h"
 #include "core/utils/device_clock.h"
 
 #include <cmath>
@@ -44,6 +45,24 @@ QString toQString(const Json& value) {
 }
 QString toQString(const RecordValue& value) {
     return value.toQString();
+}
+
+// A text member's value; the uuids a record names are shared while a load runs.
+QString textFor(const Json& value, const char *) {
+    return toQString(value);
+}
+QString textFor(const RecordValue& value, const char *key) {
+    SharedTexts *shared = SharedTexts::current();
+    if (!shared || value.escaped) return value.toQString();
+    const std::string_view name(key);
+    constexpr std::string_view suffix = "_uuid";
+    if (name.size() < suffix.size() || name.substr(name.size() - suffix.size()) != suffix)
+        return value.toQString();
+    return shared->named(value.text);
+}
+QString ownUuid(const RecordValue& value) {
+    SharedTexts *shared = SharedTexts::current();
+    return shared && !value.escaped ? shared->own(value.text) : value.toQString();
 }
 
 // Missing and null read alike: as the field's default.
@@ -128,7 +147,7 @@ template <class Map>
 QString uuidOf(const Map& map) {
     const auto *v = map.find("uuid");
     if (!v || !isText(*v)) fail("uuid", "text");
-    return toQString(*v);
+    return ownUuid(*v);
 }
 
 const Json *findIn(const Json& map, const char *key) {
@@ -141,7 +160,7 @@ std::optional<QString> optionalTextOf(const Map& map, const char *key) {
     const auto *v = present(map, key);
     if (!v) return std::nullopt;
     if (!isText(*v)) fail(key, "text");
-    return toQString(*v);
+    return textFor(*v, key);
 }
 
 template <class Map>
@@ -313,7 +332,8 @@ const RecordValue *arrayAt(const RecordView& map, const char *key) {
 
 StoredReading readEnvelope(std::string_view text, RecordView& payload) {
     RecordView envelope;
-    if (!envelope.read(text)) return StoredReading::Undecided;
+    // The payload's members are taken in the envelope's one pass.
+    if (!envelope.read(text, "payload", payload)) return StoredReading::Undecided;
     using Kind = RecordValue::Kind;
     const RecordValue *uuid = envelope.find("uuid");
     const RecordValue *body = envelope.find("payload");
@@ -330,7 +350,7 @@ StoredReading readEnvelope(std::string_view text, RecordView& payload) {
     }
     const RecordValue *deleted = envelope.find("deleted");
     if (deleted && deleted->kind == Kind::Boolean && deleted->flag) return StoredReading::Tombstone;
-    return payload.read(body->text) ? StoredReading::Record : StoredReading::Undecided;
+    return StoredReading::Record;
 }
 
 Json value(const QString& text) {

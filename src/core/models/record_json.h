@@ -62,6 +62,19 @@ template <RecordEnum E, typename Map>
 [[nodiscard]] E enumeration(const Map& map, const char *key) {
     return enumFromName<E>(enumText(map, key));
 }
+// As above, matching the name where it stands in the record's text.
+template <RecordEnum E>
+[[nodiscard]] E enumeration(const RecordView& map, const char *key) {
+    const RecordValue *v = map.find(key);
+    if (!v || v->kind != RecordValue::Kind::Text) return EnumInfo<E>::fallback;
+    if (v->escaped) return enumFromName<E>(v->toQString());
+    const QLatin1String *names = enumNames<E>();
+    for (std::size_t i = 0; i < EnumInfo<E>::count; ++i) {
+        if (v->text == std::string_view(names[i].data(), std::size_t(names[i].size())))
+            return static_cast<E>(i);
+    }
+    return EnumInfo<E>::fallback;
+}
 
 // Elements must be objects; each is read by T::fromMap.
 template <typename T>

@@ -1,5 +1,8 @@
 #include "core/models/record_view.h"
 
+#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -76,10 +79,35 @@ struct Scanner {
         return true;
     }
 
+    // How many bytes from p on are plain: ASCII that is neither a control
+    // character, a quote nor a backslash. Looks at eight bytes at a time.
+    [[nodiscard]] std::size_t plainRun() const {
+        if constexpr (std::endian::native != std::endian::little) return 0;
+        constexpr std::uint64_t kOnes = 0x0101010101010101;
+        constexpr std::uint64_t kHighs = 0x8080808080808080;
+        const char *q = p;
+        while (end - q >= 8) {
+            std::uint64_t w;
+            std::memcpy(&w, q, 8);
+            const std::uint64_t quote = w ^ (kOnes * '"');
+            const std::uint64_t backslash = w ^ (kOnes * '\\');
+            // A byte's high bit marks it when it is below 0x20, a quote, a
+            // backslash or not ASCII; the lowest marked byte is always one.
+            const std::uint64_t marked = ((w - kOnes * 0x20) & ~w) | ((quote - kOnes) & ~quote) |
+                                         ((backslash - kOnes) & ~backslash) | w;
+            if (const std::uint64_t first = marked & kHighs)
+                return std::size_t(q - p) + std::size_t(std::countr_zero(first) / 8);
+            q += 8;
+        }
+        return std::size_t(q - p);
+    }
+
     // The rest of a string whose opening quote has been taken.
     bool string(std::string_view& inner, bool& escaped) {
         const char *start = p;
         while (p != end) {
+            p += plainRun();
+            if (p == end) break;
             const auto c = static_cast<unsigned char>(*p);
             if (c == '"') {
                 inner = std::string_view(start, std::size_t(p - start));
@@ -300,6 +328,12 @@ unsigned hex4At(const char *p) {
 
 QString RecordValue::toQString() const {
     if (!escaped) return QString::fromUtf8(text.data(), qsizetype(text.size()));
+    const std::string bytes = toUtf8();
+    return QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
+}
+
+std::string RecordValue::toUtf8() const {
+    if (!escaped) return std::string(text);
     // Checked when it was read: every escape here is whole.
     std::string out;
     out.reserve(text.size());
@@ -342,7 +376,14 @@ QString RecordValue::toQString() const {
                 break;
         }
     }
-    return QString::fromUtf8(out.data(), qsizetype(out.size()));
+    return out;
+}
+
+bool RecordView::keep(std::string_view name, bool escaped, const RecordValue& value) {
+    // A name is looked up by its bytes: escaped names go to the parser.
+    if (escaped || m_count == kMaxMembers) return false;
+    m_members[std::size_t(m_count++)] = {name, value};
+    return true;
 }
 
 bool RecordView::read(std::string_view text) {
@@ -352,14 +393,62 @@ bool RecordView::read(std::string_view text) {
     if (!in.at('{')) return false;
     ++in.p;
     const auto keep = [this](std::string_view name, bool escaped, const RecordValue& value) {
-        // A name is looked up by its bytes: escaped names go to the parser.
-        if (escaped || m_count == kMaxMembers) return false;
-        m_members[std::size_t(m_count++)] = {name, value};
-        return true;
+        return this->keep(name, escaped, value);
     };
     if (!in.items('}', [&in, &keep] { return in.member(1, keep); })) return false;
     in.skipSpace();
     return in.atEnd();
+}
+
+bool RecordView::read(std::string_view text, std::string_view nested, RecordView& inner) {
+    Scanner in{text.data(), text.data() + text.size()};
+    m_count = 0;
+    inner.m_count = 0;
+    in.skipSpace();
+    if (!in.at('{')) return false;
+    ++in.p;
+    const auto keep = [this](std::string_view name, bool escaped, const RecordValue& value) {
+        return this->keep(name, escaped, value);
+    };
+    // What inner.read would refuse of the nested object read last; the scan
+    // of the whole text goes on all the same.
+    bool innerRefused = false;
+    const auto keepInner = [&inner, &innerRefused](std::string_view name, bool escaped,
+                                                   const RecordValue& value) {
+        if (escaped || inner.m_count == kMaxMembers) {
+            innerRefused = true;
+        } else if (!innerRefused) {
+            inner.m_members[std::size_t(inner.m_count++)] = {name, value};
+        }
+        return true;
+    };
+    const auto member = [&] {
+        if (!in.at('"')) return false;
+        ++in.p;
+        std::string_view name;
+        bool escaped = false;
+        if (!in.string(name, escaped)) return false;
+        in.skipSpace();
+        if (!in.at(':')) return false;
+        ++in.p;
+        in.skipSpace();
+        RecordValue value;
+        if (escaped || name != nested || !in.at('{'))
+            return in.value(value, 1) && keep(name, escaped, value);
+        // The nested object is scanned once, its members kept as they pass,
+        // at the depth the scan of the whole text gives them.
+        const char *start = in.p;
+        ++in.p;
+        inner.m_count = 0;
+        innerRefused = false;
+        if (!in.items('}', [&in, &keepInner] { return in.member(2, keepInner); })) return false;
+        value.kind = RecordValue::Kind::Object;
+        value.text = std::string_view(start, std::size_t(in.p - start));
+        return keep(name, escaped, value);
+    };
+    if (!in.items('}', member)) return false;
+    in.skipSpace();
+    return in.atEnd() && !innerRefused;
 }
 
 const RecordValue *RecordView::find(std::string_view name) const {
@@ -367,6 +456,37 @@ const RecordValue *RecordView::find(std::string_view name) const {
         if (m_members[std::size_t(i)].name == name) return &m_members[std::size_t(i)].value;
     }
     return nullptr;
+}
+
+bool RecordView::nestsDeeperThan(std::string_view text, int limit) {
+    int depth = 0;
+    bool inString = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\') {
+                ++i;
+            } else if (c == '"') {
+                inString = false;
+            }
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > limit) return true;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return false;
+}
+
+bool RecordView::repeatsAName() const {
+    for (int i = 1; i < m_count; ++i) {
+        for (int j = 0; j < i; ++j) {
+            if (m_members[std::size_t(i)].name == m_members[std::size_t(j)].name) return true;
+        }
+    }
+    return false;
 }
 
 bool RecordView::nextElement(std::string_view& rest, RecordValue& element) {

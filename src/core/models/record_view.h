@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
+#include <string>
 #include <string_view>
 
 // One JSON value inside a record's text, read where it stands.
@@ -30,6 +31,8 @@ struct RecordValue {
 
     // A Text as the parsed tree gives it: escapes resolved, UTF-8 decoded.
     [[nodiscard]] QString toQString() const;
+    // The same as UTF-8 bytes.
+    [[nodiscard]] std::string toUtf8() const;
 };
 
 // The members of one JSON object, found by name in its text without building
@@ -48,13 +51,36 @@ class RecordView {
     };
 
     static constexpr int kMaxMembers = 32;
+    // No record nests anywhere near this deep; see nestsDeeperThan().
+    static constexpr int kMaxParsedNesting = 1'000;
+
+    // Whether JSON text opens more than `limit` arrays or objects inside
+    // each other, strings passed over; looked at without recursion. Text
+    // nested that deep is kept from the JSON parser: its trees are copied
+    // and written one call per level, and a reply nested hundreds of
+    // thousands of levels deep would end the app.
+    [[nodiscard]] static bool nestsDeeperThan(std::string_view text, int limit);
 
     // Reads text that is one JSON object, whitespace around it allowed.
     [[nodiscard]] bool read(std::string_view text);
+    // As read(text), reading in the same pass the last member named `nested`
+    // that is an object into inner, as inner.read(its text) would. False when
+    // the text does not read, or inner.read would refuse that member.
+    [[nodiscard]] bool read(std::string_view text, std::string_view nested, RecordView& inner);
 
     // The value of the last member with that name, as in a parsed tree; null
     // when there is none.
     [[nodiscard]] const RecordValue *find(std::string_view name) const;
+
+    // Calls f(name, value) for every member in the order of the text,
+    // repeated names included.
+    template <class F>
+    void forEachMember(F&& f) const {
+        for (int i = 0; i < m_count; ++i)
+            f(m_members[std::size_t(i)].name, m_members[std::size_t(i)].value);
+    }
+    // Whether two members share a name.
+    [[nodiscard]] bool repeatsAName() const;
 
     // Calls f(element) for every element of an Array read by some view.
     template <class F>
@@ -72,6 +98,9 @@ class RecordView {
 
     // Takes the next element off the rest of an array's text, once checked.
     static bool nextElement(std::string_view& rest, RecordValue& element);
+    // Keeps a member read off the text; false for what only the parser may
+    // decide (an escaped name, more members than kept).
+    bool keep(std::string_view name, bool escaped, const RecordValue& value);
 
     std::array<Member, kMaxMembers> m_members;
     int m_count = 0;

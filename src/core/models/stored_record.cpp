@@ -1,5 +1,7 @@
 #include "core/db/stored_record.h"
 
+#include "core/models/record_view.h"
+
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -148,6 +150,79 @@ void appendJson(std::string& out, const Json& value) {
     }
 }
 
+// value, JSON text a RecordView checked, as appendJson writes its parsed
+// tree; false where only the tree tells.
+bool appendText(std::string& out, const RecordValue& value) {
+    using Kind = RecordValue::Kind;
+    switch (value.kind) {
+        case Kind::Null:
+            out += "null";
+            return true;
+        case Kind::Boolean:
+            out += value.flag ? "true" : "false";
+            return true;
+        case Kind::Integer:
+            appendInteger(out, value.integer);
+            return true;
+        case Kind::Number:
+            return false;
+        case Kind::Text:
+            if (value.escaped) {
+                appendString(out, value.toUtf8());
+            } else {
+                // Checked UTF-8 without quotes, backslashes or control
+                // characters: the writer copies it as it is.
+                out.push_back('"');
+                out.append(value.text);
+                out.push_back('"');
+            }
+            return true;
+        case Kind::Array: {
+            out.push_back('[');
+            bool first = true;
+            bool ok = true;
+            RecordView::forEachElement(value, [&](const RecordValue& element) {
+                if (!ok) return;
+                if (!first) out.push_back(',');
+                first = false;
+                ok = appendText(out, element);
+            });
+            out.push_back(']');
+            return ok;
+        }
+        case Kind::Object: {
+            RecordView view;
+            // The tree keeps a repeated name once, where it came first, with
+            // its last value.
+            if (!view.read(value.text) || view.repeatsAName()) return false;
+            out.push_back('{');
+            bool first = true;
+            bool ok = true;
+            view.forEachMember([&](std::string_view name, const RecordValue& member) {
+                if (!ok) return;
+                if (!first) out.push_back(',');
+                first = false;
+                // Names a view reads hold no escapes.
+                out.push_back('"');
+                out.append(name);
+                out += "\":";
+                ok = appendText(out, member);
+            });
+            out.push_back('}');
+            return ok;
+        }
+    }
+    return false;
+}
+
+void appendFlags(std::string& out, std::int64_t updatedMs, bool deleted, bool dirty, bool blocked) {
+    out += ",\"updated_ms\":";
+    appendInteger(out, updatedMs);
+    out += deleted ? ",\"deleted\":true" : ",\"deleted\":false";
+    out += dirty ? ",\"dirty\":true" : ",\"dirty\":false";
+    out += blocked ? ",\"blocked\":true}" : ",\"blocked\":false}";
+}
+
 }  // namespace
 
 std::string StoredRecord::encode() const {
@@ -162,12 +237,21 @@ std::string StoredRecord::encode(const QString& uuid, const Json& payload, std::
     appendString(out, uuid.toStdString());
     out += ",\"payload\":";
     appendJson(out, payload);
-    out += ",\"updated_ms\":";
-    appendInteger(out, updatedMs);
-    out += deleted ? ",\"deleted\":true" : ",\"deleted\":false";
-    out += dirty ? ",\"dirty\":true" : ",\"dirty\":false";
-    out += blocked ? ",\"blocked\":true}" : ",\"blocked\":false}";
+    appendFlags(out, updatedMs, deleted, dirty, blocked);
     return out;
+}
+
+bool StoredRecord::encode(std::string& out, const QString& uuid, const RecordValue& payload,
+                          std::int64_t updatedMs, bool deleted, bool dirty, bool blocked) {
+    if (payload.kind != RecordValue::Kind::Object) return false;
+    out.clear();
+    out.reserve(payload.text.size() + uuid.size() + 112);
+    out += "{\"uuid\":";
+    appendString(out, uuid.toStdString());
+    out += ",\"payload\":";
+    if (!appendText(out, payload)) return false;
+    appendFlags(out, updatedMs, deleted, dirty, blocked);
+    return true;
 }
 
 bool StoredRecord::mayWait(std::string_view text) {

@@ -11,6 +11,8 @@
 
 using Json = nlohmann::ordered_json;
 
+struct RecordValue;
+
 // The envelope of every record on disk and the unit of sync.
 struct StoredRecord {
     QString uuid;
@@ -27,6 +29,14 @@ struct StoredRecord {
     [[nodiscard]] static std::string encode(const QString& uuid, const Json& payload,
                                             std::int64_t updatedMs, bool deleted, bool dirty,
                                             bool blocked);
+    // The same text with the payload given as the text of a JSON object
+    // checked by a RecordView, written byte for byte as the payload's parsed
+    // tree would be. False, with out unspecified, where only the tree gives
+    // those bytes: a number that is not a 64-bit integer, a repeated or
+    // escaped member name, an object with more members than a view holds.
+    [[nodiscard]] static bool encode(std::string& out, const QString& uuid,
+                                     const RecordValue& payload, std::int64_t updatedMs,
+                                     bool deleted, bool dirty, bool blocked);
     // Throws std::invalid_argument when the text is not a valid envelope.
     static StoredRecord decode(const char *data, std::size_t size);
     static StoredRecord decode(const std::string& text) { return decode(text.data(), text.size()); }

@@ -75,7 +75,7 @@ void ReminderScheduler::rebuild() {
     m_pending = [time = in.time, tasks = empty(in.tasks), invoices = empty(in.invoices),
                  projects = empty(in.projects),
                  entries = empty(in.ledgerEntries)]() -> QCoro::Task<void> {
-        return Reminders::rescheduleDueDates(time, *tasks, *invoices, *entries,
+        return Reminders::rescheduleDueDates(time, tasks, invoices, entries,
                                              [projects](const std::optional<QString>& uuid) {
                                                  const auto project = findByUuid(*projects, uuid);
                                                  return project ? project->title : QString();

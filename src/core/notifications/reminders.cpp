@@ -160,12 +160,27 @@ QCoro::Task<void> Reminders::rescheduleDueDates(ReminderTime time, std::vector<T
                                                 std::vector<Invoice> invoices,
                                                 std::vector<LedgerEntry> ledgerEntries,
                                                 ProjectName projectName) {
+    return rescheduleDueDates(
+        time, std::make_shared<const std::vector<TaskItem>>(std::move(tasks)),
+        std::make_shared<const std::vector<Invoice>>(std::move(invoices)),
+        std::make_shared<const std::vector<LedgerEntry>>(std::move(ledgerEntries)),
+        std::move(projectName));
+}
+
+QCoro::Task<void> Reminders::rescheduleDueDates(ReminderTime time, SharedList<TaskItem> tasks,
+                                                SharedList<Invoice> invoices,
+                                                SharedList<LedgerEntry> ledgerEntries,
+                                                ProjectName projectName) {
     if (!co_await ensureInitialised()) co_return;
     // Every notification is made up front and then handed over one at a time:
     // GCC's coroutines mishandle temporaries and brace lists around co_await.
     const QDateTime now = DeviceClock::now();
     const std::vector<PlannedNotification> plan =
-        dueDatePlan(time, now, tasks, invoices, ledgerEntries, projectName);
+        dueDatePlan(time, now, *tasks, *invoices, *ledgerEntries, projectName);
+    // The lists are not needed past the plan.
+    tasks.reset();
+    invoices.reset();
+    ledgerEntries.reset();
     QSet<int> keep{kTimerCheckId, kTestId};
     for (const PlannedNotification& notification : plan) {
         keep.insert(notification.id);

@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -37,6 +38,14 @@ class Reminders {
     static QCoro::Task<void> rescheduleDueDates(ReminderTime time, std::vector<TaskItem> tasks,
                                                 std::vector<Invoice> invoices,
                                                 std::vector<LedgerEntry> ledgerEntries,
+                                                ProjectName projectName);
+    // As above over lists that are never changed once made (a repository's):
+    // held while the plan is made, not copied.
+    template <class T>
+    using SharedList = std::shared_ptr<const std::vector<T>>;
+    static QCoro::Task<void> rescheduleDueDates(ReminderTime time, SharedList<TaskItem> tasks,
+                                                SharedList<Invoice> invoices,
+                                                SharedList<LedgerEntry> ledgerEntries,
                                                 ProjectName projectName);
     static QCoro::Task<void> cancelAll();
     static QCoro::Task<int> pendingCount();

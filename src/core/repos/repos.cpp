@@ -3,6 +3,7 @@
 #include "core/db/box.h"
 #include "core/db/store_events.h"
 #include "core/models/record_view.h"
+#include "core/models/shared_texts.h"
 #include "core/providers/provider_registry.h"
 #include "core/utils/logging.h"
 
@@ -66,6 +67,14 @@ int RecordRepoModel::rowOf(const QString& uuid) const {
         if (uuidAt(row) == uuid) return row;
     }
     return -1;
+}
+
+void RecordRepoModel::applyStored(const std::vector<StoredRecord>& stored) {
+    std::vector<StoredText> texts;
+    texts.reserve(stored.size());
+    for (const StoredRecord& r : stored)
+        texts.push_back({r.uuid, QByteArray::fromStdString(r.encode())});
+    applyStored(texts);
 }
 
 void announceLocalChange() {
@@ -172,6 +181,12 @@ void reloadRepos(const QStringList& names) {
     }
 }
 
+void applyToRepos(const StoredCollections& stored) {
+    for (const auto& [name, records] : stored) {
+        if (RecordRepoModel *r = repoFor(name)) r->applyStored(records);
+    }
+}
+
 void applyToRepos(const std::vector<std::pair<QString, std::vector<StoredRecord>>>& stored) {
     for (const auto& [name, records] : stored) {
         if (RecordRepoModel *r = repoFor(name)) r->applyStored(records);
@@ -233,7 +248,11 @@ typename EntityRepo<T>::List EntityRepo<T>::loadAll() const {
     auto out = std::make_shared<std::vector<T>>();
     Box& box = LocalStore::box(collection());
     out->reserve(std::size_t(box.size()));
-    box.forEach([&](const QString& key, const QByteArray& value) {
+    SharedTexts shared;
+    // Each record's text goes once it is read: the list holds the records
+    // now, the store need not hold their text as well.
+    box.forEachReleasing([&](const QString& key, const QByteArray& value) {
+        shared.setKey(key);
         std::optional<T> item;
         switch (readStored(std::string_view(value.constData(), std::size_t(value.size())), item)) {
             case StoredReading::Record:
@@ -255,8 +274,6 @@ typename EntityRepo<T>::List EntityRepo<T>::loadAll() const {
                                        << record->uuid << ":" << e.what();
         }
     });
-    // The list holds every record now: the store need not hold their text as well.
-    box.releaseValues();
     UuidIndex::attach(out);
     return out;
 }

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "core/db/local_store.h"
+#include "core/db/store_events.h"
 #include "core/models/models.h"
+#include "core/models/record_view.h"
 #include "core/models/uuid_index.h"
 #include "core/repos/project_templates.h"
 #include "core/utils/logging.h"
@@ -9,9 +11,11 @@
 #include <QtQml/qqmlregistration.h>
 #include <QAbstractListModel>
 #include <QHash>
+#include <QSet>
 #include <QStringList>
 #include <QVariantMap>
 
+#include <exception>
 #include <functional>
 #include <map>
 #include <memory>
@@ -54,7 +58,9 @@ class RecordRepoModel : public QAbstractListModel {
     // Takes what a sync stored for these keys (tombstones included) without
     // reading the store: only their rows change, and the list ends as a
     // reload would leave it.
-    virtual void applyStored(const std::vector<StoredRecord>& stored) = 0;
+    virtual void applyStored(const std::vector<StoredText>& stored) = 0;
+    // The same, from the records as stored.
+    void applyStored(const std::vector<StoredRecord>& stored);
 
   signals:
     // Every change of the list.
@@ -110,11 +116,12 @@ class EntityRepo final : public RecordRepoModel {
         emit itemsChanged();
     }
 
-    void applyStored(const std::vector<StoredRecord>& stored) override {
+    using RecordRepoModel::applyStored;
+    void applyStored(const std::vector<StoredText>& stored) override {
         if (stored.empty()) return;
         // The last word on each key, in key order.
-        std::map<QString, const StoredRecord *> byKey;
-        for (const StoredRecord& r : stored) byKey[r.uuid] = &r;
+        std::map<QString, const StoredText *> byKey;
+        for (const StoredText& r : stored) byKey[r.uuid] = &r;
         const bool changed = m_sorted ? mergeSorted(byKey) : applyInPlace(byKey);
         if (changed) emit itemsChanged();
     }
@@ -137,6 +144,27 @@ class EntityRepo final : public RecordRepoModel {
         }
         emit itemsChanged();
         announceLocalChange();
+    }
+
+    // The same as save() for each record in turn, with the list walked
+    // once instead of once per record: a listed record is replaced where
+    // it stands, the others are appended in the given order with one
+    // insert (a uuid given twice is listed once, with its last value), and
+    // the list's change is announced once. A failed write throws after the
+    // records stored before it are listed.
+    void saveAll(const std::vector<T>& entities) {
+        std::size_t stored = 0;
+        std::exception_ptr failure;
+        try {
+            for (; stored < entities.size(); ++stored) {
+                const T& entity = entities[stored];
+                LocalStore::put(collection(), entity.uuid, entity.toMap());
+            }
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (stored > 0) listAll(entities, stored);
+        if (failure) std::rethrow_exception(failure);
     }
 
     // Tombstones the record, then takes it out of the list. A failed write
@@ -174,6 +202,44 @@ class EntityRepo final : public RecordRepoModel {
         return (*m_list)[m_merge->next + r - m_merge->out.size()];
     }
 
+    // The list part of saveAll() for its first `stored` records.
+    void listAll(const std::vector<T>& entities, std::size_t stored) {
+        // uuid -> its last value among them, and the first row it has now.
+        QHash<QString, std::size_t> last;
+        last.reserve(qsizetype(stored));
+        for (std::size_t i = 0; i < stored; ++i) last.insert(entities[i].uuid, i);
+        QHash<QString, int> listedAt;
+        for (std::size_t row = 0; row < m_list->size(); ++row) {
+            const QString& uuid = (*m_list)[row].uuid;
+            if (last.contains(uuid) && !listedAt.contains(uuid)) listedAt.insert(uuid, int(row));
+        }
+        std::vector<T>& list = writable();
+        for (auto it = listedAt.cbegin(); it != listedAt.cend(); ++it) {
+            list[std::size_t(it.value())] = entities[last.value(it.key())];
+            const QModelIndex at = index(it.value());
+            emit dataChanged(at, at);
+        }
+        std::vector<const T *> added;
+        QSet<QString> seen;
+        for (std::size_t i = 0; i < stored; ++i) {
+            const QString& uuid = entities[i].uuid;
+            if (listedAt.contains(uuid) || seen.contains(uuid)) continue;
+            seen.insert(uuid);
+            added.push_back(&entities[last.value(uuid)]);
+        }
+        if (!added.empty()) {
+            const int first = int(list.size());
+            beginInsertRows({}, first, first + int(added.size()) - 1);
+            for (const T *entity : added) {
+                if (!list.empty() && !(list.back().uuid < entity->uuid)) m_sorted = false;
+                list.push_back(*entity);
+            }
+            endInsertRows();
+        }
+        emit itemsChanged();
+        announceLocalChange();
+    }
+
     [[nodiscard]] int firstRowOf(const QString& uuid) const {
         for (std::size_t i = 0; i < m_list->size(); ++i) {
             if ((*m_list)[i].uuid == uuid) return int(i);
@@ -188,11 +254,23 @@ class EntityRepo final : public RecordRepoModel {
         return true;
     }
 
-    // The record a stored envelope gives the list, or nullopt for none.
-    [[nodiscard]] std::optional<T> readable(const StoredRecord& r) const {
-        if (r.deleted) return std::nullopt;
+    // The record a stored envelope gives the list, or nullopt for none: read
+    // straight from its text, else from its decoded tree.
+    [[nodiscard]] std::optional<T> readable(const StoredText& r) const {
+        const std::string_view text(r.envelope.constData(), std::size_t(r.envelope.size()));
+        std::optional<T> item;
+        switch (readStored(text, item)) {
+            case StoredReading::Record:
+                return item;
+            case StoredReading::Tombstone:
+                return std::nullopt;
+            case StoredReading::Undecided:
+                break;
+        }
         try {
-            return T::fromMap(r.payload);
+            const StoredRecord record = StoredRecord::decode(text.data(), text.size());
+            if (record.deleted) return std::nullopt;
+            return T::fromMap(record.payload);
         } catch (const std::exception& e) {
             qDebug().noquote() << "skipping an unreadable" << collection() << "record" << r.uuid
                                << ":" << e.what();
@@ -211,7 +289,7 @@ class EntityRepo final : public RecordRepoModel {
     // One pass over a list in key order: each key lands where a reload puts it.
     // Rows of a list nobody else holds are moved, not copied; while the merge
     // runs, read the rows through the model, not through items().
-    bool mergeSorted(const std::map<QString, const StoredRecord *>& byKey) {
+    bool mergeSorted(const std::map<QString, const StoredText *>& byKey) {
         auto& old = const_cast<std::vector<T>&>(*m_list);
         const bool own = m_list.use_count() == 1;
         m_merge.emplace();
@@ -236,12 +314,15 @@ class EntityRepo final : public RecordRepoModel {
             run.clear();
         };
         bool changed = false;
+        // A record naming another key than its own leaves the order unknown.
+        bool foreignKey = false;
         for (const auto& [uuid, stored] : byKey) {
             if (m_merge->next < old.size() && old[m_merge->next].uuid <= uuid) insertRun();
             while (m_merge->next < old.size() && old[m_merge->next].uuid < uuid) keepOld();
             const int row = int(m_merge->out.size());
             const bool present = m_merge->next < old.size() && old[m_merge->next].uuid == uuid;
             std::optional<T> item = readable(*stored);
+            if (item && item->uuid != uuid) foreignKey = true;
             if (present && item) {
                 m_merge->out.push_back(std::move(*item));
                 ++m_merge->next;
@@ -263,21 +344,13 @@ class EntityRepo final : public RecordRepoModel {
         m_merge.reset();
         m_list = std::move(merged);
         UuidIndex::attach(m_list);
-        // A payload naming another key than its own leaves the order unknown.
-        for (const auto& [uuid, stored] : byKey) {
-            const auto id = stored->payload.find("uuid");
-            if (stored->deleted || (id != stored->payload.end() && id->is_string() &&
-                                    id->template get<std::string>() == uuid.toStdString()))
-                continue;
-            m_sorted = inKeyOrder(*m_list);
-            break;
-        }
+        if (foreignKey) m_sorted = inKeyOrder(*m_list);
         return changed;
     }
 
     // A list with saved records appended out of key order: rows are replaced
     // and removed where they are, new ones appended as a save would.
-    bool applyInPlace(const std::map<QString, const StoredRecord *>& byKey) {
+    bool applyInPlace(const std::map<QString, const StoredText *>& byKey) {
         QHash<QString, int> rows;
         const auto indexRows = [this, &rows] {
             rows.clear();
@@ -346,6 +419,8 @@ RecordRepoModel *repoFor(const QString& collection);
 // Reloads the named repositories in the given order; unknown names are skipped.
 void reloadRepos(const QStringList& names);
 // Hands each named repository what a sync stored for it, in the given order.
+void applyToRepos(const StoredCollections& stored);
+// The same, from the records as stored.
 void applyToRepos(const std::vector<std::pair<QString, std::vector<StoredRecord>>>& stored);
 void reloadAllRepos();
 

@@ -3,8 +3,9 @@
 #include "core/repos/repos.h"
 #include "core/utils/property_update.h"
 
-RecordFormController::RecordFormController(const char *what, QObject *parent)
-    : ScreenReporter(parent), m_what(what), m_newUuid(::newUuid()) {}
+RecordFormController::RecordFormController(const char *what, QObject *parent,
+                                           const char *failureKey)
+    : ScreenReporter(parent), m_what(what), m_failureKey(failureKey), m_newUuid(::newUuid()) {}
 
 void RecordFormController::setBusy(bool busy) {
     updateProperty(m_busy, busy, this, &RecordFormController::busyChanged);
@@ -16,7 +17,9 @@ void RecordFormController::renewUuid() {
 
 bool RecordFormController::startSave() {
     if (m_busy) return false;
-    if (const char *key = refusal()) {
+    const char *key = refusal();
+    checked(key);
+    if (key) {
         emit failed(QString::fromLatin1(key));
         return false;
     }
@@ -31,11 +34,15 @@ void RecordFormController::finishSave(Written written) {
         emit closeRequested();
         return;
     }
+    if (written == Written::StaysOpen) {
+        setBusy(false);
+        return;
+    }
     emit saved();
 }
 
-void RecordFormController::failSave() {
-    ScreenCall::logFailure(m_what, std::current_exception());
+void RecordFormController::failSave(const char *what) {
+    ScreenCall::logFailure(what, std::current_exception());
     setBusy(false);
-    emit failed(QStringLiteral("common.error_failed"));
+    emit failed(QString::fromLatin1(m_failureKey));
 }

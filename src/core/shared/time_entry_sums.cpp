@@ -49,6 +49,7 @@ TimeEntrySums::TimeEntrySums(EntityRepo<TimeEntry>& repo, QObject *parent)
 }
 
 void TimeEntrySums::take(int row, QSet<QString>& touched, QHash<QString, qint64>& before) {
+    indexEntries();
     const QVariantMap map = m_repo.get(row);
     const QString uuid = map.value(QStringLiteral("uuid")).toString();
     drop(uuid, touched, before);
@@ -64,6 +65,7 @@ void TimeEntrySums::take(int row, QSet<QString>& touched, QHash<QString, qint64>
 
 void TimeEntrySums::drop(const QString& entryUuid, QSet<QString>& touched,
                          QHash<QString, qint64>& before) {
+    indexEntries();
     const auto it = m_entries.constFind(entryUuid);
     if (it == m_entries.cend()) return;
     const Entry entry = *it;
@@ -76,6 +78,17 @@ void TimeEntrySums::drop(const QString& entryUuid, QSet<QString>& touched,
         m_recount.insert(entry.task);
     else
         total = saturatingAdd(total, -entry.seconds);
+}
+
+void TimeEntrySums::indexEntries() {
+    if (!m_unindexed) return;
+    const EntityRepo<TimeEntry>::List list = std::exchange(m_unindexed, {});
+    m_entries.reserve(qsizetype(list->size()));
+    for (const TimeEntry& entry : *list) {
+        // The first of a uuid kept twice, as the sums count it once.
+        if (entry.taskUuid && !m_entries.contains(entry.uuid))
+            m_entries.insert(entry.uuid, Entry{*entry.taskUuid, entry.durationSeconds});
+    }
 }
 
 qint64 TimeEntrySums::sumFromEntries(const QString& taskUuid) const {
@@ -99,18 +112,25 @@ void TimeEntrySums::rebuild() {
     const QHash<QString, qint64> old = m_sums;
     m_entries.clear();
     m_sums.clear();
-    const auto& items = m_repo.items();
-    m_entries.reserve(qsizetype(items.size()));
+    m_unindexed = m_repo.list();
+    const auto& items = *m_unindexed;
     m_sums.reserve(std::max(old.size(), qsizetype(items.size() / 4)));
+    // A uuid kept twice counts once, as its removal takes it once. A list in
+    // strict key order (as a load leaves it) has no uuid twice; any other
+    // keeps a set of the uuids seen.
+    bool inKeyOrder = true;
+    for (std::size_t i = 1; i < items.size() && inKeyOrder; ++i)
+        inKeyOrder = items[i - 1].uuid < items[i].uuid;
+    QSet<QString> seen;
+    if (!inKeyOrder) seen.reserve(qsizetype(items.size()));
     for (const TimeEntry& entry : items) {
         if (!entry.taskUuid) continue;
-        // One lookup per entry: a uuid kept twice counts once, as its removal
-        // takes it once.
-        const qsizetype before = m_entries.size();
-        Entry& slot = m_entries[entry.uuid];
-        if (m_entries.size() == before) continue;
-        slot = {*entry.taskUuid, entry.durationSeconds};
-        qint64& total = m_sums[slot.task];
+        if (!inKeyOrder) {
+            const qsizetype before = seen.size();
+            seen.insert(entry.uuid);
+            if (seen.size() == before) continue;
+        }
+        qint64& total = m_sums[*entry.taskUuid];
         total = saturatingAdd(total, entry.durationSeconds);
     }
     QStringList changed;

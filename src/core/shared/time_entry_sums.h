@@ -48,6 +48,10 @@ class TimeEntrySums : public QObject {
         qint64 seconds = 0;
     };
     void rebuild();
+    // The entry index, made from the list the sums were last built from on
+    // the first change after that: building the sums alone is a third of
+    // the work, and most lists are never changed before the next reload.
+    void indexEntries();
     // Rows are read through the model, which is right also in the middle of
     // a sync's merge; the entry's old value comes from m_entries.
     void take(int row, QSet<QString>& touched, QHash<QString, qint64>& before);
@@ -56,8 +60,10 @@ class TimeEntrySums : public QObject {
     void announce(const QHash<QString, qint64>& before, const QSet<QString>& touched);
 
     EntityRepo<TimeEntry>& m_repo;
-    // entry uuid -> its task and seconds, for entries with a task
+    // entry uuid -> its task and seconds, for entries with a task; made
+    // from m_unindexed when that is set.
     QHash<QString, Entry> m_entries;
+    EntityRepo<TimeEntry>::List m_unindexed;
     QHash<QString, qint64> m_sums;
     QSet<QString> m_recount;
     // What rowsAboutToBeRemoved took away, announced once the rows are gone.

@@ -5,6 +5,7 @@
 #include "core/db/settings_keys.h"
 #include "core/db/store_events.h"
 #include "core/models/date_text.h"
+#include "core/models/record_view.h"
 #include "core/providers/provider_registry.h"
 #include "core/session/session.h"
 #include "core/utils/device_clock.h"
@@ -80,14 +81,16 @@ std::optional<Envelope> readEnvelope(const QString& what, Json& item) {
     return e;
 }
 
-StoredRecord storedFrom(Envelope e) {
-    return StoredRecord{std::move(e.uuid), std::move(e.payload), e.stamp, e.deleted, false, false};
-}
-
 // The repositories take what a pass stored without reading the store again.
 using StoredLists = StoredCollections;
 
-void noteStored(StoredLists& lists, const QString& collection, StoredRecord record) {
+StoredText storedTextOf(const QString& uuid, const Json& payload, std::int64_t stamp,
+                        bool deleted) {
+    return {uuid, QByteArray::fromStdString(
+                      StoredRecord::encode(uuid, payload, stamp, deleted, false, false))};
+}
+
+void noteStored(StoredLists& lists, const QString& collection, StoredText record) {
     auto it = std::find_if(lists.begin(), lists.end(),
                            [&collection](const auto& entry) { return entry.first == collection; });
     if (it == lists.end()) it = lists.insert(lists.end(), {collection, {}});
@@ -104,7 +107,7 @@ void announceStored(StoredLists& lists) {
             if (dirty.empty()) continue;
             QSet<QString> changedHere;
             for (const StoredRecord& r : dirty) changedHere.insert(r.uuid);
-            std::erase_if(records, [&changedHere](const StoredRecord& r) {
+            std::erase_if(records, [&changedHere](const StoredText& r) {
                 return changedHere.contains(r.uuid);
             });
         }
@@ -115,20 +118,186 @@ void announceStored(StoredLists& lists) {
     }
 }
 
+// One record of a reply's pull, read and not yet stored: its payload is
+// the text of an object within the reply, or, where the parser read the
+// record, its tree.
+struct Pulled {
+    QString collection;
+    QString uuid;
+    RecordValue payload;
+    std::optional<Json> tree;
+    std::int64_t stamp = 0;
+    bool deleted = false;
+};
+
+// A missing or null payload is an empty one.
+RecordValue emptyPayload() {
+    RecordValue empty;
+    empty.kind = RecordValue::Kind::Object;
+    empty.text = "{}";
+    return empty;
+}
+
+Pulled pulledFrom(const QString& collection, Envelope e) {
+    Pulled p{collection, std::move(e.uuid), {}, std::move(e.payload), e.stamp, e.deleted};
+    return p;
+}
+
+QString pulledWhat(const QString& collection) {
+    return QStringLiteral("a pulled ") + collection;
+}
+
+// A pulled record object read from its text, or nullopt where the text
+// does not plainly give a record of the expected types: the parser then
+// reads that record and decides, as it did for every record.
+std::optional<Pulled> pulledFromText(const QString& collection, const RecordValue& item) {
+    using Kind = RecordValue::Kind;
+    RecordView view;
+    if (!view.read(item.text)) return std::nullopt;
+    const RecordValue *uuid = view.find("uuid");
+    if (!uuid || uuid->kind != Kind::Text) return std::nullopt;
+    Pulled p{collection, uuid->toQString(), emptyPayload(), std::nullopt, 0, false};
+    if (const RecordValue *payload = view.find("payload"); payload && payload->kind != Kind::Null) {
+        if (payload->kind != Kind::Object) return std::nullopt;
+        p.payload = *payload;
+    }
+    if (const RecordValue *stamp = view.find("updated_ms"); stamp && stamp->kind != Kind::Null) {
+        if (stamp->kind != Kind::Integer) return std::nullopt;
+        p.stamp = stamp->integer;
+    }
+    if (const RecordValue *deleted = view.find("deleted"); deleted && deleted->kind != Kind::Null) {
+        if (deleted->kind != Kind::Boolean) return std::nullopt;
+        p.deleted = deleted->flag;
+    }
+    return p;
+}
+
+// The records of a pull parsed into a tree, in the reply's order.
+void readPulled(Json& pull, std::vector<Pulled>& out) {
+    for (auto&& [name, records] : pull.items()) {
+        const QString collection = QString::fromStdString(name);
+        if (!LocalStore::collections().contains(collection) || !records.is_array()) continue;
+        for (Json& item : records) {
+            if (auto e = readEnvelope(pulledWhat(collection), item))
+                out.push_back(pulledFrom(collection, std::move(*e)));
+        }
+    }
+}
+
+// The records of a pull read from its text, in the reply's order; what the
+// text reader leaves to the parser is parsed, record by record.
+void readPulled(const RecordValue& pull, std::vector<Pulled>& out) {
+    RecordView lists;
+    if (!lists.read(pull.text) || lists.repeatsAName()) {
+        Json tree = Json::parse(pull.text);
+        readPulled(tree, out);
+        return;
+    }
+    lists.forEachMember([&out](std::string_view name, const RecordValue& records) {
+        const QString collection = QString::fromUtf8(name.data(), qsizetype(name.size()));
+        if (!LocalStore::collections().contains(collection) ||
+            records.kind != RecordValue::Kind::Array)
+            return;
+        RecordView::forEachElement(records, [&](const RecordValue& item) {
+            if (item.kind != RecordValue::Kind::Object) {
+                qCDebug(lcSync).noquote()
+                    << "sync: skipping" << pulledWhat(collection) << "record: not an object";
+                return;
+            }
+            if (auto p = pulledFromText(collection, item)) {
+                out.push_back(std::move(*p));
+                return;
+            }
+            Json tree = Json::parse(item.text);
+            if (auto e = readEnvelope(pulledWhat(collection), tree))
+                out.push_back(pulledFrom(collection, std::move(*e)));
+        });
+    });
+}
+
+// A member of a reply read from its text, as the parsed tree holds it; a
+// number that is not a 64-bit integer is left to the parser (nullopt).
+std::optional<Json> treeOf(const RecordValue& value) {
+    using Kind = RecordValue::Kind;
+    switch (value.kind) {
+        case Kind::Null:
+            return Json(nullptr);
+        case Kind::Boolean:
+            return Json(value.flag);
+        case Kind::Integer:
+            // The parser keeps a number without a sign as unsigned.
+            if (value.integer >= 0) return Json(std::uint64_t(value.integer));
+            return Json(std::int64_t(value.integer));
+        case Kind::Text:
+            return Json(value.toUtf8());
+        case Kind::Array:
+        case Kind::Object:
+            return Json::parse(value.text);
+        case Kind::Number:
+            break;
+    }
+    return std::nullopt;
+}
+
+// A reply's text read: every member but the records pulled as a tree, and
+// those records ready for the store. Text the reader cannot vouch for is
+// parsed whole, as before; what is not a JSON object reads as an empty one.
+struct ReadReply {
+    Json members = Json::object();
+    std::vector<Pulled> pulled;
+};
+
+ReadReply readReply(const QByteArray& text) {
+    ReadReply out;
+    RecordView view;
+    if (view.read(std::string_view(text.constData(), std::size_t(text.size())))) {
+        bool whole = true;
+        view.forEachMember([&](std::string_view name, const RecordValue& value) {
+            if (name == "pull" || !whole) return;
+            auto member = treeOf(value);
+            if (!member) {
+                whole = false;
+                return;
+            }
+            out.members[std::string(name)] = std::move(*member);
+        });
+        if (whole) {
+            if (const RecordValue *pull = view.find("pull");
+                pull && pull->kind == RecordValue::Kind::Object)
+                readPulled(*pull, out.pulled);
+            return out;
+        }
+        out.members = Json::object();
+    }
+    const std::string_view whole(text.constData(), std::size_t(text.size()));
+    if (RecordView::nestsDeeperThan(whole, RecordView::kMaxParsedNesting))
+        throw std::runtime_error("the sync reply nests deeper than any record does");
+    Json parsed = Json::parse(whole.begin(), whole.end(), nullptr, false);
+    if (!parsed.is_object()) return out;
+    out.members = std::move(parsed);
+    if (const auto pull = out.members.find("pull"); pull != out.members.end() && pull->is_object())
+        readPulled(*pull, out.pulled);
+    return out;
+}
+
 // One pulled record into the store. A record that cannot be stored is
 // skipped with a debug line: it must never stall the rest of the sync.
 // Store failures (a full disk) still throw and fail the sync.
-std::optional<StoredRecord> applyPulled(const QString& collection, Json& item) {
-    auto e = readEnvelope(QStringLiteral("a pulled ") + collection, item);
-    if (!e) return std::nullopt;
+std::optional<StoredText> applyPulled(const Pulled& p) {
     try {
-        if (!LocalStore::applyRemote(collection, e->uuid, e->payload, e->stamp, e->deleted))
-            return std::nullopt;
-        return storedFrom(std::move(*e));
+        if (p.tree) {
+            if (!LocalStore::applyRemote(p.collection, p.uuid, *p.tree, p.stamp, p.deleted))
+                return std::nullopt;
+            return storedTextOf(p.uuid, *p.tree, p.stamp, p.deleted);
+        }
+        QByteArray envelope =
+            LocalStore::applyRemoteText(p.collection, p.uuid, p.payload, p.stamp, p.deleted);
+        if (envelope.isNull()) return std::nullopt;
+        return StoredText{p.uuid, std::move(envelope)};
     } catch (const std::invalid_argument& ex) {
         // A key the box cannot hold (over 255 bytes) and the like.
-        qCDebug(lcSync).noquote() << "sync: skipping a pulled" << collection
-                                  << "record:" << e->uuid.left(64) + QStringLiteral(": ")
+        qCDebug(lcSync).noquote() << "sync: skipping a pulled" << p.collection
+                                  << "record:" << p.uuid.left(64) + QStringLiteral(": ")
                                   << QString::fromUtf8(ex.what());
         return std::nullopt;
     }
@@ -158,7 +327,7 @@ void applySuperseded(Json& item, const QHash<QString, QHash<QString, std::int64_
     if (e->stamp < sentStamp) return skip(e->uuid + QStringLiteral(": older than the copy sent"));
     if (LocalStore::applySuperseded(collection, e->uuid, e->payload, e->stamp, e->deleted,
                                     sentStamp)) {
-        noteStored(stored, collection, storedFrom(std::move(*e)));
+        noteStored(stored, collection, storedTextOf(e->uuid, e->payload, e->stamp, e->deleted));
     } else if (const auto local = LocalStore::record(collection, e->uuid);
                local && local->updatedMs != sentStamp) {
         // Changed here again since it was sent: it stays dirty and goes out again.
@@ -318,12 +487,11 @@ QCoro::Task<bool> SyncEngine::runSync() {
                 firstPass = false;
             }
             const double asked = threadCpuMs();
-            Json reply = co_await apiClientProvider().post(QString::fromLatin1("sync"), body);
-            const double answered = threadCpuMs();
-            m_spent.repliesMs += answered - asked;
+            const QByteArray reply =
+                co_await apiClientProvider().postForText(QString::fromLatin1("sync"), body);
+            m_spent.requestsMs += threadCpuMs() - asked;
             if (sessionChanged()) co_return endStale();
             more = applyReply(reply, sent, stored);
-            m_spent.storeMs += threadCpuMs() - answered;
         }
         if (sessionChanged()) co_return endStale();
         const double announcing = threadCpuMs();
@@ -372,11 +540,22 @@ QCoro::Task<bool> SyncEngine::runSync() {
     co_return false;
 }
 
-bool SyncEngine::applyReply(Json& reply, const std::vector<std::pair<QString, SentList>>& sent,
+bool SyncEngine::applyReply(const QByteArray& text,
+                            const std::vector<std::pair<QString, SentList>>& sent,
                             StoredCollections& changed) {
+    const double reading = threadCpuMs();
+    ReadReply read = readReply(text);
+    const double storing = threadCpuMs();
+    m_spent.readMs += storing - reading;
+    struct Spent {
+        double& ms;
+        double from;
+        ~Spent() { ms += threadCpuMs() - from; }
+    } spent{m_spent.storeMs, storing};
+
+    Json& reply = read.members;
     // A reply without a cursor is not a sync reply (a proxy page, a bare {}):
     // marking the sent records clean on its word would lose them.
-    if (!reply.is_object()) throw std::runtime_error("the sync reply is not an object");
     const auto next = reply.find("next_cursor_ms");
     if (next == reply.end() || next->is_null())
         throw std::runtime_error("the sync reply has no next_cursor_ms");
@@ -403,15 +582,8 @@ bool SyncEngine::applyReply(Json& reply, const std::vector<std::pair<QString, Se
         }
         for (Json& item : *superseded) applySuperseded(item, sentStamps, changed);
     }
-    if (const auto pull = reply.find("pull"); pull != reply.end() && pull->is_object()) {
-        for (auto&& [name, records] : pull->items()) {
-            const QString collection = QString::fromStdString(name);
-            if (!LocalStore::collections().contains(collection) || !records.is_array()) continue;
-            for (Json& item : records) {
-                if (auto stored = applyPulled(collection, item))
-                    noteStored(changed, collection, std::move(*stored));
-            }
-        }
+    for (const Pulled& p : read.pulled) {
+        if (auto stored = applyPulled(p)) noteStored(changed, p.collection, std::move(*stored));
     }
 
     const QString previousCursor = LocalStore::getSetting(cursorKey()).value_or(QString());

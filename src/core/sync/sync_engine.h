@@ -16,11 +16,12 @@ class QQmlEngine;
 class QJSEngine;
 
 // Where the app's thread spent its processor time in the last sync, in ms:
-// waiting on the requests and reading their replies (parse included),
-// applying the replies to the store, and handing what was stored to the
-// repositories. For the benchmarks; nothing decides on it.
+// sending the requests and receiving their replies, reading the replies'
+// text, applying what they hold to the store, and handing what was stored
+// to the repositories. For the benchmarks; nothing decides on it.
 struct SyncSpent {
-    double repliesMs = 0;
+    double requestsMs = 0;
+    double readMs = 0;
     double storeMs = 0;
     double reposMs = 0;
 };
@@ -106,11 +107,10 @@ class SyncEngine : public QObject {
 
   private:
     QCoro::Task<bool> runSync();
-    // Applies one reply, noting what it stored in `stored`; gives has_more.
-    // The records' payloads are moved out of the reply.
-    // Throws on a reply it cannot trust.
+    // Applies one reply's text, noting what it stored in `stored`; gives
+    // has_more. Throws on a reply it cannot trust.
     bool applyReply(
-        Json& reply,
+        const QByteArray& text,
         const std::vector<std::pair<QString, std::vector<std::pair<QString, std::int64_t>>>>& sent,
         StoredCollections& stored);
     void publish(SyncInfo info);

@@ -4,6 +4,7 @@
 #include "core/utils/formats_qml.h"
 #include "core/utils/jalali.h"
 
+#include <QHash>
 #include <QLocale>
 #include <QRegularExpression>
 
@@ -111,15 +112,28 @@ QString Formats::money(qint64 amount) {
     const char32_t zeroDigit = zero.isEmpty() ? U'0' : zero.first();
 
     // The magnitude as unsigned, so the most negative amount does not overflow.
-    const quint64 magnitude =
+    quint64 magnitude =
         amount < 0 ? 0 - static_cast<quint64>(amount) : static_cast<quint64>(amount);
-    const QString digits = QString::number(magnitude);
+    // Its decimal digits, the last first.
+    std::array<char32_t, 20> digits{};
+    std::size_t count = 0;
+    do {
+        digits[count++] = zeroDigit + static_cast<char32_t>(magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
     QString out;
+    out.reserve(qsizetype(2 * count + (count / 3) * separator.size() + 2));
     if (amount < 0) out += locale.negativeSign();
-    for (qsizetype i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0) out += separator;
-        const char32_t d = zeroDigit + static_cast<char32_t>(digits.at(i).unicode() - u'0');
-        out += QString::fromUcs4(&d, 1);
+    for (std::size_t i = count; i-- > 0;) {
+        // A separator before every group of three from the right.
+        if (i + 1 < count && (i + 1) % 3 == 0) out += separator;
+        const char32_t d = digits[i];
+        if (QChar::requiresSurrogates(d)) {
+            out += QChar(QChar::highSurrogate(d));
+            out += QChar(QChar::lowSurrogate(d));
+        } else {
+            out += QChar(static_cast<char16_t>(d));
+        }
     }
     return faDigitsIfFa(out);
 }
@@ -147,13 +161,28 @@ QString Formats::date(const std::optional<QDateTime>& dateTime) {
 
 QString Formats::shortDate(const QDate& day) {
     if (!day.isValid()) return kNoDate;
+    // Long lists show the same few hundred days again and again: each day's
+    // text is made once for the language.
+    static QString cachedLanguage;
+    static QHash<qint64, QString> cached;
+    if (cachedLanguage != s_language) {
+        cached.clear();
+        cachedLanguage = s_language;
+    }
+    const auto it = cached.constFind(day.toJulianDay());
+    if (it != cached.cend()) return *it;
+    QString text;
     if (isFa()) {
         const JalaliDate j = Jalali::fromGregorian(day);
-        return faDigits(QStringLiteral("%1 %2").arg(j.day).arg(monthOf(kJalaliFa, j.month)));
+        text = faDigits(QStringLiteral("%1 %2").arg(j.day).arg(monthOf(kJalaliFa, j.month)));
+    } else {
+        const QString month = monthOf(gregorianTable(s_language), day.month());
+        text = s_language == u"en" ? QStringLiteral("%1 %2").arg(month).arg(day.day())
+                                   : QStringLiteral("%1 %2").arg(day.day()).arg(month);
     }
-    const QString month = monthOf(gregorianTable(s_language), day.month());
-    if (s_language == u"en") return QStringLiteral("%1 %2").arg(month).arg(day.day());
-    return QStringLiteral("%1 %2").arg(day.day()).arg(month);
+    if (cached.size() >= 4096) cached.clear();
+    cached.insert(day.toJulianDay(), text);
+    return text;
 }
 
 QString Formats::shortDate(const QDateTime& dateTime) {

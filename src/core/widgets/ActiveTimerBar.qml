@@ -18,7 +18,9 @@ Rectangle {
     color: paused ? (AppTheme.dark ? "#4A4E63" : "#8D99AE") : AppTheme.primary
     readonly property color ink: paused ? "#FFFFFF" : AppTheme.onPrimary
 
-    activeFocusOnTab: visible
+    // Its own showing, not `visible`: a hiding parent (the lock screen) must
+    // not take Tab away from the bar while it holds the focus.
+    activeFocusOnTab: flows.hasTimer
     // Heard as one button, by the timer's title and clock; its stop icon
     // says what a press does.
     Accessible.role: Accessible.Button

@@ -8,12 +8,15 @@ Text {
 
     property string name: "circle"
     property real size: 22
+    // The glyph set: "Material Icons Round", or "Material Icons Outlined"
+    // for the hollow forms.
+    property string iconFamily: "Material Icons Round"
     // Glyphs that point along the reading direction (send) turn round under
     // right to left; the font's own glyphs do not.
     property bool followsReading: false
 
     text: name
-    font.family: "Material Icons Round"
+    font.family: iconFamily
     font.pixelSize: size
     color: AppTheme.onSurface
     horizontalAlignment: Text.AlignHCenter

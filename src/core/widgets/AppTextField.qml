@@ -33,6 +33,7 @@ TextField {
     bottomPadding: 14
     topInset: 0
     bottomInset: 0
+    cursorDelegate: TextCursor {}
 
     background: Rectangle {
         implicitWidth: 200

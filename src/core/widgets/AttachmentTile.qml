@@ -114,11 +114,10 @@ TapRow {
         }
     }
 
-    Dialog {
+    // The kit's dialog: the focus goes inside while it is shown, back on the
+    // tile after, and the page under it is not heard.
+    AppDialog {
         id: preview
-        parent: Overlay.overlay
-        modal: true
-        anchors.centerIn: parent
         width: parent ? parent.width * 0.9 : 400
         height: parent ? parent.height * 0.9 : 400
         padding: 12

@@ -337,7 +337,7 @@ Dialog {
         function onFinished() { dialog.close() }
     }
 
-    onAboutToShow: opener = PopupRegistry.focusedItem(parent)
+    onAboutToShow: opener = PopupRegistry.takeFocusFrom(parent)
     onOpened: {
         PopupRegistry.opened(dialog, contentItem.parent)
         if (dialog.panel && dialog.panel.saving) nameField.forceActiveFocus()
@@ -346,6 +346,6 @@ Dialog {
     onClosed: {
         PopupRegistry.closed(dialog)
         if (dialog.panel) dialog.panel.cancel()
-        if (opener) opener.forceActiveFocus()
+        PopupRegistry.giveFocusBack(opener)
     }
 }

@@ -28,8 +28,7 @@ AppCard {
         if (tileState.transfer) Routes.open("finance.income-remove", tile, {record: tileState.uuid})
         else Routes.open("finance.income-form", tile, {existing: tileState.uuid})
     }
-    Keys.onReturnPressed: activate()
-    Keys.onSpacePressed: activate()
+    KeyActivation { target: tile; onActivated: tile.activate() }
     Keys.onDeletePressed: Routes.open("finance.income-remove", tile, {record: tileState.uuid})
 
     PressArea {

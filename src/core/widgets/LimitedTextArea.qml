@@ -65,6 +65,7 @@ ColumnLayout {
             placeholderTextColor: AppTheme.alpha(AppTheme.onSurface, 35)
             selectionColor: AppTheme.alpha(AppTheme.primary, 30)
             wrapMode: TextEdit.Wrap
+            cursorDelegate: TextCursor {}
             leftPadding: 16
             rightPadding: 16
             topPadding: 14

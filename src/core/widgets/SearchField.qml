@@ -42,6 +42,7 @@ Item {
         topInset: 0
         bottomInset: 0
         inputMethodHints: Qt.ImhNoPredictiveText
+        cursorDelegate: TextCursor {}
 
         onTextEdited: debounce.restart()
         onAccepted: root.report()

@@ -60,8 +60,7 @@ Rectangle {
         focusPolicy: Qt.StrongFocus
         hoverEnabled: true
         onClicked: root.openMenu()
-        Keys.onReturnPressed: root.openMenu()
-        Keys.onEnterPressed: root.openMenu()
+        KeyActivation {}
     }
 
     Component {

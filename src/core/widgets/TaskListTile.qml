@@ -69,6 +69,7 @@ SwipeDelegate {
     onClicked: Routes.open("tasks.task-form", root, {existing: root.uuid})
     onPressAndHold: if (swipeToDelete) root.askDelete(false)
     Keys.onDeletePressed: if (swipeToDelete) root.askDelete(false)
+    KeyActivation {}
 
     // A swipe has already shown the delete colour: it asks plainly whether to
     // go on; a long press or the Delete key asks the destructive question. The

@@ -2,6 +2,9 @@
 
 #include <QGuiApplication>
 #include <QInputMethod>
+#include <QStyleHints>
+
+#include <algorithm>
 
 InputPanel *InputPanel::create(QQmlEngine *, QJSEngine *) {
     return new InputPanel;
@@ -11,7 +14,13 @@ InputPanel::InputPanel(QObject *parent) : QObject(parent) {
     QInputMethod *method = QGuiApplication::inputMethod();
     connect(method, &QInputMethod::visibleChanged, this, &InputPanel::update);
     connect(method, &QInputMethod::keyboardRectangleChanged, this, &InputPanel::update);
+    connect(QGuiApplication::styleHints(), &QStyleHints::cursorFlashTimeChanged, this,
+            &InputPanel::cursorBlinkChanged);
     update();
+}
+
+int InputPanel::cursorBlink() const {
+    return std::max(0, QGuiApplication::styleHints()->cursorFlashTime() / 2);
 }
 
 void InputPanel::update() {

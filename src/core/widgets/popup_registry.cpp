@@ -4,6 +4,7 @@
 
 #include <QQmlEngine>
 #include <QQuickWindow>
+#include <QTimer>
 
 PopupRegistry::PopupRegistry(QObject *parent) : QObject(parent) {}
 
@@ -87,6 +88,32 @@ QQuickItem *PopupRegistry::rootItemFor(QQuickItem *item) const {
 QQuickItem *PopupRegistry::focusedItem(QQuickItem *item) const {
     if (!item || !item->window()) return nullptr;
     return item->window()->activeFocusItem();
+}
+
+QQuickItem *PopupRegistry::takeFocusFrom(QQuickItem *item) {
+    QQuickItem *focused = focusedItem(item);
+    m_ringed.removeIf([](const QPointer<QQuickItem>& p) { return p.isNull(); });
+    if (!focused) return nullptr;
+    // A control says whether it shows its ring; the kit's other pieces show
+    // it whenever they have the focus, but only Tab and Shift+Tab reach them.
+    const QVariant visual = focused->property("visualFocus");
+    const bool ringed = visual.isValid() ? visual.toBool() : focused->activeFocusOnTab();
+    if (ringed && !m_ringed.contains(focused)) m_ringed.append(focused);
+    if (!ringed) m_ringed.removeAll(focused);
+    return focused;
+}
+
+void PopupRegistry::giveFocusBack(QQuickItem *opener) {
+    if (!opener) return;
+    const bool ringed = m_ringed.removeAll(opener) > 0;
+    opener->forceActiveFocus(ringed ? Qt::TabFocusReason : Qt::OtherFocusReason);
+    if (!ringed) return;
+    // The closing popup hands the focus back once more on its way out, for
+    // its own reason, which would hide the ring again.
+    QTimer::singleShot(0, opener, [opener = QPointer<QQuickItem>(opener)] {
+        if (opener && opener->hasActiveFocus() && opener->property("focusReason").isValid())
+            opener->setProperty("focusReason", int(Qt::TabFocusReason));
+    });
 }
 
 bool PopupRegistry::pressFocusedButton(QQuickItem *within) const {

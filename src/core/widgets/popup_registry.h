@@ -33,6 +33,13 @@ class PopupRegistry : public QObject {
     Q_INVOKABLE bool closeEnclosing(QQuickItem *item, const QVariant& result = QVariant());
     // The item with the keyboard focus in item's window (null without one).
     Q_INVOKABLE [[nodiscard]] QQuickItem *focusedItem(QQuickItem *item) const;
+    // The item with the keyboard focus, as a sheet or dialog takes it: what
+    // it gives the focus back to when it closes.
+    Q_INVOKABLE QQuickItem *takeFocusFrom(QQuickItem *item);
+    // Gives the focus back to opener as it had it: showing its focus ring
+    // when it was reached from the keyboard, so a keyboard user sees where
+    // the focus stands again.
+    Q_INVOKABLE void giveFocusBack(QQuickItem *opener);
     // Presses the focused button when it lies inside within and is enabled;
     // false when the focus is on no such button.
     Q_INVOKABLE bool pressFocusedButton(QQuickItem *within) const;
@@ -62,6 +69,8 @@ class PopupRegistry : public QObject {
         QPointer<QQuickItem> item;
     };
     QList<Entry> m_open;
+    // Openers that showed their focus ring when a sheet took the focus.
+    QList<QPointer<QQuickItem>> m_ringed;
 };
 
 PopupRegistry& popupRegistryProvider();

@@ -23,6 +23,8 @@ class ScrollIntoView : public QObject {
     // Scrolls every flickable around item, innermost first, the least that
     // shows item whole with a small margin (or its top, when it is taller).
     Q_INVOKABLE static void reveal(QQuickItem *item);
-    // From now on the window's focused item is revealed whenever the focus moves.
+    // From now on the window's focused item is revealed whenever the focus
+    // moves to it, but for the focus given back to an item that held it
+    // before (not by Tab or the arrows): that leaves the lists as they are.
     static void follow(QQuickWindow *window);
 };

@@ -1,7 +1,9 @@
 #include "core/widgets/tab_order.h"
 
+#include <QList>
 #include <QQmlEngine>
 #include <QQuickItem>
+#include <QQuickWindow>
 
 #include <algorithm>
 
@@ -24,4 +26,17 @@ void TabOrder::byPlace(QQuickItem *container) {
     if (std::is_sorted(children.begin(), children.end(), before)) return;
     std::stable_sort(children.begin(), children.end(), before);
     for (qsizetype i = 1; i < children.size(); ++i) children.at(i)->stackAfter(children.at(i - 1));
+}
+
+void TabOrder::handFocusBack(QQuickItem *delegate, QQuickItem *list) {
+    if (!delegate || !list || !delegate->hasActiveFocus() || !list->isAncestorOf(delegate)) return;
+    // Each focus scope on the way remembers its focused child: all of them
+    // let go, or the list's focus would go straight back into the delegate.
+    // let go, outermost first, so that the focus passes straight to the list
+    // and never rests on an item on the way.
+    QList<QQuickItem *> chain;
+    QQuickItem *held = delegate->window() ? delegate->window()->activeFocusItem() : nullptr;
+    for (QQuickItem *at = held; at && at != list; at = at->parentItem()) chain.prepend(at);
+    for (QQuickItem *at : std::as_const(chain)) at->setFocus(false);
+    list->forceActiveFocus(Qt::OtherFocusReason);
 }

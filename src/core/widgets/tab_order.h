@@ -22,4 +22,8 @@ class TabOrder : public QObject {
     // Restacks container's children top to bottom, then left to right,
     // when they are not in that order already.
     Q_INVOKABLE static void byPlace(QQuickItem *container);
+    // A delegate a list takes out of its view hands the keyboard focus it
+    // (or anything in it) holds to the list itself, so that the delegate
+    // given to another row later does not carry it.
+    Q_INVOKABLE static void handFocusBack(QQuickItem *delegate, QQuickItem *list);
 };

@@ -31,24 +31,22 @@ ColumnLayout {
             }
         }
     }
-    Text {
+    AppText {
         objectName: "authTitle"
         Layout.fillWidth: true
         text: parent.title
-        font.family: AppTheme.fontFamily
-        font.pixelSize: 24 * AppTheme.textScale
+        role: AppText.Headline
         font.bold: true
         color: AppTheme.onSurface
         horizontalAlignment: Text.AlignHCenter
         wrapMode: Text.Wrap
     }
-    Text {
+    AppText {
         objectName: "authSubtitle"
         Layout.fillWidth: true
         visible: text !== ""
         text: parent.subtitle
-        font.family: AppTheme.fontFamily
-        font.pixelSize: 14 * AppTheme.textScale
+        role: AppText.Body
         lineHeight: 1.5
         color: AppTheme.onSurfaceVariant
         horizontalAlignment: Text.AlignHCenter

@@ -3,12 +3,11 @@ import Korvalt.Core
 import Korvalt.Kit
 
 // A field's validation message, just under it; empty shows nothing.
-Text {
+AppText {
     visible: text !== ""
     textFormat: Text.PlainText
     wrapMode: Text.Wrap
-    font.family: AppTheme.fontFamily
-    font.pixelSize: 12 * AppTheme.textScale
+    role: AppText.Caption
     color: AppTheme.error
     horizontalAlignment: Text.AlignLeft
     leftPadding: 4

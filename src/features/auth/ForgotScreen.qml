@@ -58,7 +58,7 @@ Page {
             LayoutMirroring.enabled: false
             LayoutMirroring.childrenInherit: true
             horizontalAlignment: TextInput.AlignHCenter
-            font.pixelSize: 26 * AppTheme.textScale
+            font.pixelSize: AppText.DisplayTiny * AppTheme.textScale
             font.bold: true
             font.letterSpacing: 10
             onTextChanged: screen.code = text

@@ -48,11 +48,10 @@ AbstractButton {
         Column {
             anchors.centerIn: parent
             spacing: 3
-            Text {
+            AppText {
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: cell.dayText
-                font.family: AppTheme.fontFamily
-                font.pixelSize: 14 * AppTheme.textScale
+                role: AppText.Body
                 font.weight: Font.DemiBold
                 color: cell.selected ? AppTheme.onPrimary : AppTheme.onSurface
             }

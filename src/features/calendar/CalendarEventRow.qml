@@ -55,7 +55,7 @@ Item {
             Accessible.name: host ? host.title : ""
             Accessible.description: host ? host.subtitle : ""
             onClicked: card.host.open()
-            Keys.onReturnPressed: card.host.open()
+            KeyActivation {}
 
             background: Rectangle {
                 radius: 14
@@ -78,13 +78,12 @@ Item {
                     Layout.bottomMargin: 12
                     Layout.rightMargin: 14
                     spacing: 2
-                    Text {
+                    AppText {
                         objectName: "calendarRowTitle"
                         Layout.fillWidth: true
                         horizontalAlignment: Text.AlignLeft
                         text: card.host ? card.host.title : ""
-                        font.family: AppTheme.fontFamily
-                        font.pixelSize: 15 * AppTheme.textScale
+                        role: AppText.BodyLarge
                         font.weight: card.kind === "worked" ? Font.Bold : Font.DemiBold
                         color: AppTheme.onSurface
                         elide: Text.ElideRight

@@ -52,7 +52,7 @@ Item {
                 implicitHeight: 44
                 focusPolicy: Qt.StrongFocus
                 Accessible.name: titleText.text
-                Keys.onReturnPressed: view.pickMonth()
+                KeyActivation {}
                 onClicked: view.pickMonth()
                 background: Rectangle {
                     radius: 12
@@ -63,13 +63,12 @@ Item {
                     Row {
                         anchors.centerIn: parent
                         spacing: 2
-                        Text {
+                        AppText {
                             id: titleText
                             objectName: "calendarTitleText"
                             anchors.verticalCenter: parent.verticalCenter
                             text: view.presenter.title
-                            font.family: AppTheme.fontFamily
-                            font.pixelSize: 17 * AppTheme.textScale
+                            role: AppText.Subtitle
                             font.weight: Font.Bold
                             color: AppTheme.onSurface
                         }
@@ -95,13 +94,12 @@ Item {
             spacing: grid.columnSpacing
             Repeater {
                 model: view.presenter.weekdays
-                Text {
+                AppText {
                     required property string modelData
                     width: view.cellSize
                     text: modelData
                     horizontalAlignment: Text.AlignHCenter
-                    font.family: AppTheme.fontFamily
-                    font.pixelSize: 13 * AppTheme.textScale
+                    role: AppText.BodySmall
                     color: AppTheme.alpha(AppTheme.onSurface, 50)
                 }
             }

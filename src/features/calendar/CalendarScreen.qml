@@ -81,15 +81,14 @@ Page {
                     Layout.fillWidth: true
                     Layout.fillHeight: true
                     spacing: 8
-                    Text {
+                    AppText {
                         objectName: "calendarDayHeading"
                         Layout.fillWidth: true
                         Layout.topMargin: 16
                         Layout.leftMargin: 16
                         Layout.rightMargin: 16
                         text: calendar.selectedTitle
-                        font.family: AppTheme.fontFamily
-                        font.pixelSize: 16 * AppTheme.textScale
+                        role: AppText.TitleMedium
                         font.weight: Font.Bold
                         color: AppTheme.onSurface
                     }

@@ -26,7 +26,7 @@ ItemDelegate {
     onClicked: root.opened()
     onPressAndHold: root.deleteAsked()
     Keys.onDeletePressed: root.deleteAsked()
-    Keys.onReturnPressed: root.opened()
+    KeyActivation {}
     Accessible.name: root.name
 
     background: Rectangle {
@@ -44,12 +44,11 @@ ItemDelegate {
             implicitHeight: 50
             radius: 12
             color: AppTheme.alpha(AppTheme.primary, 10)
-            Text {
+            AppText {
                 objectName: "clientAvatar"
                 anchors.centerIn: parent
                 text: root.avatar
-                font.family: AppTheme.fontFamily
-                font.pixelSize: 20 * AppTheme.textScale
+                role: AppText.Heading
                 font.weight: Font.Bold
                 color: AppTheme.primary
             }
@@ -57,13 +56,12 @@ ItemDelegate {
         ColumnLayout {
             Layout.fillWidth: true
             spacing: 2
-            Text {
+            AppText {
                 objectName: "clientName"
                 Layout.fillWidth: true
                 horizontalAlignment: Text.AlignLeft
                 text: root.name
-                font.family: AppTheme.fontFamily
-                font.pixelSize: 15 * AppTheme.textScale
+                role: AppText.BodyLarge
                 font.weight: Font.Bold
                 color: AppTheme.onSurface
                 elide: Text.ElideRight

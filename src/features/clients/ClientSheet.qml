@@ -63,14 +63,13 @@ AppSheet {
         contentItem: RowLayout {
             spacing: 14
             AppIcon { name: row.leadingIcon; size: 22; color: AppTheme.onSurfaceVariant }
-            Text {
+            AppText {
                 Layout.fillWidth: true
                 text: row.value
                 // Numbers and addresses read left to right in every language.
                 LayoutMirroring.enabled: false
                 horizontalAlignment: Localization.rtl ? Text.AlignRight : Text.AlignLeft
-                font.family: AppTheme.fontFamily
-                font.pixelSize: 15 * AppTheme.textScale
+                role: AppText.BodyLarge
                 color: AppTheme.onSurface
                 elide: Text.ElideRight
                 textFormat: Text.PlainText
@@ -178,13 +177,12 @@ AppSheet {
             ColumnLayout {
                 Layout.fillWidth: true
                 spacing: 2
-                Text {
+                AppText {
                     objectName: "clientBalance"
                     Layout.fillWidth: true
                     horizontalAlignment: Text.AlignLeft
                     text: sheetModel.balanceText
-                    font.family: AppTheme.fontFamily
-                    font.pixelSize: 15 * AppTheme.textScale
+                    role: AppText.BodyLarge
                     font.weight: Font.DemiBold
                     color: AppTheme.onSurface
                     wrapMode: Text.Wrap
@@ -239,12 +237,11 @@ AppSheet {
                 contentItem: RowLayout {
                     spacing: 14
                     AppIcon { name: "folder"; size: 22; color: AppTheme.primary }
-                    Text {
+                    AppText {
                         Layout.fillWidth: true
                         horizontalAlignment: Text.AlignLeft
                         text: projectRow.modelData.title
-                        font.family: AppTheme.fontFamily
-                        font.pixelSize: 15 * AppTheme.textScale
+                        role: AppText.BodyLarge
                         color: AppTheme.onSurface
                         elide: Text.ElideRight
                         textFormat: Text.PlainText

@@ -19,8 +19,7 @@ Item {
 
     implicitHeight: 56
     activeFocusOnTab: true
-    Keys.onReturnPressed: tapped(index)
-    Keys.onSpacePressed: tapped(index)
+    KeyActivation { onActivated: root.tapped(root.index) }
     FocusRing { shown: root.activeFocus; radius: 12 }
 
     RowLayout {
@@ -44,10 +43,9 @@ Item {
             color: AppTheme.onSurface
             horizontalAlignment: Text.AlignLeft
         }
-        Text {
+        AppText {
             text: root.dateText
-            font.family: AppTheme.fontFamily
-            font.pixelSize: 13 * AppTheme.textScale
+            role: AppText.BodySmall
             font.weight: Font.Bold
             color: root.overdue ? AppTheme.error : AppTheme.alpha(AppTheme.onSurface, 55)
         }

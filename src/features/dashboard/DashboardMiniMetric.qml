@@ -16,8 +16,7 @@ AppCard {
     implicitWidth: 120
     implicitHeight: column.implicitHeight + 28
     activeFocusOnTab: true
-    Keys.onReturnPressed: tapped()
-    Keys.onSpacePressed: tapped()
+    KeyActivation { target: root; onActivated: root.tapped() }
     FocusRing { shown: root.activeFocus; radius: 20 }
 
     ColumnLayout {

@@ -49,13 +49,12 @@ RowLayout {
                 x: clockBox.LayoutMirroring.enabled ? clockBox.width - clock.implicitWidth * clock.scale : 0
                 Repeater {
                     model: card.clockText.split("")
-                    delegate: Text {
+                    delegate: AppText {
                         required property string modelData
                         width: modelData === ":" ? 10 : 17
                         horizontalAlignment: Text.AlignHCenter
                         text: modelData
-                        font.family: AppTheme.fontFamily
-                        font.pixelSize: 28 * AppTheme.textScale
+                        role: AppText.DisplaySmall
                         font.weight: Font.Bold
                         color: card.running ? AppTheme.primary : AppTheme.alpha(AppTheme.onSurface, 45)
                     }

@@ -270,7 +270,7 @@ Item {
                                     width: parent ? parent.width : 0
                                     height: 60
                                     activeFocusOnTab: true
-                                    Keys.onReturnPressed: Routes.open("finance.invoice-form", retainerRow, {presetProjectUuid: retainerRow.uuid})
+                                    KeyActivation { onActivated: Routes.open("finance.invoice-form", retainerRow, {presetProjectUuid: retainerRow.uuid}) }
                                     FocusRing { shown: retainerRow.activeFocus; radius: 12 }
                                     Rectangle {
                                         visible: retainerRow.index > 0
@@ -358,7 +358,7 @@ Item {
                             visible: !dash.hasDeadlines
                             anchors.centerIn: parent
                             spacing: 8
-                            Text { text: "🎉"; font.pixelSize: 20 * AppTheme.textScale }
+                            Text { text: "🎉"; font.pixelSize: AppText.Heading * AppTheme.textScale }
                             BodyText {
                                 objectName: "dashboardNoDue"
                                 text: Localization.t("dashboard.no_due")

@@ -18,8 +18,7 @@ AppCard {
     // A label that wraps makes the card taller rather than cutting it.
     implicitHeight: Math.max(76, content.implicitHeight + 28)
     activeFocusOnTab: true
-    Keys.onReturnPressed: tapped()
-    Keys.onSpacePressed: tapped()
+    KeyActivation { target: root; onActivated: root.tapped() }
     FocusRing { shown: root.activeFocus; radius: 20 }
 
     RowLayout {

@@ -26,8 +26,7 @@ AppCard {
 
     function edit() { FinanceSheets.showExpenseForm(tile, {existing: tileState.uuid}) }
     function remove() { FinanceSheets.removeExpense(tile, tileState.uuid) }
-    Keys.onReturnPressed: edit()
-    Keys.onSpacePressed: edit()
+    KeyActivation { target: tile; onActivated: tile.edit() }
     Keys.onDeletePressed: remove()
 
     PressArea {
@@ -52,33 +51,30 @@ AppCard {
         ColumnLayout {
             Layout.fillWidth: true
             spacing: 2
-            Text {
+            AppText {
                 objectName: "expenseTileTitle"
                 Layout.fillWidth: true
                 text: tileState.title
-                font.family: AppTheme.fontFamily
-                font.pixelSize: 15 * AppTheme.textScale
+                role: AppText.BodyLarge
                 font.weight: Font.Bold
                 color: AppTheme.onSurface
                 horizontalAlignment: Text.AlignLeft
                 elide: Text.ElideRight
             }
-            Text {
+            AppText {
                 objectName: "expenseTileSubtitle"
                 Layout.fillWidth: true
                 text: tileState.subtitle
-                font.family: AppTheme.fontFamily
-                font.pixelSize: 12 * AppTheme.textScale
+                role: AppText.Caption
                 color: AppTheme.alpha(AppTheme.onSurface, 55)
                 horizontalAlignment: Text.AlignLeft
                 elide: Text.ElideRight
                 maximumLineCount: 1
             }
         }
-        Text {
+        AppText {
             text: tileState.dateText
-            font.family: AppTheme.fontFamily
-            font.pixelSize: 12 * AppTheme.textScale
+            role: AppText.Caption
             font.weight: Font.DemiBold
             color: AppTheme.alpha(AppTheme.onSurface, 50)
         }

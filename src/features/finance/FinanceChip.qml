@@ -15,14 +15,11 @@ CardButton {
     implicitWidth: label.implicitWidth + 28
     implicitHeight: 36
     hoverEnabled: true
-    font.family: AppTheme.fontFamily
-    font.pixelSize: 13 * AppTheme.textScale
 
-    contentItem: Text {
+    contentItem: AppText {
         id: label
         text: control.text
-        font.family: control.font.family
-        font.pixelSize: control.font.pixelSize
+        role: AppText.BodySmall
         font.weight: control.selected ? Font.Bold : Font.Normal
         color: control.selected ? control.chipColor : AppTheme.onSurface
         horizontalAlignment: Text.AlignHCenter

@@ -49,11 +49,10 @@ CardButton {
             RowLayout {
                 Layout.fillWidth: true
                 spacing: 8
-                Text {
+                AppText {
                     Layout.fillWidth: true
                     text: card.number
-                    font.family: AppTheme.fontFamily
-                    font.pixelSize: 15 * AppTheme.textScale
+                    role: AppText.BodyLarge
                     font.weight: Font.Bold
                     color: AppTheme.onSurface
                     elide: Text.ElideRight
@@ -65,37 +64,33 @@ CardButton {
                     chipColor: card.statusColor
                 }
             }
-            Text {
+            AppText {
                 Layout.fillWidth: true
                 visible: text !== ""
                 text: card.subtitle
-                font.family: AppTheme.fontFamily
-                font.pixelSize: 12 * AppTheme.textScale
+                role: AppText.Caption
                 color: AppTheme.alpha(AppTheme.onSurface, 50)
                 elide: Text.ElideRight
                 horizontalAlignment: Text.AlignLeft
             }
-            Text {
+            AppText {
                 text: card.amountText
-                font.family: AppTheme.fontFamily
-                font.pixelSize: 15 * AppTheme.textScale
+                role: AppText.BodyLarge
                 font.weight: Font.Bold
                 color: AppTheme.onSurface
             }
             Flow {
                 Layout.fillWidth: true
                 spacing: 16
-                Text {
+                AppText {
                     text: card.receivedText
-                    font.family: AppTheme.fontFamily
-                    font.pixelSize: 12 * AppTheme.textScale
+                    role: AppText.Caption
                     color: "#1DB954"
                 }
-                Text {
+                AppText {
                     objectName: "invoiceRemaining"
                     text: card.remainingText
-                    font.family: AppTheme.fontFamily
-                    font.pixelSize: 12 * AppTheme.textScale
+                    role: AppText.Caption
                     color: card.remainingColor
                 }
             }

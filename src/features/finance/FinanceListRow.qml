@@ -28,8 +28,13 @@ Loader {
 
     readonly property FinanceRowList list: ListView.view as FinanceRowList
     // A row scrolled out waits in the list's pool where it last stood: hidden
-    // there, no pointer, Tab or screen reader reaches it.
-    ListView.onPooled: visible = false
+    // there, no pointer, Tab or screen reader reaches it. The keyboard focus
+    // it held goes to the list, so that the row handed on to another record
+    // does not carry it (and the list does not jump to wherever that is).
+    ListView.onPooled: {
+        TabOrder.handFocusBack(row, row.list)
+        visible = false
+    }
     ListView.onReused: visible = true
 
     // Rows are reused: keep Tab going down the list as it is seen.

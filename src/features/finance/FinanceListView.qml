@@ -13,7 +13,8 @@ Item {
     property alias tab: listState.tab
     property FinanceScreenPresenter screen
 
-    FinanceListPresenter { id: listState }
+    // Out of sight, its rows wait to be rebuilt until it shows.
+    FinanceListPresenter { id: listState; shown: view.visible }
     ReportToasts { source: listState }
 
     ColumnLayout {

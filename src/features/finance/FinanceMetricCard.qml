@@ -18,22 +18,20 @@ AppCard {
         id: column
         width: parent.width
         spacing: 6
-        Text {
+        AppText {
             Layout.fillWidth: true
             text: card.label
-            font.family: AppTheme.fontFamily
-            font.pixelSize: 13 * AppTheme.textScale
+            role: AppText.BodySmall
             font.weight: Font.DemiBold
             color: AppTheme.alpha(AppTheme.onSurface, 50)
             elide: Text.ElideRight
             horizontalAlignment: Text.AlignLeft
         }
-        Text {
+        AppText {
             objectName: "metricValue"
             Layout.fillWidth: true
             text: card.value
-            font.family: AppTheme.fontFamily
-            font.pixelSize: 17 * AppTheme.textScale
+            role: AppText.Subtitle
             font.weight: Font.Bold
             fontSizeMode: Text.HorizontalFit
             minimumPixelSize: 9

@@ -24,10 +24,9 @@ Item {
         anchors.rightMargin: 20
         anchors.bottomMargin: 8
         spacing: 8
-        Text {
+        AppText {
             text: header.title
-            font.family: AppTheme.fontFamily
-            font.pixelSize: 14 * AppTheme.textScale
+            role: AppText.Body
             font.weight: Font.Bold
             color: AppTheme.onSurface
         }
@@ -36,12 +35,11 @@ Item {
             implicitHeight: count.implicitHeight + 4
             radius: height / 2
             color: AppTheme.alpha(AppTheme.primary, 12)
-            Text {
+            AppText {
                 id: count
                 anchors.centerIn: parent
                 text: header.countText
-                font.family: AppTheme.fontFamily
-                font.pixelSize: 11 * AppTheme.textScale
+                role: AppText.LabelSmall
                 font.weight: Font.DemiBold
                 color: AppTheme.primary
             }
@@ -51,10 +49,9 @@ Item {
             implicitHeight: 1
             color: AppTheme.hairline
         }
-        Text {
+        AppText {
             text: header.sumText
-            font.family: AppTheme.fontFamily
-            font.pixelSize: 13 * AppTheme.textScale
+            role: AppText.BodySmall
             font.weight: Font.Bold
             color: AppTheme.onSurface
         }

@@ -40,19 +40,17 @@ Rectangle {
                 opacity: chart.hasSelection ? 0 : 1
                 visible: opacity > 0
                 Behavior on opacity { NumberAnimation { duration: 180 } }
-                Text {
+                AppText {
                     Layout.fillWidth: true
                     text: Localization.t("finance.monthly_chart")
-                    font.family: AppTheme.fontFamily
-                    font.pixelSize: 15 * AppTheme.textScale
+                    role: AppText.BodyLarge
                     font.weight: Font.Bold
                     color: AppTheme.onSurface
                     horizontalAlignment: Text.AlignLeft
                 }
-                Text {
+                AppText {
                     text: Localization.t("finance.chart_hint")
-                    font.family: AppTheme.fontFamily
-                    font.pixelSize: 11 * AppTheme.textScale
+                    role: AppText.LabelSmall
                     color: AppTheme.alpha(AppTheme.onSurface, 45)
                 }
             }
@@ -74,12 +72,11 @@ Rectangle {
                     spacing: 6
                     RowLayout {
                         Layout.fillWidth: true
-                        Text {
+                        AppText {
                             objectName: "chartSelectedLabel"
                             Layout.fillWidth: true
                             text: chart.summary ? chart.summary.selectedLabel : ""
-                            font.family: AppTheme.fontFamily
-                            font.pixelSize: 14 * AppTheme.textScale
+                            role: AppText.Body
                             font.weight: Font.Bold
                             color: AppTheme.onSurface
                             horizontalAlignment: Text.AlignLeft
@@ -100,16 +97,14 @@ Rectangle {
                             Column {
                                 required property var modelData
                                 bottomPadding: 4
-                                Text {
+                                AppText {
                                     text: parent.modelData.label
-                                    font.family: AppTheme.fontFamily
-                                    font.pixelSize: 11 * AppTheme.textScale
+                                    role: AppText.LabelSmall
                                     color: AppTheme.alpha(AppTheme.onSurface, 50)
                                 }
-                                Text {
+                                AppText {
                                     text: parent.modelData.value
-                                    font.family: AppTheme.fontFamily
-                                    font.pixelSize: 13 * AppTheme.textScale
+                                    role: AppText.BodySmall
                                     font.weight: Font.Bold
                                     color: parent.modelData.color !== "" ? parent.modelData.color : AppTheme.onSurface
                                 }
@@ -140,12 +135,11 @@ Rectangle {
                     Layout.leftMargin: 5
                     Layout.rightMargin: 5
                     spacing: 0
-                    Text {
+                    AppText {
                         Layout.fillWidth: true
                         Layout.preferredHeight: 14
                         text: month.modelData.compact
-                        font.family: AppTheme.fontFamily
-                        font.pixelSize: 10 * AppTheme.textScale
+                        role: AppText.Tiny
                         font.weight: Font.DemiBold
                         color: AppTheme.alpha(AppTheme.onSurface, 55)
                         horizontalAlignment: Text.AlignHCenter
@@ -176,12 +170,11 @@ Rectangle {
                             }
                         }
                     }
-                    Text {
+                    AppText {
                         Layout.fillWidth: true
                         Layout.topMargin: 8
                         text: month.modelData.label
-                        font.family: AppTheme.fontFamily
-                        font.pixelSize: 11 * AppTheme.textScale
+                        role: AppText.LabelSmall
                         font.weight: month.selected ? 800 : 600
                         color: month.selected ? AppTheme.primary : AppTheme.alpha(AppTheme.onSurface, 50)
                         horizontalAlignment: Text.AlignHCenter

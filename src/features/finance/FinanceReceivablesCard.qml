@@ -23,32 +23,29 @@ AppCard {
         RowLayout {
             Layout.fillWidth: true
             Layout.bottomMargin: 6
-            Text {
+            AppText {
                 Layout.fillWidth: true
                 text: Localization.t("finance.receivables")
-                font.family: AppTheme.fontFamily
-                font.pixelSize: 15 * AppTheme.textScale
+                role: AppText.BodyLarge
                 font.weight: Font.Bold
                 color: AppTheme.onSurface
                 horizontalAlignment: Text.AlignLeft
             }
-            Text {
+            AppText {
                 visible: rows.count > 0
                 text: Localization.t("finance.receivables_hint")
-                font.family: AppTheme.fontFamily
-                font.pixelSize: 12 * AppTheme.textScale
+                role: AppText.Caption
                 color: AppTheme.alpha(AppTheme.onSurface, 50)
             }
         }
-        Text {
+        AppText {
             objectName: "receivablesEmpty"
             visible: rows.count === 0
             Layout.fillWidth: true
             Layout.topMargin: 12
             Layout.bottomMargin: 12
             text: Localization.t("finance.receivables_empty")
-            font.family: AppTheme.fontFamily
-            font.pixelSize: 13 * AppTheme.textScale
+            role: AppText.BodySmall
             lineHeight: 1.7
             wrapMode: Text.Wrap
             color: AppTheme.alpha(AppTheme.onSurface, 55)
@@ -94,30 +91,27 @@ AppCard {
                     ColumnLayout {
                         Layout.fillWidth: true
                         spacing: 2
-                        Text {
+                        AppText {
                             Layout.fillWidth: true
                             text: entry.name
-                            font.family: AppTheme.fontFamily
-                            font.pixelSize: 14 * AppTheme.textScale
+                            role: AppText.Body
                             font.weight: Font.DemiBold
                             color: AppTheme.onSurface
                             elide: Text.ElideRight
                             maximumLineCount: 1
                             horizontalAlignment: Text.AlignLeft
                         }
-                        Text {
+                        AppText {
                             Layout.fillWidth: true
                             text: entry.subtitle
-                            font.family: AppTheme.fontFamily
-                            font.pixelSize: 12 * AppTheme.textScale
+                            role: AppText.Caption
                             color: entry.late ? AppTheme.error : AppTheme.alpha(AppTheme.onSurface, 50)
                             horizontalAlignment: Text.AlignLeft
                         }
                     }
-                    Text {
+                    AppText {
                         text: entry.amountText
-                        font.family: AppTheme.fontFamily
-                        font.pixelSize: 14 * AppTheme.textScale
+                        role: AppText.Body
                         font.weight: Font.Bold
                         color: AppTheme.onSurface
                     }

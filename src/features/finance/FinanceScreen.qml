@@ -57,15 +57,11 @@ Item {
             Repeater {
                 model: ["finance.tab_invoices", "finance.tab_incomes", "finance.tab_expenses",
                         "finance.tab_summary", "finance.tab_ledger"]
-                TabButton {
+                PageTabButton {
                     required property string modelData
                     text: Localization.t(modelData)
                     width: implicitWidth
-                    font.family: AppTheme.fontFamily
-                    // Material writes tab labels in capitals regardless of the language
-                    // (a Turkish i would lose its dot): labels keep their own case.
-                    font.capitalization: Font.MixedCase
-                    font.pixelSize: 14 * AppTheme.textScale
+                    font.pixelSize: AppText.Body * AppTheme.textScale
                     font.weight: Font.DemiBold
                 }
             }
@@ -85,6 +81,9 @@ Item {
             Layout.fillWidth: true
             Layout.fillHeight: true
             clip: true
+            // Not a stop of its own: Tab goes from the strip straight into the page.
+            focusPolicy: Qt.NoFocus
+            activeFocusOnTab: false
             currentIndex: controller.index
             onCurrentIndexChanged: controller.index = currentIndex
 
@@ -124,7 +123,15 @@ Item {
             FinanceListView { id: invoicesPage; tab: FinanceTab.Invoices; screen: controller; transform: [pageUnmirror]; visible: pages.inSight(invoicesPage) }
             FinanceListView { id: incomesPage; tab: FinanceTab.Incomes; screen: controller; transform: [pageUnmirror]; visible: pages.inSight(incomesPage) }
             FinanceListView { id: expensesPage; tab: FinanceTab.Expenses; screen: controller; transform: [pageUnmirror]; visible: pages.inSight(expensesPage) }
-            FinanceSummaryTab { id: summaryPage; transform: [pageUnmirror]; visible: pages.inSight(summaryPage) }
+            // Built when first shown, as the ledger: the tab's first frame
+            // needs only the invoices.
+            Loader {
+                id: summaryPage
+                visible: pages.inSight(summaryPage)
+                transform: [pageUnmirror]
+                active: SwipeView.isCurrentItem || item !== null
+                sourceComponent: FinanceSummaryTab {}
+            }
             // Built when first shown: the ledger reads every entry and rule.
             Loader {
                 id: ledgerPage

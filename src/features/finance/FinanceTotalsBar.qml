@@ -38,17 +38,15 @@ Rectangle {
                     required property var modelData
                     bottomPadding: 8
                     spacing: 2
-                    Text {
+                    AppText {
                         text: parent.modelData.label
-                        font.family: AppTheme.fontFamily
-                        font.pixelSize: 11 * AppTheme.textScale
+                        role: AppText.LabelSmall
                         color: AppTheme.alpha(AppTheme.onSurface, 50)
                     }
-                    Text {
+                    AppText {
                         objectName: "totalsValue"
                         text: parent.modelData.value
-                        font.family: AppTheme.fontFamily
-                        font.pixelSize: 14 * AppTheme.textScale
+                        role: AppText.Body
                         font.weight: Font.Bold
                         color: parent.modelData.color !== "" ? parent.modelData.color : AppTheme.onSurface
                     }

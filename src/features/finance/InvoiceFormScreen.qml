@@ -51,19 +51,17 @@ Page {
         property color amountColor: AppTheme.onSurface
         property bool bold: false
         Layout.fillWidth: true
-        Text {
+        AppText {
             Layout.fillWidth: true
             text: parent.caption
-            font.family: AppTheme.fontFamily
-            font.pixelSize: 14 * AppTheme.textScale
+            role: AppText.Body
             font.weight: parent.bold ? Font.Bold : Font.Normal
             color: AppTheme.onSurface
             horizontalAlignment: Text.AlignLeft
         }
-        Text {
+        AppText {
             text: parent.amount
-            font.family: AppTheme.fontFamily
-            font.pixelSize: 14 * AppTheme.textScale
+            role: AppText.Body
             font.weight: parent.bold ? Font.Bold : Font.Normal
             color: parent.amountColor
         }
@@ -227,10 +225,9 @@ Page {
                     Layout.fillWidth: true
                     visible: !!form.projectValue && form.chips.length > 0
                     spacing: 6
-                    Text {
+                    AppText {
                         text: Localization.t("finance.quick_add")
-                        font.family: AppTheme.fontFamily
-                        font.pixelSize: 12 * AppTheme.textScale
+                        role: AppText.Caption
                         color: AppTheme.alpha(AppTheme.onSurface, 55)
                     }
                     Flow {
@@ -292,28 +289,25 @@ Page {
                                     ColumnLayout {
                                         Layout.fillWidth: true
                                         spacing: 2
-                                        Text {
+                                        AppText {
                                             Layout.fillWidth: true
                                             text: line.title
-                                            font.family: AppTheme.fontFamily
-                                            font.pixelSize: 14 * AppTheme.textScale
+                                            role: AppText.Body
                                             color: AppTheme.onSurface
                                             elide: Text.ElideRight
                                             horizontalAlignment: Text.AlignLeft
                                         }
-                                        Text {
+                                        AppText {
                                             Layout.fillWidth: true
                                             text: line.detailText
-                                            font.family: AppTheme.fontFamily
-                                            font.pixelSize: 12 * AppTheme.textScale
+                                            role: AppText.Caption
                                             color: AppTheme.alpha(AppTheme.onSurface, 55)
                                             horizontalAlignment: Text.AlignLeft
                                         }
                                     }
-                                    Text {
+                                    AppText {
                                         text: line.amountText
-                                        font.family: AppTheme.fontFamily
-                                        font.pixelSize: 14 * AppTheme.textScale
+                                        role: AppText.Body
                                         font.weight: Font.DemiBold
                                         color: AppTheme.onSurface
                                     }
@@ -385,20 +379,18 @@ Page {
                         MoneyLine { caption: Localization.t("finance.subtotal"); amount: form.subtotalText }
                         RowLayout {
                             Layout.fillWidth: true
-                            Text {
+                            AppText {
                                 Layout.fillWidth: true
                                 text: Localization.t("finance.total")
-                                font.family: AppTheme.fontFamily
-                                font.pixelSize: 16 * AppTheme.textScale
+                                role: AppText.TitleMedium
                                 font.weight: Font.Bold
                                 color: AppTheme.onSurface
                                 horizontalAlignment: Text.AlignLeft
                             }
-                            Text {
+                            AppText {
                                 objectName: "invoiceTotalText"
                                 text: form.totalText
-                                font.family: AppTheme.fontFamily
-                                font.pixelSize: 20 * AppTheme.textScale
+                                role: AppText.Heading
                                 font.weight: Font.Bold
                                 color: AppTheme.primary
                             }
@@ -406,12 +398,11 @@ Page {
                     }
                 }
 
-                Text {
+                AppText {
                     Layout.fillWidth: true
                     visible: form.isNew
                     text: Localization.t("finance.payments_after_save")
-                    font.family: AppTheme.fontFamily
-                    font.pixelSize: 12 * AppTheme.textScale
+                    role: AppText.Caption
                     color: AppTheme.alpha(AppTheme.onSurface, 55)
                     wrapMode: Text.Wrap
                     horizontalAlignment: Text.AlignLeft

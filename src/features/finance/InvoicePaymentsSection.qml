@@ -76,30 +76,27 @@ ColumnLayout {
                         ColumnLayout {
                             Layout.fillWidth: true
                             spacing: 2
-                            Text {
+                            AppText {
                                 Layout.fillWidth: true
                                 text: line.amountText
-                                font.family: AppTheme.fontFamily
-                                font.pixelSize: 14 * AppTheme.textScale
+                                role: AppText.Body
                                 font.weight: Font.DemiBold
                                 color: line.tinted ? line.iconColor : AppTheme.onSurface
                                 horizontalAlignment: Text.AlignLeft
                             }
-                            Text {
+                            AppText {
                                 Layout.fillWidth: true
                                 text: line.subtitle
-                                font.family: AppTheme.fontFamily
-                                font.pixelSize: 12 * AppTheme.textScale
+                                role: AppText.Caption
                                 color: AppTheme.alpha(AppTheme.onSurface, 55)
                                 elide: Text.ElideRight
                                 maximumLineCount: 1
                                 horizontalAlignment: Text.AlignLeft
                             }
                         }
-                        Text {
+                        AppText {
                             text: line.dateText
-                            font.family: AppTheme.fontFamily
-                            font.pixelSize: 12 * AppTheme.textScale
+                            role: AppText.Caption
                             color: AppTheme.alpha(AppTheme.onSurface, 50)
                         }
                     }
@@ -122,19 +119,17 @@ ColumnLayout {
                     id: totalLine
                     required property var modelData
                     Layout.fillWidth: true
-                    Text {
+                    AppText {
                         Layout.fillWidth: true
                         text: totalLine.modelData.caption
-                        font.family: AppTheme.fontFamily
-                        font.pixelSize: 14 * AppTheme.textScale
+                        role: AppText.Body
                         font.weight: totalLine.modelData.bold ? Font.Bold : Font.Normal
                         color: AppTheme.onSurface
                         horizontalAlignment: Text.AlignLeft
                     }
-                    Text {
+                    AppText {
                         text: totalLine.modelData.amount
-                        font.family: AppTheme.fontFamily
-                        font.pixelSize: 14 * AppTheme.textScale
+                        role: AppText.Body
                         font.weight: totalLine.modelData.bold ? Font.Bold : Font.Normal
                         color: totalLine.modelData.color
                     }
@@ -160,19 +155,17 @@ ColumnLayout {
             RowLayout {
                 spacing: 8
                 AppIcon { name: "info"; size: 20; color: "#F59E0B" }
-                Text {
+                AppText {
                     text: Localization.t("finance.surplus_title")
-                    font.family: AppTheme.fontFamily
-                    font.pixelSize: 14 * AppTheme.textScale
+                    role: AppText.Body
                     font.weight: Font.Bold
                     color: AppTheme.onSurface
                 }
             }
-            Text {
+            AppText {
                 Layout.fillWidth: true
                 text: section.form ? section.form.surplusText : ""
-                font.family: AppTheme.fontFamily
-                font.pixelSize: 13 * AppTheme.textScale
+                role: AppText.BodySmall
                 color: AppTheme.onSurface
                 wrapMode: Text.Wrap
                 horizontalAlignment: Text.AlignLeft

@@ -39,24 +39,22 @@ CardButton {
             ColumnLayout {
                 Layout.fillWidth: true
                 spacing: 2
-                Text {
+                AppText {
                     objectName: "targetNumber"
                     Layout.fillWidth: true
                     text: tile.number
-                    font.family: AppTheme.fontFamily
-                    font.pixelSize: 15 * AppTheme.textScale
+                    role: AppText.BodyLarge
                     font.weight: Font.Bold
                     color: AppTheme.onSurface
                     elide: Text.ElideRight
                     maximumLineCount: 1
                     horizontalAlignment: Text.AlignLeft
                 }
-                Text {
+                AppText {
                     objectName: "targetSubtitle"
                     Layout.fillWidth: true
                     text: tile.subtitle
-                    font.family: AppTheme.fontFamily
-                    font.pixelSize: 12 * AppTheme.textScale
+                    role: AppText.Caption
                     color: AppTheme.alpha(AppTheme.onSurface, 55)
                     elide: Text.ElideRight
                     maximumLineCount: 1
@@ -65,19 +63,17 @@ CardButton {
             }
             ColumnLayout {
                 spacing: 2
-                Text {
+                AppText {
                     Layout.alignment: Qt.AlignRight
                     text: Localization.t("finance.remaining")
-                    font.family: AppTheme.fontFamily
-                    font.pixelSize: 11 * AppTheme.textScale
+                    role: AppText.LabelSmall
                     color: AppTheme.onSurfaceVariant
                 }
-                Text {
+                AppText {
                     objectName: "targetRemaining"
                     Layout.alignment: Qt.AlignRight
                     text: tile.remainingText
-                    font.family: AppTheme.fontFamily
-                    font.pixelSize: 15 * AppTheme.textScale
+                    role: AppText.BodyLarge
                     font.weight: Font.DemiBold
                     color: "#F59E0B"
                 }

@@ -41,21 +41,19 @@ AppSheet {
             ColumnLayout {
                 Layout.fillWidth: true
                 spacing: 2
-                Text {
+                AppText {
                     Layout.fillWidth: true
                     text: sheetState.headerText
-                    font.family: AppTheme.fontFamily
-                    font.pixelSize: 13 * AppTheme.textScale
+                    role: AppText.BodySmall
                     color: AppTheme.onSurfaceVariant
                     wrapMode: Text.Wrap
                     horizontalAlignment: Text.AlignLeft
                 }
-                Text {
+                AppText {
                     objectName: "surplusAmount"
                     Layout.fillWidth: true
                     text: sheetState.surplusText
-                    font.family: AppTheme.fontFamily
-                    font.pixelSize: 22 * AppTheme.textScale
+                    role: AppText.HeadlineSmall
                     font.weight: Font.Bold
                     color: AppTheme.onSurface
                     horizontalAlignment: Text.AlignLeft
@@ -83,15 +81,14 @@ AppSheet {
             }
         }
     }
-    Text {
+    AppText {
         objectName: "noTargets"
         visible: !sheetState.hasTargets
         Layout.fillWidth: true
         Layout.topMargin: 18
         Layout.bottomMargin: 18
         text: Localization.t("finance.transfer_no_targets")
-        font.family: AppTheme.fontFamily
-        font.pixelSize: 14 * AppTheme.textScale
+        role: AppText.Body
         color: AppTheme.alpha(AppTheme.onSurface, 55)
         horizontalAlignment: Text.AlignHCenter
         wrapMode: Text.Wrap

@@ -59,7 +59,7 @@ QString ExpenseFormController::title() const {
 }
 
 void ExpenseFormController::setCategory(int category) {
-    if (category < 0 || category >= int(EnumInfo<ExpenseCategory>::names.size())) return;
+    if (category < 0 || category >= int(EnumInfo<ExpenseCategory>::count)) return;
     updateProperty(m_category, ExpenseCategory(category), this,
                    &ExpenseFormController::categoryChanged);
 }

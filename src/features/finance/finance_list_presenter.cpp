@@ -87,7 +87,25 @@ FinanceListPresenter::FinanceListPresenter(QObject *parent) : ScreenReporter(par
     });
     connect(&localizationProvider(), &Localization::languageChanged, this,
             [this] { rebuild(true); });
-    rebuild(true);
+    // Built when first asked for: made by QML, once its tab and sight are set.
+    m_stale = true;
+    m_staleReset = true;
+}
+
+void FinanceListPresenter::ensureBuilt() {
+    if (m_stale && m_complete && m_shown) rebuild(m_staleReset);
+}
+
+void FinanceListPresenter::componentComplete() {
+    m_complete = true;
+    ensureBuilt();
+}
+
+void FinanceListPresenter::setShown(bool shown) {
+    if (shown == m_shown) return;
+    m_shown = shown;
+    emit shownChanged();
+    if (m_shown && m_stale) rebuild(m_staleReset);
 }
 
 void FinanceListPresenter::setTab(int tab) {
@@ -102,6 +120,7 @@ QString FinanceListPresenter::query() const {
 }
 
 int FinanceListPresenter::shownCount() const {
+    const_cast<FinanceListPresenter *>(this)->ensureBuilt();
     switch (m_tab) {
         case FinanceTab::Invoices:
             return int(m_invoices.shown.size());
@@ -134,6 +153,13 @@ void FinanceListPresenter::setQuery(const QString& text) {
 }
 
 void FinanceListPresenter::rebuild(bool reset) {
+    if (!m_complete || !m_shown) {
+        m_stale = true;
+        m_staleReset = m_staleReset || reset;
+        return;
+    }
+    m_stale = false;
+    m_staleReset = false;
     m_scope.emplace(financeScopeProvider());
     QList<RowListModel::Row> rows;
     switch (m_tab) {
@@ -253,6 +279,7 @@ QList<RowListModel::Row> FinanceListPresenter::expenseRows(const FinanceScope& s
 }
 
 void FinanceListPresenter::exportAs(int format) {
+    ensureBuilt();
     if (!m_scope) return;
     const auto& clients = clientsRepoProvider().items();
     const auto& invoices = invoicesRepoProvider().items();

@@ -4,6 +4,7 @@
 #include "core/utils/screen_reporter.h"
 #include "features/finance/finance_lists.h"
 
+#include <QtQml/qqmlparserstatus.h>
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QString>
@@ -61,11 +62,17 @@ class FinanceListModel : public RowListModel {
 
 // The state of one list tab (invoices, incomes or expenses, a FinanceTab
 // value): it follows the repositories, the shared filter and the language,
-// and keeps what the last rebuild showed for the exports.
-class FinanceListPresenter : public ScreenReporter {
+// and keeps what the last rebuild showed for the exports. While its page is
+// out of sight it only notes that its rows are out of date, and rebuilds
+// them as the page comes into sight: a search or a saved record rebuilds the
+// tab on show, not all three.
+class FinanceListPresenter : public ScreenReporter, public QQmlParserStatus {
     Q_OBJECT
     QML_ELEMENT
+    Q_INTERFACES(QQmlParserStatus)
     Q_PROPERTY(int tab READ tab WRITE setTab NOTIFY tabChanged)
+    // Whether the tab's page is in sight (always, made outside QML).
+    Q_PROPERTY(bool shown READ shown WRITE setShown NOTIFY shownChanged)
     Q_PROPERTY(FinanceListModel *rows READ rows CONSTANT)
     Q_PROPERTY(QString query READ query NOTIFY queryChanged)
     Q_PROPERTY(int shownCount READ shownCount NOTIFY rebuilt)
@@ -81,16 +88,36 @@ class FinanceListPresenter : public ScreenReporter {
 
     [[nodiscard]] int tab() const { return m_tab; }
     void setTab(int tab);
-    [[nodiscard]] FinanceListModel *rows() { return &m_rows; }
+    [[nodiscard]] bool shown() const { return m_shown; }
+    void setShown(bool shown);
+
+    // Not deferred to componentComplete: the list asks for its rows as it is
+    // made, and rows handed over empty and filled after its first layout
+    // leave it positioned past its first row.
+    void classBegin() override {}
+    void componentComplete() override;
+    [[nodiscard]] FinanceListModel *rows() {
+        ensureBuilt();
+        return &m_rows;
+    }
     [[nodiscard]] QString query() const;
     [[nodiscard]] QString searchHint() const;
     [[nodiscard]] int shownCount() const;
     [[nodiscard]] bool filterExpanded() const { return m_filterExpanded; }
     void setFilterExpanded(bool expanded);
 
-    [[nodiscard]] const InvoicesTabData& invoices() const { return m_invoices; }
-    [[nodiscard]] const IncomesTabData& incomes() const { return m_incomes; }
-    [[nodiscard]] const ExpensesTabData& expenses() const { return m_expenses; }
+    [[nodiscard]] const InvoicesTabData& invoices() {
+        ensureBuilt();
+        return m_invoices;
+    }
+    [[nodiscard]] const IncomesTabData& incomes() {
+        ensureBuilt();
+        return m_incomes;
+    }
+    [[nodiscard]] const ExpensesTabData& expenses() {
+        ensureBuilt();
+        return m_expenses;
+    }
 
     // One query for all three tabs.
     Q_INVOKABLE void setQuery(const QString& text);
@@ -106,17 +133,25 @@ class FinanceListPresenter : public ScreenReporter {
 
   signals:
     void tabChanged();
+    void shownChanged();
     void queryChanged();
     void rebuilt();
     void filterExpandedChanged();
 
   private:
+    // Rebuilds what was put off, when the tab may show it.
+    void ensureBuilt();
     [[nodiscard]] QList<RowListModel::Row> invoiceRows(const FinanceScope& scope);
     [[nodiscard]] QList<RowListModel::Row> incomeRows(const FinanceScope& scope);
     [[nodiscard]] QList<RowListModel::Row> expenseRows(const FinanceScope& scope);
 
     int m_tab = 0;
     bool m_filterExpanded = false;
+    bool m_shown = true;
+    bool m_complete = true;
+    // What a rebuild put off while the page was out of sight owes.
+    bool m_stale = false;
+    bool m_staleReset = false;
     FinanceListModel m_rows;
     InvoicesTabData m_invoices;
     IncomesTabData m_incomes;

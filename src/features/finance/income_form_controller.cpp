@@ -57,7 +57,7 @@ QString IncomeFormController::title() const {
 }
 
 void IncomeFormController::setMethod(int method) {
-    if (method < 0 || method >= int(EnumInfo<PayMethod>::names.size())) return;
+    if (method < 0 || method >= int(EnumInfo<PayMethod>::count)) return;
     updateProperty(m_method, PayMethod(method), this, &IncomeFormController::methodChanged);
 }
 

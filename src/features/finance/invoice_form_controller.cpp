@@ -303,7 +303,7 @@ void InvoiceFormController::setNotes(const QString& text) {
 }
 
 void InvoiceFormController::setStatus(int status) {
-    if (status < 0 || status >= int(EnumInfo<InvoiceStatus>::names.size())) return;
+    if (status < 0 || status >= int(EnumInfo<InvoiceStatus>::count)) return;
     updateProperty(m_status, InvoiceStatus(status), this, &InvoiceFormController::statusChanged);
 }
 

@@ -25,12 +25,11 @@ AppCard {
         RowLayout {
             Layout.fillWidth: true
             spacing: 8
-            AppIcon { name: "savings"; size: 20; font.family: "Material Icons Outlined" }
-            Text {
+            AppIcon { name: "savings"; size: 20; iconFamily: "Material Icons Outlined" }
+            AppText {
                 Layout.fillWidth: true
                 text: Localization.t("ledger.breakeven_title")
-                font.family: AppTheme.fontFamily
-                font.pixelSize: 14 * AppTheme.textScale
+                role: AppText.Body
                 font.weight: Font.DemiBold
                 color: AppTheme.onSurface
                 elide: Text.ElideRight
@@ -38,12 +37,11 @@ AppCard {
                 horizontalAlignment: Text.AlignLeft
             }
         }
-        Text {
+        AppText {
             Layout.fillWidth: true
             visible: card.showsUnit
             text: Localization.t("common.amounts_in", {unit: Localization.t("common.toman")})
-            font.family: AppTheme.fontFamily
-            font.pixelSize: 12 * AppTheme.textScale
+            role: AppText.Caption
             color: AppTheme.alpha(AppTheme.onSurface, 55)
             horizontalAlignment: Text.AlignLeft
         }

@@ -118,11 +118,10 @@ AppSheet {
         visible: form.ruleUuid !== ""
         spacing: 8
         AppIcon { name: "autorenew"; size: 20; color: AppTheme.alpha(AppTheme.onSurface, 55) }
-        Text {
+        AppText {
             Layout.fillWidth: true
             text: Localization.t("ledger.part_of_rule")
-            font.family: AppTheme.fontFamily
-            font.pixelSize: 13 * AppTheme.textScale
+            role: AppText.BodySmall
             color: AppTheme.onSurface
             horizontalAlignment: Text.AlignLeft
         }

@@ -29,14 +29,13 @@ Item {
 
         AppIcon {
             name: header.icon
-            font.family: header.iconFamily
+            iconFamily: header.iconFamily
             size: 18
             color: AppTheme.alpha(AppTheme.onSurface, 55)
         }
-        Text {
+        AppText {
             text: header.title
-            font.family: AppTheme.fontFamily
-            font.pixelSize: 14 * AppTheme.textScale
+            role: AppText.Body
             font.weight: Font.Bold
             color: AppTheme.onSurface
             elide: Text.ElideRight
@@ -48,12 +47,11 @@ Item {
             implicitWidth: count.implicitWidth + 12
             implicitHeight: count.implicitHeight + 2
             color: AppTheme.alpha(AppTheme.onSurface, 8)
-            Text {
+            AppText {
                 id: count
                 anchors.centerIn: parent
                 text: header.countText
-                font.family: AppTheme.fontFamily
-                font.pixelSize: 11 * AppTheme.textScale
+                role: AppText.LabelSmall
                 color: AppTheme.alpha(AppTheme.onSurface, 70)
             }
         }
@@ -62,20 +60,18 @@ Item {
             implicitHeight: 1
             color: AppTheme.hairline
         }
-        Text {
+        AppText {
             objectName: "ledgerGroupTotal"
             text: header.totalText
-            font.family: AppTheme.fontFamily
-            font.pixelSize: 14 * AppTheme.textScale
+            role: AppText.Body
             font.weight: Font.DemiBold
             color: header.totalColor
         }
-        Text {
+        AppText {
             objectName: "ledgerGroupChange"
             visible: header.changeText !== ""
             text: header.changeText
-            font.family: AppTheme.fontFamily
-            font.pixelSize: 11 * AppTheme.textScale
+            role: AppText.LabelSmall
             color: AppTheme.alpha(AppTheme.onSurface, 55)
         }
     }

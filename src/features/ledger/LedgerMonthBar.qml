@@ -26,12 +26,11 @@ RowLayout {
         tip: Localization.t("ledger.previous_month")
         onClicked: bar.previous()
     }
-    Text {
+    AppText {
         objectName: "ledgerMonthLabel"
         Layout.fillWidth: true
         text: bar.label
-        font.family: AppTheme.fontFamily
-        font.pixelSize: 17 * AppTheme.textScale
+        role: AppText.Subtitle
         font.weight: Font.Bold
         color: AppTheme.onSurface
         horizontalAlignment: Text.AlignHCenter

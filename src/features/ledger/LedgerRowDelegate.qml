@@ -35,18 +35,25 @@ Item {
 
     implicitHeight: isHeader ? header.implicitHeight : tile.implicitHeight + 8
 
-    LedgerGroupHeader {
+    // Made for a header row only; an entry's row, most of the list, has none.
+    Loader {
         id: header
+        active: row.isHeader
         visible: row.isHeader
         width: parent.width
-        icon: row.icon
-        iconFamily: row.iconFamily
-        title: row.title
-        countText: row.countText
-        totalText: row.totalText
-        totalColor: row.toneOf(row.tone)
-        changeText: row.changeText
-        first: row.first
+        sourceComponent: LedgerGroupHeader {
+            id: part
+            // The loader's row: a component cannot name the file's ids.
+            readonly property LedgerRowDelegate owner: part.parent?.parent as LedgerRowDelegate
+            icon: part.owner?.icon ?? ""
+            iconFamily: part.owner?.iconFamily ?? ""
+            title: part.owner?.title ?? ""
+            countText: part.owner?.countText ?? ""
+            totalText: part.owner?.totalText ?? ""
+            totalColor: part.owner ? part.owner.toneOf(part.owner.tone) : AppTheme.onSurface
+            changeText: part.owner?.changeText ?? ""
+            first: part.owner?.first ?? false
+        }
     }
 
     AppCard {
@@ -60,7 +67,7 @@ Item {
         activeFocusOnTab: true
         border.color: activeFocus ? AppTheme.primary : AppTheme.hairline
         border.width: activeFocus ? 2 : 1
-        Keys.onReturnPressed: row.opened(row.uuid)
+        KeyActivation { target: tile; onActivated: row.opened(row.uuid) }
         Keys.onDeletePressed: row.removeAsked(row.uuid)
 
         TapArea {
@@ -85,11 +92,10 @@ Item {
             ColumnLayout {
                 Layout.fillWidth: true
                 spacing: 3
-                Text {
+                AppText {
                     Layout.fillWidth: true
                     text: row.title
-                    font.family: AppTheme.fontFamily
-                    font.pixelSize: 14 * AppTheme.textScale
+                    role: AppText.Body
                     font.weight: Font.DemiBold
                     color: AppTheme.onSurface
                     elide: Text.ElideRight
@@ -101,15 +107,14 @@ Item {
                     spacing: 6
                     AppIcon {
                         name: row.icon
-                        font.family: row.iconFamily
+                        iconFamily: row.iconFamily
                         size: 14
                         color: row.toneOf(LedgerRowModel.Muted)
                     }
-                    Text {
+                    AppText {
                         Layout.fillWidth: true
                         text: row.subtitle
-                        font.family: AppTheme.fontFamily
-                        font.pixelSize: 12 * AppTheme.textScale
+                        role: AppText.Caption
                         color: row.toneOf(LedgerRowModel.Muted)
                         elide: Text.ElideRight
                         maximumLineCount: 1
@@ -122,33 +127,30 @@ Item {
                         implicitWidth: chip.implicitWidth + 12
                         implicitHeight: chip.implicitHeight + 4
                         color: AppTheme.alpha(row.toneOf(row.chipTone), 13)
-                        Text {
+                        AppText {
                             id: chip
                             anchors.centerIn: parent
                             text: row.chipText
-                            font.family: AppTheme.fontFamily
-                            font.pixelSize: 11 * AppTheme.textScale
+                            role: AppText.LabelSmall
                             font.weight: Font.DemiBold
                             color: row.toneOf(row.chipTone)
                         }
                     }
                 }
-                Text {
+                AppText {
                     Layout.fillWidth: true
                     visible: row.instalmentText !== ""
                     text: row.instalmentText
-                    font.family: AppTheme.fontFamily
-                    font.pixelSize: 12 * AppTheme.textScale
+                    role: AppText.Caption
                     color: row.toneOf(LedgerRowModel.Muted)
                     elide: Text.ElideRight
                     horizontalAlignment: Text.AlignLeft
                 }
             }
-            Text {
+            AppText {
                 objectName: "ledgerTileAmount"
                 text: row.amountText
-                font.family: AppTheme.fontFamily
-                font.pixelSize: 14 * AppTheme.textScale
+                role: AppText.Body
                 font.weight: Font.Bold
                 color: row.toneOf(row.tone)
             }

@@ -59,11 +59,10 @@ AppSheet {
             Component.onCompleted: { text = form.amountText; lastText = text }
             onTextChanged: form.amountText = text
         }
-        Text {
+        AppText {
             Layout.fillWidth: true
             text: Localization.t("ledger.usual_amount_hint")
-            font.family: AppTheme.fontFamily
-            font.pixelSize: 12 * AppTheme.textScale
+            role: AppText.Caption
             color: AppTheme.alpha(AppTheme.onSurface, 55)
             wrapMode: Text.Wrap
             horizontalAlignment: Text.AlignLeft
@@ -144,11 +143,10 @@ AppSheet {
             }
         }
     }
-    Text {
+    AppText {
         Layout.fillWidth: true
         text: Localization.t("ledger.end_hint")
-        font.family: AppTheme.fontFamily
-        font.pixelSize: 12 * AppTheme.textScale
+        role: AppText.Caption
         color: AppTheme.alpha(AppTheme.onSurface, 55)
         wrapMode: Text.Wrap
         horizontalAlignment: Text.AlignLeft

@@ -59,7 +59,7 @@ Item {
         activeFocusOnTab: true
         border.color: activeFocus ? AppTheme.primary : AppTheme.hairline
         border.width: activeFocus ? 2 : 1
-        Keys.onReturnPressed: row.opened(row.uuid)
+        KeyActivation { target: tile; onActivated: row.opened(row.uuid) }
         Keys.onDeletePressed: row.removeAsked(row.uuid)
 
         TapArea {
@@ -74,43 +74,40 @@ Item {
 
             AppIcon {
                 name: row.icon
-                font.family: row.iconFamily
+                iconFamily: row.iconFamily
                 size: 22
                 color: row.toneOf(row.tone)
             }
             ColumnLayout {
                 Layout.fillWidth: true
                 spacing: 3
-                Text {
+                AppText {
                     Layout.fillWidth: true
                     text: row.title
-                    font.family: AppTheme.fontFamily
-                    font.pixelSize: 14 * AppTheme.textScale
+                    role: AppText.Body
                     font.weight: Font.Bold
                     color: row.paid ? AppTheme.onSurface : row.muted
                     elide: Text.ElideRight
                     maximumLineCount: 1
                     horizontalAlignment: Text.AlignLeft
                 }
-                Text {
+                AppText {
                     objectName: "ledgerRuleSubtitle"
                     Layout.fillWidth: true
                     textFormat: Text.StyledText
                     text: row.subtitle + "<b><font color=\"" + row.toneOf(row.tone) + "\">"
                           + row.amountText + "</font></b>" + row.extraText
-                    font.family: AppTheme.fontFamily
-                    font.pixelSize: 12 * AppTheme.textScale
+                    role: AppText.Caption
                     color: row.muted
                     elide: Text.ElideRight
                     maximumLineCount: 1
                     horizontalAlignment: Text.AlignLeft
                 }
-                Text {
+                AppText {
                     Layout.fillWidth: true
                     visible: row.instalmentText !== ""
                     text: row.instalmentText
-                    font.family: AppTheme.fontFamily
-                    font.pixelSize: 12 * AppTheme.textScale
+                    role: AppText.Caption
                     color: row.muted
                     elide: Text.ElideRight
                     horizontalAlignment: Text.AlignLeft
@@ -121,7 +118,7 @@ Item {
                 checkable: false
                 checked: row.paid
                 onClicked: row.switched(row.uuid, !row.paid)
-                Keys.onSpacePressed: row.switched(row.uuid, !row.paid)
+                KeyActivation {}
             }
         }
     }

@@ -20,11 +20,10 @@ AppCard {
         width: parent.width
         spacing: 10
 
-        Text {
+        AppText {
             Layout.fillWidth: true
             text: Localization.t("common.amounts_in", {unit: Localization.t("common.toman")})
-            font.family: AppTheme.fontFamily
-            font.pixelSize: 12 * AppTheme.textScale
+            role: AppText.Caption
             color: AppTheme.alpha(AppTheme.onSurface, 55)
             horizontalAlignment: Text.AlignLeft
         }
@@ -58,12 +57,11 @@ AppCard {
             visible: card.figures.unpaidText !== ""
             spacing: 6
             AppIcon { name: "schedule"; size: 18; color: card.toneOf(LedgerRowModel.Attention) }
-            Text {
+            AppText {
                 objectName: "ledgerUnpaidLine"
                 Layout.fillWidth: true
                 text: card.figures.unpaidText
-                font.family: AppTheme.fontFamily
-                font.pixelSize: 13 * AppTheme.textScale
+                role: AppText.BodySmall
                 color: card.toneOf(LedgerRowModel.Attention)
                 elide: Text.ElideRight
                 horizontalAlignment: Text.AlignLeft

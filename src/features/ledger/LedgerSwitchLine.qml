@@ -22,22 +22,20 @@ RowLayout {
         Layout.preferredWidth: 1
         Layout.alignment: Qt.AlignTop
         spacing: 2
-        Text {
+        AppText {
             Layout.fillWidth: true
             text: line.title
-            font.family: AppTheme.fontFamily
-            font.pixelSize: 14 * AppTheme.textScale
+            role: AppText.Body
             font.weight: Font.DemiBold
             color: AppTheme.onSurface
             wrapMode: Text.Wrap
             horizontalAlignment: Text.AlignLeft
         }
-        Text {
+        AppText {
             Layout.fillWidth: true
             visible: line.subtitle !== ""
             text: line.subtitle
-            font.family: AppTheme.fontFamily
-            font.pixelSize: 12 * AppTheme.textScale
+            role: AppText.Caption
             color: AppTheme.alpha(AppTheme.onSurface, 55)
             wrapMode: Text.Wrap
             horizontalAlignment: Text.AlignLeft
@@ -49,6 +47,6 @@ RowLayout {
         checkable: false
         checked: line.isOn
         onClicked: line.switched(!line.isOn)
-        Keys.onSpacePressed: line.switched(!line.isOn)
+        KeyActivation {}
     }
 }

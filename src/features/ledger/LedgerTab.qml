@@ -56,6 +56,8 @@ Item {
             onOriginYChanged: if (pinnedTop) positionViewAtBeginning()
             boundsBehavior: Flickable.StopAtBounds
             ScrollBar.vertical: ScrollBar {}
+            // Rows scrolled out are handed on to the rows scrolled in.
+            reuseItems: true
 
             onNewEntryAsked: tab.openNewEntry()
             onRulesAsked: LedgerSheets.showLedgerRulesSheet(tab)
@@ -153,6 +155,15 @@ Item {
                 amountText: model.amountText
                 paid: model.paid
                 width: row.list.width
+                // Waiting in the pool, hidden where it last stood: nothing
+                // reaches it there, and the list takes back the focus it held.
+                ListView.onPooled: {
+                    TabOrder.handFocusBack(row, row.list)
+                    row.visible = false
+                }
+                ListView.onReused: row.visible = true
+                // Rows are reused: keep Tab going down the list as it is seen.
+                onYChanged: TabOrder.byPlace(parent)
                 onToggled: uuid => row.list.figures.togglePaid(uuid)
                 onOpened: uuid => row.list.entryOpened(uuid)
                 onRemoveAsked: uuid => row.list.removeAsked(uuid)

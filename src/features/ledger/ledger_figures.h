@@ -23,7 +23,7 @@ template <class T>
 [[nodiscard]] std::vector<LedgerGroup<T>> groupByCategory(const std::vector<T>& items) {
     std::vector<LedgerGroup<T>> groups;
     // At most 24 keys: a flat lookup beats hashing.
-    int slot[2][std::size(EnumInfo<LedgerCategory>::names)];
+    int slot[2][EnumInfo<LedgerCategory>::count];
     std::fill(&slot[0][0], &slot[0][0] + sizeof(slot) / sizeof(int), -1);
     for (const T& item : items) {
         const auto kind = std::size_t(item.kind);

@@ -31,7 +31,7 @@ SwipeDelegate {
     onClicked: root.opened()
     onPressAndHold: root.deleteAsked(false)
     Keys.onDeletePressed: root.deleteAsked(false)
-    Keys.onReturnPressed: root.opened()
+    KeyActivation {}
 
     Accessible.name: root.title
 
@@ -76,12 +76,11 @@ SwipeDelegate {
                 size: 18
                 color: AppTheme.primary
             }
-            Text {
+            AppText {
                 objectName: "noteTitle"
                 Layout.fillWidth: true
                 horizontalAlignment: Text.AlignLeft
                 text: root.title
-                font.family: AppTheme.titleSmall.family
                 font.pixelSize: AppTheme.titleSmall.pixelSize
                 font.weight: Font.Bold
                 color: AppTheme.onSurface

@@ -38,7 +38,7 @@ AppSheet {
             contentItem: AppIcon {
                 name: "push_pin"
                 size: 22
-                font.family: editor.pinned ? "Material Icons Round" : "Material Icons Outlined"
+                iconFamily: editor.pinned ? "Material Icons Round" : "Material Icons Outlined"
                 color: editor.pinned ? AppTheme.primary : AppTheme.onSurfaceVariant
             }
             checkable: true

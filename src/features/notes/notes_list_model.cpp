@@ -68,6 +68,50 @@ NotesListModel::Cached& NotesListModel::cachedFor(const NoteItem& note) {
     return *m_cache.insert(note.uuid, std::move(c));
 }
 
+void NotesListModel::show(const std::shared_ptr<const std::vector<NoteItem>>& notes,
+                          const QString& query) {
+    if (!notes) {
+        show(std::vector<NoteItem>{}, query);
+        return;
+    }
+    if (notes != m_list || Formats::language() != m_language || m_order.empty()) {
+        // The rows point into the list, which m_list keeps.
+        show(*notes, query);
+        m_list = notes;
+        return;
+    }
+    const bool sameQuery = m_shown && query == m_query;
+    m_query = query;
+    const SearchQuery search(query);
+    QList<Row> rows;
+    rows.reserve(qsizetype(m_order.size()));
+    for (Shown& shown : m_order) {
+        if (!search.isEmpty()) {
+            if (!shown.hasHaystack) {
+                // The cache keeps it for the next list too.
+                const auto it = m_cache.find(shown.note->uuid);
+                if (it != m_cache.end() && it->hasHaystack) {
+                    shown.haystack = it->haystack;
+                } else {
+                    shown.haystack = SearchQuery::haystack({shown.note->title, shown.note->body});
+                    if (it != m_cache.end()) {
+                        it->haystack = shown.haystack;
+                        it->hasHaystack = true;
+                    }
+                }
+                shown.hasHaystack = true;
+            }
+            if (!search.matchesNormalized(shown.haystack)) continue;
+        }
+        rows.append(shown.row);
+    }
+    if (sameQuery) {
+        update(std::move(rows));
+    } else {
+        reset(std::move(rows));
+    }
+}
+
 void NotesListModel::show(const std::vector<NoteItem>& notes, const QString& query) {
     const QString language = Formats::language();
     if (language != m_language) {
@@ -83,16 +127,21 @@ void NotesListModel::show(const std::vector<NoteItem>& notes, const QString& que
     rows.reserve(qsizetype(notes.size()));
     QSet<QString> live;
     live.reserve(qsizetype(notes.size()));
+    m_list.reset();
+    m_order.clear();
+    // Kept for the queries typed next; a list shown without a query (after
+    // a save, say) does not pay for it.
+    const bool keepOrder = !search.isEmpty();
+    if (keepOrder) m_order.reserve(notes.size());
     for (const NoteItem *note : ordered(notes)) {
         live.insert(note->uuid);
         Cached& c = cachedFor(*note);
-        if (!search.isEmpty()) {
-            if (!c.hasHaystack) {
-                c.haystack = SearchQuery::haystack({note->title, note->body});
-                c.hasHaystack = true;
-            }
-            if (!search.matchesNormalized(c.haystack)) continue;
+        if (!search.isEmpty() && !c.hasHaystack) {
+            c.haystack = SearchQuery::haystack({note->title, note->body});
+            c.hasHaystack = true;
         }
+        if (keepOrder) m_order.push_back({note, c.row, c.haystack, c.hasHaystack});
+        if (!search.isEmpty() && !search.matchesNormalized(c.haystack)) continue;
         rows.append(c.row);
     }
     // Deleted notes leave the cache too.

@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QString>
 
+#include <memory>
 #include <vector>
 
 // The note cards: pinned notes first, then the latest changed, kept to those
@@ -38,6 +39,10 @@ class NotesListModel : public RowListModel {
     // The list for these notes and query: a keyed update when only the notes
     // changed, a reset when the query or the language did.
     void show(const std::vector<NoteItem>& notes, const QString& query);
+    // The same for a list the repository handed out. Such a list never
+    // changes, so while it and the language stay, another query reuses its
+    // order and rows instead of sorting and looking up every note again.
+    void show(const std::shared_ptr<const std::vector<NoteItem>>& notes, const QString& query);
 
   private:
     struct Cached {
@@ -51,9 +56,21 @@ class NotesListModel : public RowListModel {
         bool hasHaystack = false;
     };
     Cached& cachedFor(const NoteItem& note);
+    // One note of the last list shown, in its order.
+    struct Shown {
+        const NoteItem *note = nullptr;
+        Row row;
+        QString haystack;
+        bool hasHaystack = false;
+    };
 
     QHash<QString, Cached> m_cache;
     QString m_language;
     QString m_query;
     bool m_shown = false;
+    // The list m_order was made from (its notes stay alive with it); none
+    // after a show from a plain vector. m_order is made by a show with a
+    // query only.
+    std::shared_ptr<const std::vector<NoteItem>> m_list;
+    std::vector<Shown> m_order;
 };

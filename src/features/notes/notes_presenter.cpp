@@ -8,8 +8,8 @@ NotesPresenter::NotesPresenter(QObject *parent)
 }
 
 SearchedListPresenter::State NotesPresenter::refill() {
-    const auto& notes = notesRepoProvider().items();
+    const auto notes = notesRepoProvider().list();
     m_model->show(notes, query());
-    if (notes.empty()) return Empty;
+    if (notes->empty()) return Empty;
     return m_model->count() == 0 ? NoMatch : List;
 }

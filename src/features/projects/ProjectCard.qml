@@ -24,7 +24,7 @@ ItemDelegate {
     rightPadding: Localization.rtl ? 14 : 18
     focusPolicy: Qt.StrongFocus
     onClicked: card.opened(card.values.uuid)
-    Keys.onReturnPressed: card.opened(card.values.uuid)
+    KeyActivation {}
 
     background: Rectangle {
         radius: 16
@@ -57,13 +57,12 @@ ItemDelegate {
             RowLayout {
                 Layout.fillWidth: true
                 spacing: 8
-                Text {
+                AppText {
                     objectName: "projectTitle"
                     Layout.fillWidth: true
                     text: card.values.title
                     textFormat: Text.PlainText
-                    font.family: AppTheme.fontFamily
-                    font.pixelSize: 15 * AppTheme.textScale
+                    role: AppText.BodyLarge
                     font.weight: Font.Bold
                     color: AppTheme.onSurface
                     elide: Text.ElideRight
@@ -76,8 +75,7 @@ ItemDelegate {
                     chipColor: card.values.statusColor
                     tappable: true
                     activeFocusOnTab: true
-                    Keys.onReturnPressed: card.statusTapped(card.values.uuid)
-                    Keys.onSpacePressed: card.statusTapped(card.values.uuid)
+                    KeyActivation { onActivated: card.statusTapped(card.values.uuid) }
                     onTapped: card.statusTapped(card.values.uuid)
                     FocusRing { shown: parent.activeFocus; radius: parent.radius + 3 }
                 }
@@ -104,13 +102,12 @@ ItemDelegate {
                     size: 14
                     color: AppTheme.alpha(AppTheme.onSurface, 50)
                 }
-                Text {
+                AppText {
                     objectName: "projectMoney"
                     Layout.fillWidth: true
                     text: card.values.moneyLine
                     textFormat: Text.StyledText
-                    font.family: AppTheme.fontFamily
-                    font.pixelSize: 12 * AppTheme.textScale
+                    role: AppText.Caption
                     color: AppTheme.alpha(AppTheme.onSurface, 50)
                     wrapMode: Text.Wrap
                     maximumLineCount: 2
@@ -128,11 +125,10 @@ ItemDelegate {
         required property var modelData
         property real maxWidth: 0
         spacing: 0
-        Text {
+        AppText {
             visible: spanRow.modelData.separator
             text: "  ·  "
-            font.family: AppTheme.fontFamily
-            font.pixelSize: 12 * AppTheme.textScale
+            role: AppText.Caption
             color: AppTheme.alpha(AppTheme.onSurface, 25)
         }
         AppIcon {
@@ -143,12 +139,11 @@ ItemDelegate {
             color: spanRow.modelData.color
             rightPadding: 3
         }
-        Text {
+        AppText {
             objectName: "metaSpan_" + spanRow.modelData.kind
             text: spanRow.modelData.text
             textFormat: Text.PlainText
-            font.family: AppTheme.fontFamily
-            font.pixelSize: 12 * AppTheme.textScale
+            role: AppText.Caption
             font.weight: spanRow.modelData.bold ? Font.Bold : Font.Normal
             color: spanRow.modelData.color
             elide: Text.ElideRight

@@ -102,16 +102,12 @@ Page {
             Repeater {
                 model: ["projects.tab_overview", "projects.tab_milestones", "projects.tab_tasks",
                         "projects.tab_money", "projects.tab_time"]
-                TabButton {
+                PageTabButton {
                     required property string modelData
                     required property int index
                     objectName: "tab" + index
                     width: implicitWidth
                     text: Localization.t(modelData)
-                    font.family: AppTheme.fontFamily
-                    // Material writes tab labels in capitals regardless of the language
-                    // (a Turkish i would lose its dot): labels keep their own case.
-                    font.capitalization: Font.MixedCase
                 }
             }
         }

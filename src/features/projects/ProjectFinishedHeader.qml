@@ -18,7 +18,7 @@ ItemDelegate {
     padding: 8
     focusPolicy: Qt.StrongFocus
     onClicked: header.toggled()
-    Keys.onReturnPressed: header.toggled()
+    KeyActivation {}
 
     background: Rectangle {
         radius: 12
@@ -33,13 +33,12 @@ ItemDelegate {
             size: 22
             color: AppTheme.alpha(AppTheme.onSurface, 55)
         }
-        Text {
+        AppText {
             objectName: "finishedHeaderText"
             Layout.fillWidth: true
             text: header.label
             textFormat: Text.PlainText
-            font.family: AppTheme.fontFamily
-            font.pixelSize: 14 * AppTheme.textScale
+            role: AppText.Body
             font.weight: Font.Bold
             color: AppTheme.alpha(AppTheme.onSurface, 55)
             elide: Text.ElideRight

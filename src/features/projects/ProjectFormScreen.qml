@@ -46,19 +46,17 @@ Page {
         LayoutMirroring.childrenInherit: true
         horizontalAlignment: TextInput.AlignLeft
     }
-    component Heading: Text {
+    component Heading: AppText {
         Layout.fillWidth: true
         Layout.topMargin: 8
-        font.family: AppTheme.fontFamily
-        font.pixelSize: 16 * AppTheme.textScale
+        role: AppText.TitleMedium
         font.weight: Font.Bold
         color: AppTheme.onSurface
         horizontalAlignment: Text.AlignLeft
     }
-    component Hint: Text {
+    component Hint: AppText {
         Layout.fillWidth: true
-        font.family: AppTheme.fontFamily
-        font.pixelSize: 12 * AppTheme.textScale
+        role: AppText.Caption
         color: AppTheme.alpha(AppTheme.onSurface, 55)
         wrapMode: Text.Wrap
         horizontalAlignment: Text.AlignLeft
@@ -162,12 +160,11 @@ Page {
                     onTextEdited: form.title = text
                     Component.onCompleted: if (form.isNew) forceActiveFocus()
                 }
-                Text {
+                AppText {
                     objectName: "titleError"
                     visible: form.titleError !== ""
                     text: form.titleError
-                    font.family: AppTheme.fontFamily
-                    font.pixelSize: 12 * AppTheme.textScale
+                    role: AppText.Caption
                     color: AppTheme.error
                 }
 
@@ -210,11 +207,10 @@ Page {
                             implicitHeight: 36
                             hoverEnabled: true
                             onClicked: () => { form.status = chip.status }
-                            contentItem: Text {
+                            contentItem: AppText {
                                 id: chipText
                                 text: chip.label
-                                font.family: AppTheme.fontFamily
-                                font.pixelSize: 13 * AppTheme.textScale
+                                role: AppText.BodySmall
                                 font.weight: chip.current ? Font.Bold : Font.Medium
                                 color: chip.current ? chip.color : AppTheme.onSurface
                                 horizontalAlignment: Text.AlignHCenter

@@ -68,12 +68,11 @@ Item {
                     size: 18
                     color: sumHeader.view.rows.sumOk ? "#15803D" : "#B45309"
                 }
-                Text {
+                AppText {
                     objectName: "sumText"
                     Layout.fillWidth: true
                     text: sumHeader.view.rows.sumText
-                    font.family: AppTheme.fontFamily
-                    font.pixelSize: 13 * AppTheme.textScale
+                    role: AppText.BodySmall
                     font.weight: Font.DemiBold
                     lineHeight: 1.7
                     wrapMode: Text.Wrap
@@ -127,20 +126,18 @@ Item {
                         implicitHeight: 30
                         radius: 15
                         color: Qt.rgba(card.statusColor.r, card.statusColor.g, card.statusColor.b, 0.12)
-                        Text {
+                        AppText {
                             anchors.centerIn: parent
                             text: card.number
-                            font.family: AppTheme.fontFamily
-                            font.pixelSize: 13 * AppTheme.textScale
+                            role: AppText.BodySmall
                             font.weight: Font.Bold
                             color: card.statusColor
                         }
                     }
-                    Text {
+                    AppText {
                         Layout.fillWidth: true
                         text: card.title
-                        font.family: AppTheme.fontFamily
-                        font.pixelSize: 15 * AppTheme.textScale
+                        role: AppText.BodyLarge
                         font.weight: Font.Bold
                         color: AppTheme.onSurface
                         elide: Text.ElideRight
@@ -184,20 +181,18 @@ Item {
                     Layout.fillWidth: true
                     Layout.topMargin: 12
                     spacing: 8
-                    Text {
+                    AppText {
                         visible: card.amountText !== ""
                         text: card.amountText
-                        font.family: AppTheme.fontFamily
-                        font.pixelSize: 14 * AppTheme.textScale
+                        role: AppText.Body
                         font.weight: Font.Bold
                         color: AppTheme.onSurface
                     }
                     Item { Layout.fillWidth: true; implicitHeight: 1 }
-                    Text {
+                    AppText {
                         visible: card.dueText !== ""
                         text: card.dueText
-                        font.family: AppTheme.fontFamily
-                        font.pixelSize: 13 * AppTheme.textScale
+                        role: AppText.BodySmall
                         color: AppTheme.alpha(AppTheme.onSurface, 50)
                     }
                     // Tonal: the step forward, quieter than the page's own actions.
@@ -210,7 +205,7 @@ Item {
                         leftPadding: 14
                         rightPadding: 14
                         text: Localization.t("milestones.mark_next")
-                        font.pixelSize: 13 * AppTheme.textScale
+                        font.pixelSize: AppText.BodySmall * AppTheme.textScale
                         onClicked: card.view.rows.advance(card.uuid)
                     }
                 }

@@ -27,19 +27,17 @@ Flickable {
         Layout.fillWidth: true
         Layout.bottomMargin: 10
         spacing: 8
-        Text {
+        AppText {
             Layout.fillWidth: true
             text: parent.label
-            font.family: AppTheme.fontFamily
-            font.pixelSize: 13 * AppTheme.textScale
+            role: AppText.BodySmall
             color: AppTheme.alpha(AppTheme.onSurface, 55)
             elide: Text.ElideRight
             horizontalAlignment: Text.AlignLeft
         }
-        Text {
+        AppText {
             text: parent.value
-            font.family: AppTheme.fontFamily
-            font.pixelSize: 14 * AppTheme.textScale
+            role: AppText.Body
             font.weight: Font.Bold
             color: parent.valueColor
         }
@@ -71,11 +69,10 @@ Flickable {
                     color: action.primary ? AppTheme.onPrimary : AppTheme.alpha(AppTheme.onSurface, 75)
                 }
             }
-            Text {
+            AppText {
                 Layout.fillWidth: true
                 text: action.text
-                font.family: AppTheme.fontFamily
-                font.pixelSize: 12 * AppTheme.textScale
+                role: AppText.Caption
                 font.weight: Font.Bold
                 color: action.primary ? AppTheme.primary : AppTheme.alpha(AppTheme.onSurface, 70)
                 horizontalAlignment: Text.AlignHCenter
@@ -84,10 +81,9 @@ Flickable {
             }
         }
     }
-    component Title: Text {
+    component Title: AppText {
         Layout.fillWidth: true
-        font.family: AppTheme.fontFamily
-        font.pixelSize: 15 * AppTheme.textScale
+        role: AppText.BodyLarge
         font.weight: Font.Bold
         color: AppTheme.onSurface
         horizontalAlignment: Text.AlignLeft
@@ -151,12 +147,11 @@ Flickable {
                         onClicked: ProjectSheets.showProjectStatusPicker(root.page, root.detail.projectUuid)
                     }
                     Item { Layout.fillWidth: true }
-                    Text {
+                    AppText {
                         objectName: "dueText"
                         visible: text !== ""
                         text: root.detail.dueText
-                        font.family: AppTheme.fontFamily
-                        font.pixelSize: 13 * AppTheme.textScale
+                        role: AppText.BodySmall
                         font.weight: Font.DemiBold
                         color: AppTheme.alpha(AppTheme.onSurface, 55)
                     }
@@ -166,22 +161,20 @@ Flickable {
                     Layout.topMargin: 12
                     spacing: 6
                     AppIcon { name: "person"; size: 18; color: AppTheme.alpha(AppTheme.onSurface, 50) }
-                    Text {
+                    AppText {
                         objectName: "clientName"
                         text: root.detail.clientName
-                        font.family: AppTheme.fontFamily
-                        font.pixelSize: 14 * AppTheme.textScale
+                        role: AppText.Body
                         font.weight: Font.DemiBold
                         color: AppTheme.onSurface
                     }
                 }
-                Text {
+                AppText {
                     visible: text !== ""
                     Layout.fillWidth: true
                     Layout.topMargin: 12
                     text: root.detail.description
-                    font.family: AppTheme.fontFamily
-                    font.pixelSize: 14 * AppTheme.textScale
+                    role: AppText.Body
                     lineHeight: 1.9
                     wrapMode: Text.Wrap
                     color: AppTheme.alpha(AppTheme.onSurface, 75)
@@ -190,20 +183,18 @@ Flickable {
                 RowLayout {
                     Layout.fillWidth: true
                     Layout.topMargin: 16
-                    Text {
+                    AppText {
                         Layout.fillWidth: true
                         text: Localization.t("projects.progress")
-                        font.family: AppTheme.fontFamily
-                        font.pixelSize: 13 * AppTheme.textScale
+                        role: AppText.BodySmall
                         font.weight: Font.Bold
                         color: AppTheme.onSurface
                         horizontalAlignment: Text.AlignLeft
                     }
-                    Text {
+                    AppText {
                         objectName: "progressText"
                         text: root.detail.progressText
-                        font.family: AppTheme.fontFamily
-                        font.pixelSize: 13 * AppTheme.textScale
+                        role: AppText.BodySmall
                         font.weight: Font.Bold
                         color: AppTheme.primary
                     }
@@ -262,13 +253,12 @@ Flickable {
                 width: parent.width
                 spacing: 0
                 Title { text: Localization.t("projects.scope") }
-                Text {
+                AppText {
                     visible: text !== ""
                     Layout.fillWidth: true
                     Layout.topMargin: 10
                     text: root.detail.scopeText
-                    font.family: AppTheme.fontFamily
-                    font.pixelSize: 14 * AppTheme.textScale
+                    role: AppText.Body
                     lineHeight: 2.0
                     wrapMode: Text.Wrap
                     color: AppTheme.alpha(AppTheme.onSurface, 75)

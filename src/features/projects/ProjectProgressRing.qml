@@ -54,12 +54,11 @@ Item {
             }
         }
     }
-    Text {
+    AppText {
         objectName: "ringLabel"
         anchors.centerIn: parent
         text: ring.label
-        font.family: AppTheme.fontFamily
-        font.pixelSize: 11 * AppTheme.textScale
+        role: AppText.LabelSmall
         font.weight: Font.Bold
         color: AppTheme.alpha(AppTheme.onSurface, ring.known ? 75 : 35)
     }

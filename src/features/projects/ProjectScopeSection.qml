@@ -37,12 +37,11 @@ ColumnLayout {
         actionLabel: Localization.t("scope.new")
         onAction: part.showForm("")
     }
-    Text {
+    AppText {
         visible: changes.count === 0
         Layout.fillWidth: true
         text: Localization.t("scope.empty_sub")
-        font.family: AppTheme.fontFamily
-        font.pixelSize: 13 * AppTheme.textScale
+        role: AppText.BodySmall
         lineHeight: 1.8
         wrapMode: Text.Wrap
         color: AppTheme.alpha(AppTheme.onSurface, 55)
@@ -61,11 +60,10 @@ ColumnLayout {
             anchors.margins: 12
             spacing: 10
             AppIcon { name: "warning"; size: 20; color: "#F59E0B" }
-            Text {
+            AppText {
                 Layout.fillWidth: true
                 text: Localization.t("scope.free_worked_warning")
-                font.family: AppTheme.fontFamily
-                font.pixelSize: 13 * AppTheme.textScale
+                role: AppText.BodySmall
                 font.weight: Font.DemiBold
                 lineHeight: 1.7
                 wrapMode: Text.Wrap
@@ -101,11 +99,10 @@ ColumnLayout {
                 spacing: 0
                 RowLayout {
                     Layout.fillWidth: true
-                    Text {
+                    AppText {
                         Layout.fillWidth: true
                         text: card.title
-                        font.family: AppTheme.fontFamily
-                        font.pixelSize: 15 * AppTheme.textScale
+                        role: AppText.BodyLarge
                         font.weight: Font.Bold
                         color: AppTheme.onSurface
                         elide: Text.ElideRight
@@ -113,13 +110,12 @@ ColumnLayout {
                     }
                     StatusChip { label: card.statusLabel; chipColor: card.statusColor }
                 }
-                Text {
+                AppText {
                     visible: card.description !== ""
                     Layout.fillWidth: true
                     Layout.topMargin: 8
                     text: card.description
-                    font.family: AppTheme.fontFamily
-                    font.pixelSize: 13 * AppTheme.textScale
+                    role: AppText.BodySmall
                     lineHeight: 1.8
                     wrapMode: Text.Wrap
                     color: AppTheme.alpha(AppTheme.onSurface, 65)

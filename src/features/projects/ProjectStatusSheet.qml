@@ -51,11 +51,10 @@ AppSheet {
                     radius: 6
                     color: row.color
                 }
-                Text {
+                AppText {
                     Layout.fillWidth: true
                     text: row.label
-                    font.family: AppTheme.fontFamily
-                    font.pixelSize: 15 * AppTheme.textScale
+                    role: AppText.BodyLarge
                     font.weight: Font.DemiBold
                     color: AppTheme.onSurface
                     horizontalAlignment: Text.AlignLeft

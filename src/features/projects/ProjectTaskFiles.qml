@@ -21,12 +21,11 @@ ColumnLayout {
         Layout.fillWidth: true
         title: Localization.t("projects.tab_files")
     }
-    Text {
+    AppText {
         objectName: "filesHint"
         Layout.fillWidth: true
         text: section.files.count === 0 ? Localization.t("projects.files_empty_sub") : section.files.summary
-        font.family: AppTheme.fontFamily
-        font.pixelSize: 13 * AppTheme.textScale
+        role: AppText.BodySmall
         font.weight: section.files.count === 0 ? Font.Normal : Font.DemiBold
         lineHeight: section.files.count === 0 ? 1.8 : 1.0
         wrapMode: Text.Wrap

@@ -21,11 +21,10 @@ AppSheet {
     }
     ReportToasts { source: naming }
 
-    Text {
+    AppText {
         Layout.fillWidth: true
         text: Localization.t("projects.template_hint")
-        font.family: AppTheme.fontFamily
-        font.pixelSize: 13 * AppTheme.textScale
+        role: AppText.BodySmall
         color: AppTheme.alpha(AppTheme.onSurface, 60)
         wrapMode: Text.Wrap
         horizontalAlignment: Text.AlignLeft

@@ -14,13 +14,12 @@ AppSheet {
 
     ProjectTemplatesModel { id: templates }
 
-    Text {
+    AppText {
         objectName: "templatesEmpty"
         Layout.fillWidth: true
         visible: templates.count === 0
         text: Localization.t("projects.templates_empty")
-        font.family: AppTheme.fontFamily
-        font.pixelSize: 14 * AppTheme.textScale
+        role: AppText.Body
         color: AppTheme.alpha(AppTheme.onSurface, 55)
         wrapMode: Text.Wrap
         horizontalAlignment: Text.AlignHCenter
@@ -53,21 +52,19 @@ AppSheet {
                 ColumnLayout {
                     Layout.fillWidth: true
                     spacing: 2
-                    Text {
+                    AppText {
                         Layout.fillWidth: true
                         text: card.name
-                        font.family: AppTheme.fontFamily
-                        font.pixelSize: 15 * AppTheme.textScale
+                        role: AppText.BodyLarge
                         font.weight: Font.DemiBold
                         color: AppTheme.onSurface
                         elide: Text.ElideRight
                         horizontalAlignment: Text.AlignLeft
                     }
-                    Text {
+                    AppText {
                         Layout.fillWidth: true
                         text: card.summary
-                        font.family: AppTheme.fontFamily
-                        font.pixelSize: 12 * AppTheme.textScale
+                        role: AppText.Caption
                         color: AppTheme.alpha(AppTheme.onSurface, 65)
                         elide: Text.ElideRight
                         horizontalAlignment: Text.AlignLeft

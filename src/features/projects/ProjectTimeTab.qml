@@ -49,20 +49,18 @@ Item {
                 width: parent.width
                 RowLayout {
                     width: parent.width
-                    Text {
+                    AppText {
                         Layout.fillWidth: true
                         text: Localization.t("projects.tracked_time")
-                        font.family: AppTheme.fontFamily
-                        font.pixelSize: 14 * AppTheme.textScale
+                        role: AppText.Body
                         font.weight: Font.Bold
                         color: AppTheme.onSurface
                         horizontalAlignment: Text.AlignLeft
                     }
-                    Text {
+                    AppText {
                         objectName: "timeTotal"
                         text: totalHeader.total
-                        font.family: AppTheme.fontFamily
-                        font.pixelSize: 16 * AppTheme.textScale
+                        role: AppText.TitleMedium
                         font.weight: Font.Bold
                         color: AppTheme.primary
                     }
@@ -98,32 +96,29 @@ Item {
                 ColumnLayout {
                     Layout.fillWidth: true
                     spacing: 2
-                    Text {
+                    AppText {
                         Layout.fillWidth: true
                         text: tile.title
-                        font.family: AppTheme.fontFamily
-                        font.pixelSize: 14 * AppTheme.textScale
+                        role: AppText.Body
                         font.weight: Font.DemiBold
                         color: AppTheme.onSurface
                         elide: Text.ElideRight
                         maximumLineCount: 1
                         horizontalAlignment: Text.AlignLeft
                     }
-                    Text {
+                    AppText {
                         Layout.fillWidth: true
                         text: tile.subtitle
-                        font.family: AppTheme.fontFamily
-                        font.pixelSize: 12 * AppTheme.textScale
+                        role: AppText.Caption
                         color: AppTheme.alpha(AppTheme.onSurface, 55)
                         elide: Text.ElideRight
                         maximumLineCount: 1
                         horizontalAlignment: Text.AlignLeft
                     }
                 }
-                Text {
+                AppText {
                     text: tile.durationText
-                    font.family: AppTheme.fontFamily
-                    font.pixelSize: 14 * AppTheme.textScale
+                    role: AppText.Body
                     font.weight: Font.Bold
                     color: AppTheme.onSurface
                 }

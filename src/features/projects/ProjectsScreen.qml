@@ -150,8 +150,12 @@ Item {
                 required property bool expanded
                 readonly property bool isHeader: kind === "header"
                 width: ListView.view.width - 32
-                // Hidden while it waits in the pool, so nothing reaches it there.
-                ListView.onPooled: visible = false
+                // Hidden while it waits in the pool, so nothing reaches it
+                // there; the list takes back the keyboard focus it held.
+                ListView.onPooled: {
+                    TabOrder.handFocusBack(row, row.ListView.view)
+                    visible = false
+                }
                 ListView.onReused: visible = true
 
                 Repeater {

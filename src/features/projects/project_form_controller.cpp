@@ -50,7 +50,7 @@ QString dateButtonText(const std::optional<QDateTime>& date) {
 }  // namespace
 
 ProjectFormController::ProjectFormController(QObject *parent)
-    : ScreenReporter(parent), m_statusRows(new ProjectStatusRows(this)) {
+    : RecordFormController("project save", parent), m_statusRows(new ProjectStatusRows(this)) {
     m_statusRows->setCurrent(m_status);
     m_revisions = Formats::faDigitsIfFa(m_revisions);
     m_prepayment = Formats::faDigitsIfFa(m_prepayment);
@@ -162,7 +162,7 @@ void ProjectFormController::setStatus(const QString& status) {
 }
 
 void ProjectFormController::setBudgetTypeIndex(int index) {
-    if (index < 0 || index >= int(EnumInfo<BudgetType>::names.size())) return;
+    if (index < 0 || index >= int(EnumInfo<BudgetType>::count)) return;
     const auto value = static_cast<BudgetType>(index);
     if (value == m_budgetType) return;
     m_budgetType = value;
@@ -211,10 +211,6 @@ QString ProjectFormController::startDateText() const {
 
 QString ProjectFormController::dueDateText() const {
     return dateButtonText(m_dueDate);
-}
-
-void ProjectFormController::setBusy(bool busy) {
-    updateProperty(m_busy, busy, this, &ProjectFormController::busyChanged);
 }
 
 qint64 ProjectFormController::wholeNumber(const QString& text) {
@@ -312,80 +308,58 @@ Project ProjectFormController::recordFrom(const Project& base) const {
     });
 }
 
+const char *ProjectFormController::refusal() const {
+    if (m_title.trimmed().isEmpty()) return "validation.title_required";
+    // "2.5" is refused in the field's own words, not read as 0, nor
+    // "1500.5" tomans as 15,005.
+    const bool fraction = isRetainer() ? MoneyInputFormatter::holdsFraction(m_monthlyFee)
+                                       : IntInputFormatter::hasSeparator(m_prepayment) ||
+                                             IntInputFormatter::hasSeparator(m_revisions) ||
+                                             MoneyInputFormatter::holdsFraction(m_revisionFee) ||
+                                             (m_budgetType == BudgetType::fixed &&
+                                              MoneyInputFormatter::holdsFraction(m_budgetAmount)) ||
+                                             (m_budgetType == BudgetType::hourly &&
+                                              MoneyInputFormatter::holdsFraction(m_hourlyRate));
+    if (fraction) return "common.whole_number_only";
+    const qint64 prepayment = wholeNumber(m_prepayment);
+    if (!isRetainer() && (prepayment < 0 || prepayment > 100)) return "validation.percent_range";
+    return nullptr;
+}
+
+void ProjectFormController::checked(const char *refusal) {
+    const bool titleMissing = refusal && qstrcmp(refusal, "validation.title_required") == 0;
+    setTitleError(titleMissing ? Localization::text("common.required_field") : QString());
+}
+
 QCoro::Task<bool> ProjectFormController::saveTask() {
-    if (m_busy) co_return false;
+    return saveWithTask([this] { return write(); });
+}
+
+QCoro::Task<RecordFormController::Written> ProjectFormController::write() {
     QPointer<ProjectFormController> self(this);
-    setBusy(true);
-    try {
-        if (m_title.trimmed().isEmpty()) {
-            setTitleError(Localization::text("common.required_field"));
-            emit failed(QStringLiteral("validation.title_required"));
-            setBusy(false);
-            co_return false;
+    if (closesOpenProject()) {
+        const QStringList items = closeItems();
+        if (!items.isEmpty()) {
+            const bool confirmed = co_await askToClose(items);
+            // Gone meanwhile: the caller sees it and touches nothing.
+            if (!self || !confirmed) co_return Written::StaysOpen;
         }
-        setTitleError({});
-        // "2.5" is refused in the field's own words, not read as 0, nor
-        // "1500.5" tomans as 15,005.
-        const bool fraction = isRetainer()
-                                  ? MoneyInputFormatter::holdsFraction(m_monthlyFee)
-                                  : IntInputFormatter::hasSeparator(m_prepayment) ||
-                                        IntInputFormatter::hasSeparator(m_revisions) ||
-                                        MoneyInputFormatter::holdsFraction(m_revisionFee) ||
-                                        (m_budgetType == BudgetType::fixed &&
-                                         MoneyInputFormatter::holdsFraction(m_budgetAmount)) ||
-                                        (m_budgetType == BudgetType::hourly &&
-                                         MoneyInputFormatter::holdsFraction(m_hourlyRate));
-        if (fraction) {
-            emit failed(QStringLiteral("common.whole_number_only"));
-            setBusy(false);
-            co_return false;
-        }
-        const qint64 prepayment = wholeNumber(m_prepayment);
-        if (!isRetainer() && (prepayment < 0 || prepayment > 100)) {
-            emit failed(QStringLiteral("validation.percent_range"));
-            setBusy(false);
-            co_return false;
-        }
-        if (closesOpenProject()) {
-            const QStringList items = closeItems();
-            if (!items.isEmpty()) {
-                const bool confirmed = co_await askToClose(items);
-                if (!self) co_return false;
-                if (!confirmed) {
-                    setBusy(false);
-                    co_return false;
-                }
-            }
-        }
-        auto& repo = projectsRepoProvider();
-        Project base;
-        if (m_opened) {
-            // The copy read when the page opened may be stale: saving it
-            // would bring back a project deleted meanwhile.
-            const auto current = repo.byUuid(m_projectUuid);
-            if (!current) {
-                setBusy(false);
-                emit failed(QStringLiteral("common.deleted_meanwhile"));
-                emit closeRequested();
-                co_return false;
-            }
-            base = *current;
-        } else {
-            base.uuid = newUuid();
-            base.revisionsIncluded = 2;
-            base.prepaymentPercent = 30;
-        }
-        repo.save(recordFrom(base));
-        emit saved();
-        co_return true;
-    } catch (...) {
-        ScreenCall::logFailure("project save", std::current_exception());
-        if (self) {
-            setBusy(false);
-            emit failed(QStringLiteral("common.error_failed"));
-        }
-        co_return false;
     }
+    auto& repo = projectsRepoProvider();
+    Project base;
+    if (m_opened) {
+        // The copy read when the page opened may be stale: saving it
+        // would bring back a project deleted meanwhile.
+        const auto current = repo.byUuid(m_projectUuid);
+        if (!current) co_return Written::Gone;
+        base = *current;
+    } else {
+        base.uuid = newUuid();
+        base.revisionsIncluded = 2;
+        base.prepaymentPercent = 30;
+    }
+    repo.save(recordFrom(base));
+    co_return Written::Saved;
 }
 
 void ProjectFormController::save() {

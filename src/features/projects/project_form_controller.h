@@ -2,7 +2,7 @@
 
 #include "core/labels/project_labels.h"
 #include "core/models/models.h"
-#include "core/utils/screen_reporter.h"
+#include "core/utils/record_form_controller.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QCoroTask>
@@ -20,7 +20,7 @@ struct ProjectTemplate;
 // The project page's state and its save. Made for a new project (no uuid)
 // or for the stored project it then edits; the project as it opened decides
 // whether closing it asks about what is still pending.
-class ProjectFormController : public ScreenReporter {
+class ProjectFormController : public RecordFormController {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString projectUuid READ projectUuid WRITE setProjectUuid NOTIFY projectUuidChanged)
@@ -50,7 +50,6 @@ class ProjectFormController : public ScreenReporter {
     Q_PROPERTY(QVariant dueDate READ dueDate WRITE setDueDate NOTIFY datesChanged)
     Q_PROPERTY(QString startDateText READ startDateText NOTIFY datesChanged)
     Q_PROPERTY(QString dueDateText READ dueDateText NOTIFY datesChanged)
-    Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
 
   public:
     // Whole-number fields keep at most this many digits: more would not fit.
@@ -111,8 +110,6 @@ class ProjectFormController : public ScreenReporter {
     [[nodiscard]] QString startDateText() const;
     [[nodiscard]] QString dueDateText() const;
 
-    [[nodiscard]] bool busy() const { return m_busy; }
-
     // Fills the budget terms from the template and says so (templateApplied);
     // a template deleted meanwhile changes nothing.
     Q_INVOKABLE void applyTemplate(const QString& templateUuid);
@@ -154,18 +151,18 @@ class ProjectFormController : public ScreenReporter {
     void statusChanged();
     void budgetTypeChanged();
     void datesChanged();
-    void busyChanged();
     // Ask this (with confirm) and answer through answerConfirm.
     void confirmRequested(const QString& message);
     void confirmAnswered();
-    void saved();
-    // The edited project is gone: the page closes without writing.
-    void closeRequested();
     // The finished text saying which template filled the terms.
     void templateApplied(const QString& message);
 
   private:
-    void setBusy(bool busy);
+    [[nodiscard]] const char *refusal() const override;
+    // The title's own word under it; the other refusals show only the toast.
+    void checked(const char *refusal) override;
+    // Asks about what is pending, then writes the project.
+    [[nodiscard]] QCoro::Task<Written> write();
     void setTitleError(const QString& error);
     [[nodiscard]] QCoro::Task<bool> askToClose(QStringList items);
     [[nodiscard]] Project recordFrom(const Project& base) const;
@@ -188,6 +185,5 @@ class ProjectFormController : public ScreenReporter {
     BudgetType m_budgetType = BudgetType::fixed;
     std::optional<QDateTime> m_startDate;
     std::optional<QDateTime> m_dueDate;
-    bool m_busy = false;
     std::optional<bool> m_confirmAnswer;
 };

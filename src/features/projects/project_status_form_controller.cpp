@@ -3,12 +3,9 @@
 #include "core/l10n/localization.h"
 #include "core/repos/repos.h"
 #include "core/utils/property_update.h"
-#include "core/utils/screen_call.h"
-
-#include <exception>
 
 ProjectStatusFormController::ProjectStatusFormController(QObject *parent)
-    : ScreenReporter(parent), m_rows(new ProjectStatusRows(this)) {}
+    : RecordFormController("project status change", parent), m_rows(new ProjectStatusRows(this)) {}
 
 void ProjectStatusFormController::setProjectUuid(const QString& uuid) {
     if (!updateProperty(m_projectUuid, uuid, this,
@@ -27,21 +24,14 @@ bool ProjectStatusFormController::choose(const QVariant& status) {
 
 bool ProjectStatusFormController::choose(std::optional<ProjectStatus> status) {
     if (!status || status == m_openedWith) return false;
-    try {
+    return saveWith([this, status] {
         auto& repo = projectsRepoProvider();
         // A copy taken when the sheet opened may be stale: saving it would
         // bring back a project deleted meanwhile, or undo a synced edit.
         const auto current = repo.byUuid(m_projectUuid);
-        if (!current) {
-            emit failed(QStringLiteral("common.deleted_meanwhile"));
-            return false;
-        }
-        if (current->status == *status) return false;
+        if (!current) return Written::Gone;
+        if (current->status == *status) return Written::StaysOpen;
         repo.save(current->copyWith({.status = *status}));
-        return true;
-    } catch (...) {
-        ScreenCall::logFailure("project status change", std::current_exception());
-        emit failed(QStringLiteral("common.error_failed"));
-        return false;
-    }
+        return Written::Saved;
+    });
 }

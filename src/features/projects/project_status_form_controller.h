@@ -2,7 +2,7 @@
 
 #include "core/labels/project_labels.h"
 #include "core/models/models.h"
-#include "core/utils/screen_reporter.h"
+#include "core/utils/record_form_controller.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
@@ -13,7 +13,7 @@
 
 // The status sheet of one project: its six rows, the project's status as
 // the sheet opened marked, and the save of a tapped status.
-class ProjectStatusFormController : public ScreenReporter {
+class ProjectStatusFormController : public RecordFormController {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString projectUuid READ projectUuid WRITE setProjectUuid NOTIFY projectUuidChanged)
@@ -39,6 +39,8 @@ class ProjectStatusFormController : public ScreenReporter {
     void projectUuidChanged();
 
   private:
+    [[nodiscard]] const char *refusal() const override { return nullptr; }
+
     QString m_projectUuid;
     std::optional<ProjectStatus> m_openedWith;
     ProjectStatusRows *m_rows;

@@ -59,13 +59,12 @@ Item {
             ColumnLayout {
                 Layout.fillWidth: true
                 spacing: 0
-                Text {
+                AppText {
                     Layout.fillWidth: true
                     text: row.title
                     elide: Text.ElideRight
                     maximumLineCount: 1
-                    font.family: AppTheme.fontFamily
-                    font.pixelSize: 14 * AppTheme.textScale
+                    role: AppText.Body
                     font.weight: Font.Bold
                     color: AppTheme.onSurface
                     horizontalAlignment: Text.AlignLeft

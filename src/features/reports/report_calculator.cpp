@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -20,11 +22,20 @@ bool present(const std::optional<QString>& uuid) {
 // Newest first, ties in input order. Local date-times are compared as they
 // are: of one zone state that is cheap, while reading each one's instant
 // costs a time-zone conversion.
+//
+// Each moment is copied once beside its record first: the sort then reads
+// one compact array instead of following a pointer into two records for
+// every comparison, which at tens of thousands of records is mostly waiting
+// for memory.
 template <class T, class When>
 void newestFirst(ReportRecords<T>& records, When&& when) {
     auto& pointers = records.pointers();
-    std::stable_sort(pointers.begin(), pointers.end(),
-                     [&when](const T *a, const T *b) { return when(*b) < when(*a); });
+    std::vector<std::pair<QDateTime, const T *>> keyed;
+    keyed.reserve(pointers.size());
+    for (const T *p : pointers) keyed.emplace_back(when(*p), p);
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [](const auto& a, const auto& b) { return b.first < a.first; });
+    for (std::size_t i = 0; i < keyed.size(); ++i) pointers[i] = keyed[i].second;
 }
 
 }  // namespace

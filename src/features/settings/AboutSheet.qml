@@ -20,11 +20,10 @@ AppSheet {
         implicitHeight: 72
         radius: 20
         color: AppTheme.primary
-        Text {
+        AppText {
             anchors.centerIn: parent
             text: about.productLetter
-            font.family: AppTheme.fontFamily
-            font.pixelSize: 32 * AppTheme.textScale
+            role: AppText.Display
             font.bold: true
             color: "white"
         }

@@ -29,12 +29,11 @@ AppSheet {
             anchors.margins: 12
             spacing: 10
             AppIcon { name: "warning"; color: AppTheme.error }
-            Text {
+            AppText {
                 Layout.fillWidth: true
                 text: Localization.t("settings.delete_account_warning")
                 wrapMode: Text.Wrap
-                font.family: AppTheme.fontFamily
-                font.pixelSize: 14 * AppTheme.textScale
+                role: AppText.Body
                 color: AppTheme.error
             }
         }

@@ -126,12 +126,11 @@ Page {
                     onTextEdited: controller.jobTitle = text
                 }
                 SectionHeader { Layout.fillWidth: true; title: Localization.t("settings.payment_section") }
-                Text {
+                AppText {
                     Layout.fillWidth: true
                     text: Localization.t("settings.payment_hint")
                     wrapMode: Text.Wrap
-                    font.family: AppTheme.fontFamily
-                    font.pixelSize: 12 * AppTheme.textScale
+                    role: AppText.Caption
                     color: AppTheme.alpha(AppTheme.onSurface, 60)
                 }
                 FieldLabel { text: Localization.t("settings.pay_holder") }

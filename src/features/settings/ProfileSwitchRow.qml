@@ -20,19 +20,17 @@ TapRow {
         ColumnLayout {
             Layout.fillWidth: true
             spacing: 2
-            Text {
+            AppText {
                 Layout.fillWidth: true
                 text: Localization.t("settings.two_factor")
-                font.family: AppTheme.fontFamily
-                font.pixelSize: 15 * AppTheme.textScale
+                role: AppText.BodyLarge
                 color: AppTheme.onSurface
                 elide: Text.ElideRight
             }
-            Text {
+            AppText {
                 Layout.fillWidth: true
                 text: Localization.t("settings.two_factor_sub")
-                font.family: AppTheme.fontFamily
-                font.pixelSize: 12 * AppTheme.textScale
+                role: AppText.Caption
                 color: AppTheme.alpha(AppTheme.onSurface, 60)
                 wrapMode: Text.Wrap
             }

@@ -18,12 +18,11 @@ AppSheet {
         function onTwoFactorDone() { Ui.closeSheet(sheet, true) }
     }
 
-    Text {
+    AppText {
         Layout.fillWidth: true
         text: Localization.t(sheet.enabling ? "settings.two_factor_enable_sub" : "settings.two_factor_disable_sub")
         wrapMode: Text.Wrap
-        font.family: AppTheme.fontFamily
-        font.pixelSize: 14 * AppTheme.textScale
+        role: AppText.Body
         color: AppTheme.onSurface
     }
     FieldLabel { text: Localization.t("auth.password") }

@@ -85,13 +85,12 @@ Item {
                             implicitHeight: 52
                             radius: 14
                             color: AppTheme.primary
-                            Text {
+                            AppText {
                                 objectName: "avatarLetter"
                                 anchors.centerIn: parent
                                 text: settings.avatarLetter
                                 textFormat: Text.PlainText
-                                font.family: AppTheme.fontFamily
-                                font.pixelSize: 22 * AppTheme.textScale
+                                role: AppText.HeadlineSmall
                                 font.bold: true
                                 color: "white"
                             }
@@ -200,11 +199,10 @@ Item {
                         chevron: false
                         onClicked: Ui.pickTime(root, settings.reminderHour, settings.reminderMinute,
                                                picked => settings.pickedReminderTime(picked))
-                        Text {
+                        AppText {
                             objectName: "reminderTimeText"
                             text: settings.reminderTimeText
-                            font.family: AppTheme.fontFamily
-                            font.pixelSize: 15 * AppTheme.textScale
+                            role: AppText.BodyLarge
                             font.bold: true
                             color: AppTheme.onSurface
                         }
@@ -246,11 +244,10 @@ Item {
                     Layout.alignment: Qt.AlignHCenter
                     Layout.topMargin: 8
                     spacing: 2
-                    Text {
+                    AppText {
                         Layout.alignment: Qt.AlignHCenter
                         text: "Korvalt"
-                        font.family: AppTheme.fontFamily
-                        font.pixelSize: 15 * AppTheme.textScale
+                        role: AppText.BodyLarge
                         font.bold: true
                         color: AppTheme.alpha(AppTheme.onSurface, 45)
                     }

@@ -39,6 +39,7 @@ Rectangle {
                 hoverEnabled: true
                 ToolTip.visible: hovered || visualFocus
                 focusPolicy: Qt.StrongFocus
+                KeyActivation {}
                 ToolTip.text: Localization.t(root.tips[index])
                 ToolTip.delay: 600
                 onClicked: if (segment.index !== root.index) root.selected(segment.index)

@@ -21,11 +21,10 @@ AppSheet {
         implicitWidth: chipLabel.implicitWidth + 28
         implicitHeight: 36
         hoverEnabled: true
-        contentItem: Text {
+        contentItem: AppText {
             id: chipLabel
             text: chip.text
-            font.family: AppTheme.fontFamily
-            font.pixelSize: 13 * AppTheme.textScale
+            role: AppText.BodySmall
             font.weight: chip.selected ? Font.Bold : Font.Medium
             color: chip.selected ? AppTheme.onPrimary : AppTheme.onSurface
             horizontalAlignment: Text.AlignHCenter

@@ -43,12 +43,11 @@ Item {
                 size: 16
                 color: root.textColor
             }
-            Text {
+            AppText {
                 anchors.verticalCenter: parent.verticalCenter
                 text: attachment.modelData.label
                 textFormat: Text.PlainText
-                font.family: AppTheme.fontFamily
-                font.pixelSize: 12 * AppTheme.textScale
+                role: AppText.Caption
                 color: root.textColor
             }
         }
@@ -88,25 +87,23 @@ Item {
                                                chipsMeasure.implicitWidth, dateLabel.implicitWidth)))
             spacing: 6
 
-            Text {
+            AppText {
                 id: supportLabel
                 objectName: "fromSupportLabel"
                 visible: root.fromAdmin
                 text: Localization.t("support.from_support")
-                font.family: AppTheme.fontFamily
-                font.pixelSize: 12 * AppTheme.textScale
+                role: AppText.Caption
                 font.weight: Font.Bold
                 color: AppTheme.primary
             }
-            Text {
+            AppText {
                 id: bodyText
                 objectName: "bubbleText"
                 Layout.fillWidth: true
                 text: root.body
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
-                font.family: AppTheme.fontFamily
-                font.pixelSize: 14 * AppTheme.textScale
+                role: AppText.Body
                 color: root.textColor
             }
             Flow {
@@ -137,12 +134,11 @@ Item {
                     }
                 }
             }
-            Text {
+            AppText {
                 id: dateLabel
                 objectName: "bubbleDate"
                 text: root.dateText
-                font.family: AppTheme.fontFamily
-                font.pixelSize: 11 * AppTheme.textScale
+                role: AppText.LabelSmall
                 color: AppTheme.alpha(root.textColor, 55)
             }
         }

@@ -51,13 +51,12 @@ Rectangle {
         RowLayout {
             Layout.fillWidth: true
             spacing: 8
-            Text {
+            AppText {
                 objectName: "ticketSubject"
                 Layout.fillWidth: true
                 text: card.subject
                 textFormat: Text.PlainText
-                font.family: AppTheme.fontFamily
-                font.pixelSize: 15 * AppTheme.textScale
+                role: AppText.BodyLarge
                 font.weight: Font.Bold
                 color: AppTheme.onSurface
                 elide: Text.ElideRight

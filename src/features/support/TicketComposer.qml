@@ -47,14 +47,13 @@ Rectangle {
         anchors.topMargin: 10
         spacing: 8
 
-        Text {
+        AppText {
             objectName: "replyReopensNote"
             Layout.fillWidth: true
             visible: root.closed
             text: Localization.t("support.reply_reopens")
             wrapMode: Text.Wrap
-            font.family: AppTheme.fontFamily
-            font.pixelSize: 12 * AppTheme.textScale
+            role: AppText.Caption
             color: AppTheme.alpha(AppTheme.onSurface, 55)
         }
         PendingImagesStrip {
@@ -87,14 +86,12 @@ Rectangle {
                     border.color: field.activeFocus ? AppTheme.primary : AppTheme.hairline
                 }
 
-                TextArea {
+                AppTextArea {
                     id: field
                     objectName: "replyField"
                     text: root.text
                     placeholderText: Localization.t("support.composer_hint")
                     wrapMode: TextEdit.Wrap
-                    font.family: AppTheme.fontFamily
-                    font.pixelSize: 15 * AppTheme.textScale
                     color: AppTheme.onSurface
                     placeholderTextColor: AppTheme.alpha(AppTheme.onSurface, 35)
                     selectionColor: AppTheme.alpha(AppTheme.primary, 30)

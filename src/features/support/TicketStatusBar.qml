@@ -30,12 +30,11 @@ Rectangle {
             size: 16
             color: root.statusColor
         }
-        Text {
+        AppText {
             objectName: "statusText"
             Layout.fillWidth: true
             text: root.text
-            font.family: AppTheme.fontFamily
-            font.pixelSize: 13 * AppTheme.textScale
+            role: AppText.BodySmall
             font.weight: Font.DemiBold
             color: root.statusColor
             elide: Text.ElideRight

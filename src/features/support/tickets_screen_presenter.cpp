@@ -106,7 +106,8 @@ void TicketsScreenPresenter::ticketCreated(const QVariant& ticketId) {
 // ---- NewTicketFormController ----
 
 NewTicketFormController::NewTicketFormController(QObject *parent)
-    : ScreenReporter(parent), m_images(new PendingImageList(this)) {
+    : RecordFormController("new ticket", parent, "support.send_failed")
+    , m_images(new PendingImageList(this)) {
     connect(m_images, &PendingImageList::countChanged, this,
             &NewTicketFormController::canAddImageChanged);
 }
@@ -129,10 +130,6 @@ void NewTicketFormController::setPriority(const QString& value) {
     updateProperty(m_priority, value, this, &NewTicketFormController::priorityChanged);
 }
 
-void NewTicketFormController::setBusy(bool busy) {
-    updateProperty(m_busy, busy, this, &NewTicketFormController::busyChanged);
-}
-
 QCoro::Task<void> NewTicketFormController::addImageTask() {
     // Nothing comes back once the sheet (and with it the list) is gone.
     const auto refused = co_await addPendingImage(m_images);
@@ -143,31 +140,23 @@ void NewTicketFormController::addImage() {
     ScreenCall::start(this, addImageTask(), "ticket image pick");
 }
 
+const char *NewTicketFormController::refusal() const {
+    return m_subject.trimmed().isEmpty() || m_message.trimmed().isEmpty() ? "support.fill_required"
+                                                                          : nullptr;
+}
+
 QCoro::Task<bool> NewTicketFormController::submitTask() {
-    if (m_busy) co_return false;
-    const QString subject = m_subject.trimmed();
-    const QString body = m_message.trimmed();
-    if (subject.isEmpty() || body.isEmpty()) {
-        emit failed(QStringLiteral("support.fill_required"));
-        co_return false;
-    }
-    setBusy(true);
-    // Any failure, an unreadable reply among them; the session is not
-    // involved here: the sheet stays and says so.
-    auto ticket =
-        co_await ScreenCall::run(this,
-                                 [&] {
-                                     return ticketsApiProvider().create(
-                                         subject, m_category, m_priority, body, m_images->images());
-                                 },
-                                 {.what = "new ticket", .toastKey = "support.send_failed"});
-    if (ticket.gone()) co_return ticket.ok();
-    if (ticket) {
-        emit created(ticket->id);
-        co_return true;
-    }
-    setBusy(false);
-    co_return false;
+    // Any failure, an unreadable reply among them, is the sheet's own: the
+    // session is not involved, and the sheet stays and says so.
+    return saveWithTask([this] { return send(); });
+}
+
+QCoro::Task<RecordFormController::Written> NewTicketFormController::send() {
+    QPointer<NewTicketFormController> self(this);
+    const auto ticket = co_await ticketsApiProvider().create(
+        m_subject.trimmed(), m_category, m_priority, m_message.trimmed(), m_images->images());
+    if (self) emit created(ticket.id);
+    co_return Written::Saved;
 }
 
 void NewTicketFormController::submit() {

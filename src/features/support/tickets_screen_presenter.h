@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/models/row_list_model.h"
+#include "core/utils/record_form_controller.h"
 #include "core/utils/screen_reporter.h"
 #include "features/support/support_common.h"
 #include "features/support/tickets_api.h"
@@ -90,7 +91,7 @@ class TicketsScreenPresenter : public QObject {
 
 // The new-ticket sheet: its fields, the pending images and the sending. It
 // lives as long as the sheet, so dismissing the sheet discards everything.
-class NewTicketFormController : public ScreenReporter {
+class NewTicketFormController : public RecordFormController {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString subject READ subject WRITE setSubject NOTIFY subjectChanged)
@@ -98,7 +99,6 @@ class NewTicketFormController : public ScreenReporter {
     Q_PROPERTY(QString category READ category WRITE setCategory NOTIFY categoryChanged)
     Q_PROPERTY(QString priority READ priority WRITE setPriority NOTIFY priorityChanged)
     Q_PROPERTY(PendingImageList *images READ images CONSTANT)
-    Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
     Q_PROPERTY(bool canAddImage READ canAddImage NOTIFY canAddImageChanged)
     Q_PROPERTY(int maxSubjectLength READ maxSubjectLength CONSTANT)
     Q_PROPERTY(int maxMessageLength READ maxMessageLength CONSTANT)
@@ -120,7 +120,6 @@ class NewTicketFormController : public ScreenReporter {
     void setPriority(const QString& value);
 
     [[nodiscard]] PendingImageList *images() const { return m_images; }
-    [[nodiscard]] bool busy() const { return m_busy; }
     // Picking stays possible while the ticket is being sent.
     [[nodiscard]] bool canAddImage() const { return m_images->canAdd(); }
     [[nodiscard]] static int maxSubjectLength() { return kMaxSubjectLength; }
@@ -142,17 +141,17 @@ class NewTicketFormController : public ScreenReporter {
     void messageChanged();
     void categoryChanged();
     void priorityChanged();
-    void busyChanged();
     void canAddImageChanged();
     void created(qint64 ticketId);
 
   private:
-    void setBusy(bool busy);
+    [[nodiscard]] const char *refusal() const override;
+    // Sends the ticket as it stands; created() once the server has it.
+    [[nodiscard]] QCoro::Task<Written> send();
 
     QString m_subject;
     QString m_message;
     QString m_category = QStringLiteral("technical");
     QString m_priority = QStringLiteral("normal");
     PendingImageList *m_images;
-    bool m_busy = false;
 };

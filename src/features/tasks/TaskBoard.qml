@@ -61,18 +61,16 @@ Item {
                     Layout.margins: 4
                     spacing: 6
                     Rectangle { implicitWidth: 10; implicitHeight: 10; radius: 5; color: column.info.color }
-                    Text {
+                    AppText {
                         text: column.info.label
-                        font.family: AppTheme.fontFamily
-                        font.pixelSize: 14 * AppTheme.textScale
+                        role: AppText.Body
                         font.weight: Font.Bold
                         color: AppTheme.onSurface
                     }
-                    Text {
+                    AppText {
                         objectName: "boardCount" + column.info.status
                         text: column.info.countText
-                        font.family: AppTheme.fontFamily
-                        font.pixelSize: 14 * AppTheme.textScale
+                        role: AppText.Body
                         font.weight: Font.Bold
                         color: AppTheme.alpha(AppTheme.onSurface, 45)
                     }

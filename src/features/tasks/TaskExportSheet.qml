@@ -36,7 +36,7 @@ AppSheet {
                 border.width: selected ? 0 : 1
                 border.color: AppTheme.hairline
                 activeFocusOnTab: true
-                Keys.onSpacePressed: sheet.screenController.exportChoice = chip.index
+                KeyActivation { onActivated: sheet.screenController.exportChoice = chip.index }
                 FocusRing { radius: 19; shown: chip.activeFocus }
                 Text {
                     id: chipText

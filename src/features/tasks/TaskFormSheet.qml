@@ -36,7 +36,8 @@ AppSheet {
 
     TaskFormController {
         id: form
-        onCloseRequested: Ui.closeSheet(sheet, form.taskUuid)
+        onSaved: Ui.closeSheet(sheet, form.taskUuid)
+        onCloseRequested: Ui.closeSheet(sheet, undefined)
     }
     ReportToasts { source: form }
 
@@ -342,12 +343,11 @@ AppSheet {
                             color: AppTheme.onSurfaceVariant
                         }
                     }
-                    Text {
+                    AppText {
                         objectName: "trackedTotal"
                         visible: form.hasTrackedTime
                         text: form.totalText
-                        font.family: AppTheme.fontFamily
-                        font.pixelSize: 15 * AppTheme.textScale
+                        role: AppText.BodyLarge
                         font.bold: true
                         color: form.timerOnTask ? AppTheme.primary : AppTheme.onSurface
                     }
@@ -376,11 +376,10 @@ AppSheet {
                         ColumnLayout {
                             Layout.fillWidth: true
                             spacing: 2
-                            Text {
+                            AppText {
                                 Layout.fillWidth: true
                                 text: entryRow.note !== "" ? entryRow.note : Localization.t("timer.no_note")
-                                font.family: AppTheme.fontFamily
-                                font.pixelSize: 14 * AppTheme.textScale
+                                role: AppText.Body
                                 font.italic: entryRow.note === ""
                                 color: entryRow.note !== "" ? AppTheme.onSurface : AppTheme.alpha(AppTheme.onSurface, 45)
                                 elide: Text.ElideRight

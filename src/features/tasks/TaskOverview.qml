@@ -76,12 +76,11 @@ ColumnLayout {
                 size: 18
                 color: checkRow.modelData.done ? (AppTheme.dark ? "#1DB954" : "#15803D") : AppTheme.alpha(AppTheme.onSurface, 35)
             }
-            Text {
+            AppText {
                 Layout.fillWidth: true
                 text: checkRow.modelData.text
                 wrapMode: Text.Wrap
-                font.family: AppTheme.fontFamily
-                font.pixelSize: 14 * AppTheme.textScale
+                role: AppText.Body
                 font.strikeout: checkRow.modelData.done
                 color: checkRow.modelData.done ? AppTheme.alpha(AppTheme.onSurface, 50) : AppTheme.onSurface
                 horizontalAlignment: Text.AlignLeft

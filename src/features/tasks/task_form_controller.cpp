@@ -43,7 +43,7 @@ QString TaskForms::repeatLabel(int repeat) {
 
 QVariantList TaskForms::repeatChoices() {
     PickerOptions choices;
-    for (std::size_t i = 0; i < EnumInfo<TaskRepeat>::names.size(); ++i)
+    for (std::size_t i = 0; i < EnumInfo<TaskRepeat>::count; ++i)
         choices.add(int(i), taskRepeatLabel(TaskRepeat(i)));
     return choices.list();
 }
@@ -100,7 +100,8 @@ void TaskEntryListModel::setEntries(const QList<TimeEntry>& entries) {
     });
 }
 
-TaskFormController::TaskFormController(QObject *parent) : ScreenReporter(parent) {}
+TaskFormController::TaskFormController(QObject *parent)
+    : RecordFormController("task save", parent) {}
 
 TaskFormController::~TaskFormController() {
     if (m_tickHeld) timerTickProvider().release();
@@ -131,6 +132,7 @@ void TaskFormController::open(const QString& existingUuid, const QString& preset
         m_checklist = t.checklist;
         m_attachments = m_atOpening = m_seen = t.attachments;
     } else {
+        renewUuid();
         m_taskUuid = newUuid();
         m_project = presetProject;
         m_due = presetDue;
@@ -417,28 +419,28 @@ void TaskFormController::setAttachments(const QList<TaskAttachment>& list) {
     emit attachmentsChanged();
 }
 
+const char *TaskFormController::refusal() const {
+    if (m_title.trimmed().isEmpty()) return "validation.title_required";
+    if (!parseEstimate(m_estimate))
+        return IntInputFormatter::hasSeparator(m_estimate) ? "common.whole_number_only"
+                                                           : "validation.estimate_invalid";
+    return nullptr;
+}
+
+void TaskFormController::checked(const char *refusal) {
+    if (!refusal) return;
+    setSelectedTab(qstrcmp(refusal, "validation.title_required") == 0 ? 0 : 1);
+}
+
 bool TaskFormController::save() {
-    if (m_busy || m_saved) return false;
-    const QString title = m_title.trimmed();
-    if (title.isEmpty()) {
-        setSelectedTab(0);
-        emit failed(QStringLiteral("validation.title_required"));
-        return false;
-    }
-    const auto estimate = parseEstimate(m_estimate);
-    if (!estimate) {
-        setSelectedTab(1);
-        emit failed(IntInputFormatter::hasSeparator(m_estimate)
-                        ? QStringLiteral("common.whole_number_only")
-                        : QStringLiteral("validation.estimate_invalid"));
-        return false;
-    }
-    updateProperty(m_busy, true, this, &TaskFormController::busyChanged);
-    try {
+    return saveWith([this] {
         auto& repo = tasksRepoProvider();
         const QDateTime now = DeviceClock::now();
         TaskItem base;
         if (m_existing) {
+            // Deleted while the sheet was open (here or by a sync): writing the
+            // copy read at opening would bring it back.
+            if (!repo.byUuid(m_taskUuid)) return Written::Gone;
             base = *m_existing;
         } else {
             base.uuid = m_taskUuid;
@@ -446,7 +448,7 @@ bool TaskFormController::save() {
         }
         const bool wasDone = m_existing && m_existing->status == TaskStatus::done;
         TaskItem::Changes changes;
-        changes.title = title;
+        changes.title = m_title.trimmed();
         changes.note = m_note.trimmed();
         changes.projectUuid = setTo(m_project);
         changes.priority = m_priority;
@@ -457,23 +459,18 @@ bool TaskFormController::save() {
         else
             changes.doneAt = setTo(std::optional<QDateTime>());
         changes.dueAt = setTo(m_due);
-        changes.estimateMinutes = *estimate;
+        changes.estimateMinutes = *parseEstimate(m_estimate);
         changes.checklist = m_checklist;
         changes.attachments = m_attachments;
         changes.repeat = m_repeat;
         const TaskItem saved = base.copyWith(changes);
         repo.save(saved);
+        // The next occurrence is a record of its own.
         if (saved.status == TaskStatus::done && !wasDone && saved.repeat != TaskRepeat::none)
-            repo.save(saved.nextOccurrence(newUuid()));
+            repo.save(saved.nextOccurrence(::newUuid()));
         m_saved = true;
-        emit closeRequested();
-        return true;
-    } catch (...) {
-        updateProperty(m_busy, false, this, &TaskFormController::busyChanged);
-        ScreenCall::logFailure("task save", std::current_exception());
-        emit failed(QStringLiteral("common.error_failed"));
-        return false;
-    }
+        return Written::Saved;
+    });
 }
 
 QCoro::Task<void> TaskFormController::cleanUp() {

@@ -3,7 +3,7 @@
 #include "core/models/models.h"
 #include "core/models/row_list_model.h"
 #include "core/timer/running_timer.h"
-#include "core/utils/screen_reporter.h"
+#include "core/utils/record_form_controller.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QColor>
@@ -84,7 +84,7 @@ class TaskEntryListModel : public RowListModel {
 
 // The task sheet's working state, from its opening to its close, the save,
 // and the clean-up of the files uploaded or dropped meanwhile.
-class TaskFormController : public ScreenReporter {
+class TaskFormController : public RecordFormController {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(bool isNew READ isNew NOTIFY openedChanged)
@@ -115,7 +115,6 @@ class TaskFormController : public ScreenReporter {
     Q_PROPERTY(bool overview READ overview WRITE setOverview NOTIFY overviewChanged)
     Q_PROPERTY(Page page READ page NOTIFY pageChanged)
     Q_PROPERTY(QString sheetTitle READ sheetTitle NOTIFY overviewChanged)
-    Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
     Q_PROPERTY(bool overdue READ overdue NOTIFY overdueChanged)
     // The tracked-time card and the overview's time.
     Q_PROPERTY(bool hasTimeCard READ hasTimeCard NOTIFY timeChanged)
@@ -183,8 +182,6 @@ class TaskFormController : public ScreenReporter {
     void setOverview(bool on);
     [[nodiscard]] Page page() const;
     [[nodiscard]] QString sheetTitle() const;
-    [[nodiscard]] bool busy() const { return m_busy; }
-    [[nodiscard]] bool saved() const { return m_saved; }
     [[nodiscard]] bool overdue() const;
 
     [[nodiscard]] bool hasTimeCard() const;
@@ -215,7 +212,9 @@ class TaskFormController : public ScreenReporter {
     void setAttachments(const QList<TaskAttachment>& list);
 
     // Checks and writes the task (and a repeating task's next occurrence);
-    // true when it was saved and the sheet closes. Ignored while busy.
+    // true when it was saved and the sheet closes. Ignored while busy. A task
+    // deleted meanwhile stays deleted: "common.deleted_meanwhile", and the
+    // sheet closes through closeRequested.
     Q_INVOKABLE bool save();
     // The sheet has closed: delete the server files no record keeps, once
     // the uploads still under way have ended. Runs on after the sheet goes.
@@ -239,13 +238,13 @@ class TaskFormController : public ScreenReporter {
     void selectedTabChanged();
     void overviewChanged();
     void pageChanged();
-    void busyChanged();
     void overdueChanged();
     void timeChanged();
-    // The save went through: the sheet closes.
-    void closeRequested();
 
   private:
+    [[nodiscard]] const char *refusal() const override;
+    // A refusal shows the tab of its field.
+    void checked(const char *refusal) override;
     void refreshTime();
     void followTimer();
     void watchTick();
@@ -269,7 +268,6 @@ class TaskFormController : public ScreenReporter {
     int m_tab = 0;
     bool m_tabSwitched = false;
     bool m_overview = false;
-    bool m_busy = false;
     bool m_saved = false;
     bool m_cleaned = false;
     TaskTimeSummary m_time;

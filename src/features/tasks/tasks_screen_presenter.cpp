@@ -183,16 +183,46 @@ void TasksScreenPresenter::setBody(Body body) {
     emit bodyChanged();
 }
 
+TasksScreenPresenter::RowMemo& TasksScreenPresenter::keyedRow(std::size_t row, qint64 noDue) {
+    RowMemo& memo = m_rows[row];
+    if (!memo.hasKeys || memo.noDue != noDue) {
+        const DateKeys& keys = keysOf((*m_list)[row], noDue);
+        memo.noDue = noDue;
+        memo.dueMs = keys.dueMs;
+        memo.finishMs = keys.finishMs;
+        memo.dateMs = keys.dateMs;
+        memo.hasKeys = true;
+    }
+    return memo;
+}
+
 void TasksScreenPresenter::rebuild(bool reset) {
-    m_list = tasksRepoProvider().list();
+    auto list = tasksRepoProvider().list();
+    // Another list: its rows are found again through the caches by uuid.
+    if (list != m_list) m_rows.assign(list->size(), RowMemo{});
+    m_list = std::move(list);
+    auto projectList = projectsRepoProvider().list();
+    if (projectList != m_projects) {
+        for (RowMemo& memo : m_rows) memo.hasProject = false;
+        m_projects = std::move(projectList);
+    }
     const auto& tasks = *m_list;
-    const auto& projects = projectsRepoProvider().items();
+    const auto& projects = *m_projects;
 
     QHash<QString, const Project *> projectByUuid;
     projectByUuid.reserve(qsizetype(projects.size()));
     for (const Project& project : projects) {
         if (!projectByUuid.contains(project.uuid)) projectByUuid.insert(project.uuid, &project);
     }
+    const auto projectOf = [this, &tasks, &projectByUuid](std::size_t row) {
+        RowMemo& memo = m_rows[row];
+        if (!memo.hasProject) {
+            const TaskItem& task = tasks[row];
+            memo.project = task.projectUuid ? projectByUuid.value(*task.projectUuid) : nullptr;
+            memo.hasProject = true;
+        }
+        return memo.project;
+    };
 
     // 1. search
     const SearchQuery search(m_query);
@@ -204,13 +234,20 @@ void TasksScreenPresenter::rebuild(bool reset) {
         const QString language = localizationProvider().language();
         if (language != m_searchLanguage) {
             m_search.clear();
+            for (RowMemo& memo : m_rows) memo.hasHaystack = false;
             m_searchLanguage = language;
         }
-        for (const TaskItem& task : tasks) {
-            const Project *project =
-                task.projectUuid ? projectByUuid.value(*task.projectUuid) : nullptr;
-            if (search.matchesNormalized(haystackOf(task, project ? project->title : QString())))
-                searched.push_back(&task);
+        static const QString noTitle;
+        for (std::size_t row = 0; row < tasks.size(); ++row) {
+            const Project *project = projectOf(row);
+            const QString& title = project ? project->title : noTitle;
+            RowMemo& memo = m_rows[row];
+            if (!memo.hasHaystack || memo.projectTitle != title) {
+                memo.haystack = haystackOf(tasks[row], title);
+                memo.projectTitle = title;
+                memo.hasHaystack = true;
+            }
+            if (search.matchesNormalized(memo.haystack)) searched.push_back(&tasks[row]);
         }
         // Deleted tasks leave the cache once it holds many more than the list.
         if (m_search.size() > 2 * qsizetype(tasks.size()) + 64) m_search.clear();
@@ -236,7 +273,7 @@ void TasksScreenPresenter::rebuild(bool reset) {
         // Project and client here; the period below on the cached times,
         // which is the same start <= date < end test.
         if (!filter.matches(*task, std::nullopt, clientOf)) continue;
-        const DateKeys& keys = keysOf(*task, noDue);
+        const RowMemo& keys = keyedRow(std::size_t(task - tasks.data()), noDue);
         if (inRangeOnly && !(keys.dateMs >= rangeStartMs && keys.dateMs < rangeEndMs)) continue;
         m_listed.push_back(task);
         refs.push_back({task, keys.dueMs, keys.finishMs, 3 - int(task->priority)});

@@ -138,8 +138,26 @@ class TasksScreenPresenter : public ScreenReporter {
         // due, else done, else created: what the filter's period looks at
         qint64 dateMs = 0;
     };
+    // What one row of the current list was last found to be. A list the
+    // repository handed out never changes, so while it is the same list a
+    // row is its record as before and needs no look-up by uuid.
+    struct RowMemo {
+        bool hasKeys = false;
+        bool hasHaystack = false;
+        bool hasProject = false;
+        qint64 noDue = 0;
+        qint64 dueMs = 0;
+        qint64 finishMs = 0;
+        qint64 dateMs = 0;
+        // Of the projects list m_projects.
+        const Project *project = nullptr;
+        QString projectTitle;
+        QString haystack;
+    };
     [[nodiscard]] const DateKeys& keysOf(const TaskItem& task, qint64 noDue);
     [[nodiscard]] const QString& haystackOf(const TaskItem& task, const QString& projectTitle);
+    // The row's memo for the current list, after its keys for noDue were made.
+    RowMemo& keyedRow(std::size_t row, qint64 noDue);
     void setBody(Body body);
     void fillToday(const std::vector<TaskRef>& refs, bool reset);
     void fillAll(const std::vector<TaskRef>& refs, bool reset);
@@ -157,5 +175,8 @@ class TasksScreenPresenter : public ScreenReporter {
     QHash<QString, DateKeys> m_keys;
     QString m_searchLanguage;
     std::shared_ptr<const std::vector<TaskItem>> m_list;
+    std::shared_ptr<const std::vector<Project>> m_projects;
+    // One per row of m_list.
+    std::vector<RowMemo> m_rows;
     std::vector<const TaskItem *> m_listed;
 };

@@ -91,6 +91,9 @@ void TestApiClient::successBodyThatIsNotAnObjectGivesEmptyObject_data() {
     QTest::newRow("bare value") << QByteArray("5");
     QTest::newRow("nothing") << QByteArray();
     QTest::newRow("not JSON") << QByteArray("<html>");
+    // Far deeper than any reply: refused unread, the app keeps running.
+    const QByteArray deep = QByteArray(400'000, '[') + QByteArray(400'000, ']');
+    QTest::newRow("nested too deep") << "{\"a\":" + deep + ",\"b\":1}";
 }
 
 void TestApiClient::successBodyThatIsNotAnObjectGivesEmptyObject() {

@@ -69,12 +69,17 @@ class TestBoxReleasedValues : public QObject {
 
 void TestBoxReleasedValues::releasedValuesReadBackAsTheyWere_data() {
     QTest::addColumn<bool>("encrypted");
-    QTest::newRow("encrypted") << true;
-    QTest::newRow("plain") << false;
+    // Let go of all at once, or of each as it was handed out.
+    QTest::addColumn<bool>("oneByOne");
+    QTest::newRow("encrypted") << true << false;
+    QTest::newRow("plain") << false << false;
+    QTest::newRow("encrypted, one by one") << true << true;
+    QTest::newRow("plain, one by one") << false << true;
 }
 
 void TestBoxReleasedValues::releasedValuesReadBackAsTheyWere() {
     QFETCH(bool, encrypted);
+    QFETCH(bool, oneByOne);
     QTemporaryDir dir;
     BoxCipher cipher(kKey);
     const BoxCipher *c = encrypted ? &cipher : nullptr;
@@ -90,7 +95,20 @@ void TestBoxReleasedValues::releasedValuesReadBackAsTheyWere() {
     QCOMPARE(contentsOf(*box), expected);
 
     // Given a box that let go of its values,
-    box->releaseValues();
+    if (oneByOne) {
+        std::map<QString, QByteArray> handed;
+        QStringList order;
+        box->forEachReleasing([&](const QString& key, const QByteArray& value) {
+            // One handed out before reads back while the rest are still held.
+            if (!order.isEmpty()) QCOMPARE(box->get(order.first()), handed[order.first()]);
+            handed[key] = value;
+            order.append(key);
+        });
+        QCOMPARE(order, box->keys());
+        QCOMPARE(handed, expected);
+    } else {
+        box->releaseValues();
+    }
     QVERIFY(!box->holdsValues());
     QCOMPARE(contentsOf(*box), expected);
 
@@ -131,7 +149,7 @@ void TestBoxReleasedValues::aValueChangedOnDiskIsRefused() {
     BoxCipher cipher(kKey);
     auto box = openBox(dir, &cipher);
     box->put(keyOf(1), valueOf(1));
-    const std::int64_t firstFrameEnd = box->fileSize();
+    const qsizetype firstFrameEnd = qsizetype(box->fileSize());
     box->put(keyOf(2), valueOf(2));
     box->releaseValues();
 

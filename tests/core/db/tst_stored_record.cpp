@@ -1,4 +1,5 @@
 #include "core/db/stored_record.h"
+#include "core/models/record_view.h"
 
 #include <QTest>
 
@@ -30,6 +31,25 @@ StoredRecord withText(const std::string& text) {
                         false};
 }
 
+// An object's text as a view hands it over.
+RecordValue objectText(const std::string& text) {
+    RecordValue value;
+    value.kind = RecordValue::Kind::Object;
+    value.text = text;
+    return value;
+}
+
+const QString kUuid = QStringLiteral("00000000-0000-4000-8000-000000000001");
+
+// The envelope written from a payload's text, or nullopt when the text
+// writer leaves it to the parser.
+std::optional<std::string> writtenFromText(const std::string& payload) {
+    std::string out;
+    if (!StoredRecord::encode(out, kUuid, objectText(payload), 42, true, false, false))
+        return std::nullopt;
+    return out;
+}
+
 }  // namespace
 
 Q_DECLARE_METATYPE(std::string)
@@ -43,6 +63,9 @@ class TestStoredRecord : public QObject {
     void everyValueKindIsWrittenAsTheLibraryWritesIt();
     void randomBytesAreWrittenAsTheLibraryWritesThem();
     void writtenTextDecodesToTheSameRecord();
+    void payloadTextIsWrittenAsItsParsedTree_data();
+    void payloadTextIsWrittenAsItsParsedTree();
+    void escapedTextIsWrittenAsItsParsedTree();
 };
 
 void TestStoredRecord::textIsTheLibrarysDump_data() {
@@ -131,6 +154,76 @@ void TestStoredRecord::writtenTextDecodesToTheSameRecord() {
     r.deleted = true;
     r.blocked = true;
     QCOMPARE(StoredRecord::decode(r.encode()), r);
+}
+
+void TestStoredRecord::payloadTextIsWrittenAsItsParsedTree_data() {
+    QTest::addColumn<std::string>("payload");
+    QTest::addColumn<bool>("fromText");
+    QTest::newRow("compact") << std::string(R"({"uuid":"x","title":"Task 7","minutes":30})")
+                             << true;
+    QTest::newRow("spaces and line breaks")
+        << std::string(" {\n\t\"a\" : [ 1 , 2 ] ,\r\n \"b\" : { } } ") << true;
+    QTest::newRow("escapes")
+        << std::string(R"({"t":"a\"b\\c\/d\b\f\n\r\t\u0001\u001F\u007f\u00e9\ud83d\ude00"})")
+        << true;
+    QTest::newRow("escaped NUL") << std::string(R"({"t":"a\u0000b"})") << true;
+    QTest::newRow("UTF-8 as it is") << std::string("{\"t\":\"سلام \xf0\x9f\x98\x80\"}") << true;
+    QTest::newRow("integers")
+        << std::string(R"({"a":-42,"b":0,"c":-0,"d":9223372036854775807,"e":-9223372036854775808})")
+        << true;
+    QTest::newRow("empty and nested")
+        << std::string(R"({"a":{},"b":[],"c":[[],{}],"d":[{"x":[null,true,false,"s"]}]})") << true;
+    QTest::newRow("members in their order") << std::string(R"({"z":1,"a":2,"m":3})") << true;
+    QTest::newRow("empty") << std::string("{}") << true;
+    QTest::newRow("fraction") << std::string(R"({"a":1.5})") << false;
+    QTest::newRow("exponent") << std::string(R"({"a":1e3})") << false;
+    QTest::newRow("fraction deep inside") << std::string(R"({"items":[{"q":[2.50]}]})") << false;
+    QTest::newRow("beyond signed 64 bits") << std::string(R"({"a":18446744073709551615})") << false;
+    QTest::newRow("beyond 64 bits") << std::string(R"({"a":-18446744073709551616})") << false;
+    QTest::newRow("repeated name") << std::string(R"({"a":1,"b":2,"a":3})") << false;
+    QTest::newRow("repeated name inside") << std::string(R"({"x":[{"a":1,"a":2}]})") << false;
+    QTest::newRow("escaped name") << std::string(R"({"ti\u0074le":"x"})") << false;
+    std::string many = "{";
+    for (int i = 0; i <= RecordView::kMaxMembers; ++i)
+        many += (i ? ",\"m" : "\"m") + std::to_string(i) + "\":" + std::to_string(i);
+    QTest::newRow("more members than a view holds") << many + "}" << false;
+}
+
+// The stored text of a pulled record is the same whether it is written from
+// the reply's text or from its parsed tree; what the text cannot vouch for
+// is refused, so the parser writes it.
+void TestStoredRecord::payloadTextIsWrittenAsItsParsedTree() {
+    QFETCH(std::string, payload);
+    QFETCH(bool, fromText);
+    const std::optional<std::string> written = writtenFromText(payload);
+    QCOMPARE(written.has_value(), fromText);
+    if (!written) return;
+    const StoredRecord tree{kUuid, Json::parse(payload), 42, true, false, false};
+    QCOMPARE(*written, libraryText(tree));
+    QCOMPARE(StoredRecord::decode(*written), tree);
+}
+
+void TestStoredRecord::escapedTextIsWrittenAsItsParsedTree() {
+    // Text as a server may send it, every character beyond ASCII escaped.
+    std::mt19937 random(107);
+    const char32_t interesting[] = {0x0,  0x8,   0x1f,    0x20,    '"',     '\\',   '/',
+                                    'a',  0x7f,  0x80,    0x7ff,   0x800,   0xfffd, 0xffff,
+                                    0xe9, 0x627, 0x10000, 0x1f600, 0x10ffff};
+    for (int round = 0; round < 2000; ++round) {
+        std::u32string text;
+        const int length = int(random() % 10);
+        for (int i = 0; i < length; ++i)
+            text.push_back(interesting[random() % (sizeof interesting / sizeof *interesting)]);
+        const QString qtext = QString::fromUcs4(text.data(), qsizetype(text.size()));
+        const Json member(qtext.toStdString());
+        const std::string payload = "{\"note\":" + member.dump(-1, ' ', round % 2 == 0) +
+                                    ",\"n\":" + std::to_string(round) + "}";
+        const std::optional<std::string> written = writtenFromText(payload);
+        const StoredRecord tree{kUuid, Json::parse(payload), 42, true, false, false};
+        if (!written || *written != libraryText(tree))
+            QFAIL(qPrintable(QStringLiteral("written differently: ") +
+                             QString::fromStdString(payload)));
+    }
 }
 
 QTEST_APPLESS_MAIN(TestStoredRecord)

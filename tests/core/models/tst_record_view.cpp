@@ -12,6 +12,7 @@
 #include <ctime>
 #include <functional>
 #include <map>
+#include <random>
 
 namespace {
 
@@ -115,6 +116,7 @@ class TestRecordView : public QObject {
 
     void readsAsTheParsedTreeDoes_data();
     void readsAsTheParsedTreeDoes();
+    void textReadsAsTheParserReadsIt();
 };
 
 void TestRecordView::initTestCase() {
@@ -224,6 +226,24 @@ void TestRecordView::readsAsTheParsedTreeDoes_data() {
              true);
     envelope("deleted twice, last says live",
              R"({"uuid":"k","payload":{"uuid":"t"},"deleted":true,"deleted":false})", true);
+    // The payload's members are taken in the envelope's one pass: the last payload counts.
+    envelope("payload twice, last wins",
+             R"({"uuid":"k","payload":{"uuid":"a","title":5},"payload":{"uuid":"t"}})", true);
+    envelope("payload twice, first with an escaped name",
+             R"({"uuid":"k","payload":{"\u0074itle":"x"},"payload":{"uuid":"t"}})", true);
+    envelope("payload twice, last with an escaped name",
+             R"({"uuid":"k","payload":{"uuid":"t"},"payload":{"uuid":"t","\u0074itle":"x"}})",
+             false);
+    envelope("payload twice, last not an object",
+             R"({"uuid":"k","payload":{"uuid":"t"},"payload":5})", false);
+    envelope("a payload member inside the payload",
+             R"({"uuid":"k","payload":{"uuid":"t","payload":{"title":5},"title":"x"}})", true);
+    envelope("payload after the flags",
+             R"({"deleted":false,"uuid":"k","updated_ms":3,"payload":{"uuid":"t","title":"x"}})",
+             true);
+    QByteArray crowded = R"({"uuid":"k","payload":{"uuid":"t")";
+    for (int i = 0; i < 40; ++i) crowded += ",\"m" + QByteArray::number(i) + "\":1";
+    envelope("payload with too many members", crowded + "}}", false);
 }
 
 void TestRecordView::readsAsTheParsedTreeDoes() {
@@ -240,6 +260,57 @@ void TestRecordView::readsAsTheParsedTreeDoes() {
     } else {
         QCOMPARE(read, QStringLiteral("undecided"));
     }
+}
+
+// Texts of every length around the eight bytes the reader looks at in one
+// go, with quotes, escapes, control characters and UTF-8 (sound and broken)
+// anywhere in them: the reader accepts what the parser accepts and gives
+// the same text.
+void TestRecordView::textReadsAsTheParserReadsIt() {
+    std::mt19937 random(2026);
+    const char *pieces[] = {"a",
+                            "Z",
+                            " ",
+                            "~",
+                            "\x7f",
+                            "\"",
+                            "\\\"",
+                            "\\\\",
+                            "\\n",
+                            "\\u00e9",
+                            "\\ud83d\\ude00",
+                            "\\ud83d",
+                            "\\q",
+                            "\t",
+                            "\x01",
+                            "\xc3\xa9",
+                            "\xd8\xb3",
+                            "\xf0\x9f\x98\x80",
+                            "\xc3",
+                            "\x80",
+                            "\xff",
+                            "\xed\xa0\x80",
+                            "\xe2\x82"};
+    int accepted = 0;
+    for (int round = 0; round < 20000; ++round) {
+        std::string text = "{\"note\":\"";
+        const int length = int(random() % 24);
+        for (int i = 0; i < length; ++i) {
+            // Mostly plain runs, so that the rarer bytes land at every offset.
+            text += random() % 3 ? pieces[random() % 4] : pieces[random() % std::size(pieces)];
+        }
+        text += "\"}";
+        RecordView view;
+        const bool read = view.read(text);
+        const bool parses = Json::accept(text);
+        if (read != parses)
+            QFAIL(qPrintable(QStringLiteral("read differently: ") +
+                             QString::fromLatin1(QByteArray::fromStdString(text).toHex(' '))));
+        if (!read) continue;
+        ++accepted;
+        QCOMPARE(view.find("note")->toUtf8(), Json::parse(text)["note"].get<std::string>());
+    }
+    QVERIFY(accepted > 5000);
 }
 
 QTEST_GUILESS_MAIN(TestRecordView)

@@ -44,9 +44,13 @@ class TestRepos : public QObject {
     void removeTakesEveryMatchAndTombstones();
     void removeOfAnUnstoredUuidOnlyNotifiesSync();
     void failedSaveChangesNothing();
+    void saveAllListsWhatSavesOneByOneWould_data();
+    void saveAllListsWhatSavesOneByOneWould();
+    void saveAllThatFailsListsWhatItStored();
     void failedRemoveKeepsTheRecordListedAndStored();
     void unreadableRecordIsSkippedOnLoad();
     void loadReadsWhatOnlyTheParserReads();
+    void loadSharesTheUuidsItReadsAgain();
     void findByUuidScansShortLists();
     void findByUuidIndexesLongListsOncePerList();
     void findByUuidIndexGivesTheFirstOfDuplicates();
@@ -266,6 +270,77 @@ void TestRepos::failedSaveChangesNothing() {
     QVERIFY(!syncEngineProvider().debounceTimer().isActive());
 }
 
+void TestRepos::saveAllListsWhatSavesOneByOneWould_data() {
+    QTest::addColumn<QList<int>>("stored");
+    QTest::addColumn<QList<int>>("saved");
+    QTest::addColumn<bool>("appendFirst");
+    QTest::newRow("all new, out of key order") << QList<int>{} << QList<int>{5, 2, 9} << false;
+    QTest::newRow("new after the stored ones") << QList<int>{1, 3} << QList<int>{4, 7} << false;
+    QTest::newRow("listed ones replaced where they stand")
+        << QList<int>{1, 3, 5} << QList<int>{5, 1} << false;
+    QTest::newRow("mixed, a uuid given twice")
+        << QList<int>{2, 4} << QList<int>{6, 4, 6, 1, 2} << false;
+    QTest::newRow("onto a list with a save appended")
+        << QList<int>{2, 4} << QList<int>{0, 3, 4} << true;
+    QTest::newRow("nothing") << QList<int>{1} << QList<int>{} << false;
+}
+
+// The same list, rows in the same order with the same values, as one save
+// after another leaves it, and the change announced once.
+void TestRepos::saveAllListsWhatSavesOneByOneWould() {
+    QFETCH(QList<int>, stored);
+    QFETCH(QList<int>, saved);
+    QFETCH(bool, appendFirst);
+    std::vector<NoteItem> batch;
+    for (int i = 0; i < saved.size(); ++i)
+        batch.push_back(note(uuidOf(saved[i]), QStringLiteral("v%1").arg(i)));
+    const auto given = [&] {
+        for (int n : stored) LocalStore::put("notes", uuidOf(n), note(uuidOf(n)).toMap());
+        notesRepoProvider().reload();
+        if (appendFirst) notesRepoProvider().save(note(uuidOf(99)));
+    };
+    const auto listed = [] {
+        QStringList out;
+        for (const NoteItem& n : notesRepoProvider().items()) out << n.uuid + u'=' + n.title;
+        return out;
+    };
+    QStringList oneByOne;
+    QStringList oneByOneAfterReload;
+    {
+        ClientEnv env;
+        given();
+        for (const NoteItem& n : batch) notesRepoProvider().save(n);
+        oneByOne = listed();
+        notesRepoProvider().reload();
+        oneByOneAfterReload = listed();
+    }
+    ClientEnv env;
+    given();
+    auto& repo = notesRepoProvider();
+    QAbstractItemModelTester tester(&repo, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QSignalSpy inserted(&repo, &QAbstractItemModel::rowsInserted);
+    QSignalSpy items(&repo, &RecordRepoModel::itemsChanged);
+    repo.saveAll(batch);
+    QCOMPARE(listed(), oneByOne);
+    QVERIFY(inserted.count() <= 1);
+    QCOMPARE(items.count(), batch.empty() ? 0 : 1);
+    // The store holds the same records, and the order it knows the same.
+    repo.reload();
+    QCOMPARE(listed(), oneByOneAfterReload);
+}
+
+void TestRepos::saveAllThatFailsListsWhatItStored() {
+    ClientEnv env;
+    env.givenSignedIn();
+    auto& repo = notesRepoProvider();
+    // A key the box cannot hold makes the second write throw.
+    const std::vector<NoteItem> batch{note(uuidOf(1)), note(QString(300, 'a')), note(uuidOf(2))};
+    QVERIFY_THROWS_EXCEPTION(std::exception, repo.saveAll(batch));
+    QCOMPARE(uuidsOf(repo.items()), QStringList{uuidOf(1)});
+    QVERIFY(LocalStore::record("notes", uuidOf(1)));
+    QVERIFY(!LocalStore::record("notes", uuidOf(2)));
+}
+
 void TestRepos::failedRemoveKeepsTheRecordListedAndStored() {
     ClientEnv env;
     env.givenSignedIn();
@@ -320,6 +395,46 @@ void TestRepos::loadReadsWhatOnlyTheParserReads() {
     QCOMPARE(items[1].title, QString("escaped"));
     QCOMPARE(items[1].attachments.value(0).size, 12);
     QCOMPARE(items[2].title, QString("last"));
+}
+
+void TestRepos::loadSharesTheUuidsItReadsAgain() {
+    ClientEnv env;
+    const auto entry = [](const QString& uuid, const QString& project,
+                          std::optional<QString> task = std::nullopt) {
+        TimeEntry e;
+        e.uuid = uuid;
+        e.projectUuid = project;
+        e.taskUuid = std::move(task);
+        e.startedAt = QDateTime(QDate(2025, 3, 1), QTime(9, 0));
+        e.durationSeconds = 600;
+        return e;
+    };
+    const QString p = uuidOf(100), q = uuidOf(101), t = uuidOf(102);
+    LocalStore::put("time_entries", uuidOf(1), entry(uuidOf(1), p, t).toMap());
+    LocalStore::put("time_entries", uuidOf(2), entry(uuidOf(2), q).toMap());
+    LocalStore::put("time_entries", uuidOf(3), entry(uuidOf(3), p, t).toMap());
+    // Stored under another key than the uuid it names: it keeps its own.
+    LocalStore::put("time_entries", uuidOf(4), entry(QStringLiteral("other"), p).toMap());
+
+    const auto& items = timeEntriesRepoProvider().items();
+    QCOMPARE(items.size(), std::size_t(4));
+    QCOMPARE(items[0], entry(uuidOf(1), p, t));
+    QCOMPARE(items[1], entry(uuidOf(2), q));
+    QCOMPARE(items[2], entry(uuidOf(3), p, t));
+    QCOMPARE(items[3], entry(QStringLiteral("other"), p));
+    // One copy of each uuid named again, and each record's uuid is its store key.
+    QCOMPARE(items[0].projectUuid.constData(), items[2].projectUuid.constData());
+    QCOMPARE(items[0].projectUuid.constData(), items[3].projectUuid.constData());
+    QCOMPARE(items[0].taskUuid->constData(), items[2].taskUuid->constData());
+    QVERIFY(items[0].projectUuid.constData() != items[1].projectUuid.constData());
+    const QStringList keys = LocalStore::box("time_entries").keys();
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(items[std::size_t(i)].uuid.constData(), keys[i].constData());
+    // A shared text stays each record's own to change.
+    TimeEntry changed = items[0];
+    changed.projectUuid.append(u'x');
+    QCOMPARE(items[2].projectUuid, p);
+    QCOMPARE(keys[0], uuidOf(1));
 }
 
 void TestRepos::findByUuidScansShortLists() {

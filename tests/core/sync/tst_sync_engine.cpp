@@ -88,6 +88,9 @@ class TestSyncEngine : public QObject {
     void untrustworthyReplyMarksNothingClean_data();
     void untrustworthyReplyMarksNothingClean();
     void pullAppliesKnownCollectionsAndReloadsTheirRepos();
+    void hostileNestingFailsTheSyncWithoutAnyRecord();
+    void pulledTextIsStoredAsItsParsedTree_data();
+    void pulledTextIsStoredAsItsParsedTree();
     void pulledRecordThatCannotBeStoredIsSkipped_data();
     void pulledRecordThatCannotBeStoredIsSkipped();
     void supersededPushTakesTheServersCopy_data();
@@ -230,6 +233,31 @@ void TestSyncEngine::untrustworthyReplyMarksNothingClean_data() {
     QTest::newRow("an empty object") << QByteArray("{}");
     QTest::newRow("no cursor") << QByteArray(R"({"pull":{},"has_more":false})");
     QTest::newRow("null cursor") << QByteArray(R"({"next_cursor_ms":null})");
+    QTest::newRow("nothing") << QByteArray();
+
+    // A page whose first records are sound and whose text breaks further on:
+    // none of it may be stored, acknowledged or taken as the new cursor.
+    Json pull = Json::object();
+    pull["tasks"] = Json::array({pulled(uuidOf(5), 5, task(uuidOf(5), "first")),
+                                 pulled(uuidOf(6), 5, task(uuidOf(6), "BREAK"))});
+    const QByteArray page = QByteArray::fromStdString(reply(90, pull).dump());
+    const auto broken = [&page](const QByteArray& with) {
+        QByteArray body = page;
+        return body.replace("BREAK", with);
+    };
+    QTest::newRow("cut off") << page.left(page.indexOf("BREAK"));
+    QTest::newRow("cut off at its last brace") << page.chopped(1);
+    QTest::newRow("invalid UTF-8") << broken("a\xff\xfez");
+    QTest::newRow("overlong UTF-8") << broken("\xc0\xaf");
+    QTest::newRow("encoded surrogate") << broken("\xed\xa0\x80");
+    QTest::newRow("control character") << broken("line\none");
+    QTest::newRow("lone surrogate escape") << broken("\\ud800");
+    QTest::newRow("unknown escape") << broken("\\q");
+    QTest::newRow("quote ends the text early") << broken("a\"b");
+    QTest::newRow("number where a text belongs") << QByteArray(page).replace("\"BREAK\"", "01");
+    QTest::newRow("text after the object") << page + " x";
+    QTest::newRow("a second object") << page + page;
+    QTest::newRow("trailing comma") << page.left(page.size() - 1) + ",}";
 }
 
 void TestSyncEngine::untrustworthyReplyMarksNothingClean() {
@@ -241,6 +269,8 @@ void TestSyncEngine::untrustworthyReplyMarksNothingClean() {
     env.fake().enqueue(HttpResponse::reply(200, body));
     QVERIFY(!waitForTask(syncEngineProvider().sync()));
     QVERIFY(isDirty("tasks", uuidOf(1)) && isDirty("tasks", uuidOf(2)));
+    QCOMPARE(LocalStore::box("tasks").size(), 2);
+    QCOMPARE(tasksRepoProvider().count(), 2);
     QCOMPARE(setting(SettingsKeys::syncCursor), QString("77"));
     QVERIFY(syncEngineProvider().info().lastFailed);
     QVERIFY(!syncEngineProvider().info().syncing);
@@ -264,6 +294,176 @@ void TestSyncEngine::pullAppliesKnownCollectionsAndReloadsTheirRepos() {
     QVERIFY(!bare->dirty && !bare->deleted);
     QCOMPARE(tasksRepoProvider().byUuid(uuidOf(1))->title, QString("from server"));
     QCOMPARE(LocalStore::box("tasks").size(), 2);
+}
+
+// A payload nested far beyond any record (hundreds of thousands of levels)
+// fails the sync with an error; the app does not run out of stack.
+void TestSyncEngine::hostileNestingFailsTheSyncWithoutAnyRecord() {
+    ClientEnv env;
+    env.givenSignedIn();
+    LocalStore::setSetting("sync_cursor", "77");
+    givenWaiting("tasks", 1, 1);
+    const int depth = 400'000;
+    QByteArray body = R"({"pull":{"tasks":[{"uuid":")" + uuidOf(5).toUtf8() +
+                      R"(","payload":{"uuid":"x"},"updated_ms":5},{"uuid":")" + uuidOf(6).toUtf8() +
+                      R"(","updated_ms":5,"payload":{"deep":)";
+    body += QByteArray(depth, '[') + QByteArray(depth, ']');
+    body += R"(}}]},"next_cursor_ms":90})";
+    env.fake().enqueue(HttpResponse::reply(200, body));
+    QVERIFY(!waitForTask(syncEngineProvider().sync()));
+    QVERIFY(syncEngineProvider().info().lastFailed);
+    QCOMPARE(setting(SettingsKeys::syncCursor), QString("77"));
+    QVERIFY(isDirty("tasks", uuidOf(1)));
+    QCOMPARE(LocalStore::box("tasks").size(), 1);
+}
+
+void TestSyncEngine::pulledTextIsStoredAsItsParsedTree_data() {
+    QTest::addColumn<QByteArray>("body");
+    // uuid -> the record the parsed reply gives: payload, updated_ms, deleted.
+    QTest::addColumn<QByteArray>("expected");
+    const std::string u1 = uuidOf(1).toStdString();
+    const std::string u2 = uuidOf(2).toStdString();
+    const auto text = [&](std::string body) {
+        for (const auto& [name, uuid] : {std::pair{"U1", u1}, std::pair{"U2", u2}}) {
+            for (auto at = body.find(name); at != std::string::npos; at = body.find(name))
+                body.replace(at, 2, uuid);
+        }
+        return QByteArray::fromStdString(body);
+    };
+    const auto record = [](const Json& payload, qint64 stamp, bool deleted = false) {
+        return Json{{"payload", payload}, {"updated_ms", stamp}, {"deleted", deleted}};
+    };
+    const auto only = [](const std::string& uuid, const Json& r) {
+        return QByteArray::fromStdString(Json{{uuid, r}}.dump());
+    };
+
+    Json pull = Json::object();
+    pull["tasks"] = Json::array({pulled(uuidOf(1), 5, task(uuidOf(1), "spaced\nout \"quoted\""))});
+    QTest::newRow("spaces and line breaks everywhere")
+        << QByteArray::fromStdString(reply(9, pull).dump(3))
+        << only(u1, record(task(uuidOf(1), "spaced\nout \"quoted\""), 5));
+
+    QTest::newRow("escaped member names")
+        << text(R"({"pull":{"tasks":[{"uu\u0069d":"U1","upd\u0061ted_ms":5,)"
+                R"("payload":{"uuid":"U1","ti\u0074le":"escaped"}}]},"next_cursor_ms":9})")
+        << only(u1, record(Json{{"uuid", u1}, {"title", "escaped"}}, 5));
+    QTest::newRow("escaped names outside the pull")
+        << text(R"({"p\u0075ll":{"tasks":[{"uuid":"U1","payload":{"uuid":"U1"},)"
+                R"("updated_ms":5}]},"next_cursor\u005fms":9})")
+        << only(u1, record(Json{{"uuid", u1}}, 5));
+    QTest::newRow("escapes in the key and texts")
+        << text(R"({"pull":{"tasks":[{"uuid":"\u0030)" + u1.substr(1) +
+                R"(","payload":{"uuid":"U1","title":"caf\u00e9 \ud83d\ude00 \/ \"q\" \u0000"},)"
+                R"("updated_ms":5}]},"next_cursor_ms":9})")
+        << only(u1, record(Json{{"uuid", u1},
+                                {"title", std::string("café 😀 / \"q\" ") + std::string(1, '\0')}},
+                           5));
+    QTest::newRow("repeated members, the last counts")
+        << text(R"({"pull":{"tasks":[{"uuid":"U1","updated_ms":3,"payload":{"uuid":"U1",)"
+                R"("title":"first","note":"n","title":"last"},"updated_ms":5}]},)"
+                R"("next_cursor_ms":1,"next_cursor_ms":9})")
+        << only(u1, record(Json{{"uuid", u1}, {"title", "last"}, {"note", "n"}}, 5));
+    QTest::newRow("a collection named twice")
+        << text(R"({"pull":{"tasks":[{"uuid":"U1","payload":{"uuid":"U1"},"updated_ms":5}],)"
+                R"("notes":[],"tasks":[{"uuid":"U2","payload":{"uuid":"U2"},"updated_ms":6}]},)"
+                R"("next_cursor_ms":9})")
+        << only(u2, record(Json{{"uuid", u2}}, 6));
+    QTest::newRow("the pull named twice")
+        << text(R"({"pull":{"tasks":[{"uuid":"U1","payload":{"uuid":"U1"},"updated_ms":5}]},)"
+                R"("next_cursor_ms":9,)"
+                R"("pull":{"tasks":[{"uuid":"U2","payload":{"uuid":"U2"},"updated_ms":6}]}})")
+        << only(u2, record(Json{{"uuid", u2}}, 6));
+    QTest::newRow("numbers only the parser writes")
+        << text(R"({"pull":{"tasks":[{"uuid":"U1","updated_ms":5,"payload":{"uuid":"U1",)"
+                R"("estimate_minutes":30.5,"big":18446744073709551615,"e":1E2,"z":-0}}]},)"
+                R"("next_cursor_ms":9})")
+        << only(u1, record(Json::parse(R"({"uuid":")" + u1 +
+                                       R"(","estimate_minutes":30.5,)"
+                                       R"("big":18446744073709551615,"e":1E2,"z":-0})"),
+                           5));
+    QTest::newRow("stamps and flags")
+        << text(R"({"pull":{"tasks":[{"uuid":"U1","updated_ms":5.0,"payload":{}},)"
+                R"({"uuid":"U1","updated_ms":18446744073709551615,"payload":{}},)"
+                R"({"uuid":"U1","updated_ms":-5,"deleted":null,"payload":null},)"
+                R"({"uuid":"U2","updated_ms":7,"deleted":true,"payload":{"uuid":"U2"}},)"
+                R"({"uuid":"U2","updated_ms":8,"deleted":1,"payload":{"uuid":"U2"}}]},)"
+                R"("next_cursor_ms":9})")
+        << QByteArray::fromStdString(Json{
+               {u1, record(Json::object(), -5)},
+               {u2, record(Json{{"uuid", u2}}, 7,
+                           true)}}.dump());
+    std::string deep = "1";
+    for (int i = 0; i < 80; ++i) deep = "[" + deep + "]";
+    QTest::newRow("nesting deeper than the text reader goes")
+        << text(R"({"pull":{"tasks":[{"uuid":"U1","updated_ms":5,"payload":{"uuid":"U1","deep":)" +
+                deep + R"(}}]},"next_cursor_ms":9})")
+        << only(u1, record(Json{{"uuid", u1}, {"deep", Json::parse(deep)}}, 5));
+    QTest::newRow("server time as a fraction")
+        << text(R"({"pull":{"tasks":[{"uuid":"U1","payload":{"uuid":"U1"},"updated_ms":5}]},)"
+                R"("server_ms":1000.5,"next_cursor_ms":9})")
+        << only(u1, record(Json{{"uuid", u1}}, 5));
+    QTest::newRow("byte order mark")
+        << "\xEF\xBB\xBF" +
+               text(R"({"pull":{"tasks":[{"uuid":"U1","payload":{"uuid":"U1"},"updated_ms":5}]},)"
+                    R"("next_cursor_ms":9})")
+        << only(u1, record(Json{{"uuid", u1}}, 5));
+    std::string many;
+    for (int i = 0; i < 40; ++i) many += ",\"extra" + std::to_string(i) + "\":" + std::to_string(i);
+    QTest::newRow("a record with more members than the text reader holds")
+        << text(R"({"pull":{"tasks":[{"uuid":"U1","payload":{"uuid":"U1"},"updated_ms":5)" + many +
+                R"(},{"uuid":"U2","payload":{"uuid":"U2"},"updated_ms":6}]},)"
+                R"("next_cursor_ms":9})")
+        << QByteArray::fromStdString(Json{
+               {u1, record(Json{{"uuid", u1}}, 5)},
+               {u2, record(Json{{"uuid", u2}},
+                           6)}}.dump());
+    QTest::newRow("a reply with more members than the text reader holds")
+        << text(R"({"pull":{"tasks":[{"uuid":"U1","payload":{"uuid":"U1"},"updated_ms":5}]},)"
+                R"("next_cursor_ms":9)" +
+                many + "}")
+        << only(u1, record(Json{{"uuid", u1}}, 5));
+    QTest::newRow("what is not a record list is passed over")
+        << text(R"({"pull":{"gadgets":[{"uuid":"U2","payload":{},"updated_ms":5}],"notes":5,)"
+                R"("tasks":[5,"text",null,[],{"uuid":"U1","payload":{"uuid":"U1"},)"
+                R"("updated_ms":5}]},"next_cursor_ms":9})")
+        << only(u1, record(Json{{"uuid", u1}}, 5));
+}
+
+// Whatever shape a sound reply's text takes, each record is stored byte for
+// byte as the JSON library writes the parsed record, and listed as the
+// parsed record reads.
+void TestSyncEngine::pulledTextIsStoredAsItsParsedTree() {
+    QFETCH(QByteArray, body);
+    QFETCH(QByteArray, expected);
+    ClientEnv env;
+    env.givenSignedIn();
+    env.fake().enqueue(HttpResponse::reply(200, body));
+    QVERIFY(waitForTask(syncEngineProvider().sync()));
+    QCOMPARE(setting(SettingsKeys::syncCursor), QString("9"));
+
+    const Json records = Json::parse(expected.toStdString());
+    const Box& box = LocalStore::box("tasks");
+    QCOMPARE(box.size(), qsizetype(records.size()));
+    int listed = 0;
+    for (const auto& [key, r] : records.items()) {
+        const QString uuid = QString::fromStdString(key);
+        const StoredRecord want{
+            uuid,  r["payload"], r["updated_ms"].get<qint64>(), r["deleted"].get<bool>(),
+            false, false};
+        QCOMPARE(box.get(uuid), QByteArray::fromStdString(want.encode()));
+        std::optional<TaskItem> item;
+        try {
+            if (!want.deleted) item = TaskItem::fromMap(want.payload);
+        } catch (const std::exception&) {
+        }
+        const auto shown = tasksRepoProvider().byUuid(uuid);
+        QCOMPARE(shown.has_value(), item.has_value());
+        if (!item) continue;
+        QCOMPARE(*shown, *item);
+        ++listed;
+    }
+    QCOMPARE(tasksRepoProvider().count(), listed);
+    QCOMPARE(LocalStore::box("notes").size(), 0);
 }
 
 void TestSyncEngine::pulledRecordThatCannotBeStoredIsSkipped_data() {

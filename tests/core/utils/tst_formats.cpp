@@ -234,6 +234,11 @@ void TestFormats::shortDate_data() {
     QTest::newRow("en") << "en" << QDate(2024, 10, 5) << u"Oct 5"_qs;
     QTest::newRow("fr") << "fr" << QDate(2024, 10, 5) << u"5 oct."_qs;
     QTest::newRow("tr") << "tr" << QDate(2024, 10, 5) << u"5 Eki"_qs;
+    // The same day again in other languages: each language its own text.
+    QTest::newRow("en again, after fr and tr") << "en" << QDate(2024, 10, 5) << u"Oct 5"_qs;
+    QTest::newRow("fa, the same day") << "fa" << QDate(2024, 10, 5) << u"۱۴ مهر"_qs;
+    QTest::newRow("fr again, after fa") << "fr" << QDate(2024, 10, 5) << u"5 oct."_qs;
+    QTest::newRow("fr, the next day") << "fr" << QDate(2024, 10, 6) << u"6 oct."_qs;
 }
 
 void TestFormats::shortDate() {

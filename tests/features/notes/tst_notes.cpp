@@ -135,6 +135,43 @@ class TestNotes : public QObject {
         QCOMPARE(presenter.notes()->count(), 1);
     }
 
+    // Queries typed one after another over the same notes, a save in
+    // between and another language: the list is what a screen made afresh
+    // for the same query shows, in the same order.
+    void queriesInTurnShowWhatAFreshScreenShows() {
+        notesRepoProvider().save(
+            note(1, QStringLiteral("Call"), false, 2, QStringLiteral("ask logo")));
+        notesRepoProvider().save(note(2, QString(), true, 5, QStringLiteral("logo colours")));
+        notesRepoProvider().save(note(3, QStringLiteral("Ideas"), false, 1, QStringLiteral("ask")));
+        notesRepoProvider().save(
+            note(4, QStringLiteral("Same day"), false, 1, QStringLiteral("ask")));
+        NotesPresenter presenter;
+        const auto sameAsFresh = [&presenter](const QString& query) {
+            presenter.setQuery(query);
+            NotesPresenter fresh;
+            fresh.setQuery(query);
+            if (titlesOf(*presenter.notes()) != titlesOf(*fresh.notes())) {
+                qWarning() << titlesOf(*presenter.notes()) << "against" << titlesOf(*fresh.notes());
+                return false;
+            }
+            return true;
+        };
+        for (const char *query : {"logo", "ask logo", "", "ask", "nothing", "ask", "logo"})
+            QVERIFY2(sameAsFresh(QString::fromUtf8(query)), query);
+        QCOMPARE(presenter.notes()->count(), 2);
+
+        notesRepoProvider().save(
+            note(3, QStringLiteral("Ideas"), false, 0, QStringLiteral("logo")));
+        // After the pinned note, the note saved now.
+        QCOMPARE(titlesOf(*presenter.notes()).value(1), QStringLiteral("Ideas"));
+        QVERIFY(sameAsFresh(QStringLiteral("logo")));
+        QVERIFY(sameAsFresh(QStringLiteral("ask")));
+
+        localizationProvider().setLanguage(QStringLiteral("fa"));
+        QVERIFY(sameAsFresh(QStringLiteral("logo")));
+        QVERIFY(sameAsFresh(QString()));
+    }
+
     void aSavedNoteIsOneRowsChange() {
         for (int n = 1; n <= 5; ++n)
             notesRepoProvider().save(note(n, QStringLiteral("n%1").arg(n), false, n));

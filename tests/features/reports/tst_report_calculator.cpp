@@ -7,8 +7,10 @@
 #include <QScopeGuard>
 #include <QTest>
 
+#include <algorithm>
 #include <ctime>
 #include <limits>
+#include <numeric>
 
 namespace {
 
@@ -84,6 +86,7 @@ class TestReportCalculator : public QObject {
     void transferLegsCountByTheirProject();
     void clientFilterTakesAPaymentByItsInvoice();
     void projectOfAnotherClientEmptiesEverything();
+    void listsAreNewestFirstWithTiesInListOrder();
     void staleFiltersAreDropped();
     void doneTasksAndEntriesNewestFirst();
     void expensesNetAndHourlyValue();
@@ -186,6 +189,42 @@ void TestReportCalculator::clientFilterTakesAPaymentByItsInvoice() {
     QCOMPARE(lists.compute(uuidOf(2)).income, qint64(700));
     // With a project filter a payment without project never counts.
     QCOMPARE(lists.compute(uuidOf(1), uuidOf(11)).income, qint64(0));
+}
+
+// Time entries and payments newest first; equal moments (the same instant
+// kept in UTC or in local time too) keep the order of the lists.
+void TestReportCalculator::listsAreNewestFirstWithTiesInListOrder() {
+    Lists lists = twoClients();
+    const QList<QDateTime> moments{at(10, 3, 9),  at(10, 1, 8),         at(10, 3, 9).toUTC(),
+                                   at(10, 2, 23), at(10, 3, 9),         at(10, 1, 8),
+                                   at(10, 5, 1),  at(10, 2, 23).toUTC()};
+    for (int i = 0; i < moments.size(); ++i) {
+        TimeEntry e;
+        e.uuid = uuidOf(100 + i);
+        e.projectUuid = uuidOf(11);
+        e.startedAt = moments[i];
+        e.durationSeconds = 60;
+        lists.entries.push_back(e);
+        PaymentRecord p;
+        p.uuid = uuidOf(200 + i);
+        p.projectUuid = uuidOf(11);
+        p.date = moments[i];
+        p.amount = 1000;
+        lists.payments.push_back(p);
+    }
+    QList<int> expected(moments.size());
+    std::iota(expected.begin(), expected.end(), 0);
+    std::stable_sort(expected.begin(), expected.end(),
+                     [&moments](int a, int b) { return moments[b] < moments[a]; });
+    ReportData data = lists.compute();
+    QList<int> entryOrder;
+    for (const TimeEntry *e : data.timeEntries.pointers())
+        entryOrder.append(int(e - lists.entries.data()));
+    QList<int> paymentOrder;
+    for (const PaymentRecord *p : data.payments.pointers())
+        paymentOrder.append(int(p - lists.payments.data()));
+    QCOMPARE(entryOrder, expected);
+    QCOMPARE(paymentOrder, expected);
 }
 
 void TestReportCalculator::projectOfAnotherClientEmptiesEverything() {

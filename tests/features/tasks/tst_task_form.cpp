@@ -58,6 +58,7 @@ class TestTaskForm : public QObject {
     void closedProjectIsOfferedAndMissingOneCleared();
     void aSecondTapMakesOneOccurrence();
     void aFailedWriteKeepsTheFormOpenWithItsState();
+    void aTaskDeletedWhileTheSheetIsOpenStaysDeleted();
     void estimateIsCappedAndChecked_data();
     void estimateIsCappedAndChecked();
     void estimateIsWrittenInTheInterfacesDigits();
@@ -244,12 +245,33 @@ void TestTaskForm::aSecondTapMakesOneOccurrence() {
     QCOMPARE(int(tasksRepoProvider().items().size()), 2);
 }
 
+void TestTaskForm::aTaskDeletedWhileTheSheetIsOpenStaysDeleted() {
+    given(TaskStatus::todo);
+    TaskFormController form;
+    form.open(kTask, {}, {});
+    form.setTitle(QStringLiteral("Weekly report, edited"));
+    tasksRepoProvider().remove(kTask);
+    QSignalSpy failed(&form, &TaskFormController::failed);
+    QSignalSpy saved(&form, &TaskFormController::saved);
+    QSignalSpy closing(&form, &TaskFormController::closeRequested);
+
+    QVERIFY(!form.save());
+
+    QVERIFY(!tasksRepoProvider().byUuid(kTask));
+    QVERIFY(tasksRepoProvider().items().empty());
+    QCOMPARE(failed.count(), 1);
+    QCOMPARE(failed.at(0).at(0).toString(), QStringLiteral("common.deleted_meanwhile"));
+    QCOMPARE(saved.count(), 0);
+    QCOMPARE(closing.count(), 1);
+    QVERIFY(!form.busy());
+}
+
 void TestTaskForm::aFailedWriteKeepsTheFormOpenWithItsState() {
     TaskFormController form;
     form.open({}, kOpen, {});
     form.setTitle(QStringLiteral("Invoice layout"));
     form.setNote(QStringLiteral("two columns"));
-    QSignalSpy closing(&form, &TaskFormController::closeRequested);
+    QSignalSpy closing(&form, &TaskFormController::saved);
     {
         // The disk is full when the task is written.
         FileSizeLimit full(long(LocalStore::box(QStringLiteral("tasks")).fileSize()));

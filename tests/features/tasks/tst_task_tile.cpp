@@ -71,6 +71,8 @@ class TestTaskTile : public QObject {
     void checklistProgressUsesPersianDigitsUnderFa();
     void hugeTrackedTimesSaturate();
     void sumsSignalOnlyTheChangedTask();
+    void sumsFollowChangesToAListOutOfKeyOrder_data();
+    void sumsFollowChangesToAListOutOfKeyOrder();
     void tileRederivesOnlyForItsOwnChanges();
     void onlyTheTimedTasksCardFollowsTheBeat();
 
@@ -228,6 +230,45 @@ void TestTaskTile::sumsSignalOnlyTheChangedTask() {
     QCOMPARE(sums.sum(kTask), 840);
     QCOMPARE(sums.sum(kOther), 0);
     QCOMPARE(changed.count(), 2);
+}
+
+void TestTaskTile::sumsFollowChangesToAListOutOfKeyOrder_data() {
+    QTest::addColumn<bool>("reloaded");
+    QTest::newRow("saved newest key first") << false;
+    QTest::newRow("the same list read again in key order") << true;
+}
+
+// Sums made over a list first, then the list changed: each sum stays what a
+// count over the list gives.
+void TestTaskTile::sumsFollowChangesToAListOutOfKeyOrder() {
+    QFETCH(bool, reloaded);
+    openStore();
+    auto& repo = timeEntriesRepoProvider();
+    for (int i = 9; i >= 0; --i) repo.save(entry(entryUuid(i), i % 3 ? kOther : kTask, 60 + i));
+    if (reloaded) repo.reload();
+    TimeEntrySums sums(repo);
+    const auto counted = [&repo](const QString& task) {
+        qint64 total = 0;
+        for (const TimeEntry& e : repo.items())
+            if (e.taskUuid == task) total += e.durationSeconds;
+        return total;
+    };
+    QSignalSpy changed(&sums, &TimeEntrySums::sumChanged);
+    QCOMPARE(sums.sum(kTask), counted(kTask));
+    QCOMPARE(sums.sum(kOther), counted(kOther));
+
+    repo.save(entry(entryUuid(3), kOther, 1000));  // moved to the other task
+    QCOMPARE(changed.count(), 2);
+    QCOMPARE(sums.sum(kTask), counted(kTask));
+    QCOMPARE(sums.sum(kOther), counted(kOther));
+    repo.remove(entryUuid(4));
+    repo.save(entry(entryUuid(20), kTask, 5));
+    TimeEntry untasked = entry(entryUuid(6), kTask, 7);
+    untasked.taskUuid.reset();
+    repo.save(untasked);
+    QCOMPARE(sums.sum(kTask), counted(kTask));
+    QCOMPARE(sums.sum(kOther), counted(kOther));
+    QCOMPARE(changed.count(), 5);
 }
 
 void TestTaskTile::tileRederivesOnlyForItsOwnChanges() {

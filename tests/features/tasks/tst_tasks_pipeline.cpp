@@ -7,12 +7,14 @@
 #include "core/providers/provider_registry.h"
 #include "core/repos/repos.h"
 #include "core/utils/device_clock.h"
+#include "core/utils/search_query.h"
 #include "features/tasks/task_filter_controller.h"
 #include "features/tasks/tasks_pipeline.h"
 #include "features/tasks/tasks_screen_presenter.h"
 #include "support/store_fixture.h"
 
 #include <QAbstractItemModelTester>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -89,6 +91,7 @@ class TestTasksPipeline : public QObject {
 
     void searchFindsChecklistStatusAndProjectTexts_data();
     void searchFindsChecklistStatusAndProjectTexts();
+    void searchFollowsRenamesEditsAndTheLanguage();
     void bodyStatesFollowSearchAndFilter();
     void todayWithOnlyOldDoneTasksSaysTheFilterLeftNothing();
     void tickingOneOfManyTasksResetsNothing();
@@ -307,6 +310,59 @@ void TestTasksPipeline::searchFindsChecklistStatusAndProjectTexts() {
     QCOMPARE(screen.allRows()->count(), found ? 1 : 0);
     QCOMPARE(screen.body(), found ? TasksScreenPresenter::Body::Content
                                   : TasksScreenPresenter::Body::NoSearchMatch);
+}
+
+// The screen keeps what it found per row while its lists stay the same; a
+// renamed project, an edited task and another language each show at once,
+// as a screen made afresh shows them.
+void TestTasksPipeline::searchFollowsRenamesEditsAndTheLanguage() {
+    openStore();
+    Project project;
+    project.uuid = QStringLiteral("11111111-1111-4111-8111-111111111111");
+    project.title = QStringLiteral("Website");
+    projectsRepoProvider().save(project);
+    TaskItem banner =
+        task(QStringLiteral("Banner"), TaskStatus::doing, std::nullopt, TaskPriority::urgent);
+    banner.projectUuid = project.uuid;
+    tasksRepoProvider().save(banner);
+    tasksRepoProvider().save(task(QStringLiteral("Other")));
+
+    TasksScreenPresenter screen;
+    screen.setView(int(TasksView::All));
+    const auto found = [&screen](const QString& query) {
+        screen.setQuery(query);
+        TasksScreenPresenter fresh;
+        fresh.setQuery(query);
+        const int rows = screen.allRows()->count();
+        if (fresh.allRows()->count() != rows) return -1;
+        return rows;
+    };
+    QCOMPARE(found(QStringLiteral("website")), 1);
+    QCOMPARE(found(QStringLiteral("banner urgent")), 1);
+
+    project.title = QStringLiteral("Shop");
+    projectsRepoProvider().save(project);
+    QCOMPARE(screen.allRows()->count(), 1);  // the query stands: "banner urgent"
+    QCOMPARE(found(QStringLiteral("website")), 0);
+    QCOMPARE(found(QStringLiteral("shop")), 1);
+
+    banner.title = QStringLiteral("Poster");
+    tasksRepoProvider().save(banner);
+    QCOMPARE(screen.allRows()->count(), 1);  // still "shop"
+    QCOMPARE(found(QStringLiteral("banner")), 0);
+    QCOMPARE(found(QStringLiteral("poster shop")), 1);
+
+    QCOMPARE(found(QStringLiteral("progress")), 1);
+    localizationProvider().setLanguage(QStringLiteral("fa"));
+    const auto back = qScopeGuard([] { localizationProvider().setLanguage(QStringLiteral("en")); });
+    QCOMPARE(screen.allRows()->count(), 0);
+    QCOMPARE(found(searchNormalize(taskStatusLabel(TaskStatus::doing))), 1);
+    localizationProvider().setLanguage(QStringLiteral("en"));
+    QCOMPARE(found(QStringLiteral("progress")), 1);
+
+    tasksRepoProvider().remove(banner.uuid);
+    QCOMPARE(screen.allRows()->count(), 0);
+    QCOMPARE(found(QStringLiteral("other")), 1);
 }
 
 void TestTasksPipeline::bodyStatesFollowSearchAndFilter() {

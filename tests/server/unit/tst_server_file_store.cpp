@@ -42,6 +42,20 @@ class TstServerFileStore : public QObject {
         row("persian", "فاکتور ۱۴۰۲.pdf", "فاکتور ۱۴۰۲.pdf");
         row("broken UTF-8 keeps its ASCII", "caf\xe9 menu.txt", "caf menu.txt");
         row("overlong slash is no separator", "a\xc0\xaf..\xc0\xafpasswd", "a..passwd");
+        // What Windows would name the file: the blocked-type check sees that.
+        row("dot at the end", "setup.exe.", "setup.exe");
+        row("dots and blanks at the end", "setup.exe . .. ", "setup.exe");
+        row("controls hide a dot at the end", "run.bat.\x01\x7f", "run.bat");
+        row("dots inside stay", "v1.2..final.pdf", "v1.2..final.pdf");
+        // The direction controls: an override that makes "exe.pdf" of "fdp.exe".
+        row("right-to-left override", "invoice\u202efdp.exe", "invoicefdp.exe");
+        row("every direction control",
+            "a\u200e\u200f\u202a\u202b\u202c\u202d\u202e\u2066\u2067\u2068\u2069\u061cb.txt",
+            "ab.txt");
+        row("override before a dot at the end", "x.exe.\u202e", "x.exe");
+        row("joiners stay in persian", "نامه\u200cها.pdf", "نامه\u200cها.pdf");
+        row("neighbours of the controls stay", "\u2065\u206a\u202f\u200d.txt",
+            "\u2065\u206a\u202f\u200d.txt");
     }
     void bareNames() {
         QFETCH(QByteArray, uploaded);
@@ -68,6 +82,16 @@ class TstServerFileStore : public QObject {
             QVERIFY(bare.size() > 250);
             QVERIFY(isValidUtf8(bare));
             QCOMPARE(bare, name.substr(0, bare.size()));
+        }
+    }
+
+    // A cut at 255 bytes that ends in a dot or a blank drops them too, so
+    // "...exe.png" cut after its "exe." is still seen as an .exe.
+    void longNamesCutBeforeADotEndWithoutIt() {
+        for (const std::string tail : {".exe.png", ".exe  .png", ".exe\u202e.png"}) {
+            const std::string name = std::string(250, 'a') + tail;
+            const std::string bare = bareFileName(name);
+            QCOMPARE(bare, std::string(250, 'a') + ".exe");
         }
     }
 

@@ -161,6 +161,9 @@ class TstServerMimeSniffer : public QObject {
         QTest::newRow("extension in capitals") << bytes("echo hi") << "RUN.BAT" << true;
         QTest::newRow("script by name only") << bytes("alert(1)") << "a.js" << true;
         QTest::newRow("last extension counts") << bytes("x") << "photo.jpg.exe" << true;
+        QTest::newRow("named stream of a program") << bytes("x") << "setup.exe:zone" << true;
+        QTest::newRow("default stream of a program") << bytes("x") << "setup.EXE. ::$DATA" << true;
+        QTest::newRow("colon in a harmless name") << bytes("x") << "minutes 10:30.txt" << false;
         QTest::newRow("json is not script") << bytes("{}") << "a.json" << false;
         QTest::newRow("program's name inside another") << bytes("x") << "exe.txt" << false;
         QTest::newRow("png") << bytes(kPng) << "a.png" << false;

@@ -8,6 +8,7 @@
 #include "sqlite_copy.h"
 #include "test_paths.h"
 
+#include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -365,6 +366,25 @@ class TstServerSchema : public QObject {
             QVERIFY(file.open(QIODevice::ReadOnly));
             QCOMPARE(file.readAll(), bytesBefore);
         }
+    }
+
+    // Each refused attempt gives back what it opened: a server that keeps
+    // trying a damaged file does not run out of descriptors.
+    void refusedFilesKeepNoDescriptor() {
+        const Place place(false);
+        {
+            std::ofstream file(place.location(), std::ios::binary);
+            file << std::string(4096, '\0');
+        }
+        const auto openDescriptors = [] {
+            return QDir(QStringLiteral("/proc/self/fd"))
+                .entryList(QDir::Files | QDir::System)
+                .size();
+        };
+        const auto before = openDescriptors();
+        for (int attempt = 0; attempt < 50; ++attempt)
+            QVERIFY_THROWS_EXCEPTION(DbError, Database opened(place.location()));
+        QCOMPARE(openDescriptors(), before);
     }
 };
 

@@ -19,7 +19,7 @@ bool isPin(const QString& text) {
 }  // namespace
 
 AppLockSettingsFormController::AppLockSettingsFormController(QObject *parent)
-    : ScreenReporter(parent) {
+    : RecordFormController("app lock change", parent) {
     connect(&appLockProvider(), &AppLockController::stateChanged, this,
             &AppLockSettingsFormController::stateChanged);
 }
@@ -39,69 +39,66 @@ void AppLockSettingsFormController::setBiometricsAvailable(bool available) {
     emit stateChanged();
 }
 
-void AppLockSettingsFormController::setBusy(bool busy) {
-    if (busy == m_busy) return;
-    m_busy = busy;
-    emit busyChanged();
-}
-
-void AppLockSettingsFormController::run(
-    QCoro::Task<void> (AppLockSettingsFormController::*action)(), const char *what) {
-    if (m_busy) return;
-    ScreenCall::start(this, (this->*action)(), what);
-}
-
 void AppLockSettingsFormController::toggleEnabled() {
-    run(&AppLockSettingsFormController::toggleEnabledTask, "switching the app lock");
+    ScreenCall::start(this, toggleEnabledTask(), "switching the app lock");
 }
 
 void AppLockSettingsFormController::changePin() {
-    run(&AppLockSettingsFormController::changePinTask, "changing the PIN");
+    ScreenCall::start(this, changePinTask(), "changing the PIN");
 }
 
 void AppLockSettingsFormController::toggleBiometrics() {
-    run(&AppLockSettingsFormController::toggleBiometricsTask, "switching biometrics");
+    ScreenCall::start(this, toggleBiometricsTask(), "switching biometrics");
 }
 
 QCoro::Task<void> AppLockSettingsFormController::toggleEnabledTask() {
-    QPointer<AppLockSettingsFormController> self(this);
-    setBusy(true);
+    co_await saveWithTask([this] { return switchLock(); }, "switching the app lock");
+}
+
+QCoro::Task<void> AppLockSettingsFormController::changePinTask() {
+    co_await saveWithTask([this] { return replacePin(); }, "changing the PIN");
+}
+
+QCoro::Task<void> AppLockSettingsFormController::toggleBiometricsTask() {
+    if (!appLockProvider().biometrics()) {
+        co_await saveWithTask([this] { return allowBiometrics(); }, "switching biometrics");
+        co_return;
+    }
+    // Turning it off asks nothing and so never shows the form busy.
+    if (busy()) co_return;
+    ScreenCall::now(
+        this, [] { appLockProvider().setBiometrics(false); },
+        failingWithToast("switching biometrics"));
+}
+
+QCoro::Task<RecordFormController::Written> AppLockSettingsFormController::switchLock() {
     if (!appLockProvider().enabled()) {
         const auto pin = co_await askNewPin();
         if (pin) appLockProvider().enable(*pin);
     } else if (co_await verify()) {
         appLockProvider().disable();
     }
-    if (self) setBusy(false);
+    co_return Written::StaysOpen;
 }
 
-QCoro::Task<void> AppLockSettingsFormController::changePinTask() {
+QCoro::Task<RecordFormController::Written> AppLockSettingsFormController::replacePin() {
     QPointer<AppLockSettingsFormController> self(this);
-    setBusy(true);
     const bool verified = co_await verify();
-    if (!self) co_return;
-    if (verified) {
-        const auto pin = co_await askNewPin();
-        if (pin) {
-            // A new salt and hash replace the old ones.
-            appLockProvider().enable(*pin);
-            if (self) emit done(QStringLiteral("security.pin_changed"));
-        }
+    if (!self || !verified) co_return Written::StaysOpen;
+    const auto pin = co_await askNewPin();
+    if (pin) {
+        // A new salt and hash replace the old ones.
+        appLockProvider().enable(*pin);
+        if (self) emit done(QStringLiteral("security.pin_changed"));
     }
-    if (self) setBusy(false);
+    co_return Written::StaysOpen;
 }
 
-QCoro::Task<void> AppLockSettingsFormController::toggleBiometricsTask() {
-    if (appLockProvider().biometrics()) {
-        appLockProvider().setBiometrics(false);
-        co_return;
-    }
-    QPointer<AppLockSettingsFormController> self(this);
-    setBusy(true);
+QCoro::Task<RecordFormController::Written> AppLockSettingsFormController::allowBiometrics() {
     const bool passed = co_await AppLockController::authenticate(
         Localization::text(QStringLiteral("security.biometric_reason")));
     if (passed) appLockProvider().setBiometrics(true);
-    if (self) setBusy(false);
+    co_return Written::StaysOpen;
 }
 
 void AppLockSettingsFormController::answerPin(const QVariant& pin) {
@@ -142,12 +139,19 @@ QCoro::Task<bool> AppLockSettingsFormController::verify() {
     co_return false;
 }
 
+PinPromptFormController::PinPromptFormController(QObject *parent)
+    : RecordFormController("PIN entry", parent) {}
+
 bool PinPromptFormController::complete(const QString& text) {
     return isPin(text);
 }
 
+const char *PinPromptFormController::refusal() const {
+    return complete(m_text) ? nullptr : "security.pin_length";
+}
+
 bool PinPromptFormController::next(const QString& text) {
-    if (complete(text)) return true;
-    emit failed(QStringLiteral("security.pin_length"));
-    return false;
+    m_text = text;
+    // Nothing to write: the sheet hands the PIN to the step that asked.
+    return saveWith([] { return Written::Saved; });
 }

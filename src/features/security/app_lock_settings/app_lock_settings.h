@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/utils/screen_reporter.h"
+#include "core/utils/record_form_controller.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QCoroTask>
@@ -14,8 +14,9 @@
 // The app-lock sheet: switching the PIN lock, changing the PIN and allowing
 // biometrics. The PIN sheets are opened by the view on pinRequested and
 // answered through answerPin. Switches only show AppLockState: it changes
-// when an action completes, never on the click itself.
-class AppLockSettingsFormController : public ScreenReporter {
+// when an action completes, never on the click itself. Each action is a save
+// into the app lock's settings that leaves the sheet open.
+class AppLockSettingsFormController : public RecordFormController {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(bool enabled READ enabled NOTIFY stateChanged)
@@ -23,7 +24,6 @@ class AppLockSettingsFormController : public ScreenReporter {
     Q_PROPERTY(bool biometricsAvailable READ biometricsAvailable WRITE setBiometricsAvailable NOTIFY
                    biometricsAvailableChanged)
     Q_PROPERTY(bool showBiometrics READ showBiometrics NOTIFY stateChanged)
-    Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
 
   public:
     static constexpr int kPinLength = 4;
@@ -35,7 +35,6 @@ class AppLockSettingsFormController : public ScreenReporter {
     [[nodiscard]] bool biometricsAvailable() const { return m_biometricsAvailable; }
     void setBiometricsAvailable(bool available);
     [[nodiscard]] bool showBiometrics() const { return enabled() && m_biometricsAvailable; }
-    [[nodiscard]] bool busy() const { return m_busy; }
     // The rows; a tap while another action runs is ignored.
     Q_INVOKABLE void toggleEnabled();
     Q_INVOKABLE void changePin();
@@ -57,31 +56,40 @@ class AppLockSettingsFormController : public ScreenReporter {
   signals:
     void stateChanged();
     void biometricsAvailableChanged();
-    void busyChanged();
     // Open a PIN sheet with this title; answer with answerPin.
     void pinRequested(const QString& title);
     void pinAnswered();
 
   private:
-    void run(QCoro::Task<void> (AppLockSettingsFormController::*action)(), const char *what);
-    void setBusy(bool busy);
+    // Every value the sheet sets is checked by the PIN sheets it asks.
+    [[nodiscard]] const char *refusal() const override { return nullptr; }
+    // The steps of each action, busy all along.
+    QCoro::Task<Written> switchLock();
+    QCoro::Task<Written> replacePin();
+    QCoro::Task<Written> allowBiometrics();
 
     bool m_biometricsAvailable = false;
-    bool m_busy = false;
     // The answer of the open PIN sheet, kept until the asking step takes it.
     std::optional<std::optional<QString>> m_answer;
 };
 
-// The PIN sheet's rules: exactly four digits close it.
-class PinPromptFormController : public ScreenReporter {
+// The PIN sheet's rules: exactly four digits close it. Its save writes
+// nothing: the sheet closes with the PIN for the step that asked.
+class PinPromptFormController : public RecordFormController {
     Q_OBJECT
     QML_ELEMENT
 
   public:
-    using ScreenReporter::ScreenReporter;
+    explicit PinPromptFormController(QObject *parent = nullptr);
 
     [[nodiscard]] Q_INVOKABLE static bool complete(const QString& text);
     // "common.next": true when the sheet may close with text, otherwise
     // failed with the length key.
     Q_INVOKABLE bool next(const QString& text);
+
+  private:
+    [[nodiscard]] const char *refusal() const override;
+
+    // The text next() was given, for refusal().
+    QString m_text;
 };

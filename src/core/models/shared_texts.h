@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+
+#include <string_view>
+
+// While one is alive, the records read from stored text on this thread share
+// the texts that repeat among them instead of each holding its own copy: a
+// record's uuid shares the store's key for it, and the uuids a record names
+// (its project, client, task...) share one copy per distinct value. A list of
+// 50,000 records names a few hundred projects; their uuids cost once.
+//
+// Only what is read while it lives is shared, and QString's copy on write
+// keeps every record's texts its own to change.
+class SharedTexts {
+  public:
+    SharedTexts();
+    ~SharedTexts();
+    SharedTexts(const SharedTexts&) = delete;
+    SharedTexts& operator=(const SharedTexts&) = delete;
+
+    // The one alive on this thread, or null.
+    [[nodiscard]] static SharedTexts *current();
+
+    // The store key of the record read next.
+    void setKey(const QString& key) { m_key = key; }
+    // A record's own uuid: the key when it spells the same, else a new text.
+    [[nodiscard]] QString own(std::string_view utf8) const;
+    // A uuid a record names: the copy read before when there is one.
+    [[nodiscard]] QString named(std::string_view utf8);
+
+  private:
+    SharedTexts *m_outer;
+    QString m_key;
+    QHash<QByteArray, QString> m_named;
+};

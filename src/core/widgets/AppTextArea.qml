@@ -1,0 +1,11 @@
+import QtQuick
+import QtQuick.Controls
+import Korvalt.Core
+
+// A plain multi-line text field in the app's font (the text-area twin of
+// AppTextField, without its box).
+TextArea {
+    font.family: AppTheme.fontFamily
+    font.pixelSize: AppText.BodyLarge * AppTheme.textScale
+    cursorDelegate: TextCursor {}
+}

@@ -1,0 +1,13 @@
+import QtQuick
+import QtQuick.Controls
+import Korvalt.Core
+
+// A tab of a screen's tab bar, in the app's font.
+TabButton {
+    font.family: AppTheme.fontFamily
+    // Material writes tab labels in capitals regardless of the language
+    // (a Turkish i would lose its dot): labels keep their own case.
+    font.capitalization: Font.MixedCase
+    // Return and Enter choose the tab, as Space and a tap do.
+    KeyActivation {}
+}
