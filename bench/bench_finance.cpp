@@ -1,9 +1,9 @@
 // The finance lists' filter passes over 10,000 invoices, payments and
 // expenses with a two-token Persian query, settling one invoice among 10,000
 // payments, and the surplus sheet's targets over 5,000 invoices.
+#include "core/accounts/finance_filter.h"
+#include "core/accounts/settlement.h"
 #include "core/db/local_store.h"
-#include "core/finance/finance_filter.h"
-#include "core/finance/settlement.h"
 #include "core/l10n/localization.h"
 #include "core/platform/local_zone.h"
 #include "core/repos/repos.h"

@@ -2,8 +2,8 @@
 // totals, received map) over 10,000 records and 10,000 payments, the rows
 // made from it, the summary over 10,000 payments, 2,000 open invoices and
 // 10,000 expenses, and the PDF and CSV documents of the exports.
+#include "core/accounts/finance_filter.h"
 #include "core/export/csv_kit.h"
-#include "core/finance/finance_filter.h"
 #include "core/finance/invoice_money.h"
 #include "core/l10n/localization.h"
 #include "core/platform/local_zone.h"

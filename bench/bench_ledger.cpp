@@ -1,12 +1,12 @@
 // The ledger tab's month over a large store, the month's PDF and CSV, and
 // the first scheduling run of many rules.
-#include "core/finance/ledger.h"
+#include "core/accounts/ledger.h"
 #include "core/pdf/pdf_kit.h"
 #include "core/platform/local_zone.h"
-#include "core/providers/provider_registry.h"
 #include "core/repos/repos.h"
 #include "core/utils/device_clock.h"
 #include "core/utils/jalali.h"
+#include "core/utils/provider_registry.h"
 #include "features/ledger/ledger_export.h"
 #include "features/ledger/ledger_tab_presenter.h"
 #include "smoke.h"

@@ -3,8 +3,8 @@
 #include "core/db/store_events.h"
 #include "core/repos/cascade.h"
 #include "core/repos/repos.h"
+#include "core/shared/timer_controller.h"
 #include "core/sync/sync_engine.h"
-#include "features/timer/timer_controller.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
-#include "features/shell/home_shell_presenter.h"
-#include "core/utils/screen_call.h"
+#include "app/home_shell_presenter.h"
+#include "core/screens/screen_call.h"
 
-#include "core/finance/ledger.h"
+#include "core/accounts/ledger.h"
 #include "core/l10n/localization.h"
 #include "core/notifications/reminder_scheduler.h"
 #include "core/notifications/reminders.h"

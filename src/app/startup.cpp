@@ -1,15 +1,15 @@
 #include "app/startup.h"
 
+#include "core/screens/screen_call.h"
 #include "core/utils/logging.h"
-#include "core/utils/screen_call.h"
 
 #include "app/app_fonts.h"
 #include "app/core_wiring.h"
 #include "core/db/local_store.h"
+#include "core/db/trusted_clock.h"
 #include "core/l10n/localization.h"
 #include "core/platform/local_zone.h"
 #include "core/utils/formats.h"
-#include "core/utils/trusted_clock.h"
 
 #include <QGuiApplication>
 #include <QQmlComponent>

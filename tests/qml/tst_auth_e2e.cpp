@@ -3,9 +3,9 @@
 #include "app/startup.h"
 #include "core/db/local_store.h"
 #include "core/l10n/localization.h"
-#include "core/providers/provider_registry.h"
 #include "core/session/session.h"
 #include "core/sync/sync_engine.h"
+#include "core/utils/provider_registry.h"
 
 #include "support/fake_secure_storage.h"
 #include "support/qml_ui.h"

@@ -1,7 +1,7 @@
 #include "core/l10n/localization.h"
-#include "core/providers/provider_registry.h"
 #include "core/repos/repos.h"
 #include "core/utils/formats.h"
+#include "core/utils/provider_registry.h"
 #include "core/widgets/popup_registry.h"
 #include "core/widgets/snack_host.h"
 #include "features/finance/invoice_form_controller.h"

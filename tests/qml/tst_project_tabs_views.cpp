@@ -1,18 +1,18 @@
 // The project page's tasks, files and money tabs in the running app, on a
 // store with real records: every row shows its own record and every tap
 // reaches it, in fa and en, without a QML warning.
+#include "core/accounts/settlement.h"
 #include "core/finance/finance_vocab.h"
-#include "core/finance/settlement.h"
 #include "core/l10n/localization.h"
 #include "core/labels/task_labels.h"
 #include "core/providers/home_navigation.h"
 #include "core/repos/repos.h"
+#include "core/shared/task_attachments.h"
 #include "core/utils/formats.h"
 #include "core/widgets/page_frame_metrics.h"
 #include "core/widgets/popup_registry.h"
 #include "core/widgets/snack_host.h"
 #include "features/finance/income_form_controller.h"
-#include "features/tasks/task_attachments.h"
 #include "support/app_view_env.h"
 #include "support/fake_save_panel.h"
 #include "support/qml_ui.h"

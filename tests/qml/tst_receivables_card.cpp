@@ -1,8 +1,8 @@
 // The receivables card's chat button: the view shows what opening the chat
 // answered, on the card's window, at once.
 #include "core/l10n/localization.h"
-#include "core/providers/provider_registry.h"
 #include "core/repos/repos.h"
+#include "core/utils/provider_registry.h"
 #include "core/widgets/snack_host.h"
 #include "support/fake_url_opener.h"
 #include "support/finance_records.h"

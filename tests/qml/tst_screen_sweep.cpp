@@ -11,9 +11,9 @@
 // is shown, inside an open sheet, round to its start, and Shift+Tab back
 // the same way).
 #include "app/root_view.h"
+#include "core/accounts/finance_filter.h"
 #include "core/db/local_store.h"
 #include "core/db/settings_keys.h"
-#include "core/finance/finance_filter.h"
 #include "core/notifications/reminders_enabled.h"
 #include "core/providers/home_navigation.h"
 #include "core/providers/state_handles.h"

@@ -3,8 +3,8 @@
 #include "core/api/api_client.h"
 #include "core/db/local_store.h"
 #include "core/db/settings_keys.h"
-#include "core/providers/provider_registry.h"
 #include "core/utils/device_clock.h"
+#include "core/utils/provider_registry.h"
 #include "support/store_fixture.h"
 
 #include <QCoroSignal>

@@ -1,7 +1,7 @@
 #include "support/form_env.h"
 
 #include "core/l10n/localization.h"
-#include "core/providers/provider_registry.h"
+#include "core/utils/provider_registry.h"
 #include "core/widgets/snack_host.h"
 
 FormEnv::FormEnv() {

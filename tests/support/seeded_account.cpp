@@ -1,7 +1,7 @@
 #include "support/seeded_account.h"
 
 #include "core/repos/repos.h"
-#include "features/timer/timer_controller.h"
+#include "core/shared/timer_controller.h"
 #include "support/fake_http_transport.h"
 #include "support/test_images.h"
 #include "support/test_uuid.h"

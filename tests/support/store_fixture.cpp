@@ -2,7 +2,7 @@
 
 #include "app/core_wiring.h"
 #include "core/db/local_store.h"
-#include "core/utils/trusted_clock.h"
+#include "core/db/trusted_clock.h"
 
 #include "support/wait_for.h"
 

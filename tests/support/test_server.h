@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/db/stored_record.h"
+#include "core/models/stored_record.h"
 
 #include <QByteArray>
 #include <QFloat16>  // complete, so QCOMPARE on Json values can rule out its overloads

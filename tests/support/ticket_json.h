@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/db/stored_record.h"
+#include "core/models/stored_record.h"
 
 #include <QtGlobal>
 

@@ -1,15 +1,15 @@
-#include "core/finance/finance_filter.h"
+#include "core/accounts/finance_filter.h"
 
 #include "core/finance/finance_vocab.h"
 #include "core/finance/invoice_money.h"
 #include "core/finance/money_rules.h"
 #include "core/l10n/localization.h"
-#include "core/providers/provider_registry.h"
-#include "core/repos/list_revision.h"
+#include "core/models/list_revision.h"
 #include "core/repos/repos.h"
 #include "core/session/session.h"
 #include "core/utils/device_clock.h"
 #include "core/utils/formats.h"
+#include "core/utils/provider_registry.h"
 
 #include <QDebug>
 #include <QQmlEngine>

@@ -1,4 +1,4 @@
-#include "core/finance/ledger.h"
+#include "core/accounts/ledger.h"
 
 #include "core/db/local_store.h"
 #include "core/repos/repos.h"

@@ -1,4 +1,4 @@
-#include "core/finance/settlement.h"
+#include "core/accounts/settlement.h"
 
 #include "core/finance/invoice_money.h"
 #include "core/finance/money_rules.h"

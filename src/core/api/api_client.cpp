@@ -5,7 +5,7 @@
 #include "core/db/settings_keys.h"
 #include "core/models/record_view.h"
 #include "core/platform/http_transport.h"
-#include "core/providers/provider_registry.h"
+#include "core/utils/provider_registry.h"
 
 #include <QRandomGenerator>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/api/api_exception.h"
-#include "core/db/stored_record.h"
+#include "core/models/stored_record.h"
 
 #include <QByteArray>
 #include <QCoroTask>

@@ -6,9 +6,9 @@
 #include "core/db/local_store.h"
 #include "core/l10n/localization.h"
 #include "core/platform/save_panel.h"
-#include "core/providers/provider_registry.h"
 #include "core/repos/repos.h"
 #include "core/utils/formats.h"
+#include "core/utils/provider_registry.h"
 
 #include <QBuffer>
 #include <QCoreApplication>

@@ -1,9 +1,9 @@
 #include "core/attachments/storage_usage.h"
 
 #include "core/api/api_cache.h"
-#include "core/providers/provider_registry.h"
 #include "core/utils/formats.h"
 #include "core/utils/logging.h"
+#include "core/utils/provider_registry.h"
 
 #include <QPointer>
 

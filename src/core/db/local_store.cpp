@@ -6,10 +6,10 @@
 #include "core/db/data_directory.h"
 #include "core/db/settings_keys.h"
 #include "core/db/store_backup_io.h"
+#include "core/db/trusted_clock.h"
 #include "core/models/record_view.h"
 #include "core/platform/secure_storage.h"
 #include "core/utils/logging.h"
-#include "core/utils/trusted_clock.h"
 
 #include <QCoroTimer>
 #include <QFile>

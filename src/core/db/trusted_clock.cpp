@@ -1,4 +1,4 @@
-#include "core/utils/trusted_clock.h"
+#include "core/db/trusted_clock.h"
 
 #include "core/db/local_store.h"
 #include "core/utils/device_clock.h"

@@ -1,10 +1,10 @@
 #include "core/l10n/localization.h"
 #include "core/l10n/localization_testing.h"
 
-#include "core/providers/provider_registry.h"
 #include "core/utils/formats.h"
 #include "core/utils/languages.h"
 #include "core/utils/logging.h"
+#include "core/utils/provider_registry.h"
 
 #include <QCoreApplication>
 #include <QDebug>

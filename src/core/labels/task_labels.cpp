@@ -1,7 +1,7 @@
 #include "core/labels/task_labels.h"
 
 #include "core/l10n/localization.h"
-#include "core/providers/provider_registry.h"
+#include "core/utils/provider_registry.h"
 
 #include <QVariantMap>
 

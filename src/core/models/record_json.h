@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/db/stored_record.h"
 #include "core/models/models.h"
 #include "core/models/record_view.h"
+#include "core/models/stored_record.h"
 
 #include <QDateTime>
 #include <QList>

@@ -1,4 +1,4 @@
-#include "core/db/stored_record.h"
+#include "core/models/stored_record.h"
 
 #include "core/models/record_view.h"
 

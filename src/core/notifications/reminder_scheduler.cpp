@@ -3,10 +3,10 @@
 #include "core/notifications/reminder_time_controller.h"
 #include "core/notifications/reminders.h"
 #include "core/notifications/reminders_enabled.h"
-#include "core/providers/provider_registry.h"
 #include "core/repos/repos.h"
 #include "core/session/session.h"
 #include "core/utils/logging.h"
+#include "core/utils/provider_registry.h"
 
 namespace {
 std::unique_ptr<ReminderScheduler> s_instance;

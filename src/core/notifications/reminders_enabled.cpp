@@ -3,8 +3,8 @@
 #include "core/db/local_store.h"
 #include "core/db/settings_keys.h"
 #include "core/notifications/reminders.h"
-#include "core/providers/provider_registry.h"
 #include "core/utils/logging.h"
+#include "core/utils/provider_registry.h"
 
 namespace {
 std::unique_ptr<RemindersEnabled> s_instance;

@@ -1,4 +1,4 @@
-#include "core/utils/messaging.h"
+#include "core/platform/messaging.h"
 
 #include "core/platform/clipboard.h"
 #include "core/platform/url_opener.h"

@@ -1,6 +1,6 @@
-#include "core/utils/messaging_qml.h"
+#include "core/platform/messaging_qml.h"
 
-#include "core/utils/messaging.h"
+#include "core/platform/messaging.h"
 
 #include <QQmlEngine>
 

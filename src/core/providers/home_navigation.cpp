@@ -1,6 +1,6 @@
 #include "core/providers/home_navigation.h"
 
-#include "core/providers/provider_registry.h"
+#include "core/utils/provider_registry.h"
 
 HomeTabController *HomeTabController::create(QQmlEngine *, QJSEngine *) {
     return Providers::forQml(homeTabProvider());

@@ -1,6 +1,6 @@
 #include "core/providers/state_handles.h"
 
-#include "core/providers/provider_registry.h"
+#include "core/utils/provider_registry.h"
 
 SearchFocusRequest *SearchFocusRequest::create(QQmlEngine *, QJSEngine *) {
     return Providers::forQml(searchFocusRequestProvider());

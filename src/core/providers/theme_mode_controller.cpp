@@ -2,8 +2,8 @@
 
 #include "core/db/local_store.h"
 #include "core/db/settings_keys.h"
-#include "core/providers/provider_registry.h"
 #include "core/utils/logging.h"
+#include "core/utils/provider_registry.h"
 
 ThemeModeController::ThemeModeController(QObject *parent) : QObject(parent) {
     try {

@@ -4,8 +4,8 @@
 #include "core/db/store_events.h"
 #include "core/models/record_view.h"
 #include "core/models/shared_texts.h"
-#include "core/providers/provider_registry.h"
 #include "core/utils/logging.h"
+#include "core/utils/provider_registry.h"
 
 #include <QUuid>
 

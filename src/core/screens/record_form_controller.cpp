@@ -1,4 +1,4 @@
-#include "core/utils/record_form_controller.h"
+#include "core/screens/record_form_controller.h"
 
 #include "core/repos/repos.h"
 #include "core/utils/property_update.h"

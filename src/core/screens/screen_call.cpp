@@ -1,4 +1,4 @@
-#include "core/utils/screen_call.h"
+#include "core/screens/screen_call.h"
 
 #include "core/session/session.h"
 #include "core/utils/logging.h"

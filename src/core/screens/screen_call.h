@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/api/api_exception.h"
-#include "core/utils/screen_reporter.h"
+#include "core/screens/screen_reporter.h"
 
 #include <QCoroTask>
 #include <QObject>

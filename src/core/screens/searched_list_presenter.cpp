@@ -1,4 +1,4 @@
-#include "core/models/searched_list_presenter.h"
+#include "core/screens/searched_list_presenter.h"
 
 #include "core/l10n/localization.h"
 #include "core/repos/repos.h"

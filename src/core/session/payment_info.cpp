@@ -1,8 +1,8 @@
 #include "core/session/payment_info.h"
 
 #include "core/l10n/localization.h"
-#include "core/providers/provider_registry.h"
 #include "core/session/session.h"
+#include "core/utils/provider_registry.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 #include "core/api/api_client.h"
 #include "core/db/local_store.h"
 #include "core/db/settings_keys.h"
-#include "core/providers/provider_registry.h"
 #include "core/providers/state_handles.h"
 #include "core/repos/repos.h"
 #include "core/utils/logging.h"
+#include "core/utils/provider_registry.h"
 
 namespace {
 

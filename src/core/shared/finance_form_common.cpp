@@ -1,4 +1,4 @@
-#include "features/finance/finance_form_common.h"
+#include "core/shared/finance_form_common.h"
 
 #include "core/l10n/localization.h"
 #include "core/repos/repos.h"

@@ -1,4 +1,4 @@
-#include "features/finance/record_tile_state.h"
+#include "core/shared/record_tile_state.h"
 
 #include "core/l10n/localization.h"
 #include "core/models/record_uuid.h"

@@ -1,12 +1,12 @@
-#include "features/tasks/task_attachments.h"
+#include "core/shared/task_attachments.h"
 
 #include "core/attachments/attachment_picker.h"
 #include "core/l10n/localization.h"
-#include "core/providers/provider_registry.h"
+#include "core/screens/screen_call.h"
 #include "core/utils/formats.h"
 #include "core/utils/logging.h"
 #include "core/utils/property_update.h"
-#include "core/utils/screen_call.h"
+#include "core/utils/provider_registry.h"
 
 #include <QCoroSignal>
 #include <QVariantMap>

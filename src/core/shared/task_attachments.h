@@ -3,7 +3,7 @@
 #include "core/attachments/attachment_fields.h"
 #include "core/attachments/attachment_service.h"
 #include "core/models/models.h"
-#include "core/utils/screen_reporter.h"
+#include "core/screens/screen_reporter.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QCoroTask>

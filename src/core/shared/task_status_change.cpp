@@ -1,4 +1,4 @@
-#include "features/tasks/task_status_change.h"
+#include "core/shared/task_status_change.h"
 
 #include "core/repos/repos.h"
 #include "core/utils/device_clock.h"

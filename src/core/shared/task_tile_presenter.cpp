@@ -1,11 +1,11 @@
-#include "features/tasks/task_tile_presenter.h"
+#include "core/shared/task_tile_presenter.h"
 
 #include "core/labels/task_labels.h"
 #include "core/repos/repos.h"
+#include "core/screens/screen_call.h"
+#include "core/shared/task_status_change.h"
+#include "core/shared/time_entry_sums.h"
 #include "core/utils/formats.h"
-#include "core/utils/screen_call.h"
-#include "features/tasks/task_status_change.h"
-#include "features/tasks/time_entry_sums.h"
 
 #include <algorithm>
 

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "core/models/models.h"
+#include "core/screens/screen_reporter.h"
 #include "core/timer/running_timer.h"
 #include "core/timer/timer_tick.h"
-#include "core/utils/screen_reporter.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QColor>

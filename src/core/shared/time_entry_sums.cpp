@@ -1,6 +1,6 @@
-#include "features/tasks/time_entry_sums.h"
+#include "core/shared/time_entry_sums.h"
 
-#include "core/providers/provider_registry.h"
+#include "core/utils/provider_registry.h"
 
 #include <QSet>
 #include <QVariantMap>

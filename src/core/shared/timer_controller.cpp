@@ -1,18 +1,18 @@
-#include "features/timer/timer_controller.h"
-#include "core/utils/screen_call.h"
+#include "core/shared/timer_controller.h"
+#include "core/screens/screen_call.h"
 
 #include "core/db/local_store.h"
 #include "core/db/settings_keys.h"
 #include "core/models/date_text.h"
 #include "core/notifications/reminders.h"
 #include "core/notifications/reminders_enabled.h"
-#include "core/providers/provider_registry.h"
 #include "core/repos/repos.h"
 #include "core/session/session.h"
 #include "core/utils/device_clock.h"
 #include "core/utils/formats.h"
 #include "core/utils/haptics.h"
 #include "core/utils/logging.h"
+#include "core/utils/provider_registry.h"
 
 #include <cmath>
 #include <stdexcept>

@@ -1,12 +1,12 @@
-#include "features/timer/timer_flows.h"
+#include "core/shared/timer_flows.h"
 
 #include "core/l10n/localization.h"
 #include "core/labels/project_labels.h"
 #include "core/repos/repos.h"
+#include "core/screens/screen_call.h"
+#include "core/shared/timer_controller.h"
 #include "core/utils/formats.h"
-#include "core/utils/screen_call.h"
 #include "core/widgets/toolkit_snack_bar.h"
-#include "features/timer/timer_controller.h"
 
 #include <QPointer>
 #include <QVariantMap>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/models/models.h"
-#include "core/utils/screen_reporter.h"
+#include "core/screens/screen_reporter.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QCoroTask>

@@ -4,14 +4,14 @@
 #include "core/db/local_store.h"
 #include "core/db/settings_keys.h"
 #include "core/db/store_events.h"
+#include "core/db/trusted_clock.h"
 #include "core/models/date_text.h"
 #include "core/models/record_view.h"
-#include "core/providers/provider_registry.h"
+#include "core/screens/screen_call.h"
 #include "core/session/session.h"
 #include "core/utils/device_clock.h"
 #include "core/utils/logging.h"
-#include "core/utils/screen_call.h"
-#include "core/utils/trusted_clock.h"
+#include "core/utils/provider_registry.h"
 
 #include <QHash>
 #include <QSet>

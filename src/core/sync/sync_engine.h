@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/db/store_events.h"
-#include "core/db/stored_record.h"
+#include "core/models/stored_record.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QCoroTask>

@@ -1,9 +1,9 @@
-#include "app_theme.h"
+#include "core/theme/app_theme.h"
 
 #include "core/l10n/localization.h"
 #include "core/providers/theme_mode_controller.h"
-#include "desktop_text_scale.h"
-#include "portal_color_scheme.h"
+#include "core/theme/desktop_text_scale.h"
+#include "core/theme/portal_color_scheme.h"
 
 #include <QQmlEngine>
 

@@ -1,6 +1,6 @@
-#include "desktop_text_scale.h"
+#include "core/theme/desktop_text_scale.h"
 
-#include "portal_setting.h"
+#include "core/theme/portal_setting.h"
 
 #include <QEvent>
 #include <QGuiApplication>

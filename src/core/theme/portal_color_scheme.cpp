@@ -1,6 +1,6 @@
-#include "portal_color_scheme.h"
+#include "core/theme/portal_color_scheme.h"
 
-#include "portal_setting.h"
+#include "core/theme/portal_setting.h"
 
 PortalColorScheme::PortalColorScheme(QObject *parent) : SystemColorScheme(parent) {
     auto *setting = new PortalSetting(QStringLiteral("org.freedesktop.appearance"),

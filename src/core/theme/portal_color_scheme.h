@@ -1,6 +1,6 @@
 #pragma once
 
-#include "system_color_scheme.h"
+#include "core/theme/system_color_scheme.h"
 
 // Reads org.freedesktop.appearance color-scheme from the desktop portal's
 // settings and follows its changes. Without a session bus or a portal it

@@ -1,4 +1,4 @@
-#include "portal_setting.h"
+#include "core/theme/portal_setting.h"
 
 #include <QDBusArgument>
 #include <QDBusConnection>

@@ -4,7 +4,7 @@
 #include "core/l10n/localization.h"
 #include "core/models/models.h"
 #include "core/platform/url_opener.h"
-#include "core/providers/provider_registry.h"
+#include "core/utils/provider_registry.h"
 
 #include <QCoreApplication>
 #include <QStringList>

@@ -2,8 +2,8 @@
 
 #include "core/l10n/localization.h"
 #include "core/models/date_text.h"
-#include "core/providers/provider_registry.h"
 #include "core/utils/formats.h"
+#include "core/utils/provider_registry.h"
 
 #include <QQmlEngine>
 

@@ -1,4 +1,4 @@
-#include "core/providers/provider_registry.h"
+#include "core/utils/provider_registry.h"
 
 #include <vector>
 

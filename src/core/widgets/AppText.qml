@@ -1,5 +1,6 @@
 import QtQuick
 import Korvalt.Core
+import Korvalt.Kit.Types
 
 // A text in the app's font at one step of its type scale. A step's value is
 // its size in logical pixels at text scale 1; the theme's named styles sit on

@@ -1,4 +1,4 @@
-#include "content_name.h"
+#include "core/widgets/content_name.h"
 
 #include <QFont>
 #include <QMetaMethod>

@@ -1,10 +1,10 @@
-#include "copy_action.h"
+#include "core/widgets/copy_action.h"
 
 #include "core/l10n/localization.h"
 #include "core/platform/clipboard.h"
 #include "core/utils/haptics.h"
 #include "core/utils/logging.h"
-#include "snack_host.h"
+#include "core/widgets/snack_host.h"
 
 bool CopyAction::copy(QQuickItem *context, const QString& text) {
     const QString trimmed = text.trimmed();

@@ -1,10 +1,10 @@
-#include "date_picker_model.h"
+#include "core/widgets/date_picker_model.h"
 
 #include "core/l10n/localization.h"
 #include "core/utils/device_clock.h"
 #include "core/utils/digits.h"
 #include "core/utils/jalali.h"
-#include "picker_texts.h"
+#include "core/widgets/picker_texts.h"
 
 #include <QLocale>
 

@@ -1,9 +1,9 @@
 #include "core/widgets/delete_with_undo.h"
 
 #include "core/l10n/localization.h"
+#include "core/screens/screen_call.h"
 #include "core/utils/formats.h"
 #include "core/utils/logging.h"
-#include "core/utils/screen_call.h"
 
 #include <QQmlEngine>
 #include <QQuickItem>

@@ -1,4 +1,4 @@
-#include "field_caption.h"
+#include "core/widgets/field_caption.h"
 
 namespace {
 

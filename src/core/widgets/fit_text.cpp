@@ -1,6 +1,6 @@
-#include "fit_text.h"
+#include "core/widgets/fit_text.h"
 
-#include "qml_object_list.h"
+#include "core/widgets/qml_object_list.h"
 
 #include <QFontMetricsF>
 

@@ -1,4 +1,4 @@
-#include "icon_names.h"
+#include "core/widgets/icon_names.h"
 
 #include <QHash>
 

@@ -1,4 +1,4 @@
-#include "input_panel.h"
+#include "core/widgets/input_panel.h"
 
 #include <QGuiApplication>
 #include <QInputMethod>

@@ -1,4 +1,4 @@
-#include "int_input_formatter.h"
+#include "core/widgets/int_input_formatter.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "text_edit_value.h"
+#include "core/widgets/text_edit_value.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QObject>

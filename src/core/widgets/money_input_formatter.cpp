@@ -1,4 +1,4 @@
-#include "money_input_formatter.h"
+#include "core/widgets/money_input_formatter.h"
 
 #include "core/l10n/localization.h"
 #include "core/utils/formats.h"

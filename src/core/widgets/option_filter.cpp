@@ -1,4 +1,4 @@
-#include "option_filter.h"
+#include "core/widgets/option_filter.h"
 
 #include "core/utils/search_query.h"
 

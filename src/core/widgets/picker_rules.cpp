@@ -1,4 +1,4 @@
-#include "picker_rules.h"
+#include "core/widgets/picker_rules.h"
 
 #include "core/utils/logging.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "option_filter.h"
+#include "core/widgets/option_filter.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QJSValue>

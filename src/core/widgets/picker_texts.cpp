@@ -1,4 +1,4 @@
-#include "picker_texts.h"
+#include "core/widgets/picker_texts.h"
 
 #include "core/utils/formats.h"
 

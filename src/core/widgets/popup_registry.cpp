@@ -1,4 +1,4 @@
-#include "popup_registry.h"
+#include "core/widgets/popup_registry.h"
 
 #include "core/widgets/popup_wheel.h"
 

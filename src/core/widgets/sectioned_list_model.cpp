@@ -1,6 +1,6 @@
-#include "sectioned_list_model.h"
+#include "core/widgets/sectioned_list_model.h"
 
-#include "qml_object_list.h"
+#include "core/widgets/qml_object_list.h"
 
 #include <QJSValue>
 #include <QMetaProperty>

@@ -1,4 +1,4 @@
-#include "snack_host.h"
+#include "core/widgets/snack_host.h"
 
 #include "core/utils/logging.h"
 

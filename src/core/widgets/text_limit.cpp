@@ -1,4 +1,4 @@
-#include "text_limit.h"
+#include "core/widgets/text_limit.h"
 
 #include <QVariant>
 

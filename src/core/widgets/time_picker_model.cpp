@@ -1,4 +1,4 @@
-#include "time_picker_model.h"
+#include "core/widgets/time_picker_model.h"
 
 #include <Qt>
 

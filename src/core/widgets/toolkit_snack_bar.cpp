@@ -1,4 +1,4 @@
-#include "toolkit_snack_bar.h"
+#include "core/widgets/toolkit_snack_bar.h"
 
 #include <QQmlEngine>
 

@@ -1,6 +1,6 @@
-#include "year_month_model.h"
+#include "core/widgets/year_month_model.h"
 
-#include "picker_texts.h"
+#include "core/widgets/picker_texts.h"
 
 #include <QVariantMap>
 

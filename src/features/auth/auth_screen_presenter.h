@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/utils/screen_reporter.h"
+#include "core/screens/screen_reporter.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QObject>

@@ -1,11 +1,11 @@
 #include "features/auth/code_screen_presenter.h"
 
 #include "core/l10n/localization.h"
+#include "core/screens/screen_call.h"
 #include "core/session/auth_errors.h"
 #include "core/sync/sync_engine.h"
 #include "core/utils/digits.h"
 #include "core/utils/formats.h"
-#include "core/utils/screen_call.h"
 
 #include <QPointer>
 

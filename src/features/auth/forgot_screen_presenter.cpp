@@ -1,10 +1,10 @@
 #include "features/auth/forgot_screen_presenter.h"
 
 #include "core/l10n/localization.h"
+#include "core/screens/screen_call.h"
 #include "core/session/auth_errors.h"
 #include "core/session/session.h"
 #include "core/utils/digits.h"
-#include "core/utils/screen_call.h"
 
 void ForgotScreenPresenter::setFields(const QString& email, const QString& code,
                                       const QString& newPassword) {

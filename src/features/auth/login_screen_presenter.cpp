@@ -3,10 +3,10 @@
 #include "core/api/api_exception.h"
 #include "core/l10n/localization.h"
 #include "core/providers/state_handles.h"
+#include "core/screens/screen_call.h"
 #include "core/session/auth_errors.h"
 #include "core/session/session.h"
 #include "core/sync/sync_engine.h"
-#include "core/utils/screen_call.h"
 
 #include <QPointer>
 

@@ -1,10 +1,10 @@
 #include "features/auth/two_factor_screen_presenter.h"
 
 #include "core/api/api_exception.h"
+#include "core/screens/screen_call.h"
 #include "core/session/auth_errors.h"
 #include "core/session/session.h"
 #include "core/sync/sync_engine.h"
-#include "core/utils/screen_call.h"
 
 #include <QPointer>
 

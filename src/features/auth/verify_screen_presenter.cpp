@@ -1,8 +1,8 @@
 #include "features/auth/verify_screen_presenter.h"
 
+#include "core/screens/screen_call.h"
 #include "core/session/auth_errors.h"
 #include "core/session/session.h"
-#include "core/utils/screen_call.h"
 
 #include <QPointer>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/utils/record_form_controller.h"
+#include "core/screens/record_form_controller.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QObject>

@@ -4,11 +4,11 @@
 #include "core/finance/money_rules.h"
 #include "core/l10n/localization.h"
 #include "core/platform/clipboard.h"
+#include "core/platform/messaging.h"
 #include "core/repos/repos.h"
+#include "core/screens/screen_call.h"
 #include "core/session/session.h"
 #include "core/utils/formats.h"
-#include "core/utils/messaging.h"
-#include "core/utils/screen_call.h"
 #include "features/clients/client_links.h"
 
 #include <QPointer>

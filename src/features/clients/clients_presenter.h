@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/models/searched_list_presenter.h"
+#include "core/screens/searched_list_presenter.h"
 #include "features/clients/clients_list_model.h"
 
 #include <QtQml/qqmlregistration.h>

@@ -3,12 +3,12 @@
 #include "core/l10n/localization.h"
 #include "core/providers/home_navigation.h"
 #include "core/repos/repos.h"
+#include "core/screens/screen_call.h"
 #include "core/session/session.h"
 #include "core/sync/sync_engine.h"
 #include "core/utils/device_clock.h"
 #include "core/utils/formats.h"
 #include "core/utils/logging.h"
-#include "core/utils/screen_call.h"
 
 #include <QPointer>
 

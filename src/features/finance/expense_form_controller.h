@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/models/models.h"
+#include "core/shared/record_tile_state.h"
 #include "features/finance/finance_record_form_controller.h"
-#include "features/finance/record_tile_state.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QColor>

@@ -1,9 +1,9 @@
 #include "features/finance/finance_exports.h"
 
+#include "core/accounts/settlement.h"
 #include "core/finance/finance_vocab.h"
 #include "core/finance/invoice_money.h"
 #include "core/finance/money_rules.h"
-#include "core/finance/settlement.h"
 #include "core/l10n/localization.h"
 #include "core/pdf/pdf_failure.h"
 #include "core/repos/repos.h"

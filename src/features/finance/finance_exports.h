@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/accounts/finance_filter.h"
 #include "core/export/csv_kit.h"
 #include "core/export/export_format.h"
-#include "core/finance/finance_filter.h"
 #include "core/models/models.h"
 #include "core/pdf/pdf_failure.h"
 #include "core/pdf/pdf_kit.h"

@@ -1,6 +1,6 @@
 #include "features/finance/finance_filter_bar_presenter.h"
 
-#include "core/finance/finance_filter.h"
+#include "core/accounts/finance_filter.h"
 #include "core/finance/finance_vocab.h"
 #include "core/l10n/localization.h"
 #include "core/repos/repos.h"

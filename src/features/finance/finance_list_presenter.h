@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/models/row_list_model.h"
-#include "core/utils/screen_reporter.h"
+#include "core/screens/screen_reporter.h"
 #include "features/finance/finance_lists.h"
 
 #include <QtQml/qqmlparserstatus.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/finance/finance_filter.h"
+#include "core/accounts/finance_filter.h"
 #include "core/models/models.h"
 
 #include <QHash>

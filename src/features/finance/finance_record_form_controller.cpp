@@ -1,11 +1,11 @@
 #include "features/finance/finance_record_form_controller.h"
 
+#include "core/shared/finance_form_common.h"
 #include "core/utils/device_clock.h"
 #include "core/utils/formats.h"
 #include "core/utils/property_update.h"
 #include "core/widgets/money_input_formatter.h"
 #include "core/widgets/option_filter.h"
-#include "features/finance/finance_form_common.h"
 
 void FinanceRecordFormController::setAmountText(const QString& text) {
     updateProperty(m_amountText, text, this, &FinanceRecordFormController::amountTextChanged);

@@ -4,11 +4,11 @@
 #include "core/finance/invoice_money.h"
 #include "core/finance/money_rules.h"
 #include "core/l10n/localization.h"
+#include "core/platform/messaging.h"
 #include "core/repos/repos.h"
 #include "core/session/session.h"
 #include "core/utils/date_ranges.h"
 #include "core/utils/formats.h"
-#include "core/utils/messaging.h"
 #include "features/finance/finance_lists.h"
 
 #include <algorithm>

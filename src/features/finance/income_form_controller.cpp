@@ -1,19 +1,19 @@
 #include "features/finance/income_form_controller.h"
 
+#include "core/accounts/settlement.h"
 #include "core/finance/finance_vocab.h"
 #include "core/finance/money_rules.h"
-#include "core/finance/settlement.h"
 #include "core/l10n/localization.h"
 #include "core/models/record_uuid.h"
 #include "core/repos/repos.h"
+#include "core/screens/screen_call.h"
+#include "core/shared/finance_form_common.h"
 #include "core/utils/device_clock.h"
 #include "core/utils/formats.h"
 #include "core/utils/logging.h"
 #include "core/utils/property_update.h"
-#include "core/utils/screen_call.h"
 #include "core/widgets/money_input_formatter.h"
 #include "core/widgets/option_filter.h"
-#include "features/finance/finance_form_common.h"
 
 IncomeFormController::IncomeFormController(QObject *parent)
     : FinanceRecordFormController("income save", parent) {

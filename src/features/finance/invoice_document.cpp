@@ -1,15 +1,15 @@
 #include "features/finance/invoice_document.h"
 
+#include "core/accounts/settlement.h"
 #include "core/finance/finance_vocab.h"
 #include "core/finance/invoice_money.h"
 #include "core/finance/money_rules.h"
-#include "core/finance/settlement.h"
 #include "core/l10n/localization.h"
 #include "core/repos/repos.h"
+#include "core/screens/screen_call.h"
 #include "core/session/payment_info.h"
 #include "core/utils/formats.h"
 #include "core/utils/logging.h"
-#include "core/utils/screen_call.h"
 #include "features/finance/finance_exports.h"
 #include "features/finance/finance_lists.h"
 

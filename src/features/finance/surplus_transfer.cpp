@@ -2,8 +2,8 @@
 
 #include "core/l10n/localization.h"
 #include "core/repos/repos.h"
+#include "core/shared/finance_form_common.h"
 #include "core/utils/formats.h"
-#include "features/finance/finance_form_common.h"
 
 #include <QDebug>
 #include <QQmlEngine>

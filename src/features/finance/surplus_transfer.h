@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/finance/settlement.h"
+#include "core/accounts/settlement.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QAbstractListModel>

@@ -2,11 +2,11 @@
 
 #include "core/l10n/localization.h"
 #include "core/repos/repos.h"
+#include "core/screens/screen_call.h"
 #include "core/utils/device_clock.h"
 #include "core/utils/formats.h"
 #include "core/utils/jalali.h"
 #include "core/utils/property_update.h"
-#include "core/utils/screen_call.h"
 #include "core/widgets/money_input_formatter.h"
 #include "features/ledger/ledger_month.h"
 #include "features/ledger/ledger_scheduling.h"

@@ -1,6 +1,6 @@
 #include "features/ledger/ledger_export.h"
 
-#include "core/finance/ledger.h"
+#include "core/accounts/ledger.h"
 #include "core/l10n/localization.h"
 #include "core/repos/repos.h"
 #include "core/utils/formats.h"

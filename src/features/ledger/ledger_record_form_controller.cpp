@@ -1,7 +1,7 @@
 #include "features/ledger/ledger_record_form_controller.h"
 
+#include "core/screens/screen_call.h"
 #include "core/utils/property_update.h"
-#include "core/utils/screen_call.h"
 #include "core/widgets/money_input_formatter.h"
 
 void LedgerRecordFormController::setExisting(const QString& uuid) {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/models/models.h"
-#include "core/utils/record_form_controller.h"
+#include "core/screens/record_form_controller.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QString>

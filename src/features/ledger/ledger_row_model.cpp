@@ -1,6 +1,6 @@
 #include "features/ledger/ledger_row_model.h"
 
-#include "core/finance/ledger.h"
+#include "core/accounts/ledger.h"
 #include "core/l10n/localization.h"
 #include "core/repos/repos.h"
 #include "core/utils/formats.h"

@@ -1,9 +1,9 @@
 #include "features/ledger/ledger_rules_sheet_presenter.h"
 
 #include "core/repos/repos.h"
+#include "core/screens/screen_call.h"
 #include "core/utils/device_clock.h"
 #include "core/utils/property_update.h"
-#include "core/utils/screen_call.h"
 #include "features/ledger/ledger_scheduling.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "features/ledger/ledger_scheduling.h"
 
-#include "core/finance/ledger.h"
+#include "core/accounts/ledger.h"
 #include "core/repos/repos.h"
 
 namespace {

@@ -1,12 +1,12 @@
 #include "features/ledger/ledger_tab_presenter.h"
 
-#include "core/finance/ledger.h"
+#include "core/accounts/ledger.h"
 #include "core/l10n/localization.h"
 #include "core/repos/repos.h"
+#include "core/screens/screen_call.h"
 #include "core/sync/sync_engine.h"
 #include "core/utils/device_clock.h"
 #include "core/utils/formats.h"
-#include "core/utils/screen_call.h"
 #include "features/ledger/ledger_export.h"
 #include "features/ledger/ledger_scheduling.h"
 

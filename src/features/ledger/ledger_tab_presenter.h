@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/utils/screen_reporter.h"
+#include "core/screens/screen_reporter.h"
 #include "features/ledger/ledger_figures.h"
 #include "features/ledger/ledger_row_model.h"
 

@@ -4,9 +4,9 @@
 #include "core/l10n/localization.h"
 #include "core/labels/project_labels.h"
 #include "core/repos/repos.h"
+#include "core/screens/screen_call.h"
 #include "core/utils/formats.h"
 #include "core/utils/property_update.h"
-#include "core/utils/screen_call.h"
 #include "core/widgets/money_input_formatter.h"
 #include "features/projects/project_figures.h"
 

@@ -4,10 +4,10 @@
 #include "core/labels/project_labels.h"
 #include "core/repos/cascade.h"
 #include "core/repos/repos.h"
+#include "core/screens/screen_call.h"
 #include "core/utils/formats.h"
 #include "core/utils/logging.h"
 #include "core/utils/property_update.h"
-#include "core/utils/screen_call.h"
 #include "core/widgets/delete_with_undo.h"
 #include "features/projects/project_dossier.h"
 

@@ -2,7 +2,7 @@
 
 #include "core/models/models.h"
 #include "core/models/row_list_model.h"
-#include "core/utils/screen_reporter.h"
+#include "core/screens/screen_reporter.h"
 #include "core/widgets/delete_with_undo.h"
 #include "features/projects/project_figures.h"
 #include "features/projects/view_question.h"

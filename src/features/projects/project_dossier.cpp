@@ -1,10 +1,10 @@
 #include "features/projects/project_dossier.h"
 
+#include "core/accounts/settlement.h"
 #include "core/attachments/attachment_service.h"
 #include "core/finance/finance_vocab.h"
 #include "core/finance/invoice_money.h"
 #include "core/finance/money_rules.h"
-#include "core/finance/settlement.h"
 #include "core/l10n/localization.h"
 #include "core/labels/project_labels.h"
 #include "core/labels/task_labels.h"

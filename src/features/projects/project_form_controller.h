@@ -2,7 +2,7 @@
 
 #include "core/labels/project_labels.h"
 #include "core/models/models.h"
-#include "core/utils/record_form_controller.h"
+#include "core/screens/record_form_controller.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QCoroTask>

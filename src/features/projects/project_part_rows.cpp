@@ -1,7 +1,7 @@
 #include "features/projects/project_part_rows.h"
 
 #include "core/l10n/localization.h"
-#include "core/utils/screen_call.h"
+#include "core/screens/screen_call.h"
 
 #include <QPointer>
 

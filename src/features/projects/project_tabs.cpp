@@ -7,10 +7,10 @@
 #include "core/finance/payment_attribution.h"
 #include "core/l10n/localization.h"
 #include "core/repos/repos.h"
+#include "core/screens/screen_call.h"
 #include "core/utils/formats.h"
 #include "core/utils/logging.h"
 #include "core/utils/property_update.h"
-#include "core/utils/screen_call.h"
 
 #include <QHash>
 #include <QPointer>

@@ -2,12 +2,12 @@
 
 #include "core/l10n/localization.h"
 #include "core/repos/repos.h"
+#include "core/screens/screen_call.h"
 #include "core/utils/device_clock.h"
 #include "core/utils/digits.h"
 #include "core/utils/formats.h"
 #include "core/utils/logging.h"
 #include "core/utils/property_update.h"
-#include "core/utils/screen_call.h"
 #include "core/widgets/money_input_formatter.h"
 
 #include <QPointer>

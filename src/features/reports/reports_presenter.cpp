@@ -1,13 +1,13 @@
 #include "features/reports/reports_presenter.h"
 
+#include "core/accounts/settlement.h"
 #include "core/export/export_format.h"
 #include "core/finance/money_rules.h"
-#include "core/finance/settlement.h"
 #include "core/l10n/localization.h"
 #include "core/repos/repos.h"
+#include "core/screens/screen_call.h"
 #include "core/utils/device_clock.h"
 #include "core/utils/formats.h"
-#include "core/utils/screen_call.h"
 #include "core/widgets/option_filter.h"
 #include "features/reports/work_report_exporter.h"
 

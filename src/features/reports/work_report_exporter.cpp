@@ -1,8 +1,8 @@
 #include "features/reports/work_report_exporter.h"
 
+#include "core/accounts/settlement.h"
 #include "core/attachments/attachment_service.h"
 #include "core/finance/money_rules.h"
-#include "core/finance/settlement.h"
 #include "core/l10n/localization.h"
 #include "core/repos/repos.h"
 #include "core/utils/formats.h"

@@ -1,12 +1,12 @@
-#include "profile_screen_presenter.h"
+#include "features/settings/profile_screen_presenter.h"
 
 #include "core/l10n/localization.h"
+#include "core/screens/screen_call.h"
 #include "core/session/auth_errors.h"
 #include "core/session/payment_info.h"
 #include "core/session/session.h"
 #include "core/utils/digits.h"
 #include "core/utils/property_update.h"
-#include "core/utils/screen_call.h"
 
 #include <QRegularExpression>
 

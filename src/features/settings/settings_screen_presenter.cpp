@@ -7,6 +7,7 @@
 #include "core/notifications/reminders_enabled.h"
 #include "core/platform/url_opener.h"
 #include "core/providers/theme_mode_controller.h"
+#include "core/screens/screen_call.h"
 #include "core/security/app_lock/app_lock_controller.h"
 #include "core/session/session.h"
 #include "core/update/update_checker.h"
@@ -15,7 +16,6 @@
 #include "core/utils/languages.h"
 #include "core/utils/logging.h"
 #include "core/utils/property_update.h"
-#include "core/utils/screen_call.h"
 
 #include <QLocale>
 #include <QUrl>

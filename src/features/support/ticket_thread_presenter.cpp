@@ -2,9 +2,9 @@
 
 #include "core/l10n/localization.h"
 #include "core/platform/save_panel.h"
+#include "core/screens/screen_call.h"
 #include "core/utils/formats.h"
 #include "core/utils/property_update.h"
-#include "core/utils/screen_call.h"
 #include "core/widgets/snack_host.h"
 #include "core/widgets/text_limit.h"
 

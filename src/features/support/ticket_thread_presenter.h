@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/models/row_list_model.h"
-#include "core/utils/screen_reporter.h"
+#include "core/screens/screen_reporter.h"
 #include "core/widgets/snack_host.h"
 #include "features/support/support_common.h"
 #include "features/support/tickets_api.h"

@@ -2,7 +2,7 @@
 
 #include "core/models/date_text.h"
 #include "core/models/record_json.h"
-#include "core/providers/provider_registry.h"
+#include "core/utils/provider_registry.h"
 
 #include <QMimeDatabase>
 

@@ -1,9 +1,9 @@
 #include "features/support/tickets_screen_presenter.h"
 
 #include "core/l10n/localization.h"
+#include "core/screens/screen_call.h"
 #include "core/utils/formats.h"
 #include "core/utils/property_update.h"
-#include "core/utils/screen_call.h"
 #include "core/widgets/snack_host.h"
 #include "core/widgets/text_limit.h"
 

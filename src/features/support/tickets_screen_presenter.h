@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/models/row_list_model.h"
-#include "core/utils/record_form_controller.h"
-#include "core/utils/screen_reporter.h"
+#include "core/screens/record_form_controller.h"
+#include "core/screens/screen_reporter.h"
 #include "features/support/support_common.h"
 #include "features/support/tickets_api.h"
 

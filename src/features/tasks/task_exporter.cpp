@@ -5,12 +5,12 @@
 #include "core/labels/task_labels.h"
 #include "core/pdf/pdf_kit.h"
 #include "core/repos/repos.h"
+#include "core/shared/time_entry_sums.h"
 #include "core/utils/formats.h"
 #include "core/utils/logging.h"
 #include "core/widgets/toolkit_snack_bar.h"
 #include "features/tasks/task_filter_controller.h"
 #include "features/tasks/tasks_pipeline.h"
-#include "features/tasks/time_entry_sums.h"
 
 #include <exception>
 

@@ -2,8 +2,8 @@
 
 #include "core/l10n/localization.h"
 #include "core/repos/repos.h"
+#include "core/screens/screen_call.h"
 #include "core/utils/formats.h"
-#include "core/utils/screen_call.h"
 #include "core/widgets/option_filter.h"
 #include "core/widgets/picker_options.h"
 #include "features/tasks/task_filter_controller.h"

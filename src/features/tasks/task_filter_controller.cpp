@@ -1,7 +1,7 @@
 #include "features/tasks/task_filter_controller.h"
 
-#include "core/providers/provider_registry.h"
 #include "core/session/session.h"
+#include "core/utils/provider_registry.h"
 
 #include <QDebug>
 

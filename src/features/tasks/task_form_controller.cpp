@@ -3,6 +3,9 @@
 #include "core/l10n/localization.h"
 #include "core/labels/project_labels.h"
 #include "core/repos/repos.h"
+#include "core/screens/screen_call.h"
+#include "core/shared/task_attachments.h"
+#include "core/shared/time_entry_sums.h"
 #include "core/timer/running_timer.h"
 #include "core/timer/timer_tick.h"
 #include "core/utils/device_clock.h"
@@ -10,11 +13,8 @@
 #include "core/utils/formats.h"
 #include "core/utils/logging.h"
 #include "core/utils/property_update.h"
-#include "core/utils/screen_call.h"
 #include "core/widgets/int_input_formatter.h"
 #include "core/widgets/picker_options.h"
-#include "features/tasks/task_attachments.h"
-#include "features/tasks/time_entry_sums.h"
 
 #include <QPointer>
 #include <QSet>

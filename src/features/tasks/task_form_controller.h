@@ -2,8 +2,8 @@
 
 #include "core/models/models.h"
 #include "core/models/row_list_model.h"
+#include "core/screens/record_form_controller.h"
 #include "core/timer/running_timer.h"
-#include "core/utils/record_form_controller.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QColor>

@@ -3,13 +3,13 @@
 #include "core/l10n/localization.h"
 #include "core/labels/task_labels.h"
 #include "core/repos/repos.h"
+#include "core/screens/screen_call.h"
+#include "core/shared/task_status_change.h"
 #include "core/utils/device_clock.h"
 #include "core/utils/formats.h"
-#include "core/utils/screen_call.h"
 #include "core/utils/search_query.h"
 #include "features/tasks/task_exporter.h"
 #include "features/tasks/task_filter_controller.h"
-#include "features/tasks/task_status_change.h"
 
 #include <QVariantMap>
 

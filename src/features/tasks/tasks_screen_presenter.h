@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/providers/home_navigation.h"
-#include "core/utils/screen_reporter.h"
+#include "core/screens/screen_reporter.h"
 #include "features/tasks/task_row_model.h"
 #include "features/tasks/tasks_pipeline.h"
 

@@ -1,5 +1,5 @@
-#include "core/db/stored_record.h"
 #include "core/models/record_view.h"
+#include "core/models/stored_record.h"
 
 #include <QTest>
 

@@ -1,9 +1,9 @@
+#include "core/accounts/ledger.h"
 #include "core/db/local_store.h"
-#include "core/finance/ledger.h"
-#include "core/providers/provider_registry.h"
 #include "core/repos/repos.h"
 #include "core/utils/device_clock.h"
 #include "core/utils/jalali.h"
+#include "core/utils/provider_registry.h"
 
 #include "support/ledger_records.h"
 #include "support/store_fixture.h"

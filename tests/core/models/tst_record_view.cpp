@@ -1,6 +1,6 @@
-#include "core/db/stored_record.h"
 #include "core/models/models.h"
 #include "core/models/record_view.h"
+#include "core/models/stored_record.h"
 #include "core/repos/project_templates.h"
 #include "core/utils/device_clock.h"
 #include "test_paths.h"

@@ -4,9 +4,9 @@
 #include "core/notifications/reminder_time_controller.h"
 #include "core/notifications/reminders.h"
 #include "core/notifications/reminders_enabled.h"
-#include "core/providers/provider_registry.h"
 #include "core/repos/repos.h"
 #include "core/utils/device_clock.h"
+#include "core/utils/provider_registry.h"
 
 #include "support/fake_local_notifications.h"
 #include "support/store_fixture.h"

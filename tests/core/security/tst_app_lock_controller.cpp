@@ -1,7 +1,7 @@
 #include "core/db/local_store.h"
-#include "core/providers/provider_registry.h"
 #include "core/security/app_lock/app_lock_controller.h"
 #include "core/utils/device_clock.h"
+#include "core/utils/provider_registry.h"
 #include "support/fake_biometrics.h"
 #include "support/store_fixture.h"
 #include "support/wait_for.h"

@@ -3,10 +3,10 @@
 #include "app/core_wiring.h"
 #include "core/api/api_client.h"
 #include "core/db/local_store.h"
+#include "core/db/trusted_clock.h"
 #include "core/platform/http_transport.h"
-#include "core/providers/provider_registry.h"
 #include "core/utils/device_clock.h"
-#include "core/utils/trusted_clock.h"
+#include "core/utils/provider_registry.h"
 
 #include "support/fake_secure_storage.h"
 #include "support/test_server.h"

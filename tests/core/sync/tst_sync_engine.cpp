@@ -2,11 +2,11 @@
 #include "core/db/box.h"
 #include "core/db/local_store.h"
 #include "core/db/settings_keys.h"
+#include "core/db/trusted_clock.h"
 #include "core/providers/state_handles.h"
 #include "core/repos/repos.h"
 #include "core/session/session.h"
 #include "core/sync/sync_engine.h"
-#include "core/utils/trusted_clock.h"
 
 #include "support/fake_http_transport.h"
 #include "support/test_uuid.h"

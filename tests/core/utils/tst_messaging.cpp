@@ -1,5 +1,5 @@
+#include "core/platform/messaging.h"
 #include "core/utils/haptics.h"
-#include "core/utils/messaging.h"
 #include "support/fake_clipboard.h"
 #include "support/fake_url_opener.h"
 

@@ -4,8 +4,8 @@
 #include "core/api/api_exception.h"
 #include "core/l10n/localization.h"
 #include "core/providers/state_handles.h"
+#include "core/screens/screen_call.h"
 #include "core/session/session.h"
-#include "core/utils/screen_call.h"
 #include "core/widgets/snack_host.h"
 
 #include "support/fake_http_transport.h"

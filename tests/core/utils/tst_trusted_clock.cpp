@@ -1,6 +1,6 @@
 #include "core/db/local_store.h"
+#include "core/db/trusted_clock.h"
 #include "core/utils/device_clock.h"
-#include "core/utils/trusted_clock.h"
 #include "support/store_fixture.h"
 
 #include <QFileInfo>

@@ -1,6 +1,6 @@
+#include "core/accounts/settlement.h"
 #include "core/db/local_store.h"
 #include "core/db/store_write_failure.h"
-#include "core/finance/settlement.h"
 #include "core/l10n/localization.h"
 #include "core/repos/repos.h"
 #include "core/utils/formats.h"

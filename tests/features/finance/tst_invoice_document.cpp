@@ -1,6 +1,6 @@
 #include "core/l10n/localization.h"
-#include "core/providers/provider_registry.h"
 #include "core/utils/formats.h"
+#include "core/utils/provider_registry.h"
 #include "features/finance/invoice_document.h"
 #include "support/finance_records.h"
 #include "support/test_uuid.h"

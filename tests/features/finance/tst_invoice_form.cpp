@@ -1,5 +1,5 @@
+#include "core/accounts/settlement.h"
 #include "core/db/store_write_failure.h"
-#include "core/finance/settlement.h"
 #include "core/l10n/localization.h"
 #include "core/repos/repos.h"
 #include "core/utils/device_clock.h"

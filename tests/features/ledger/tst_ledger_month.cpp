@@ -1,4 +1,4 @@
-#include "core/finance/ledger.h"
+#include "core/accounts/ledger.h"
 #include "core/l10n/localization.h"
 #include "core/utils/formats.h"
 #include "core/utils/jalali.h"

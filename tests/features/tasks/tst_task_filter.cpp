@@ -1,11 +1,11 @@
 // The task filter: its periods, what passes it, its controller and the
 // filter card's effective values and clean-up of stale ids.
 #include "core/l10n/localization.h"
-#include "core/providers/provider_registry.h"
 #include "core/repos/repos.h"
 #include "core/session/session.h"
 #include "core/utils/date_ranges.h"
 #include "core/utils/device_clock.h"
+#include "core/utils/provider_registry.h"
 #include "features/tasks/task_filter.h"
 #include "features/tasks/task_filter_bar.h"
 #include "features/tasks/task_filter_controller.h"

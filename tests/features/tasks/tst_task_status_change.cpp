@@ -2,11 +2,11 @@
 // of a repeating task, and a double click making only one.
 #include "core/db/local_store.h"
 #include "core/l10n/localization.h"
-#include "core/providers/provider_registry.h"
 #include "core/repos/repos.h"
+#include "core/shared/task_status_change.h"
 #include "core/utils/device_clock.h"
 #include "core/utils/haptics.h"
-#include "features/tasks/task_status_change.h"
+#include "core/utils/provider_registry.h"
 #include "support/store_fixture.h"
 #include "support/wait_for.h"
 

@@ -2,9 +2,9 @@
 // minutes it opens with and accepts, the day a task suggests, one entry for
 // a double save, delete with undo, and the task picker's list.
 #include "core/l10n/localization.h"
-#include "core/providers/provider_registry.h"
 #include "core/repos/repos.h"
 #include "core/utils/device_clock.h"
+#include "core/utils/provider_registry.h"
 #include "core/widgets/delete_with_undo.h"
 #include "core/widgets/snack_host.h"
 #include "features/timer/manual_time_form_controller.h"

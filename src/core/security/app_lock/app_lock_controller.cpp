@@ -3,9 +3,9 @@
 #include "core/db/local_store.h"
 #include "core/db/settings_keys.h"
 #include "core/platform/biometrics.h"
-#include "core/providers/provider_registry.h"
 #include "core/utils/device_clock.h"
 #include "core/utils/logging.h"
+#include "core/utils/provider_registry.h"
 
 #include <QCryptographicHash>
 #include <QRandomGenerator>

@@ -1,8 +1,8 @@
 #include "features/security/app_lock_settings/app_lock_settings.h"
 
 #include "core/l10n/localization.h"
+#include "core/screens/screen_call.h"
 #include "core/security/app_lock/app_lock_controller.h"
-#include "core/utils/screen_call.h"
 
 #include <QCoroSignal>
 
