@@ -25,6 +25,36 @@ int hexValue(char c) {
     return -1;
 }
 
+}  // namespace
+
+int utf8SequenceLength(const unsigned char *p, const unsigned char *end) {
+    const unsigned char lead = *p;
+    int length = 0;
+    unsigned char lo = 0x80;
+    unsigned char hi = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        if (lead == 0xE0) lo = 0xA0;
+        if (lead == 0xED) hi = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        if (lead == 0xF0) lo = 0x90;
+        if (lead == 0xF4) hi = 0x8F;
+    } else {
+        return 0;
+    }
+    if (end - p < length) return 0;
+    if (p[1] < lo || p[1] > hi) return 0;
+    for (int i = 2; i < length; ++i) {
+        if (p[i] < 0x80 || p[i] > 0xBF) return 0;
+    }
+    return length;
+}
+
+namespace {
+
 // Checks JSON text as RFC 8259 has it, with strict UTF-8 (RFC 3629) in
 // strings and paired surrogates in escapes: what the parser accepts.
 struct Scanner {
@@ -52,31 +82,10 @@ struct Scanner {
 
     // One UTF-8 sequence whose lead byte (>= 0x80) is at p.
     bool utf8() {
-        const auto byte = [this](int i) { return static_cast<unsigned char>(p[i]); };
-        const unsigned char lead = byte(0);
-        int length = 0;
-        unsigned char lo = 0x80;
-        unsigned char hi = 0xBF;
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            length = 2;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            length = 3;
-            if (lead == 0xE0) lo = 0xA0;
-            if (lead == 0xED) hi = 0x9F;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            length = 4;
-            if (lead == 0xF0) lo = 0x90;
-            if (lead == 0xF4) hi = 0x8F;
-        } else {
-            return false;
-        }
-        if (end - p < length) return false;
-        if (byte(1) < lo || byte(1) > hi) return false;
-        for (int i = 2; i < length; ++i) {
-            if (byte(i) < 0x80 || byte(i) > 0xBF) return false;
-        }
+        const int length = utf8SequenceLength(reinterpret_cast<const unsigned char *>(p),
+                                              reinterpret_cast<const unsigned char *>(end));
         p += length;
-        return true;
+        return length > 0;
     }
 
     // How many bytes from p on are plain: ASCII that is neither a control

@@ -10,6 +10,10 @@
 #include <string>
 #include <string_view>
 
+// The length of the well-formed UTF-8 sequence whose lead byte (>= 0x80) is at
+// p (no overlong forms, no surrogates, nothing past U+10FFFF), or 0.
+[[nodiscard]] int utf8SequenceLength(const unsigned char *p, const unsigned char *end);
+
 // One JSON value inside a record's text, read where it stands.
 struct RecordValue {
     enum class Kind : std::uint8_t {
