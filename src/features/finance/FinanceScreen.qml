@@ -94,6 +94,9 @@ Item {
             // keeps the first page at the right and the swipe's direction.
             contentItem: ListView {
                 id: pageStrip
+                // The highlight, never drawn, takes its item's size at once: growing to
+                // its width at 400 px/s it kept the window drawing for seconds.
+                highlightResizeDuration: 0
                 LayoutMirroring.enabled: false
                 transform: Scale { origin.x: pages.width / 2; xScale: Localization.rtl ? -1 : 1 }
                 model: pages.contentModel
