@@ -109,7 +109,8 @@ Item {
                 highlightRangeMode: ListView.StrictlyEnforceRange
                 preferredHighlightBegin: 0
                 preferredHighlightEnd: 0
-                highlightMoveDuration: 250
+                // A page beside the last one slides in; one further off shows at once.
+                highlightMoveDuration: controller.slides ? 250 : 0
                 maximumFlickVelocity: 4 * width
             }
             Scale { id: pageUnmirror; origin.x: pages.width / 2; xScale: Localization.rtl ? -1 : 1 }
