@@ -96,7 +96,16 @@ QByteArray BoxCipher::decrypt(const char *data, qsizetype size) const {
         written != int(blocks)) {
         throw std::runtime_error("decryption failed");
     }
-    for (qsizetype i = 0; i < blocks; ++i) dst[i] ^= in[i];
+    // Eight bytes at a time: the blocks are whole, and the bytes before each
+    // ciphertext block are the IV or the block before it.
+    for (qsizetype i = 0; i < blocks; i += 8) {
+        std::uint64_t plain;
+        std::uint64_t chain;
+        std::memcpy(&plain, dst + i, 8);
+        std::memcpy(&chain, in + i, 8);
+        plain ^= chain;
+        std::memcpy(dst + i, &plain, 8);
+    }
     // PKCS#7: 1 to 16 bytes, each holding their count.
     const unsigned pad = dst[blocks - 1];
     if (pad == 0 || pad > 16) throw std::runtime_error("decryption failed: bad padding");

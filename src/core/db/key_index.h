@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <utility>
 #include <vector>
@@ -59,7 +60,7 @@ class KeyIndex {
             rehash(tableSizeFor(std::max<std::size_t>(m_slots.size() * 2, 8)));
         const auto at = std::uint32_t(m_slots.size());
         const bool inOrder =
-            m_unsorted.empty() && (m_order.empty() || m_slots[m_order.back()].key < key);
+            m_unsorted.empty() && (m_order.empty() || less(m_slots[m_order.back()].key, key));
         m_slots.push_back({std::move(key), Value{}, std::uint32_t(hash)});
         place(at);
         (inOrder ? m_order : m_unsorted).push_back(at);
@@ -128,6 +129,19 @@ class KeyIndex {
     }
     [[nodiscard]] std::size_t mask() const { return m_table.size() - 1; }
 
+    // QString's own order (UTF-16 code units), passing over equal runs
+    // four units at a time: the keys of one box are uuids, and a box's
+    // uuids may share most of their digits.
+    [[nodiscard]] static bool less(const QString& a, const QString& b) {
+        const QChar *x = a.constData();
+        const QChar *y = b.constData();
+        const qsizetype n = std::min(a.size(), b.size());
+        qsizetype i = 0;
+        while (i + 4 <= n && std::memcmp(x + i, y + i, 8) == 0) i += 4;
+        while (i < n && x[i] == y[i]) ++i;
+        return i < n ? x[i] < y[i] : a.size() < b.size();
+    }
+
     [[nodiscard]] std::uint32_t slotOf(const QString& key, std::size_t hash) const {
         if (m_table.empty()) return kNone;
         const auto h = std::uint32_t(hash);
@@ -172,7 +186,7 @@ class KeyIndex {
     void ensureOrdered() const {
         if (m_unsorted.empty()) return;
         const auto byKey = [this](std::uint32_t a, std::uint32_t b) {
-            return m_slots[a].key < m_slots[b].key;
+            return less(m_slots[a].key, m_slots[b].key);
         };
         std::sort(m_unsorted.begin(), m_unsorted.end(), byKey);
         std::vector<std::uint32_t> merged;
@@ -189,7 +203,7 @@ class KeyIndex {
         const QString& key = m_slots[at].key;
         return std::lower_bound(
             m_order.begin(), m_order.end(), at,
-            [this, &key](std::uint32_t a, std::uint32_t) { return m_slots[a].key < key; });
+            [this, &key](std::uint32_t a, std::uint32_t) { return less(m_slots[a].key, key); });
     }
 
     std::vector<Slot> m_slots;

@@ -129,6 +129,18 @@ void TestKeyIndex::agreesWithAnOrderedMap_data() {
         QTest::newRow("emptied and refilled") << steps;
     }
     {
+        // Keys that differ only in their last digits, and keys that are
+        // the start of others.
+        Steps steps;
+        for (int n : shuffled(500, 7)) {
+            const QString key =
+                QStringLiteral("00000000-0000-4000-8000-%1").arg(n, 12, 10, QLatin1Char('0'));
+            steps.append({Step::Put, n % 50 == 0 ? key.left(n % 37) : key, n});
+        }
+        steps.append({Step::Check, {}, 0});
+        QTest::newRow("long shared prefixes") << steps;
+    }
+    {
         // UTF-16 order is not code point order: a surrogate pair sorts
         // before U+FF21, and an accented letter after every ASCII one.
         Steps steps;
