@@ -84,7 +84,8 @@ class Box {
     [[nodiscard]] QStringList keys() const;
     // Every value in key order: integer keys first, then text keys.
     [[nodiscard]] std::vector<QByteArray> values() const;
-    // Calls f(key, value) for every text key in key order.
+    // Calls f(key, value) for every text key in key order. f reads the box
+    // (get, contains) but writes nothing to it, neither do the visits below.
     template <class F>
     void forEach(F&& f) const {
         m_entries.forEach([&](const QString& key, const Entry& entry) { f(key, valueOf(entry)); });
