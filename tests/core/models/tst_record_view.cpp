@@ -262,10 +262,10 @@ void TestRecordView::readsAsTheParsedTreeDoes() {
     }
 }
 
-// Texts of every length around the eight bytes the reader looks at in one
-// go, with quotes, escapes, control characters and UTF-8 (sound and broken)
-// anywhere in them: the reader accepts what the parser accepts and gives
-// the same text.
+// Texts of every length around the eight and sixteen bytes the reader looks
+// at in one go, with quotes, escapes, control characters and UTF-8 (sound
+// and broken) anywhere in them, after a plain run of any length: the reader
+// accepts what the parser accepts and gives the same text.
 void TestRecordView::textReadsAsTheParserReadsIt() {
     std::mt19937 random(2026);
     const char *pieces[] = {"a",
@@ -294,6 +294,7 @@ void TestRecordView::textReadsAsTheParserReadsIt() {
     int accepted = 0;
     for (int round = 0; round < 20000; ++round) {
         std::string text = "{\"note\":\"";
+        text += std::string(random() % 40, 'p');
         const int length = int(random() % 24);
         for (int i = 0; i < length; ++i) {
             // Mostly plain runs, so that the rarer bytes land at every offset.
