@@ -179,6 +179,8 @@ class TestTasksViews : public ViewTest {
     void aCardScrolledAwayLeavesNoMenuOpenAndComesBackForAnotherTask_data();
     void aCardScrolledAwayLeavesNoMenuOpenAndComesBackForAnotherTask();
     void eachBoardColumnsTitleAndCountStandApartInItsHeader_data() { languageRows(); }
+    void aLiftedCardDrawsItsWholeTaskInsideItself_data() { languageRows(); }
+    void aLiftedCardDrawsItsWholeTaskInsideItself();
     void theListTurnedByTheWheelNeverGoesBackTowardItsStart_data();
     void theListTurnedByTheWheelNeverGoesBackTowardItsStart();
     void eachBoardColumnsTitleAndCountStandApartInItsHeader();
@@ -866,6 +868,71 @@ void TestTasksViews::eachBoardColumnsTitleAndCountStandApartInItsHeader() {
                      qPrintable(where()));
         }
     }
+}
+
+// A card of a project with a checklist and an estimate, held on the board:
+// the card lifted above the columns is narrower than the one at rest and
+// its lines may wrap once more, yet everything it draws lies inside it, and
+// its controls are drawn as on the card at rest.
+void TestTasksViews::aLiftedCardDrawsItsWholeTaskInsideItself() {
+    QFETCH(QString, language);
+    mount(language);
+    Project project;
+    project.uuid = kProject;
+    project.title = QStringLiteral("طراحی سایت 72");
+    projectsRepoProvider().save(project);
+    TaskItem task =
+        givenTask(1, TaskStatus::todo, QStringLiteral("Task 35352 — صفحه‌ی اصلی"));
+    task.projectUuid = kProject;
+    task.dueAt = DeviceClock::now().addDays(-3);
+    task.estimateMinutes = 90;
+    task.checklist = {{QStringLiteral("first step"), true}, {QStringLiteral("second step"), false}};
+    tasksRepoProvider().save(task);
+    tasksViewProvider().setView(TasksView::Board);
+    QString error;
+    m_window = m_view->mount(QSize(1600, 1000), &error);
+    QVERIFY2(m_window, qPrintable(error));
+    homeTabProvider().setTab(2);
+    QTRY_VERIFY(item("boardColumn0"));
+    QQuickItem *card = nullptr;
+    QTRY_VERIFY((card = findVisible(item("boardColumn0"), "task-" + uuidOf(1))));
+    QTest::qWait(200);
+
+    hold(card);
+    QQuickItem *lifted = nullptr;
+    QTRY_VERIFY((lifted = item("boardLifted")));
+    QTest::qWait(50);
+    const QRectF bounds(0, 0, lifted->width(), lifted->height());
+    QList<QQuickItem *> pending{lifted};
+    int texts = 0;
+    while (!pending.isEmpty()) {
+        QQuickItem *at = pending.takeLast();
+        if (!at->isVisible() || at->opacity() == 0) continue;
+        pending.append(at->childItems());
+        if (!at->inherits("QQuickText")) continue;
+        const QString text = at->property("text").toString();
+        if (text.isEmpty()) continue;
+        ++texts;
+        const QRectF drawn = at->mapRectToItem(lifted, at->boundingRect());
+        QVERIFY2(bounds.adjusted(-1, -1, 1, 1).contains(drawn),
+                 qPrintable(QStringLiteral("\"%1\" drawn at %2,%3 %4x%5 in a card of %6x%7")
+                                .arg(text)
+                                .arg(drawn.x())
+                                .arg(drawn.y())
+                                .arg(drawn.width())
+                                .arg(drawn.height())
+                                .arg(bounds.width())
+                                .arg(bounds.height())));
+    }
+    QVERIFY(texts >= 3);
+    QQuickItem *timer = findVisible(lifted, u"taskStartTimer"_s);
+    QVERIFY(timer);
+    QVERIFY2(timer->isEnabled(), "the lifted card's timer button is drawn disabled");
+
+    // Let go over its own column: saved again with its status.
+    QTest::mouseRelease(m_window, Qt::LeftButton, {}, centre(card));
+    QTRY_VERIFY(!item("boardLifted"));
+    QCOMPARE(tasksRepoProvider().byUuid(uuidOf(1))->status, TaskStatus::todo);
 }
 
 void TestTasksViews::theListTurnedByTheWheelNeverGoesBackTowardItsStart_data() {

@@ -147,7 +147,6 @@ Item {
                                 lifted.x = at.x + (slot.width - lifted.width) / 2
                                 lifted.y = at.y
                                 lifted.grab = Qt.point(mouse.x - (slot.width - lifted.width) / 2, mouse.y)
-                                lifted.height = slot.height
                                 board.dragUuid = slot.uuid
                                 board.pointer = hold.mapToItem(columns, mouse.x, mouse.y)
                                 autoScroll.start()
@@ -184,7 +183,17 @@ Item {
         uuid: board.dragUuid
         raised: true
         swipeToDelete: false
-        enabled: false
+        focusPolicy: Qt.NoFocus
+        // Drawn as the card at rest (a disabled one greys its controls), at
+        // its own height: narrower than the card it lifts, its lines may
+        // wrap once more. Nothing on it takes a press, a hover or the wheel.
+        MouseArea {
+            z: 100
+            anchors.fill: parent
+            hoverEnabled: true
+            acceptedButtons: Qt.AllButtons
+            onWheel: wheel => wheel.accepted = false
+        }
     }
 
     Timer {
