@@ -785,6 +785,7 @@ void TestTasksViews::aCardScrolledAwayLeavesNoMenuOpenAndComesBackForAnotherTask
 // column's header the title and the count are drawn side by side, neither
 // over the other nor past the header.
 void TestTasksViews::eachBoardColumnsTitleAndCountStandApartInItsHeader() {
+    constexpr int kContain = 4;  // ListView.Contain
     QFETCH(QString, language);
     mount(language);
     const std::pair<TaskStatus, int> columns[] = {{TaskStatus::todo, 1'234},
@@ -819,11 +820,11 @@ void TestTasksViews::eachBoardColumnsTitleAndCountStandApartInItsHeader() {
         QTest::qWait(50);
         for (const auto& [status, count] : columns) {
             const QString s = QString::number(int(status));
+            // A narrow window shows a column or two: the board brought to this one.
+            QMetaObject::invokeMethod(item("boardColumns"), "positionViewAtIndex",
+                                      Q_ARG(int, int(status)), Q_ARG(int, kContain));
             QQuickItem *column = nullptr;
-            QTRY_VERIFY((column = item("boardColumn" + s)) != nullptr ||
-                        // A narrow window shows the first column or two.
-                        status != TaskStatus::todo);
-            if (!column) continue;
+            QTRY_VERIFY((column = item("boardColumn" + s)) != nullptr);
             QQuickItem *title = findVisible(column, "boardTitle" + s);
             QQuickItem *countText = findVisible(column, "boardCount" + s);
             QVERIFY(title);
