@@ -400,7 +400,7 @@ std::vector<Step> walk(Walker& w) {
 int runWalk(int argc, char **argv, const QString& dataDir, const QString& keychain) {
     QGuiApplication app(argc, argv);
     nameApp();
-    // KORVALT_WALK_LANGUAGE=en (or tr, fr) walks in that language instead of fa.
+    // KORVALT_WALK_LANGUAGE: the language the app starts in (else its own, Persian).
     if (const QString language = qEnvironmentVariable("KORVALT_WALK_LANGUAGE"); !language.isEmpty())
         QSettings().setValue(QLatin1String(Localization::kSettingsKey), language);
     configureStore(dataDir, keychain);
@@ -426,9 +426,10 @@ int runWalk(int argc, char **argv, const QString& dataDir, const QString& keycha
         return 1;
     }
     w.quiet();
-    // KORVALT_WALK_SKIP leaves the app on its dashboard for KORVALT_WALK_STAY.
+    // KORVALT_WALK_BY_HAND leaves the walking to the user (with
+    // KORVALT_WALK_STAY), so the first search of the session is theirs.
     const std::vector<Step> steps =
-        qEnvironmentVariableIsSet("KORVALT_WALK_SKIP") ? std::vector<Step>{} : walk(w);
+        qEnvironmentVariableIsSet("KORVALT_WALK_BY_HAND") ? std::vector<Step>{} : walk(w);
     // Left open for a while to be used by hand (KORVALT_WALK_STAY seconds).
     if (const int stay = qEnvironmentVariableIntValue("KORVALT_WALK_STAY"); stay > 0)
         QTest::qWait(stay * 1000);
