@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Korvalt.Core
 import Korvalt.Kit
+import Korvalt.Kit.Types
 
 // One task card for any list: give it the task's uuid and it reads the
 // record itself. With swipeToDelete an end-to-start swipe (leftwards under
@@ -42,14 +43,12 @@ SwipeDelegate {
         statusChip.closeMenu()
     }
     // Let go by its list for another row: nothing of this task's stays open
-    // on it, and the keyboard focus goes to the list's current row (which a
-    // list never lets go), or the list.
+    // on it, and the keyboard focus it or one of its controls holds goes to
+    // the list itself. Not to the list's current row: that row may lie far
+    // out of sight, and a focus new to it would scroll the list there.
     function release() {
         closeOpenParts()
-        // The card is no focus scope: whichever of its controls holds it.
-        if (list && (activeFocus || doneBox.activeFocus || statusChip.chipFocused
-                     || timerButton.activeFocus))
-            ((list as ListView)?.currentItem ?? list).forceActiveFocus()
+        if (list) TabOrder.handFocusBack(root, list)
     }
     // The user scrolling the list closes the menu, as a press outside it
     // does; so does the list taking the card out of its view any other way.
