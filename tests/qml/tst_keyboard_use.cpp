@@ -65,6 +65,16 @@ QString typeName(const QObject *object) {
     return cut > 0 ? name.left(cut) : name;
 }
 
+// Whether item shows that it has the keyboard focus: a control's own ring, the
+// kit's ring, or a card's border drawn wide.
+bool showsFocusRing(QQuickItem *item) {
+    if (!item->hasActiveFocus()) return false;
+    if (item->property("visualFocus").toBool()) return true;
+    if (!allOfQmlType(item, QStringLiteral("FocusRing")).isEmpty()) return true;
+    auto *border = item->property("border").value<QObject *>();
+    return border && border->property("width").toReal() >= 2;
+}
+
 }  // namespace
 
 // Counts the emissions of one signal, whatever its arguments.
@@ -229,6 +239,9 @@ class TestKeyboardUse : public ViewTest {
                 << QString::fromLatin1(language) << 0 << QStringLiteral("financeInvoiceCard");
             QTest::addRow("%s income", language)
                 << QString::fromLatin1(language) << 1 << QStringLiteral("incomeListTile");
+            // A list whose rules card stands nearer the button than the new row.
+            QTest::addRow("%s ledger entry", language)
+                << QString::fromLatin1(language) << 4 << QStringLiteral("ledgerTile");
         }
     }
     void theFirstRecordAddedTakesTheFocusOnItsCard() {
@@ -242,8 +255,9 @@ class TestKeyboardUse : public ViewTest {
         QQuickItem *tabs = nullptr;
         QTRY_VERIFY((tabs = item(QStringLiteral("financeTabs"))));
         tabs->setProperty("currentIndex", subTab);
-        QTRY_VERIFY(
-            findVisible(item(QStringLiteral("financeEmpty")), QStringLiteral("emptyAction")));
+        const QString empty =
+            subTab == 4 ? QStringLiteral("ledgerEmptyState") : QStringLiteral("financeEmpty");
+        QTRY_VERIFY(findVisible(item(empty), QStringLiteral("emptyAction")));
         settleDown();
         // Reached by Tab, on the page shown.
         QVERIFY(tabTo(QStringLiteral("emptyAction")));
@@ -270,9 +284,14 @@ class TestKeyboardUse : public ViewTest {
             QTest::keyClick(m_window, Qt::Key_Return);
             QTRY_COMPARE(depth(), 1);
         } else {
-            // The amount typed, then Return in it.
+            // The amount typed, then Return in it (a ledger entry's title
+            // first, and Return from it to the amount).
             QTRY_COMPARE(popupRegistryProvider().openCount(), 1);
             settleDown();
+            if (subTab == 4) {
+                typeText(m_window, QStringLiteral("Rent"));
+                QTest::keyClick(m_window, Qt::Key_Return);
+            }
             typeText(m_window, QStringLiteral("500"));
             QTest::keyClick(m_window, Qt::Key_Return);
             QTRY_COMPARE(popupRegistryProvider().openCount(), 0);
@@ -281,13 +300,12 @@ class TestKeyboardUse : public ViewTest {
         QList<QQuickItem *> cards;
         QTRY_COMPARE((cards = allVisible(m_window->contentItem(), card)).size(), 1);
         QTRY_COMPARE(m_window->activeFocusItem(), cards[0]);
-        QTRY_VERIFY(cards[0]->property("visualFocus").toBool() ||
-                    !allOfQmlType(cards[0], QStringLiteral("FocusRing")).isEmpty());
+        QTRY_VERIFY(showsFocusRing(cards[0]));
         QVERIFY2(TabWalk::unseen(cards[0], m_window).isEmpty(), qPrintable(itemPath(cards[0])));
         // Nothing else came of it: no second record, no page or sheet left.
         QCOMPARE(depth(), 1);
         QCOMPARE(popupRegistryProvider().openCount(), 0);
-        QVERIFY(!findVisible(m_window->contentItem(), QStringLiteral("financeEmpty")));
+        QVERIFY(!findVisible(m_window->contentItem(), empty));
         TabWalk walk(m_window);
         QVERIFY2(walk.walk(), qPrintable(walk.findings().join(u'\n')));
         QVERIFY2(walk.findings().isEmpty(), qPrintable(walk.findings().join(u'\n')));
@@ -519,6 +537,9 @@ class TestKeyboardUse : public ViewTest {
             QTRY_VERIFY(depth() > 1 || popupRegistryProvider().openCount() > 0);
             m_depth = depth();
             m_popups = popupRegistryProvider().openCount();
+            m_tabBars.clear();
+            for (QQuickItem *bar : tabBars())
+                m_tabBars.append(bar->property("currentIndex").toInt());
         }
         QTest::qWait(300);
         TabWalk walk(m_window);
@@ -570,11 +591,24 @@ class TestKeyboardUse : public ViewTest {
     QString m_opener;
     int m_depth = 1;
     int m_popups = 0;
+    // The tab each tab bar of the page under test showed, in tabBars() order.
+    QList<int> m_tabBars;
 
     [[nodiscard]] QQuickItem *navigator() const {
         return m_window->findChild<QQuickItem *>(QStringLiteral("navigator"));
     }
     [[nodiscard]] int depth() const { return navigator()->property("depth").toInt(); }
+    // The shown tab bars of the window, depth first.
+    [[nodiscard]] QList<QQuickItem *> tabBars() const {
+        QList<QQuickItem *> bars;
+        std::function<void(QQuickItem *)> look = [&](QQuickItem *at) {
+            if (!at->isVisible()) return;
+            if (at->inherits("QQuickTabBar")) bars.append(at);
+            for (QQuickItem *child : at->childItems()) look(child);
+        };
+        look(m_window->contentItem());
+        return bars;
+    }
     // Presses Tab until the stop of this name has the focus; false when Tab
     // never reaches it.
     bool tabTo(const QString& name) {
@@ -618,6 +652,16 @@ class TestKeyboardUse : public ViewTest {
     }
     // The screen under test shown, nothing over it.
     void backToScreen() {
+        // The page under test still shown: only what lay over it was undone,
+        // and the tab of its own chosen meanwhile goes back.
+        if (m_depth > 1 && depth() >= m_depth) {
+            const QList<QQuickItem *> bars = tabBars();
+            for (qsizetype i = 0; i < bars.size() && i < m_tabBars.size(); ++i)
+                bars[i]->setProperty("currentIndex", m_tabBars[i]);
+            settleDown();
+            reopenUnderTest();
+            return;
+        }
         homeTabProvider().setTab(m_tab);
         QTRY_VERIFY(item(QStringLiteral("homeTabs")));
         if (m_subTab >= 0) {
@@ -627,6 +671,10 @@ class TestKeyboardUse : public ViewTest {
         }
         if (m_view >= 0) tasksViewProvider().setView(TasksView(m_view));
         settleDown();
+        reopenUnderTest();
+    }
+    // The page or sheet under test opened again where an action closed it.
+    void reopenUnderTest() {
         if (m_opener.isEmpty() ||
             (depth() >= m_depth && popupRegistryProvider().openCount() >= m_popups &&
              (depth() > 1 || popupRegistryProvider().openCount() > 0)))

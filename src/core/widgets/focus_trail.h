@@ -4,13 +4,15 @@
 #include <QPointer>
 #include <QQuickItem>
 #include <QRectF>
+#include <QSet>
 
 // Where the keyboard focus stood when a sheet, dialog or page took it, so
 // that it goes back there when that closes. The item itself may be gone or
 // hidden by then (an empty list's "add" button once the list holds the
 // record just saved): the focus then goes to the stop nearest the place it
 // stood, in the nearest of its surroundings still shown, rather than to the
-// top of the window.
+// top of the window; a stop made meanwhile (the new record's card) before
+// one that was there already, if only hidden or disabled.
 class FocusTrail {
   public:
     FocusTrail() = default;
@@ -34,9 +36,15 @@ class FocusTrail {
     [[nodiscard]] static bool reachable(const QQuickItem *item);
 
   private:
+    void focus(QQuickItem *to) const;
+
     QPointer<QQuickItem> m_item;
     // Its surroundings, nearest first.
     QList<QPointer<QQuickItem>> m_around;
     QRectF m_place;
+    // The items there were when it was taken. Only compared, never used:
+    // one gone since whose address a new one took counts as old, which
+    // costs that one its preference and no more.
+    QSet<const QQuickItem *> m_itemsBefore;
     bool m_ringed = false;
 };
