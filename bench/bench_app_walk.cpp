@@ -10,6 +10,7 @@
 // that, and the scrolled frames' median and 99th percentile.
 #include "app/startup.h"
 #include "core/db/local_store.h"
+#include "core/l10n/localization.h"
 #include "core/providers/home_navigation.h"
 #include "screen_scroll.h"
 #include "seeded_app.h"
@@ -24,6 +25,7 @@
 #include <QQmlExpression>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSettings>
 #include <QTest>
 #include <QTimer>
 
@@ -398,6 +400,9 @@ std::vector<Step> walk(Walker& w) {
 int runWalk(int argc, char **argv, const QString& dataDir, const QString& keychain) {
     QGuiApplication app(argc, argv);
     nameApp();
+    // KORVALT_WALK_LANGUAGE: the language the app starts in (else its own, Persian).
+    if (const QString language = qEnvironmentVariable("KORVALT_WALK_LANGUAGE"); !language.isEmpty())
+        QSettings().setValue(QLatin1String(Localization::kSettingsKey), language);
     configureStore(dataDir, keychain);
     QQmlEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/"));
@@ -421,7 +426,10 @@ int runWalk(int argc, char **argv, const QString& dataDir, const QString& keycha
         return 1;
     }
     w.quiet();
-    const std::vector<Step> steps = walk(w);
+    // KORVALT_WALK_BY_HAND leaves the walking to the user (with
+    // KORVALT_WALK_STAY), so the first search of the session is theirs.
+    const std::vector<Step> steps =
+        qEnvironmentVariableIsSet("KORVALT_WALK_BY_HAND") ? std::vector<Step>{} : walk(w);
     // Left open for a while to be used by hand (KORVALT_WALK_STAY seconds).
     if (const int stay = qEnvironmentVariableIntValue("KORVALT_WALK_STAY"); stay > 0)
         QTest::qWait(stay * 1000);
