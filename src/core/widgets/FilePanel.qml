@@ -340,7 +340,7 @@ Dialog {
         function onFinished() { dialog.close() }
     }
 
-    onAboutToShow: opener = PopupRegistry.takeFocusFrom(parent)
+    onAboutToShow: opener = PopupRegistry.takeFocusFrom(parent, dialog)
     onOpened: {
         PopupRegistry.opened(dialog, contentItem.parent)
         if (dialog.panel && dialog.panel.saving) nameField.forceActiveFocus()
@@ -349,6 +349,6 @@ Dialog {
     onClosed: {
         PopupRegistry.closed(dialog)
         if (dialog.panel) dialog.panel.cancel()
-        PopupRegistry.giveFocusBack(opener)
+        PopupRegistry.giveFocusBack(opener, dialog)
     }
 }

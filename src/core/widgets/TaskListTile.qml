@@ -132,8 +132,8 @@ SwipeDelegate {
             checkable: true
             checked: card.done
             onToggled: card.setDone(checked)
-            Keys.onReturnPressed: card.toggleDone()
-            Keys.onEnterPressed: card.toggleDone()
+            // Return and Enter check it as Space and a tap do, with the same signals.
+            KeyActivation {}
             background: Rectangle {
                 radius: 13
                 color: card.done ? TaskLabels.statusColor(Domain.TaskStatus.done) : "transparent"
