@@ -2,6 +2,7 @@
 #include "core/db/box_cipher.h"
 #include "support/box_frames.h"
 #include "support/store_fixture.h"
+#include "support/test_main.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -776,5 +777,5 @@ void TestBox::cipherRejectsWrongKeyLength() {
                              cipher.decrypt(QByteArray(40, 'a').constData(), 40));
 }
 
-QTEST_GUILESS_MAIN(TestBox)
+KORVALT_TEST_GUILESS_MAIN(TestBox)
 #include "tst_box.moc"

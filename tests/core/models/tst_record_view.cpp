@@ -3,6 +3,7 @@
 #include "core/models/stored_record.h"
 #include "core/repos/project_templates.h"
 #include "core/utils/device_clock.h"
+#include "support/test_main.h"
 #include "test_paths.h"
 
 #include <QFile>
@@ -313,5 +314,5 @@ void TestRecordView::textReadsAsTheParserReadsIt() {
     QVERIFY(accepted > 5000);
 }
 
-QTEST_GUILESS_MAIN(TestRecordView)
+KORVALT_TEST_GUILESS_MAIN(TestRecordView)
 #include "tst_record_view.moc"
