@@ -28,6 +28,9 @@ Page {
     ]
 
     focus: true
+    // Heard by the tab it shows, and not while a sheet or dialog lies over it.
+    Accessible.name: Localization.t(shell.destinations[home.tab].key)
+    Accessible.ignored: PopupRegistry.openCount > 0 && PopupRegistry.covers(shell)
     background: Rectangle { color: AppTheme.surface }
 
     HomeShellPresenter {
@@ -84,6 +87,10 @@ Page {
         readonly property NavSurface surface: parent ? parent.parent as NavSurface : null
         readonly property bool selected: surface !== null && surface.current === index
         objectName: "nav" + index
+        // Heard by its label, the shown tab's as selected.
+        Accessible.name: Localization.t(dest.modelData.key)
+        Accessible.selected: dest.selected
+        Accessible.ignored: PopupRegistry.openCount > 0 && PopupRegistry.covers(dest)
         padding: 6
         onClicked: if (surface) surface.chosen(index)
         focusPolicy: Qt.StrongFocus

@@ -1,11 +1,15 @@
 #include "support/accessibility_walk.h"
 
+#include "core/widgets/field_caption.h"
 #include "core/widgets/popup_registry.h"
 #include "support/screen_inspector.h"
+#include "support/tab_walk.h"
 
 #include <QAccessible>
 #include <QQuickItem>
 #include <QQuickWindow>
+
+#include <QSet>
 
 #include <functional>
 
@@ -107,6 +111,14 @@ void visit(QAccessibleInterface *iface, const QString& path,
     }
 }
 
+// Every item the keyboard reaches by Tab as the window stands: shown, enabled
+// and inside the window.
+void collectTabStops(QQuickItem *item, QQuickWindow *window, QList<QQuickItem *>& out) {
+    if (!item || !item->isVisible() || !item->isEnabled()) return;
+    if (item->activeFocusOnTab() && TabWalk::unseen(item, window).isEmpty()) out.append(item);
+    for (QQuickItem *child : item->childItems()) collectTabStops(child, window, out);
+}
+
 QString placeOf(QAccessibleInterface *iface) {
     auto *item = qobject_cast<QQuickItem *>(iface->object());
     return item ? itemPath(item) : QStringLiteral("?");
@@ -141,25 +153,61 @@ QQuickItem *AccessibilityWalk::topModalPopup(QQuickWindow *window) {
     return top;
 }
 
+void AccessibilityWalk::hearAsTheBridge() const {
+    // Qt's controls and fields set up their roles and names when told that
+    // accessibility is on, or when made while it is. A platform bridge
+    // (AT-SPI on a desktop) is on from the start; without one (offscreen)
+    // QAccessible::isActive() stays false and only the pieces there when it
+    // was announced heard it. Announcing it again before each walk gives
+    // every piece made since (a pushed page, a sheet, a list's rows) the role
+    // and name the bridge would have given it.
+    if (m_hearing == Hearing::AsTheBridge) activate();
+}
+
 QStringList AccessibilityWalk::findings() const {
+    hearAsTheBridge();
     QStringList found;
     QQuickItem *top = topModalPopup(m_window);
+    QSet<const QObject *> heard;
     visit(QAccessible::queryAccessibleInterface(m_window), QString(), [&](const Node& node) {
         if (!interactiveRole(node.iface->role())) return;
+        auto *item = qobject_cast<QQuickItem *>(node.iface->object());
+        heard.insert(node.iface->object());
         // A control that is there but cannot be used is heard as unavailable.
         if (node.iface->state().disabled) return;
-        auto *item = qobject_cast<QQuickItem *>(node.iface->object());
-        if (node.iface->text(QAccessible::Name).trimmed().isEmpty())
+        const QString name = node.iface->text(QAccessible::Name).simplified();
+        if (name.isEmpty())
             found.append(QStringLiteral("unnamed %1 at %2 (%3)")
                              .arg(roleName(node.iface->role()), node.path, placeOf(node.iface)));
         if (top && item && item != top && !top->isAncestorOf(item))
             found.append(QStringLiteral("heard under an open sheet: %1 (%2)")
                              .arg(node.path, placeOf(node.iface)));
+        if (m_hearing != Hearing::AsTheBridge) return;
+        // A field, picker or date button right under a caption is heard by
+        // it: the value alone ("22 Nov 2026") does not say what it sets.
+        const QQuickItem *caption = item ? FieldCaption::captionOf(item, true) : nullptr;
+        const QString captionText =
+            caption ? caption->property("text").toString().simplified() : QString();
+        if (!name.isEmpty() && !captionText.isEmpty() && !name.contains(captionText))
+            found.append(
+                QStringLiteral("%1 \"%2\" does not say its caption \"%3\" (%4)")
+                    .arg(roleName(node.iface->role()), name, captionText, placeOf(node.iface)));
     });
+    if (m_hearing != Hearing::AsTheBridge) return found;
+    // What Tab reaches must be heard as a control: a card that is only drawn
+    // (no role), or one left out of the tree, is silent when it has the focus.
+    QList<QQuickItem *> stops;
+    collectTabStops(top ? top : m_window->contentItem(), m_window, stops);
+    for (QQuickItem *stop : std::as_const(stops)) {
+        if (!heard.contains(stop))
+            found.append(
+                QStringLiteral("a Tab stop not heard as a control: %1").arg(itemPath(stop)));
+    }
     return found;
 }
 
 QStringList AccessibilityWalk::interactive() const {
+    hearAsTheBridge();
     QStringList all;
     visit(QAccessible::queryAccessibleInterface(m_window), QString(), [&](const Node& node) {
         if (!interactiveRole(node.iface->role())) return;

@@ -19,6 +19,9 @@ ToolButton {
     padding: 0
     hoverEnabled: true
     focusPolicy: Qt.StrongFocus
+    // Heard by its tooltip: the icon alone says nothing.
+    Accessible.name: root.tooltip
+    Accessible.ignored: PopupRegistry.openCount > 0 && PopupRegistry.covers(root)
     ToolTip.visible: hovered
     ToolTip.text: tooltip
     ToolTip.delay: 600

@@ -139,6 +139,9 @@ Dialog {
 
             ListView {
                 id: list
+                // The highlight, never drawn, takes its item's size at once: growing to
+                // its width at 400 px/s it kept the window drawing for seconds.
+                highlightResizeDuration: 0
                 objectName: "filePanelList"
                 anchors.fill: parent
                 anchors.margins: 1

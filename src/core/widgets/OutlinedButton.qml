@@ -6,10 +6,13 @@ import Korvalt.Kit.Types
 // The outlined button: at least 64 × 50, rounded 14, a hairline border, 15 semi-bold.
 Button {
     id: control
-    // Heard by its text (or what it shows instead), and not while a sheet or
-    // dialog lies over it.
-    Accessible.name: control.text !== "" ? control.text : shown.text
+    // Heard by its text (or what it shows instead), after the caption right
+    // above it where it has one: a date button says which date it sets
+    // ("Due date: 22 Nov 2026"). Not heard while a sheet or dialog lies over it.
+    Accessible.name: caption.text !== "" ? Localization.t("common.field_value", {cap: caption.text, val: heardText}) : heardText
+    readonly property string heardText: control.text !== "" ? control.text : shown.text
     ContentName { id: shown; target: control }
+    FieldCaption { id: caption; field: control; adjacent: true }
     Accessible.ignored: PopupRegistry.openCount > 0 && PopupRegistry.covers(control)
 
     property color textColor: AppTheme.primary

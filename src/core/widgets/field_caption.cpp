@@ -26,7 +26,7 @@ QQuickItem *lastCaptionIn(QQuickItem *item) {
 
 }  // namespace
 
-QQuickItem *FieldCaption::captionOf(const QQuickItem *field) {
+QQuickItem *FieldCaption::captionOf(const QQuickItem *field, bool adjacent) {
     const QQuickItem *at = field;
     for (int level = 0; at && level < kLevels; ++level) {
         QQuickItem *parent = at->parentItem();
@@ -34,6 +34,8 @@ QQuickItem *FieldCaption::captionOf(const QQuickItem *field) {
         const QList<QQuickItem *> siblings = parent->childItems();
         for (qsizetype i = siblings.indexOf(const_cast<QQuickItem *>(at)) - 1; i >= 0; --i) {
             if (!siblings[i]->isVisible()) continue;
+            // Right before it stands the caption itself, or something else.
+            if (adjacent) return isCaption(siblings[i]) ? siblings[i] : nullptr;
             if (QQuickItem *found = lastCaptionIn(siblings[i])) return found;
             // Another field before it stands between it and any caption above.
             if (siblings[i]->inherits("QQuickTextInput") || siblings[i]->inherits("QQuickControl"))
@@ -52,9 +54,16 @@ void FieldCaption::setField(QQuickItem *field) {
     QMetaObject::invokeMethod(this, &FieldCaption::find, Qt::QueuedConnection);
 }
 
+void FieldCaption::setAdjacent(bool adjacent) {
+    if (adjacent == m_adjacent) return;
+    m_adjacent = adjacent;
+    emit adjacentChanged();
+    if (m_field) QMetaObject::invokeMethod(this, &FieldCaption::find, Qt::QueuedConnection);
+}
+
 void FieldCaption::find() {
     disconnect(m_watch);
-    m_caption = captionOf(m_field);
+    m_caption = captionOf(m_field, m_adjacent);
     if (m_caption) m_watch = connect(m_caption, SIGNAL(textChanged(QString)), this, SLOT(update()));
     update();
 }

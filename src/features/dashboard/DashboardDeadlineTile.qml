@@ -19,6 +19,14 @@ Item {
 
     implicitHeight: 56
     activeFocusOnTab: true
+    // Heard as a button named by what it shows (its title and date), and
+    // not while a sheet or dialog lies over it.
+    Accessible.role: Accessible.Button
+    Accessible.name: shown.text
+    Accessible.focusable: true
+    Accessible.onPressAction: root.tapped(root.index)
+    Accessible.ignored: PopupRegistry.openCount > 0 && PopupRegistry.covers(root)
+    ContentName { id: shown; target: root }
     KeyActivation { onActivated: root.tapped(root.index) }
     FocusRing { shown: root.activeFocus; radius: 12 }
 

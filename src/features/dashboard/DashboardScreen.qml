@@ -270,6 +270,13 @@ Item {
                                     width: parent ? parent.width : 0
                                     height: 60
                                     activeFocusOnTab: true
+                                    // Heard as a button named by its title and figures.
+                                    Accessible.role: Accessible.Button
+                                    Accessible.name: retainerShown.text
+                                    Accessible.focusable: true
+                                    Accessible.onPressAction: Routes.open("finance.invoice-form", retainerRow, {presetProjectUuid: retainerRow.uuid})
+                                    Accessible.ignored: PopupRegistry.openCount > 0 && PopupRegistry.covers(retainerRow)
+                                    ContentName { id: retainerShown; target: retainerRow }
                                     KeyActivation { onActivated: Routes.open("finance.invoice-form", retainerRow, {presetProjectUuid: retainerRow.uuid}) }
                                     FocusRing { shown: retainerRow.activeFocus; radius: 12 }
                                     Rectangle {

@@ -27,6 +27,10 @@ Item {
 
     ListView {
         id: columns
+        // The highlight, never drawn, follows the current row at once: moving or
+        // growing to its width at 400 px/s it kept the window drawing for seconds.
+        highlightMoveDuration: 0
+        highlightResizeDuration: 0
         objectName: "boardColumns"
         anchors.fill: parent
         anchors.leftMargin: 8
@@ -78,6 +82,10 @@ Item {
                 }
 
                 ListView {
+                    // The highlight, never drawn, follows the current row at once: moving or
+                    // growing to its width at 400 px/s it kept the window drawing for seconds.
+                    highlightMoveDuration: 0
+                    highlightResizeDuration: 0
                     objectName: "boardList" + column.info.status
                     Layout.fillWidth: true
                     Layout.fillHeight: true
