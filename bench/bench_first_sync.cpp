@@ -7,7 +7,6 @@
 // wall time on a busy machine says more about the machine. BM_RawPull beside
 // it fetches the same pages with a plain client. Then one save with 50,000
 // records stored: stamp, write, repository change and counts.
-#include "app/core_wiring.h"
 #include "core/api/api_client.h"
 #include "core/db/local_store.h"
 #include "core/db/trusted_clock.h"
@@ -15,6 +14,7 @@
 #include "core/platform/local_zone.h"
 #include "core/repos/repos.h"
 #include "core/session/session.h"
+#include "core/shared/core_wiring.h"
 #include "core/sync/sync_engine.h"
 #include "core/utils/provider_registry.h"
 

@@ -3,12 +3,12 @@
 #include "core/screens/screen_call.h"
 #include "core/utils/logging.h"
 
-#include "app/app_fonts.h"
-#include "app/core_wiring.h"
 #include "core/db/local_store.h"
 #include "core/db/trusted_clock.h"
 #include "core/l10n/localization.h"
 #include "core/platform/local_zone.h"
+#include "core/shared/core_wiring.h"
+#include "core/theme/app_fonts.h"
 #include "core/utils/formats.h"
 
 #include <QGuiApplication>

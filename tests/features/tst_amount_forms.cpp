@@ -13,6 +13,7 @@
 #include "support/fake_local_notifications.h"
 #include "support/form_env.h"
 #include "support/report_spy.h"
+#include "support/test_main.h"
 #include "support/test_uuid.h"
 #include "support/wait_for.h"
 
@@ -159,7 +160,6 @@ class TestAmountForms : public QObject {
   private slots:
     void initTestCase() { localizationProvider().init(); }
     void init() {
-        Formats::setSystemLocale(QLocale(QLocale::English, QLocale::UnitedStates));
         m_env = std::make_unique<FormEnv>();
         Reminders::resetForTesting();
         FakeLocalNotifications::install();
@@ -216,5 +216,5 @@ class TestAmountForms : public QObject {
     std::unique_ptr<FormEnv> m_env;
 };
 
-QTEST_MAIN(TestAmountForms)
+KORVALT_TEST_MAIN(TestAmountForms)
 #include "tst_amount_forms.moc"

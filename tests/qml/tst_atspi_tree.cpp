@@ -15,6 +15,7 @@
 #include "core/widgets/popup_registry.h"
 #include "support/accessibility_walk.h"
 #include "support/qml_ui.h"
+#include "support/test_main.h"
 #include "support/view_test.h"
 #include "test_paths.h"
 
@@ -200,5 +201,5 @@ class TestAtspiTree : public ViewTest {
     }
 };
 
-QTEST_MAIN(TestAtspiTree)
+KORVALT_TEST_MAIN(TestAtspiTree)
 #include "tst_atspi_tree.moc"

@@ -9,6 +9,7 @@
 
 #include "support/fake_secure_storage.h"
 #include "support/qml_ui.h"
+#include "support/test_main.h"
 #include "support/test_server.h"
 #include "support/view_test.h"
 #include "support/wait_for.h"
@@ -178,5 +179,5 @@ class TestAuthE2e : public ViewTest {
     }
 };
 
-QTEST_MAIN(TestAuthE2e)
+KORVALT_TEST_MAIN(TestAuthE2e)
 #include "tst_auth_e2e.moc"

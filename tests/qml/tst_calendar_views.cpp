@@ -3,6 +3,7 @@
 #include "core/l10n/localization.h"
 #include "core/repos/repos.h"
 #include "support/qml_ui.h"
+#include "support/test_main.h"
 #include "support/view_test.h"
 
 #include <QQuickItem>
@@ -309,5 +310,5 @@ class TestCalendarViews : public ViewTest {
     }
 };
 
-QTEST_MAIN(TestCalendarViews)
+KORVALT_TEST_MAIN(TestCalendarViews)
 #include "tst_calendar_views.moc"

@@ -9,6 +9,7 @@
 #include "support/fake_url_opener.h"
 #include "support/finance_records.h"
 #include "support/qml_ui.h"
+#include "support/test_main.h"
 #include "support/test_uuid.h"
 #include "support/view_test.h"
 
@@ -238,5 +239,5 @@ class TestClientsViews : public ViewTest {
     }
 };
 
-QTEST_MAIN(TestClientsViews)
+KORVALT_TEST_MAIN(TestClientsViews)
 #include "tst_clients_views.moc"

@@ -10,6 +10,7 @@
 #include "features/reports/report_calculator.h"
 #include "support/finance_records.h"
 #include "support/qml_ui.h"
+#include "support/test_main.h"
 #include "support/test_uuid.h"
 #include "support/view_test.h"
 #include "support/wait_for.h"
@@ -607,5 +608,5 @@ void TestDashboardViews::theReportsExportStandsAtTheCardsEdge() {
                             .arg(cardBox.right())));
 }
 
-QTEST_MAIN(TestDashboardViews)
+KORVALT_TEST_MAIN(TestDashboardViews)
 #include "tst_dashboard_views.moc"

@@ -6,6 +6,7 @@
 #include "core/widgets/popup_registry.h"
 #include "core/widgets/snack_host.h"
 #include "support/qml_ui.h"
+#include "support/test_main.h"
 #include "support/view_test.h"
 #include "support/wait_for.h"
 
@@ -482,5 +483,5 @@ void TestFilePanel::theKeyboardGoesBackToTheSheetThatAsked() {
     QTRY_VERIFY(!sheet->property("visible").toBool());
 }
 
-QTEST_MAIN(TestFilePanel)
+KORVALT_TEST_MAIN(TestFilePanel)
 #include "tst_file_panel.moc"

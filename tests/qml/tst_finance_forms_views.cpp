@@ -8,6 +8,7 @@
 #include "support/finance_records.h"
 #include "support/qml_ui.h"
 #include "support/store_fixture.h"
+#include "support/test_main.h"
 #include "support/test_uuid.h"
 #include "support/view_test.h"
 
@@ -341,5 +342,5 @@ class TestFinanceFormsViews : public ViewTest {
     std::unique_ptr<QQuickWindow> m_window;
 };
 
-QTEST_MAIN(TestFinanceFormsViews)
+KORVALT_TEST_MAIN(TestFinanceFormsViews)
 #include "tst_finance_forms_views.moc"

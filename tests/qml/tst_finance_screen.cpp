@@ -12,6 +12,7 @@
 #include "support/finance_records.h"
 #include "support/qml_ui.h"
 #include "support/store_fixture.h"
+#include "support/test_main.h"
 #include "support/test_uuid.h"
 #include "support/view_test.h"
 
@@ -695,5 +696,5 @@ void TestFinanceScreen::theInvoicesListStaysWhereTheUserLeftIt() {
              qPrintable(QStringLiteral("%1, %2 high").arg(shown.top()).arg(shown.height())));
 }
 
-QTEST_MAIN(TestFinanceScreen)
+KORVALT_TEST_MAIN(TestFinanceScreen)
 #include "tst_finance_screen.moc"

@@ -8,6 +8,7 @@
 #include "support/finance_records.h"
 #include "support/qml_ui.h"
 #include "support/store_fixture.h"
+#include "support/test_main.h"
 #include "support/test_uuid.h"
 #include "support/view_test.h"
 
@@ -278,5 +279,5 @@ void TestFinanceViews::looksRightInBothDirections() {
     }
 }
 
-QTEST_MAIN(TestFinanceViews)
+KORVALT_TEST_MAIN(TestFinanceViews)
 #include "tst_finance_views.moc"

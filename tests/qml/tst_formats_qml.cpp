@@ -1,6 +1,7 @@
 #include "core/l10n/localization.h"
 #include "core/utils/formats.h"
 #include "core/utils/haptics.h"
+#include "support/test_main.h"
 #include "support/view_test.h"
 
 #include <QQmlComponent>
@@ -138,5 +139,5 @@ void TestFormatsQml::bindingsFollowALanguageSwitch() {
     QCOMPARE(view->property("live").toString(), u"12"_qs);
 }
 
-QTEST_MAIN(TestFormatsQml)
+KORVALT_TEST_MAIN(TestFormatsQml)
 #include "tst_formats_qml.moc"

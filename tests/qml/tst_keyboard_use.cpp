@@ -9,6 +9,7 @@
 #include "support/quick_animations.h"
 #include "support/screen_inspector.h"
 #include "support/tab_walk.h"
+#include "support/test_main.h"
 #include "support/view_test.h"
 
 #include <QMetaMethod>
@@ -817,5 +818,5 @@ class TestKeyboardUse : public ViewTest {
     std::unique_ptr<QuickAnimations> m_animations;
 };
 
-QTEST_MAIN(TestKeyboardUse)
+KORVALT_TEST_MAIN(TestKeyboardUse)
 #include "tst_keyboard_use.moc"

@@ -10,6 +10,7 @@
 #include "support/ledger_records.h"
 #include "support/qml_ui.h"
 #include "support/store_fixture.h"
+#include "support/test_main.h"
 #include "support/view_test.h"
 
 #include <QQmlEngine>
@@ -164,5 +165,5 @@ class TestLedgerViews : public ViewTest {
     std::unique_ptr<QQuickWindow> m_window;
 };
 
-QTEST_MAIN(TestLedgerViews)
+KORVALT_TEST_MAIN(TestLedgerViews)
 #include "tst_ledger_views.moc"

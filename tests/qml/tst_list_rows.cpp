@@ -7,6 +7,7 @@
 #include "core/utils/formats.h"
 #include "core/widgets/popup_registry.h"
 #include "support/qml_ui.h"
+#include "support/test_main.h"
 #include "support/view_test.h"
 
 #include <QQmlContext>
@@ -506,5 +507,5 @@ void TestListRows::run(QObject *scope, const QString& js) {
     QVERIFY2(!call.hasError(), qPrintable(call.error().toString()));
 }
 
-QTEST_MAIN(TestListRows)
+KORVALT_TEST_MAIN(TestListRows)
 #include "tst_list_rows.moc"

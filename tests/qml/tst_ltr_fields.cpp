@@ -3,6 +3,7 @@
 // a quantity field refuses a decimal point and says so.
 #include "core/l10n/localization.h"
 #include "support/qml_ui.h"
+#include "support/test_main.h"
 #include "support/view_test.h"
 
 #include <QQmlEngine>
@@ -124,5 +125,5 @@ class TestLtrFields : public ViewTest {
     }
 };
 
-QTEST_MAIN(TestLtrFields)
+KORVALT_TEST_MAIN(TestLtrFields)
 #include "tst_ltr_fields.moc"

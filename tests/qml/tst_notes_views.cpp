@@ -4,6 +4,7 @@
 #include "core/repos/repos.h"
 #include "core/widgets/popup_registry.h"
 #include "support/qml_ui.h"
+#include "support/test_main.h"
 #include "support/view_test.h"
 
 #include <QQuickItem>
@@ -161,5 +162,5 @@ class TestNotesViews : public ViewTest {
     bool givenNoteBeforeMount = false;
 };
 
-QTEST_MAIN(TestNotesViews)
+KORVALT_TEST_MAIN(TestNotesViews)
 #include "tst_notes_views.moc"

@@ -12,6 +12,7 @@
 #include "core/widgets/popup_registry.h"
 #include "core/widgets/snack_host.h"
 #include "support/qml_ui.h"
+#include "support/test_main.h"
 #include "support/test_uuid.h"
 #include "support/view_test.h"
 
@@ -718,5 +719,5 @@ void TestPresses::theReminderQuestionWaitsForTheShellsPageAndADismissalIsNoAnswe
     QCOMPARE(depth(), 1);
 }
 
-QTEST_MAIN(TestPresses)
+KORVALT_TEST_MAIN(TestPresses)
 #include "tst_presses.moc"

@@ -7,6 +7,7 @@
 #include "core/widgets/popup_registry.h"
 #include "core/widgets/snack_host.h"
 #include "support/qml_ui.h"
+#include "support/test_main.h"
 #include "support/test_server.h"
 #include "support/view_test.h"
 #include "support/wait_for.h"
@@ -79,11 +80,7 @@ void TestProfileView::cleanup() {
 }
 
 void TestProfileView::mountProfile(int height) {
-    QString error;
-    m_window = m_view->mount(QSize(1100, height), &error);
-    QVERIFY2(m_window, qPrintable(error));
-    homeTabProvider().setTab(4);
-    QTRY_VERIFY(item("profileCard"));
+    QVERIFY(mountTab(QSize(1100, height), HomeTab::More, QStringLiteral("profileCard")));
     click(item("profileCard"));
     QTRY_VERIFY(item("profileScreen"));
     // Pushed pages slide in; clicks during the move would miss.
@@ -235,5 +232,5 @@ void TestProfileView::deletingTheAccountSignsOut() {
              422);  // no such account any more
 }
 
-QTEST_MAIN(TestProfileView)
+KORVALT_TEST_MAIN(TestProfileView)
 #include "tst_profile_view.moc"

@@ -17,6 +17,7 @@
 #include "support/fake_save_panel.h"
 #include "support/qml_ui.h"
 #include "support/test_images.h"
+#include "support/test_main.h"
 #include "support/view_test.h"
 
 #include <QFont>
@@ -514,11 +515,7 @@ class TestProjectTabsViews : public ViewTest {
 
     void openProjectOn(const QString& language, Tab tab, QSize size = QSize(900, 1400)) {
         useLanguage(language);
-        QString error;
-        m_window = m_view->mount(size, &error);
-        QVERIFY2(m_window, qPrintable(error));
-        homeTabProvider().setTab(1);
-        QTRY_VERIFY(item("newProjectButton"));
+        QVERIFY(mountTab(size, HomeTab::Projects, QStringLiteral("newProjectButton")));
         QQmlExpression open(
             qmlContext(m_window), m_window,
             QStringLiteral("ProjectSheets.openProjectDetail(navigator, \"%1\")").arg(kProject));
@@ -632,5 +629,5 @@ class TestProjectTabsViews : public ViewTest {
     QDateTime m_due;
 };
 
-QTEST_MAIN(TestProjectTabsViews)
+KORVALT_TEST_MAIN(TestProjectTabsViews)
 #include "tst_project_tabs_views.moc"

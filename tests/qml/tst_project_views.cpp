@@ -6,6 +6,7 @@
 #include "core/widgets/popup_registry.h"
 #include "features/projects/project_form_controller.h"
 #include "support/qml_ui.h"
+#include "support/test_main.h"
 #include "support/view_test.h"
 
 #include <QJsonDocument>
@@ -249,11 +250,7 @@ class TestProjectViews : public ViewTest {
 
   private:
     void mountProjectsTab(QSize size = QSize(900, 1400)) {
-        QString error;
-        m_window = m_view->mount(size, &error);
-        QVERIFY2(m_window, qPrintable(error));
-        homeTabProvider().setTab(1);
-        QTRY_VERIFY(item(QStringLiteral("newProjectButton")));
+        QVERIFY(mountTab(size, HomeTab::Projects, QStringLiteral("newProjectButton")));
     }
     QQuickItem *currentPage() const {
         auto *navigator = m_window->findChild<QQuickItem *>(QStringLiteral("navigator"));
@@ -291,5 +288,5 @@ class TestProjectViews : public ViewTest {
     }
 };
 
-QTEST_MAIN(TestProjectViews)
+KORVALT_TEST_MAIN(TestProjectViews)
 #include "tst_project_views.moc"

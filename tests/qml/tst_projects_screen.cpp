@@ -6,6 +6,7 @@
 #include "core/utils/device_clock.h"
 #include "features/projects/projects_presenter.h"
 #include "support/qml_ui.h"
+#include "support/test_main.h"
 #include "support/test_uuid.h"
 #include "support/view_test.h"
 
@@ -293,11 +294,7 @@ class TestProjectsScreen : public ViewTest {
 
   private:
     void mountProjectsTab(int width) {
-        QString error;
-        m_window = m_view->mount(QSize(width, 900), &error);
-        QVERIFY2(m_window, qPrintable(error));
-        homeTabProvider().setTab(int(HomeTab::Projects));
-        QTRY_VERIFY(item(QStringLiteral("newProjectButton")));
+        QVERIFY(mountTab(QSize(width, 900), HomeTab::Projects, QStringLiteral("newProjectButton")));
     }
     [[nodiscard]] QList<QQuickItem *> cards() const {
         return allVisible(m_window->contentItem(), QStringLiteral("projectCard"));
@@ -314,5 +311,5 @@ class TestProjectsScreen : public ViewTest {
     }
 };
 
-QTEST_MAIN(TestProjectsScreen)
+KORVALT_TEST_MAIN(TestProjectsScreen)
 #include "tst_projects_screen.moc"

@@ -1,6 +1,7 @@
 #include "core/models/models.h"
 #include "core/widgets/route_names.h"
 #include "support/qml_ui.h"
+#include "support/test_main.h"
 #include "support/view_test.h"
 #include "test_paths.h"
 
@@ -155,5 +156,5 @@ void TestQmlImports::everyRouteIsInstalledAndEveryOpenedOneKnown() {
     QCOMPARE(missing.toString(), QString());
 }
 
-QTEST_MAIN(TestQmlImports)
+KORVALT_TEST_MAIN(TestQmlImports)
 #include "tst_qml_imports.moc"

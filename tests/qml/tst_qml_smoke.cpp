@@ -6,6 +6,7 @@
 #include "features/tasks/task_form_controller.h"
 #include "features/tasks/tasks_screen_presenter.h"
 #include "support/store_fixture.h"
+#include "support/test_main.h"
 #include "support/view_test.h"
 
 #include <QColor>
@@ -217,5 +218,5 @@ void TestQmlSmoke::everyViewBuildsCleanly() {
     QVERIFY2(printed.isEmpty(), qPrintable(printed.join(QLatin1Char('\n'))));
 }
 
-QTEST_MAIN(TestQmlSmoke)
+KORVALT_TEST_MAIN(TestQmlSmoke)
 #include "tst_qml_smoke.moc"

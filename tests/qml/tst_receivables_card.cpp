@@ -8,6 +8,7 @@
 #include "support/finance_records.h"
 #include "support/qml_ui.h"
 #include "support/store_fixture.h"
+#include "support/test_main.h"
 #include "support/test_uuid.h"
 #include "support/view_test.h"
 
@@ -111,5 +112,5 @@ void TestReceivablesCard::chatButtonToastsOnlyAFailedOpen() {
     }
 }
 
-QTEST_MAIN(TestReceivablesCard)
+KORVALT_TEST_MAIN(TestReceivablesCard)
 #include "tst_receivables_card.moc"

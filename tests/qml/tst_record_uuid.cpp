@@ -1,5 +1,6 @@
 // What a view may hand over for a record, and the uuid each gives.
 #include "core/models/record_uuid.h"
+#include "support/test_main.h"
 #include "support/view_test.h"
 
 #include <QJSEngine>
@@ -82,5 +83,5 @@ void TestRecordUuid::fromAView() {
     QCOMPARE(recordUuid(QVariant::fromValue(js.evaluate(expression))), uuid);
 }
 
-QTEST_MAIN(TestRecordUuid)
+KORVALT_TEST_MAIN(TestRecordUuid)
 #include "tst_record_uuid.moc"

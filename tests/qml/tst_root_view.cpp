@@ -9,6 +9,7 @@
 #include "support/fake_http_transport.h"
 #include "support/qml_ui.h"
 #include "support/store_fixture.h"
+#include "support/test_main.h"
 #include "support/view_test.h"
 #include "support/wait_for.h"
 
@@ -416,5 +417,5 @@ void TestRootView::dataKeptAsideIsToldOnceAfterSigningIn() {
     QVERIFY(!snackHostProvider().isShown());
 }
 
-QTEST_MAIN(TestRootView)
+KORVALT_TEST_MAIN(TestRootView)
 #include "tst_root_view.moc"

@@ -29,6 +29,7 @@
 #include "support/quick_animations.h"
 #include "support/screen_inspector.h"
 #include "support/tab_walk.h"
+#include "support/test_main.h"
 #include "support/view_test.h"
 
 #include <QAccessible>
@@ -998,5 +999,5 @@ void TestScreenSweep::backToHome() {
         failed(QStringLiteral("home"), QStringLiteral("the app never settled"));
 }
 
-QTEST_MAIN(TestScreenSweep)
+KORVALT_TEST_MAIN(TestScreenSweep)
 #include "tst_screen_sweep.moc"

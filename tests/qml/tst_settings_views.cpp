@@ -5,6 +5,7 @@
 #include "core/widgets/popup_registry.h"
 #include "support/fake_biometrics.h"
 #include "support/qml_ui.h"
+#include "support/test_main.h"
 #include "support/view_test.h"
 #include "support/wait_for.h"
 
@@ -56,11 +57,7 @@ void TestSettingsViews::cleanup() {
 }
 
 void TestSettingsViews::mount() {
-    QString error;
-    m_window = m_view->mount(QSize(1100, 1600), &error);
-    QVERIFY2(m_window, qPrintable(error));
-    homeTabProvider().setTab(4);
-    QTRY_VERIFY(item("settingsScreen"));
+    QVERIFY(mountTab(QSize(1100, 1600), HomeTab::More, QStringLiteral("settingsScreen")));
 }
 
 void TestSettingsViews::typePin(const QString& pin) {
@@ -154,5 +151,5 @@ void TestSettingsViews::lockTurnsOnWithTheSamePinTwice() {
     QVERIFY(!item("lockBiometrics"));
 }
 
-QTEST_MAIN(TestSettingsViews)
+KORVALT_TEST_MAIN(TestSettingsViews)
 #include "tst_settings_views.moc"

@@ -19,6 +19,7 @@
 #include "features/tasks/task_filter_controller.h"
 #include "support/fake_local_notifications.h"
 #include "support/qml_ui.h"
+#include "support/test_main.h"
 #include "support/view_test.h"
 #include "support/wait_for.h"
 
@@ -678,5 +679,5 @@ void TestShell::bottomBarDrawsInTheThemesColours() {
     appThemeProvider().setMode(before);
 }
 
-QTEST_MAIN(TestShell)
+KORVALT_TEST_MAIN(TestShell)
 #include "tst_shell.moc"

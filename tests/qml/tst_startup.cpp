@@ -2,6 +2,7 @@
 #include "core/db/local_store.h"
 #include "core/l10n/localization.h"
 #include "support/fake_secure_storage.h"
+#include "support/test_main.h"
 #include "support/view_test.h"
 #include "support/wait_for.h"
 
@@ -120,5 +121,5 @@ void TestStartup::savedLanguageComesBack() {
     QCOMPARE(localizationProvider().language(), QStringLiteral("tr"));
 }
 
-QTEST_MAIN(TestStartup)
+KORVALT_TEST_MAIN(TestStartup)
 #include "tst_startup.moc"

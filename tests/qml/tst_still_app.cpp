@@ -5,6 +5,7 @@
 // next second.
 #include "core/providers/home_navigation.h"
 #include "support/qml_ui.h"
+#include "support/test_main.h"
 #include "support/view_test.h"
 
 #include <QQuickItem>
@@ -108,5 +109,5 @@ void TestStillApp::aScreenAtRestDrawsNoFrame() {
     QCOMPARE(frames, 0);
 }
 
-QTEST_MAIN(TestStillApp)
+KORVALT_TEST_MAIN(TestStillApp)
 #include "tst_still_app.moc"

@@ -10,6 +10,7 @@
 #include "core/shared/timer_controller.h"
 #include "core/widgets/popup_registry.h"
 #include "support/qml_ui.h"
+#include "support/test_main.h"
 #include "support/view_test.h"
 #include "support/wait_for.h"
 
@@ -375,5 +376,5 @@ void TestTaskSheets::theTileTimerTipSaysWhatTheButtonDoes() {
     tasksViewProvider().setView(TasksView::Today);
 }
 
-QTEST_MAIN(TestTaskSheets)
+KORVALT_TEST_MAIN(TestTaskSheets)
 #include "tst_task_sheets.moc"

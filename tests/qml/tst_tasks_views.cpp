@@ -13,6 +13,7 @@
 #include "core/widgets/popup_registry.h"
 #include "features/tasks/task_filter.h"
 #include "support/qml_ui.h"
+#include "support/test_main.h"
 #include "support/view_test.h"
 
 #include <QAbstractItemModel>
@@ -220,11 +221,7 @@ int TestTasksViews::columnStatusAt(QPoint point) const {
 
 void TestTasksViews::anEmptyRepositoryShowsOnlyTheEmptyStateAndTheButton() {
     mount(QStringLiteral("en"));
-    QString error;
-    m_window = m_view->mount(QSize(900, 800), &error);
-    QVERIFY2(m_window, qPrintable(error));
-    homeTabProvider().setTab(2);
-    QTRY_VERIFY(item("tasksEmpty"));
+    QVERIFY(mountTab(QSize(900, 800), HomeTab::Tasks, QStringLiteral("tasksEmpty")));
     QVERIFY(item("tasksFab"));
     QVERIFY(!item("tasksSearch"));
     QVERIFY(!item("tasksExport"));
@@ -255,11 +252,7 @@ void TestTasksViews::everyHeaderNamesTheSectionOfTheCardsUnderItAsTasksMove() {
     TaskItem overdue = givenTask(3, TaskStatus::todo, QStringLiteral("Tax form"));
     overdue.dueAt = DeviceClock::now().addDays(-3);
     tasksRepoProvider().save(overdue);
-    QString error;
-    m_window = m_view->mount(QSize(900, 1000), &error);
-    QVERIFY2(m_window, qPrintable(error));
-    homeTabProvider().setTab(2);
-    QTRY_VERIFY(item("tasksToday"));
+    QVERIFY(mountTab(QSize(900, 1000), HomeTab::Tasks, QStringLiteral("tasksToday")));
     QQuickItem *today = item("tasksToday");
     const auto t = [](const char *key) { return Localization::text(QString::fromLatin1(key)); };
     using Drawn = QList<QPair<QString, QString>>;
@@ -388,11 +381,7 @@ void TestTasksViews::aHeldCardDraggedToAnotherColumnTakesItsStatus() {
     givenTask(1, TaskStatus::todo, QStringLiteral("Banner"));
     givenTask(2, TaskStatus::doing, QStringLiteral("Copy"));
     tasksViewProvider().setView(TasksView::Board);
-    QString error;
-    m_window = m_view->mount(QSize(900, 800), &error);
-    QVERIFY2(m_window, qPrintable(error));
-    homeTabProvider().setTab(2);
-    QTRY_VERIFY(item("boardColumn1"));
+    QVERIFY(mountTab(QSize(900, 800), HomeTab::Tasks, QStringLiteral("boardColumn1")));
     QQuickItem *card = findVisible(item("boardColumn0"), "task-" + uuidOf(1));
     QVERIFY(card);
 
@@ -424,11 +413,7 @@ void TestTasksViews::holdingACardNearTheRightEdgeScrollsTowardIt() {
     givenTask(1, TaskStatus::todo, QStringLiteral("Banner"));
     givenTask(2, TaskStatus::blocked, QStringLiteral("Copy"));
     tasksViewProvider().setView(TasksView::Board);
-    QString error;
-    m_window = m_view->mount(QSize(700, 800), &error);
-    QVERIFY2(m_window, qPrintable(error));
-    homeTabProvider().setTab(2);
-    QTRY_VERIFY(item("boardColumns"));
+    QVERIFY(mountTab(QSize(700, 800), HomeTab::Tasks, QStringLiteral("boardColumns")));
     QQuickItem *columns = item("boardColumns");
     // Start at the far left, so that columns lie beyond the right edge.
     columns->setProperty("contentX", columns->property("originX"));
@@ -464,11 +449,7 @@ void TestTasksViews::aCardHeldStillWhileTheBoardScrollsLandsOnTheColumnUnderIt()
     givenTask(2, TaskStatus::blocked, QStringLiteral("Logo"));
     givenTask(3, TaskStatus::done, QStringLiteral("Brief"));
     tasksViewProvider().setView(TasksView::Board);
-    QString error;
-    m_window = m_view->mount(QSize(700, 800), &error);
-    QVERIFY2(m_window, qPrintable(error));
-    homeTabProvider().setTab(2);
-    QTRY_VERIFY(item("boardColumns"));
+    QVERIFY(mountTab(QSize(700, 800), HomeTab::Tasks, QStringLiteral("boardColumns")));
     QQuickItem *columns = item("boardColumns");
     const qreal first = columns->property("originX").toReal();
     const qreal last = first + columns->property("contentWidth").toReal() - columns->width();
@@ -521,11 +502,7 @@ void TestTasksViews::aTapOnABoardCardReachesWhatLiesUnderIt() {
     mount(QStringLiteral("en"));
     givenTask(1, TaskStatus::todo, QStringLiteral("Banner"));
     tasksViewProvider().setView(TasksView::Board);
-    QString error;
-    m_window = m_view->mount(QSize(900, 800), &error);
-    QVERIFY2(m_window, qPrintable(error));
-    homeTabProvider().setTab(2);
-    QTRY_VERIFY(item("boardColumn0"));
+    QVERIFY(mountTab(QSize(900, 800), HomeTab::Tasks, QStringLiteral("boardColumn0")));
     QQuickItem *card = findVisible(item("boardColumn0"), "task-" + uuidOf(1));
     QVERIFY(card);
     QQuickItem *under = findVisible(card, target);
@@ -560,11 +537,7 @@ void TestTasksViews::aStatusMenuEntryGivesTheCardItsStatus() {
     mount(QStringLiteral("en"));
     givenTask(1, TaskStatus::todo, QStringLiteral("Banner"));
     tasksViewProvider().setView(TasksView::All);
-    QString error;
-    m_window = m_view->mount(QSize(900, 800), &error);
-    QVERIFY2(m_window, qPrintable(error));
-    homeTabProvider().setTab(2);
-    QTRY_VERIFY(item("task-" + uuidOf(1)));
+    QVERIFY(mountTab(QSize(900, 800), HomeTab::Tasks, "task-" + uuidOf(1)));
     QQuickItem *chip = findVisible(item("task-" + uuidOf(1)), "statusChip");
     QVERIFY(chip);
     QTest::mouseClick(m_window, Qt::LeftButton, {}, centre(chip));
@@ -587,11 +560,7 @@ void TestTasksViews::theExportSheetOffersItsThreeChoices() {
     QFETCH(QString, language);
     mount(language);
     givenTask(1, TaskStatus::todo, QStringLiteral("Logo"));
-    QString error;
-    m_window = m_view->mount(QSize(900, 800), &error);
-    QVERIFY2(m_window, qPrintable(error));
-    homeTabProvider().setTab(2);
-    QTRY_VERIFY(item("tasksExport"));
+    QVERIFY(mountTab(QSize(900, 800), HomeTab::Tasks, QStringLiteral("tasksExport")));
     clickItem(m_window, item("tasksExport"));
     QTRY_VERIFY(item("exportChoice2"));
     const QStringList labels{Localization::text("common.all"),
@@ -614,11 +583,7 @@ void TestTasksViews::aSwipedCardAsksThenDeletesWithUndo() {
     mount(QStringLiteral("en"));
     givenTask(1, TaskStatus::todo, QStringLiteral("Banner"));
     tasksViewProvider().setView(TasksView::Today);
-    QString error;
-    m_window = m_view->mount(QSize(900, 800), &error);
-    QVERIFY2(m_window, qPrintable(error));
-    homeTabProvider().setTab(2);
-    QTRY_VERIFY(item("task-" + uuidOf(1)));
+    QVERIFY(mountTab(QSize(900, 800), HomeTab::Tasks, "task-" + uuidOf(1)));
 
     const auto swipe = [this] {
         QQuickItem *card = item("task-" + uuidOf(1));
@@ -674,11 +639,7 @@ void TestTasksViews::aCardScrolledAwayLeavesNoMenuOpenAndComesBackForAnotherTask
     mount(QStringLiteral("en"));
     for (int i = 1; i <= 80; ++i) givenTask(i, TaskStatus::todo, QStringLiteral("Task %1").arg(i));
     tasksViewProvider().setView(TasksView(view));
-    QString error;
-    m_window = m_view->mount(QSize(900, 800), &error);
-    QVERIFY2(m_window, qPrintable(error));
-    homeTabProvider().setTab(2);
-    QTRY_VERIFY(item(list));
+    QVERIFY(mountTab(QSize(900, 800), HomeTab::Tasks, list));
     QQuickItem *rows = item(list);
     // Every task in (a busy machine may still be building the rows, and
     // a row that comes in hands the cards on before any wheel turns).
@@ -1032,5 +993,5 @@ void TestTasksViews::theListTurnedByTheWheelNeverGoesBackTowardItsStart() {
                                 .arg(seen.size())));
 }
 
-QTEST_MAIN(TestTasksViews)
+KORVALT_TEST_MAIN(TestTasksViews)
 #include "tst_tasks_views.moc"

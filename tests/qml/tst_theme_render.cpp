@@ -1,6 +1,7 @@
 #include "core/l10n/localization.h"
 #include "core/theme/app_theme.h"
 #include "support/qml_ui.h"
+#include "support/test_main.h"
 #include "support/view_test.h"
 
 #include <QImage>
@@ -168,5 +169,5 @@ class TestThemeRender : public ViewTest {
     QQmlEngine m_engine;
 };
 
-QTEST_MAIN(TestThemeRender)
+KORVALT_TEST_MAIN(TestThemeRender)
 #include "tst_theme_render.moc"

@@ -8,6 +8,7 @@
 #include "support/fake_save_panel.h"
 #include "support/qml_ui.h"
 #include "support/test_images.h"
+#include "support/test_main.h"
 #include "support/test_server.h"
 #include "support/view_test.h"
 #include "support/wait_for.h"
@@ -289,5 +290,5 @@ void TestTicketThreadView::keyboardAloneOpensAnImageAndSendsAReply() {
              QStringLiteral("Thanks"));
 }
 
-QTEST_MAIN(TestTicketThreadView)
+KORVALT_TEST_MAIN(TestTicketThreadView)
 #include "tst_ticket_thread_view.moc"

@@ -6,6 +6,7 @@
 #include "core/widgets/popup_registry.h"
 #include "support/fake_http_transport.h"
 #include "support/qml_ui.h"
+#include "support/test_main.h"
 #include "support/ticket_json.h"
 #include "support/view_test.h"
 
@@ -94,12 +95,8 @@ QStringList TestTicketsViews::ourWarnings() {
 }
 
 void TestTicketsViews::mountTicketsPage(int height) {
-    QString error;
-    m_window = m_view->mount(QSize(900, height), &error);
-    QVERIFY2(m_window, qPrintable(error));
     // Reached as a user does: the support row of the settings tab.
-    homeTabProvider().setTab(4);
-    QTRY_VERIFY(item("openSupport"));
+    QVERIFY(mountTab(QSize(900, height), HomeTab::More, QStringLiteral("openSupport")));
     click(item("openSupport"));
     QTRY_COMPARE(currentPage() ? currentPage()->objectName() : QString(),
                  QStringLiteral("ticketsScreen"));
@@ -299,7 +296,7 @@ void TestTicketsViews::keyboardAloneOpensATicketAndLeavesTheMessageField() {
     QCOMPARE(ourWarnings(), QStringList());
 }
 
-QTEST_MAIN(TestTicketsViews)
+KORVALT_TEST_MAIN(TestTicketsViews)
 #include "tst_tickets_views.moc"
 
 void TestTicketsViews::aPressOnTheNewTicketSheetActsOnItsChipAlone_data() {

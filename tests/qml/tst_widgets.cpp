@@ -9,6 +9,7 @@
 #include "core/widgets/tab_order.h"
 #include "support/fake_clipboard.h"
 #include "support/qml_ui.h"
+#include "support/test_main.h"
 #include "support/view_test.h"
 
 #include <QFont>
@@ -1054,5 +1055,5 @@ Window {
     std::unique_ptr<QQuickWindow> m_window;
 };
 
-QTEST_MAIN(TestWidgets)
+KORVALT_TEST_MAIN(TestWidgets)
 #include "tst_widgets.moc"

@@ -3,6 +3,7 @@
 #include "core/widgets/popup_registry.h"
 #include "core/widgets/snack_host.h"
 #include "support/qml_ui.h"
+#include "support/test_main.h"
 #include "support/view_test.h"
 
 #include <QDir>
@@ -232,5 +233,5 @@ class TestWidgetsRender : public ViewTest {
     QQmlEngine m_engine;
 };
 
-QTEST_MAIN(TestWidgetsRender)
+KORVALT_TEST_MAIN(TestWidgetsRender)
 #include "tst_widgets_render.moc"

@@ -1,4 +1,5 @@
 // Account endpoints of the real server, over HTTP.
+#include "support/test_main.h"
 #include "support/test_server.h"
 
 #include <QDir>
@@ -467,5 +468,5 @@ class TstServerAccounts : public QObject {
     }
 };
 
-QTEST_GUILESS_MAIN(TstServerAccounts)
+KORVALT_TEST_GUILESS_MAIN(TstServerAccounts)
 #include "tst_server_accounts.moc"

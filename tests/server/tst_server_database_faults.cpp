@@ -3,6 +3,7 @@
 // while devices push. Every request answers 200 or 503 busy (with
 // Retry-After, so that a device comes again), never 500, and nothing a 200
 // acknowledged is lost.
+#include "support/test_main.h"
 #include "support/test_server.h"
 #include "test_paths.h"
 
@@ -242,5 +243,5 @@ class TestServerDatabaseFaults : public QObject {
     }
 };
 
-QTEST_GUILESS_MAIN(TestServerDatabaseFaults)
+KORVALT_TEST_GUILESS_MAIN(TestServerDatabaseFaults)
 #include "tst_server_database_faults.moc"

@@ -1,5 +1,6 @@
 // Attachments, support tickets, update metadata and the admin commands of
 // the real server.
+#include "support/test_main.h"
 #include "support/test_server.h"
 
 #include <QTest>
@@ -399,5 +400,5 @@ class TstServerFiles : public QObject {
     }
 };
 
-QTEST_GUILESS_MAIN(TstServerFiles)
+KORVALT_TEST_GUILESS_MAIN(TstServerFiles)
 #include "tst_server_files.moc"

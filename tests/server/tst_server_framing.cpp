@@ -4,6 +4,7 @@
 // client's requests on the same upstream connection stay its own.
 #include "support/raw_http.h"
 #include "support/server_probe.h"
+#include "support/test_main.h"
 #include "support/test_server.h"
 
 #include <QElapsedTimer>
@@ -420,5 +421,5 @@ class TstServerFraming : public QObject {
     }
 };
 
-QTEST_GUILESS_MAIN(TstServerFraming)
+KORVALT_TEST_GUILESS_MAIN(TstServerFraming)
 #include "tst_server_framing.moc"

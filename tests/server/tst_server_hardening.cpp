@@ -1,6 +1,7 @@
 // The real server against clients that do not play fair at the connection:
 // slow and silent ones, many from one address, oversized heads and bodies.
 #include "support/server_probe.h"
+#include "support/test_main.h"
 #include "support/test_server.h"
 
 #include <QDir>
@@ -316,5 +317,5 @@ class TstServerHardening : public QObject {
     }
 };
 
-QTEST_GUILESS_MAIN(TstServerHardening)
+KORVALT_TEST_GUILESS_MAIN(TstServerHardening)
 #include "tst_server_hardening.moc"

@@ -2,6 +2,7 @@
 // deletion while uploads run, pushes too large or not storable as sent, and
 // images per ticket message.
 #include "support/server_probe.h"
+#include "support/test_main.h"
 #include "support/test_server.h"
 
 #include <QDir>
@@ -301,5 +302,5 @@ class TstServerLimits : public QObject {
     }
 };
 
-QTEST_GUILESS_MAIN(TstServerLimits)
+KORVALT_TEST_GUILESS_MAIN(TstServerLimits)
 #include "tst_server_limits.moc"

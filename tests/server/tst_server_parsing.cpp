@@ -4,6 +4,7 @@
 // fuzz of every route's body with fixed seeds. The answers are the same on
 // SQLite and PostgreSQL, straight and through nginx.
 #include "support/server_probe.h"
+#include "support/test_main.h"
 #include "support/test_server.h"
 
 #include <QEventLoop>
@@ -844,5 +845,5 @@ class TstServerParsing : public QObject {
     }
 };
 
-QTEST_GUILESS_MAIN(TstServerParsing)
+KORVALT_TEST_GUILESS_MAIN(TstServerParsing)
 #include "tst_server_parsing.moc"

@@ -3,6 +3,7 @@
 // per address and per account without locking the owner out. Requests come
 // from addresses of their own (127.0.0.N), through nginx when the run says so.
 #include "support/server_probe.h"
+#include "support/test_main.h"
 #include "support/test_server.h"
 
 #include <QDateTime>
@@ -420,5 +421,5 @@ class TstServerSessions : public QObject {
     }
 };
 
-QTEST_MAIN(TstServerSessions)
+KORVALT_TEST_MAIN(TstServerSessions)
 #include "tst_server_sessions.moc"

@@ -1,4 +1,5 @@
 // The sync endpoint of the real server: cursor, paging, stamps, refusals.
+#include "support/test_main.h"
 #include "support/test_server.h"
 
 #include <QEventLoop>
@@ -571,5 +572,5 @@ class TstServerSync : public QObject {
     }
 };
 
-QTEST_GUILESS_MAIN(TstServerSync)
+KORVALT_TEST_GUILESS_MAIN(TstServerSync)
 #include "tst_server_sync.moc"

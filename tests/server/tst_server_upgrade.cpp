@@ -1,6 +1,7 @@
 // The real server started on a database an earlier server left, SQLite or
 // PostgreSQL (tests/data/server): its accounts, sessions, records and tickets
 // serve on as they were.
+#include "support/test_main.h"
 #include "support/test_server.h"
 #include "test_paths.h"
 
@@ -72,5 +73,5 @@ class TstServerUpgrade : public QObject {
     }
 };
 
-QTEST_GUILESS_MAIN(TstServerUpgrade)
+KORVALT_TEST_GUILESS_MAIN(TstServerUpgrade)
 #include "tst_server_upgrade.moc"

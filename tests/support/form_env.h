@@ -8,9 +8,9 @@
 
 #include <memory>
 
-// What a form test stands on: a fresh store, a window with a toast layer and
-// a page item to give forms as their toast context. Drops every provider when
-// it goes.
+// What a form test stands on: the interface in English with en-US numbers, a
+// fresh store, a window with a toast layer and a page item to give forms as
+// their toast context. Drops every provider when it goes.
 class FormEnv {
   public:
     FormEnv();

@@ -1,6 +1,6 @@
 #include "support/qml_test_env.h"
 
-#include "app/app_fonts.h"
+#include "core/theme/app_fonts.h"
 
 #include <QDir>
 #include <QSettings>

@@ -1,6 +1,5 @@
 #include "support/store_fixture.h"
 
-#include "app/core_wiring.h"
 #include "core/db/local_store.h"
 #include "core/db/trusted_clock.h"
 
@@ -11,7 +10,7 @@
 
 StoreFixture::StoreFixture() {
     // Wired as at start-up.
-    wireCore();
+    wireForTests();
     LocalStore::shutdownForTesting();
     TrustedClock::resetForTesting();
 }

@@ -8,6 +8,12 @@
 
 #include <memory>
 
+// Wires the parts of core the test program links, as start-up would: the
+// store's alone (wireStore) in the programs of the layers up to the store, the
+// whole core (wireCore) in the kit's and above. Each test program links one of
+// support/wire_store.cpp and support/wire_core.cpp, by its layer.
+void wireForTests();
+
 // A fresh data directory and in-memory keychain for one test; opens the
 // local store in it and closes it again when it goes.
 class StoreFixture {

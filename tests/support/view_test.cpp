@@ -57,6 +57,21 @@ QQuickWindow *ViewTest::showApp(QSize size) {
     return m_window;
 }
 
+QQuickWindow *ViewTest::mountTab(QSize size, HomeTab::Tab tab, const QString& shown) {
+    QString error;
+    m_window = m_view->mount(size, &error);
+    if (!m_window) {
+        QTest::qFail(qPrintable(error), __FILE__, __LINE__);
+        return nullptr;
+    }
+    homeTabProvider().setTab(tab);
+    if (!QTest::qWaitFor([&] { return item(shown) != nullptr; })) {
+        QTest::qFail(qPrintable(QStringLiteral("%1 does not show").arg(shown)), __FILE__, __LINE__);
+        return nullptr;
+    }
+    return m_window;
+}
+
 QQuickWindow *ViewTest::mountOnMorePage(QSize size, const QString& opener, const QString& screen) {
     collectWarnings();
     m_window = m_view->mountOnMorePage(size, opener, screen);

@@ -4,6 +4,8 @@
 #include "support/qml_test_env.h"
 #include "support/seeded_account.h"
 
+#include "core/providers/home_navigation.h"
+
 #include <QObject>
 #include <QSize>
 #include <QString>
@@ -45,6 +47,10 @@ class ViewTest : public QObject {
     // warnings collected from here; fails the test and gives null when it
     // does not show.
     QQuickWindow *showApp(QSize size);
+    // The app mounted in a window of this size (AppViewEnv::mount) on one of
+    // its home tabs, once the item of that name shows there; fails the test
+    // and gives null when either does not. Warnings are collected as before.
+    QQuickWindow *mountTab(QSize size, HomeTab::Tab tab, const QString& shown);
     // The app mounted on one of the "more" tab's pages (see
     // AppViewEnv::mountOnMorePage), warnings collected from here.
     QQuickWindow *mountOnMorePage(QSize size, const QString& opener, const QString& screen);

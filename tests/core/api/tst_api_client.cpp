@@ -5,6 +5,7 @@
 
 #include "support/api_failure.h"
 #include "support/fake_http_transport.h"
+#include "support/test_main.h"
 #include "support/wait_for.h"
 
 #include <QtTest>
@@ -291,5 +292,5 @@ void TestApiClient::undecodableEntryCountsAsNone() {
              std::optional<QString>("{not json"));
 }
 
-QTEST_GUILESS_MAIN(TestApiClient)
+KORVALT_TEST_GUILESS_MAIN(TestApiClient)
 #include "tst_api_client.moc"

@@ -1,5 +1,6 @@
 #include "core/platform/http_transport.h"
 
+#include "support/test_main.h"
 #include "support/wait_for.h"
 
 #include <QTcpServer>
@@ -103,5 +104,5 @@ void TestHttpTransport::refusedConnectionIsAFailure() {
     QCOMPARE(r.status, 0);
 }
 
-QTEST_GUILESS_MAIN(TestHttpTransport)
+KORVALT_TEST_GUILESS_MAIN(TestHttpTransport)
 #include "tst_http_transport.moc"

@@ -10,6 +10,7 @@
 #include "support/fake_http_transport.h"
 #include "support/fake_save_panel.h"
 #include "support/test_images.h"
+#include "support/test_main.h"
 #include "support/test_uuid.h"
 #include "support/wait_for.h"
 
@@ -499,5 +500,5 @@ class TestAttachmentService : public QObject {
     }
 };
 
-QTEST_GUILESS_MAIN(TestAttachmentService)
+KORVALT_TEST_GUILESS_MAIN(TestAttachmentService)
 #include "tst_attachment_service.moc"

@@ -5,6 +5,7 @@
 
 #include "support/attachment_helpers.h"
 #include "support/fake_http_transport.h"
+#include "support/test_main.h"
 #include "support/test_server.h"
 #include "support/test_uuid.h"
 #include "support/wait_for.h"
@@ -163,5 +164,5 @@ class TestAttachmentsServer : public QObject {
     }
 };
 
-QTEST_GUILESS_MAIN(TestAttachmentsServer)
+KORVALT_TEST_GUILESS_MAIN(TestAttachmentsServer)
 #include "tst_attachments_server.moc"

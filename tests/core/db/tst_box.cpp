@@ -2,6 +2,7 @@
 #include "core/db/box_cipher.h"
 #include "support/box_frames.h"
 #include "support/store_fixture.h"
+#include "support/test_main.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -884,5 +885,5 @@ void TestBox::keysWrittenInAnyOrderOpenInKeyOrder() {
     QCOMPARE(openBox(dir, &cipher)->keys(), keys);
 }
 
-QTEST_GUILESS_MAIN(TestBox)
+KORVALT_TEST_GUILESS_MAIN(TestBox)
 #include "tst_box.moc"

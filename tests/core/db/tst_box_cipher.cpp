@@ -2,6 +2,7 @@
 // random bytes, each under its own IV, and each readable by plain
 // AES-256-CBC under the key.
 #include "core/db/box_cipher.h"
+#include "support/test_main.h"
 
 #include <QSet>
 #include <QTest>
@@ -115,5 +116,5 @@ void TestBoxCipher::paddingDecidesWhatDecrypts() {
     QCOMPARE(cipher.decrypt(next.constData(), next.size()), QByteArray("next"));
 }
 
-QTEST_APPLESS_MAIN(TestBoxCipher)
+KORVALT_TEST_APPLESS_MAIN(TestBoxCipher)
 #include "tst_box_cipher.moc"

@@ -3,6 +3,7 @@
 // reopening; a value whose bytes changed on disk is refused, never handed out.
 #include "core/db/box.h"
 #include "core/db/box_cipher.h"
+#include "support/test_main.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -195,5 +196,5 @@ void TestBoxReleasedValues::markedValuesFollowEveryWrite() {
     QCOMPARE(marked(*openBox(dir, nullptr)), (QStringList{keyOf(1), keyOf(2)}));
 }
 
-QTEST_APPLESS_MAIN(TestBoxReleasedValues)
+KORVALT_TEST_APPLESS_MAIN(TestBoxReleasedValues)
 #include "tst_box_released_values.moc"

@@ -1,4 +1,5 @@
 #include "core/db/frame_crc.h"
+#include "support/test_main.h"
 
 #include <QByteArray>
 #include <QTest>
@@ -88,5 +89,5 @@ void TestFrameCrc::everyFlippedBitChangesIt() {
     }
 }
 
-QTEST_APPLESS_MAIN(TestFrameCrc)
+KORVALT_TEST_APPLESS_MAIN(TestFrameCrc)
 #include "tst_frame_crc.moc"

@@ -2,6 +2,7 @@
 // key found, every listing in ascending UTF-16 order, whatever order the
 // keys came in and whatever was replaced or removed between listings.
 #include "core/db/key_index.h"
+#include "support/test_main.h"
 
 #include <QStringList>
 #include <QTest>
@@ -206,5 +207,5 @@ void TestKeyIndex::valuesChangeInPlaceDuringAVisit() {
     QCOMPARE(*index.find(uuidKey(1)), 5);
 }
 
-QTEST_APPLESS_MAIN(TestKeyIndex)
+KORVALT_TEST_APPLESS_MAIN(TestKeyIndex)
 #include "tst_key_index.moc"

@@ -6,6 +6,7 @@
 #include "core/utils/device_clock.h"
 #include "support/box_frames.h"
 #include "support/store_fixture.h"
+#include "support/test_main.h"
 #include "support/test_uuid.h"
 
 #include <QDir>
@@ -857,5 +858,5 @@ void TestLocalStore::retryAfterAFailureContinues() {
     QVERIFY(LocalStore::record(kTasks, kA));
 }
 
-QTEST_GUILESS_MAIN(TestLocalStore)
+KORVALT_TEST_GUILESS_MAIN(TestLocalStore)
 #include "tst_local_store.moc"

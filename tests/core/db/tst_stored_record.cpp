@@ -1,5 +1,6 @@
 #include "core/models/record_view.h"
 #include "core/models/stored_record.h"
+#include "support/test_main.h"
 
 #include <QTest>
 
@@ -226,5 +227,5 @@ void TestStoredRecord::escapedTextIsWrittenAsItsParsedTree() {
     }
 }
 
-QTEST_APPLESS_MAIN(TestStoredRecord)
+KORVALT_TEST_APPLESS_MAIN(TestStoredRecord)
 #include "tst_stored_record.moc"

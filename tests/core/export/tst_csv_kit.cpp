@@ -1,6 +1,7 @@
 #include "core/export/csv_kit.h"
 #include "core/utils/formats.h"
 #include "support/fake_save_panel.h"
+#include "support/test_main.h"
 #include "support/wait_for.h"
 
 #include <QFile>
@@ -153,5 +154,5 @@ void TestCsvKit::exportSaysHowItWentAndNeverThrows() {
     if (panel->answer == FakeSavePanel::Answer::Choose) QVERIFY(QFile::exists(panel->lastPath));
 }
 
-QTEST_MAIN(TestCsvKit)
+KORVALT_TEST_MAIN(TestCsvKit)
 #include "tst_csv_kit.moc"

@@ -7,6 +7,7 @@
 #include "core/utils/formats.h"
 #include "core/utils/provider_registry.h"
 #include "support/store_fixture.h"
+#include "support/test_main.h"
 #include "support/test_uuid.h"
 #include "support/wait_for.h"
 
@@ -686,5 +687,5 @@ void TestFinanceFilter::signOutClearsTheFilter() {
     QCOMPARE(financeFilterProvider().value(), FinanceFilter{});
 }
 
-QTEST_GUILESS_MAIN(TestFinanceFilter)
+KORVALT_TEST_GUILESS_MAIN(TestFinanceFilter)
 #include "tst_finance_filter.moc"

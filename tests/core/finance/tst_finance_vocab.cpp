@@ -2,6 +2,7 @@
 #include "core/l10n/localization.h"
 #include "core/l10n/localization_testing.h"
 #include "core/utils/formats.h"
+#include "support/test_main.h"
 
 #include <QTest>
 
@@ -155,5 +156,5 @@ void TestFinanceVocab::reminderFillsFourArguments() {
     QCOMPARE(paymentReminderText(1250000, client, numbers, me), expected);
 }
 
-QTEST_GUILESS_MAIN(TestFinanceVocab)
+KORVALT_TEST_GUILESS_MAIN(TestFinanceVocab)
 #include "tst_finance_vocab.moc"

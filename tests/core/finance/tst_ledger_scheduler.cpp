@@ -7,6 +7,7 @@
 
 #include "support/ledger_records.h"
 #include "support/store_fixture.h"
+#include "support/test_main.h"
 #include "support/wait_for.h"
 
 #include <QUuid>
@@ -284,5 +285,5 @@ class TestLedgerScheduler : public QObject {
     }
 };
 
-QTEST_GUILESS_MAIN(TestLedgerScheduler)
+KORVALT_TEST_GUILESS_MAIN(TestLedgerScheduler)
 #include "tst_ledger_scheduler.moc"

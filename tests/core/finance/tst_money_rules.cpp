@@ -1,4 +1,5 @@
 #include "core/finance/money_rules.h"
+#include "support/test_main.h"
 #include "support/test_uuid.h"
 
 #include <QScopeGuard>
@@ -157,5 +158,5 @@ class TestMoneyRules : public QObject {
     }
 };
 
-QTEST_GUILESS_MAIN(TestMoneyRules)
+KORVALT_TEST_GUILESS_MAIN(TestMoneyRules)
 #include "tst_money_rules.moc"

@@ -1,6 +1,7 @@
 #include "core/finance/payment_attribution.h"
 #include "core/repos/repos.h"
 #include "features/clients/clients_list_model.h"
+#include "support/test_main.h"
 #include "support/test_uuid.h"
 
 #include <QTest>
@@ -202,5 +203,5 @@ class TestPaymentAttribution : public QObject {
     }
 };
 
-QTEST_GUILESS_MAIN(TestPaymentAttribution)
+KORVALT_TEST_GUILESS_MAIN(TestPaymentAttribution)
 #include "tst_payment_attribution.moc"

@@ -7,6 +7,7 @@
 #include "core/utils/provider_registry.h"
 #include "support/finance_records.h"
 #include "support/store_fixture.h"
+#include "support/test_main.h"
 #include "support/test_uuid.h"
 
 #include <QSignalSpy>
@@ -543,5 +544,5 @@ void TestSettlement::transferLabelNamesTheOtherInvoice() {
     QCOMPARE(Settlement::transferLabel(list, record), expected);
 }
 
-QTEST_GUILESS_MAIN(TestSettlement)
+KORVALT_TEST_GUILESS_MAIN(TestSettlement)
 #include "tst_settlement.moc"

@@ -9,6 +9,7 @@
 #include "support/counting_transport.h"
 #include "support/finance_records.h"
 #include "support/store_fixture.h"
+#include "support/test_main.h"
 #include "support/test_server.h"
 #include "support/test_uuid.h"
 #include "support/wait_for.h"
@@ -129,5 +130,5 @@ void TestSettlementSync::transferAndUndoReachTheSecondInstallation() {
     QCOMPARE(books(), undone);
 }
 
-QTEST_GUILESS_MAIN(TestSettlementSync)
+KORVALT_TEST_GUILESS_MAIN(TestSettlementSync)
 #include "tst_settlement_sync.moc"

@@ -2,6 +2,7 @@
 #include "core/utils/languages.h"
 #include "core/widgets/route_names.h"
 
+#include "support/test_main.h"
 #include "test_paths.h"
 
 #include <QDir>
@@ -314,5 +315,5 @@ void TestLocalization::everyKeyTheCodeNamesIsInEveryFile() {
              qPrintable(language + QStringLiteral(" lacks ") + missing.join(QStringLiteral(", "))));
 }
 
-QTEST_GUILESS_MAIN(TestLocalization)
+KORVALT_TEST_GUILESS_MAIN(TestLocalization)
 #include "tst_localization.moc"

@@ -1,4 +1,5 @@
 #include "core/models/date_text.h"
+#include "support/test_main.h"
 
 #include <QTest>
 
@@ -140,5 +141,5 @@ void TestModelsDates::localTimesInsideAGapMoveToTheGapsEnd() {
     QCOMPARE(DateText::parse(u"2021-03-22T01:10"), QDateTime(day, QTime(1, 10)));
 }
 
-QTEST_GUILESS_MAIN(TestModelsDates)
+KORVALT_TEST_GUILESS_MAIN(TestModelsDates)
 #include "tst_models_dates.moc"

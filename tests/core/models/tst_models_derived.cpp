@@ -1,6 +1,7 @@
 #include "core/models/models.h"
 #include "core/repos/project_templates.h"
 #include "core/utils/device_clock.h"
+#include "support/test_main.h"
 
 #include <QTest>
 
@@ -371,5 +372,5 @@ void TestModelsDerived::templateFromProjectTakesItsTerms() {
              expected);
 }
 
-QTEST_GUILESS_MAIN(TestModelsDerived)
+KORVALT_TEST_GUILESS_MAIN(TestModelsDerived)
 #include "tst_models_derived.moc"

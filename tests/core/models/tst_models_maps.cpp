@@ -1,6 +1,7 @@
 #include "core/models/models.h"
 #include "core/repos/project_templates.h"
 #include "core/utils/device_clock.h"
+#include "support/test_main.h"
 #include "test_paths.h"
 
 #include <QFile>
@@ -439,5 +440,5 @@ void TestModelsMaps::valuesSurviveWritingAndReading() {
     QCOMPARE(UserProfile::fromMap(Json::object()).locale, u"fa");
 }
 
-QTEST_GUILESS_MAIN(TestModelsMaps)
+KORVALT_TEST_GUILESS_MAIN(TestModelsMaps)
 #include "tst_models_maps.moc"

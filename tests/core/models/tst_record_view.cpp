@@ -3,6 +3,7 @@
 #include "core/models/stored_record.h"
 #include "core/repos/project_templates.h"
 #include "core/utils/device_clock.h"
+#include "support/test_main.h"
 #include "test_paths.h"
 
 #include <QFile>
@@ -399,5 +400,5 @@ void TestRecordView::hostileNestingIsLeftToTheTree() {
     }
 }
 
-QTEST_GUILESS_MAIN(TestRecordView)
+KORVALT_TEST_GUILESS_MAIN(TestRecordView)
 #include "tst_record_view.moc"

@@ -1,6 +1,7 @@
 // The list base every screen builds on: a keyed update signals only what
 // changed, checked by QAbstractItemModelTester and by counting the signals.
 #include "core/models/row_list_model.h"
+#include "support/test_main.h"
 
 #include <QAbstractItemModelTester>
 #include <QRandomGenerator>
@@ -259,5 +260,5 @@ class TestRowListModel : public QObject {
     }
 };
 
-QTEST_GUILESS_MAIN(TestRowListModel)
+KORVALT_TEST_GUILESS_MAIN(TestRowListModel)
 #include "tst_row_list_model.moc"

@@ -3,6 +3,7 @@
 #include "core/platform/local_notifications.h"
 #include "core/utils/device_clock.h"
 
+#include "support/test_main.h"
 #include "support/wait_for.h"
 
 #include <QDBusConnection>
@@ -226,5 +227,5 @@ class TestDesktopNotifications : public QObject {
     }
 };
 
-QTEST_GUILESS_MAIN(TestDesktopNotifications)
+KORVALT_TEST_GUILESS_MAIN(TestDesktopNotifications)
 #include "tst_desktop_notifications.moc"

@@ -10,6 +10,7 @@
 
 #include "support/fake_local_notifications.h"
 #include "support/store_fixture.h"
+#include "support/test_main.h"
 #include "support/test_uuid.h"
 #include "support/wait_for.h"
 
@@ -232,5 +233,5 @@ class TestReminderScheduler : public QObject {
     }
 };
 
-QTEST_GUILESS_MAIN(TestReminderScheduler)
+KORVALT_TEST_GUILESS_MAIN(TestReminderScheduler)
 #include "tst_reminder_scheduler.moc"

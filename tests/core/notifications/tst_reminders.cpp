@@ -6,6 +6,7 @@
 #include "core/utils/device_clock.h"
 
 #include "support/fake_local_notifications.h"
+#include "support/test_main.h"
 #include "support/test_uuid.h"
 #include "support/wait_for.h"
 
@@ -342,5 +343,5 @@ class TestReminders : public QObject {
     }
 };
 
-QTEST_GUILESS_MAIN(TestReminders)
+KORVALT_TEST_GUILESS_MAIN(TestReminders)
 #include "tst_reminders.moc"

@@ -2,6 +2,7 @@
 #include "core/utils/digits.h"
 #include "core/utils/formats.h"
 #include "support/fake_save_panel.h"
+#include "support/test_main.h"
 #include "support/wait_for.h"
 
 #include <QFile>
@@ -674,5 +675,5 @@ void TestPdfKit::shareFailsWhenThePanelFails() {
                              waitForTask(PdfKit::share(kit.document({}), "doc.pdf")));
 }
 
-QTEST_MAIN(TestPdfKit)
+KORVALT_TEST_MAIN(TestPdfKit)
 #include "tst_pdf_kit.moc"

@@ -1,5 +1,6 @@
 #include "core/platform/file_dialog.h"
 #include "core/platform/file_panel_state.h"
+#include "support/test_main.h"
 
 #include <QDir>
 #include <QFile>
@@ -156,5 +157,5 @@ void TestFileDialogAnswer::aSaveKeepsItsTypesEnding() {
     QCOMPARE(FilePanelState::savePath(folder, proposed, suffixes), folder + u'/' + proposed);
 }
 
-QTEST_GUILESS_MAIN(TestFileDialogAnswer)
+KORVALT_TEST_GUILESS_MAIN(TestFileDialogAnswer)
 #include "tst_file_dialog_answer.moc"

@@ -2,6 +2,7 @@
 #include "core/platform/file_panel_rows.h"
 #include "core/platform/file_panel_state.h"
 #include "core/utils/formats.h"
+#include "support/test_main.h"
 
 #include <QAbstractItemModelTester>
 #include <QDateTime>
@@ -329,5 +330,5 @@ void TestFilePanelState::answersOnce() {
     QVERIFY(!state.accepted());
 }
 
-QTEST_GUILESS_MAIN(TestFilePanelState)
+KORVALT_TEST_GUILESS_MAIN(TestFilePanelState)
 #include "tst_file_panel_state.moc"

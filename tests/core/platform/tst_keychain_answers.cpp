@@ -1,5 +1,6 @@
 #include "core/db/local_store.h"
 #include "core/platform/secure_storage.h"
+#include "support/test_main.h"
 #include "support/wait_for.h"
 
 #include <QDBusArgument>
@@ -203,5 +204,5 @@ void TestKeychainAnswers::lockedKeyringFailsTheStartWithoutMintingAKey() {
     LocalStore::shutdownForTesting();
 }
 
-QTEST_GUILESS_MAIN(TestKeychainAnswers)
+KORVALT_TEST_GUILESS_MAIN(TestKeychainAnswers)
 #include "tst_keychain_answers.moc"

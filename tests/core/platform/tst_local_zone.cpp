@@ -1,4 +1,5 @@
 #include "core/platform/local_zone.h"
+#include "support/test_main.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -146,5 +147,5 @@ void TestLocalZone::aMovedZoneIsFollowedOnRefresh() {
     QCOMPARE(offsetAt(utc(2026, 1, 15, 12, 0)), 12600);
 }
 
-QTEST_GUILESS_MAIN(TestLocalZone)
+KORVALT_TEST_GUILESS_MAIN(TestLocalZone)
 #include "tst_local_zone.moc"

@@ -4,6 +4,7 @@
 #include "core/providers/theme_mode_controller.h"
 
 #include "support/fake_http_transport.h"
+#include "support/test_main.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -118,5 +119,5 @@ void TestStateHandles::financeRequestIsTakenOnce() {
     QCOMPARE(financeTabRequestProvider().take(), -1);
 }
 
-QTEST_GUILESS_MAIN(TestStateHandles)
+KORVALT_TEST_GUILESS_MAIN(TestStateHandles)
 #include "tst_state_handles.moc"

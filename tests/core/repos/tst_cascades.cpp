@@ -10,6 +10,7 @@
 #include "core/widgets/snack_host.h"
 #include "support/fake_local_notifications.h"
 #include "support/store_fixture.h"
+#include "support/test_main.h"
 #include "support/test_uuid.h"
 #include "support/wait_for.h"
 
@@ -427,5 +428,5 @@ void TestCascades::missingRecordsAreNoFailure() {
     QVERIFY(none.tasks.empty());
 }
 
-QTEST_MAIN(TestCascades)
+KORVALT_TEST_MAIN(TestCascades)
 #include "tst_cascades.moc"

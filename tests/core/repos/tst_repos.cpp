@@ -5,6 +5,7 @@
 #include "core/sync/sync_engine.h"
 
 #include "support/fake_http_transport.h"
+#include "support/test_main.h"
 #include "support/test_uuid.h"
 #include "support/wait_for.h"
 
@@ -514,5 +515,5 @@ void TestRepos::modelRowsGiveTheRecordMap() {
     QCOMPARE(repo.roleNames().value(RecordRepoModel::RecordRole), QByteArray("record"));
 }
 
-QTEST_GUILESS_MAIN(TestRepos)
+KORVALT_TEST_GUILESS_MAIN(TestRepos)
 #include "tst_repos.moc"

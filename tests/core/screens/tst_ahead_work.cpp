@@ -3,6 +3,7 @@
 // frame, held while the user turns the wheel, and a failing step costs only
 // its own work.
 #include "core/screens/ahead_work.h"
+#include "support/test_main.h"
 
 #include <QElapsedTimer>
 #include <QQuickWindow>
@@ -158,5 +159,5 @@ class TestAheadWork : public QObject {
     }
 };
 
-QTEST_MAIN(TestAheadWork)
+KORVALT_TEST_MAIN(TestAheadWork)
 #include "tst_ahead_work.moc"

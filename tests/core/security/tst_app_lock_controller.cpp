@@ -4,6 +4,7 @@
 #include "core/utils/provider_registry.h"
 #include "support/fake_biometrics.h"
 #include "support/store_fixture.h"
+#include "support/test_main.h"
 #include "support/wait_for.h"
 
 #include <QCryptographicHash>
@@ -279,5 +280,5 @@ void TestAppLockController::notifiesOnlyOnRealChange() {
     QCOMPARE(changed.count(), 1);
 }
 
-QTEST_GUILESS_MAIN(TestAppLockController)
+KORVALT_TEST_GUILESS_MAIN(TestAppLockController)
 #include "tst_app_lock_controller.moc"

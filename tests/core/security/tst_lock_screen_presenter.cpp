@@ -7,6 +7,7 @@
 #include "features/security/lock_screen/lock_screen_presenter.h"
 #include "support/fake_biometrics.h"
 #include "support/fake_http_transport.h"
+#include "support/test_main.h"
 #include "support/wait_for.h"
 
 #include <QSignalSpy>
@@ -212,5 +213,5 @@ void TestLockScreenPresenter::
     QTRY_COMPARE(m_env->fake().waiting(), 0);
 }
 
-QTEST_GUILESS_MAIN(TestLockScreenPresenter)
+KORVALT_TEST_GUILESS_MAIN(TestLockScreenPresenter)
 #include "tst_lock_screen_presenter.moc"

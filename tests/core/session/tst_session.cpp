@@ -10,6 +10,7 @@
 
 #include "support/api_failure.h"
 #include "support/fake_http_transport.h"
+#include "support/test_main.h"
 #include "support/wait_for.h"
 
 #include <QSignalSpy>
@@ -491,5 +492,5 @@ void TestSession::paymentRowsSkipBlankFields() {
     QCOMPARE(rows[0].second, QString("1234-5678-9012-3456"));
 }
 
-QTEST_GUILESS_MAIN(TestSession)
+KORVALT_TEST_GUILESS_MAIN(TestSession)
 #include "tst_session.moc"

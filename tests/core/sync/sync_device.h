@@ -1,6 +1,5 @@
 #pragma once
 
-#include "app/core_wiring.h"
 #include "core/api/api_client.h"
 #include "core/db/local_store.h"
 #include "core/db/trusted_clock.h"
@@ -9,6 +8,7 @@
 #include "core/utils/provider_registry.h"
 
 #include "support/fake_secure_storage.h"
+#include "support/store_fixture.h"
 #include "support/test_server.h"
 #include "support/wait_for.h"
 
@@ -148,7 +148,7 @@ class Device {
             DeviceClock::setSourceForTesting(
                 [offset = clockOffsetMs] { return QDateTime::currentDateTime().addMSecs(offset); });
         }
-        wireCore();
+        wireForTests();
         Providers::resetForTesting();
         LocalStore::shutdownForTesting();
         TrustedClock::resetForTesting();

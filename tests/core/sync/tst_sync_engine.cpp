@@ -9,6 +9,7 @@
 #include "core/sync/sync_engine.h"
 
 #include "support/fake_http_transport.h"
+#include "support/test_main.h"
 #include "support/test_uuid.h"
 #include "support/wait_for.h"
 
@@ -940,5 +941,5 @@ void TestSyncEngine::localChangeWhileSignedOutOnlyCounts() {
     QVERIFY(!syncEngineProvider().debounceTimer().isActive());
 }
 
-QTEST_GUILESS_MAIN(TestSyncEngine)
+KORVALT_TEST_GUILESS_MAIN(TestSyncEngine)
 #include "tst_sync_engine.moc"

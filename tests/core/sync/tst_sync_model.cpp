@@ -9,6 +9,7 @@
 #include "core/session/session.h"
 #include "core/sync/sync_engine.h"
 
+#include "support/test_main.h"
 #include "support/test_uuid.h"
 #include "sync_device.h"
 
@@ -269,5 +270,5 @@ void TestSyncModel::randomEditsConverge() {
     }
 }
 
-QTEST_GUILESS_MAIN(TestSyncModel)
+KORVALT_TEST_GUILESS_MAIN(TestSyncModel)
 #include "tst_sync_model.moc"

@@ -4,6 +4,7 @@
 #include "core/session/session.h"
 #include "core/sync/sync_engine.h"
 
+#include "support/test_main.h"
 #include "support/test_uuid.h"
 #include "sync_device.h"
 
@@ -445,5 +446,5 @@ void TestSyncServer::requestsInASlowSignOutLeaveTheNextSessionAlone() {
     QCOMPARE(dumpServer(*m_server, m_tokens.value(email)).size(), std::size_t(5));
 }
 
-QTEST_GUILESS_MAIN(TestSyncServer)
+KORVALT_TEST_GUILESS_MAIN(TestSyncServer)
 #include "tst_sync_server.moc"

@@ -6,6 +6,7 @@
 
 #include "support/fake_http_transport.h"
 #include "support/fake_url_opener.h"
+#include "support/test_main.h"
 #include "support/test_server.h"
 #include "support/wait_for.h"
 
@@ -235,5 +236,5 @@ class TestUpdateChecker : public QObject {
     }
 };
 
-QTEST_GUILESS_MAIN(TestUpdateChecker)
+KORVALT_TEST_GUILESS_MAIN(TestUpdateChecker)
 #include "tst_update_checker.moc"

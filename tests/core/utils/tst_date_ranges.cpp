@@ -1,5 +1,6 @@
 #include "core/utils/date_ranges.h"
 #include "core/utils/device_clock.h"
+#include "support/test_main.h"
 
 #include <QScopeGuard>
 #include <QTest>
@@ -258,7 +259,7 @@ void TestDateRanges::todayOnADayWhoseMidnightHappensTwiceStartsAtTheFirst() {
     }
 }
 
-int main(int argc, char *argv[]) {
+KORVALT_TEST_OWN_MAIN(int argc, char *argv[]) {
     // Before anything reads the local zone.
     qputenv("TZ", "Asia/Tehran");
     tzset();

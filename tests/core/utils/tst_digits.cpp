@@ -1,4 +1,5 @@
 #include "core/utils/digits.h"
+#include "support/test_main.h"
 
 #include <QTest>
 
@@ -98,5 +99,5 @@ void TestDigits::isValidMobile() {
     QCOMPARE(Digits::isValidMobile(text), valid);
 }
 
-QTEST_GUILESS_MAIN(TestDigits)
+KORVALT_TEST_GUILESS_MAIN(TestDigits)
 #include "tst_digits.moc"

@@ -1,5 +1,6 @@
 #include "core/l10n/localization.h"
 #include "core/utils/formats.h"
+#include "support/test_main.h"
 
 #include <QSettings>
 #include <QTemporaryDir>
@@ -440,5 +441,5 @@ void TestFormats::percent() {
              language == u"fa" ? QString(text).replace(u'٪', u'%') : text);
 }
 
-QTEST_GUILESS_MAIN(TestFormats)
+KORVALT_TEST_GUILESS_MAIN(TestFormats)
 #include "tst_formats.moc"

@@ -1,4 +1,5 @@
 #include "core/utils/jalali.h"
+#include "support/test_main.h"
 
 #include <QTest>
 
@@ -150,5 +151,5 @@ void TestJalali::outOfRangeDaysCountOnIntoTheNextMonth() {
     QCOMPARE(Jalali::toGregorian(1403, 1, 0), Jalali::toGregorian(1402, 12, 29));
 }
 
-QTEST_GUILESS_MAIN(TestJalali)
+KORVALT_TEST_GUILESS_MAIN(TestJalali)
 #include "tst_jalali.moc"

@@ -2,6 +2,7 @@
 #include "core/utils/haptics.h"
 #include "support/fake_clipboard.h"
 #include "support/fake_url_opener.h"
+#include "support/test_main.h"
 
 #include <QSettings>
 #include <QTemporaryDir>
@@ -178,5 +179,5 @@ void TestMessaging::hapticsNeverFail() {
     Haptics::success();
 }
 
-QTEST_MAIN(TestMessaging)
+KORVALT_TEST_MAIN(TestMessaging)
 #include "tst_messaging.moc"

@@ -9,6 +9,7 @@
 #include "core/widgets/snack_host.h"
 
 #include "support/fake_http_transport.h"
+#include "support/test_main.h"
 #include "support/wait_for.h"
 
 #include <QCoroTimer>
@@ -314,5 +315,5 @@ class TestScreenCall : public QObject {
     }
 };
 
-QTEST_MAIN(TestScreenCall)
+KORVALT_TEST_MAIN(TestScreenCall)
 #include "tst_screen_call.moc"

@@ -1,4 +1,5 @@
 #include "core/utils/search_query.h"
+#include "support/test_main.h"
 
 #include <QTest>
 
@@ -136,5 +137,5 @@ void TestSearchQuery::cachedHaystackMatchesLikeTheFields() {
     QCOMPARE(SearchQuery(query).matchesNormalized(SearchQuery::haystack(fields)), match);
 }
 
-QTEST_GUILESS_MAIN(TestSearchQuery)
+KORVALT_TEST_GUILESS_MAIN(TestSearchQuery)
 #include "tst_search_query.moc"

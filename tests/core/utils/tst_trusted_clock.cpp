@@ -2,6 +2,7 @@
 #include "core/db/trusted_clock.h"
 #include "core/utils/device_clock.h"
 #include "support/store_fixture.h"
+#include "support/test_main.h"
 
 #include <QFileInfo>
 #include <QTest>
@@ -128,5 +129,5 @@ void TestTrustedClock::refusesTimesBeyondTheRangeOfDates() {
     QCOMPARE(storedMax(), QString::number(TrustedClock::kMaxMs));
 }
 
-QTEST_GUILESS_MAIN(TestTrustedClock)
+KORVALT_TEST_GUILESS_MAIN(TestTrustedClock)
 #include "tst_trusted_clock.moc"

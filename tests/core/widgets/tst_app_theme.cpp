@@ -2,6 +2,7 @@
 #include "core/theme/desktop_text_scale.h"
 #include "core/theme/portal_color_scheme.h"
 #include "core/theme/system_color_scheme.h"
+#include "support/test_main.h"
 
 #include <QDBusVariant>
 #include <QSignalSpy>
@@ -198,5 +199,5 @@ class TestAppTheme : public QObject {
     }
 };
 
-QTEST_GUILESS_MAIN(TestAppTheme)
+KORVALT_TEST_GUILESS_MAIN(TestAppTheme)
 #include "tst_app_theme.moc"

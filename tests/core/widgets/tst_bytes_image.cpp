@@ -2,6 +2,7 @@
 #include "core/widgets/bytes_image.h"
 
 #include "support/test_images.h"
+#include "support/test_main.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -43,5 +44,5 @@ class TestBytesImage : public QObject {
     }
 };
 
-QTEST_MAIN(TestBytesImage)
+KORVALT_TEST_MAIN(TestBytesImage)
 #include "tst_bytes_image.moc"

@@ -1,6 +1,7 @@
 // The chat bubble's small corner sits on its writer's side on screen, in
 // both layout directions.
 #include "core/widgets/chat_bubble_shape.h"
+#include "support/test_main.h"
 
 #include <QImage>
 #include <QPainter>
@@ -58,5 +59,5 @@ void TestChatBubbleShape::smallCornerOnTheWritersSide() {
     QCOMPARE(image.pixel(60, 30), qRgb(255, 0, 0));
 }
 
-QTEST_MAIN(TestChatBubbleShape)
+KORVALT_TEST_MAIN(TestChatBubbleShape)
 #include "tst_chat_bubble_shape.moc"

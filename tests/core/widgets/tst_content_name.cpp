@@ -2,6 +2,7 @@
 // in their order, without icons, hidden texts or its own controls' words,
 // following the texts as they change and the content as it is rebuilt.
 #include "core/widgets/content_name.h"
+#include "support/test_main.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -115,5 +116,5 @@ class TestContentName : public QObject {
     }
 };
 
-QTEST_MAIN(TestContentName)
+KORVALT_TEST_MAIN(TestContentName)
 #include "tst_content_name.moc"

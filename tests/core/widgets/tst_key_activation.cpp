@@ -2,6 +2,7 @@
 // a held key's repeats, a key with a modifier and a hidden or disabled card
 // do not.
 #include "core/widgets/key_activation.h"
+#include "support/test_main.h"
 
 #include <QKeyEvent>
 #include <QQuickItem>
@@ -71,5 +72,5 @@ class TestKeyActivation : public QObject {
     }
 };
 
-QTEST_MAIN(TestKeyActivation)
+KORVALT_TEST_MAIN(TestKeyActivation)
 #include "tst_key_activation.moc"

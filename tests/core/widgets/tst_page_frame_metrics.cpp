@@ -1,4 +1,5 @@
 #include "core/widgets/page_frame_metrics.h"
+#include "support/test_main.h"
 
 #include <QTest>
 
@@ -41,5 +42,5 @@ void TestPageFrameMetrics::frame() {
     QCOMPARE(PageFrameMetrics::frameInset(available), inset);
 }
 
-QTEST_GUILESS_MAIN(TestPageFrameMetrics)
+KORVALT_TEST_GUILESS_MAIN(TestPageFrameMetrics)
 #include "tst_page_frame_metrics.moc"

@@ -1,4 +1,5 @@
 #include "core/widgets/routes.h"
+#include "support/test_main.h"
 
 #include <QJSEngine>
 #include <QTest>
@@ -88,5 +89,5 @@ class TestRoutes : public QObject {
     QtMessageHandler m_previous = nullptr;
 };
 
-QTEST_GUILESS_MAIN(TestRoutes)
+KORVALT_TEST_GUILESS_MAIN(TestRoutes)
 #include "tst_routes.moc"

@@ -3,6 +3,7 @@
 #include "core/widgets/date_picker_model.h"
 #include "core/widgets/time_picker_model.h"
 #include "core/widgets/year_month_model.h"
+#include "support/test_main.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -480,5 +481,5 @@ class TestDatePickerModel : public QObject {
     }
 };
 
-QTEST_GUILESS_MAIN(TestDatePickerModel)
+KORVALT_TEST_GUILESS_MAIN(TestDatePickerModel)
 #include "tst_widgets_date_picker.moc"

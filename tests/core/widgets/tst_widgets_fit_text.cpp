@@ -1,5 +1,6 @@
 #include "core/widgets/fit_text.h"
 #include "core/widgets/sectioned_list_model.h"
+#include "support/test_main.h"
 
 #include <QAbstractItemModelTester>
 #include <QFontMetricsF>
@@ -95,5 +96,5 @@ class TestFitText : public QObject {
     }
 };
 
-QTEST_MAIN(TestFitText)
+KORVALT_TEST_MAIN(TestFitText)
 #include "tst_widgets_fit_text.moc"

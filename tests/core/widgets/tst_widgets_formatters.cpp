@@ -1,6 +1,7 @@
 #include "core/utils/formats.h"
 #include "core/widgets/int_input_formatter.h"
 #include "core/widgets/money_input_formatter.h"
+#include "support/test_main.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -379,5 +380,5 @@ class TestMoneyInputFormatter : public QObject {
     }
 };
 
-QTEST_GUILESS_MAIN(TestMoneyInputFormatter)
+KORVALT_TEST_GUILESS_MAIN(TestMoneyInputFormatter)
 #include "tst_widgets_formatters.moc"

@@ -1,5 +1,6 @@
 #include "core/widgets/option_filter.h"
 #include "core/widgets/picker_rules.h"
+#include "support/test_main.h"
 
 #include <QJSEngine>
 #include <QRegularExpression>
@@ -182,5 +183,5 @@ class TestOptionFilter : public QObject {
     }
 };
 
-QTEST_GUILESS_MAIN(TestOptionFilter)
+KORVALT_TEST_GUILESS_MAIN(TestOptionFilter)
 #include "tst_widgets_option_filter.moc"

@@ -1,5 +1,6 @@
 #include "core/widgets/snack_host.h"
 #include "core/widgets/toolkit_snack_bar.h"
+#include "support/test_main.h"
 
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -149,5 +150,5 @@ class TestSnackHost : public QObject {
     QQuickItem *m_layer = nullptr;
 };
 
-QTEST_MAIN(TestSnackHost)
+KORVALT_TEST_MAIN(TestSnackHost)
 #include "tst_widgets_snack_host.moc"

@@ -3,6 +3,7 @@
 #include "core/session/auth_errors.h"
 
 #include "support/qml_test_env.h"
+#include "support/test_main.h"
 
 #include <QtTest>
 
@@ -146,5 +147,5 @@ class TestAuthErrorMessage : public QObject {
     }
 };
 
-QTEST_MAIN(TestAuthErrorMessage)
+KORVALT_TEST_MAIN(TestAuthErrorMessage)
 #include "tst_auth_error_message.moc"

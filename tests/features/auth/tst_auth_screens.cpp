@@ -16,6 +16,7 @@
 #include "support/counting_transport.h"
 #include "support/fake_http_transport.h"
 #include "support/qml_test_env.h"
+#include "support/test_main.h"
 #include "support/test_server.h"
 #include "support/wait_for.h"
 
@@ -568,5 +569,5 @@ class TestAuthScreens : public QObject {
     }
 };
 
-QTEST_MAIN(TestAuthScreens)
+KORVALT_TEST_MAIN(TestAuthScreens)
 #include "tst_auth_screens.moc"

@@ -6,6 +6,7 @@
 #include "features/calendar/calendar_buckets.h"
 #include "features/calendar/calendar_presenter.h"
 #include "support/form_env.h"
+#include "support/test_main.h"
 #include "support/test_uuid.h"
 
 #include <QAbstractItemModelTester>
@@ -102,10 +103,7 @@ class TestCalendar : public QObject {
         DeviceClock::setSourceForTesting([] { return at(2024, 10, 5, 10); });
     }
     void cleanupTestCase() { DeviceClock::setSourceForTesting({}); }
-    void init() {
-        localizationProvider().setLanguage(QStringLiteral("en"));
-        m_env = std::make_unique<FormEnv>();
-    }
+    void init() { m_env = std::make_unique<FormEnv>(); }
     void cleanup() { m_env.reset(); }
 
     void monthsHaveTheirLengthAndLeadingBlanks_data() {
@@ -500,5 +498,5 @@ class TestCalendar : public QObject {
     std::unique_ptr<FormEnv> m_env;
 };
 
-QTEST_MAIN(TestCalendar)
+KORVALT_TEST_MAIN(TestCalendar)
 #include "tst_calendar.moc"

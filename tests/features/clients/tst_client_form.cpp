@@ -4,6 +4,7 @@
 #include "features/clients/client_form_controller.h"
 #include "support/form_env.h"
 #include "support/report_spy.h"
+#include "support/test_main.h"
 #include "support/test_uuid.h"
 
 #include <QSignalSpy>
@@ -33,10 +34,7 @@ class TestClientForm : public QObject {
 
   private slots:
     void initTestCase() { localizationProvider().init(); }
-    void init() {
-        localizationProvider().setLanguage(QStringLiteral("en"));
-        m_env = std::make_unique<FormEnv>();
-    }
+    void init() { m_env = std::make_unique<FormEnv>(); }
     void cleanup() { m_env.reset(); }
 
     void addressesAreCheckedAsOneWholeText_data() {
@@ -200,5 +198,5 @@ class TestClientForm : public QObject {
     std::unique_ptr<FormEnv> m_env;
 };
 
-QTEST_MAIN(TestClientForm)
+KORVALT_TEST_MAIN(TestClientForm)
 #include "tst_client_form.moc"

@@ -9,6 +9,7 @@
 #include "support/fake_save_panel.h"
 #include "support/finance_records.h"
 #include "support/form_env.h"
+#include "support/test_main.h"
 #include "support/test_uuid.h"
 #include "support/wait_for.h"
 
@@ -135,7 +136,6 @@ class TestClientStatement : public QObject {
   private slots:
     void initTestCase() { localizationProvider().init(); }
     void init() {
-        givenLanguage(QStringLiteral("en"));
         m_env = std::make_unique<FormEnv>();
         m_panel = FakeSavePanel::install();
         toolkitSnackBarProvider().removeAll();
@@ -384,5 +384,5 @@ class TestClientStatement : public QObject {
     FakeSavePanel *m_panel = nullptr;
 };
 
-QTEST_MAIN(TestClientStatement)
+KORVALT_TEST_MAIN(TestClientStatement)
 #include "tst_client_statement.moc"

@@ -15,6 +15,7 @@
 #include "support/finance_records.h"
 #include "support/form_env.h"
 #include "support/report_spy.h"
+#include "support/test_main.h"
 #include "support/test_uuid.h"
 
 #include <QAbstractItemModelTester>
@@ -70,11 +71,7 @@ class TestClientsPage : public QObject {
 
   private slots:
     void initTestCase() { localizationProvider().init(); }
-    void init() {
-        localizationProvider().setLanguage(QStringLiteral("en"));
-        Formats::setLanguage(QStringLiteral("en"));
-        m_env = std::make_unique<FormEnv>();
-    }
+    void init() { m_env = std::make_unique<FormEnv>(); }
     void cleanup() { m_env.reset(); }
 
     void theQuerySearchesFourFieldsButNotNotes_data() {
@@ -527,5 +524,5 @@ class TestClientsPage : public QObject {
     std::unique_ptr<FormEnv> m_env;
 };
 
-QTEST_MAIN(TestClientsPage)
+KORVALT_TEST_MAIN(TestClientsPage)
 #include "tst_clients_page.moc"

@@ -3,6 +3,7 @@
 #include "core/utils/formats.h"
 #include "features/dashboard/dashboard_calculator.h"
 #include "support/finance_records.h"
+#include "support/test_main.h"
 #include "support/test_uuid.h"
 
 #include <QScopeGuard>
@@ -387,7 +388,7 @@ void TestDashboardCalculator::nextGreetingChange() {
     QCOMPARE(DashboardCalculator::nextGreetingChange(now), next);
 }
 
-int main(int argc, char *argv[]) {
+KORVALT_TEST_OWN_MAIN(int argc, char *argv[]) {
     useZone("Asia/Tehran");
     QCoreApplication app(argc, argv);
     TestDashboardCalculator test;

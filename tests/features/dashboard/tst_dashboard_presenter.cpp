@@ -6,6 +6,7 @@
 #include "features/dashboard/dashboard_presenter.h"
 #include "support/finance_records.h"
 #include "support/store_fixture.h"
+#include "support/test_main.h"
 #include "support/test_uuid.h"
 
 #include <QAbstractItemModelTester>
@@ -120,7 +121,7 @@ void TestDashboardPresenter::turnTimerIsArmedForTheNextGreeting() {
     QCOMPARE(dash.turnTimer().interval(), 2 * 3600 * 1000 + 1000);
 }
 
-int main(int argc, char *argv[]) {
+KORVALT_TEST_OWN_MAIN(int argc, char *argv[]) {
     qputenv("TZ", "Asia/Tehran");
     tzset();
     QGuiApplication app(argc, argv);

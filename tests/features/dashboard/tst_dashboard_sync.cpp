@@ -2,6 +2,7 @@
 #include "core/sync/sync_engine.h"
 #include "features/dashboard/dashboard_presenter.h"
 #include "support/fake_http_transport.h"
+#include "support/test_main.h"
 #include "support/wait_for.h"
 
 #include <QGuiApplication>
@@ -103,7 +104,7 @@ void TestDashboardSync::aSecondPullWhileOneRunsIsIgnored() {
     QCOMPARE(done.count(), 1);
 }
 
-int main(int argc, char *argv[]) {
+KORVALT_TEST_OWN_MAIN(int argc, char *argv[]) {
     QGuiApplication app(argc, argv);
     TestDashboardSync test;
     return QTest::qExec(&test, argc, argv);

@@ -8,6 +8,7 @@
 #include "features/finance/expense_form_controller.h"
 #include "support/form_env.h"
 #include "support/report_spy.h"
+#include "support/test_main.h"
 #include "support/test_uuid.h"
 
 #include <QSignalSpy>
@@ -44,12 +45,7 @@ class TestExpenseForm : public QObject {
 
   private slots:
     void initTestCase() { localizationProvider().init(); }
-    void init() {
-        localizationProvider().setLanguage(QStringLiteral("en"));
-        Formats::setLanguage(QStringLiteral("en"));
-        Formats::setSystemLocale(QLocale(QLocale::English, QLocale::UnitedStates));
-        m_env = std::make_unique<FormEnv>();
-    }
+    void init() { m_env = std::make_unique<FormEnv>(); }
     void cleanup() {
         failStoreWriteForTesting(0);
         m_env.reset();
@@ -219,5 +215,5 @@ class TestExpenseForm : public QObject {
     std::unique_ptr<FormEnv> m_env;
 };
 
-QTEST_MAIN(TestExpenseForm)
+KORVALT_TEST_MAIN(TestExpenseForm)
 #include "tst_expense_form.moc"

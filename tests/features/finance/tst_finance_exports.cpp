@@ -13,6 +13,7 @@
 #include "support/finance_records.h"
 #include "support/report_spy.h"
 #include "support/store_fixture.h"
+#include "support/test_main.h"
 #include "support/test_uuid.h"
 #include "support/wait_for.h"
 #include "test_paths.h"
@@ -263,5 +264,5 @@ void TestFinanceExports::aFailedPdfShowsTheSnackAndWritesNoLine() {
     QVERIFY2(s_lines.filter(QStringLiteral("PDF")).isEmpty(), qPrintable(s_lines.join(u'\n')));
 }
 
-QTEST_MAIN(TestFinanceExports)
+KORVALT_TEST_MAIN(TestFinanceExports)
 #include "tst_finance_exports.moc"

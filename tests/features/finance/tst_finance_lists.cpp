@@ -14,6 +14,7 @@
 #include "support/finance_records.h"
 #include "support/report_spy.h"
 #include "support/store_fixture.h"
+#include "support/test_main.h"
 #include "support/test_uuid.h"
 
 #include <QAbstractItemModelTester>
@@ -534,5 +535,5 @@ void TestFinanceLists::pagesSlideOnlyToThePageBeside() {
     QCOMPARE(seenAtIndex.size(), 1);
 }
 
-QTEST_GUILESS_MAIN(TestFinanceLists)
+KORVALT_TEST_GUILESS_MAIN(TestFinanceLists)
 #include "tst_finance_lists.moc"

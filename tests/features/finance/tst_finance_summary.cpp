@@ -7,6 +7,7 @@
 #include "features/finance/finance_summary.h"
 #include "support/finance_records.h"
 #include "support/store_fixture.h"
+#include "support/test_main.h"
 #include "support/test_uuid.h"
 
 #include <QScopeGuard>
@@ -378,5 +379,5 @@ void TestFinanceSummary::tapOnTheSelectedMonthClears() {
     QCOMPARE(state.selected(), 1);
 }
 
-QTEST_GUILESS_MAIN(TestFinanceSummary)
+KORVALT_TEST_GUILESS_MAIN(TestFinanceSummary)
 #include "tst_finance_summary.moc"

@@ -9,6 +9,7 @@
 #include "support/finance_records.h"
 #include "support/form_env.h"
 #include "support/report_spy.h"
+#include "support/test_main.h"
 #include "support/test_uuid.h"
 #include "support/text_layout.h"
 
@@ -42,12 +43,7 @@ class TestIncomeForm : public QObject {
 
   private slots:
     void initTestCase() { localizationProvider().init(); }
-    void init() {
-        localizationProvider().setLanguage(QStringLiteral("en"));
-        Formats::setLanguage(QStringLiteral("en"));
-        Formats::setSystemLocale(QLocale(QLocale::English, QLocale::UnitedStates));
-        m_env = std::make_unique<FormEnv>();
-    }
+    void init() { m_env = std::make_unique<FormEnv>(); }
     void cleanup() {
         failStoreWriteForTesting(0);
         m_env.reset();
@@ -340,5 +336,5 @@ class TestIncomeForm : public QObject {
     std::unique_ptr<FormEnv> m_env;
 };
 
-QTEST_MAIN(TestIncomeForm)
+KORVALT_TEST_MAIN(TestIncomeForm)
 #include "tst_income_form.moc"

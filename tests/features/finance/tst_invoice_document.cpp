@@ -3,6 +3,7 @@
 #include "core/utils/provider_registry.h"
 #include "features/finance/invoice_document.h"
 #include "support/finance_records.h"
+#include "support/test_main.h"
 #include "support/test_uuid.h"
 #include "support/wait_for.h"
 
@@ -204,5 +205,5 @@ void TestInvoiceDocument::unnumberedInvoiceWithoutPayments() {
     QCOMPARE(InvoiceDocument::fileName(plain), QStringLiteral("A-B-7.pdf"));
 }
 
-QTEST_MAIN(TestInvoiceDocument)
+KORVALT_TEST_MAIN(TestInvoiceDocument)
 #include "tst_invoice_document.moc"

@@ -8,6 +8,7 @@
 #include "support/finance_records.h"
 #include "support/form_env.h"
 #include "support/report_spy.h"
+#include "support/test_main.h"
 #include "support/test_uuid.h"
 
 #include <QTest>
@@ -57,9 +58,6 @@ class TestInvoiceForm : public QObject {
   private slots:
     void initTestCase() { localizationProvider().init(); }
     void init() {
-        localizationProvider().setLanguage(QStringLiteral("en"));
-        Formats::setLanguage(QStringLiteral("en"));
-        Formats::setSystemLocale(QLocale(QLocale::English, QLocale::UnitedStates));
         // 20 Dey 1404.
         DeviceClock::setSourceForTesting(
             [] { return QDateTime(QDate(2026, 1, 10), QTime(12, 0)); });
@@ -451,5 +449,5 @@ class TestInvoiceForm : public QObject {
     std::unique_ptr<FormEnv> m_env;
 };
 
-QTEST_MAIN(TestInvoiceForm)
+KORVALT_TEST_MAIN(TestInvoiceForm)
 #include "tst_invoice_form.moc"

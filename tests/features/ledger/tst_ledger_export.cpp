@@ -11,6 +11,7 @@
 #include "support/fake_save_panel.h"
 #include "support/form_env.h"
 #include "support/ledger_records.h"
+#include "support/test_main.h"
 #include "support/wait_for.h"
 
 #include <QFile>
@@ -115,8 +116,6 @@ class TestLedgerExport : public QObject {
                                  QStringLiteral("{current}/{total}"));
     }
     void init() {
-        Formats::setSystemLocale(QLocale(QLocale::English, QLocale::UnitedStates));
-        givenLanguage(QStringLiteral("en"));
         DeviceClock::setSourceForTesting([] { return kNow; });
         m_env = std::make_unique<FormEnv>();
         m_panel = FakeSavePanel::install();
@@ -236,5 +235,5 @@ class TestLedgerExport : public QObject {
     FakeSavePanel *m_panel = nullptr;
 };
 
-QTEST_MAIN(TestLedgerExport)
+KORVALT_TEST_MAIN(TestLedgerExport)
 #include "tst_ledger_export.moc"

@@ -11,6 +11,7 @@
 #include "support/form_env.h"
 #include "support/ledger_records.h"
 #include "support/report_spy.h"
+#include "support/test_main.h"
 #include "support/wait_for.h"
 
 #include <QCoroTimer>
@@ -62,7 +63,6 @@ class TestLedgerForms : public QObject {
   private slots:
     void initTestCase() { localizationProvider().init(); }
     void init() {
-        localizationProvider().setLanguage(QStringLiteral("en"));
         DeviceClock::setSourceForTesting([] { return kNow; });
         m_env = std::make_unique<FormEnv>();
     }
@@ -333,5 +333,5 @@ class TestLedgerForms : public QObject {
     std::unique_ptr<FormEnv> m_env;
 };
 
-QTEST_MAIN(TestLedgerForms)
+KORVALT_TEST_MAIN(TestLedgerForms)
 #include "tst_ledger_forms.moc"

@@ -4,6 +4,7 @@
 #include "core/utils/jalali.h"
 #include "features/ledger/ledger_figures.h"
 #include "support/ledger_records.h"
+#include "support/test_main.h"
 
 #include <QSettings>
 #include <QTemporaryDir>
@@ -245,5 +246,5 @@ class TestLedgerMonth : public QObject {
     }
 };
 
-QTEST_GUILESS_MAIN(TestLedgerMonth)
+KORVALT_TEST_GUILESS_MAIN(TestLedgerMonth)
 #include "tst_ledger_month.moc"

@@ -10,6 +10,7 @@
 #include "support/form_env.h"
 #include "support/ledger_records.h"
 #include "support/report_spy.h"
+#include "support/test_main.h"
 #include "support/text_layout.h"
 #include "support/wait_for.h"
 
@@ -31,7 +32,6 @@ class TestLedgerTab : public QObject {
   private slots:
     void initTestCase() { localizationProvider().init(); }
     void init() {
-        localizationProvider().setLanguage(QStringLiteral("en"));
         DeviceClock::setSourceForTesting([] { return kNow; });
         m_env = std::make_unique<FormEnv>();
     }
@@ -182,5 +182,5 @@ class TestLedgerTab : public QObject {
     std::unique_ptr<FormEnv> m_env;
 };
 
-QTEST_MAIN(TestLedgerTab)
+KORVALT_TEST_MAIN(TestLedgerTab)
 #include "tst_ledger_tab.moc"

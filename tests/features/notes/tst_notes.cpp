@@ -11,6 +11,7 @@
 #include "features/notes/notes_list_model.h"
 #include "features/notes/notes_presenter.h"
 #include "support/form_env.h"
+#include "support/test_main.h"
 #include "support/test_uuid.h"
 
 #include <QAbstractItemModelTester>
@@ -70,10 +71,7 @@ class TestNotes : public QObject {
         DeviceClock::setSourceForTesting([] { return kNow; });
     }
     void cleanupTestCase() { DeviceClock::setSourceForTesting({}); }
-    void init() {
-        localizationProvider().setLanguage(QStringLiteral("en"));
-        m_env = std::make_unique<FormEnv>();
-    }
+    void init() { m_env = std::make_unique<FormEnv>(); }
     void cleanup() { m_env.reset(); }
 
     void pinnedNotesComeFirstThenTheLatestChanged() {
@@ -511,5 +509,5 @@ class TestNotes : public QObject {
     std::unique_ptr<FormEnv> m_env;
 };
 
-QTEST_MAIN(TestNotes)
+KORVALT_TEST_MAIN(TestNotes)
 #include "tst_notes.moc"

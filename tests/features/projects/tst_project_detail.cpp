@@ -15,6 +15,7 @@
 #include "features/projects/scope_form_controller.h"
 #include "support/form_env.h"
 #include "support/report_spy.h"
+#include "support/test_main.h"
 #include "support/test_uuid.h"
 #include "support/text_layout.h"
 #include "support/wait_for.h"
@@ -153,7 +154,6 @@ class TestProjectDetail : public QObject {
   private slots:
     void initTestCase() { localizationProvider().init(); }
     void init() {
-        localizationProvider().setLanguage(QStringLiteral("en"));
         DeviceClock::setSourceForTesting([] { return kNow; });
         m_env = std::make_unique<FormEnv>();
     }
@@ -1066,5 +1066,5 @@ class TestProjectDetail : public QObject {
     std::unique_ptr<FormEnv> m_env;
 };
 
-QTEST_MAIN(TestProjectDetail)
+KORVALT_TEST_MAIN(TestProjectDetail)
 #include "tst_project_detail.moc"

@@ -8,6 +8,7 @@
 #include "features/projects/project_dossier.h"
 #include "support/fake_save_panel.h"
 #include "support/form_env.h"
+#include "support/test_main.h"
 #include "support/test_uuid.h"
 #include "support/wait_for.h"
 
@@ -338,5 +339,5 @@ class TestProjectDossier : public QObject {
     }
 };
 
-QTEST_MAIN(TestProjectDossier)
+KORVALT_TEST_MAIN(TestProjectDossier)
 #include "tst_project_dossier.moc"

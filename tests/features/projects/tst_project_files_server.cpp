@@ -5,6 +5,7 @@
 #include "features/projects/project_tabs.h"
 #include "support/attachment_helpers.h"
 #include "support/fake_http_transport.h"
+#include "support/test_main.h"
 #include "support/test_server.h"
 #include "support/test_uuid.h"
 #include "support/wait_for.h"
@@ -104,5 +105,5 @@ class TestProjectFilesServer : public QObject {
     }
 };
 
-QTEST_MAIN(TestProjectFilesServer)
+KORVALT_TEST_MAIN(TestProjectFilesServer)
 #include "tst_project_files_server.moc"

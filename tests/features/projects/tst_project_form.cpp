@@ -7,6 +7,7 @@
 #include "features/projects/project_form_controller.h"
 #include "support/fake_local_notifications.h"
 #include "support/form_env.h"
+#include "support/test_main.h"
 #include "support/test_uuid.h"
 #include "support/wait_for.h"
 
@@ -75,7 +76,6 @@ class TestProjectForm : public QObject {
   private slots:
     void initTestCase() { localizationProvider().init(); }
     void init() {
-        localizationProvider().setLanguage(QStringLiteral("en"));
         m_env = std::make_unique<FormEnv>();
         Reminders::resetForTesting();
         FakeLocalNotifications::install();
@@ -425,5 +425,5 @@ class TestProjectForm : public QObject {
     std::unique_ptr<FormEnv> m_env;
 };
 
-QTEST_MAIN(TestProjectForm)
+KORVALT_TEST_MAIN(TestProjectForm)
 #include "tst_project_form.moc"

@@ -9,6 +9,7 @@
 #include "features/projects/project_templates_model.h"
 #include "features/projects/template_naming_form_controller.h"
 #include "support/form_env.h"
+#include "support/test_main.h"
 #include "support/test_uuid.h"
 #include "support/wait_for.h"
 
@@ -59,7 +60,6 @@ class TestProjectTemplates : public QObject {
   private slots:
     void initTestCase() { localizationProvider().init(); }
     void init() {
-        localizationProvider().setLanguage(QStringLiteral("en"));
         m_env = std::make_unique<FormEnv>();
         m_now = kMorning;
         DeviceClock::setSourceForTesting([this] { return m_now; });
@@ -251,5 +251,5 @@ class TestProjectTemplates : public QObject {
     QDateTime m_now;
 };
 
-QTEST_MAIN(TestProjectTemplates)
+KORVALT_TEST_MAIN(TestProjectTemplates)
 #include "tst_project_templates.moc"

@@ -4,6 +4,7 @@
 #include "core/repos/repos.h"
 #include "features/projects/project_status_form_controller.h"
 #include "support/form_env.h"
+#include "support/test_main.h"
 #include "support/test_uuid.h"
 
 #include <QAbstractItemModelTester>
@@ -47,10 +48,7 @@ class TestProjectVocab : public QObject {
 
   private slots:
     void initTestCase() { localizationProvider().init(); }
-    void init() {
-        localizationProvider().setLanguage(QStringLiteral("en"));
-        m_env = std::make_unique<FormEnv>();
-    }
+    void init() { m_env = std::make_unique<FormEnv>(); }
     void cleanup() { m_env.reset(); }
 
     void statusesHaveTheirKeysAndColours_data() {
@@ -214,5 +212,5 @@ class TestProjectVocab : public QObject {
     std::unique_ptr<FormEnv> m_env;
 };
 
-QTEST_MAIN(TestProjectVocab)
+KORVALT_TEST_MAIN(TestProjectVocab)
 #include "tst_project_vocab.moc"

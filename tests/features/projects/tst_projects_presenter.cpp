@@ -8,6 +8,7 @@
 #include "features/projects/project_figures.h"
 #include "features/projects/projects_presenter.h"
 #include "support/form_env.h"
+#include "support/test_main.h"
 #include "support/test_uuid.h"
 
 #include <QAbstractItemModelTester>
@@ -144,7 +145,6 @@ class TestProjectsPresenter : public QObject {
         tzset();
     }
     void init() {
-        localizationProvider().setLanguage(QStringLiteral("en"));
         DeviceClock::setSourceForTesting([] { return kNow; });
         m_env = std::make_unique<FormEnv>();
     }
@@ -758,5 +758,5 @@ class TestProjectsPresenter : public QObject {
     std::unique_ptr<QAbstractItemModelTester> m_tester;
 };
 
-QTEST_MAIN(TestProjectsPresenter)
+KORVALT_TEST_MAIN(TestProjectsPresenter)
 #include "tst_projects_presenter.moc"

@@ -2,6 +2,7 @@
 #include "core/utils/formats.h"
 #include "features/reports/report_calculator.h"
 #include "support/finance_records.h"
+#include "support/test_main.h"
 #include "support/test_uuid.h"
 
 #include <QScopeGuard>
@@ -345,7 +346,7 @@ void TestReportCalculator::attachmentTasksByTitle() {
     QCOMPARE(data.attachmentTasks[1].title, QStringLiteral("beta"));
 }
 
-int main(int argc, char *argv[]) {
+KORVALT_TEST_OWN_MAIN(int argc, char *argv[]) {
     useZone("Asia/Tehran");
     QCoreApplication app(argc, argv);
     TestReportCalculator test;

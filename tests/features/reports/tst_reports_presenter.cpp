@@ -10,6 +10,7 @@
 #include "support/fake_save_panel.h"
 #include "support/finance_records.h"
 #include "support/store_fixture.h"
+#include "support/test_main.h"
 #include "support/test_uuid.h"
 #include "support/text_layout.h"
 #include "support/wait_for.h"
@@ -593,7 +594,7 @@ void TestReportsPresenter::aDismissedOptionsSheetExportsNothing() {
     QVERIFY(panel->suggestedNames.isEmpty());
 }
 
-int main(int argc, char *argv[]) {
+KORVALT_TEST_OWN_MAIN(int argc, char *argv[]) {
     qputenv("TZ", "Asia/Tehran");
     tzset();
     QGuiApplication app(argc, argv);

@@ -4,6 +4,7 @@
 #include "features/security/app_lock_settings/app_lock_settings.h"
 #include "support/fake_biometrics.h"
 #include "support/fake_http_transport.h"
+#include "support/test_main.h"
 #include "support/wait_for.h"
 
 #include <QSignalSpy>
@@ -279,5 +280,5 @@ void TestAppLockSettings::pinSheetAcceptsExactlyFourDigits() {
     QCOMPARE(prompt.next(text), accepted);
 }
 
-QTEST_MAIN(TestAppLockSettings)
+KORVALT_TEST_MAIN(TestAppLockSettings)
 #include "tst_app_lock_settings.moc"

@@ -9,6 +9,7 @@
 
 #include "support/counting_transport.h"
 #include "support/fake_http_transport.h"
+#include "support/test_main.h"
 #include "support/test_server.h"
 #include "support/wait_for.h"
 
@@ -302,5 +303,5 @@ class TestProfileScreen : public QObject {
     }
 };
 
-QTEST_MAIN(TestProfileScreen)
+KORVALT_TEST_MAIN(TestProfileScreen)
 #include "tst_profile_screen.moc"

@@ -12,6 +12,7 @@
 #include "support/fake_http_transport.h"
 #include "support/fake_local_notifications.h"
 #include "support/store_fixture.h"
+#include "support/test_main.h"
 #include "support/wait_for.h"
 
 #include <QSignalSpy>
@@ -465,5 +466,5 @@ void TestSettingsScreen::returningToTheTabReadsThroughTheCache() {
     QCOMPARE(reads(), 2);
 }
 
-QTEST_MAIN(TestSettingsScreen)
+KORVALT_TEST_MAIN(TestSettingsScreen)
 #include "tst_settings_screen.moc"

@@ -4,6 +4,7 @@
 #include "features/support/support_common.h"
 
 #include "support/fake_open_panel.h"
+#include "support/test_main.h"
 #include "support/wait_for.h"
 
 #include <QAbstractItemModelTester>
@@ -173,5 +174,5 @@ class TestSupportCommon : public QObject {
     }
 };
 
-QTEST_MAIN(TestSupportCommon)
+KORVALT_TEST_MAIN(TestSupportCommon)
 #include "tst_support_common.moc"

@@ -11,6 +11,7 @@
 #include "support/fake_http_transport.h"
 #include "support/fake_save_panel.h"
 #include "support/test_images.h"
+#include "support/test_main.h"
 #include "support/test_server.h"
 #include "support/wait_for.h"
 
@@ -573,5 +574,5 @@ class TestTicketThreadScreen : public QObject {
     }
 };
 
-QTEST_MAIN(TestTicketThreadScreen)
+KORVALT_TEST_MAIN(TestTicketThreadScreen)
 #include "tst_ticket_thread_screen.moc"

@@ -7,6 +7,7 @@
 
 #include "support/fake_http_transport.h"
 #include "support/test_images.h"
+#include "support/test_main.h"
 #include "support/test_server.h"
 #include "support/wait_for.h"
 
@@ -330,5 +331,5 @@ class TestTicketsApi : public QObject {
     }
 };
 
-QTEST_MAIN(TestTicketsApi)
+KORVALT_TEST_MAIN(TestTicketsApi)
 #include "tst_tickets_api.moc"

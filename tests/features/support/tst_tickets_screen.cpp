@@ -12,6 +12,7 @@
 #include "support/fake_http_transport.h"
 #include "support/fake_open_panel.h"
 #include "support/test_images.h"
+#include "support/test_main.h"
 #include "support/test_server.h"
 #include "support/ticket_json.h"
 #include "support/wait_for.h"
@@ -608,5 +609,5 @@ class TestTicketsScreen : public QObject {
     }
 };
 
-QTEST_MAIN(TestTicketsScreen)
+KORVALT_TEST_MAIN(TestTicketsScreen)
 #include "tst_tickets_screen.moc"

@@ -10,6 +10,7 @@
 #include "features/tasks/task_exporter.h"
 #include "features/tasks/task_filter_controller.h"
 #include "support/store_fixture.h"
+#include "support/test_main.h"
 #include "support/wait_for.h"
 
 #include <QBuffer>
@@ -251,5 +252,5 @@ void TestTaskExport::aCaptionedBlockTakesTheCaptionsOwnSpacing() {
     QCOMPARE(withChecklist - without, checklist);
 }
 
-QTEST_MAIN(TestTaskExport)
+KORVALT_TEST_MAIN(TestTaskExport)
 #include "tst_task_export.moc"

@@ -10,6 +10,7 @@
 #include "features/tasks/task_filter_bar.h"
 #include "features/tasks/task_filter_controller.h"
 #include "support/store_fixture.h"
+#include "support/test_main.h"
 #include "support/wait_for.h"
 
 #include <QSignalSpy>
@@ -297,5 +298,5 @@ void TestTaskFilter::signOutClearsTheFilter() {
     QCOMPARE(controller.filter(), TaskFilter{});
 }
 
-QTEST_MAIN(TestTaskFilter)
+KORVALT_TEST_MAIN(TestTaskFilter)
 #include "tst_task_filter.moc"

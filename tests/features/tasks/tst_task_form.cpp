@@ -16,6 +16,7 @@
 #include "features/tasks/task_form_controller.h"
 #include "support/fake_local_notifications.h"
 #include "support/store_fixture.h"
+#include "support/test_main.h"
 #include "support/wait_for.h"
 
 #include <QScopeGuard>
@@ -539,5 +540,5 @@ void TestTaskForm::theProjectPickerOffersNoProjectFirst() {
     QCOMPARE(options.mid(1), form.projectOptions());
 }
 
-QTEST_MAIN(TestTaskForm)
+KORVALT_TEST_MAIN(TestTaskForm)
 #include "tst_task_form.moc"

@@ -12,6 +12,7 @@
 #include "features/tasks/task_form_controller.h"
 #include "support/attachment_helpers.h"
 #include "support/fake_http_transport.h"
+#include "support/test_main.h"
 #include "support/test_server.h"
 #include "support/wait_for.h"
 
@@ -272,5 +273,5 @@ class TestTaskFormFiles : public QObject {
     }
 };
 
-QTEST_MAIN(TestTaskFormFiles)
+KORVALT_TEST_MAIN(TestTaskFormFiles)
 #include "tst_task_form_files.moc"

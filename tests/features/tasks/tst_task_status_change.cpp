@@ -8,6 +8,7 @@
 #include "core/utils/haptics.h"
 #include "core/utils/provider_registry.h"
 #include "support/store_fixture.h"
+#include "support/test_main.h"
 #include "support/wait_for.h"
 
 #include <QTest>
@@ -219,5 +220,5 @@ void TestTaskStatusChange::aStaleCopyIsJudgedByTheStoredRecord() {
     QVERIFY(m_haptics.isEmpty());
 }
 
-QTEST_MAIN(TestTaskStatusChange)
+KORVALT_TEST_MAIN(TestTaskStatusChange)
 #include "tst_task_status_change.moc"

@@ -11,6 +11,7 @@
 #include "core/utils/provider_registry.h"
 #include "support/fake_local_notifications.h"
 #include "support/store_fixture.h"
+#include "support/test_main.h"
 #include "support/wait_for.h"
 
 #include <QSignalSpy>
@@ -350,5 +351,5 @@ void TestTaskTile::onlyTheTimedTasksCardFollowsTheBeat() {
     QVERIFY(timed.canStartTimer());
 }
 
-QTEST_MAIN(TestTaskTile)
+KORVALT_TEST_MAIN(TestTaskTile)
 #include "tst_task_tile.moc"

@@ -13,6 +13,7 @@
 #include "features/tasks/tasks_pipeline.h"
 #include "features/tasks/tasks_screen_presenter.h"
 #include "support/store_fixture.h"
+#include "support/test_main.h"
 
 #include <QAbstractItemModelTester>
 #include <QScopeGuard>
@@ -587,5 +588,5 @@ void TestTasksPipeline::viewSwitchAndQueryResetTheRows() {
     QCOMPARE(screen.todayRows()->sectionAt(0), QStringLiteral("noDate"));
 }
 
-QTEST_MAIN(TestTasksPipeline)
+KORVALT_TEST_MAIN(TestTasksPipeline)
 #include "tst_tasks_pipeline.moc"

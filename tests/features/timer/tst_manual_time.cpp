@@ -9,6 +9,7 @@
 #include "core/widgets/snack_host.h"
 #include "features/timer/manual_time_form_controller.h"
 #include "support/store_fixture.h"
+#include "support/test_main.h"
 #include "support/wait_for.h"
 
 #include <QQuickItem>
@@ -335,5 +336,5 @@ void TestManualTime::aNewEntryHasNothingToDelete() {
     QCOMPARE(confirmed.count(), 0);
 }
 
-QTEST_MAIN(TestManualTime)
+KORVALT_TEST_MAIN(TestManualTime)
 #include "tst_manual_time.moc"

@@ -10,6 +10,7 @@
 #include "core/utils/provider_registry.h"
 #include "support/fake_local_notifications.h"
 #include "support/store_fixture.h"
+#include "support/test_main.h"
 #include "support/wait_for.h"
 
 #include <QSignalSpy>
@@ -349,5 +350,5 @@ void TestTimerController::tickRunsOnlyWhileWatched() {
     QVERIFY(beats.wait(400));
 }
 
-QTEST_GUILESS_MAIN(TestTimerController)
+KORVALT_TEST_GUILESS_MAIN(TestTimerController)
 #include "tst_timer_controller.moc"

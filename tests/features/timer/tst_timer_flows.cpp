@@ -13,6 +13,7 @@
 #include "core/widgets/toolkit_snack_bar.h"
 #include "support/fake_local_notifications.h"
 #include "support/store_fixture.h"
+#include "support/test_main.h"
 #include "support/wait_for.h"
 
 #include <QSignalSpy>
@@ -181,5 +182,5 @@ void TestTimerFlows::barTitleFallsBackAndShowsPaused() {
     QCOMPARE(flows.barTitle(), QStringLiteral("Header · ") + Localization::text("timer.paused"));
 }
 
-QTEST_MAIN(TestTimerFlows)
+KORVALT_TEST_MAIN(TestTimerFlows)
 #include "tst_timer_flows.moc"

@@ -2,6 +2,7 @@
 // message naming the flag (and never repeating a database address), good ones
 // land where they belong, a flag wins over its variable.
 #include "config.h"
+#include "support/test_main.h"
 
 #include <QTest>
 
@@ -157,5 +158,5 @@ class TstServerConfig : public QObject {
     }
 };
 
-QTEST_GUILESS_MAIN(TstServerConfig)
+KORVALT_TEST_GUILESS_MAIN(TstServerConfig)
 #include "tst_server_config.moc"

@@ -2,6 +2,7 @@
 // broken or overlong UTF-8) come down to a bare name; stored files are only
 // ever reached by the ids the store made, never by a path a caller passes.
 #include "file_store.h"
+#include "support/test_main.h"
 #include "utf8_text.h"
 
 #include <QDir>
@@ -123,5 +124,5 @@ class TstServerFileStore : public QObject {
     }
 };
 
-QTEST_GUILESS_MAIN(TstServerFileStore)
+KORVALT_TEST_GUILESS_MAIN(TstServerFileStore)
 #include "tst_server_file_store.moc"

@@ -2,6 +2,7 @@
 // missing boundary, parts without a name or a head, boundaries inside
 // content; and percent-decoding of paths.
 #include "http_message.h"
+#include "support/test_main.h"
 
 #include <QTest>
 
@@ -147,5 +148,5 @@ class TstServerHttpMessage : public QObject {
     }
 };
 
-QTEST_GUILESS_MAIN(TstServerHttpMessage)
+KORVALT_TEST_GUILESS_MAIN(TstServerHttpMessage)
 #include "tst_server_http_message.moc"

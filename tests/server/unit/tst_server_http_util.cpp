@@ -3,6 +3,7 @@
 // NUL; fields of the wrong type or with text no database keeps; ids that only
 // look like ids.
 #include "http_util.h"
+#include "support/test_main.h"
 
 #include <QTest>
 
@@ -149,5 +150,5 @@ class TstServerHttpUtil : public QObject {
     }
 };
 
-QTEST_GUILESS_MAIN(TstServerHttpUtil)
+KORVALT_TEST_GUILESS_MAIN(TstServerHttpUtil)
 #include "tst_server_http_util.moc"

@@ -2,6 +2,7 @@
 // them, held against nlohmann's parser on text a client may send: broken,
 // truncated, odd and a million levels deep.
 #include "json_scan.h"
+#include "support/test_main.h"
 #include "utf8_text.h"
 
 #include <nlohmann/json.hpp>
@@ -283,5 +284,5 @@ class TstServerJsonScan : public QObject {
     }
 };
 
-QTEST_GUILESS_MAIN(TstServerJsonScan)
+KORVALT_TEST_GUILESS_MAIN(TstServerJsonScan)
 #include "tst_server_json_scan.moc"

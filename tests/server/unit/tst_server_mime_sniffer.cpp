@@ -2,6 +2,7 @@
 // cut short or it poses as a harmless type; which uploads are programs; which
 // a support ticket may carry as an image.
 #include "mime_sniffer.h"
+#include "support/test_main.h"
 
 #include <QTest>
 
@@ -201,5 +202,5 @@ class TstServerMimeSniffer : public QObject {
     }
 };
 
-QTEST_GUILESS_MAIN(TstServerMimeSniffer)
+KORVALT_TEST_GUILESS_MAIN(TstServerMimeSniffer)
 #include "tst_server_mime_sniffer.moc"

@@ -6,6 +6,7 @@
 #include "database.h"
 #include "schema.h"
 #include "sqlite_copy.h"
+#include "support/test_main.h"
 #include "test_paths.h"
 
 #include <QDir>
@@ -388,5 +389,5 @@ class TstServerSchema : public QObject {
     }
 };
 
-QTEST_GUILESS_MAIN(TstServerSchema)
+KORVALT_TEST_GUILESS_MAIN(TstServerSchema)
 #include "tst_server_schema.moc"

@@ -1,6 +1,7 @@
 // Which bytes the server takes for text it may store: valid UTF-8 without a
 // NUL, checked against Qt's own decoder on hostile sequences and on random
 // bytes at every alignment of the eight-byte fast path.
+#include "support/test_main.h"
 #include "utf8_text.h"
 
 #include <QString>
@@ -107,5 +108,5 @@ class TstServerUtf8Text : public QObject {
     }
 };
 
-QTEST_GUILESS_MAIN(TstServerUtf8Text)
+KORVALT_TEST_GUILESS_MAIN(TstServerUtf8Text)
 #include "tst_server_utf8_text.moc"

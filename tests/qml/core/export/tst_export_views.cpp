@@ -2,6 +2,7 @@
 #include "core/l10n/localization.h"
 #include "core/widgets/popup_registry.h"
 #include "support/qml_ui.h"
+#include "support/test_main.h"
 #include "support/view_test.h"
 
 #include <QQmlEngine>
@@ -124,5 +125,5 @@ class TestExportViews : public ViewTest {
     std::unique_ptr<QQuickWindow> m_window;
 };
 
-QTEST_MAIN(TestExportViews)
+KORVALT_TEST_MAIN(TestExportViews)
 #include "tst_export_views.moc"

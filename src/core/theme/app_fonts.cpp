@@ -1,4 +1,4 @@
-#include "app/app_fonts.h"
+#include "core/theme/app_fonts.h"
 
 #include "core/utils/logging.h"
 

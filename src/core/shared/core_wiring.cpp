@@ -1,10 +1,8 @@
-#include "app/core_wiring.h"
+#include "core/shared/core_wiring.h"
 
-#include "core/db/store_events.h"
 #include "core/repos/cascade.h"
-#include "core/repos/repos.h"
 #include "core/shared/timer_controller.h"
-#include "core/sync/sync_engine.h"
+#include "core/sync/store_wiring.h"
 
 namespace {
 
@@ -20,11 +18,6 @@ void wireCore() {
     static bool wired = false;
     if (wired) return;
     wired = true;
-    StoreEvents& events = storeEventsProvider();
-    // Failures are caught where the change is announced.
-    QObject::connect(&events, &StoreEvents::changedLocally, &events,
-                     [] { syncEngineProvider().noteLocalChange(); });
-    QObject::connect(&events, &StoreEvents::storedBySync, &events,
-                     [](const StoredCollections& stored) { applyToRepos(stored); });
+    wireStore();
     setBeforeProjectGoes(&discardTimerOn);
 }

@@ -1,0 +1,7 @@
+#include "support/store_fixture.h"
+
+#include "core/shared/core_wiring.h"
+
+void wireForTests() {
+    wireCore();
+}
