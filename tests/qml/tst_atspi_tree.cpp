@@ -96,7 +96,7 @@ class TestAtspiTree : public ViewTest {
         QTRY_VERIFY(item(QStringLiteral("financeScreen")));
         const Invoice& invoice = m_account.invoices[3];
         run(item(QStringLiteral("financeScreen")),
-            QStringLiteral("FinanceSheets.openInvoiceForm(this, {existing: '%1'})")
+            QStringLiteral("FinanceSheets.openInvoiceForm(this, {invoice: '%1'})")
                 .arg(invoice.uuid));
         QTRY_VERIFY(item(QStringLiteral("invoiceFormScreen")));
         QTest::qWait(800);

@@ -606,10 +606,19 @@ void TestScreenSweep::sweepFinance() {
         QStringLiteral("invoice form (edit)"),
         [this, &paid] {
             run(item(QStringLiteral("financeScreen")),
-                QStringLiteral("FinanceSheets.openInvoiceForm(this, {existing: '%1'})")
+                QStringLiteral("FinanceSheets.openInvoiceForm(this, {invoice: '%1'})")
                     .arg(paid.uuid));
         },
-        QStringLiteral("invoiceFormScreen"));
+        QStringLiteral("invoiceFormScreen"),
+        [this, &paid] {
+            // The page edits the stored invoice, not a new one.
+            QQuickItem *page = item(QStringLiteral("invoiceFormScreen"));
+            const QString shown = page ? page->property("invoice").toString() : QString();
+            if (shown != paid.uuid)
+                failed(QStringLiteral("invoice form (edit)"),
+                       QStringLiteral("shows invoice \"%1\", not the stored %2")
+                           .arg(shown, paid.uuid));
+        });
     sheet(
         QStringLiteral("surplus transfer sheet"),
         [this, &paid] {
@@ -969,7 +978,9 @@ void TestScreenSweep::inspect(const QString& step) {
 }
 
 void TestScreenSweep::listen(const QString& step) {
-    for (const QString& finding : AccessibilityWalk(m_window).findings()) failed(step, finding);
+    for (const QString& finding :
+         AccessibilityWalk(m_window, AccessibilityWalk::Hearing::AsTheBridge).findings())
+        failed(step, finding);
     // A tab's pages slide into place: what is walked is where it comes to rest.
     if (!AccessibilityWalk::topModalPopup(m_window)) QTest::qWait(300);
     walkByTab(step);

@@ -59,6 +59,10 @@ Rectangle {
         anchors.fill: parent
         focusPolicy: Qt.StrongFocus
         hoverEnabled: true
+        // Heard by its tooltip and the status it shows ("Change status: To do").
+        Accessible.name: Localization.t("common.field_value", {cap: Localization.t("tasks.change_status"),
+                                                                val: TaskLabels.statusLabel(root.status)})
+        Accessible.ignored: PopupRegistry.openCount > 0 && PopupRegistry.covers(chipTap)
         onClicked: root.openMenu()
         KeyActivation {}
     }

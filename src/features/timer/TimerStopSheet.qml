@@ -68,6 +68,7 @@ AppSheet {
         }
         Switch {
             objectName: "stopSheetBillable"
+            Accessible.name: Localization.t("timer.billable")
             checked: sheet.billable
             onToggled: sheet.billable = checked
         }

@@ -40,7 +40,10 @@ FocusScope {
         id: key
         property string label
         property string iconName
+        // What a key showing an icon is heard as.
+        property string heard
         property bool empty: false
+        Accessible.name: key.label !== "" ? key.label : key.heard
         implicitWidth: 72
         implicitHeight: 72
         enabled: !empty
@@ -134,6 +137,7 @@ FocusScope {
                 objectName: "keyBiometric"
                 empty: !lock.bioAvailable
                 iconName: lock.bioAvailable ? "fingerprint" : ""
+                heard: Localization.t("security.biometrics")
                 onClicked: lock.promptBiometrics()
             }
             Key {
@@ -144,6 +148,7 @@ FocusScope {
             Key {
                 objectName: "keyBackspace"
                 iconName: "backspace"
+                heard: Localization.t("security.erase_digit")
                 onClicked: lock.backspace()
             }
         }
