@@ -78,6 +78,7 @@ Rectangle {
                     id: entry
                     required property var modelData
                     objectName: "statusEntry" + modelData.value
+                    Accessible.name: entry.modelData.label
                     onTriggered: root.chosen(entry.modelData.value)
                     contentItem: RowLayout {
                         spacing: 8

@@ -12,6 +12,7 @@ class FinanceScreenPresenter : public QObject {
     QML_ELEMENT
     Q_PROPERTY(int index READ index WRITE setIndex NOTIFY indexChanged)
     Q_PROPERTY(bool addVisible READ addVisible NOTIFY indexChanged)
+    Q_PROPERTY(QString addLabelKey READ addLabelKey NOTIFY indexChanged)
 
   public:
     explicit FinanceScreenPresenter(QObject *parent = nullptr);
@@ -20,6 +21,9 @@ class FinanceScreenPresenter : public QObject {
     void setIndex(int index);
     // None on the summary.
     [[nodiscard]] bool addVisible() const;
+    // The translation key of what the add button makes on this tab (what a
+    // screen reader hears it as); empty on the summary.
+    [[nodiscard]] QString addLabelKey() const;
 
     // After the first frame: takes the pending request and listens for more.
     Q_INVOKABLE void start();

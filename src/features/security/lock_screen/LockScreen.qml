@@ -44,6 +44,7 @@ FocusScope {
         property string heard
         property bool empty: false
         Accessible.name: key.label !== "" ? key.label : key.heard
+        Accessible.ignored: PopupRegistry.openCount > 0 && PopupRegistry.covers(key)
         implicitWidth: 72
         implicitHeight: 72
         enabled: !empty
