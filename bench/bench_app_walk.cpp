@@ -10,6 +10,7 @@
 // that, and the scrolled frames' median and 99th percentile.
 #include "app/startup.h"
 #include "core/db/local_store.h"
+#include "core/l10n/localization.h"
 #include "core/providers/home_navigation.h"
 #include "screen_scroll.h"
 #include "seeded_app.h"
@@ -24,6 +25,7 @@
 #include <QQmlExpression>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSettings>
 #include <QTest>
 #include <QTimer>
 
@@ -86,16 +88,27 @@ class Walker {
     }
 
     // How long after `from` frames kept coming: the last one before a gap of
-    // 400 ms, at most `capMs` after it.
+    // 400 ms. Frames still coming at the cap (2 s in a smoke run, 10 s
+    // otherwise) fail the walk: nothing the app shows moves that long on its
+    // own, so it is drawing when it should be at rest.
     double settle(double from, const std::string& step = {}) {
-        const double cap = from + (smoke() ? 1'000 : 10'000);
+        const double cap = from + (smoke() ? 2'000 : 10'000);
         bool traced = step.empty();
+        bool rested = false;
         while (monotonicMs() < cap) {
-            if (!nextFrame(400)) break;
+            if (!nextFrame(400)) {
+                rested = true;
+                break;
+            }
             if (!traced && monotonicMs() > from + 1'000) {
                 traceRunning(step + " (1 s on)");
                 traced = true;
             }
+        }
+        if (!rested) {
+            std::fprintf(stderr, "walk: frames still came %.0f ms after %s\n", monotonicMs() - from,
+                         step.c_str());
+            m_failed = true;
         }
         const double last = m_swaps.empty() ? from : m_swaps.back();
         return std::max(0.0, last - from);
@@ -230,7 +243,10 @@ class Walker {
             traceRunning(name);
             s.settle = settle(at, name);
         } else {
+            // The query must narrow the list: one that matches every row
+            // measures nothing, and a search that stopped working looks the same.
             std::fprintf(stderr, "walk: %s changed no row\n", name.c_str());
+            m_failed = true;
         }
         QTest::keyClick(m_window, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClick(m_window, Qt::Key_Backspace);
@@ -370,7 +386,8 @@ std::vector<Step> walk(Walker& w) {
         {"calendar", "openCalendar", "calendarScreen", "calendarPanel", nullptr, nullptr},
         {"notes", "openNotes", "notesScreen", "notesList", "notesSearch", "Meeting 1"},
         {"reports", "openReports", "reportsScreen", "reportsList", nullptr, nullptr},
-        {"clients", "openClients", "clientsScreen", "clientsList", "clientsSearch", "Client 1"},
+        // Every client's phone number holds a 1: "Client 1" matched them all.
+        {"clients", "openClients", "clientsScreen", "clientsList", "clientsSearch", "Client 17"},
     };
     for (const auto& p : pages) {
         homeTabProvider().setTab(HomeTab::More);
@@ -398,6 +415,9 @@ std::vector<Step> walk(Walker& w) {
 int runWalk(int argc, char **argv, const QString& dataDir, const QString& keychain) {
     QGuiApplication app(argc, argv);
     nameApp();
+    // KORVALT_WALK_LANGUAGE: the language the app starts in (else its own, Persian).
+    if (const QString language = qEnvironmentVariable("KORVALT_WALK_LANGUAGE"); !language.isEmpty())
+        QSettings().setValue(QLatin1String(Localization::kSettingsKey), language);
     configureStore(dataDir, keychain);
     QQmlEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/"));
@@ -421,7 +441,10 @@ int runWalk(int argc, char **argv, const QString& dataDir, const QString& keycha
         return 1;
     }
     w.quiet();
-    const std::vector<Step> steps = walk(w);
+    // KORVALT_WALK_BY_HAND leaves the walking to the user (with
+    // KORVALT_WALK_STAY), so the first search of the session is theirs.
+    const std::vector<Step> steps =
+        qEnvironmentVariableIsSet("KORVALT_WALK_BY_HAND") ? std::vector<Step>{} : walk(w);
     // Left open for a while to be used by hand (KORVALT_WALK_STAY seconds).
     if (const int stay = qEnvironmentVariableIntValue("KORVALT_WALK_STAY"); stay > 0)
         QTest::qWait(stay * 1000);
@@ -434,6 +457,10 @@ int runWalk(int argc, char **argv, const QString& dataDir, const QString& keycha
     return w.failed() ? 1 : 0;
 }
 
+// A benchmark's error alone leaves the program's exit status at 0: main()
+// returns 1 after a failed walk, so the suite's smoke run fails with it.
+bool walkFailed = false;
+
 // One walk per round; its steps become counters (shown_ms, settle_ms,
 // median_ms, p99_ms per step), and a table of them goes to stderr.
 void BM_AppWalk(benchmark::State& state) {
@@ -441,8 +468,11 @@ void BM_AppWalk(benchmark::State& state) {
     std::vector<Step> steps;
     for (auto _ : state) {
         const double start = monotonicMs();
-        const auto [text, exited] = runSelf({"--walk", store.dir.path().toStdString(),
-                                             keychainText(*store.keychain).toStdString()});
+        // A walk takes 1–5 minutes on a busy machine, a smoke run under one.
+        const int limit = smoke() ? 240 : 900;
+        const auto [text, exited] = runSelf(
+            {"--walk", store.dir.path().toStdString(), keychainText(*store.keychain).toStdString()},
+            limit + qEnvironmentVariableIntValue("KORVALT_WALK_STAY"));
         state.SetIterationTime((monotonicMs() - start) / 1e3);
         std::istringstream lines(text);
         steps.clear();
@@ -458,7 +488,8 @@ void BM_AppWalk(benchmark::State& state) {
             }
         }
         if (!exited || !ended) {
-            state.SkipWithError("the walk did not finish");
+            state.SkipWithError("the walk failed or did not finish (its lines above say why)");
+            walkFailed = true;
             break;
         }
     }
@@ -501,5 +532,5 @@ int main(int argc, char **argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    return 0;
+    return walkFailed ? 1 : 0;
 }

@@ -205,7 +205,8 @@ BENCHMARK(BM_ColdStart)
     ->ReportAggregatesOnly(true);
 
 int main(int argc, char **argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Offscreen unless told otherwise: a start can be watched in a window.
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     // Nothing answers here: the start-up sync fails at once, as offline.
     qputenv("KORVALT_API_URL", "http://127.0.0.1:9");
     if (argc == 4 && qstrcmp(argv[1], "--app") == 0) {

@@ -128,34 +128,58 @@ FinanceScope scope(const Data& d = data()) {
 // One rebuild of a list: a new scope over the same lists, as a tab makes
 // (the warm search, its texts kept from the search before), or over lists no
 // search has seen (the first search of a session).
+// first 2: the first search of a session after the list made its texts
+// ahead, between frames.
 template <class Shown>
-void filter(benchmark::State& state, bool first, Shown&& shownOf) {
+void filter(benchmark::State& state, int first, Shown&& shownOf) {
     for (auto _ : state) {
         state.PauseTiming();
         const Data unseen = first ? unseenCopy() : Data{};
         const Data& lists = first ? unseen : data();
+        if (first == 2) {
+            const FinanceScope ahead = scope(lists);
+            const QDeadlineTimer noLimit(QDeadlineTimer::Forever);
+            (void)ahead.prepareInvoiceSearch(noLimit);
+            (void)ahead.prepareIncomeSearch(lists.payments, noLimit);
+            (void)ahead.prepareExpenseSearch(lists.expenses, noLimit);
+        }
         state.ResumeTiming();
         state.counters["shown"] = double(shownOf(scope(lists), lists).size());
     }
 }
 
 void BM_FilterInvoices(benchmark::State& state) {
-    filter(state, state.range(0) != 0,
+    filter(state, int(state.range(0)),
            [](const FinanceScope& s, const Data&) { return s.invoicesShown(); });
 }
-BENCHMARK(BM_FilterInvoices)->ArgName("first")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FilterInvoices)
+    ->ArgName("first")
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_FilterIncomes(benchmark::State& state) {
-    filter(state, state.range(0) != 0,
+    filter(state, int(state.range(0)),
            [](const FinanceScope& s, const Data& d) { return s.incomesShown(d.payments); });
 }
-BENCHMARK(BM_FilterIncomes)->ArgName("first")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FilterIncomes)
+    ->ArgName("first")
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_FilterExpenses(benchmark::State& state) {
-    filter(state, state.range(0) != 0,
+    filter(state, int(state.range(0)),
            [](const FinanceScope& s, const Data& d) { return s.expensesShown(d.expenses); });
 }
-BENCHMARK(BM_FilterExpenses)->ArgName("first")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FilterExpenses)
+    ->ArgName("first")
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond);
 
 // The surplus sheet's targets: 5,000 invoices, 10,000 payments.
 void BM_SurplusTargets(benchmark::State& state) {

@@ -5,6 +5,7 @@
 #include "core/l10n/localization.h"
 #include "core/platform/local_zone.h"
 #include "core/repos/repos.h"
+#include "core/screens/ahead_work.h"
 #include "features/notes/notes_presenter.h"
 #include "screen_scroll.h"
 #include "smoke.h"
@@ -12,6 +13,7 @@
 #include "support/qml_ui.h"
 #include "support/store_fixture.h"
 
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -104,6 +106,51 @@ void BM_FirstSearchOfAScreen(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_FirstSearchOfAScreen)->Unit(benchmark::kMillisecond);
+
+// The first search of a screen whose search texts were made ahead, between
+// frames, as the app does after showing the notes.
+void BM_FirstSearchAfterWorkAhead(benchmark::State& state) {
+    world();
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto fresh = std::make_unique<NotesPresenter>();
+        AheadWork::instance().finish();
+        state.ResumeTiming();
+        fresh->setQuery(u"طراحی لوگو"_qs);
+        state.PauseTiming();
+        fresh.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_FirstSearchAfterWorkAhead)->Unit(benchmark::kMillisecond);
+
+// The work ahead itself, in the app's slices: all of it, how many slices and
+// the longest.
+void BM_WorkAheadInSlices(benchmark::State& state) {
+    world();
+    qint64 longestNs = 0;
+    int slices = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto fresh = std::make_unique<NotesPresenter>();
+        AheadWork::instance().cancel(fresh.get());
+        state.ResumeTiming();
+        slices = 0;
+        for (bool more = true; more; ++slices) {
+            QElapsedTimer slice;
+            slice.start();
+            more = fresh->notes()->prepareSearch(
+                QDeadlineTimer(AheadWork::kSliceMs, Qt::PreciseTimer));
+            longestNs = std::max(longestNs, slice.nsecsElapsed());
+        }
+        state.PauseTiming();
+        fresh.reset();
+        state.ResumeTiming();
+    }
+    state.counters["slices"] = slices;
+    state.counters["longest_slice_ms"] = double(longestNs) / 1e6;
+}
+BENCHMARK(BM_WorkAheadInSlices)->Unit(benchmark::kMillisecond);
 
 void BM_SortWithoutQuery(benchmark::State& state) {
     auto& notes = *world().notes;

@@ -7,6 +7,7 @@
 #include "core/platform/local_zone.h"
 #include "core/providers/home_navigation.h"
 #include "core/repos/repos.h"
+#include "core/screens/ahead_work.h"
 #include "core/shared/task_tile_presenter.h"
 #include "core/shared/time_entry_sums.h"
 #include "core/shared/timer_controller.h"
@@ -21,6 +22,7 @@
 // Every view module of the app, as main() links them.
 #include "korvalt_qml_plugins.h"
 
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QQuickStyle>
 #include <QRandomGenerator>
@@ -128,6 +130,52 @@ void BM_FirstSearchOfAScreen(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_FirstSearchOfAScreen)->Unit(benchmark::kMillisecond);
+
+// The first query of a screen whose search texts were made ahead, between
+// frames, as the app does after showing the tab.
+void BM_FirstSearchAfterWorkAhead(benchmark::State& state) {
+    world();
+    tasksViewProvider().setView(TasksView::All);
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto fresh = std::make_unique<TasksScreenPresenter>();
+        AheadWork::instance().finish();
+        state.ResumeTiming();
+        fresh->setQuery(u"طراحی صفحه"_qs);
+        state.PauseTiming();
+        fresh.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_FirstSearchAfterWorkAhead)->Unit(benchmark::kMillisecond);
+
+// The work ahead itself, in the app's slices: all of it, how many slices and
+// the longest.
+void BM_WorkAheadInSlices(benchmark::State& state) {
+    world();
+    tasksViewProvider().setView(TasksView::All);
+    qint64 longestNs = 0;
+    int slices = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto fresh = std::make_unique<TasksScreenPresenter>();
+        AheadWork::instance().cancel(fresh.get());
+        state.ResumeTiming();
+        slices = 0;
+        for (bool more = true; more; ++slices) {
+            QElapsedTimer slice;
+            slice.start();
+            more = fresh->prepareSearch(QDeadlineTimer(AheadWork::kSliceMs, Qt::PreciseTimer));
+            longestNs = std::max(longestNs, slice.nsecsElapsed());
+        }
+        state.PauseTiming();
+        fresh.reset();
+        state.ResumeTiming();
+    }
+    state.counters["slices"] = slices;
+    state.counters["longest_slice_ms"] = double(longestNs) / 1e6;
+}
+BENCHMARK(BM_WorkAheadInSlices)->Unit(benchmark::kMillisecond);
 
 void BM_RebuildViewSwitch(benchmark::State& state) {
     world();

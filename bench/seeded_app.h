@@ -18,10 +18,13 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
+#include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <ctime>
 #include <map>
@@ -240,8 +243,11 @@ inline long long peakResidentKb() {
 }
 
 // Runs this program again with these arguments; gives what it printed on
-// its standard output and whether it exited with 0.
-inline std::pair<std::string, bool> runSelf(const std::vector<std::string>& arguments) {
+// its standard output and whether it exited with 0. Given a time limit (in
+// seconds, 0 for none), a run still going then is killed and counts as failed,
+// so a hang shows as an error instead of holding up the whole suite.
+inline std::pair<std::string, bool> runSelf(const std::vector<std::string>& arguments,
+                                            int limitSeconds = 0) {
     static const std::string self = [] {
         char path[4096];
         const ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
@@ -268,12 +274,30 @@ inline std::pair<std::string, bool> runSelf(const std::vector<std::string>& argu
     }
     std::string text;
     char buffer[4096];
-    for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;)
+    const std::time_t deadline = limitSeconds > 0 ? std::time(nullptr) + limitSeconds : 0;
+    bool killed = false;
+    for (;;) {
+        if (deadline) {
+            const std::time_t left = deadline - std::time(nullptr);
+            pollfd ready{pipeFds[0], POLLIN, 0};
+            const int got = left > 0 ? ::poll(&ready, 1, int(left) * 1000) : 0;
+            if (got < 0 && errno == EINTR) continue;
+            if (got == 0) {
+                std::fprintf(stderr, "bench: the run did not end within %d s, stopped\n",
+                             limitSeconds);
+                ::kill(pid, SIGKILL);
+                killed = true;
+                break;
+            }
+        }
+        const ssize_t n = ::read(pipeFds[0], buffer, sizeof buffer);
+        if (n <= 0) break;
         text.append(buffer, std::size_t(n));
+    }
     ::close(pipeFds[0]);
     int status = 0;
     ::waitpid(pid, &status, 0);
-    return {text, WIFEXITED(status) && WEXITSTATUS(status) == 0};
+    return {text, !killed && WIFEXITED(status) && WEXITSTATUS(status) == 0};
 }
 
 // In the launched app: the names and style main() gives it.

@@ -41,19 +41,15 @@ ApplicationWindow {
         RootView.attach(window)
     }
 
+    // For pages that open full screens (settings opens clients, notes ...).
     // Who had the keyboard when each pushed page opened: going back gives it
     // back, as closing a sheet does.
-    property var pageOpeners: []
-
-    // For pages that open full screens (settings opens clients, notes ...).
     function pushPage(page, properties) {
-        pageOpeners.push(window.activeFocusItem)
+        PopupRegistry.pagePushed(navigator)
         return navigator.push(page, properties === undefined ? {} : properties)
     }
     function refocusOpener() {
-        let opener = null
-        while (pageOpeners.length > Math.max(navigator.depth - 1, 0)) opener = pageOpeners.pop()
-        if (opener && opener.visible && opener.enabled) opener.forceActiveFocus()
+        PopupRegistry.pagesLeft(navigator.depth)
     }
     function popPage() {
         if (navigator.depth > 1) navigator.pop()

@@ -3,6 +3,7 @@
 #include "core/db/local_store.h"
 #include "core/l10n/localization.h"
 #include "core/notifications/reminder_scheduler.h"
+#include "core/screens/ahead_work.h"
 #include "core/screens/screen_call.h"
 #include "core/security/app_lock/app_lock_controller.h"
 #include "core/session/session.h"
@@ -112,6 +113,8 @@ void RootView::attach(QQuickWindow *window) {
     m_window = window;
     ScrollIntoView::follow(window);
     FocusKeeper::keep(window);
+    // Search texts and the like are made ahead after the first frame, between frames.
+    AheadWork::instance().follow(window);
     connect(window, &QWindow::visibilityChanged, this, [this](QWindow::Visibility visibility) {
         m_windowAway = visibility == QWindow::Minimized || visibility == QWindow::Hidden;
         m_appAway || m_windowAway ? goToBackground() : returnFromBackground();

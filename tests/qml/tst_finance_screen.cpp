@@ -20,6 +20,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSet>
 #include <QSignalSpy>
 #include <QStyleHints>
 #include <QTest>
@@ -97,6 +98,7 @@ class TestFinanceScreen : public ViewTest {
     void cleanup();
 
     void stripAndPagesFollowEachOther();
+    void aTabFarOffShowsAtOnceAndOneBesideSlidesIn();
     void addButtonIsAbsentOnlyOnTheSummary();
     void heldDragOnTheChartMovesTheSelectionNotThePage();
     void theFilterCardStaysOpenAndInPlaceThroughFilterChanges();
@@ -266,6 +268,46 @@ void TestFinanceScreen::stripAndPagesFollowEachOther() {
     QTRY_COMPARE(pageIndex(), 3);
     QCOMPARE(strip->property("currentIndex").toInt(), 3);
     QVERIFY(!financeTabRequestProvider().hasRequest());
+}
+
+void TestFinanceScreen::aTabFarOffShowsAtOnceAndOneBesideSlidesIn() {
+    QQuickItem *strip = findVisible(root(), QStringLiteral("financeTabs"));
+    QVERIFY(strip && pages());
+    // Which pages each frame drew.
+    QSet<int> drawn;
+    bool together = false;
+    connect(m_window.get(), &QQuickWindow::frameSwapped, this, [&] {
+        int shown = 0;
+        for (int i = 0; i < FinanceTab::kCount; ++i) {
+            QQuickItem *page = nullptr;
+            QMetaObject::invokeMethod(pages(), "itemAt", Q_RETURN_ARG(QQuickItem *, page),
+                                      Q_ARG(int, i));
+            if (page && page->isVisible()) {
+                drawn.insert(i);
+                ++shown;
+            }
+        }
+        together = together || shown > 1;
+    });
+    const auto tapTab = [&](int tab) {
+        QQuickItem *button = nullptr;
+        QMetaObject::invokeMethod(strip, "itemAt", Q_RETURN_ARG(QQuickItem *, button),
+                                  Q_ARG(int, tab));
+        QVERIFY(button);
+        clickItem(m_window.get(), button);
+        QTRY_COMPARE(pageIndex(), tab);
+        QTest::qWait(500);
+    };
+    drawn.clear();
+    tapTab(FinanceTab::Ledger);
+    // No page between drawn, nor the ledger beside the invoices.
+    drawn.remove(FinanceTab::Invoices);
+    QCOMPARE(drawn, QSet<int>{FinanceTab::Ledger});
+    QVERIFY(!together);
+    drawn.clear();
+    tapTab(FinanceTab::Summary);
+    QCOMPARE(drawn, (QSet<int>{FinanceTab::Summary, FinanceTab::Ledger}));
+    QVERIFY(together);
 }
 
 void TestFinanceScreen::addButtonIsAbsentOnlyOnTheSummary() {

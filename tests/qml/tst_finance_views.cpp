@@ -217,7 +217,7 @@ void TestFinanceViews::surplusGoesWhollyToTheTappedInvoice() {
 
 void TestFinanceViews::secondChoiceIsLost() {
     seedSurplus();
-    SurplusTransferFormController state;
+    SurplusTransferChoice state;
     state.load(uuidOf(100), 500);
     QVERIFY(state.hasTargets());
     QCOMPARE(state.choose(0), uuidOf(101));

@@ -65,6 +65,16 @@ QString typeName(const QObject *object) {
     return cut > 0 ? name.left(cut) : name;
 }
 
+// Whether item shows that it has the keyboard focus: a control's own ring, the
+// kit's ring, or a card's border drawn wide.
+bool showsFocusRing(QQuickItem *item) {
+    if (!item->hasActiveFocus()) return false;
+    if (item->property("visualFocus").toBool()) return true;
+    if (!allOfQmlType(item, QStringLiteral("FocusRing")).isEmpty()) return true;
+    auto *border = item->property("border").value<QObject *>();
+    return border && border->property("width").toReal() >= 2;
+}
+
 }  // namespace
 
 // Counts the emissions of one signal, whatever its arguments.
@@ -216,32 +226,322 @@ class TestKeyboardUse : public ViewTest {
         QVERIFY(takeWarnings().isEmpty());
     }
 
+    // The first record of an empty list, added from the keyboard through the
+    // list's own button: that button is gone once the list shows the record,
+    // and the focus lands on the new record's card with its ring instead of
+    // the top of the window. Tab then goes on from there.
+    void theFirstRecordAddedTakesTheFocusOnItsCard_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<int>("subTab");
+        QTest::addColumn<QString>("card");
+        for (const char *language : {"fa", "en"}) {
+            // The invoice on a page of its own, the income on a sheet.
+            QTest::addRow("%s invoice", language)
+                << QString::fromLatin1(language) << 0 << QStringLiteral("financeInvoiceCard");
+            QTest::addRow("%s income", language)
+                << QString::fromLatin1(language) << 1 << QStringLiteral("incomeListTile");
+            // A list whose rules card stands nearer the button than the new row.
+            QTest::addRow("%s ledger entry", language)
+                << QString::fromLatin1(language) << 4 << QStringLiteral("ledgerTile");
+        }
+    }
+    void theFirstRecordAddedTakesTheFocusOnItsCard() {
+        QFETCH(QString, language);
+        QFETCH(int, subTab);
+        QFETCH(QString, card);
+        useLanguage(language);
+        givenSignedInApp();
+        QVERIFY(showApp({1440, 900}));
+        homeTabProvider().setTab(HomeTab::Finance);
+        QQuickItem *tabs = nullptr;
+        QTRY_VERIFY((tabs = item(QStringLiteral("financeTabs"))));
+        tabs->setProperty("currentIndex", subTab);
+        const QString empty =
+            subTab == 4 ? QStringLiteral("ledgerEmptyState") : QStringLiteral("financeEmpty");
+        QTRY_VERIFY(findVisible(item(empty), QStringLiteral("emptyAction")));
+        settleDown();
+        // Reached by Tab, on the page shown.
+        QVERIFY(tabTo(QStringLiteral("emptyAction")));
+        QVERIFY2(TabWalk::unseen(m_window->activeFocusItem(), m_window).isEmpty(),
+                 qPrintable(itemPath(m_window->activeFocusItem())));
+        QTest::keyClick(m_window, Qt::Key_Return);
+        if (subTab == 0) {
+            QTRY_COMPARE(depth(), 2);
+            settleDown();
+            // An item, through its sheet: a name, then the price and Return.
+            QVERIFY(tabTo(QStringLiteral("emptyAddItemButton")));
+            QTest::keyClick(m_window, Qt::Key_Return);
+            QTRY_COMPARE(popupRegistryProvider().openCount(), 1);
+            settleDown();
+            typeText(m_window, QStringLiteral("Logo"));
+            QTest::keyClick(m_window, Qt::Key_Tab);
+            QTest::keyClick(m_window, Qt::Key_Tab);
+            typeText(m_window, QStringLiteral("2500"));
+            QTest::keyClick(m_window, Qt::Key_Return);
+            QTRY_COMPARE(popupRegistryProvider().openCount(), 0);
+            settleDown();
+            // The page's own save button, by Tab.
+            QVERIFY(tabTo(QStringLiteral("invoiceSaveButton")));
+            QTest::keyClick(m_window, Qt::Key_Return);
+            QTRY_COMPARE(depth(), 1);
+        } else {
+            // The amount typed, then Return in it (a ledger entry's title
+            // first, and Return from it to the amount).
+            QTRY_COMPARE(popupRegistryProvider().openCount(), 1);
+            settleDown();
+            if (subTab == 4) {
+                typeText(m_window, QStringLiteral("Rent"));
+                QTest::keyClick(m_window, Qt::Key_Return);
+            }
+            typeText(m_window, QStringLiteral("500"));
+            QTest::keyClick(m_window, Qt::Key_Return);
+            QTRY_COMPARE(popupRegistryProvider().openCount(), 0);
+        }
+        settleDown();
+        QList<QQuickItem *> cards;
+        QTRY_COMPARE((cards = allVisible(m_window->contentItem(), card)).size(), 1);
+        QTRY_COMPARE(m_window->activeFocusItem(), cards[0]);
+        QTRY_VERIFY(showsFocusRing(cards[0]));
+        QVERIFY2(TabWalk::unseen(cards[0], m_window).isEmpty(), qPrintable(itemPath(cards[0])));
+        // Nothing else came of it: no second record, no page or sheet left.
+        QCOMPARE(depth(), 1);
+        QCOMPARE(popupRegistryProvider().openCount(), 0);
+        QVERIFY(!findVisible(m_window->contentItem(), empty));
+        TabWalk walk(m_window);
+        QVERIFY2(walk.walk(), qPrintable(walk.findings().join(u'\n')));
+        QVERIFY2(walk.findings().isEmpty(), qPrintable(walk.findings().join(u'\n')));
+        QVERIFY(takeWarnings().isEmpty());
+    }
+
+    // Return in a sheet's one-line field that does not take it itself goes
+    // to the next field; in the last it saves, once. A field's own Return
+    // (the checklist's "add") comes first and leaves the sheet open.
+    void returnGoesFieldToFieldAndSavesFromTheLast_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("kind");
+        for (const char *language : {"fa", "en"}) {
+            for (const char *kind : {"ledger entry", "note", "checklist"})
+                QTest::addRow("%s %s", language, kind)
+                    << QString::fromLatin1(language) << QString::fromLatin1(kind);
+        }
+    }
+    void returnGoesFieldToFieldAndSavesFromTheLast() {
+        QFETCH(QString, language);
+        QFETCH(QString, kind);
+        useLanguage(language);
+        givenSeededAccount(language);
+        const QString title = QStringLiteral("Zebra ") + kind;
+        QQuickItem *opener = nullptr;
+        if (kind == QLatin1String("note")) {
+            QVERIFY(mountOnMorePage({1440, 900}, QStringLiteral("openNotes"),
+                                    QStringLiteral("notesScreen")));
+            QTRY_VERIFY((opener = item(QStringLiteral("notesFab"))));
+        } else if (kind == QLatin1String("ledger entry")) {
+            QVERIFY(showApp({1440, 900}));
+            homeTabProvider().setTab(HomeTab::Finance);
+            QQuickItem *tabs = nullptr;
+            QTRY_VERIFY((tabs = item(QStringLiteral("financeTabs"))));
+            tabs->setProperty("currentIndex", int(FinanceTab::Ledger));
+            QTRY_VERIFY((opener = item(QStringLiteral("financeFab"))));
+        } else {
+            QVERIFY(showApp({1440, 900}));
+            homeTabProvider().setTab(HomeTab::Tasks);
+            QTRY_VERIFY((opener = item(QStringLiteral("task-") + m_account.tasks[0].uuid)));
+        }
+        settleDown();
+        opener->forceActiveFocus(Qt::TabFocusReason);
+        QTest::keyClick(m_window, Qt::Key_Return);
+        QTRY_COMPARE(popupRegistryProvider().openCount(), 1);
+        settleDown();
+        const auto focusedName = [this] {
+            QQuickItem *at = m_window->activeFocusItem();
+            return at ? at->objectName() : QString();
+        };
+        if (kind == QLatin1String("checklist")) {
+            QQuickItem *form =
+                allOfQmlType(m_window->contentItem(), QStringLiteral("TaskFormSheet")).value(0);
+            QVERIFY(form);
+            auto *formState = form->property("formState").value<QObject *>();
+            formState->setProperty("overview", false);
+            QQuickItem *input = nullptr;
+            for (int tab = 0; tab < 3 && !input; ++tab) {
+                formState->setProperty("selectedTab", tab);
+                QTest::qWait(100);
+                input = item(QStringLiteral("checklistInput"));
+            }
+            QVERIFY(input);
+            input->forceActiveFocus(Qt::TabFocusReason);
+            typeText(m_window, title);
+            QTest::keyClick(m_window, Qt::Key_Return);
+            // Added to the list, the sheet still open, the field ready for more.
+            QTRY_VERIFY(showsText(form, title));
+            settleDown();
+            QCOMPARE(popupRegistryProvider().openCount(), 1);
+            QCOMPARE(focusedName(), QStringLiteral("checklistInput"));
+            QVERIFY(takeWarnings().isEmpty());
+            return;
+        }
+        const QString first = kind == QLatin1String("note") ? QStringLiteral("noteTitleField")
+                                                            : QStringLiteral("ledgerEntryTitle");
+        item(first)->forceActiveFocus(Qt::TabFocusReason);
+        typeText(m_window, title);
+        if (kind == QLatin1String("ledger entry")) {
+            QTest::keyClick(m_window, Qt::Key_Return);
+            // On to the amount; nothing saved yet.
+            QCOMPARE(focusedName(), QStringLiteral("ledgerEntryAmount"));
+            QCOMPARE(popupRegistryProvider().openCount(), 1);
+            typeText(m_window, QStringLiteral("1200"));
+        }
+        QTest::keyClick(m_window, Qt::Key_Return);
+        QTRY_COMPARE(popupRegistryProvider().openCount(), 0);
+        settleDown();
+        // Saved once: one row shows it.
+        QList<QQuickItem *> shown;
+        std::function<void(QQuickItem *)> look = [&](QQuickItem *at) {
+            if (!at->isVisible()) return;
+            if (at->property("text").toString() == title) shown.append(at);
+            for (QQuickItem *child : at->childItems()) look(child);
+        };
+        QTRY_VERIFY((shown.clear(), look(m_window->contentItem()), shown.size() == 1));
+        QVERIFY(takeWarnings().isEmpty());
+    }
+
+    // The keyboard focus does not stay under an open sheet: a screen that
+    // takes it while one is up (as the home screen does as it loads behind a
+    // prompt shown at sign-in) gives it back to the sheet, so that Return and
+    // Escape reach the sheet and nothing under it acts.
+    void theFocusDoesNotStayUnderAnOpenSheet() {
+        givenSeededAccount(QStringLiteral("fa"));
+        QVERIFY(showApp({1440, 900}));
+        QQuickItem *button = nullptr;
+        QTRY_VERIFY((button = item(QStringLiteral("dashboardNewTask"))));
+        button->forceActiveFocus(Qt::TabFocusReason);
+        QTest::keyClick(m_window, Qt::Key_Return);
+        QTRY_COMPARE(popupRegistryProvider().openCount(), 1);
+        settleDown();
+        QQuickItem *sheet = AccessibilityWalk::topModalPopup(m_window);
+        QVERIFY(sheet);
+        QQuickItem *under = item(QStringLiteral("dashboardStartTimer"));
+        QVERIFY(under);
+        under->forceActiveFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(m_window->activeFocusItem() &&
+                    sheet->isAncestorOf(m_window->activeFocusItem()));
+        // Tab walks the sheet alone; Escape closes it and nothing else opened.
+        TabWalk walk(m_window);
+        walk.walk();
+        QVERIFY2(walk.findings().isEmpty(), qPrintable(walk.findings().join(u'\n')));
+        QTest::keyClick(m_window, Qt::Key_Escape);
+        QTRY_COMPARE(popupRegistryProvider().openCount(), 0);
+        settleDown();
+        QCOMPARE(shownPopups(), QStringList());
+        QTRY_COMPARE(m_window->activeFocusItem(), button);
+        QVERIFY(takeWarnings().isEmpty());
+    }
+
+    // A sheet that closes while another opened over it is still up leaves
+    // the focus in the one still open, not on its opener under it.
+    void aSheetClosedUnderAnotherLeavesTheFocusInTheOther() {
+        givenSeededAccount(QStringLiteral("en"));
+        QVERIFY(showApp({1440, 900}));
+        QQuickItem *button = nullptr;
+        QTRY_VERIFY((button = item(QStringLiteral("dashboardNewTask"))));
+        button->forceActiveFocus(Qt::TabFocusReason);
+        QTest::keyClick(m_window, Qt::Key_Return);
+        QTRY_COMPARE(popupRegistryProvider().openCount(), 1);
+        settleDown();
+        QQuickItem *lower = AccessibilityWalk::topModalPopup(m_window);
+        // A second sheet, opened over it as a prompt of the app's own would.
+        item(QStringLiteral("dashboardStartTimer"))->forceActiveFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(lower->isAncestorOf(m_window->activeFocusItem()));
+        QObject *lowerPopup = nullptr;
+        for (QObject *o : m_window->findChildren<QObject *>()) {
+            if (!o->inherits("QQuickPopup") || !o->property("visible").toBool()) continue;
+            auto *content = o->property("contentItem").value<QQuickItem *>();
+            if (content && content->parentItem() == lower) lowerPopup = o;
+        }
+        QQuickItem *opener = nullptr;
+        QTRY_VERIFY((opener = item(QStringLiteral("taskProjectPicker"))));
+        opener->forceActiveFocus(Qt::TabFocusReason);
+        QTest::keyClick(m_window, Qt::Key_Return);
+        QTRY_COMPARE(popupRegistryProvider().openCount(), 2);
+        settleDown();
+        QQuickItem *upper = AccessibilityWalk::topModalPopup(m_window);
+        QVERIFY(upper && upper != lower);
+        // The lower one closes by itself.
+        QVERIFY(lowerPopup);
+        QMetaObject::invokeMethod(lowerPopup, "close");
+        QTRY_COMPARE(popupRegistryProvider().openCount(), 1);
+        settleDown();
+        QQuickItem *at = m_window->activeFocusItem();
+        QVERIFY(at);
+        QVERIFY2(upper->isAncestorOf(at), qPrintable(itemPath(at)));
+        QTest::keyClick(m_window, Qt::Key_Escape);
+        QTRY_COMPARE(popupRegistryProvider().openCount(), 0);
+        QVERIFY(takeWarnings().isEmpty());
+    }
+
     // Every stop of each screen, reached by Tab, does on Return what it does
     // on Space and on a tap: the same page, sheet, tab or toggle.
     void returnSpaceAndATapActAlikeOnEveryStop_data() {
         QTest::addColumn<QString>("language");
         QTest::addColumn<int>("tab");
         QTest::addColumn<int>("subTab");
+        // The tasks screen's view, or -1.
+        QTest::addColumn<int>("view");
+        // What opens the page or sheet under test from the screen, by
+        // Return on it (a "task-" card is the seeded account's first task's).
+        QTest::addColumn<QString>("opener");
         // Each screen in one language: what a key does is alike in both.
         const QString fa = QStringLiteral("fa");
         const QString en = QStringLiteral("en");
-        QTest::newRow("fa dashboard") << fa << int(HomeTab::Dashboard) << -1;
-        QTest::newRow("en invoices") << en << int(HomeTab::Finance) << 0;
-        QTest::newRow("fa incomes") << fa << int(HomeTab::Finance) << 1;
-        QTest::newRow("en expenses") << en << int(HomeTab::Finance) << 2;
-        QTest::newRow("fa ledger") << fa << int(HomeTab::Finance) << 4;
-        QTest::newRow("en more") << en << int(HomeTab::More) << -1;
+        const int tasks = int(HomeTab::Tasks);
+        const int finance = int(HomeTab::Finance);
+        QTest::newRow("fa dashboard") << fa << int(HomeTab::Dashboard) << -1 << -1 << QString();
+        QTest::newRow("en invoices") << en << finance << 0 << -1 << QString();
+        QTest::newRow("fa incomes") << fa << finance << 1 << -1 << QString();
+        QTest::newRow("en expenses") << en << finance << 2 << -1 << QString();
+        QTest::newRow("fa ledger") << fa << finance << 4 << -1 << QString();
+        QTest::newRow("en more") << en << int(HomeTab::More) << -1 << -1 << QString();
+        QTest::newRow("fa tasks today") << fa << tasks << -1 << int(TasksView::Today) << QString();
+        QTest::newRow("en tasks board") << en << tasks << -1 << int(TasksView::Board) << QString();
+        QTest::newRow("fa tasks all") << fa << tasks << -1 << int(TasksView::All) << QString();
+        QTest::newRow("en projects") << en << int(HomeTab::Projects) << -1 << -1 << QString();
+        // Pushed pages.
+        QTest::newRow("fa project page")
+            << fa << int(HomeTab::Projects) << -1 << -1 << QStringLiteral("projectCard");
+        QTest::newRow("en invoice page")
+            << en << finance << 0 << -1 << QStringLiteral("financeInvoiceCard");
+        // Sheets.
+        QTest::newRow("en task sheet")
+            << en << tasks << -1 << int(TasksView::All) << QStringLiteral("task-");
+        QTest::newRow("fa income sheet")
+            << fa << finance << 1 << -1 << QStringLiteral("incomeListTile");
     }
     void returnSpaceAndATapActAlikeOnEveryStop() {
         QFETCH(QString, language);
         QFETCH(int, tab);
         QFETCH(int, subTab);
+        QFETCH(int, view);
+        QFETCH(QString, opener);
         useLanguage(language);
         givenSeededAccount(language);
         QVERIFY(showApp({1440, 900}));
         m_tab = tab;
         m_subTab = subTab;
+        m_view = view;
+        m_opener = opener == QLatin1String("task-") ? opener + m_account.tasks[0].uuid : opener;
+        m_depth = 1;
+        m_popups = 0;
         backToScreen();
+        if (!m_opener.isEmpty()) {
+            // What the opener opened is the screen from now on.
+            QTRY_VERIFY(depth() > 1 || popupRegistryProvider().openCount() > 0);
+            m_depth = depth();
+            m_popups = popupRegistryProvider().openCount();
+            m_tabBars.clear();
+            for (QQuickItem *bar : tabBars())
+                m_tabBars.append(bar->property("currentIndex").toInt());
+        }
         QTest::qWait(300);
         TabWalk walk(m_window);
         QVERIFY2(walk.walk(), qPrintable(walk.findings().join(u'\n')));
@@ -287,12 +587,39 @@ class TestKeyboardUse : public ViewTest {
   private:
     int m_tab = 0;
     int m_subTab = -1;
+    int m_view = -1;
+    // The page or sheet under test is opened by Return on this, when given.
+    QString m_opener;
     int m_depth = 1;
+    int m_popups = 0;
+    // The tab each tab bar of the page under test showed, in tabBars() order.
+    QList<int> m_tabBars;
 
     [[nodiscard]] QQuickItem *navigator() const {
         return m_window->findChild<QQuickItem *>(QStringLiteral("navigator"));
     }
     [[nodiscard]] int depth() const { return navigator()->property("depth").toInt(); }
+    // The shown tab bars of the window, depth first.
+    [[nodiscard]] QList<QQuickItem *> tabBars() const {
+        QList<QQuickItem *> bars;
+        std::function<void(QQuickItem *)> look = [&](QQuickItem *at) {
+            if (!at->isVisible()) return;
+            if (at->inherits("QQuickTabBar")) bars.append(at);
+            for (QQuickItem *child : at->childItems()) look(child);
+        };
+        look(m_window->contentItem());
+        return bars;
+    }
+    // Presses Tab until the stop of this name has the focus; false when Tab
+    // never reaches it.
+    bool tabTo(const QString& name) {
+        for (int i = 0; i < 80; ++i) {
+            QQuickItem *at = m_window->activeFocusItem();
+            if (at && at->objectName() == name) return true;
+            QTest::keyClick(m_window, Qt::Key_Tab);
+        }
+        return false;
+    }
     [[nodiscard]] QStringList shownPopups() const {
         QStringList shown;
         for (QObject *o : m_window->findChildren<QObject *>()) {
@@ -326,6 +653,16 @@ class TestKeyboardUse : public ViewTest {
     }
     // The screen under test shown, nothing over it.
     void backToScreen() {
+        // The page under test still shown: only what lay over it was undone,
+        // and the tab of its own chosen meanwhile goes back.
+        if (m_depth > 1 && depth() >= m_depth) {
+            const QList<QQuickItem *> bars = tabBars();
+            for (qsizetype i = 0; i < bars.size() && i < m_tabBars.size(); ++i)
+                bars[i]->setProperty("currentIndex", m_tabBars[i]);
+            settleDown();
+            reopenUnderTest();
+            return;
+        }
         homeTabProvider().setTab(m_tab);
         QTRY_VERIFY(item(QStringLiteral("homeTabs")));
         if (m_subTab >= 0) {
@@ -333,15 +670,30 @@ class TestKeyboardUse : public ViewTest {
             QTRY_VERIFY((tabs = item(QStringLiteral("financeTabs"))));
             tabs->setProperty("currentIndex", m_subTab);
         }
+        if (m_view >= 0) tasksViewProvider().setView(TasksView(m_view));
+        settleDown();
+        reopenUnderTest();
+    }
+    // The page or sheet under test opened again where an action closed it.
+    void reopenUnderTest() {
+        if (m_opener.isEmpty() ||
+            (depth() >= m_depth && popupRegistryProvider().openCount() >= m_popups &&
+             (depth() > 1 || popupRegistryProvider().openCount() > 0)))
+            return;
+        QQuickItem *opener = nullptr;
+        QTRY_VERIFY((opener = item(m_opener)));
+        opener->forceActiveFocus(Qt::TabFocusReason);
+        QTest::keyClick(m_window, Qt::Key_Return);
         settleDown();
     }
     void undo() {
-        for (int i = 0;
-             i < 4 && (popupRegistryProvider().openCount() > 0 || !shownPopups().isEmpty()); ++i) {
+        for (int i = 0; i < 4 && (popupRegistryProvider().openCount() > m_popups ||
+                                  shownPopups().size() > m_popups);
+             ++i) {
             QTest::keyClick(m_window, Qt::Key_Escape);
             settleDown();
         }
-        popupRegistryProvider().closeAll();
+        if (popupRegistryProvider().openCount() > m_popups) popupRegistryProvider().closeAll();
         for (int i = 0; i < 4 && depth() > m_depth; ++i) {
             QTest::keyClick(m_window, Qt::Key_Escape);
             settleDown();
@@ -421,8 +773,12 @@ class TestKeyboardUse : public ViewTest {
             parts.append(QStringLiteral("page ") + (page ? page->objectName() : QString()));
         }
         QStringList popups = shownPopups();
+        QStringList closed = popups0;
+        for (const QString& p : popups) closed.removeOne(p);
         for (const QString& p : popups0) popups.removeOne(p);
         if (!popups.isEmpty()) parts.append(QStringLiteral("popup ") + popups.join(u'+'));
+        if (!closed.isEmpty()) parts.append(QStringLiteral("closed ") + closed.join(u'+'));
+        if (depth() < depth0) parts.append(QStringLiteral("back"));
         if (homeTabProvider().tab() != tab0)
             parts.append(QStringLiteral("tab %1").arg(homeTabProvider().tab()));
         tabs = item(QStringLiteral("financeTabs"));

@@ -25,6 +25,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <memory>
 
@@ -354,6 +355,72 @@ class TestProjectTabsViews : public ViewTest {
         QCOMPARE(snackHostProvider().message(), Localization::text("timer.entry_saved"));
         const QStringList warnings = m_warnings->takeAll();
         QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(u'\n')));
+    }
+
+    // The keyboard focus left on a task card (its status menu closed with
+    // Escape), then the wheel turns the tasks tab down in bursts, as a busy
+    // machine delivers them: every frame shows the list further down or
+    // where it was, never back toward its start, also once the card that
+    // held the focus is handed another task.
+    void theTasksTabTurnedByTheWheelNeverGoesBackTowardItsStart() {
+        std::vector<TaskItem> more;
+        for (int n = 0; n < 200; ++n) {
+            TaskItem t;
+            t.uuid = uuidOf(1'000 + n);
+            t.projectUuid = kProject;
+            t.title = QStringLiteral("Step %1").arg(n);
+            t.status = TaskStatus::todo;
+            t.createdAt = QDateTime::currentDateTime().addDays(-2);
+            t.dueAt = QDateTime::currentDateTime().addDays(1 + n);
+            more.push_back(t);
+        }
+        tasksRepoProvider().saveAll(more);
+        openProjectOn(QStringLiteral("en"), TasksTab, QSize(900, 800));
+        QQuickItem *list = item("projectTaskList");
+        QTRY_VERIFY(list->property("count").toInt() >= 202);
+        QTest::qWait(300);
+        QQuickItem *card = nullptr;
+        for (QQuickItem *shown : allVisible(list, QStringLiteral("statusChip"))) {
+            if (shown->mapToItem(list, QPointF(0, shown->height())).y() < list->height() * 0.6)
+                card = shown;
+        }
+        QVERIFY(card);
+        click(card);
+        QTRY_VERIFY(item("statusEntry0"));
+        QTest::qWait(300);
+        QTest::keyClick(m_window, Qt::Key_Escape);
+        QTRY_VERIFY(!item("statusEntry0"));
+        QTRY_VERIFY(!overlayShown());
+        QQuickItem *focused = m_window->activeFocusItem();
+        QVERIFY2(focused && (focused == card || card->isAncestorOf(focused)),
+                 qPrintable(QStringLiteral("the focus is on %1")
+                                .arg(focused ? focused->metaObject()->className() : "nothing")));
+
+        QList<qreal> drawn{list->property("contentY").toReal()};
+        const auto watch = connect(m_window, &QQuickWindow::frameSwapped, this,
+                                   [&] { drawn.append(list->property("contentY").toReal()); });
+        const QPointF at = list->mapToScene(QPointF(list->width() / 2, list->height() * 0.7));
+        for (int burst = 0; burst < 30; ++burst) {
+            for (int turn = 0; turn < 1 + burst % 4; ++turn) {
+                QWheelEvent wheel(at, m_window->mapToGlobal(at), QPoint(), QPoint(0, -120),
+                                  Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+                QCoreApplication::sendEvent(m_window, &wheel);
+            }
+            QTest::qWait(burst % 3 == 0 ? 5 : 40);
+        }
+        QTRY_VERIFY(!list->property("moving").toBool());
+        QTest::qWait(100);
+        disconnect(watch);
+        drawn.append(list->property("contentY").toReal());
+        QVERIFY2(drawn.last() > drawn.first() + 2 * list->height(),
+                 qPrintable(QStringLiteral("the wheel took the list from %1 to %2 only")
+                                .arg(drawn.first())
+                                .arg(drawn.last())));
+        for (qsizetype i = 1; i < drawn.size(); ++i)
+            QVERIFY2(drawn[i] >= drawn[i - 1] - 0.5,
+                     qPrintable(QStringLiteral("a frame showed the list back at %1 after %2")
+                                    .arg(drawn[i])
+                                    .arg(drawn[i - 1])));
     }
 
   private:

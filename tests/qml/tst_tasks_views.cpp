@@ -9,6 +9,7 @@
 #include "core/repos/repos.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/device_clock.h"
+#include "core/utils/formats.h"
 #include "core/widgets/popup_registry.h"
 #include "features/tasks/task_filter.h"
 #include "support/qml_ui.h"
@@ -125,6 +126,24 @@ void wheelDown(QQuickWindow *window, QPointF at) {
     QCoreApplication::sendEvent(window, &wheel);
 }
 
+// Every contentY a flickable takes, in order.
+class ContentYTrail : public QObject {
+    Q_OBJECT
+  public:
+    explicit ContentYTrail(QQuickItem *flickable) : m_flickable(flickable) {
+        connect(flickable, SIGNAL(contentYChanged()), this, SLOT(note()));
+    }
+    QList<qreal> seen;
+
+  private slots:
+    void note() {
+        if (m_flickable) seen.append(m_flickable->property("contentY").toReal());
+    }
+
+  private:
+    QPointer<QQuickItem> m_flickable;
+};
+
 }  // namespace
 
 class TestTasksViews : public ViewTest {
@@ -159,6 +178,12 @@ class TestTasksViews : public ViewTest {
     void theExportSheetOffersItsThreeChoices();
     void aCardScrolledAwayLeavesNoMenuOpenAndComesBackForAnotherTask_data();
     void aCardScrolledAwayLeavesNoMenuOpenAndComesBackForAnotherTask();
+    void eachBoardColumnsTitleAndCountStandApartInItsHeader_data() { languageRows(); }
+    void aLiftedCardDrawsItsWholeTaskInsideItself_data() { languageRows(); }
+    void aLiftedCardDrawsItsWholeTaskInsideItself();
+    void theListTurnedByTheWheelNeverGoesBackTowardItsStart_data();
+    void theListTurnedByTheWheelNeverGoesBackTowardItsStart();
+    void eachBoardColumnsTitleAndCountStandApartInItsHeader();
 
   private:
     void mount(const QString& language);
@@ -753,6 +778,258 @@ void TestTasksViews::aCardScrolledAwayLeavesNoMenuOpenAndComesBackForAnotherTask
     QCOMPARE(std::count_if(tasks.begin(), tasks.end(),
                            [](const TaskItem& t) { return t.status == TaskStatus::blocked; }),
              1);
+}
+
+// Thousands of tasks in every column, the board opened from the today view
+// as a user does and then the window made narrower and wider: in each
+// column's header the title and the count are drawn side by side, neither
+// over the other nor past the header.
+void TestTasksViews::eachBoardColumnsTitleAndCountStandApartInItsHeader() {
+    constexpr int kContain = 4;  // ListView.Contain
+    QFETCH(QString, language);
+    mount(language);
+    const std::pair<TaskStatus, int> columns[] = {{TaskStatus::todo, 1'234},
+                                                  {TaskStatus::doing, 1'111},
+                                                  {TaskStatus::blocked, 1'050},
+                                                  {TaskStatus::done, 11'250}};
+    std::vector<TaskItem> tasks;
+    for (const auto& [status, count] : columns) {
+        for (int n = 0; n < count; ++n) {
+            TaskItem t;
+            t.uuid = uuidOf(int(tasks.size()) + 1);
+            t.title = QStringLiteral("Task %1").arg(tasks.size());
+            t.status = status;
+            t.createdAt = QDateTime::currentDateTime().addDays(-2);
+            t.dueAt = QDateTime::currentDateTime();
+            if (status == TaskStatus::done) t.doneAt = QDateTime::currentDateTime();
+            tasks.push_back(t);
+        }
+    }
+    tasksRepoProvider().saveAll(tasks);
+    tasksViewProvider().setView(TasksView::Today);
+    QString error;
+    m_window = m_view->mount(QSize(1600, 1000), &error);
+    QVERIFY2(m_window, qPrintable(error));
+    homeTabProvider().setTab(2);
+    QTRY_VERIFY(item("tasksToday"));
+    tasksViewProvider().setView(TasksView::Board);
+    QTRY_VERIFY(item("boardColumns"));
+
+    for (const int width : {1600, 1280, 900, 600, 420, 1600}) {
+        m_window->resize(width, width > 900 ? 1000 : 700);
+        QTest::qWait(50);
+        for (const auto& [status, count] : columns) {
+            const QString s = QString::number(int(status));
+            // A narrow window shows a column or two: the board brought to this one.
+            QMetaObject::invokeMethod(item("boardColumns"), "positionViewAtIndex",
+                                      Q_ARG(int, int(status)), Q_ARG(int, kContain));
+            QQuickItem *column = nullptr;
+            QTRY_VERIFY((column = item("boardColumn" + s)) != nullptr);
+            QQuickItem *title = findVisible(column, "boardTitle" + s);
+            QQuickItem *countText = findVisible(column, "boardCount" + s);
+            QVERIFY(title);
+            QVERIFY(countText);
+            QTRY_COMPARE(countText->property("text").toString(), Formats::number(count));
+            const auto drawn = [column](QQuickItem *text) {
+                return text->mapRectToItem(column, text->boundingRect());
+            };
+            const auto box = [column](QQuickItem *text) {
+                return text->mapRectToItem(column, QRectF(0, 0, text->width(), text->height()));
+            };
+            const auto where = [&] {
+                const auto r = [](const QRectF& x) {
+                    return QStringLiteral("%1..%2").arg(x.left()).arg(x.right());
+                };
+                return QStringLiteral(
+                           "%1 px, column %2 (%3 px): title %4 drawn %5, count %6 "
+                           "drawn %7")
+                    .arg(width)
+                    .arg(s)
+                    .arg(column->width())
+                    .arg(r(box(title)), r(drawn(title)), r(box(countText)), r(drawn(countText)));
+            };
+            // Laid out once the window has settled.
+            QTRY_VERIFY2(!drawn(title).intersects(drawn(countText)), qPrintable(where()));
+            QVERIFY2(!box(title).intersects(box(countText)), qPrintable(where()));
+            const QRectF header(8, 0, column->width() - 16, column->height());
+            for (QQuickItem *text : {title, countText}) {
+                QVERIFY2(header.contains(drawn(text)), qPrintable(where()));
+                QVERIFY2(header.contains(box(text)), qPrintable(where()));
+                // Nothing runs past its own box, in either direction.
+                QVERIFY2(drawn(text).left() >= box(text).left() - 0.5 &&
+                             drawn(text).right() <= box(text).right() + 0.5,
+                         qPrintable(where()));
+            }
+            // The count is whole; the title, when it must give way, ends in an ellipsis.
+            QVERIFY2(countText->property("truncated").toBool() == false, qPrintable(where()));
+            // The title comes first in the reading direction.
+            const bool rtl = rightToLeft();
+            QVERIFY2(rtl ? box(title).left() > box(countText).left()
+                         : box(title).left() < box(countText).left(),
+                     qPrintable(where()));
+        }
+    }
+}
+
+// A card of a project with a checklist and an estimate, held on the board:
+// the card lifted above the columns is narrower than the one at rest and
+// its lines may wrap once more, yet everything it draws lies inside it, and
+// its controls are drawn as on the card at rest.
+void TestTasksViews::aLiftedCardDrawsItsWholeTaskInsideItself() {
+    QFETCH(QString, language);
+    mount(language);
+    Project project;
+    project.uuid = kProject;
+    project.title = QStringLiteral("طراحی سایت 72");
+    projectsRepoProvider().save(project);
+    TaskItem task =
+        givenTask(1, TaskStatus::todo, QStringLiteral("Task 35352 — صفحه‌ی اصلی"));
+    task.projectUuid = kProject;
+    task.dueAt = DeviceClock::now().addDays(-3);
+    task.estimateMinutes = 90;
+    task.checklist = {{QStringLiteral("first step"), true}, {QStringLiteral("second step"), false}};
+    tasksRepoProvider().save(task);
+    tasksViewProvider().setView(TasksView::Board);
+    QString error;
+    m_window = m_view->mount(QSize(1600, 1000), &error);
+    QVERIFY2(m_window, qPrintable(error));
+    homeTabProvider().setTab(2);
+    QTRY_VERIFY(item("boardColumn0"));
+    QQuickItem *card = nullptr;
+    QTRY_VERIFY((card = findVisible(item("boardColumn0"), "task-" + uuidOf(1))));
+    QTest::qWait(200);
+
+    hold(card);
+    QQuickItem *lifted = nullptr;
+    QTRY_VERIFY((lifted = item("boardLifted")));
+    QTest::qWait(50);
+    const QRectF bounds(0, 0, lifted->width(), lifted->height());
+    QList<QQuickItem *> pending{lifted};
+    int texts = 0;
+    while (!pending.isEmpty()) {
+        QQuickItem *at = pending.takeLast();
+        if (!at->isVisible() || at->opacity() == 0) continue;
+        pending.append(at->childItems());
+        if (!at->inherits("QQuickText")) continue;
+        const QString text = at->property("text").toString();
+        if (text.isEmpty()) continue;
+        ++texts;
+        const QRectF drawn = at->mapRectToItem(lifted, at->boundingRect());
+        QVERIFY2(bounds.adjusted(-1, -1, 1, 1).contains(drawn),
+                 qPrintable(QStringLiteral("\"%1\" drawn at %2,%3 %4x%5 in a card of %6x%7")
+                                .arg(text)
+                                .arg(drawn.x())
+                                .arg(drawn.y())
+                                .arg(drawn.width())
+                                .arg(drawn.height())
+                                .arg(bounds.width())
+                                .arg(bounds.height())));
+    }
+    QVERIFY(texts >= 3);
+    QQuickItem *timer = findVisible(lifted, u"taskStartTimer"_s);
+    QVERIFY(timer);
+    QVERIFY2(timer->isEnabled(), "the lifted card's timer button is drawn disabled");
+
+    // Let go over its own column: saved again with its status.
+    QTest::mouseRelease(m_window, Qt::LeftButton, {}, centre(card));
+    QTRY_VERIFY(!item("boardLifted"));
+    QCOMPARE(tasksRepoProvider().byUuid(uuidOf(1))->status, TaskStatus::todo);
+}
+
+void TestTasksViews::theListTurnedByTheWheelNeverGoesBackTowardItsStart_data() {
+    QTest::addColumn<int>("view");
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<QString>("focusedBy");
+    for (const char *by : {"menu", "form"}) {
+        QTest::addRow("all, %s", by) << int(TasksView::All) << u"tasksAll"_s << QString(by);
+        QTest::addRow("today, %s", by) << int(TasksView::Today) << u"tasksToday"_s << QString(by);
+    }
+}
+
+// The keyboard focus stands on a card (its status menu closed with Escape,
+// or its form opened and closed), then the wheel turns the list down, in
+// bursts as a busy machine delivers them: the list only ever moves on down,
+// also when the card that held the focus is handed another task.
+void TestTasksViews::theListTurnedByTheWheelNeverGoesBackTowardItsStart() {
+    QFETCH(int, view);
+    QFETCH(QString, list);
+    QFETCH(QString, focusedBy);
+    mount(QStringLiteral("en"));
+    std::vector<TaskItem> tasks;
+    for (int i = 1; i <= 300; ++i) {
+        TaskItem t;
+        t.uuid = uuidOf(i);
+        t.title = QStringLiteral("Task %1").arg(i);
+        t.status = TaskStatus::todo;
+        t.createdAt = QDateTime::currentDateTime().addDays(-2);
+        // Overdue, every one shown in the today view too.
+        t.dueAt = DeviceClock::now().addSecs(-60 * i);
+        tasks.push_back(t);
+    }
+    tasksRepoProvider().saveAll(tasks);
+    tasksViewProvider().setView(TasksView(view));
+    QString error;
+    m_window = m_view->mount(QSize(900, 800), &error);
+    QVERIFY2(m_window, qPrintable(error));
+    homeTabProvider().setTab(2);
+    QTRY_VERIFY(item(list));
+    QQuickItem *rows = item(list);
+    QTRY_VERIFY2(rows->property("count").toInt() >= 300,
+                 qPrintable(QString::number(rows->property("count").toInt())));
+    if (TasksView(view) == TasksView::All) QTRY_VERIFY(item(u"tasksCounters"_s));
+    QTRY_VERIFY(cardsInView(rows).size() >= 3);
+    QTest::qWait(300);
+
+    // The focus on the third card in view.
+    QQuickItem *card = cardsInView(rows).at(2);
+    if (focusedBy == QLatin1String("menu")) {
+        QQuickItem *chip = findVisible(card, u"statusChip"_s);
+        QVERIFY(chip);
+        QTest::mouseMove(m_window, centre(chip));
+        QTest::mouseClick(m_window, Qt::LeftButton, {}, centre(chip));
+        QTRY_COMPARE(openStatusMenus(m_window), 1);
+        QTest::qWait(300);
+        QTest::keyClick(m_window, Qt::Key_Escape);
+        QTRY_COMPARE(openStatusMenus(m_window), 0);
+    } else {
+        QQuickItem *title = findVisible(card, u"taskTitle"_s);
+        QVERIFY(title);
+        QTest::mouseClick(m_window, Qt::LeftButton, {}, centre(title));
+        QTRY_VERIFY(item(u"taskFormSheet"_s));
+        QTest::qWait(300);
+        QTest::keyClick(m_window, Qt::Key_Escape);
+        QTRY_VERIFY(!item(u"taskFormSheet"_s));
+        QTest::qWait(300);
+    }
+    QQuickItem *focused = m_window->activeFocusItem();
+    QVERIFY2(focused && (focused == card || card->isAncestorOf(focused)),
+             "the card does not hold the focus");
+    const qreal start = rows->property("contentY").toReal();
+
+    // Every place the list stands at, as it moves.
+    ContentYTrail trail(rows);
+    const QPointF at = rows->mapToScene(QPointF(rows->width() / 2, rows->height() * 0.7));
+    for (int burst = 0; burst < 30; ++burst) {
+        // A busy machine hands the list several turns at once.
+        for (int turn = 0; turn < 1 + burst % 4; ++turn) wheelDown(m_window, at);
+        QTest::qWait(burst % 3 == 0 ? 5 : 40);
+    }
+    QTRY_VERIFY(!rows->property("moving").toBool());
+    QTest::qWait(100);
+    QList<qreal>& seen = trail.seen;
+    seen.prepend(start);
+    seen.append(rows->property("contentY").toReal());
+    QVERIFY2(seen.last() > start + 2 * rows->height(),
+             qPrintable(QStringLiteral("the wheel took the list from %1 to %2 only")
+                            .arg(start)
+                            .arg(seen.last())));
+    for (qsizetype i = 1; i < seen.size(); ++i)
+        QVERIFY2(seen[i] >= seen[i - 1] - 0.5,
+                 qPrintable(QStringLiteral("the list went back from %1 to %2 (step %3 of %4)")
+                                .arg(seen[i - 1])
+                                .arg(seen[i])
+                                .arg(i)
+                                .arg(seen.size())));
 }
 
 QTEST_MAIN(TestTasksViews)

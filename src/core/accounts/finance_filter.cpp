@@ -166,6 +166,7 @@ class HaystackCache {
         m_today = DeviceClock::now().date();
         m_rows.assign(rows, QString());
         m_made.assign(rows, false);
+        m_next = 0;
     }
     template <class Make>
     const QString& at(std::size_t row, Make&& make) {
@@ -174,6 +175,19 @@ class HaystackCache {
             m_made[row] = true;
         }
         return m_rows[row];
+    }
+    // Makes the rows not made yet, in order, until the deadline; true while
+    // some are left.
+    template <class Make>
+    bool prepare(Make&& make, const QDeadlineTimer& deadline) {
+        while (m_next < m_rows.size()) {
+            const std::size_t row = m_next++;
+            if (m_made[row]) continue;
+            m_rows[row] = make(row);
+            m_made[row] = true;
+            if (deadline.hasExpired()) break;
+        }
+        return m_next < m_rows.size();
     }
 
   private:
@@ -184,6 +198,7 @@ class HaystackCache {
     QDate m_today;
     std::vector<QString> m_rows;
     std::vector<bool> m_made;
+    std::size_t m_next = 0;
 };
 
 HaystackCache& invoiceCache() {
@@ -391,6 +406,40 @@ std::vector<Expense> FinanceScope::expensesShown(const List<Expense>& list) cons
         shown.push_back(expense);
     }
     return shown;
+}
+
+bool FinanceScope::prepareInvoiceSearch(const QDeadlineTimer& deadline) const {
+    const auto& invoices = *m_invoices;
+    HaystackCache& cache = invoiceCache();
+    const std::vector<std::shared_ptr<const void>> sources{m_invoices, m_clients, m_projects};
+    if (!cache.fits(sources, invoices.size())) cache.reset(sources, invoices.size());
+    return cache.prepare(
+        [&](std::size_t row) { return SearchQuery::haystack(invoiceFields(invoices[row])); },
+        deadline);
+}
+
+bool FinanceScope::prepareIncomeSearch(const List<PaymentRecord>& list,
+                                       const QDeadlineTimer& deadline) const {
+    if (!list) return false;
+    const auto& payments = *list;
+    HaystackCache& cache = incomeCache();
+    const std::vector<std::shared_ptr<const void>> sources{list, m_invoices, m_projects, m_clients};
+    if (!cache.fits(sources, payments.size())) cache.reset(sources, payments.size());
+    return cache.prepare(
+        [&](std::size_t row) { return SearchQuery::haystack(incomeFields(payments[row])); },
+        deadline);
+}
+
+bool FinanceScope::prepareExpenseSearch(const List<Expense>& list,
+                                        const QDeadlineTimer& deadline) const {
+    if (!list) return false;
+    const auto& expenses = *list;
+    HaystackCache& cache = expenseCache();
+    const std::vector<std::shared_ptr<const void>> sources{list, m_projects};
+    if (!cache.fits(sources, expenses.size())) cache.reset(sources, expenses.size());
+    return cache.prepare(
+        [&](std::size_t row) { return SearchQuery::haystack(expenseFields(expenses[row])); },
+        deadline);
 }
 
 QString FinanceScope::describe() const {

@@ -6,6 +6,7 @@
 
 #include <QtQml/qqmlregistration.h>
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -130,6 +131,13 @@ class FinanceScope {
     [[nodiscard]] std::vector<PaymentRecord> incomesShown(
         const List<PaymentRecord>& payments) const;
     [[nodiscard]] std::vector<Expense> expensesShown(const List<Expense>& expenses) const;
+
+    // Make the search texts those calls keep, ahead of the first search,
+    // until the deadline; true while some are left.
+    bool prepareInvoiceSearch(const QDeadlineTimer& deadline) const;
+    bool prepareIncomeSearch(const List<PaymentRecord>& payments,
+                             const QDeadlineTimer& deadline) const;
+    bool prepareExpenseSearch(const List<Expense>& expenses, const QDeadlineTimer& deadline) const;
 
     [[nodiscard]] InvoiceStatus effectiveStatus(const Invoice& invoice) const;
     [[nodiscard]] std::optional<QString> incomeProject(const PaymentRecord& payment) const;

@@ -1,6 +1,7 @@
 #include "core/attachments/storage_usage.h"
 
 #include "core/api/api_cache.h"
+#include "core/screens/screen_call.h"
 #include "core/utils/formats.h"
 #include "core/utils/logging.h"
 #include "core/utils/provider_registry.h"
@@ -36,7 +37,7 @@ QString StorageUsage::maxFileText() const {
 }
 
 void StorageUsage::reload(bool force) {
-    load(force);
+    ScreenCall::start(this, load(force), "storage usage");
 }
 
 QCoro::Task<void> StorageUsage::load(bool force) {

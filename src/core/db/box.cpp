@@ -1,6 +1,7 @@
 #include "core/db/box.h"
 
 #include "core/db/box_cipher.h"
+#include "core/db/frame_crc.h"
 #include "core/utils/logging.h"
 
 #include <QDateTime>
@@ -56,8 +57,7 @@ void appendU32(QByteArray& out, quint32 v) {
 }
 
 std::uint32_t crc(std::uint32_t seed, const char *data, qsizetype size) {
-    return static_cast<std::uint32_t>(
-        crc32(seed, reinterpret_cast<const Bytef *>(data), uInt(size)));
+    return FrameCrc::update(seed, data, size);
 }
 
 bool frameChecksOut(const char *frame, quint32 length, std::uint32_t seed) {
@@ -340,6 +340,9 @@ bool Box::load(const Options& options) {
     const QByteArray data = readWholeFile(m_dataFd, m_dataPath);
     const char *const begin = data.constData();
     qsizetype pos = 0;
+    // Room for about as many keys as records of a few hundred bytes fill the
+    // file with: the index grows seldom, and nothing walks the frames twice.
+    m_entries.reserve(std::size_t(data.size() / 400));
     // Damaged bytes that frames behind them were read past, found by one scan.
     std::optional<ResumeScan> scan;
     qsizetype passedOver = 0;
@@ -412,19 +415,12 @@ bool Box::load(const Options& options) {
         }
 
         if (keyKind == kTextKey) {
-            // One descent per frame, and none for a key past the last: a
-            // compacted file and a first sync's pages come in key order.
-            const auto it = m_entries.empty() || m_entries.rbegin()->first < key
-                                ? m_entries.end()
-                                : m_entries.lower_bound(key);
-            const bool known = it != m_entries.end() && it->first == key;
-            if (known) ++m_deleted;
             if (deletion) {
-                if (known) m_entries.erase(it);
-            } else if (known) {
-                it->second = std::move(entry);
+                if (m_entries.erase(key)) ++m_deleted;
             } else {
-                m_entries.emplace_hint(it, std::move(key), std::move(entry));
+                const auto [slot, added] = m_entries.tryEmplace(std::move(key));
+                if (!added) ++m_deleted;
+                *slot = std::move(entry);
             }
         } else {
             auto it = m_intEntries.find(intKey);
@@ -540,12 +536,12 @@ std::uint32_t Box::seed() const {
 }
 
 bool Box::contains(const QString& key) const {
-    return m_entries.count(key) > 0;
+    return m_entries.find(key) != nullptr;
 }
 
 QByteArray Box::get(const QString& key) const {
-    auto it = m_entries.find(key);
-    return it == m_entries.end() ? QByteArray() : valueOf(it->second);
+    const Entry *entry = m_entries.find(key);
+    return entry ? valueOf(*entry) : QByteArray();
 }
 
 const char *Box::decodeValue(const char *p, const char *end, QByteArray& value) const {
@@ -582,7 +578,7 @@ Box::Entry Box::entryFor(QByteArray value, std::int64_t offset, std::uint32_t le
 
 void Box::releaseValues() {
     m_holdValues = false;
-    for (auto& [key, entry] : m_entries) release(entry);
+    m_entries.forEachUnordered([](const QString&, Entry& entry) { release(entry); });
     for (auto& [key, entry] : m_intEntries) release(entry);
 }
 
@@ -624,7 +620,7 @@ QByteArray Box::readValue(const Entry& entry) const {
 QStringList Box::keys() const {
     QStringList out;
     out.reserve(qsizetype(m_entries.size()));
-    for (const auto& [key, entry] : m_entries) out.append(key);
+    m_entries.forEach([&out](const QString& key, const Entry&) { out.append(key); });
     return out;
 }
 
@@ -632,7 +628,7 @@ std::vector<QByteArray> Box::values() const {
     std::vector<QByteArray> out;
     out.reserve(m_entries.size() + m_intEntries.size());
     for (const auto& [key, entry] : m_intEntries) out.push_back(valueOf(entry));
-    for (const auto& [key, entry] : m_entries) out.push_back(valueOf(entry));
+    m_entries.forEach([&](const QString&, const Entry& entry) { out.push_back(valueOf(entry)); });
     return out;
 }
 
@@ -707,8 +703,9 @@ void Box::putAll(const std::vector<std::pair<QString, QByteArray>>& entries) {
     std::int64_t offset = m_writePos;
     for (std::size_t i = 0; i < entries.size(); ++i) {
         Entry entry = entryFor(entries[i].second, offset, lengths[i]);
-        auto [it, inserted] = m_entries.insert_or_assign(entries[i].first, std::move(entry));
-        if (!inserted) ++m_deleted;
+        const auto [slot, added] = m_entries.tryEmplace(entries[i].first);
+        if (!added) ++m_deleted;
+        *slot = std::move(entry);
         offset += lengths[i];
     }
     m_writePos = offset;
@@ -716,11 +713,10 @@ void Box::putAll(const std::vector<std::pair<QString, QByteArray>>& entries) {
 }
 
 void Box::remove(const QString& key) {
-    auto it = m_entries.find(key);
-    if (it == m_entries.end()) return;
+    if (!m_entries.find(key)) return;
     const QByteArray frame = deletionFrame(key);
     appendFrames(frame);
-    m_entries.erase(it);
+    m_entries.erase(key);
     m_writePos += frame.size();
     ++m_deleted;
     compactIfNeeded();
@@ -761,7 +757,7 @@ void Box::compact() {
     std::vector<Entry *> live;
     live.reserve(std::size_t(size()));
     for (auto& [key, entry] : m_intEntries) live.push_back(&entry);
-    for (auto& [key, entry] : m_entries) live.push_back(&entry);
+    m_entries.forEachUnordered([&live](const QString&, Entry& entry) { live.push_back(&entry); });
     std::sort(live.begin(), live.end(), [](Entry *a, Entry *b) { return a->offset < b->offset; });
 
     QByteArray out;

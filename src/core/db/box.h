@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/db/key_index.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -82,17 +84,18 @@ class Box {
     [[nodiscard]] QStringList keys() const;
     // Every value in key order: integer keys first, then text keys.
     [[nodiscard]] std::vector<QByteArray> values() const;
-    // Calls f(key, value) for every text key in key order.
+    // Calls f(key, value) for every text key in key order. f reads the box
+    // (get, contains) but writes nothing to it, neither do the visits below.
     template <class F>
     void forEach(F&& f) const {
-        for (const auto& [key, entry] : m_entries) f(key, valueOf(entry));
+        m_entries.forEach([&](const QString& key, const Entry& entry) { f(key, valueOf(entry)); });
     }
     // As forEach, over the values the options' mark holds for only.
     template <class F>
     void forEachMarked(F&& f) const {
-        for (const auto& [key, entry] : m_entries) {
+        m_entries.forEach([&](const QString& key, const Entry& entry) {
             if (entry.marked) f(key, valueOf(entry));
-        }
+        });
     }
     // Lets go of the values held in memory, and of every value written
     // later: whoever needs them again reads them back from the data file.
@@ -102,10 +105,10 @@ class Box {
     // they leave, instead of coming on top of all of them.
     template <class F>
     void forEachReleasing(F&& f) {
-        for (auto& [key, entry] : m_entries) {
+        m_entries.forEach([&](const QString& key, Entry& entry) {
             f(key, valueOf(entry));
             release(entry);
-        }
+        });
         releaseValues();
     }
     [[nodiscard]] bool holdsValues() const { return m_holdValues; }
@@ -196,7 +199,7 @@ class Box {
     const BoxCipher *m_cipher = nullptr;
     Mark m_mark = nullptr;
     bool m_holdValues = true;
-    std::map<QString, Entry> m_entries;
+    KeyIndex<Entry> m_entries;
     std::map<std::uint32_t, Entry> m_intEntries;
     int m_deleted = 0;
     int m_skipped = 0;

@@ -25,7 +25,8 @@ BoxCipher::BoxCipher(const QByteArray& key) {
     m_decryptCtx = EVP_CIPHER_CTX_new();
     if (!m_ctx || !m_decryptCtx ||
         EVP_EncryptInit_ex(m_ctx, EVP_aes_256_cbc(), nullptr, m_key, nullptr) != 1 ||
-        EVP_DecryptInit_ex(m_decryptCtx, EVP_aes_256_cbc(), nullptr, m_key, nullptr) != 1) {
+        EVP_DecryptInit_ex(m_decryptCtx, EVP_aes_256_ecb(), nullptr, m_key, nullptr) != 1 ||
+        EVP_CIPHER_CTX_set_padding(m_decryptCtx, 0) != 1) {
         EVP_CIPHER_CTX_free(m_ctx);
         EVP_CIPHER_CTX_free(m_decryptCtx);
         OPENSSL_cleanse(m_key, sizeof m_key);
@@ -81,16 +82,36 @@ QByteArray BoxCipher::decrypt(const char *data, qsizetype size) const {
     if (size < kIvSize + 16 || (size - kIvSize) % 16 != 0) {
         throw std::runtime_error("encrypted value has a wrong length");
     }
-    const auto *iv = reinterpret_cast<const unsigned char *>(data);
-    QByteArray out(size - kIvSize, Qt::Uninitialized);
+    // CBC by hand: each plaintext block is its ciphertext block run back
+    // through AES, xored with the ciphertext block before it (the IV for the
+    // first). The blocks do not wait on each other, so one call takes them
+    // all, and no value sets the cipher up again for its IV: an opening
+    // decrypts every value of the store.
+    const auto *in = reinterpret_cast<const unsigned char *>(data);
+    const qsizetype blocks = size - kIvSize;
+    QByteArray out(blocks, Qt::Uninitialized);
     auto *dst = reinterpret_cast<unsigned char *>(out.data());
     int written = 0;
-    int tail = 0;
-    if (EVP_DecryptInit_ex(m_decryptCtx, nullptr, nullptr, nullptr, iv) != 1 ||
-        EVP_DecryptUpdate(m_decryptCtx, dst, &written, iv + kIvSize, int(size - kIvSize)) != 1 ||
-        EVP_DecryptFinal_ex(m_decryptCtx, dst + written, &tail) != 1) {
+    if (EVP_DecryptUpdate(m_decryptCtx, dst, &written, in + kIvSize, int(blocks)) != 1 ||
+        written != int(blocks)) {
         throw std::runtime_error("decryption failed");
     }
-    out.resize(written + tail);
+    // Eight bytes at a time: the blocks are whole, and the bytes before each
+    // ciphertext block are the IV or the block before it.
+    for (qsizetype i = 0; i < blocks; i += 8) {
+        std::uint64_t plain;
+        std::uint64_t chain;
+        std::memcpy(&plain, dst + i, 8);
+        std::memcpy(&chain, in + i, 8);
+        plain ^= chain;
+        std::memcpy(dst + i, &plain, 8);
+    }
+    // PKCS#7: 1 to 16 bytes, each holding their count.
+    const unsigned pad = dst[blocks - 1];
+    if (pad == 0 || pad > 16) throw std::runtime_error("decryption failed: bad padding");
+    for (qsizetype i = blocks - qsizetype(pad); i < blocks; ++i) {
+        if (dst[i] != pad) throw std::runtime_error("decryption failed: bad padding");
+    }
+    out.resize(blocks - qsizetype(pad));
     return out;
 }

@@ -34,8 +34,10 @@ class BoxCipher {
     unsigned char m_key[kKeySize];
     std::uint32_t m_keyCheck = 0;
     EVP_CIPHER_CTX *m_ctx = nullptr;
-    // Both hold the key schedule: each value only sets its IV. An opening
-    // decrypts every value of the store, a first sync encrypts them all.
+    // Both hold the key schedule: encrypting sets only each value's IV, and
+    // decrypting runs the blocks back through AES alone (ECB, no padding)
+    // and chains them itself. An opening decrypts every value of the store,
+    // a first sync encrypts them all.
     EVP_CIPHER_CTX *m_decryptCtx = nullptr;
     // Random bytes drawn ahead for the IVs, each handed out once.
     void nextIv(unsigned char *iv) const;

@@ -2,6 +2,9 @@
 
 #include <bit>
 #include <cstdint>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 #include <cstring>
 #include <string>
 
@@ -89,12 +92,30 @@ struct Scanner {
     }
 
     // How many bytes from p on are plain: ASCII that is neither a control
-    // character, a quote nor a backslash. Looks at eight bytes at a time.
+    // character, a quote nor a backslash. Looks at sixteen bytes at a time
+    // where the processor has SSE2, then at eight: a record's notes and
+    // descriptions are long runs of such bytes.
     [[nodiscard]] std::size_t plainRun() const {
         if constexpr (std::endian::native != std::endian::little) return 0;
         constexpr std::uint64_t kOnes = 0x0101010101010101;
         constexpr std::uint64_t kHighs = 0x8080808080808080;
         const char *q = p;
+#ifdef __SSE2__
+        const __m128i quotes = _mm_set1_epi8('"');
+        const __m128i backslashes = _mm_set1_epi8('\\');
+        const __m128i space = _mm_set1_epi8(0x20);
+        while (end - q >= 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(q));
+            // Signed, a byte of 0x80 or more is below zero: one comparison
+            // marks the control characters and whatever is not ASCII.
+            const __m128i marked = _mm_or_si128(
+                _mm_or_si128(_mm_cmpeq_epi8(v, quotes), _mm_cmpeq_epi8(v, backslashes)),
+                _mm_cmplt_epi8(v, space));
+            if (const int mask = _mm_movemask_epi8(marked))
+                return std::size_t(q - p) + std::size_t(std::countr_zero(unsigned(mask)));
+            q += 16;
+        }
+#endif
         while (end - q >= 8) {
             std::uint64_t w;
             std::memcpy(&w, q, 8);

@@ -4,6 +4,7 @@
 #include "core/notifications/reminders.h"
 #include "core/notifications/reminders_enabled.h"
 #include "core/repos/repos.h"
+#include "core/screens/screen_call.h"
 #include "core/session/session.h"
 #include "core/utils/logging.h"
 #include "core/utils/provider_registry.h"
@@ -57,7 +58,7 @@ ReminderScheduler::ReminderScheduler(Source source, QObject *parent)
     m_timer.setSingleShot(true);
     m_timer.setInterval(kDelayMs);
     connect(&m_timer, &QTimer::timeout, this, [this] {
-        if (m_pending) run(m_pending);
+        if (m_pending) ScreenCall::start(this, run(m_pending), "re-plan reminders");
     });
 }
 
@@ -92,7 +93,7 @@ QCoro::Task<void> ReminderScheduler::flush() {
 }
 
 void ReminderScheduler::flushNow() {
-    flush();
+    ScreenCall::start(this, flush(), "re-plan reminders");
 }
 
 QCoro::Task<void> ReminderScheduler::run(Job job) {

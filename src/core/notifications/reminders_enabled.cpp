@@ -3,7 +3,7 @@
 #include "core/db/local_store.h"
 #include "core/db/settings_keys.h"
 #include "core/notifications/reminders.h"
-#include "core/utils/logging.h"
+#include "core/screens/screen_call.h"
 #include "core/utils/provider_registry.h"
 
 namespace {
@@ -35,15 +35,7 @@ QCoro::Task<void> RemindersEnabled::set(bool on) {
 }
 
 void RemindersEnabled::setEnabled(bool on) {
-    [](RemindersEnabled *self, bool value) -> QCoro::Task<void> {
-        try {
-            co_await self->set(value);
-        } catch (const std::exception& e) {
-            qCDebug(lcNotifications).noquote() << "reminder switch:" << e.what();
-        } catch (...) {
-            qCDebug(lcNotifications) << "reminder switch: unknown failure";
-        }
-    }(this, on);
+    ScreenCall::start(this, set(on), "reminder switch");
 }
 
 void RemindersEnabled::markPrompted() {

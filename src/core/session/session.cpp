@@ -6,6 +6,7 @@
 #include "core/db/settings_keys.h"
 #include "core/providers/state_handles.h"
 #include "core/repos/repos.h"
+#include "core/screens/screen_call.h"
 #include "core/utils/logging.h"
 #include "core/utils/provider_registry.h"
 
@@ -339,15 +340,7 @@ void SessionController::addSignOutStep(std::function<void()> step) {
 }
 
 void SessionController::signOut() {
-    [](SessionController *self) -> QCoro::Task<void> {
-        try {
-            co_await self->logout(true);
-        } catch (const std::exception& e) {
-            qCDebug(lcSession).noquote() << "sign-out failed:" << e.what();
-        } catch (...) {
-            qCDebug(lcSession) << "sign-out failed";
-        }
-    }(this);
+    ScreenCall::start(this, logout(true), "sign-out");
 }
 
 SessionController& sessionProvider() {

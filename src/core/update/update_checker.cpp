@@ -4,6 +4,7 @@
 #include "core/l10n/localization.h"
 #include "core/models/models.h"
 #include "core/platform/url_opener.h"
+#include "core/screens/screen_call.h"
 #include "core/utils/provider_registry.h"
 
 #include <QCoreApplication>
@@ -120,7 +121,7 @@ QCoro::Task<void> UpdateChecker::check(QPointer<QObject> context) {
 }
 
 void UpdateChecker::start(QObject *context) {
-    check(QPointer<QObject>(context));
+    ScreenCall::start(this, check(QPointer<QObject>(context)), "update check");
 }
 
 QString UpdateChecker::versionText() const {

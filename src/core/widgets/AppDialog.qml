@@ -39,7 +39,7 @@ Dialog {
         onActivated: PopupRegistry.pressFocusedOr(dialog.contentItem.parent, dialog.defaultButton)
     }
 
-    onAboutToShow: opener = PopupRegistry.takeFocusFrom(parent)
+    onAboutToShow: opener = PopupRegistry.takeFocusFrom(parent, dialog)
     // Registered once shown in full: callers that wait for it may click at once.
     onOpened: PopupRegistry.opened(dialog, contentItem.parent)
     onClosed: finish()
@@ -50,7 +50,7 @@ Dialog {
     }
     function finish() {
         PopupRegistry.closed(dialog)
-        PopupRegistry.giveFocusBack(opener)
+        PopupRegistry.giveFocusBack(opener, dialog)
         dialog.finished(dialog.reply)
         if (dialog.autoDestroy) dialog.destroy(1000)
     }

@@ -17,9 +17,15 @@ Item {
     default property alias content: bodyColumn.data
     property real spacing: 14
     readonly property real keyboardHeight: InputPanel.height
+    // The sheet's one primary action (its save button): Return in the last
+    // one-line field presses it, Return in another goes to the next field.
+    property Item primaryAction: null
 
     implicitWidth: 480
     implicitHeight: column.implicitHeight
+
+    Keys.onReturnPressed: event => event.accepted = SheetKeys.enter(root, root.primaryAction)
+    Keys.onEnterPressed: event => event.accepted = SheetKeys.enter(root, root.primaryAction)
 
     ColumnLayout {
         id: column

@@ -92,7 +92,7 @@ Popup {
 
     Component.onCompleted: body = content ? content.createObject(holder, contentProperties) : null
     onBodyChanged: if (body) body.anchors.fill = holder
-    onAboutToShow: opener = PopupRegistry.takeFocusFrom(parent)
+    onAboutToShow: opener = PopupRegistry.takeFocusFrom(parent, sheet)
     // Registered once shown in full: callers that wait for it may click at once.
     onOpened: PopupRegistry.opened(sheet, holder.parent)
     onClosed: finish()
@@ -104,7 +104,7 @@ Popup {
     }
     function finish() {
         PopupRegistry.closed(sheet)
-        PopupRegistry.giveFocusBack(opener)
+        PopupRegistry.giveFocusBack(opener, sheet)
         sheet.finished(sheet.reply)
         if (sheet.autoDestroy) sheet.destroy(1000)
     }

@@ -24,6 +24,7 @@ Text {
         DisplayTiny = 26,
         DisplaySmall = 28,
         Display = 32,
+        DisplayMedium = 40,
         DisplayLarge = 48
     }
 

@@ -27,6 +27,8 @@ ToolButton {
     ToolTip.delay: 600
 
     onClicked: if (CopyAction.copyOf(root, root.copyText)) markCopied()
+    // Return and Enter copy as Space and a tap do.
+    KeyActivation {}
 
     Timer {
         id: resetTimer

@@ -139,6 +139,9 @@ Dialog {
 
             ListView {
                 id: list
+                // The highlight, never drawn, takes its item's size at once: growing to
+                // its width at 400 px/s it kept the window drawing for seconds.
+                highlightResizeDuration: 0
                 objectName: "filePanelList"
                 anchors.fill: parent
                 anchors.margins: 1
@@ -337,7 +340,7 @@ Dialog {
         function onFinished() { dialog.close() }
     }
 
-    onAboutToShow: opener = PopupRegistry.takeFocusFrom(parent)
+    onAboutToShow: opener = PopupRegistry.takeFocusFrom(parent, dialog)
     onOpened: {
         PopupRegistry.opened(dialog, contentItem.parent)
         if (dialog.panel && dialog.panel.saving) nameField.forceActiveFocus()
@@ -346,6 +349,6 @@ Dialog {
     onClosed: {
         PopupRegistry.closed(dialog)
         if (dialog.panel) dialog.panel.cancel()
-        PopupRegistry.giveFocusBack(opener)
+        PopupRegistry.giveFocusBack(opener, dialog)
     }
 }

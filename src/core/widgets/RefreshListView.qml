@@ -8,6 +8,10 @@ import Korvalt.Kit.Types
 // pulled too.
 ListView {
     id: list
+    // The highlight, never drawn, follows the current row at once: moving or
+    // growing to its width at 400 px/s it kept the window drawing for seconds.
+    highlightMoveDuration: 0
+    highlightResizeDuration: 0
 
     // How far past the top a pull must go to count.
     property real pullThreshold: 72

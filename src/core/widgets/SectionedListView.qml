@@ -12,6 +12,10 @@ import Korvalt.Kit.Types
 // gets the item in its `itemData` property.
 ListView {
     id: root
+    // The highlight, never drawn, follows the current row at once: moving or
+    // growing to its width at 400 px/s it kept the window drawing for seconds.
+    highlightMoveDuration: 0
+    highlightResizeDuration: 0
 
     property list<Component> leading
     property list<ListSection> sections

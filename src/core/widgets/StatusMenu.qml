@@ -29,7 +29,6 @@ Rectangle {
 
     property Menu menu: null
     readonly property bool menuOpen: menu !== null && menu.visible
-    readonly property bool chipFocused: chipTap.activeFocus
 
     implicitWidth: chipRow.implicitWidth + 16
     implicitHeight: 24

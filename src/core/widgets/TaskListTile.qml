@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Korvalt.Core
 import Korvalt.Kit
+import Korvalt.Kit.Types
 
 // One task card for any list: give it the task's uuid and it reads the
 // record itself. With swipeToDelete an end-to-start swipe (leftwards under
@@ -47,14 +48,12 @@ SwipeDelegate {
         statusChip.closeMenu()
     }
     // Let go by its list for another row: nothing of this task's stays open
-    // on it, and the keyboard focus goes to the list's current row (which a
-    // list never lets go), or the list.
+    // on it, and the keyboard focus it or one of its controls holds goes to
+    // the list itself. Not to the list's current row: that row may lie far
+    // out of sight, and a focus new to it would scroll the list there.
     function release() {
         closeOpenParts()
-        // The card is no focus scope: whichever of its controls holds it.
-        if (list && (activeFocus || doneBox.activeFocus || statusChip.chipFocused
-                     || timerButton.activeFocus))
-            ((list as ListView)?.currentItem ?? list).forceActiveFocus()
+        if (list) TabOrder.handFocusBack(root, list)
     }
     // The user scrolling the list closes the menu, as a press outside it
     // does; so does the list taking the card out of its view any other way.
@@ -142,8 +141,8 @@ SwipeDelegate {
             Accessible.name: card.title
             Accessible.ignored: PopupRegistry.openCount > 0 && PopupRegistry.covers(doneBox)
             onToggled: card.setDone(checked)
-            Keys.onReturnPressed: card.toggleDone()
-            Keys.onEnterPressed: card.toggleDone()
+            // Return and Enter check it as Space and a tap do, with the same signals.
+            KeyActivation {}
             background: Rectangle {
                 radius: 13
                 color: card.done ? TaskLabels.statusColor(Domain.TaskStatus.done) : "transparent"

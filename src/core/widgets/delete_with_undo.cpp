@@ -17,19 +17,22 @@ void showFailure(const std::optional<SnackHandle>& host) {
 // Runs a deletion for a view: nothing escapes into the event loop.
 void runForView(std::optional<SnackHandle> host, std::function<QCoro::Task<DeletedBundle>()> work,
                 const char *what) {
-    [](std::optional<SnackHandle> h, std::function<QCoro::Task<DeletedBundle>()> w,
-       const char *label) -> QCoro::Task<void> {
-        try {
-            DeletedBundle bundle = co_await w();
-            offerUndo(h, std::move(bundle));
-        } catch (const std::exception& e) {
-            qCDebug(lcRepos).noquote() << label << "failed:" << e.what();
-            showFailure(h);
-        } catch (...) {
-            qCDebug(lcRepos).noquote() << label << "failed";
-            showFailure(h);
-        }
-    }(std::move(host), std::move(work), what);
+    ScreenCall::start(
+        nullptr,
+        [](std::optional<SnackHandle> h, std::function<QCoro::Task<DeletedBundle>()> w,
+           const char *label) -> QCoro::Task<void> {
+            try {
+                DeletedBundle bundle = co_await w();
+                offerUndo(h, std::move(bundle));
+            } catch (const std::exception& e) {
+                qCDebug(lcRepos).noquote() << label << "failed:" << e.what();
+                showFailure(h);
+            } catch (...) {
+                qCDebug(lcRepos).noquote() << label << "failed";
+                showFailure(h);
+            }
+        }(std::move(host), std::move(work), what),
+        what);
 }
 
 template <class T>

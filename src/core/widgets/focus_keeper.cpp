@@ -1,5 +1,8 @@
 #include "core/widgets/focus_keeper.h"
 
+#include "core/widgets/focus_trail.h"
+#include "core/widgets/popup_registry.h"
+
 #include <QQuickWindow>
 
 void FocusKeeper::keep(QQuickWindow *window) {
@@ -18,6 +21,10 @@ void FocusKeeper::watchFocus() {
     disconnect(m_visibility);
     m_watched = focused;
     if (!focused) return;
+    if (!m_coverQueued && popupRegistryProvider().topItem()) {
+        m_coverQueued = true;
+        QMetaObject::invokeMethod(this, &FocusKeeper::checkCovered, Qt::QueuedConnection);
+    }
     m_visibility = connect(focused, &QQuickItem::visibleChanged, this, [this] {
         // Looked at once the change is done: a closing sheet hands the focus
         // back itself.
@@ -28,6 +35,14 @@ void FocusKeeper::watchFocus() {
 }
 
 namespace {
+
+// Whether item lies in a popup of its own (a sheet, a dialog, a menu).
+bool inPopup(const QQuickItem *item) {
+    for (; item; item = item->parentItem()) {
+        if (item->inherits("QQuickPopupItem")) return true;
+    }
+    return false;
+}
 
 // The first item under root, in Tab's order, that Tab would stop on.
 QQuickItem *firstStop(QQuickItem *root) {
@@ -52,4 +67,15 @@ void FocusKeeper::checkHidden() {
     // from somewhere around it.
     QQuickItem *stop = firstStop(shown);
     (stop ? stop : shown)->forceActiveFocus(Qt::OtherFocusReason);
+}
+
+void FocusKeeper::checkCovered() {
+    m_coverQueued = false;
+    QQuickItem *focused = m_window ? m_window->activeFocusItem() : nullptr;
+    QQuickItem *top = popupRegistryProvider().topItem();
+    if (!focused || !top || top->window() != m_window || !top->isVisible()) return;
+    // Whatever sits in a popup of its own (a menu opened from the sheet) is
+    // over the sheet, not under it.
+    if (top == focused || top->isAncestorOf(focused) || inPopup(focused)) return;
+    FocusTrail().giveBack(top);
 }

@@ -80,6 +80,13 @@ bool PopupRegistry::covers(QQuickItem *item) const {
     return false;
 }
 
+QQuickItem *PopupRegistry::topItem() const {
+    for (auto it = m_open.crbegin(); it != m_open.crend(); ++it) {
+        if (!it->popup.isNull() && !it->item.isNull()) return it->item;
+    }
+    return nullptr;
+}
+
 QQuickItem *PopupRegistry::rootItemFor(QQuickItem *item) const {
     if (!item || !item->window()) return nullptr;
     return item->window()->contentItem();
@@ -90,30 +97,51 @@ QQuickItem *PopupRegistry::focusedItem(QQuickItem *item) const {
     return item->window()->activeFocusItem();
 }
 
-QQuickItem *PopupRegistry::takeFocusFrom(QQuickItem *item) {
+QQuickItem *PopupRegistry::takeFocusFrom(QQuickItem *item, QObject *taker) {
     QQuickItem *focused = focusedItem(item);
-    m_ringed.removeIf([](const QPointer<QQuickItem>& p) { return p.isNull(); });
+    m_taken.removeIf([](const Taken& t) { return t.taker.isNull() && t.opener.isNull(); });
     if (!focused) return nullptr;
-    // A control says whether it shows its ring; the kit's other pieces show
-    // it whenever they have the focus, but only Tab and Shift+Tab reach them.
-    const QVariant visual = focused->property("visualFocus");
-    const bool ringed = visual.isValid() ? visual.toBool() : focused->activeFocusOnTab();
-    if (ringed && !m_ringed.contains(focused)) m_ringed.append(focused);
-    if (!ringed) m_ringed.removeAll(focused);
+    // Taken once more by the same sheet, or from the same item: the latest counts.
+    m_taken.removeIf(
+        [&](const Taken& t) { return taker ? t.taker == taker : !t.taker && t.opener == focused; });
+    m_taken.append(Taken{taker, focused, FocusTrail::of(focused)});
     return focused;
 }
 
-void PopupRegistry::giveFocusBack(QQuickItem *opener) {
-    if (!opener) return;
-    const bool ringed = m_ringed.removeAll(opener) > 0;
-    opener->forceActiveFocus(ringed ? Qt::TabFocusReason : Qt::OtherFocusReason);
-    if (!ringed) return;
-    // The closing popup hands the focus back once more on its way out, for
-    // its own reason, which would hide the ring again.
-    QTimer::singleShot(0, opener, [opener = QPointer<QQuickItem>(opener)] {
-        if (opener && opener->hasActiveFocus() && opener->property("focusReason").isValid())
-            opener->setProperty("focusReason", int(Qt::TabFocusReason));
-    });
+void PopupRegistry::giveFocusBack(QQuickItem *opener, QObject *taker) {
+    // A sheet or dialog still open (one that opened while this one was up,
+    // or under it) keeps the focus inside it.
+    prune();
+    QQuickItem *within = nullptr;
+    for (auto it = m_open.crbegin(); it != m_open.crend() && !within; ++it) {
+        if (it->popup != taker) within = it->item;
+    }
+    for (qsizetype i = m_taken.size() - 1; i >= 0; --i) {
+        const Taken& t = m_taken[i];
+        const bool his = taker ? t.taker == taker : !t.taker && opener && t.opener == opener;
+        if (!his) continue;
+        const FocusTrail trail = t.trail;
+        m_taken.removeAt(i);
+        trail.giveBack(within);
+        return;
+    }
+    if (within && (!opener || !within->isAncestorOf(opener)))
+        FocusTrail().giveBack(within);
+    else if (opener)
+        opener->forceActiveFocus(Qt::OtherFocusReason);
+}
+
+void PopupRegistry::pagePushed(QQuickItem *item) {
+    m_pages.append(FocusTrail::of(focusedItem(item)));
+}
+
+void PopupRegistry::pagesLeft(int depth) {
+    // The first page counts none: each pushed one one.
+    const qsizetype keep = std::max(depth - 1, 0);
+    if (m_pages.size() <= keep) return;
+    const FocusTrail trail = m_pages.at(keep);
+    m_pages.resize(keep);
+    trail.giveBack();
 }
 
 bool PopupRegistry::pressFocusedButton(QQuickItem *within) const {

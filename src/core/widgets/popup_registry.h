@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/widgets/focus_trail.h"
+
 #include <QtQml/qqmlregistration.h>
 #include <QList>
 #include <QObject>
@@ -33,13 +35,21 @@ class PopupRegistry : public QObject {
     Q_INVOKABLE bool closeEnclosing(QQuickItem *item, const QVariant& result = QVariant());
     // The item with the keyboard focus in item's window (null without one).
     Q_INVOKABLE [[nodiscard]] QQuickItem *focusedItem(QQuickItem *item) const;
-    // The item with the keyboard focus, as a sheet or dialog takes it: what
-    // it gives the focus back to when it closes.
-    Q_INVOKABLE QQuickItem *takeFocusFrom(QQuickItem *item);
+    // The item with the keyboard focus, as a sheet, dialog or page (taker)
+    // takes it: what it gives the focus back to when it closes.
+    Q_INVOKABLE QQuickItem *takeFocusFrom(QQuickItem *item, QObject *taker = nullptr);
     // Gives the focus back to opener as it had it: showing its focus ring
     // when it was reached from the keyboard, so a keyboard user sees where
-    // the focus stands again.
-    Q_INVOKABLE void giveFocusBack(QQuickItem *opener);
+    // the focus stands again. Where the opener is gone or hidden meanwhile
+    // (an empty list's button once the list shows the record just added),
+    // the stop nearest the place it stood takes it instead.
+    Q_INVOKABLE void giveFocusBack(QQuickItem *opener, QObject *taker = nullptr);
+    // As a page is pushed over the screen of item's window: where the focus
+    // stands then, given back when the page is left.
+    Q_INVOKABLE void pagePushed(QQuickItem *item);
+    // The pages above depth are gone: the focus goes back to where it stood
+    // when the first of them was pushed.
+    Q_INVOKABLE void pagesLeft(int depth);
     // Presses the focused button when it lies inside within and is enabled;
     // false when the focus is on no such button.
     Q_INVOKABLE bool pressFocusedButton(QQuickItem *within) const;
@@ -51,6 +61,9 @@ class PopupRegistry : public QObject {
     // last one opened. Qt hands a press on a sheet on to the pointer handlers
     // of the page beneath it; a handler that acts asks this first.
     Q_INVOKABLE [[nodiscard]] bool covers(QQuickItem *item) const;
+    // The visual item of the last sheet or dialog opened that is still
+    // open, null when none is.
+    [[nodiscard]] QQuickItem *topItem() const;
     // The item popups of item's window hang from (null without a window).
     Q_INVOKABLE [[nodiscard]] QQuickItem *rootItemFor(QQuickItem *item) const;
 
@@ -69,8 +82,15 @@ class PopupRegistry : public QObject {
         QPointer<QQuickItem> item;
     };
     QList<Entry> m_open;
-    // Openers that showed their focus ring when a sheet took the focus.
-    QList<QPointer<QQuickItem>> m_ringed;
+    // Where the focus stood as each open sheet or dialog took it.
+    struct Taken {
+        QPointer<QObject> taker;
+        QPointer<QQuickItem> opener;
+        FocusTrail trail;
+    };
+    QList<Taken> m_taken;
+    // The same for each pushed page, the first pushed first.
+    QList<FocusTrail> m_pages;
 };
 
 PopupRegistry& popupRegistryProvider();

@@ -29,13 +29,16 @@ void TabOrder::byPlace(QQuickItem *container) {
 }
 
 void TabOrder::handFocusBack(QQuickItem *delegate, QQuickItem *list) {
-    if (!delegate || !list || !delegate->hasActiveFocus() || !list->isAncestorOf(delegate)) return;
+    if (!delegate || !list || !delegate->window() || !list->isAncestorOf(delegate)) return;
+    // A delegate that is no focus scope (a card) does not itself have the
+    // active focus when one of its controls holds it.
+    QQuickItem *held = delegate->window()->activeFocusItem();
+    if (!held || (held != delegate && !delegate->isAncestorOf(held))) return;
     // Each focus scope on the way remembers its focused child: all of them
-    // let go, or the list's focus would go straight back into the delegate.
-    // let go, outermost first, so that the focus passes straight to the list
-    // and never rests on an item on the way.
+    // let go, or the list's focus would go straight back into the delegate;
+    // outermost first, so that the focus passes straight to the list and
+    // never rests on an item on the way.
     QList<QQuickItem *> chain;
-    QQuickItem *held = delegate->window() ? delegate->window()->activeFocusItem() : nullptr;
     for (QQuickItem *at = held; at && at != list; at = at->parentItem()) chain.prepend(at);
     for (QQuickItem *at : std::as_const(chain)) at->setFocus(false);
     list->forceActiveFocus(Qt::OtherFocusReason);

@@ -168,6 +168,10 @@ Page {
             id: panel
             readonly property CalendarPresenter presenter: (parent as CalendarPart).presenter
             ListView {
+                // The highlight, never drawn, follows the current row at once: moving or
+                // growing to its width at 400 px/s it kept the window drawing for seconds.
+                highlightMoveDuration: 0
+                highlightResizeDuration: 0
                 objectName: "calendarPanel"
                 anchors.fill: parent
                 clip: true

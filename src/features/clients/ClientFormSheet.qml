@@ -9,6 +9,7 @@ import Korvalt.Clients.Types
 AppSheet {
     id: sheet
     objectName: "clientFormSheet"
+    primaryAction: saveButton
 
     // The edited client's uuid; empty for a new one.
     property string existing
@@ -105,6 +106,7 @@ AppSheet {
         }
     }
     FilledButton {
+        id: saveButton
         objectName: "clientSaveButton"
         Layout.fillWidth: true
         text: Localization.t("common.save")

@@ -9,6 +9,7 @@ import Korvalt.Finance.Types
 AppSheet {
     id: sheet
     objectName: "expenseFormSheet"
+    primaryAction: saveButton
 
     // The edited expense's uuid; empty for a new one.
     property string existing
@@ -108,6 +109,7 @@ AppSheet {
         }
     }
     FilledButton {
+        id: saveButton
         objectName: "expenseSaveButton"
         Layout.fillWidth: true
         text: Localization.t("common.save")

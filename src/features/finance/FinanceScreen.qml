@@ -94,6 +94,9 @@ Item {
             // keeps the first page at the right and the swipe's direction.
             contentItem: ListView {
                 id: pageStrip
+                // The highlight, never drawn, takes its item's size at once: growing to
+                // its width at 400 px/s it kept the window drawing for seconds.
+                highlightResizeDuration: 0
                 LayoutMirroring.enabled: false
                 transform: Scale { origin.x: pages.width / 2; xScale: Localization.rtl ? -1 : 1 }
                 model: pages.contentModel
@@ -106,7 +109,8 @@ Item {
                 highlightRangeMode: ListView.StrictlyEnforceRange
                 preferredHighlightBegin: 0
                 preferredHighlightEnd: 0
-                highlightMoveDuration: 250
+                // A page beside the last one slides in; one further off shows at once.
+                highlightMoveDuration: controller.slides ? 250 : 0
                 maximumFlickVelocity: 4 * width
             }
             Scale { id: pageUnmirror; origin.x: pages.width / 2; xScale: Localization.rtl ? -1 : 1 }

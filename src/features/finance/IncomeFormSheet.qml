@@ -9,6 +9,7 @@ import Korvalt.Finance.Types
 AppSheet {
     id: sheet
     objectName: "incomeFormSheet"
+    primaryAction: saveButton
 
     // The edited record's uuid; empty for a new one.
     property string existing
@@ -123,6 +124,7 @@ AppSheet {
         }
     }
     FilledButton {
+        id: saveButton
         objectName: "incomeSaveButton"
         Layout.fillWidth: true
         text: Localization.t("common.save")

@@ -8,6 +8,7 @@ import Korvalt.Finance.Types
 AppSheet {
     id: sheet
     objectName: "invoiceItemSheet"
+    primaryAction: saveButton
 
     property InvoiceFormController form: null
 
@@ -75,6 +76,7 @@ AppSheet {
         }
     }
     FilledButton {
+        id: saveButton
         objectName: "itemAddButton"
         Layout.fillWidth: true
         text: Localization.t("common.add")

@@ -18,7 +18,7 @@ AppSheet {
 
     title: Localization.t("finance.transfer_title")
 
-    SurplusTransferFormController { id: sheetState }
+    SurplusTransferChoice { id: sheetState }
     Component.onCompleted: sheetState.load(sheet.sourceUuid, sheet.surplus)
 
     // The surplus header.

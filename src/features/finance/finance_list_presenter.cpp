@@ -5,6 +5,7 @@
 #include "core/l10n/localization.h"
 #include "core/providers/home_navigation.h"
 #include "core/repos/repos.h"
+#include "core/screens/ahead_work.h"
 #include "core/screens/screen_call.h"
 #include "core/shared/finance_form_common.h"
 #include "core/utils/formats.h"
@@ -178,6 +179,22 @@ void FinanceListPresenter::rebuild(bool reset) {
     else
         m_rows.update(std::move(rows));
     emit rebuilt();
+    // The first search finds this tab's search texts made.
+    AheadWork::instance().post(this, [tab = m_tab](const QDeadlineTimer& deadline) {
+        return prepareSearch(tab, deadline);
+    });
+}
+
+bool FinanceListPresenter::prepareSearch(int tab, const QDeadlineTimer& deadline) {
+    const FinanceScope scope = financeScopeProvider();
+    switch (tab) {
+        case FinanceTab::Invoices:
+            return scope.prepareInvoiceSearch(deadline);
+        case FinanceTab::Incomes:
+            return scope.prepareIncomeSearch(paymentRecordsRepoProvider().list(), deadline);
+        default:
+            return scope.prepareExpenseSearch(expensesRepoProvider().list(), deadline);
+    }
 }
 
 QList<RowListModel::Row> FinanceListPresenter::invoiceRows(const FinanceScope& scope) {

@@ -6,6 +6,7 @@
 
 #include <QtQml/qqmlparserstatus.h>
 #include <QtQml/qqmlregistration.h>
+#include <QDeadlineTimer>
 #include <QObject>
 #include <QString>
 
@@ -144,6 +145,9 @@ class FinanceListPresenter : public ScreenReporter, public QQmlParserStatus {
     [[nodiscard]] QList<RowListModel::Row> invoiceRows(const FinanceScope& scope);
     [[nodiscard]] QList<RowListModel::Row> incomeRows(const FinanceScope& scope);
     [[nodiscard]] QList<RowListModel::Row> expenseRows(const FinanceScope& scope);
+    // Makes the search texts of a tab's records ahead of its first search,
+    // until the deadline; true while some are left.
+    static bool prepareSearch(int tab, const QDeadlineTimer& deadline);
 
     int m_tab = 0;
     bool m_filterExpanded = false;

@@ -2,10 +2,17 @@
 
 #include "core/providers/home_navigation.h"
 
+#include <cstdlib>
+
 FinanceScreenPresenter::FinanceScreenPresenter(QObject *parent) : QObject(parent) {}
 
 void FinanceScreenPresenter::setIndex(int index) {
     if (index == m_index || index < FinanceTab::Invoices || index >= FinanceTab::kCount) return;
+    const bool slides = std::abs(index - m_index) == 1;
+    if (slides != m_slides) {
+        m_slides = slides;
+        emit slidesChanged();
+    }
     m_index = index;
     emit indexChanged();
 }

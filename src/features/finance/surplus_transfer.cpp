@@ -74,9 +74,9 @@ QHash<int, QByteArray> SurplusTargetModel::roleNames() const {
             {RemainingRole, "remainingText"}};
 }
 
-SurplusTransferFormController::SurplusTransferFormController(QObject *parent) : QObject(parent) {}
+SurplusTransferChoice::SurplusTransferChoice(QObject *parent) : QObject(parent) {}
 
-void SurplusTransferFormController::load(const QString& sourceUuid, qint64 surplus) {
+void SurplusTransferChoice::load(const QString& sourceUuid, qint64 surplus) {
     const auto invoices = invoicesRepoProvider().list();
     const auto payments = paymentRecordsRepoProvider().list();
     const auto source = findByUuid(*invoices, sourceUuid);
@@ -89,7 +89,7 @@ void SurplusTransferFormController::load(const QString& sourceUuid, qint64 surpl
     emit loaded();
 }
 
-QString SurplusTransferFormController::choose(int row) {
+QString SurplusTransferChoice::choose(int row) {
     if (m_chosen || row < 0 || row >= m_targets.rowCount()) return {};
     m_chosen = true;
     return m_targets.targets()[std::size_t(row)].invoice.uuid;

@@ -40,7 +40,8 @@ class SurplusTargetModel : public QAbstractListModel {
 };
 
 // One surplus sheet: its header, its targets and the one choice it allows.
-class SurplusTransferFormController : public QObject {
+// It writes nothing: SurplusTransfer moves the surplus once the sheet closed.
+class SurplusTransferChoice : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString headerText READ headerText NOTIFY loaded)
@@ -49,7 +50,7 @@ class SurplusTransferFormController : public QObject {
     Q_PROPERTY(SurplusTargetModel *targets READ targets CONSTANT)
 
   public:
-    explicit SurplusTransferFormController(QObject *parent = nullptr);
+    explicit SurplusTransferChoice(QObject *parent = nullptr);
 
     // Reads the invoice and payment lists once.
     Q_INVOKABLE void load(const QString& sourceUuid, qint64 surplus);

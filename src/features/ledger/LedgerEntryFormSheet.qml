@@ -9,6 +9,7 @@ import Korvalt.Ledger
 AppSheet {
     id: sheet
     objectName: "ledgerEntryForm"
+    primaryAction: saveButton
 
     property string existing
     property var presetDate
@@ -146,6 +147,7 @@ AppSheet {
         }
     }
     FilledButton {
+        id: saveButton
         objectName: "ledgerEntrySave"
         Layout.fillWidth: true
         text: Localization.t("common.save")

@@ -8,6 +8,7 @@ import Korvalt.Ledger.Types
 AppSheet {
     id: sheet
     objectName: "ledgerRuleForm"
+    primaryAction: saveButton
 
     property string existing
 
@@ -180,6 +181,7 @@ AppSheet {
         }
     }
     FilledButton {
+        id: saveButton
         objectName: "ledgerRuleSave"
         Layout.fillWidth: true
         text: Localization.t("common.save")

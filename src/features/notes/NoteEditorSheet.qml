@@ -9,6 +9,7 @@ import Korvalt.Notes.Types
 AppSheet {
     id: sheet
     objectName: "noteEditorSheet"
+    primaryAction: saveButton
 
     // The edited note's uuid; empty for a new one.
     property string existing
@@ -85,6 +86,7 @@ AppSheet {
         onTextChanged: editor.body = text
     }
     FilledButton {
+        id: saveButton
         objectName: "noteSaveButton"
         Layout.fillWidth: true
         text: Localization.t("common.save")

@@ -78,6 +78,7 @@ void NotesListModel::show(const std::shared_ptr<const std::vector<NoteItem>>& no
         // The rows point into the list, which m_list keeps.
         show(*notes, query);
         m_list = notes;
+        m_prepared = 0;
         return;
     }
     const bool sameQuery = m_shown && query == m_query;
@@ -156,4 +157,23 @@ void NotesListModel::show(const std::vector<NoteItem>& notes, const QString& que
     } else {
         reset(std::move(rows));
     }
+}
+
+bool NotesListModel::prepareSearch(const QDeadlineTimer& deadline) {
+    // A new language shows the list again, which asks again.
+    if (!m_list || Formats::language() != m_language) return false;
+    const std::vector<NoteItem>& notes = *m_list;
+    while (m_prepared < notes.size()) {
+        Cached& c = cachedFor(notes[m_prepared++]);
+        if (!c.hasHaystack) {
+            c.haystack = SearchQuery::haystack({c.title, c.body});
+            c.hasHaystack = true;
+            if (deadline.hasExpired()) break;
+        }
+    }
+    return m_prepared < notes.size();
+}
+
+bool NotesListModel::searchPrepared() const {
+    return !m_list || m_prepared >= m_list->size();
 }

@@ -5,6 +5,7 @@
 #include "core/utils/search_query.h"
 
 #include <QtQml/qqmlregistration.h>
+#include <QDeadlineTimer>
 #include <QHash>
 #include <QString>
 
@@ -44,6 +45,11 @@ class NotesListModel : public RowListModel {
     // order and rows instead of sorting and looking up every note again.
     void show(const std::shared_ptr<const std::vector<NoteItem>>& notes, const QString& query);
 
+    // Makes the search texts of the list shown last, ahead of its first
+    // search, until the deadline; true while some are left.
+    bool prepareSearch(const QDeadlineTimer& deadline);
+    [[nodiscard]] bool searchPrepared() const;
+
   private:
     struct Cached {
         QString title;
@@ -73,4 +79,6 @@ class NotesListModel : public RowListModel {
     // query only.
     std::shared_ptr<const std::vector<NoteItem>> m_list;
     std::vector<Shown> m_order;
+    // How far prepareSearch has come in m_list.
+    std::size_t m_prepared = 0;
 };

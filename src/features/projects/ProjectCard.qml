@@ -80,7 +80,7 @@ ItemDelegate {
                     chipColor: card.values.statusColor
                     tappable: true
                     activeFocusOnTab: true
-                    KeyActivation { onActivated: card.statusTapped(card.values.uuid) }
+                    // The chip takes Return, Enter and Space itself, as a tap.
                     onTapped: card.statusTapped(card.values.uuid)
                     FocusRing { shown: parent.activeFocus; radius: parent.radius + 3 }
                 }

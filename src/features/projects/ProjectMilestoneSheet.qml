@@ -9,6 +9,7 @@ import Korvalt.Projects.Types
 AppSheet {
     id: sheet
     objectName: "milestoneSheet"
+    primaryAction: saveButton
 
     property string projectUuid
     property string existing
@@ -88,6 +89,7 @@ AppSheet {
         }
     }
     FilledButton {
+        id: saveButton
         objectName: "milestoneSaveButton"
         Layout.fillWidth: true
         text: Localization.t("common.save")

@@ -8,6 +8,7 @@ import Korvalt.Projects.Types
 AppSheet {
     id: sheet
     objectName: "scopeSheet"
+    primaryAction: saveButton
 
     property string projectUuid
     property string existing
@@ -101,6 +102,7 @@ AppSheet {
         }
     }
     FilledButton {
+        id: saveButton
         objectName: "scopeSaveButton"
         Layout.fillWidth: true
         text: Localization.t("common.save")

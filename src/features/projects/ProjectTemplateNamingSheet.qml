@@ -8,6 +8,7 @@ import Korvalt.Projects.Types
 AppSheet {
     id: sheet
     objectName: "templateNamingSheet"
+    primaryAction: saveButton
 
     property string projectUuid
 
@@ -49,6 +50,7 @@ AppSheet {
         }
     }
     FilledButton {
+        id: saveButton
         objectName: "templateSaveButton"
         Layout.fillWidth: true
         text: Localization.t("common.save")

@@ -32,6 +32,10 @@ Item {
 
     ListView {
         id: list
+        // The highlight, never drawn, follows the current row at once: moving or
+        // growing to its width at 400 px/s it kept the window drawing for seconds.
+        highlightMoveDuration: 0
+        highlightResizeDuration: 0
         objectName: "projectTimeList"
         anchors.fill: parent
         anchors.margins: 16

@@ -9,6 +9,10 @@ import Korvalt.Support.Types
 // small remove button over its top end corner. Takes no space when empty.
 ListView {
     id: strip
+    // The highlight, never drawn, follows the current row at once: moving or
+    // growing to its width at 400 px/s it kept the window drawing for seconds.
+    highlightMoveDuration: 0
+    highlightResizeDuration: 0
 
     property PendingImageList images
 

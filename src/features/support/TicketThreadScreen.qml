@@ -119,6 +119,10 @@ Page {
             }
             ListView {
                 id: messageList
+                // The highlight, never drawn, follows the current row at once: moving or
+                // growing to its width at 400 px/s it kept the window drawing for seconds.
+                highlightMoveDuration: 0
+                highlightResizeDuration: 0
                 objectName: "ticketMessages"
                 Layout.fillWidth: true
                 Layout.fillHeight: true

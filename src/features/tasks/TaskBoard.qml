@@ -27,6 +27,10 @@ Item {
 
     ListView {
         id: columns
+        // The highlight, never drawn, follows the current row at once: moving or
+        // growing to its width at 400 px/s it kept the window drawing for seconds.
+        highlightMoveDuration: 0
+        highlightResizeDuration: 0
         objectName: "boardColumns"
         anchors.fill: parent
         anchors.leftMargin: 8
@@ -56,28 +60,56 @@ Item {
                 anchors.margins: 8
                 spacing: 8
 
-                RowLayout {
+                // Anchored, not a row layout: Qt 6.4's layouts can keep the
+                // count's width from before the column was first shown (0
+                // tasks), and a count of thousands was then drawn over the
+                // title. The count stays whole; the title gives way with an
+                // ellipsis.
+                Item {
+                    id: head
                     Layout.fillWidth: true
                     Layout.margins: 4
-                    spacing: 6
-                    Rectangle { implicitWidth: 10; implicitHeight: 10; radius: 5; color: column.info.color }
+                    implicitHeight: Math.max(title.implicitHeight, count.implicitHeight)
+                    Rectangle {
+                        id: dot
+                        anchors.left: parent.left
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: 10
+                        height: 10
+                        radius: 5
+                        color: column.info.color
+                    }
                     AppText {
+                        id: title
+                        objectName: "boardTitle" + column.info.status
+                        anchors.left: dot.right
+                        anchors.leftMargin: 6
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: Math.max(0, Math.min(implicitWidth, head.width - dot.width - 12 - count.implicitWidth))
                         text: column.info.label
                         role: AppText.Body
                         font.weight: Font.Bold
                         color: AppTheme.onSurface
+                        elide: Text.ElideRight
                     }
                     AppText {
+                        id: count
                         objectName: "boardCount" + column.info.status
+                        anchors.left: title.right
+                        anchors.leftMargin: 6
+                        anchors.verticalCenter: parent.verticalCenter
                         text: column.info.countText
                         role: AppText.Body
                         font.weight: Font.Bold
                         color: AppTheme.alpha(AppTheme.onSurface, 45)
                     }
-                    Item { Layout.fillWidth: true }
                 }
 
                 ListView {
+                    // The highlight, never drawn, follows the current row at once: moving or
+                    // growing to its width at 400 px/s it kept the window drawing for seconds.
+                    highlightMoveDuration: 0
+                    highlightResizeDuration: 0
                     objectName: "boardList" + column.info.status
                     Layout.fillWidth: true
                     Layout.fillHeight: true
@@ -123,7 +155,6 @@ Item {
                                 lifted.x = at.x + (slot.width - lifted.width) / 2
                                 lifted.y = at.y
                                 lifted.grab = Qt.point(mouse.x - (slot.width - lifted.width) / 2, mouse.y)
-                                lifted.height = slot.height
                                 board.dragUuid = slot.uuid
                                 board.pointer = hold.mapToItem(columns, mouse.x, mouse.y)
                                 autoScroll.start()
@@ -160,7 +191,17 @@ Item {
         uuid: board.dragUuid
         raised: true
         swipeToDelete: false
-        enabled: false
+        focusPolicy: Qt.NoFocus
+        // Drawn as the card at rest (a disabled one greys its controls), at
+        // its own height: narrower than the card it lifts, its lines may
+        // wrap once more. Nothing on it takes a press, a hover or the wheel.
+        MouseArea {
+            z: 100
+            anchors.fill: parent
+            hoverEnabled: true
+            acceptedButtons: Qt.AllButtons
+            onWheel: wheel => wheel.accepted = false
+        }
     }
 
     Timer {

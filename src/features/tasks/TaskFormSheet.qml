@@ -14,6 +14,7 @@ import Korvalt.Tasks
 AppSheet {
     id: sheet
     objectName: "taskFormSheet"
+    primaryAction: saveButton
 
     property string existingUuid
     property string presetProjectUuid
@@ -114,6 +115,7 @@ AppSheet {
     }
 
     FilledButton {
+        id: saveButton
         objectName: "taskSaveButton"
         Layout.fillWidth: true
         text: Localization.t("common.save")

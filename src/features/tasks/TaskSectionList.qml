@@ -8,6 +8,10 @@ import Korvalt.Kit
 // card for the floating button.
 ListView {
     id: list
+    // The highlight, never drawn, follows the current row at once: moving or
+    // growing to its width at 400 px/s it kept the window drawing for seconds.
+    highlightMoveDuration: 0
+    highlightResizeDuration: 0
 
     // The tasks counted by status, in chips above the first section; no
     // header without them.

@@ -3,6 +3,7 @@
 #include "core/l10n/localization.h"
 #include "core/labels/task_labels.h"
 #include "core/repos/repos.h"
+#include "core/screens/ahead_work.h"
 #include "core/screens/screen_call.h"
 #include "core/shared/task_status_change.h"
 #include "core/utils/device_clock.h"
@@ -196,33 +197,84 @@ TasksScreenPresenter::RowMemo& TasksScreenPresenter::keyedRow(std::size_t row, q
     return memo;
 }
 
+TasksScreenPresenter::ProjectIndex TasksScreenPresenter::projectIndex(
+    const std::vector<Project>& projects) {
+    ProjectIndex byUuid;
+    byUuid.reserve(qsizetype(projects.size()));
+    for (const Project& project : projects) {
+        if (!byUuid.contains(project.uuid)) byUuid.insert(project.uuid, &project);
+    }
+    return byUuid;
+}
+
+const Project *TasksScreenPresenter::projectOf(std::size_t row, const ProjectIndex& projects) {
+    RowMemo& memo = m_rows[row];
+    if (!memo.hasProject) {
+        const TaskItem& task = (*m_list)[row];
+        memo.project = task.projectUuid ? projects.value(*task.projectUuid) : nullptr;
+        memo.hasProject = true;
+    }
+    return memo.project;
+}
+
+const QString& TasksScreenPresenter::rowHaystack(std::size_t row, const ProjectIndex& projects) {
+    static const QString noTitle;
+    const Project *project = projectOf(row, projects);
+    const QString& title = project ? project->title : noTitle;
+    RowMemo& memo = m_rows[row];
+    if (!memo.hasHaystack || memo.projectTitle != title) {
+        memo.haystack = haystackOf((*m_list)[row], title);
+        memo.projectTitle = title;
+        memo.hasHaystack = true;
+    }
+    return memo.haystack;
+}
+
+void TasksScreenPresenter::keepSearchLanguage() {
+    const QString language = localizationProvider().language();
+    if (language == m_searchLanguage) return;
+    m_search.clear();
+    for (RowMemo& memo : m_rows) memo.hasHaystack = false;
+    m_searchLanguage = language;
+    m_prepared = 0;
+}
+
+bool TasksScreenPresenter::prepareSearch(const QDeadlineTimer& deadline) {
+    if (!m_list || !m_projects) return false;
+    keepSearchLanguage();
+    // Growing the cache rehashes all of it at once: a slice would wait on that.
+    if (m_search.capacity() < qsizetype(m_rows.size())) m_search.reserve(qsizetype(m_rows.size()));
+    const ProjectIndex projects = projectIndex(*m_projects);
+    while (m_prepared < m_rows.size()) {
+        const bool made = !m_rows[m_prepared].hasHaystack;
+        (void)rowHaystack(m_prepared++, projects);
+        if (made && deadline.hasExpired()) break;
+    }
+    return m_prepared < m_rows.size();
+}
+
+bool TasksScreenPresenter::searchPrepared() const {
+    if (!m_list) return true;
+    return m_prepared >= m_list->size() && m_searchLanguage == localizationProvider().language();
+}
+
 void TasksScreenPresenter::rebuild(bool reset) {
     auto list = tasksRepoProvider().list();
     // Another list: its rows are found again through the caches by uuid.
-    if (list != m_list) m_rows.assign(list->size(), RowMemo{});
+    if (list != m_list) {
+        m_rows.assign(list->size(), RowMemo{});
+        m_prepared = 0;
+    }
     m_list = std::move(list);
     auto projectList = projectsRepoProvider().list();
     if (projectList != m_projects) {
         for (RowMemo& memo : m_rows) memo.hasProject = false;
         m_projects = std::move(projectList);
+        // A renamed project changes its tasks' search texts.
+        m_prepared = 0;
     }
     const auto& tasks = *m_list;
-    const auto& projects = *m_projects;
-
-    QHash<QString, const Project *> projectByUuid;
-    projectByUuid.reserve(qsizetype(projects.size()));
-    for (const Project& project : projects) {
-        if (!projectByUuid.contains(project.uuid)) projectByUuid.insert(project.uuid, &project);
-    }
-    const auto projectOf = [this, &tasks, &projectByUuid](std::size_t row) {
-        RowMemo& memo = m_rows[row];
-        if (!memo.hasProject) {
-            const TaskItem& task = tasks[row];
-            memo.project = task.projectUuid ? projectByUuid.value(*task.projectUuid) : nullptr;
-            memo.hasProject = true;
-        }
-        return memo.project;
-    };
+    const ProjectIndex projectByUuid = projectIndex(*m_projects);
 
     // 1. search
     const SearchQuery search(m_query);
@@ -231,24 +283,12 @@ void TasksScreenPresenter::rebuild(bool reset) {
     if (search.isEmpty()) {
         for (const TaskItem& task : tasks) searched.push_back(&task);
     } else {
-        const QString language = localizationProvider().language();
-        if (language != m_searchLanguage) {
-            m_search.clear();
-            for (RowMemo& memo : m_rows) memo.hasHaystack = false;
-            m_searchLanguage = language;
-        }
-        static const QString noTitle;
+        keepSearchLanguage();
         for (std::size_t row = 0; row < tasks.size(); ++row) {
-            const Project *project = projectOf(row);
-            const QString& title = project ? project->title : noTitle;
-            RowMemo& memo = m_rows[row];
-            if (!memo.hasHaystack || memo.projectTitle != title) {
-                memo.haystack = haystackOf(tasks[row], title);
-                memo.projectTitle = title;
-                memo.hasHaystack = true;
-            }
-            if (search.matchesNormalized(memo.haystack)) searched.push_back(&tasks[row]);
+            if (search.matchesNormalized(rowHaystack(row, projectByUuid)))
+                searched.push_back(&tasks[row]);
         }
+        m_prepared = m_rows.size();
         // Deleted tasks leave the cache once it holds many more than the list.
         if (m_search.size() > 2 * qsizetype(tasks.size()) + 64) m_search.clear();
     }
@@ -286,6 +326,12 @@ void TasksScreenPresenter::rebuild(bool reset) {
     fillToday(view == TasksView::Today ? refs : none, reset);
     fillAll(view == TasksView::All ? refs : none, reset);
     fillBoard(view == TasksView::Board ? refs : none, reset);
+
+    // The first search finds the search texts made.
+    if (!searchPrepared()) {
+        AheadWork::instance().post(
+            this, [this](const QDeadlineTimer& deadline) { return prepareSearch(deadline); });
+    }
 
     if (tasks.empty())
         setBody(Body::Empty);

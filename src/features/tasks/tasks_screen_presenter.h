@@ -7,6 +7,7 @@
 
 #include <QtQml/qqmlregistration.h>
 #include <QColor>
+#include <QDeadlineTimer>
 #include <QHash>
 #include <QObject>
 #include <QString>
@@ -115,6 +116,11 @@ class TasksScreenPresenter : public ScreenReporter {
     // Rebuilds now; the screen calls it on every change it watches.
     void rebuild(bool reset);
 
+    // Makes the search texts of the current list ahead of its first search,
+    // until the deadline; true while some are left.
+    bool prepareSearch(const QDeadlineTimer& deadline);
+    [[nodiscard]] bool searchPrepared() const;
+
   signals:
     void queryChanged();
     void viewChanged();
@@ -156,6 +162,14 @@ class TasksScreenPresenter : public ScreenReporter {
     };
     [[nodiscard]] const DateKeys& keysOf(const TaskItem& task, qint64 noDue);
     [[nodiscard]] const QString& haystackOf(const TaskItem& task, const QString& projectTitle);
+    using ProjectIndex = QHash<QString, const Project *>;
+    [[nodiscard]] static ProjectIndex projectIndex(const std::vector<Project>& projects);
+    // The project of a row of the current list, found once per projects list.
+    [[nodiscard]] const Project *projectOf(std::size_t row, const ProjectIndex& projects);
+    // The row's search text, made once while its task, project title and the language stay.
+    [[nodiscard]] const QString& rowHaystack(std::size_t row, const ProjectIndex& projects);
+    // The language the search texts were made in; a new one drops them.
+    void keepSearchLanguage();
     // The row's memo for the current list, after its keys for noDue were made.
     RowMemo& keyedRow(std::size_t row, qint64 noDue);
     void setBody(Body body);
@@ -179,4 +193,6 @@ class TasksScreenPresenter : public ScreenReporter {
     // One per row of m_list.
     std::vector<RowMemo> m_rows;
     std::vector<const TaskItem *> m_listed;
+    // How far prepareSearch has come in m_rows.
+    std::size_t m_prepared = 0;
 };

@@ -9,6 +9,7 @@ import Korvalt.Timer.Types
 AppSheet {
     id: sheet
     objectName: "timerManualSheet"
+    primaryAction: saveButton
 
     property string projectUuid
     property string existingUuid
@@ -89,6 +90,7 @@ AppSheet {
         }
     }
     FilledButton {
+        id: saveButton
         objectName: "manualSave"
         Layout.fillWidth: true
         text: Localization.t("common.save")

@@ -28,6 +28,10 @@ AppSheet {
         color: AppTheme.onSurfaceVariant
     }
     ListView {
+        // The highlight, never drawn, follows the current row at once: moving or
+        // growing to its width at 400 px/s it kept the window drawing for seconds.
+        highlightMoveDuration: 0
+        highlightResizeDuration: 0
         visible: flows.openProjects.length > 0
         Layout.fillWidth: true
         Layout.preferredHeight: Math.min(contentHeight, 420)

@@ -38,7 +38,7 @@ AppSheet {
         objectName: "stopSheetClock"
         Layout.alignment: Qt.AlignHCenter
         text: sheet.shownClock
-        pixelSize: 40
+        pixelSize: AppText.DisplayMedium
         color: sheet.shownRunning ? AppTheme.primary : AppTheme.alpha(AppTheme.onSurface, 45)
     }
     TextButton {

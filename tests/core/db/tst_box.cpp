@@ -14,7 +14,9 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <csignal>
+#include <map>
 #include <random>
 
 #include <sys/wait.h>
@@ -82,6 +84,8 @@ class TestBox : public QObject {
     void overlongKeyIsRefusedBeforeWriting();
     void failedWriteLeavesIndexAndFileAsBefore();
     void cipherRejectsWrongKeyLength();
+    void keysWrittenInAnyOrderOpenInKeyOrder_data();
+    void keysWrittenInAnyOrderOpenInKeyOrder();
 };
 
 void TestBox::valuesSurviveReopening_data() {
@@ -774,6 +778,110 @@ void TestBox::cipherRejectsWrongKeyLength() {
     QCOMPARE(cipher.encrypt(QByteArray(16, 'a').constData(), 16).size(), 16 + 32);
     QVERIFY_THROWS_EXCEPTION(std::runtime_error,
                              cipher.decrypt(QByteArray(40, 'a').constData(), 40));
+}
+
+namespace {
+
+// How a run of writes leaves a box's file before it is opened again.
+enum class Ending { Closed, ValueBitFlipped, TornLastFrame };
+
+}  // namespace
+
+Q_DECLARE_METATYPE(Ending)
+
+void TestBox::keysWrittenInAnyOrderOpenInKeyOrder_data() {
+    QTest::addColumn<QList<int>>("order");
+    QTest::addColumn<QList<int>>("removed");
+    QTest::addColumn<Ending>("ending");
+    const auto ascending = [](int n) {
+        QList<int> out;
+        for (int i = 0; i < n; ++i) out.append(i);
+        return out;
+    };
+    QList<int> descending = ascending(400);
+    std::reverse(descending.begin(), descending.end());
+    QList<int> shuffled = ascending(400);
+    std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(9));
+    // Replacements: the second write of a key comes later in the file.
+    QList<int> twice = shuffled + shuffled.mid(100, 80);
+
+    QTest::newRow("ascending") << ascending(400) << QList<int>{} << Ending::Closed;
+    QTest::newRow("descending") << descending << QList<int>{} << Ending::Closed;
+    QTest::newRow("shuffled") << shuffled << QList<int>{} << Ending::Closed;
+    QTest::newRow("shuffled, replaced and removed")
+        << twice << QList<int>{3, 250, 399, 0, 180} << Ending::Closed;
+    QTest::newRow("shuffled, a damaged frame in the middle")
+        << shuffled << QList<int>{} << Ending::ValueBitFlipped;
+    QTest::newRow("shuffled, removals, a torn last frame")
+        << twice << QList<int>{7, 8, 9} << Ending::TornLastFrame;
+}
+
+void TestBox::keysWrittenInAnyOrderOpenInKeyOrder() {
+    QFETCH(QList<int>, order);
+    QFETCH(QList<int>, removed);
+    QFETCH(Ending, ending);
+    QTemporaryDir dir;
+    BoxCipher cipher(kKey);
+    std::map<QString, QByteArray> expected;
+    QList<qsizetype> starts;
+    {
+        auto box = openBox(dir, &cipher);
+        for (int round = 0; int i : order) {
+            starts.append(box->fileSize());
+            const QByteArray value = valueOf(i) + QByteArray::number(round++);
+            box->put(keyOf(i), value);
+            expected[keyOf(i)] = value;
+        }
+        for (int i : removed) {
+            box->remove(keyOf(i));
+            expected.erase(keyOf(i));
+        }
+        QCOMPARE(box->size(), qsizetype(expected.size()));
+    }
+    const QString path = dir.filePath(QStringLiteral("col_tasks.hive"));
+    QByteArray bytes = readFile(path);
+    if (ending == Ending::ValueBitFlipped) {
+        // A frame written in the middle of the run; its key was written once.
+        const int frame = int(order.size() / 2);
+        bytes[starts[frame] + 20] = char(bytes[starts[frame] + 20] ^ 0x04);
+        expected.erase(keyOf(order[frame]));
+    } else if (ending == Ending::TornLastFrame) {
+        // A put after the removals, cut off by a crash.
+        QByteArray frame;
+        {
+            QTemporaryDir other;
+            openBox(other, &cipher)->put(QStringLiteral("r999"), "never whole");
+            frame = readFile(other.filePath(QStringLiteral("col_tasks.hive")));
+        }
+        bytes += frame.left(frame.size() - 7);
+    }
+    writeFile(path, bytes);
+
+    auto box = openBox(dir, &cipher);
+    QStringList keys;
+    for (const auto& [key, value] : expected) keys.append(key);
+    QCOMPARE(box->keys(), keys);
+    QStringList visited;
+    box->forEach([&](const QString& key, const QByteArray& value) {
+        visited.append(key);
+        QCOMPARE(value, expected[key]);
+    });
+    QCOMPARE(visited, keys);
+    for (const auto& [key, value] : expected) QCOMPARE(box->get(key), value);
+    for (int i : removed) QVERIFY(!box->contains(keyOf(i)));
+    QCOMPARE(box->damagedCopyPath().isEmpty(), ending != Ending::ValueBitFlipped);
+
+    // New keys land in their place, before and after the old ones, and stay.
+    box->put(QStringLiteral("a"), "before");
+    box->put(QStringLiteral("r200x"), "between");
+    box->remove(keys.value(1));
+    keys.removeAt(1);
+    keys.prepend(QStringLiteral("a"));
+    keys.append(QStringLiteral("r200x"));
+    std::sort(keys.begin(), keys.end());
+    QCOMPARE(box->keys(), keys);
+    box.reset();
+    QCOMPARE(openBox(dir, &cipher)->keys(), keys);
 }
 
 QTEST_GUILESS_MAIN(TestBox)

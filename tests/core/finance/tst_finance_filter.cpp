@@ -10,6 +10,8 @@
 #include "support/test_uuid.h"
 #include "support/wait_for.h"
 
+#include <QDeadlineTimer>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -111,6 +113,8 @@ class TestFinanceFilter : public QObject {
     void cachedSearchFollowsNewLists();
     void cachedSearchFollowsEveryWrite_data();
     void cachedSearchFollowsEveryWrite();
+    void searchTextsMadeAheadFollowEveryChange_data();
+    void searchTextsMadeAheadFollowEveryChange();
     void describeWritesTheFilter_data();
     void describeWritesTheFilter();
     void signOutClearsTheFilter();
@@ -489,6 +493,145 @@ void TestFinanceFilter::cachedSearchFollowsEveryWrite() {
     QCOMPARE(searched(kind, QStringLiteral("beta")), QStringList{uuidOf(changed)});
     QCOMPARE(searched(kind, QStringLiteral("alpha")),
              write == Write::append ? QStringList{uuidOf(1)} : QStringList{});
+}
+
+namespace {
+
+enum class Change { none, edit, append, pull, remove, projectRenamed, language };
+
+// A record of the kind with that note in project 10, stored under uuidOf(n).
+void saveInProject(Kind kind, int n, const QString& note) {
+    switch (kind) {
+        case Kind::invoice: {
+            Invoice i = invoice(n, InvoiceStatus::sent);
+            i.notes = note;
+            i.projectUuid = uuidOf(10);
+            invoicesRepoProvider().save(i);
+            break;
+        }
+        case Kind::income: {
+            PaymentRecord p = payment(n, {}, 50);
+            p.note = note;
+            p.projectUuid = uuidOf(10);
+            paymentRecordsRepoProvider().save(p);
+            break;
+        }
+        case Kind::expense: {
+            Expense e = expense(n, 10, 5);
+            e.note = note;
+            expensesRepoProvider().save(e);
+            break;
+        }
+    }
+}
+
+// Makes the kind's search texts ahead as the list does between frames: all
+// of them, or (halfway) only the first.
+bool prepareAhead(Kind kind, bool halfway) {
+    const FinanceScope scope({}, projectsRepoProvider().list(), invoicesRepoProvider().list(),
+                             clientsRepoProvider().list());
+    const QDeadlineTimer deadline(halfway ? 0 : 60'000);
+    switch (kind) {
+        case Kind::invoice:
+            return scope.prepareInvoiceSearch(deadline);
+        case Kind::income:
+            return scope.prepareIncomeSearch(paymentRecordsRepoProvider().list(), deadline);
+        case Kind::expense:
+            return scope.prepareExpenseSearch(expensesRepoProvider().list(), deadline);
+    }
+    return false;
+}
+
+// The kind's records the query finds, each tested on its own fields, as
+// nothing made before can influence.
+QStringList searchedAfresh(Kind kind, const QString& query) {
+    const FinanceScope scope({.query = query}, projectsRepoProvider().list(),
+                             invoicesRepoProvider().list(), clientsRepoProvider().list());
+    QStringList out;
+    switch (kind) {
+        case Kind::invoice:
+            for (const Invoice& i : invoicesRepoProvider().items())
+                if (scope.matchesInvoice(i)) out.append(i.uuid);
+            break;
+        case Kind::income:
+            for (const PaymentRecord& p : paymentRecordsRepoProvider().items())
+                if (scope.matchesIncome(p)) out.append(p.uuid);
+            break;
+        case Kind::expense:
+            for (const Expense& e : expensesRepoProvider().items())
+                if (scope.matchesExpense(e)) out.append(e.uuid);
+            break;
+    }
+    return out;
+}
+
+}  // namespace
+
+void TestFinanceFilter::searchTextsMadeAheadFollowEveryChange_data() {
+    QTest::addColumn<Kind>("kind");
+    QTest::addColumn<Change>("change");
+    QTest::addColumn<bool>("halfway");
+    const std::pair<const char *, Kind> kinds[] = {
+        {"invoice", Kind::invoice}, {"income", Kind::income}, {"expense", Kind::expense}};
+    const std::pair<const char *, Change> changes[] = {{"nothing changed", Change::none},
+                                                       {"edit", Change::edit},
+                                                       {"append", Change::append},
+                                                       {"sync pull", Change::pull},
+                                                       {"removal", Change::remove},
+                                                       {"project renamed", Change::projectRenamed},
+                                                       {"another language", Change::language}};
+    for (const auto& [kindName, kind] : kinds) {
+        for (const auto& [changeName, change] : changes) {
+            QTest::addRow("%s, %s, all made", kindName, changeName) << kind << change << false;
+            QTest::addRow("%s, %s, halfway", kindName, changeName) << kind << change << true;
+        }
+    }
+}
+
+// The search texts a list makes ahead of its first search find, after each
+// change, what testing every record's own fields finds.
+void TestFinanceFilter::searchTextsMadeAheadFollowEveryChange() {
+    QFETCH(Kind, kind);
+    QFETCH(Change, change);
+    QFETCH(bool, halfway);
+    projectsRepoProvider().save(project(10, {}, QStringLiteral("Website")));
+    saveInProject(kind, 1, QStringLiteral("alpha"));
+    saveInProject(kind, 2, QStringLiteral("gamma"));
+    saveNoted(kind, 3, QStringLiteral("alpha beta"));
+    QCOMPARE(prepareAhead(kind, halfway), halfway);
+
+    const auto back = qScopeGuard([] { localizationProvider().setLanguage(QStringLiteral("en")); });
+    switch (change) {
+        case Change::none:
+            break;
+        case Change::edit:
+            saveNoted(kind, 1, QStringLiteral("beta"));
+            break;
+        case Change::append:
+            saveNoted(kind, 4, QStringLiteral("beta"));
+            break;
+        case Change::pull:
+            saveNoted(kind, 2, QStringLiteral("beta"), true);
+            break;
+        case Change::remove:
+            if (kind == Kind::invoice) invoicesRepoProvider().remove(uuidOf(3));
+            if (kind == Kind::income) paymentRecordsRepoProvider().remove(uuidOf(3));
+            if (kind == Kind::expense) expensesRepoProvider().remove(uuidOf(3));
+            break;
+        case Change::projectRenamed:
+            projectsRepoProvider().save(project(10, {}, QStringLiteral("Shop")));
+            break;
+        case Change::language:
+            localizationProvider().setLanguage(QStringLiteral("fr"));
+            break;
+    }
+    QVERIFY(!prepareAhead(kind, false));
+
+    for (const char *query : {"alpha", "beta", "gamma", "website", "shop", "alpha website"}) {
+        const QString q = QString::fromUtf8(query);
+        QCOMPARE(searched(kind, q), searchedAfresh(kind, q));
+    }
+    QVERIFY(!searched(kind, QStringLiteral("alpha")).isEmpty());
 }
 
 void TestFinanceFilter::describeWritesTheFilter_data() {

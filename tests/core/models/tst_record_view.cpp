@@ -9,9 +9,11 @@
 #include <QTest>
 
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <functional>
 #include <map>
+#include <memory>
 #include <random>
 
 namespace {
@@ -117,6 +119,8 @@ class TestRecordView : public QObject {
     void readsAsTheParsedTreeDoes_data();
     void readsAsTheParsedTreeDoes();
     void textReadsAsTheParserReadsIt();
+    void everyCutAndFlippedByteReadsAsTheTreeOrIsLeftToIt();
+    void hostileNestingIsLeftToTheTree();
 };
 
 void TestRecordView::initTestCase() {
@@ -262,10 +266,10 @@ void TestRecordView::readsAsTheParsedTreeDoes() {
     }
 }
 
-// Texts of every length around the eight bytes the reader looks at in one
-// go, with quotes, escapes, control characters and UTF-8 (sound and broken)
-// anywhere in them: the reader accepts what the parser accepts and gives
-// the same text.
+// Texts of every length around the eight and sixteen bytes the reader looks
+// at in one go, with quotes, escapes, control characters and UTF-8 (sound
+// and broken) anywhere in them, after a plain run of any length: the reader
+// accepts what the parser accepts and gives the same text.
 void TestRecordView::textReadsAsTheParserReadsIt() {
     std::mt19937 random(2026);
     const char *pieces[] = {"a",
@@ -294,6 +298,7 @@ void TestRecordView::textReadsAsTheParserReadsIt() {
     int accepted = 0;
     for (int round = 0; round < 20000; ++round) {
         std::string text = "{\"note\":\"";
+        text += std::string(random() % 40, 'p');
         const int length = int(random() % 24);
         for (int i = 0; i < length; ++i) {
             // Mostly plain runs, so that the rarer bytes land at every offset.
@@ -311,6 +316,87 @@ void TestRecordView::textReadsAsTheParserReadsIt() {
         QCOMPARE(view.find("note")->toUtf8(), Json::parse(text)["note"].get<std::string>());
     }
     QVERIFY(accepted > 5000);
+}
+
+// Every stored record of the fixture cut off at every length, and with each
+// of its bytes turned into a quote, a backslash, a lead byte of UTF-8, a brace
+// and a digit: whatever the text reader makes of it the tree makes too, or
+// the reader leaves it to the tree. Nothing is read outside the text.
+void TestRecordView::everyCutAndFlippedByteReadsAsTheTreeOrIsLeftToIt() {
+    const Json all = fixture();
+    int straightReads = 0;
+    int texts = 0;
+    for (const auto& [key, value] : all.items()) {
+        if (key == "user") continue;
+        const auto [tree, view] = readersOf(QString::fromStdString(key));
+        const std::string whole = envelopeOf(value).toStdString();
+        const auto check = [&, tree = tree, view = view](const std::string& text) {
+            ++texts;
+            // A buffer of its own exactly as long as the text, so reading past
+            // its end is seen.
+            const std::unique_ptr<char[]> own(new char[text.size() ? text.size() : 1]);
+            std::memcpy(own.get(), text.data(), text.size());
+            const std::string_view bytes(own.get(), text.size());
+            bool same = false;
+            QString read;
+            try {
+                read = view(std::string(bytes), same);
+            } catch (const std::exception& e) {
+                QFAIL(qPrintable(
+                    QStringLiteral("read as a record the tree refuses (%1): %2")
+                        .arg(QString::fromUtf8(e.what()),
+                             QString::fromLatin1(QByteArray::fromStdString(text).toHex(' ')))));
+            }
+            RecordView raw;
+            (void)raw.read(bytes);
+            if (read == QStringLiteral("undecided")) return;
+            ++straightReads;
+            if (read != tree(text) || !same)
+                QFAIL(qPrintable(QStringLiteral("read differently: ") +
+                                 QString::fromLatin1(QByteArray::fromStdString(text).toHex(' '))));
+        };
+        for (std::size_t cut = 0; cut < whole.size(); ++cut) {
+            check(whole.substr(0, cut));
+            if (QTest::currentTestFailed()) return;
+        }
+        for (std::size_t at = 0; at < whole.size(); ++at) {
+            for (const char flip : {'"', '\\', '\xc3', '}', '7'}) {
+                if (whole[at] == flip) continue;
+                std::string text = whole;
+                text[at] = flip;
+                check(text);
+                if (QTest::currentTestFailed()) return;
+            }
+        }
+    }
+    QVERIFY(texts > 10000);
+    // Flips inside texts and digits still read straight.
+    QVERIFY(straightReads > texts / 10);
+}
+
+// Text nested far deeper than any record, in a member the record does not
+// know, in the payload and in the envelope: the reader gives up at its own
+// depth without recursing further, and the caller takes the tree's word.
+void TestRecordView::hostileNestingIsLeftToTheTree() {
+    constexpr int kLevels = 200'000;
+    const std::string opens(kLevels, '[');
+    const std::string closes(kLevels, ']');
+    const std::string nested = opens + closes;
+    const std::string task = kTask.toStdString();
+    const std::string texts[] = {
+        envelopeAround(QByteArray::fromStdString(task + ",\"x\":" + nested + "}")).toStdString(),
+        R"({"uuid":"k","deep":)" + nested + R"(,"payload":{"uuid":"t"}})",
+        R"({"uuid":"k","payload":{"uuid":"t","x":)" + opens,
+        std::string(kLevels, '{'),
+    };
+    for (const std::string& text : texts) {
+        QVERIFY(RecordView::nestsDeeperThan(text, RecordView::kMaxParsedNesting));
+        RecordView view;
+        QVERIFY(!view.read(text));
+        std::optional<TaskItem> item;
+        QCOMPARE(readStored(text, item), StoredReading::Undecided);
+        QVERIFY(!item);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestRecordView)

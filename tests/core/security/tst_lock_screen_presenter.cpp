@@ -207,7 +207,9 @@ void TestLockScreenPresenter::
         bearer = bearer || (name == "Authorization" && value == "Bearer tok-1");
     QVERIFY(bearer);
     QCOMPARE(m_env->fake().waiting(), 1);
+    // The request ends once answered: nothing of it is left waiting.
     m_env->fake().release();
+    QTRY_COMPARE(m_env->fake().waiting(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestLockScreenPresenter)

@@ -86,6 +86,8 @@ class TestFinanceLists : public QObject {
     void emptyStateSaysWhetherTheFilterHidesRecords_data();
     void emptyStateSaysWhetherTheFilterHidesRecords();
     void searchOfOneTabFiltersTheOthers();
+    void pagesSlideOnlyToThePageBeside_data();
+    void pagesSlideOnlyToThePageBeside();
     void cardDeleteUndoesTheTransfersAndKeepsThePayments();
     void failedCardDeleteIsCaughtAndKeepsTheInvoice();
 
@@ -492,6 +494,44 @@ void TestFinanceLists::addButtonFollowsTheTab() {
     QCOMPARE(income.count(), 1);
     QCOMPARE(expense.count(), 1);
     QCOMPARE(ledger.count(), 1);
+}
+
+void TestFinanceLists::pagesSlideOnlyToThePageBeside_data() {
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("to");
+    QTest::addColumn<bool>("slides");
+    QTest::newRow("invoices to incomes")
+        << int(FinanceTab::Invoices) << int(FinanceTab::Incomes) << true;
+    QTest::newRow("ledger to summary")
+        << int(FinanceTab::Ledger) << int(FinanceTab::Summary) << true;
+    QTest::newRow("expenses to ledger")
+        << int(FinanceTab::Expenses) << int(FinanceTab::Ledger) << false;
+    QTest::newRow("ledger to invoices")
+        << int(FinanceTab::Ledger) << int(FinanceTab::Invoices) << false;
+}
+
+void TestFinanceLists::pagesSlideOnlyToThePageBeside() {
+    QFETCH(int, from);
+    QFETCH(int, to);
+    QFETCH(bool, slides);
+    FinanceScreenPresenter screen;
+    // Reached one page at a time, the pages slid the whole way.
+    for (int tab = FinanceTab::Incomes; tab <= from; ++tab) {
+        screen.setIndex(tab);
+        QVERIFY(screen.slides());
+    }
+    QCOMPARE(screen.index(), from);
+    // A view reads the slide before it follows the index.
+    QList<bool> seenAtIndex;
+    connect(&screen, &FinanceScreenPresenter::indexChanged, &screen,
+            [&] { seenAtIndex.append(screen.slides()); });
+    screen.setIndex(to);
+    QCOMPARE(screen.index(), to);
+    QCOMPARE(screen.slides(), slides);
+    QCOMPARE(seenAtIndex, QList<bool>{slides});
+    // Asked again for the page it shows, nothing moves.
+    screen.setIndex(to);
+    QCOMPARE(seenAtIndex.size(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestFinanceLists)

@@ -2,6 +2,7 @@
 #include "core/l10n/localization.h"
 #include "core/repos/cascade.h"
 #include "core/repos/repos.h"
+#include "core/screens/ahead_work.h"
 #include "core/utils/device_clock.h"
 #include "core/utils/formats.h"
 #include "core/widgets/delete_with_undo.h"
@@ -13,6 +14,7 @@
 #include "support/test_uuid.h"
 
 #include <QAbstractItemModelTester>
+#include <QDeadlineTimer>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -47,6 +49,8 @@ QStringList titlesOf(const RowListModel& model) {
         out.append(model.value(row, QStringLiteral("title")).toString());
     return out;
 }
+
+enum class NoteChange { none, edited, added, language, removed, syncPull };
 
 QStringList optionLabels(const NoteFormController& editor) {
     QStringList out;
@@ -170,6 +174,78 @@ class TestNotes : public QObject {
         localizationProvider().setLanguage(QStringLiteral("fa"));
         QVERIFY(sameAsFresh(QStringLiteral("logo")));
         QVERIFY(sameAsFresh(QString()));
+    }
+
+    void searchTextsMadeAheadFollowEveryChange_data() {
+        QTest::addColumn<NoteChange>("change");
+        // halfway: the change comes after only part of the texts were made ahead.
+        QTest::addColumn<bool>("halfway");
+        const std::pair<const char *, NoteChange> changes[] = {
+            {"nothing changed", NoteChange::none}, {"note edited", NoteChange::edited},
+            {"note added", NoteChange::added},     {"another language", NoteChange::language},
+            {"note removed", NoteChange::removed}, {"sync pull", NoteChange::syncPull}};
+        for (const auto& [name, change] : changes) {
+            QTest::addRow("%s, all made", name) << change << false;
+            QTest::addRow("%s, halfway", name) << change << true;
+        }
+    }
+    // The search texts the screen makes ahead of its first search, between
+    // frames, find what a screen made afresh finds after each change.
+    void searchTextsMadeAheadFollowEveryChange() {
+        QFETCH(NoteChange, change);
+        QFETCH(bool, halfway);
+        for (int n = 1; n <= 6; ++n) {
+            notesRepoProvider().save(note(n, QStringLiteral("Meeting %1").arg(n), n == 3, n,
+                                          QStringLiteral("ask about logo %1").arg(n)));
+        }
+        NotesPresenter presenter;
+        NotesListModel& model = *presenter.notes();
+        // Without a query the screen leaves the texts to the work ahead.
+        QVERIFY(!model.searchPrepared());
+        QVERIFY(AheadWork::instance().pending(&presenter));
+        if (halfway) {
+            QVERIFY(model.prepareSearch(QDeadlineTimer(0)));
+        } else {
+            AheadWork::instance().finish();
+            QVERIFY(model.searchPrepared());
+        }
+
+        switch (change) {
+            case NoteChange::none:
+                break;
+            case NoteChange::edited:
+                notesRepoProvider().save(
+                    note(2, QStringLiteral("Budget"), false, 0, QStringLiteral("colours")));
+                break;
+            case NoteChange::added:
+                notesRepoProvider().save(
+                    note(9, QStringLiteral("Budget"), false, 0, QStringLiteral("colours")));
+                break;
+            case NoteChange::language:
+                localizationProvider().setLanguage(QStringLiteral("fa"));
+                break;
+            case NoteChange::removed:
+                notesRepoProvider().remove(uuidOf(2));
+                break;
+            case NoteChange::syncPull: {
+                const NoteItem pulled =
+                    note(2, QStringLiteral("Budget"), false, 0, QStringLiteral("colours"));
+                notesRepoProvider().applyStored(
+                    {StoredRecord{pulled.uuid, pulled.toMap(), 1, false, false, false}});
+                break;
+            }
+        }
+        AheadWork::instance().finish();
+        QVERIFY(model.searchPrepared());
+
+        for (const char *query : {"meeting 2", "budget", "colours", "logo", "ask 5", "meeting"}) {
+            presenter.setQuery(QString::fromUtf8(query));
+            NotesPresenter fresh;
+            fresh.setQuery(QString::fromUtf8(query));
+            QCOMPARE(titlesOf(model), titlesOf(*fresh.notes()));
+        }
+        presenter.setQuery(QStringLiteral("logo"));
+        QVERIFY(model.count() >= 5);
     }
 
     void aSavedNoteIsOneRowsChange() {

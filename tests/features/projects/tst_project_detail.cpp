@@ -879,11 +879,15 @@ class TestProjectDetail : public QObject {
                     QVERIFY(isStored(table, 60));
                     rows->question()->answer(yes);
                 });
+        QSignalSpy deleted(rows.get(), &ProjectPartRows::deleted);
         QCOMPARE(waitForTask(rows->deleteTask(uuidOf(60))), yes);
         QCOMPARE(asked, QStringList{Localization::text("common.confirm_delete")});
         QCOMPARE(isStored(table, 60), !yes);
         QVERIFY(isStored(table, 61));
         QCOMPARE(rows->count(), yes ? 1 : 2);
+        // The undo a view would take and own.
+        QCOMPARE(deleted.count(), yes ? 1 : 0);
+        if (yes) delete deleted.at(0).at(0).value<DeletionUndo *>();
     }
 
     void aDeletedPartRowComesBackByItsUndo_data() { partTables(); }
@@ -911,6 +915,7 @@ class TestProjectDetail : public QObject {
         projectsRepoProvider().save(project());
         auto rows = partRowsWith(table, {60, 61});
         QSignalSpy asked(rows->question(), &ViewQuestion::asked);
+        QSignalSpy deleted(rows.get(), &ProjectPartRows::deleted);
         rows->askDelete(uuidOf(60));
         QCOMPARE(asked.count(), 1);
         QVERIFY(!waitForTask(rows->deleteTask(uuidOf(61))));
@@ -918,6 +923,9 @@ class TestProjectDetail : public QObject {
         rows->question()->answer(true);
         QTRY_VERIFY(!isStored(table, 60));
         QVERIFY(isStored(table, 61));
+        // One undo, for the first delete only; a view would take and own it.
+        QCOMPARE(deleted.count(), 1);
+        delete deleted.at(0).at(0).value<DeletionUndo *>();
     }
 
     void aPartRowDeletedWhileAskedIsLeftAlone_data() { partTables(); }

@@ -5,6 +5,7 @@
 #include "core/labels/task_labels.h"
 #include "core/providers/home_navigation.h"
 #include "core/repos/repos.h"
+#include "core/screens/ahead_work.h"
 #include "core/utils/device_clock.h"
 #include "core/utils/provider_registry.h"
 #include "core/utils/search_query.h"
@@ -92,6 +93,8 @@ class TestTasksPipeline : public QObject {
     void searchFindsChecklistStatusAndProjectTexts_data();
     void searchFindsChecklistStatusAndProjectTexts();
     void searchFollowsRenamesEditsAndTheLanguage();
+    void searchTextsMadeAheadFollowEveryChange_data();
+    void searchTextsMadeAheadFollowEveryChange();
     void bodyStatesFollowSearchAndFilter();
     void todayWithOnlyOldDoneTasksSaysTheFilterLeftNothing();
     void tickingOneOfManyTasksResetsNothing();
@@ -363,6 +366,113 @@ void TestTasksPipeline::searchFollowsRenamesEditsAndTheLanguage() {
     tasksRepoProvider().remove(banner.uuid);
     QCOMPARE(screen.allRows()->count(), 0);
     QCOMPARE(found(QStringLiteral("other")), 1);
+}
+
+namespace {
+
+enum class TaskChange { none, projectRenamed, taskEdited, language, taskRemoved, syncPull };
+
+}  // namespace
+
+void TestTasksPipeline::searchTextsMadeAheadFollowEveryChange_data() {
+    QTest::addColumn<TaskChange>("change");
+    // halfway: the change comes after only part of the texts were made ahead.
+    QTest::addColumn<bool>("halfway");
+    const std::pair<const char *, TaskChange> changes[] = {
+        {"nothing changed", TaskChange::none},     {"project renamed", TaskChange::projectRenamed},
+        {"task edited", TaskChange::taskEdited},   {"another language", TaskChange::language},
+        {"task removed", TaskChange::taskRemoved}, {"sync pull", TaskChange::syncPull}};
+    for (const auto& [name, change] : changes) {
+        QTest::addRow("%s, all made", name) << change << false;
+        QTest::addRow("%s, halfway", name) << change << true;
+    }
+}
+
+// The search texts the screen makes ahead of its first search, between
+// frames, find what a screen made afresh finds after each change.
+void TestTasksPipeline::searchTextsMadeAheadFollowEveryChange() {
+    QFETCH(TaskChange, change);
+    QFETCH(bool, halfway);
+    openStore();
+    Project project;
+    project.uuid = QStringLiteral("11111111-1111-4111-8111-111111111111");
+    project.title = QStringLiteral("Website");
+    projectsRepoProvider().save(project);
+    std::vector<TaskItem> saved;
+    for (int i = 0; i < 6; ++i) {
+        TaskItem t = task(QStringLiteral("Banner %1").arg(i), TaskStatus::doing);
+        if (i % 2 == 0) t.projectUuid = project.uuid;
+        t.checklist = {{QStringLiteral("draft %1").arg(i), false}};
+        tasksRepoProvider().save(t);
+        saved.push_back(t);
+    }
+
+    TasksScreenPresenter screen;
+    screen.setView(int(TasksView::All));
+    // Without a query the screen leaves the texts to the work ahead.
+    QVERIFY(!screen.searchPrepared());
+    QVERIFY(AheadWork::instance().pending(&screen));
+    if (halfway) {
+        QDeadlineTimer expired(0);
+        QVERIFY(screen.prepareSearch(expired));
+    } else {
+        AheadWork::instance().finish();
+        QVERIFY(screen.searchPrepared());
+    }
+
+    const auto back = qScopeGuard([] { localizationProvider().setLanguage(QStringLiteral("en")); });
+    switch (change) {
+        case TaskChange::none:
+            break;
+        case TaskChange::projectRenamed:
+            project.title = QStringLiteral("Shop");
+            projectsRepoProvider().save(project);
+            break;
+        case TaskChange::taskEdited:
+            saved[2].title = QStringLiteral("Poster");
+            saved[2].checklist = {{QStringLiteral("print"), false}};
+            tasksRepoProvider().save(saved[2]);
+            break;
+        case TaskChange::language:
+            localizationProvider().setLanguage(QStringLiteral("fa"));
+            break;
+        case TaskChange::taskRemoved:
+            tasksRepoProvider().remove(saved[0].uuid);
+            break;
+        case TaskChange::syncPull:
+            saved[4].note = QStringLiteral("pulled text");
+            saved[4].projectUuid.reset();
+            tasksRepoProvider().applyStored(
+                {StoredRecord{saved[4].uuid, saved[4].toMap(), 1, false, false, false}});
+            break;
+    }
+    AheadWork::instance().finish();
+    QVERIFY(screen.searchPrepared());
+
+    const QStringList queries{QStringLiteral("website"),
+                              QStringLiteral("shop"),
+                              QStringLiteral("banner 2"),
+                              QStringLiteral("poster"),
+                              QStringLiteral("print"),
+                              QStringLiteral("draft 0"),
+                              QStringLiteral("pulled"),
+                              QStringLiteral("banner 4 website"),
+                              searchNormalize(taskStatusLabel(TaskStatus::doing)),
+                              QStringLiteral("progress")};
+    const auto rowsOf = [](TasksScreenPresenter& s) {
+        QStringList uuids;
+        for (int row = 0; row < s.allRows()->count(); ++row) uuids.append(s.allRows()->uuidAt(row));
+        return uuids;
+    };
+    for (const QString& query : queries) {
+        screen.setQuery(query);
+        TasksScreenPresenter fresh;
+        fresh.setQuery(query);
+        QCOMPARE(rowsOf(screen), rowsOf(fresh));
+    }
+    // One query at least found something, so the comparison is not of empty lists.
+    screen.setQuery(QStringLiteral("banner"));
+    QVERIFY(screen.allRows()->count() >= 5);
 }
 
 void TestTasksPipeline::bodyStatesFollowSearchAndFilter() {

@@ -2,28 +2,11 @@
 
 #include "core/api/api_client.h"
 #include "core/l10n/localization.h"
+#include "core/screens/screen_call.h"
 #include "core/security/app_lock/app_lock_controller.h"
 #include "core/session/session.h"
 #include "core/utils/formats.h"
 #include "core/utils/haptics.h"
-#include "core/utils/logging.h"
-
-namespace {
-
-template <class Work>
-void detached(Work work, const char *what) {
-    [](Work w, const char *label) -> QCoro::Task<void> {
-        try {
-            co_await w();
-        } catch (const std::exception& e) {
-            qCDebug(lcUi).noquote() << label << "failed:" << e.what();
-        } catch (...) {
-            qCDebug(lcUi).noquote() << label << "failed";
-        }
-    }(std::move(work), what);
-}
-
-}  // namespace
 
 LockScreenPresenter::LockScreenPresenter(QObject *parent) : QObject(parent) {
     connect(&localizationProvider(), &Localization::languageChanged, this,
@@ -43,11 +26,11 @@ QString LockScreenPresenter::message() const {
 }
 
 void LockScreenPresenter::prepare() {
-    detached(
-        [this, guard = QPointer(this)]() -> QCoro::Task<void> {
-            if (guard) co_await prepareBiometrics();
-        },
-        "preparing biometrics");
+    ScreenCall::start(this,
+                      [this, guard = QPointer(this)]() -> QCoro::Task<void> {
+                          if (guard) co_await prepareBiometrics();
+                      },
+                      {.what = "preparing biometrics"});
 }
 
 QCoro::Task<void> LockScreenPresenter::prepareBiometrics() {
@@ -63,11 +46,11 @@ QCoro::Task<void> LockScreenPresenter::prepareBiometrics() {
 }
 
 void LockScreenPresenter::promptBiometrics() {
-    detached(
-        [guard = QPointer(this)]() -> QCoro::Task<void> {
-            if (guard) co_await guard->runBiometricPrompt();
-        },
-        "biometric unlock");
+    ScreenCall::start(this,
+                      [guard = QPointer(this)]() -> QCoro::Task<void> {
+                          if (guard) co_await guard->runBiometricPrompt();
+                      },
+                      {.what = "biometric unlock"});
 }
 
 QCoro::Task<void> LockScreenPresenter::runBiometricPrompt() {
@@ -131,7 +114,7 @@ void LockScreenPresenter::setError(bool error) {
 }
 
 void LockScreenPresenter::forgetPin() {
-    detached([] { return signOutForgottenPin(); }, "sign-out after a forgotten PIN");
+    ScreenCall::start(this, signOutForgottenPin(), "sign-out after a forgotten PIN");
 }
 
 QCoro::Task<void> LockScreenPresenter::signOutForgottenPin() {
@@ -145,13 +128,5 @@ QCoro::Task<void> LockScreenPresenter::signOutForgottenPin() {
         apiClientProvider().post(QStringLiteral("auth/logout"), std::nullopt, options);
     co_await sessionProvider().logout(false);
     appLockProvider().disable();
-    [](QCoro::Task<Json> call) -> QCoro::Task<void> {
-        try {
-            co_await std::move(call);
-        } catch (const std::exception& e) {
-            qCDebug(lcUi).noquote() << "sign-out request failed:" << e.what();
-        } catch (...) {
-            qCDebug(lcUi) << "sign-out request failed";
-        }
-    }(std::move(tellServer));
+    ScreenCall::start(nullptr, std::move(tellServer), "sign-out request");
 }
