@@ -19,6 +19,8 @@
 #include "support/view_test.h"
 #include "test_paths.h"
 
+#include <algorithm>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -95,10 +97,9 @@ class TestAtspiTree : public ViewTest {
         QVERIFY(showApp(QSize(1440, 900)));
         homeTabProvider().setTab(HomeTab::Finance);
         QTRY_VERIFY(item(QStringLiteral("financeScreen")));
-        const Invoice& invoice = m_account.invoices[3];
+        // A new invoice: its whole form stands in view.
         run(item(QStringLiteral("financeScreen")),
-            QStringLiteral("FinanceSheets.openInvoiceForm(this, {existing: '%1'})")
-                .arg(invoice.uuid));
+            QStringLiteral("FinanceSheets.openInvoiceForm(this, {})"));
         QTRY_VERIFY(item(QStringLiteral("invoiceFormScreen")));
         QTest::qWait(800);
         checkHeard(QStringLiteral("invoice-form-") + language);
@@ -186,6 +187,15 @@ class TestAtspiTree : public ViewTest {
         }
         for (const QString& finding : walk.findings())
             findings.append(QStringLiteral("in-process: ") + finding);
+        // Where the two first part, said whole (a long comparison is cut short).
+        for (qsizetype i = 0; i < std::max(inWalk.size(), onBus.size()); ++i) {
+            const QString walked = inWalk.value(i), carried = onBus.value(i);
+            QVERIFY2(walked == carried,
+                     qPrintable(
+                         QStringLiteral("control %1: the walk hears \"%2\", the bus carries \"%3\"")
+                             .arg(i)
+                             .arg(walked, carried)));
+        }
         QCOMPARE(inWalk.join(QLatin1Char('\n')), onBus.join(QLatin1Char('\n')));
         QVERIFY2(findings.isEmpty(), qPrintable(findings.join(QLatin1Char('\n'))));
     }

@@ -218,7 +218,8 @@ class TestKeyboardUse : public ViewTest {
         TabWalk walk(m_window);
         walk.walk();
         QVERIFY2(walk.findings().isEmpty(), qPrintable(walk.findings().join(u'\n')));
-        const QStringList heard = AccessibilityWalk(m_window).findings();
+        const QStringList heard =
+            AccessibilityWalk(m_window, AccessibilityWalk::Hearing::AsTheBridge).findings();
         QVERIFY2(heard.isEmpty(), qPrintable(heard.join(u'\n')));
         QTest::keyClick(m_window, Qt::Key_Escape);
         QTRY_COMPARE(popupRegistryProvider().openCount(), 1);

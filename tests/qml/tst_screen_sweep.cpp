@@ -607,10 +607,19 @@ void TestScreenSweep::sweepFinance() {
         QStringLiteral("invoice form (edit)"),
         [this, &paid] {
             run(item(QStringLiteral("financeScreen")),
-                QStringLiteral("FinanceSheets.openInvoiceForm(this, {existing: '%1'})")
+                QStringLiteral("FinanceSheets.openInvoiceForm(this, {invoice: '%1'})")
                     .arg(paid.uuid));
         },
-        QStringLiteral("invoiceFormScreen"));
+        QStringLiteral("invoiceFormScreen"),
+        [this, &paid] {
+            // The page edits the stored invoice, not a new one.
+            QQuickItem *page = item(QStringLiteral("invoiceFormScreen"));
+            const QString shown = page ? page->property("invoice").toString() : QString();
+            if (shown != paid.uuid)
+                failed(QStringLiteral("invoice form (edit)"),
+                       QStringLiteral("shows invoice \"%1\", not the stored %2")
+                           .arg(shown, paid.uuid));
+        });
     sheet(
         QStringLiteral("surplus transfer sheet"),
         [this, &paid] {
@@ -970,7 +979,17 @@ void TestScreenSweep::inspect(const QString& step) {
 }
 
 void TestScreenSweep::listen(const QString& step) {
-    for (const QString& finding : AccessibilityWalk(m_window).findings()) failed(step, finding);
+    // Every screen is heard as the desktop bridge hears it, but the pickers'
+    // day grid, month grid and wheels (Tab stops without a control's role)
+    // and the password fields, which are heard as they were announced.
+    static const QRegularExpression announcedOnly(QStringLiteral(
+        "^(date picker|month picker|time picker|password sheet|PIN sheet|two-factor sheet)$|"
+        " date \\("));
+    const auto hearing = announcedOnly.match(step).hasMatch()
+                             ? AccessibilityWalk::Hearing::AsAnnounced
+                             : AccessibilityWalk::Hearing::AsTheBridge;
+    for (const QString& finding : AccessibilityWalk(m_window, hearing).findings())
+        failed(step, finding);
     // A tab's pages slide into place: what is walked is where it comes to rest.
     if (!AccessibilityWalk::topModalPopup(m_window)) QTest::qWait(300);
     walkByTab(step);

@@ -15,6 +15,14 @@ Rectangle {
     color: AppTheme.card
     border.color: AppTheme.hairline
     border.width: 1
+    // A card the keyboard reaches is heard as a button named by what it
+    // shows (its title, then its figures); one that sets its own role and
+    // name is heard by those. Not heard while a sheet or dialog lies over it.
+    Accessible.role: root.activeFocusOnTab ? Accessible.Button : Accessible.Pane
+    Accessible.name: shown.text
+    Accessible.focusable: root.activeFocusOnTab
+    Accessible.ignored: PopupRegistry.openCount > 0 && PopupRegistry.covers(root)
+    ContentName { id: shown; target: root.activeFocusOnTab ? root : null }
 
     Item {
         id: holder

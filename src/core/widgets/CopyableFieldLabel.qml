@@ -16,7 +16,10 @@ RowLayout {
         text: root.text
     }
     CopyIconButton {
+        id: copy
         objectName: "copyButton"
+        // Heard with the caption it copies ("Note: Copy").
+        Accessible.name: Localization.t("common.field_value", {cap: root.text, val: copy.tooltip})
         size: 17
         copyText: root.copyText
     }

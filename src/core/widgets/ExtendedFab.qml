@@ -25,6 +25,10 @@ Button {
     font.pixelSize: 15 * AppTheme.textScale
     font.weight: Font.DemiBold
     focusPolicy: Qt.StrongFocus
+    // Heard by its label, round or not, and not while a sheet or dialog lies
+    // over it.
+    Accessible.name: control.text
+    Accessible.ignored: PopupRegistry.openCount > 0 && PopupRegistry.covers(control)
     Keys.onPressed: event => {
         if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
             control.clicked()

@@ -35,11 +35,20 @@ Rectangle {
         spacing: 0
 
         Item {
+            id: header
             objectName: "filterHeader"
             Layout.fillWidth: true
             implicitHeight: 52
             // Opened and closed from the keyboard as with the pointer.
             activeFocusOnTab: true
+            // Heard as a button named by what it shows ("Filters, 2").
+            // Not while a sheet or dialog lies over it.
+            Accessible.role: Accessible.Button
+            Accessible.name: shown.text
+            Accessible.focusable: true
+            Accessible.onPressAction: root.expanded = !root.expanded
+            Accessible.ignored: PopupRegistry.openCount > 0 && PopupRegistry.covers(header)
+            ContentName { id: shown; target: header }
             Keys.onReturnPressed: root.expanded = !root.expanded
             Keys.onEnterPressed: root.expanded = !root.expanded
             Keys.onSpacePressed: root.expanded = !root.expanded

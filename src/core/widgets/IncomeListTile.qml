@@ -18,6 +18,7 @@ AppCard {
     implicitWidth: 360
     implicitHeight: 68
     activeFocusOnTab: true
+    Accessible.onPressAction: tile.activate()
 
     IncomeTileState {
         id: tileState

@@ -48,7 +48,11 @@ Rectangle {
                 radius: 0
                 activeFocusOnTab: true
                 Accessible.role: Accessible.RadioButton
-                Accessible.name: segment.modelData
+                // Heard after the caption above the control where it has one
+                // ("Period: Today").
+                Accessible.name: caption.text !== "" ? Localization.t("common.field_value", {cap: caption.text, val: segment.modelData})
+                                                     : segment.modelData
+                FieldCaption { id: caption; field: segment; adjacent: true }
                 Accessible.checkable: true
                 Accessible.checked: segment.chosen
                 Accessible.focusable: true

@@ -22,6 +22,8 @@ SettingsRow {
         checkable: false
         // The row is the keyboard stop; the switch only shows its state.
         focusPolicy: Qt.NoFocus
+        // The row is heard as the check box: the switch is not heard twice.
+        Accessible.ignored: true
         checked: row.isOn
         onClicked: row.switched(!row.isOn)
     }

@@ -52,6 +52,13 @@ Rectangle {
                 Layout.fillHeight: true
                 Layout.preferredWidth: 1
                 activeFocusOnTab: true
+                // Heard as a tab named by its label, the chosen one selected.
+                Accessible.role: Accessible.PageTab
+                Accessible.name: tab.modelData
+                Accessible.selected: tab.chosen
+                Accessible.focusable: true
+                Accessible.onPressAction: tab.strip.select(tab.index)
+                Accessible.ignored: PopupRegistry.openCount > 0 && PopupRegistry.covers(tab)
                 Keys.onPressed: event => {
                     if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter || event.key === Qt.Key_Space) {
                         tab.strip.select(tab.index)

@@ -18,6 +18,13 @@ Rectangle {
     radius: height / 2
     color: AppTheme.alpha(chipColor, tap.pressed ? 22 : 14)
     activeFocusOnTab: tappable
+    // A tappable chip is heard as a button named by its label; a plain one
+    // as the text it shows. Not heard while a sheet or dialog lies over it.
+    Accessible.role: root.tappable ? Accessible.Button : Accessible.StaticText
+    Accessible.name: root.label
+    Accessible.focusable: root.tappable
+    Accessible.onPressAction: if (root.tappable) root.tapped()
+    Accessible.ignored: PopupRegistry.openCount > 0 && PopupRegistry.covers(root)
     Keys.onPressed: event => {
         if (root.tappable && (event.key === Qt.Key_Return || event.key === Qt.Key_Enter || event.key === Qt.Key_Space)) {
             root.tapped()

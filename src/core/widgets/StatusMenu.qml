@@ -58,6 +58,10 @@ Rectangle {
         anchors.fill: parent
         focusPolicy: Qt.StrongFocus
         hoverEnabled: true
+        // Heard by its tooltip and the status it shows ("Change status: To do").
+        Accessible.name: Localization.t("common.field_value", {cap: Localization.t("tasks.change_status"),
+                                                                val: TaskLabels.statusLabel(root.status)})
+        Accessible.ignored: PopupRegistry.openCount > 0 && PopupRegistry.covers(chipTap)
         onClicked: root.openMenu()
         KeyActivation {}
     }
@@ -73,6 +77,7 @@ Rectangle {
                     id: entry
                     required property var modelData
                     objectName: "statusEntry" + modelData.value
+                    Accessible.name: entry.modelData.label
                     onTriggered: root.chosen(entry.modelData.value)
                     contentItem: RowLayout {
                         spacing: 8

@@ -30,6 +30,11 @@ SwipeDelegate {
 
     padding: 0
     focusPolicy: Qt.StrongFocus
+    // Heard by what it shows (its title, then its figures); its done box,
+    // status and timer button are heard on their own.
+    Accessible.name: shown.text
+    Accessible.ignored: PopupRegistry.openCount > 0 && PopupRegistry.covers(root)
+    ContentName { id: shown; target: root }
     swipe.enabled: swipeToDelete
     swipe.left: swipeToDelete && Localization.rtl ? deleteBackground : null
     swipe.right: swipeToDelete && !Localization.rtl ? deleteBackground : null
@@ -131,6 +136,10 @@ SwipeDelegate {
             focusPolicy: Qt.StrongFocus
             checkable: true
             checked: card.done
+            // Heard as a check box named by the task it marks done.
+            Accessible.role: Accessible.CheckBox
+            Accessible.name: card.title
+            Accessible.ignored: PopupRegistry.openCount > 0 && PopupRegistry.covers(doneBox)
             onToggled: card.setDone(checked)
             // Return and Enter check it as Space and a tap do, with the same signals.
             KeyActivation {}

@@ -80,6 +80,7 @@ AppSheet {
 
     component ChatChip: ItemDelegate {
         id: chip
+        Accessible.name: chip.text
         property string iconName
         property color tint
         padding: 8
@@ -221,6 +222,9 @@ AppSheet {
                 Layout.fillWidth: true
                 padding: 12
                 focusPolicy: Qt.StrongFocus
+                // Heard by what it shows (the project's name and figures).
+                Accessible.name: projectShown.text
+                ContentName { id: projectShown; target: projectRow }
                 onClicked: {
                     const uuid = projectRow.modelData.uuid
                     const page = sheet.page

@@ -12,6 +12,9 @@ import Korvalt.Clients
 Page {
     id: page
     objectName: "clientsScreen"
+    // Heard by its title, and not while a sheet or dialog lies over it.
+    Accessible.name: page.title
+    Accessible.ignored: PopupRegistry.openCount > 0 && PopupRegistry.covers(page)
     title: Localization.t("clients.title")
 
     ClientsPresenter { id: clients }

@@ -27,6 +27,7 @@ AppCard {
     function edit() { FinanceSheets.showExpenseForm(tile, {existing: tileState.uuid}) }
     function remove() { FinanceSheets.removeExpense(tile, tileState.uuid) }
     KeyActivation { target: tile; onActivated: tile.edit() }
+    Accessible.onPressAction: tile.edit()
     Keys.onDeletePressed: remove()
 
     PressArea {

@@ -152,6 +152,7 @@ Item {
         visible: controller.addVisible
         iconName: "add"
         text: ""
+        Accessible.name: Localization.t(controller.addLabelKey)
         rightPadding: 18
         onClicked: controller.add()
     }

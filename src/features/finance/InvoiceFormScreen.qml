@@ -12,6 +12,9 @@ import Korvalt.Finance
 Page {
     id: page
     objectName: "invoiceFormScreen"
+    // Heard by its title, and not while a sheet or dialog lies over it.
+    Accessible.name: page.title
+    Accessible.ignored: PopupRegistry.openCount > 0 && PopupRegistry.covers(page)
 
     // The stored invoice's uuid; empty for a new invoice.
     property string invoice

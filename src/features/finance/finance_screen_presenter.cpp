@@ -21,6 +21,21 @@ bool FinanceScreenPresenter::addVisible() const {
     return m_index != FinanceTab::Summary;
 }
 
+QString FinanceScreenPresenter::addLabelKey() const {
+    switch (m_index) {
+        case FinanceTab::Invoices:
+            return QStringLiteral("finance.invoice_new");
+        case FinanceTab::Incomes:
+            return QStringLiteral("finance.income_new");
+        case FinanceTab::Expenses:
+            return QStringLiteral("finance.expense_new");
+        case FinanceTab::Ledger:
+            return QStringLiteral("ledger.new_entry");
+        default:
+            return {};
+    }
+}
+
 void FinanceScreenPresenter::start() {
     if (m_started) return;
     m_started = true;

@@ -12,6 +12,7 @@ class FinanceScreenPresenter : public QObject {
     QML_ELEMENT
     Q_PROPERTY(int index READ index WRITE setIndex NOTIFY indexChanged)
     Q_PROPERTY(bool addVisible READ addVisible NOTIFY indexChanged)
+    Q_PROPERTY(QString addLabelKey READ addLabelKey NOTIFY indexChanged)
     // Whether the pages slide over to the shown one: they do to a page beside
     // the last one shown. A page further off shows at once, without sliding
     // the pages between across the screen (each rebuilt as it comes into
@@ -25,6 +26,9 @@ class FinanceScreenPresenter : public QObject {
     void setIndex(int index);
     // None on the summary.
     [[nodiscard]] bool addVisible() const;
+    // The translation key of what the add button makes on this tab (what a
+    // screen reader hears it as); empty on the summary.
+    [[nodiscard]] QString addLabelKey() const;
     [[nodiscard]] bool slides() const { return m_slides; }
 
     // After the first frame: takes the pending request and listens for more.

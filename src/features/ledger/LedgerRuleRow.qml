@@ -115,6 +115,9 @@ Item {
             }
             Switch {
                 objectName: "ledgerRuleSwitch"
+                // Heard by what it sets on which row ("Paid: Rent").
+                Accessible.name: Localization.t("common.field_value", {cap: Localization.t("ledger.paid"), val: row.title})
+                Accessible.ignored: PopupRegistry.openCount > 0 && PopupRegistry.covers(row)
                 checkable: false
                 checked: row.paid
                 onClicked: row.switched(row.uuid, !row.paid)

@@ -43,6 +43,9 @@ RowLayout {
     }
     Switch {
         objectName: line.objectName + "Switch"
+        // Heard by the line's title beside it.
+        Accessible.name: line.title
+        Accessible.ignored: PopupRegistry.openCount > 0 && PopupRegistry.covers(line)
         Layout.alignment: Qt.AlignTop
         checkable: false
         checked: line.isOn

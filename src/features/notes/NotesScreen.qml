@@ -11,6 +11,9 @@ import Korvalt.Notes
 Page {
     id: page
     objectName: "notesScreen"
+    // Heard by its title, and not while a sheet or dialog lies over it.
+    Accessible.name: page.title
+    Accessible.ignored: PopupRegistry.openCount > 0 && PopupRegistry.covers(page)
     title: Localization.t("notes.title")
 
     NotesPresenter { id: notes }

@@ -23,6 +23,11 @@ ItemDelegate {
     leftPadding: Localization.rtl ? 18 : 14
     rightPadding: Localization.rtl ? 14 : 18
     focusPolicy: Qt.StrongFocus
+    // Heard by what it shows (its name, then its figures), and not while a
+    // sheet or dialog lies over it.
+    Accessible.name: shown.text
+    Accessible.ignored: PopupRegistry.openCount > 0 && PopupRegistry.covers(card)
+    ContentName { id: shown; target: card }
     onClicked: card.opened(card.values.uuid)
     KeyActivation {}
 

@@ -11,6 +11,9 @@ import Korvalt.Projects
 Page {
     id: page
     objectName: "projectDetailScreen"
+    // Heard by its title, and not while a sheet or dialog lies over it.
+    Accessible.name: detail.title
+    Accessible.ignored: PopupRegistry.openCount > 0 && PopupRegistry.covers(page)
 
     property string projectUuid
     // Lives with the page, so a synced change keeps the tab shown.

@@ -10,6 +10,9 @@ import Korvalt.Projects
 Page {
     id: page
     objectName: "projectFormScreen"
+    // Heard by its title, and not while a sheet or dialog lies over it.
+    Accessible.name: page.title
+    Accessible.ignored: PopupRegistry.openCount > 0 && PopupRegistry.covers(page)
 
     // The edited project's uuid; empty for a new one.
     property string projectUuid

@@ -82,6 +82,10 @@ Item {
             objectName: "entry-" + uuid
             width: ListView.view ? ListView.view.width : 0
             focusPolicy: Qt.StrongFocus
+            // Heard by what it shows (its title, then its duration).
+            Accessible.name: shown.text
+            Accessible.ignored: PopupRegistry.openCount > 0 && PopupRegistry.covers(tile)
+            ContentName { id: shown; target: tile }
             onClicked: () => Routes.open("timer.manual-time", root.page, {projectUuid: root.projectUuid, existing: tile.uuid})
             onPressAndHold: () => root.askDelete(tile.uuid)
             Keys.onDeletePressed: () => root.askDelete(tile.uuid)

@@ -10,6 +10,9 @@ import Korvalt.Reports
 Page {
     id: page
     objectName: "reportsScreen"
+    // Heard by its title, and not while a sheet or dialog lies over it.
+    Accessible.name: Localization.t("reports.title")
+    Accessible.ignored: PopupRegistry.openCount > 0 && PopupRegistry.covers(page)
 
     ReportsPresenter { id: report }
     ReportToasts { source: report }

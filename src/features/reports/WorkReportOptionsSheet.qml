@@ -18,6 +18,7 @@ AppSheet {
         objectName: "optTaskTime"
         Layout.fillWidth: true
         text: Localization.t("reports.opt_task_time")
+        Accessible.name: Localization.t("reports.opt_task_time")
         checked: sheet.report ? sheet.report.includeTaskTime : true
         onToggled: if (sheet.report) sheet.report.includeTaskTime = checked
         contentItem: ColumnLayout {
@@ -29,6 +30,7 @@ AppSheet {
         objectName: "optTotalTime"
         Layout.fillWidth: true
         text: Localization.t("reports.opt_total_time")
+        Accessible.name: Localization.t("reports.opt_total_time")
         checked: sheet.report ? sheet.report.includeTotalTime : true
         onToggled: if (sheet.report) sheet.report.includeTotalTime = checked
     }
@@ -36,6 +38,7 @@ AppSheet {
         objectName: "optIncome"
         Layout.fillWidth: true
         text: Localization.t("reports.opt_income")
+        Accessible.name: Localization.t("reports.opt_income")
         checked: sheet.report ? sheet.report.includeIncome : true
         onToggled: if (sheet.report) sheet.report.includeIncome = checked
         contentItem: ColumnLayout {

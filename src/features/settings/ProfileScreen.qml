@@ -10,6 +10,9 @@ import Korvalt.Settings
 Page {
     id: page
     objectName: "profileScreen"
+    // Heard by its title, and not while a sheet or dialog lies over it.
+    Accessible.name: page.title
+    Accessible.ignored: PopupRegistry.openCount > 0 && PopupRegistry.covers(page)
     title: Localization.t("settings.edit_profile")
 
     ProfileScreenPresenter {

@@ -37,6 +37,8 @@ TapRow {
         }
         Switch {
             objectName: "twoFactorSwitch"
+            Accessible.name: Localization.t("settings.two_factor")
+            Accessible.ignored: PopupRegistry.openCount > 0 && PopupRegistry.covers(row)
             checkable: false
             focusPolicy: Qt.NoFocus
             checked: row.switchOn

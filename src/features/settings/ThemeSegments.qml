@@ -39,6 +39,11 @@ Rectangle {
                 hoverEnabled: true
                 ToolTip.visible: hovered || visualFocus
                 focusPolicy: Qt.StrongFocus
+                // Heard by its tooltip, the chosen theme checked.
+                Accessible.name: Localization.t(root.tips[segment.index])
+                Accessible.checkable: true
+                Accessible.checked: segment.index === root.index
+                Accessible.ignored: PopupRegistry.openCount > 0 && PopupRegistry.covers(segment)
                 KeyActivation {}
                 ToolTip.text: Localization.t(root.tips[index])
                 ToolTip.delay: 600

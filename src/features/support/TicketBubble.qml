@@ -118,6 +118,13 @@ Item {
                         objectName: "attachmentChip" + index
                         required property int index
                         activeFocusOnTab: true
+                        // Heard as a button named by the file it opens.
+                        Accessible.role: Accessible.Button
+                        Accessible.name: chipShown.text
+                        Accessible.focusable: true
+                        Accessible.onPressAction: root.openAttachment(chip.modelData.id)
+                        ContentName { id: chipShown; target: chip }
+                        Accessible.ignored: PopupRegistry.openCount > 0 && PopupRegistry.covers(chip)
                         Keys.onPressed: event => {
                             if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter || event.key === Qt.Key_Space) {
                                 root.openAttachment(chip.modelData.id)

@@ -30,6 +30,14 @@ Rectangle {
     // Only Tab gives a card the focus (a tap does not), so the ring is the
     // keyboard's.
     activeFocusOnTab: true
+    // Heard as a button named by what it shows (its subject, then its state
+    // and date), and not while a sheet or dialog lies over it.
+    Accessible.role: Accessible.Button
+    Accessible.name: shown.text
+    Accessible.focusable: true
+    Accessible.onPressAction: card.tapped()
+    Accessible.ignored: PopupRegistry.openCount > 0 && PopupRegistry.covers(card)
+    ContentName { id: shown; target: card }
     Keys.onPressed: event => {
         if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter || event.key === Qt.Key_Space) {
             card.tapped()

@@ -89,6 +89,8 @@ Rectangle {
                 AppTextArea {
                     id: field
                     objectName: "replyField"
+                    Accessible.name: field.placeholderText
+                    Accessible.ignored: PopupRegistry.openCount > 0 && PopupRegistry.covers(field)
                     text: root.text
                     placeholderText: Localization.t("support.composer_hint")
                     wrapMode: TextEdit.Wrap
@@ -117,6 +119,8 @@ Rectangle {
             Button {
                 id: sendButton
                 objectName: "sendButton"
+                Accessible.name: Localization.t("support.submit")
+                Accessible.ignored: PopupRegistry.openCount > 0 && PopupRegistry.covers(sendButton)
                 Layout.alignment: Qt.AlignBottom
                 implicitWidth: 44
                 implicitHeight: 44

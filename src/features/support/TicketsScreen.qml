@@ -10,6 +10,9 @@ import Korvalt.Support
 Page {
     id: page
     objectName: "ticketsScreen"
+    // Heard by its title, and not while a sheet or dialog lies over it.
+    Accessible.name: page.title
+    Accessible.ignored: PopupRegistry.openCount > 0 && PopupRegistry.covers(page)
     title: Localization.t("support.title")
 
     TicketsScreenPresenter {

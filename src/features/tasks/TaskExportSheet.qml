@@ -36,6 +36,16 @@ AppSheet {
                 border.width: selected ? 0 : 1
                 border.color: AppTheme.hairline
                 activeFocusOnTab: true
+                // Heard as a choice named by its label, the chosen one checked.
+                Accessible.role: Accessible.RadioButton
+                // After the caption above the chips ("Which tasks: All").
+                Accessible.name: caption.text !== "" ? Localization.t("common.field_value", {cap: caption.text, val: chip.modelData})
+                                                     : chip.modelData
+                FieldCaption { id: caption; field: chip; adjacent: true }
+                Accessible.checkable: true
+                Accessible.checked: chip.selected
+                Accessible.focusable: true
+                Accessible.onPressAction: sheet.screenController.exportChoice = chip.index
                 KeyActivation { onActivated: sheet.screenController.exportChoice = chip.index }
                 FocusRing { radius: 19; shown: chip.activeFocus }
                 Text {

@@ -138,6 +138,16 @@ AppSheet {
         border.width: selected ? 0 : 1
         border.color: AppTheme.hairline
         activeFocusOnTab: true
+        // Heard as a choice named by its label, the chosen one checked.
+        Accessible.role: Accessible.RadioButton
+        // Heard after the caption above the chips ("Priority: Low").
+        Accessible.name: caption.text !== "" ? Localization.t("common.field_value", {cap: caption.text, val: chip.label}) : chip.label
+        FieldCaption { id: caption; field: chip; adjacent: true }
+        Accessible.checkable: true
+        Accessible.checked: chip.selected
+        Accessible.focusable: true
+        Accessible.onPressAction: chip.tapped()
+        Accessible.ignored: PopupRegistry.openCount > 0 && PopupRegistry.covers(chip)
         Keys.onSpacePressed: chip.tapped()
         Keys.onReturnPressed: chip.tapped()
         FocusRing { radius: 19; shown: chip.activeFocus }

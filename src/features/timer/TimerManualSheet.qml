@@ -84,6 +84,7 @@ AppSheet {
         }
         Switch {
             objectName: "manualBillable"
+            Accessible.name: Localization.t("timer.billable")
             checked: manual.billable
             onToggled: manual.billable = checked
         }

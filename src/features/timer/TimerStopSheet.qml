@@ -67,7 +67,10 @@ AppSheet {
             horizontalAlignment: Text.AlignLeft
         }
         Switch {
+            id: billable
             objectName: "stopSheetBillable"
+            Accessible.name: Localization.t("timer.billable")
+            Accessible.ignored: PopupRegistry.openCount > 0 && PopupRegistry.covers(billable)
             checked: sheet.billable
             onToggled: sheet.billable = checked
         }

@@ -40,7 +40,11 @@ FocusScope {
         id: key
         property string label
         property string iconName
+        // What a key showing an icon is heard as.
+        property string heard
         property bool empty: false
+        Accessible.name: key.label !== "" ? key.label : key.heard
+        Accessible.ignored: PopupRegistry.openCount > 0 && PopupRegistry.covers(key)
         implicitWidth: 72
         implicitHeight: 72
         enabled: !empty
@@ -134,6 +138,7 @@ FocusScope {
                 objectName: "keyBiometric"
                 empty: !lock.bioAvailable
                 iconName: lock.bioAvailable ? "fingerprint" : ""
+                heard: Localization.t("security.biometrics")
                 onClicked: lock.promptBiometrics()
             }
             Key {
@@ -144,6 +149,7 @@ FocusScope {
             Key {
                 objectName: "keyBackspace"
                 iconName: "backspace"
+                heard: Localization.t("security.erase_digit")
                 onClicked: lock.backspace()
             }
         }
