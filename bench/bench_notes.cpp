@@ -5,13 +5,13 @@
 #include "core/l10n/localization.h"
 #include "core/platform/local_zone.h"
 #include "core/repos/repos.h"
-#include "core/screens/ahead_work.h"
 #include "features/notes/notes_presenter.h"
 #include "screen_scroll.h"
 #include "smoke.h"
 #include "support/qml_test_env.h"
 #include "support/qml_ui.h"
 #include "support/store_fixture.h"
+#include "work_ahead.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -111,16 +111,7 @@ BENCHMARK(BM_FirstSearchOfAScreen)->Unit(benchmark::kMillisecond);
 // frames, as the app does after showing the notes.
 void BM_FirstSearchAfterWorkAhead(benchmark::State& state) {
     world();
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto fresh = std::make_unique<NotesPresenter>();
-        AheadWork::instance().finish();
-        state.ResumeTiming();
-        fresh->setQuery(u"طراحی لوگو"_qs);
-        state.PauseTiming();
-        fresh.reset();
-        state.ResumeTiming();
-    }
+    bench::firstSearchAfterWorkAhead<NotesPresenter>(state, u"طراحی لوگو"_qs);
 }
 BENCHMARK(BM_FirstSearchAfterWorkAhead)->Unit(benchmark::kMillisecond);
 
@@ -128,27 +119,9 @@ BENCHMARK(BM_FirstSearchAfterWorkAhead)->Unit(benchmark::kMillisecond);
 // the longest.
 void BM_WorkAheadInSlices(benchmark::State& state) {
     world();
-    qint64 longestNs = 0;
-    int slices = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto fresh = std::make_unique<NotesPresenter>();
-        AheadWork::instance().cancel(fresh.get());
-        state.ResumeTiming();
-        slices = 0;
-        for (bool more = true; more; ++slices) {
-            QElapsedTimer slice;
-            slice.start();
-            more = fresh->notes()->prepareSearch(
-                QDeadlineTimer(AheadWork::kSliceMs, Qt::PreciseTimer));
-            longestNs = std::max(longestNs, slice.nsecsElapsed());
-        }
-        state.PauseTiming();
-        fresh.reset();
-        state.ResumeTiming();
-    }
-    state.counters["slices"] = slices;
-    state.counters["longest_slice_ms"] = double(longestNs) / 1e6;
+    bench::workAheadInSlices<NotesPresenter>(state, [](auto& screen, QDeadlineTimer deadline) {
+        return screen.notes()->prepareSearch(deadline);
+    });
 }
 BENCHMARK(BM_WorkAheadInSlices)->Unit(benchmark::kMillisecond);
 

@@ -7,7 +7,6 @@
 #include "core/platform/local_zone.h"
 #include "core/providers/home_navigation.h"
 #include "core/repos/repos.h"
-#include "core/screens/ahead_work.h"
 #include "core/shared/task_tile_presenter.h"
 #include "core/shared/time_entry_sums.h"
 #include "core/shared/timer_controller.h"
@@ -19,6 +18,7 @@
 #include "support/qml_test_env.h"
 #include "support/store_fixture.h"
 #include "support/wait_for.h"
+#include "work_ahead.h"
 // Every view module of the app, as main() links them.
 #include "korvalt_qml_plugins.h"
 
@@ -136,16 +136,7 @@ BENCHMARK(BM_FirstSearchOfAScreen)->Unit(benchmark::kMillisecond);
 void BM_FirstSearchAfterWorkAhead(benchmark::State& state) {
     world();
     tasksViewProvider().setView(TasksView::All);
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto fresh = std::make_unique<TasksScreenPresenter>();
-        AheadWork::instance().finish();
-        state.ResumeTiming();
-        fresh->setQuery(u"طراحی صفحه"_qs);
-        state.PauseTiming();
-        fresh.reset();
-        state.ResumeTiming();
-    }
+    bench::firstSearchAfterWorkAhead<TasksScreenPresenter>(state, u"طراحی صفحه"_qs);
 }
 BENCHMARK(BM_FirstSearchAfterWorkAhead)->Unit(benchmark::kMillisecond);
 
@@ -154,26 +145,9 @@ BENCHMARK(BM_FirstSearchAfterWorkAhead)->Unit(benchmark::kMillisecond);
 void BM_WorkAheadInSlices(benchmark::State& state) {
     world();
     tasksViewProvider().setView(TasksView::All);
-    qint64 longestNs = 0;
-    int slices = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto fresh = std::make_unique<TasksScreenPresenter>();
-        AheadWork::instance().cancel(fresh.get());
-        state.ResumeTiming();
-        slices = 0;
-        for (bool more = true; more; ++slices) {
-            QElapsedTimer slice;
-            slice.start();
-            more = fresh->prepareSearch(QDeadlineTimer(AheadWork::kSliceMs, Qt::PreciseTimer));
-            longestNs = std::max(longestNs, slice.nsecsElapsed());
-        }
-        state.PauseTiming();
-        fresh.reset();
-        state.ResumeTiming();
-    }
-    state.counters["slices"] = slices;
-    state.counters["longest_slice_ms"] = double(longestNs) / 1e6;
+    bench::workAheadInSlices<TasksScreenPresenter>(
+        state,
+        [](auto& screen, QDeadlineTimer deadline) { return screen.prepareSearch(deadline); });
 }
 BENCHMARK(BM_WorkAheadInSlices)->Unit(benchmark::kMillisecond);
 
