@@ -40,6 +40,7 @@
 
 // Every view module of the app, as main() links them.
 #include "korvalt_qml_plugins.h"
+#include "run_benchmarks.h"
 
 namespace {
 
@@ -530,7 +531,6 @@ int main(int argc, char **argv) {
     }
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return walkFailed ? 1 : 0;
+    const int status = bench::runBenchmarks();
+    return walkFailed ? 1 : status;
 }

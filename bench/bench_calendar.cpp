@@ -5,6 +5,7 @@
 #include "core/l10n/localization.h"
 #include "core/repos/repos.h"
 #include "features/calendar/calendar_presenter.h"
+#include "run_benchmarks.h"
 #include "smoke.h"
 #include "support/store_fixture.h"
 
@@ -152,7 +153,7 @@ int main(int argc, char **argv) {
     localizationProvider().init();
     localizationProvider().setLanguage(u"fa"_qs);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    const int status = bench::runBenchmarks();
     world().calendar.reset();
-    return 0;
+    return status;
 }

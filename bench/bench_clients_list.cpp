@@ -29,6 +29,7 @@
 
 // Every view module of the app, as main() links them.
 #include "korvalt_qml_plugins.h"
+#include "run_benchmarks.h"
 
 namespace {
 
@@ -255,7 +256,5 @@ int main(int argc, char **argv) {
     localizationProvider().setLanguage(QStringLiteral("fa"));
     Formats::setLanguage(QStringLiteral("fa"));
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runBenchmarks();
 }

@@ -24,6 +24,7 @@
 
 // Every view module of the app, as main() links them.
 #include "korvalt_qml_plugins.h"
+#include "run_benchmarks.h"
 
 namespace {
 
@@ -218,7 +219,5 @@ int main(int argc, char **argv) {
     }
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runBenchmarks();
 }

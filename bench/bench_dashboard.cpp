@@ -10,6 +10,7 @@
 #include "features/dashboard/dashboard_presenter.h"
 #include "features/dashboard/running_timer_card_model.h"
 #include "large_account.h"
+#include "run_benchmarks.h"
 #include "support/store_fixture.h"
 #include "support/wait_for.h"
 
@@ -82,7 +83,5 @@ int main(int argc, char **argv) {
     localizationProvider().init();
     localizationProvider().setLanguage(QStringLiteral("fa"));
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runBenchmarks();
 }

@@ -7,6 +7,7 @@
 #include "core/l10n/localization.h"
 #include "core/platform/local_zone.h"
 #include "core/repos/repos.h"
+#include "run_benchmarks.h"
 #include "smoke.h"
 #include "support/store_fixture.h"
 #include "support/test_uuid.h"
@@ -221,7 +222,5 @@ int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
     localizationProvider().init();
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runBenchmarks();
 }

@@ -13,6 +13,7 @@
 #include "features/finance/finance_lists.h"
 #include "features/finance/finance_summary.h"
 #include "features/finance/invoice_document.h"
+#include "run_benchmarks.h"
 #include "smoke.h"
 #include "support/test_uuid.h"
 #include "support/wait_for.h"
@@ -223,7 +224,5 @@ int main(int argc, char **argv) {
     localizationProvider().init();
     localizationProvider().setLanguage(QStringLiteral("fa"));
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runBenchmarks();
 }

@@ -18,6 +18,7 @@
 #include "core/sync/sync_engine.h"
 #include "core/utils/provider_registry.h"
 
+#include "run_benchmarks.h"
 #include "smoke.h"
 #include "support/fake_secure_storage.h"
 #include "support/test_server.h"
@@ -286,9 +287,8 @@ BENCHMARK(BM_SaveWith50k)->Unit(benchmark::kMillisecond)->Iterations(bench::roun
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const int status = bench::runBenchmarks();
     Providers::resetForTesting();
     LocalStore::shutdownForTesting();
-    return g_recordsMissing ? 1 : 0;
+    return g_recordsMissing ? 1 : status;
 }

@@ -9,6 +9,7 @@
 #include "core/utils/provider_registry.h"
 #include "features/ledger/ledger_export.h"
 #include "features/ledger/ledger_tab_presenter.h"
+#include "run_benchmarks.h"
 #include "smoke.h"
 #include "support/store_fixture.h"
 #include "support/wait_for.h"
@@ -174,7 +175,5 @@ int main(int argc, char **argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runBenchmarks();
 }

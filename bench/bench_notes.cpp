@@ -29,6 +29,7 @@
 
 // Every view module of the app, as main() links them.
 #include "korvalt_qml_plugins.h"
+#include "run_benchmarks.h"
 
 namespace {
 
@@ -184,7 +185,7 @@ int main(int argc, char **argv) {
     localizationProvider().init();
     localizationProvider().setLanguage(u"fa"_qs);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    const int status = bench::runBenchmarks();
     world().notes.reset();
-    return 0;
+    return status;
 }

@@ -1,6 +1,7 @@
 // A 2,000-row Persian table laid out and written to a finished PDF.
 #include "core/pdf/pdf_kit.h"
 #include "core/utils/digits.h"
+#include "run_benchmarks.h"
 #include "support/wait_for.h"
 
 #include <benchmark/benchmark.h>
@@ -56,7 +57,5 @@ int main(int argc, char **argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runBenchmarks();
 }

@@ -10,6 +10,7 @@
 #include "features/projects/project_dossier.h"
 #include "features/projects/project_tabs.h"
 #include "features/projects/scope_changes_model.h"
+#include "run_benchmarks.h"
 #include "smoke.h"
 #include "support/store_fixture.h"
 #include "support/test_uuid.h"
@@ -215,7 +216,5 @@ int main(int argc, char **argv) {
     LocalZone::pin();
     QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runBenchmarks();
 }

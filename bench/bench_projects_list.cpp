@@ -25,6 +25,7 @@
 
 // Every view module of the app, as main() links them.
 #include "korvalt_qml_plugins.h"
+#include "run_benchmarks.h"
 
 namespace {
 
@@ -196,7 +197,5 @@ int main(int argc, char **argv) {
     QGuiApplication app(argc, argv);
     QQuickStyle::setStyle(QStringLiteral("Material"));
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runBenchmarks();
 }

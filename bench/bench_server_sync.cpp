@@ -13,6 +13,7 @@
 // transaction of multi-row inserts.
 #include "loopback_http.h"
 #include "pg_cluster.h"
+#include "run_benchmarks.h"
 #include "server/src/schema.h"
 #include "smoke.h"
 #include "support/test_server.h"
@@ -665,8 +666,7 @@ int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const int status = bench::runBenchmarks();
     madeServers().clear();
-    return 0;
+    return status;
 }

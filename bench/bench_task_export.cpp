@@ -9,6 +9,7 @@
 #include "core/utils/formats.h"
 #include "features/tasks/task_exporter.h"
 #include "features/tasks/task_form_controller.h"
+#include "run_benchmarks.h"
 #include "smoke.h"
 #include "support/fake_local_notifications.h"
 #include "support/store_fixture.h"
@@ -133,6 +134,5 @@ int main(int argc, char **argv) {
     localizationProvider().setLanguage(u"fa"_qs);
     Formats::setLanguage(u"fa"_qs);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
+    return bench::runBenchmarks();
 }

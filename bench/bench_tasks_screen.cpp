@@ -21,6 +21,7 @@
 #include "work_ahead.h"
 // Every view module of the app, as main() links them.
 #include "korvalt_qml_plugins.h"
+#include "run_benchmarks.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -286,7 +287,7 @@ int main(int argc, char **argv) {
     localizationProvider().init();
     localizationProvider().setLanguage(u"fa"_qs);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    const int status = bench::runBenchmarks();
     world().screen.reset();
-    return 0;
+    return status;
 }

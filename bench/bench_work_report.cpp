@@ -5,6 +5,7 @@
 #include "features/reports/report_calculator.h"
 #include "features/reports/work_report_exporter.h"
 #include "large_account.h"
+#include "run_benchmarks.h"
 #include "support/wait_for.h"
 
 #include <QGuiApplication>
@@ -71,7 +72,5 @@ int main(int argc, char **argv) {
     localizationProvider().init();
     localizationProvider().setLanguage(QStringLiteral("fa"));
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runBenchmarks();
 }
