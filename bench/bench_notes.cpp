@@ -96,15 +96,7 @@ BENCHMARK(BM_SortAndTwoWordSearch)->Unit(benchmark::kMillisecond);
 // The first search of a screen also makes every note's search text.
 void BM_FirstSearchOfAScreen(benchmark::State& state) {
     world();
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto fresh = std::make_unique<NotesPresenter>();
-        state.ResumeTiming();
-        fresh->setQuery(u"طراحی لوگو"_qs);
-        state.PauseTiming();
-        fresh.reset();
-        state.ResumeTiming();
-    }
+    bench::firstSearch<NotesPresenter>(state, u"طراحی لوگو"_qs, false);
 }
 BENCHMARK(BM_FirstSearchOfAScreen)->Unit(benchmark::kMillisecond);
 
@@ -112,7 +104,7 @@ BENCHMARK(BM_FirstSearchOfAScreen)->Unit(benchmark::kMillisecond);
 // frames, as the app does after showing the notes.
 void BM_FirstSearchAfterWorkAhead(benchmark::State& state) {
     world();
-    bench::firstSearchAfterWorkAhead<NotesPresenter>(state, u"طراحی لوگو"_qs);
+    bench::firstSearch<NotesPresenter>(state, u"طراحی لوگو"_qs, true);
 }
 BENCHMARK(BM_FirstSearchAfterWorkAhead)->Unit(benchmark::kMillisecond);
 

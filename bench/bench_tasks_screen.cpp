@@ -120,15 +120,7 @@ BENCHMARK(BM_RebuildTypedQuery)->Unit(benchmark::kMillisecond);
 void BM_FirstSearchOfAScreen(benchmark::State& state) {
     world();
     tasksViewProvider().setView(TasksView::All);
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto fresh = std::make_unique<TasksScreenPresenter>();
-        state.ResumeTiming();
-        fresh->setQuery(u"طراحی صفحه"_qs);
-        state.PauseTiming();
-        fresh.reset();
-        state.ResumeTiming();
-    }
+    bench::firstSearch<TasksScreenPresenter>(state, u"طراحی صفحه"_qs, false);
 }
 BENCHMARK(BM_FirstSearchOfAScreen)->Unit(benchmark::kMillisecond);
 
@@ -137,7 +129,7 @@ BENCHMARK(BM_FirstSearchOfAScreen)->Unit(benchmark::kMillisecond);
 void BM_FirstSearchAfterWorkAhead(benchmark::State& state) {
     world();
     tasksViewProvider().setView(TasksView::All);
-    bench::firstSearchAfterWorkAhead<TasksScreenPresenter>(state, u"طراحی صفحه"_qs);
+    bench::firstSearch<TasksScreenPresenter>(state, u"طراحی صفحه"_qs, true);
 }
 BENCHMARK(BM_FirstSearchAfterWorkAhead)->Unit(benchmark::kMillisecond);
 

@@ -1,7 +1,7 @@
 #pragma once
 
-// The two figures of a screen that makes its search texts ahead, between
-// frames: its first search once that work is done, and the work itself in
+// The figures of a screen that makes its search texts ahead, between frames:
+// its first search with and without that work done, and the work itself in
 // the app's slices.
 #include "core/screens/ahead_work.h"
 
@@ -16,13 +16,14 @@
 
 namespace bench {
 
-// The first search of a fresh screen whose texts were made ahead.
+// The first search of a fresh screen: with `madeAhead`, once its work ahead
+// has made the search texts; without, the search makes them itself.
 template <typename Screen>
-void firstSearchAfterWorkAhead(benchmark::State& state, const QString& query) {
+void firstSearch(benchmark::State& state, const QString& query, bool madeAhead) {
     for (auto _ : state) {
         state.PauseTiming();
         auto fresh = std::make_unique<Screen>();
-        AheadWork::instance().finish();
+        if (madeAhead) AheadWork::instance().finish();
         state.ResumeTiming();
         fresh->setQuery(query);
         state.PauseTiming();

@@ -412,16 +412,10 @@ class TestKeyboardUse : public ViewTest {
     // prompt shown at sign-in) gives it back to the sheet, so that Return and
     // Escape reach the sheet and nothing under it acts.
     void theFocusDoesNotStayUnderAnOpenSheet() {
-        givenSeededAccount(QStringLiteral("fa"));
-        QVERIFY(showApp({1440, 900}));
         QQuickItem *button = nullptr;
-        QTRY_VERIFY((button = item(QStringLiteral("dashboardNewTask"))));
-        button->forceActiveFocus(Qt::TabFocusReason);
-        QTest::keyClick(m_window, Qt::Key_Return);
-        QTRY_COMPARE(popupRegistryProvider().openCount(), 1);
-        settleDown();
-        QQuickItem *sheet = AccessibilityWalk::topModalPopup(m_window);
-        QVERIFY(sheet);
+        QQuickItem *sheet = nullptr;
+        openNewTaskSheetByReturn(QStringLiteral("fa"), &button, &sheet);
+        if (QTest::currentTestFailed()) return;
         QQuickItem *under = item(QStringLiteral("dashboardStartTimer"));
         QVERIFY(under);
         under->forceActiveFocus(Qt::TabFocusReason);
@@ -442,15 +436,10 @@ class TestKeyboardUse : public ViewTest {
     // A sheet that closes while another opened over it is still up leaves
     // the focus in the one still open, not on its opener under it.
     void aSheetClosedUnderAnotherLeavesTheFocusInTheOther() {
-        givenSeededAccount(QStringLiteral("en"));
-        QVERIFY(showApp({1440, 900}));
         QQuickItem *button = nullptr;
-        QTRY_VERIFY((button = item(QStringLiteral("dashboardNewTask"))));
-        button->forceActiveFocus(Qt::TabFocusReason);
-        QTest::keyClick(m_window, Qt::Key_Return);
-        QTRY_COMPARE(popupRegistryProvider().openCount(), 1);
-        settleDown();
-        QQuickItem *lower = AccessibilityWalk::topModalPopup(m_window);
+        QQuickItem *lower = nullptr;
+        openNewTaskSheetByReturn(QStringLiteral("en"), &button, &lower);
+        if (QTest::currentTestFailed()) return;
         // A second sheet, opened over it as a prompt of the app's own would.
         item(QStringLiteral("dashboardStartTimer"))->forceActiveFocus(Qt::TabFocusReason);
         QTRY_VERIFY(lower->isAncestorOf(m_window->activeFocusItem()));
@@ -586,6 +575,21 @@ class TestKeyboardUse : public ViewTest {
     }
 
   private:
+    // The seeded app in `language` with the dashboard's "new task" sheet
+    // opened by Return on its button: the button and the sheet.
+    void openNewTaskSheetByReturn(const QString& language, QQuickItem **button,
+                                  QQuickItem **sheet) {
+        givenSeededAccount(language);
+        QVERIFY(showApp({1440, 900}));
+        QTRY_VERIFY((*button = item(QStringLiteral("dashboardNewTask"))));
+        (*button)->forceActiveFocus(Qt::TabFocusReason);
+        QTest::keyClick(m_window, Qt::Key_Return);
+        QTRY_COMPARE(popupRegistryProvider().openCount(), 1);
+        settleDown();
+        *sheet = AccessibilityWalk::topModalPopup(m_window);
+        QVERIFY(*sheet);
+    }
+
     int m_tab = 0;
     int m_subTab = -1;
     int m_view = -1;
