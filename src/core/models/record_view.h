@@ -75,13 +75,16 @@ class RecordView {
     // The value of the last member with that name, as in a parsed tree; null
     // when there is none.
     [[nodiscard]] const RecordValue *find(std::string_view name) const;
+    // The same for a name ending in a NUL, as the readers spell their fields:
+    // compared where it stands, without measuring it first.
+    [[nodiscard]] const RecordValue *find(const char *name) const;
 
     // Calls f(name, value) for every member in the order of the text,
     // repeated names included.
     template <class F>
     void forEachMember(F&& f) const {
         for (int i = 0; i < m_count; ++i)
-            f(m_members[std::size_t(i)].name, m_members[std::size_t(i)].value);
+            f(m_members.at[std::size_t(i)].name, m_members.at[std::size_t(i)].value);
     }
     // Whether two members share a name.
     [[nodiscard]] bool repeatsAName() const;
@@ -106,7 +109,15 @@ class RecordView {
     // decide (an escaped name, more members than kept).
     bool keep(std::string_view name, bool escaped, const RecordValue& value);
 
-    std::array<Member, kMaxMembers> m_members;
+    // Only the first m_count are ever read: a view is made for every record
+    // read, and clearing all the room each time would cost more than the
+    // reading of a small record.
+    union Members {
+        Members() {}
+        Member at[kMaxMembers];
+    };
+
+    Members m_members;
     int m_count = 0;
 };
 
