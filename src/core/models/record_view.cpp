@@ -412,7 +412,7 @@ std::string RecordValue::toUtf8() const {
 bool RecordView::keep(std::string_view name, bool escaped, const RecordValue& value) {
     // A name is looked up by its bytes: escaped names go to the parser.
     if (escaped || m_count == kMaxMembers) return false;
-    m_members.at[std::size_t(m_count++)] = {name, value};
+    add(name, value);
     return true;
 }
 
@@ -448,7 +448,7 @@ bool RecordView::read(std::string_view text, std::string_view nested, RecordView
         if (escaped || inner.m_count == kMaxMembers) {
             innerRefused = true;
         } else if (!innerRefused) {
-            inner.m_members.at[std::size_t(inner.m_count++)] = {name, value};
+            inner.add(name, value);
         }
         return true;
     };
@@ -492,7 +492,13 @@ const RecordValue *RecordView::find(std::string_view name) const {
 }
 
 const RecordValue *RecordView::find(const char *name) const {
+    // The same as headOf(name) without measuring name: its second byte is
+    // its NUL when it has one byte only.
+    const auto first = static_cast<unsigned char>(name[0]);
+    const std::uint16_t head =
+        first == 0 ? 0 : std::uint16_t(first | static_cast<unsigned char>(name[1]) << 8);
     for (int i = m_count - 1; i >= 0; --i) {
+        if (m_heads.at[std::size_t(i)] != head) continue;
         const Member& member = m_members.at[std::size_t(i)];
         // A kept name holds no NUL (JSON text has no raw control characters
         // and escaped names are not kept), so name is never read past its end.

@@ -3,7 +3,6 @@
 #include <QString>
 #include <QtGlobal>
 
-#include <array>
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
@@ -117,7 +116,27 @@ class RecordView {
         Member at[kMaxMembers];
     };
 
+    // The first two bytes of each kept name (the second 0 for a name of one
+    // byte, both for an empty one), side by side: a field is looked for
+    // among them before any name is compared whole.
+    union Heads {
+        Heads() {}
+        std::uint16_t at[kMaxMembers];
+    };
+    [[nodiscard]] static std::uint16_t headOf(std::string_view name) {
+        if (name.empty()) return 0;
+        const auto first = static_cast<unsigned char>(name[0]);
+        const auto second = name.size() > 1 ? static_cast<unsigned char>(name[1]) : 0u;
+        return std::uint16_t(first | second << 8);
+    }
+    // Keeps a member; the room for it is there.
+    void add(std::string_view name, const RecordValue& value) {
+        m_heads.at[std::size_t(m_count)] = headOf(name);
+        m_members.at[std::size_t(m_count++)] = {name, value};
+    }
+
     Members m_members;
+    Heads m_heads;
     int m_count = 0;
 };
 
