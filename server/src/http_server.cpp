@@ -48,6 +48,10 @@ constexpr std::size_t kSmallReplyBytes = 8 * 1024;
 // thread) ends connections at once beyond it: behind nginx, whose every
 // worker keeps connections of its own open, a busy hour reaches that.
 constexpr unsigned kConnectionLimit = 16384;
+// The longest path matched against the routes. Every route's path is far
+// shorter, and the matcher's depth grows with the path's length: a path of
+// the whole head would run a polling thread's stack out.
+constexpr std::size_t kMaxPathBytes = 2048;
 // How long a connection over its address's cap may take to send the head
 // that its refusal answers.
 constexpr std::chrono::milliseconds kRefusedTime{1000};
@@ -521,6 +525,9 @@ MHD_Result HttpServer::Impl::begin(MHD_Connection *connection, Connection& conn,
     if (chunked && lowercase(trimmed(codings.first->second)) != "chunked")
         return refuse(connection, conn, ex, 400, badRequest);
     if (length > limits.maxBodyBytes) return refuse(connection, conn, ex, 413, payloadTooLarge());
+
+    if (request.path.size() > kMaxPathBytes)
+        return refuse(connection, conn, ex, 414, Json{{"message", "uri_too_long"}});
 
     const std::string_view verb = request.method;
     const std::string_view routeMethod = verb == "HEAD" ? "GET" : verb;

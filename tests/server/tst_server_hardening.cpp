@@ -318,6 +318,31 @@ class TstServerHardening : public QObject {
         QCOMPARE(server.get("me", token).status, 200);
     }
 
+    // A path as long as a head may be is refused before any route is
+    // matched against it, and the server goes on; a path of a usual length
+    // goes to its route.
+    void longPathsAreRefusedBeforeAnyRoute_data() {
+        QTest::addColumn<int>("length");
+        QTest::addColumn<int>("status");
+        QTest::newRow("a uuid") << 36 << 404;
+        QTest::newRow("2,000 bytes") << 2000 << 404;
+        QTest::newRow("3,000 bytes") << 3000 << 414;
+        QTest::newRow("15,000 bytes") << 15000 << 414;
+    }
+    void longPathsAreRefusedBeforeAnyRoute() {
+        QFETCH(int, length);
+        QFETCH(int, status);
+        TestServer server;
+        const QString token = server.createUser("ann@example.com");
+        RawClient client(server.port());
+        QVERIFY(client.send(head("GET", "attachments/" + QByteArray(length, 'a'), token)));
+        const RawClient::Reply reply = client.reply();
+        QCOMPARE(reply.status, status);
+        if (status == 414) QVERIFY2(reply.body.contains("uri_too_long"), reply.body.constData());
+        QVERIFY(server.isRunning());
+        QCOMPARE(server.get("me", token).status, 200);
+    }
+
     // A stop signal while a request waits for the database: the server stops
     // listening at once and refuses a kept-alive connection's next request
     // as not run, the waiting request still finishes and is stored, and the
