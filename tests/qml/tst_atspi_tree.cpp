@@ -25,6 +25,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QHash>
 #include <QJsonArray>
@@ -238,9 +239,29 @@ class TestAtspiTree : public ViewTest {
         QTRY_VERIFY((field = item(QStringLiteral("currentPasswordField"))));
         QTest::qWait(600);
         field->forceActiveFocus();
+        // A screen reader listening for the field's text changes and caret
+        // moves as it is typed in hears no more of it either.
+        QProcess listener;
+        listener.setProgram(QStringLiteral("/usr/bin/python3"));
+        listener.setArguments(
+            {QFileInfo(scriptPath()).dir().filePath(QStringLiteral("atspi_listen.py")),
+             QString::number(QCoreApplication::applicationPid()), QStringLiteral("8")});
+        listener.start();
+        QString heard;
+        QTRY_VERIFY_WITH_TIMEOUT((heard += QString::fromUtf8(listener.readAllStandardOutput()))
+                                     .contains(QStringLiteral("ready")),
+                                 30'000);
+        QTest::qWait(500);
         const QString secret = QStringLiteral("hunter2secret");
         for (const QChar c : secret) QTest::keyClick(m_window, c.toLatin1());
         QTRY_COMPARE(field->property("text").toString(), secret);
+        QVERIFY(QTest::qWaitFor([&] { return listener.state() == QProcess::NotRunning; }, 30'000));
+        heard += QString::fromUtf8(listener.readAllStandardOutput());
+        // The listener heard the field (its caret moving) as it was typed in.
+        QVERIFY2(heard.contains(QStringLiteral("\"password text\"")),
+                 qPrintable(QStringLiteral("nothing of the field was heard: ") + heard));
+        QVERIFY2(!heard.contains(QStringLiteral("hunter2")),
+                 qPrintable(QStringLiteral("the typed password is in the events: ") + heard));
         const QList<BusObject> objects = checkHeard(QStringLiteral("password-sheet-") + language);
         if (QTest::currentTestFailed()) return;
         QStringList passwords;
