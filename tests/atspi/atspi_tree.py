@@ -8,7 +8,8 @@ registry knows (waiting up to SECONDS for it to appear), walks its tree from
 the application down by each object's children, as a screen reader does, and
 prints one JSON object a line for every object that is shown: its path (the
 child indexes from the application), depth, role name, name, description,
-states, its value when it has one, and its place on the screen. Objects that
+states, its value and its text when it has them, and its place on the
+screen. Objects that
 are not shown (and what lies under them) are left out, as a screen reader
 leaves them out. Exits 2 when the program never appears.
 """
@@ -61,6 +62,17 @@ def value_of(acc):
     return {"current": value.currentValue, "text": text}
 
 
+def text_of(acc):
+    try:
+        text = acc.queryText()
+    except NotImplementedError:
+        return None
+    try:
+        return text.getText(0, -1)
+    except Exception:
+        return None
+
+
 def extents_of(acc):
     try:
         box = acc.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
@@ -88,6 +100,7 @@ def walk(acc, path, depth, out):
                 "description": acc.description or "",
                 "states": sorted(k for k, s in STATES.items() if states.contains(s)),
                 "value": value_of(acc),
+                "text": text_of(acc),
                 "extents": extents_of(acc),
             },
             ensure_ascii=False,

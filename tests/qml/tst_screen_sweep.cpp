@@ -979,16 +979,9 @@ void TestScreenSweep::inspect(const QString& step) {
 }
 
 void TestScreenSweep::listen(const QString& step) {
-    // Every screen is heard as the desktop bridge hears it, but the pickers'
-    // day grid, month grid and wheels (Tab stops without a control's role)
-    // and the password fields, which are heard as they were announced.
-    static const QRegularExpression announcedOnly(QStringLiteral(
-        "^(date picker|month picker|time picker|password sheet|PIN sheet|two-factor sheet)$|"
-        " date \\("));
-    const auto hearing = announcedOnly.match(step).hasMatch()
-                             ? AccessibilityWalk::Hearing::AsAnnounced
-                             : AccessibilityWalk::Hearing::AsTheBridge;
-    for (const QString& finding : AccessibilityWalk(m_window, hearing).findings())
+    // Every screen and sheet is heard as the desktop bridge hears it.
+    for (const QString& finding :
+         AccessibilityWalk(m_window, AccessibilityWalk::Hearing::AsTheBridge).findings())
         failed(step, finding);
     // A tab's pages slide into place: what is walked is where it comes to rest.
     if (!AccessibilityWalk::topModalPopup(m_window)) QTest::qWait(300);

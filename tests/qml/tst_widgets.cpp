@@ -537,6 +537,14 @@ Window {
         for (auto key :
              {Qt::Key_Right, Qt::Key_Right, Qt::Key_Right, Qt::Key_Down, Qt::Key_PageDown})
             QTest::keyClick(m_window.get(), key);
+        // The focus stands on the chosen day's cell, in the month shown.
+        QQuickItem *focused = m_window->activeFocusItem();
+        QVERIFY(focused && grids.first()->isAncestorOf(focused));
+        const auto *picker = grids.first()->property("model").value<QObject *>();
+        QVERIFY(picker);
+        QCOMPARE(focused->property("modelData").toMap().value(QStringLiteral("day")).toInt(),
+                 picker->property("selectedDay").toInt());
+        QVERIFY(focused->activeFocusOnTab());
         QTest::keyClick(m_window.get(), static_cast<Qt::Key>(chooseKey));
         QTRY_COMPARE(m_window->property("answers").toInt(), 1);
         QCOMPARE(m_window->property("answer").toDateTime().date(), expected);
@@ -598,7 +606,15 @@ Window {
                 ringed.append(ring->parentItem()->parentItem()->property("text").toString());
         }
         QCOMPARE(ringed, QStringList{Formats::monthName(6, false)});
-        QCOMPARE(grids.first()->property("activeFocusOnTab").toBool(), true);
+        // The ringed month holds the focus and is the grids' one Tab stop, so
+        // a screen reader hears each month the keys land on.
+        QQuickItem *focused = m_window->activeFocusItem();
+        QVERIFY(focused && grids.first()->isAncestorOf(focused));
+        QCOMPARE(focused->property("text").toString(), Formats::monthName(6, false));
+        int stops = 0;
+        for (QQuickItem *cell : allOfQmlType(grids.first(), QStringLiteral("ChoiceCell")))
+            stops += cell->isVisible() && cell->activeFocusOnTab() ? 1 : 0;
+        QCOMPARE(stops, 1);
     }
 
     // The time wheels turn by keys and by the mouse wheel over them: the

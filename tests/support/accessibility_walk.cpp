@@ -95,10 +95,16 @@ struct Node {
     QString path;
 };
 
+// Off screen: a subtree the bus carries without its showing state, which a
+// reader of the bus leaves out with it.
+enum class Offscreen { Heard, LeftOut };
+
 void visit(QAccessibleInterface *iface, const QString& path,
-           const std::function<void(const Node&)>& each, int depth = 0) {
+           const std::function<void(const Node&)>& each, Offscreen offscreen = Offscreen::Heard,
+           int depth = 0) {
     if (!iface || !iface->isValid() || depth > 200) return;
     if (iface->state().invisible) return;
+    if (offscreen == Offscreen::LeftOut && depth > 0 && iface->state().offscreen) return;
     each({iface, path});
     const int count = iface->childCount();
     for (int i = 0; i < count; ++i) {
@@ -107,7 +113,8 @@ void visit(QAccessibleInterface *iface, const QString& path,
         const QString name = child->text(QAccessible::Name).simplified();
         const QString step = roleName(child->role()) +
                              (name.isEmpty() ? QString() : QStringLiteral(" \"%1\"").arg(name));
-        visit(child, path.isEmpty() ? step : path + QStringLiteral(" > ") + step, each, depth + 1);
+        visit(child, path.isEmpty() ? step : path + QStringLiteral(" > ") + step, each, offscreen,
+              depth + 1);
     }
 }
 
@@ -209,10 +216,13 @@ QStringList AccessibilityWalk::findings() const {
 QStringList AccessibilityWalk::interactive() const {
     hearAsTheBridge();
     QStringList all;
-    visit(QAccessible::queryAccessibleInterface(m_window), QString(), [&](const Node& node) {
-        if (!interactiveRole(node.iface->role())) return;
-        all.append(roleName(node.iface->role()) + QStringLiteral(": ") +
-                   node.iface->text(QAccessible::Name).simplified());
-    });
+    visit(
+        QAccessible::queryAccessibleInterface(m_window), QString(),
+        [&](const Node& node) {
+            if (!interactiveRole(node.iface->role())) return;
+            all.append(roleName(node.iface->role()) + QStringLiteral(": ") +
+                       node.iface->text(QAccessible::Name).simplified());
+        },
+        Offscreen::LeftOut);
     return all;
 }

@@ -43,7 +43,9 @@ class AccessibilityWalk {
 
     [[nodiscard]] QStringList findings() const;
     // Every shown interactive interface, as "role: name" (the name empty when
-    // it has none), in the tree's order.
+    // it has none), in the tree's order; what lies out of the window's view
+    // (a form's fields below the fold) is left out, as a reader of the bus
+    // leaves out what is not showing. findings() hears those too.
     [[nodiscard]] QStringList interactive() const;
 
   private:

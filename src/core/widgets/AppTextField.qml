@@ -12,8 +12,11 @@ TextField {
     // The text after the last formatted edit (formatters compare against it).
     property string lastText
 
-    // Heard by the caption above it, or else by its placeholder.
-    Accessible.name: caption.text !== "" ? caption.text : field.placeholderText
+    // Heard by the caption above it, or else by its placeholder. A field
+    // that hides what is typed is named through this (Qt Quick drops its
+    // Accessible.name), so a form names any field here.
+    property string heardName: caption.text !== "" ? caption.text : field.placeholderText
+    Accessible.name: field.heardName
     FieldCaption { id: caption; field: field }
     // Not heard while a sheet or dialog lies over it.
     Accessible.ignored: PopupRegistry.openCount > 0 && PopupRegistry.covers(field)

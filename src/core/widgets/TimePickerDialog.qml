@@ -75,49 +75,61 @@ AppDialog {
         }
     }
 
-    component Wheel: Tumbler {
+    // One wheel: a spin button to the keyboard and a screen reader (the
+    // focus and the role are the wrapper's, as Qt Quick gives a Tumbler's
+    // own role back to it), a tumbler to the pointer.
+    component Wheel: Item {
         id: wheel
         Layout.preferredWidth: 72
         Layout.preferredHeight: 180
-        visibleItemCount: 5
-        model: span
         property int span: 24
         property int field: TimePickerModel.Hour
         property TimePickerModel picker: null
-        focusPolicy: Qt.StrongFocus
+        property alias currentIndex: tumbler.currentIndex
+        activeFocusOnTab: true
         // Heard as a spin button: its value and range are read from these.
         Accessible.role: Accessible.SpinBox
-        readonly property int value: currentIndex
+        Accessible.focusable: true
+        readonly property int value: tumbler.currentIndex
         readonly property int from: 0
         readonly property int to: span - 1
         readonly property int stepSize: 1
         Keys.onPressed: event => event.accepted = wheel.picker.moveByKey(wheel.field, event.key)
-        WheelHandler {
-            acceptedDevices: PointerDevice.Mouse | PointerDevice.TouchPad
-            onWheel: event => wheel.picker.turnWheel(wheel.field, event.angleDelta.y)
-        }
-        delegate: Component {
-            Text {
-                required property int index
-                readonly property bool current: Tumbler.tumbler !== null && index === Tumbler.tumbler.currentIndex
-                text: Formats.faDigitsIfFa(String(index).padStart(2, "0"))
-                font.family: AppTheme.fontFamily
-                font.pixelSize: (current ? 26 : 18) * AppTheme.textScale
-                font.weight: current ? Font.Bold : Font.Normal
-                color: current ? AppTheme.primary : AppTheme.onSurfaceVariant
-                opacity: Tumbler.tumbler ? 1.0 - Math.abs(Tumbler.displacement) / (Tumbler.tumbler.visibleItemCount / 2) : 1
-                horizontalAlignment: Text.AlignHCenter
-                verticalAlignment: Text.AlignVCenter
-            }
-        }
         Rectangle {
             anchors.centerIn: parent
             width: parent.width
             height: 40
             radius: 12
-            z: -1
             color: AppTheme.alpha(AppTheme.primary, 10)
-            FocusRing { radius: 15; shown: wheel.visualFocus }
+            FocusRing { radius: 15; shown: wheel.activeFocus }
+        }
+        Tumbler {
+            id: tumbler
+            anchors.fill: parent
+            visibleItemCount: 5
+            model: wheel.span
+            focusPolicy: Qt.NoFocus
+            activeFocusOnTab: false
+            Accessible.ignored: true
+            WheelHandler {
+                acceptedDevices: PointerDevice.Mouse | PointerDevice.TouchPad
+                onWheel: event => wheel.picker.turnWheel(wheel.field, event.angleDelta.y)
+            }
+            delegate: Component {
+                Text {
+                    required property int index
+                    readonly property bool current: Tumbler.tumbler !== null && index === Tumbler.tumbler.currentIndex
+                    text: Formats.faDigitsIfFa(String(index).padStart(2, "0"))
+                    font.family: AppTheme.fontFamily
+                    font.pixelSize: (current ? 26 : 18) * AppTheme.textScale
+                    font.weight: current ? Font.Bold : Font.Normal
+                    color: current ? AppTheme.primary : AppTheme.onSurfaceVariant
+                    opacity: Tumbler.tumbler ? 1.0 - Math.abs(Tumbler.displacement) / (Tumbler.tumbler.visibleItemCount / 2) : 1
+                    horizontalAlignment: Text.AlignHCenter
+                    verticalAlignment: Text.AlignVCenter
+                    Accessible.ignored: true
+                }
+            }
         }
     }
 }

@@ -7,8 +7,10 @@ import Korvalt.Kit.Types
 
 // Chooses a month of a year: a month grid, or a year grid behind the year
 // title. Closes with [year, month], or nothing on cancel. The grids take the
-// focus as one keyboard stop: the arrows, Home, End and Page Up/Down move the
-// keyed cell, Return or Enter choose it, Escape cancels.
+// focus as one keyboard stop, the keyed cell, which holds the focus as the
+// keys move it (a screen reader hears each month or year the keys land on):
+// the arrows, Home, End and Page Up/Down move it, Return or Enter choose it,
+// Escape cancels.
 AppDialog {
     id: dialog
 
@@ -74,13 +76,12 @@ AppDialog {
         }
     }
 
-    contentItem: Item {
+    contentItem: FocusScope {
         id: grids
         objectName: "yearMonthGrids"
         implicitWidth: 300
         implicitHeight: 216
         focus: true
-        activeFocusOnTab: true
         Accessible.role: Accessible.List
         Accessible.name: picker.yearGridOpen ? Localization.t("common.select_year")
                                              : Localization.t("common.select_month")
@@ -109,7 +110,8 @@ AppDialog {
                     Layout.fillHeight: true
                     text: modelData.name
                     highlighted: modelData.highlighted
-                    focusPolicy: Qt.NoFocus
+                    focus: modelData.keyed && !picker.yearGridOpen
+                    focusPolicy: modelData.keyed ? Qt.StrongFocus : Qt.NoFocus
                     ringShown: modelData.keyed && grids.activeFocus
                     onClicked: dialog.answer([picker.year, modelData.month])
                 }
@@ -122,6 +124,7 @@ AppDialog {
             property bool positioned: false
             anchors.fill: parent
             visible: picker.yearGridOpen
+            focus: picker.yearGridOpen
             clip: true
             cellWidth: width / 4
             cellHeight: 48
@@ -145,7 +148,8 @@ AppDialog {
                     anchors.margins: 3
                     text: parent.modelData.text
                     highlighted: parent.modelData.highlighted
-                    focusPolicy: Qt.NoFocus
+                    focus: parent.modelData.highlighted
+                    focusPolicy: parent.modelData.highlighted ? Qt.StrongFocus : Qt.NoFocus
                     ringShown: parent.modelData.highlighted && grids.activeFocus
                     onClicked: picker.chooseYear(parent.modelData.year)
                 }

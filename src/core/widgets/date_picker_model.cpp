@@ -238,6 +238,16 @@ QDate DatePickerModel::keyboardAnchor() const {
     return first;
 }
 
+int DatePickerModel::keyedDay() const {
+    const int chosen = selectedDay();
+    if (chosen > 0) return chosen;
+    const QDate now = today();
+    for (int day = 1, n = daysInMonth(); day <= n; ++day) {
+        if (dateOf(day) == now) return day;
+    }
+    return 1;
+}
+
 bool DatePickerModel::moveByKey(int key, bool mirrored) {
     static const QList<int> kKeys{Qt::Key_Left,   Qt::Key_Right,    Qt::Key_Up,   Qt::Key_Down,
                                   Qt::Key_PageUp, Qt::Key_PageDown, Qt::Key_Home, Qt::Key_End};

@@ -25,6 +25,9 @@ class DatePickerModel : public QObject {
     // changes only this, so the grid keeps its cells (and the tapped cell its
     // handler) while the tap ends.
     Q_PROPERTY(int selectedDay READ selectedDay NOTIFY selectionChanged)
+    // The day the keys move from (the chosen day, else today, else the 1st),
+    // which is the grid's one keyboard stop: the focus stands on its cell.
+    Q_PROPERTY(int keyedDay READ keyedDay NOTIFY selectionChanged)
     Q_PROPERTY(bool hasSelection READ hasSelection NOTIFY selectionChanged)
     Q_PROPERTY(QString selectionText READ selectionText NOTIFY selectionChanged)
     Q_PROPERTY(bool canGoBack READ canGoBack NOTIFY monthChanged)
@@ -61,6 +64,7 @@ class DatePickerModel : public QObject {
     [[nodiscard]] int leadingCells() const;
     [[nodiscard]] int daysInMonth() const;
     [[nodiscard]] int selectedDay() const;
+    [[nodiscard]] int keyedDay() const;
     [[nodiscard]] bool hasSelection() const { return m_selected.isValid(); }
     [[nodiscard]] QDate selectedDate() const { return m_selected; }
     [[nodiscard]] QString selectionText() const;

@@ -1,5 +1,9 @@
 #include "core/widgets/field_caption.h"
 
+#include "core/widgets/field_accessible.h"
+
+#include <QCoreApplication>
+
 namespace {
 
 // How many levels up the caption may stand: a field sits in a row beside its
@@ -75,3 +79,17 @@ void FieldCaption::update() {
     m_text = text;
     emit textChanged();
 }
+
+namespace {
+
+// A caption names its field; a field that hides its text is named by it
+// through its own accessible, put in place for every such field of the
+// process as it starts. Qt Quick puts its factory in place as it loads; this
+// one, put in place later, is asked first.
+void installFieldAccessible() {
+    FieldAccessible::install();
+}
+
+}  // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(installFieldAccessible)

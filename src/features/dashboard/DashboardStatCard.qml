@@ -18,14 +18,14 @@ AppCard {
     // A label that wraps makes the card taller rather than cutting it.
     implicitHeight: Math.max(76, content.implicitHeight + 28)
     activeFocusOnTab: true
-    // Heard as a button named by what it shows (its figure and label), and
-    // not while a sheet or dialog lies over it.
+    // Heard as a button named by its label, then its figure ("Due today: 0",
+    // as the other cards say theirs), and not while a sheet or dialog lies
+    // over it.
     Accessible.role: Accessible.Button
-    Accessible.name: shown.text
+    Accessible.name: Localization.t("common.field_value", {cap: root.label, val: root.value})
     Accessible.focusable: true
     Accessible.onPressAction: root.tapped()
     Accessible.ignored: PopupRegistry.openCount > 0 && PopupRegistry.covers(root)
-    ContentName { id: shown; target: root }
     KeyActivation { target: root; onActivated: root.tapped() }
     FocusRing { shown: root.activeFocus; radius: 20 }
 

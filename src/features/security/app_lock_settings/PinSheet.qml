@@ -16,7 +16,7 @@ AppSheet {
     IntField {
         id: field
         objectName: "pinField"
-        Accessible.name: sheet.title
+        heardName: sheet.title
         Layout.fillWidth: true
         maxDigits: 4
         refusesFractions: false
