@@ -466,8 +466,7 @@ bool FinanceScope::prepareExpenseSearch(const List<Expense>& list,
 }
 
 QString FinanceScope::describe() const {
-    const QString listSeparator =
-        Formats::isFa() ? QStringLiteral("\u060C ") : QStringLiteral(", ");
+    const QString listSeparator = Formats::listSeparator();
     QStringList parts;
     const QString query = m_filter.query.trimmed();
     if (!query.isEmpty())

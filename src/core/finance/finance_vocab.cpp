@@ -55,7 +55,7 @@ QString expenseCategoryLabel(ExpenseCategory category) {
 
 QString paymentReminderText(qint64 amount, const QString& clientName,
                             const QStringList& invoiceNumbers, const QString& senderName) {
-    const QString separator = Formats::isFa() ? QStringLiteral("\u060C ") : QStringLiteral(", ");
+    const QString separator = Formats::listSeparator();
     // One invoice is named in the singular.
     return Localization::counted(
         "finance.reminder_message", invoiceNumbers.size(),

@@ -239,6 +239,10 @@ QString Formats::colon() {
     return s_language == u"fr" ? QStringLiteral("\u00A0: ") : QStringLiteral(": ");
 }
 
+QString Formats::listSeparator() {
+    return isFa() ? QStringLiteral("\u060C ") : QStringLiteral(", ");
+}
+
 QString Formats::endColon() {
     return s_language == u"fr" ? QStringLiteral("\u00A0:") : QStringLiteral(":");
 }

@@ -70,6 +70,9 @@ class Formats {
     // What joins a label to its value: ": ", under fr with a no-break space
     // before the colon ("Reçu : 4 000").
     [[nodiscard]] static QString colon();
+    // What joins the parts of a list ("Paid, 4,000"): the Arabic comma under
+    // fa ("پرداخت‌شده، ۴٬۰۰۰").
+    [[nodiscard]] static QString listSeparator();
     // The colon that ends a heading line ("Pay to:", "Payer à :").
     [[nodiscard]] static QString endColon();
     // The blank between a figure and its unit ("100,0 Mo"): under fr a

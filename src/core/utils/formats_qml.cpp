@@ -32,6 +32,10 @@ QString FormatsQml::groupSeparator() const {
     return Formats::groupSeparator();
 }
 
+QString FormatsQml::listSeparator() const {
+    return Formats::listSeparator();
+}
+
 QString FormatsQml::faDigits(const QString& text) const {
     return Formats::faDigits(text);
 }

@@ -24,6 +24,7 @@ class FormatsQml : public QObject {
     Q_PROPERTY(QString language READ language NOTIFY languageChanged)
     Q_PROPERTY(bool isFa READ isFa NOTIFY languageChanged)
     Q_PROPERTY(QString groupSeparator READ groupSeparator CONSTANT)
+    Q_PROPERTY(QString listSeparator READ listSeparator NOTIFY languageChanged)
 
   public:
     static FormatsQml *create(QQmlEngine *, QJSEngine *);
@@ -33,6 +34,7 @@ class FormatsQml : public QObject {
     [[nodiscard]] QString language() const;
     [[nodiscard]] bool isFa() const;
     [[nodiscard]] QString groupSeparator() const;
+    [[nodiscard]] QString listSeparator() const;
 
     Q_INVOKABLE [[nodiscard]] QString faDigits(const QString& text) const;
     Q_INVOKABLE [[nodiscard]] QString faDigitsIfFa(const QString& text) const;

@@ -1,5 +1,7 @@
 #include "core/widgets/content_name.h"
 
+#include "core/utils/formats.h"
+
 #include <QFont>
 #include <QMetaMethod>
 #include <QMetaProperty>
@@ -44,7 +46,7 @@ QString ContentName::of(const QQuickItem *item) {
     QStringList texts;
     // A control's content and background are its children too.
     collect(item, texts);
-    return texts.join(QStringLiteral(", "));
+    return texts.join(Formats::listSeparator());
 }
 
 void ContentName::setTarget(QQuickItem *target) {

@@ -60,7 +60,7 @@ QString cascadeConfirmMessage(const DeleteImpact& impact) {
         parts << Localization::counted("common.cascade_changes", impact.changes);
     if (impact.notes > 0) parts << Localization::counted("common.cascade_notes", impact.notes);
     const QString joined =
-        parts.join(Formats::isFa() ? QStringLiteral("\u060C ") : QStringLiteral(", "));
+        parts.join(Formats::listSeparator());
     return first + QStringLiteral("\n\n") +
            localizationProvider().t(QStringLiteral("common.cascade_note"),
                                     {{QStringLiteral("items"), joined}});

@@ -25,8 +25,8 @@ CardButton {
     hoverEnabled: true
     implicitHeight: column.implicitHeight + 28
     // Heard as the number and the total, then the status and what is owed.
-    Accessible.name: card.number + ", " + card.amountText
-    Accessible.description: card.statusLabel + ", " + card.subtitle + ", " + card.remainingText
+    Accessible.name: card.number + Formats.listSeparator + card.amountText
+    Accessible.description: [card.statusLabel, card.subtitle, card.remainingText].join(Formats.listSeparator)
     onClicked: card.opened()
     onPressAndHold: card.deleteAsked()
     Keys.onDeletePressed: card.deleteAsked()
