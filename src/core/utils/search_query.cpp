@@ -131,6 +131,13 @@ bool SearchQuery::matchesNormalized(const QString& haystack) const {
     return true;
 }
 
+bool SearchQuery::matchesNormalized(QStringView haystack) const {
+    for (const QString& token : m_tokens) {
+        if (!haystack.contains(token)) return false;
+    }
+    return true;
+}
+
 bool SearchQuery::matches(const QStringList& fields) const {
     if (m_tokens.isEmpty()) return true;
     return matchesNormalized(haystack(fields));

@@ -29,6 +29,7 @@ class SearchQuery {
     [[nodiscard]] bool matches(const QStringList& fields) const;
     // haystack is what haystack() made of a record's fields.
     [[nodiscard]] bool matchesNormalized(const QString& haystack) const;
+    [[nodiscard]] bool matchesNormalized(QStringView haystack) const;
 
     [[nodiscard]] static QString normalize(const QString& text) { return searchNormalize(text); }
     // The normalised present fields joined by one blank.
