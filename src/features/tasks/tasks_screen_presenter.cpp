@@ -148,26 +148,16 @@ qreal TasksScreenPresenter::autoScrollX(qreal x, qreal width, qreal contentX, qr
     return next ? *next : std::numeric_limits<qreal>::quiet_NaN();
 }
 
-const QString& TasksScreenPresenter::haystackOf(const TaskItem& task, const QString& projectTitle) {
-    auto it = m_search.find(task.uuid);
-    if (it != m_search.end() && it->projectTitle == projectTitle && it->task == task)
-        return it->haystack;
+QString TasksScreenPresenter::haystackOf(const TaskItem& task, const QString& projectTitle) {
     QStringList fields{task.title, task.note, projectTitle, taskStatusLabel(task.status),
                        taskPriorityLabel(task.priority)};
     for (const ChecklistItem& item : task.checklist) fields.append(item.text);
-    Cached entry{task, projectTitle, SearchQuery::haystack(fields)};
-    it = m_search.insert(task.uuid, std::move(entry));
-    return it->haystack;
+    return SearchQuery::haystack(fields);
 }
 
-const TasksScreenPresenter::DateKeys& TasksScreenPresenter::keysOf(const TaskItem& task,
-                                                                   qint64 noDue) {
-    auto it = m_keys.find(task.uuid);
-    if (it != m_keys.end() && it->dueAt == task.dueAt && it->doneAt == task.doneAt &&
-        it->createdAt == task.createdAt && it->noDue == noDue)
-        return *it;
-    // Local-time conversions are dear; each task's are made once.
-    DateKeys keys{task.dueAt, task.doneAt, task.createdAt, noDue, 0, 0, 0};
+TasksScreenPresenter::DateKeys TasksScreenPresenter::keysOf(const TaskItem& task, qint64 noDue) {
+    // Local-time conversions are dear; a row keeps its task's while it stands.
+    DateKeys keys;
     keys.dueMs = task.dueAt ? task.dueAt->toMSecsSinceEpoch() : noDue;
     keys.finishMs = (task.doneAt ? *task.doneAt : task.createdAt).toMSecsSinceEpoch();
     const QDateTime& date = task.dueAt ? *task.dueAt : task.doneAt ? *task.doneAt : task.createdAt;
@@ -175,7 +165,7 @@ const TasksScreenPresenter::DateKeys& TasksScreenPresenter::keysOf(const TaskIte
     keys.dateMs = !date.isValid() ? std::numeric_limits<qint64>::min()
                   : task.dueAt    ? keys.dueMs
                                   : keys.finishMs;
-    return *m_keys.insert(task.uuid, keys);
+    return keys;
 }
 
 void TasksScreenPresenter::setBody(Body body) {
@@ -193,7 +183,7 @@ const TasksScreenPresenter::RowKeys& TasksScreenPresenter::keyedRow(std::size_t 
     RowKeys& keys = m_rowKeys[row];
     if (!keys.has) {
         const TaskItem& task = (*m_list)[row];
-        const DateKeys& dates = keysOf(task, noDue);
+        const DateKeys dates = keysOf(task, noDue);
         keys.dueMs = dates.dueMs;
         keys.finishMs = dates.finishMs;
         keys.dateMs = dates.dateMs;
@@ -232,7 +222,7 @@ void TasksScreenPresenter::rowHaystack(std::size_t row, const ProjectIndex& proj
     const QString& title = project ? project->title : noTitle;
     RowMemo& memo = m_rows[row];
     if (!memo.hasHaystack || memo.projectTitle != title) {
-        const QString& haystack = haystackOf((*m_list)[row], title);
+        const QString haystack = haystackOf((*m_list)[row], title);
         HaySpan& span = m_haySpans[row];
         m_arenaLive -= span.length;
         span = {qsizetype(m_arena.size()), haystack.size()};
@@ -266,7 +256,6 @@ void TasksScreenPresenter::compactArena() {
 void TasksScreenPresenter::keepSearchLanguage() {
     const QString language = localizationProvider().language();
     if (language == m_searchLanguage) return;
-    m_search.clear();
     for (RowMemo& memo : m_rows) memo.hasHaystack = false;
     std::fill(m_haySpans.begin(), m_haySpans.end(), HaySpan{});
     m_arena.clear();
@@ -278,8 +267,6 @@ void TasksScreenPresenter::keepSearchLanguage() {
 bool TasksScreenPresenter::prepareSearch(const QDeadlineTimer& deadline) {
     if (!m_list || !m_projects) return false;
     keepSearchLanguage();
-    // Growing the cache rehashes all of it at once: a slice would wait on that.
-    if (m_search.capacity() < qsizetype(m_rows.size())) m_search.reserve(qsizetype(m_rows.size()));
     const ProjectIndex projects = projectIndex(*m_projects);
     while (m_prepared < m_rows.size()) {
         const bool made = !m_rows[m_prepared].hasHaystack;
@@ -348,8 +335,6 @@ void TasksScreenPresenter::rebuild(bool reset) {
             if (search.matchesNormalized(QStringView(texts + span.offset, span.length)))
                 searched.push_back(&tasks[row]);
         }
-        // Deleted tasks leave the cache once it holds many more than the list.
-        if (m_search.size() > 2 * qsizetype(tasks.size()) + 64) m_search.clear();
     }
 
     // 2. filter, with its range worked out once
@@ -378,7 +363,6 @@ void TasksScreenPresenter::rebuild(bool reset) {
         refs.push_back(
             {task, keys.dueMs, keys.finishMs, keys.rank, keys.status, keys.hasDue, keys.hasDone});
     }
-    if (m_keys.size() > 2 * qsizetype(tasks.size()) + 64) m_keys.clear();
 
     // 3. body and the chosen view; the other views are emptied
     const TasksView view = tasksViewProvider().view();
@@ -437,6 +421,19 @@ void TasksScreenPresenter::carryRows(const std::vector<TaskItem>& before,
             ++j;
         } else {
             break;
+        }
+    }
+    // Past a larger change (a sync pass, a list read afresh) the remaining
+    // rows are found by uuid; the first of a uuid kept twice is taken.
+    if (i < before.size() && j < after.size() && i < m_rows.size()) {
+        QHash<QString, std::size_t> rest;
+        rest.reserve(qsizetype(before.size() - i));
+        for (std::size_t k = before.size(); k-- > i;) rest.insert(before[k].uuid, k);
+        for (; j < after.size(); ++j) {
+            const auto it = rest.constFind(after[j].uuid);
+            if (it == rest.cend() || before[*it] != after[j]) continue;
+            carry(*it, j);
+            rest.erase(it);
         }
     }
     m_rows = std::move(rows);

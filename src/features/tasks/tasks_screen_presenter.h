@@ -129,16 +129,7 @@ class TasksScreenPresenter : public ScreenReporter {
     void exportChoiceChanged();
 
   private:
-    struct Cached {
-        TaskItem task;
-        QString projectTitle;
-        QString haystack;
-    };
     struct DateKeys {
-        std::optional<QDateTime> dueAt;
-        std::optional<QDateTime> doneAt;
-        QDateTime createdAt;
-        qint64 noDue = 0;
         qint64 dueMs = 0;
         qint64 finishMs = 0;
         // due, else done, else created: what the filter's period looks at
@@ -185,8 +176,8 @@ class TasksScreenPresenter : public ScreenReporter {
         done,
         board,  // + the column's status
     };
-    [[nodiscard]] const DateKeys& keysOf(const TaskItem& task, qint64 noDue);
-    [[nodiscard]] const QString& haystackOf(const TaskItem& task, const QString& projectTitle);
+    [[nodiscard]] static DateKeys keysOf(const TaskItem& task, qint64 noDue);
+    [[nodiscard]] static QString haystackOf(const TaskItem& task, const QString& projectTitle);
     using ProjectIndex = QHash<QString, const Project *>;
     [[nodiscard]] static ProjectIndex projectIndex(const std::vector<Project>& projects);
     // The project of a row of the current list, found once per projects list.
@@ -218,8 +209,6 @@ class TasksScreenPresenter : public ScreenReporter {
     QList<TaskCounter> m_counters;
     QColor m_primary = QColor::fromRgba(0xFF3B5BDB);
     int m_exportChoice = 0;
-    QHash<QString, Cached> m_search;
-    QHash<QString, DateKeys> m_keys;
     QString m_searchLanguage;
     std::shared_ptr<const std::vector<TaskItem>> m_list;
     std::shared_ptr<const std::vector<Project>> m_projects;

@@ -598,6 +598,7 @@ enum class ViewChange {
     dueMoved,
     projectRenamed,
     syncPull,
+    syncPullAmong,
     removed,
     added,
     language,
@@ -641,6 +642,7 @@ void TestTasksPipeline::everyViewAfterAChangeIsWhatAFreshScreenShows_data() {
         {"due moved", ViewChange::dueMoved},
         {"project renamed", ViewChange::projectRenamed},
         {"sync pull", ViewChange::syncPull},
+        {"sync pull of tasks among the others", ViewChange::syncPullAmong},
         {"removed", ViewChange::removed},
         {"added", ViewChange::added},
         {"language", ViewChange::language},
@@ -707,6 +709,25 @@ void TestTasksPipeline::everyViewAfterAChangeIsWhatAFreshScreenShows() {
             tasksRepoProvider().applyStored(
                 {StoredRecord{target.uuid, target.toMap(), 1, false, false, false}});
             break;
+        case ViewChange::syncPullAmong: {
+            // Two new tasks whose keys sort after the sixth listed one, one
+            // after the 21st, an edited and a deleted one, in one pass.
+            std::vector<StoredRecord> pulled;
+            for (const auto& [after, suffix] :
+                 {std::pair{5, "-1"}, std::pair{5, "-2"}, std::pair{20, "-1"}}) {
+                TaskItem t = task(QStringLiteral("pulled site %1").arg(after), TaskStatus::todo,
+                                  kNow.addDays(1));
+                t.uuid =
+                    tasksRepoProvider().items()[std::size_t(after)].uuid + QLatin1String(suffix);
+                pulled.push_back(StoredRecord{t.uuid, t.toMap(), 1, false, false, false});
+            }
+            target.title = QStringLiteral("Renamed");
+            pulled.push_back(StoredRecord{target.uuid, target.toMap(), 1, false, false, false});
+            const TaskItem gone = tasksRepoProvider().items()[30];
+            pulled.push_back(StoredRecord{gone.uuid, gone.toMap(), 1, true, false, false});
+            tasksRepoProvider().applyStored(pulled);
+            break;
+        }
         case ViewChange::removed:
             tasksRepoProvider().remove(target.uuid);
             break;
@@ -720,9 +741,18 @@ void TestTasksPipeline::everyViewAfterAChangeIsWhatAFreshScreenShows() {
             break;
     }
 
+    // The board as the change left it, then every view.
+    const auto boardOf = [](TasksScreenPresenter& s) {
+        QStringList lines;
+        for (TaskStatus status : enumValues<TaskStatus>())
+            lines += linesOf(*s.column(status)->model());
+        return lines;
+    };
+    const QStringList board = boardOf(screen);
     const QStringList shown = viewsOf(screen);
     TasksScreenPresenter fresh;
     fresh.setQuery(query);
+    QCOMPARE(board, boardOf(fresh));
     QCOMPARE(shown, viewsOf(fresh));
     // The comparison is of lists that show something.
     if (query.isEmpty()) QVERIFY(shown.size() > 40);
