@@ -81,6 +81,16 @@ const T& at(const std::vector<T>& table, int index) {
 
 }  // namespace
 
+template <class T>
+void ProjectCardFigureTable::markChanged(const std::vector<T>& before,
+                                         const std::vector<T>& after) {
+    if (m_changedAt.size() < after.size()) m_changedAt.resize(after.size(), m_generation);
+    const T none{};
+    for (std::size_t i = 0; i < after.size(); ++i) {
+        if (!((i < before.size() ? before[i] : none) == after[i])) m_changedAt[i] = m_generation;
+    }
+}
+
 int ProjectCardFigureTable::indexOf(const QString& projectUuid) {
     const auto it = m_index.constFind(projectUuid);
     if (it != m_index.cend()) return *it;
@@ -91,33 +101,53 @@ int ProjectCardFigureTable::indexOf(const QString& projectUuid) {
 
 void ProjectCardFigureTable::countTasks(const std::vector<TaskItem>& tasks) {
     ++m_generation;
+    const auto before = m_tasks;
     m_tasks.assign(m_tasks.size(), {});
     for (const TaskItem& t : tasks) {
         if (t.projectUuid) slot(m_tasks, indexOf(*t.projectUuid)).add(t);
     }
+    markChanged(before, m_tasks);
 }
 
 void ProjectCardFigureTable::sumPayments(const std::vector<PaymentRecord>& payments,
                                          const DateRange& month) {
     ++m_generation;
+    const auto before = m_payments;
     m_payments.assign(m_payments.size(), {});
     const LocalDaySpan inMonth(month);
-    for (const PaymentRecord& p : payments) {
-        if (const std::optional<QString> project = PaymentAttribution::ownProject(p))
-            slot(m_payments, indexOf(*project)).add(p, inMonth.contains(p.date));
+    // Each payment's project is found once by its uuid and then, while the
+    // payment at that place names the same text, by place.
+    m_paymentIndex.resize(payments.size(), {QString(), -1});
+    for (std::size_t i = 0; i < payments.size(); ++i) {
+        const PaymentRecord& p = payments[i];
+        const QString *project = PaymentAttribution::ownProjectOf(p);
+        if (!project) continue;
+        auto& [named, index] = m_paymentIndex[i];
+        // The text kept here cannot change, so the same data is the same uuid.
+        if (index < 0 || named.constData() != project->constData() ||
+            named.size() != project->size()) {
+            named = *project;
+            index = indexOf(*project);
+        }
+        slot(m_payments, index).add(p, inMonth.contains(p.date));
     }
+    markChanged(before, m_payments);
 }
 
 void ProjectCardFigureTable::sumTime(const std::vector<TimeEntry>& entries) {
     ++m_generation;
+    const auto before = m_time;
     m_time.assign(m_time.size(), {});
     for (const TimeEntry& e : entries) slot(m_time, indexOf(e.projectUuid)).add(e);
+    markChanged(before, m_time);
 }
 
 void ProjectCardFigureTable::sumChanges(const std::vector<ScopeChange>& changes) {
     ++m_generation;
+    const auto before = m_changes;
     m_changes.assign(m_changes.size(), {});
     for (const ScopeChange& c : changes) slot(m_changes, indexOf(c.projectUuid)).add(c);
+    markChanged(before, m_changes);
 }
 
 ProjectFigures ProjectCardFigureTable::of(int index, const Project& project) const {
@@ -314,8 +344,9 @@ ProjectsPresenter::Cached& ProjectsPresenter::cachedOf(const Project& project, c
 }
 
 const QVariantMap& ProjectsPresenter::cardOf(Cached& cached) {
-    // No count or sum since the card was made: its figures stand.
-    if (cached.cardReady && cached.figuresGeneration == m_figures.generation()) return cached.card;
+    // The project's figures unchanged since the card was checked: they stand.
+    if (cached.cardReady && m_figures.changedAt(cached.figureIndex) <= cached.figuresGeneration)
+        return cached.card;
     cached.figuresGeneration = m_figures.generation();
     const ProjectFigures figures = m_figures.of(cached.figureIndex, cached.project);
     if (!cached.cardReady || figures != cached.figures) {
@@ -402,7 +433,8 @@ void ProjectsPresenter::appendPart(QList<Row>& rows, const std::vector<std::size
     if (m_columns == 1) {
         for (const std::size_t at : part) {
             LineMade& made = m_lineMade[at];
-            if (made.epoch != m_cardEpoch || made.section != tag) {
+            if (made.epoch != m_cardEpoch || made.section != tag ||
+                m_figures.changedAt(m_sieve[at].figureIndex) > made.checkedAt) {
                 Cached& c = *m_sorted[at];
                 cardOf(c);
                 if (made.section != tag || made.cardVersion != c.cardVersion) {
@@ -413,6 +445,7 @@ void ProjectsPresenter::appendPart(QList<Row>& rows, const std::vector<std::size
                     made.cardVersion = c.cardVersion;
                 }
                 made.epoch = m_cardEpoch;
+                made.checkedAt = m_figures.generation();
             }
             rows.append(m_lines[at]);
         }
@@ -429,7 +462,11 @@ void ProjectsPresenter::appendPart(QList<Row>& rows, const std::vector<std::size
         const bool hasSecond = i + 1 < part.size();
         const std::size_t secondAt = hasSecond ? part[i + 1] : SIZE_MAX;
         PairMade& made = pairMade[i / 2];
-        if (made.epoch != m_cardEpoch || made.first != part[i] || made.second != secondAt) {
+        const quint64 changedAt =
+            std::max(m_figures.changedAt(m_sieve[part[i]].figureIndex),
+                     hasSecond ? m_figures.changedAt(m_sieve[secondAt].figureIndex) : 0);
+        if (made.epoch != m_cardEpoch || made.first != part[i] || made.second != secondAt ||
+            changedAt > made.checkedAt) {
             Cached& first = *m_sorted[part[i]];
             cardOf(first);
             Cached *second = hasSecond ? m_sorted[secondAt] : nullptr;
@@ -446,6 +483,7 @@ void ProjectsPresenter::appendPart(QList<Row>& rows, const std::vector<std::size
                 made.secondVersion = secondVersion;
             }
             made.epoch = m_cardEpoch;
+            made.checkedAt = m_figures.generation();
         }
         rows.append(pairs[i / 2]);
     }
@@ -508,6 +546,7 @@ void ProjectsPresenter::sortAll(qint64 noDue) {
         Sieve sieve;
         sieve.status = c->project.status;
         sieve.open = c->open;
+        sieve.figureIndex = c->figureIndex;
         if (c->project.clientUuid) {
             const auto key = m_clientKeys.constFind(*c->project.clientUuid);
             sieve.client = key != m_clientKeys.cend() ? *key : int(m_clientKeys.size());
@@ -555,11 +594,6 @@ void ProjectsPresenter::rebuild(bool reset) {
 
     const SearchQuery search(m_query);
     const bool active = m_statusFilter || m_clientFilter || !search.isEmpty();
-    // A count or sum since the last rebuild may have changed any card.
-    if (m_figures.generation() != m_figuresSeen) {
-        m_figuresSeen = m_figures.generation();
-        ++m_cardEpoch;
-    }
     std::vector<std::size_t> main;
     std::vector<std::size_t> finished;
     main.reserve(m_sorted.size());

@@ -36,11 +36,23 @@ class ProjectCardFigureTable {
     void sumChanges(const std::vector<ScopeChange>& changes);
 
     [[nodiscard]] ProjectFigures of(int index, const Project& project) const;
-    // Goes up with every count or sum: figures read at an older one may differ.
+    // Goes up with every count or sum.
     [[nodiscard]] quint64 generation() const { return m_generation; }
+    // The generation at which the figures at index last changed: figures
+    // read at a later one stand.
+    [[nodiscard]] quint64 changedAt(int index) const {
+        return std::size_t(index) < m_changedAt.size() ? m_changedAt[std::size_t(index)] : 0;
+    }
 
   private:
+    template <class T>
+    void markChanged(const std::vector<T>& before, const std::vector<T>& after);
+
     quint64 m_generation = 1;
+    std::vector<quint64> m_changedAt;
+    // By the place of a payment in the list last summed: the project text
+    // it named and that project's index (-1: none yet).
+    std::vector<std::pair<QString, int>> m_paymentIndex;
     QHash<QString, int> m_index;
     std::vector<ProjectTally::Tasks> m_tasks;
     std::vector<ProjectTally::Payments> m_payments;
@@ -196,6 +208,7 @@ class ProjectsPresenter : public RowListModel {
         bool open = true;
         // The client's number in m_clientKeys, -1 for none.
         int client = -1;
+        int figureIndex = 0;
         qsizetype textAt = 0;
         qsizetype textLength = 0;
     };
@@ -205,8 +218,10 @@ class ProjectsPresenter : public RowListModel {
     // the rest of a rebuild, so a row is made again only when its card or
     // its section changed.
     struct LineMade {
-        // m_cardEpoch when the card was last found unchanged.
+        // m_cardEpoch and the figures' generation when the card was last
+        // found unchanged.
         quint64 epoch = 0;
+        quint64 checkedAt = 0;
         quint32 cardVersion = 0;
         // 0 none, 1 main, 2 finished
         quint8 section = 0;
@@ -217,6 +232,7 @@ class ProjectsPresenter : public RowListModel {
     // and the pair's place there.
     struct PairMade {
         quint64 epoch = 0;
+        quint64 checkedAt = 0;
         std::size_t first = SIZE_MAX;
         std::size_t second = SIZE_MAX;
         quint32 firstVersion = 0;
@@ -224,9 +240,8 @@ class ProjectsPresenter : public RowListModel {
     };
     std::array<std::vector<Row>, 2> m_pairs;
     std::array<std::vector<PairMade>, 2> m_pairMade;
-    // Goes up with every change that may remake cards (a sum, the colours, the day).
+    // Goes up with every change that may remake any card (the colours, the day).
     quint64 m_cardEpoch = 1;
-    quint64 m_figuresSeen = 0;
     // Card versions are unique across entries, so a row never takes another card's.
     quint32 m_cardVersions = 0;
     // The search texts of m_sorted, one after another.

@@ -849,7 +849,7 @@ void TestProjectsPresenter::aListThatLivedThroughAChangeIsAFreshOne() {
             pay(101, uuidOf(1), 999'000);
             break;
         case ListChange::taskDone:
-            task(207, target.uuid, TaskStatus::done);
+            task(208, uuidOf(8), TaskStatus::done);
             break;
         case ListChange::projectRenamed:
             target.title = QStringLiteral("Project 1 renamed");
