@@ -124,13 +124,6 @@ QString SearchQuery::haystack(const QStringList& fields) {
     return out;
 }
 
-bool SearchQuery::matchesNormalized(const QString& haystack) const {
-    for (const QString& token : m_tokens) {
-        if (!haystack.contains(token)) return false;
-    }
-    return true;
-}
-
 bool SearchQuery::matchesNormalized(QStringView haystack) const {
     for (const QString& token : m_tokens) {
         if (!haystack.contains(token)) return false;
