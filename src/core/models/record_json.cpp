@@ -335,20 +335,47 @@ StoredReading readEnvelope(std::string_view text, RecordView& payload) {
     // The payload's members are taken in the envelope's one pass.
     if (!envelope.read(text, "payload", payload)) return StoredReading::Undecided;
     using Kind = RecordValue::Kind;
-    const RecordValue *uuid = envelope.find("uuid");
-    const RecordValue *body = envelope.find("payload");
+    // The envelope's members in one pass, each name's last value kept, as
+    // find() would give it.
+    const RecordValue *uuid = nullptr;
+    const RecordValue *body = nullptr;
+    const RecordValue *stamp = nullptr;
+    const RecordValue *deleted = nullptr;
+    const RecordValue *dirty = nullptr;
+    const RecordValue *blocked = nullptr;
+    envelope.forEachMember([&](std::string_view name, const RecordValue& value) {
+        switch (name.size()) {
+            case 4:
+                if (name == "uuid") uuid = &value;
+                break;
+            case 5:
+                if (name == "dirty") dirty = &value;
+                break;
+            case 7:
+                if (name == "payload") {
+                    body = &value;
+                } else if (name == "deleted") {
+                    deleted = &value;
+                } else if (name == "blocked") {
+                    blocked = &value;
+                }
+                break;
+            case 10:
+                if (name == "updated_ms") stamp = &value;
+                break;
+            default:
+                break;
+        }
+    });
     if (!uuid || uuid->kind != Kind::Text || !body || body->kind != Kind::Object)
         return StoredReading::Undecided;
     // Any stamp but a 64-bit integer fails decoding.
-    const RecordValue *stamp = envelope.find("updated_ms");
     if (stamp && stamp->kind != Kind::Null && stamp->kind != Kind::Integer)
         return StoredReading::Undecided;
-    for (const char *name : {"deleted", "dirty", "blocked"}) {
-        const RecordValue *flag = envelope.find(name);
+    for (const RecordValue *flag : {deleted, dirty, blocked}) {
         if (flag && flag->kind != Kind::Null && flag->kind != Kind::Boolean)
             return StoredReading::Undecided;
     }
-    const RecordValue *deleted = envelope.find("deleted");
     if (deleted && deleted->kind == Kind::Boolean && deleted->flag) return StoredReading::Tombstone;
     return StoredReading::Record;
 }

@@ -412,7 +412,7 @@ std::string RecordValue::toUtf8() const {
 bool RecordView::keep(std::string_view name, bool escaped, const RecordValue& value) {
     // A name is looked up by its bytes: escaped names go to the parser.
     if (escaped || m_count == kMaxMembers) return false;
-    m_members[std::size_t(m_count++)] = {name, value};
+    add(name, value);
     return true;
 }
 
@@ -448,7 +448,7 @@ bool RecordView::read(std::string_view text, std::string_view nested, RecordView
         if (escaped || inner.m_count == kMaxMembers) {
             innerRefused = true;
         } else if (!innerRefused) {
-            inner.m_members[std::size_t(inner.m_count++)] = {name, value};
+            inner.add(name, value);
         }
         return true;
     };
@@ -463,8 +463,11 @@ bool RecordView::read(std::string_view text, std::string_view nested, RecordView
         ++in.p;
         in.skipSpace();
         RecordValue value;
-        if (escaped || name != nested || !in.at('{'))
-            return in.value(value, 1) && keep(name, escaped, value);
+        // The first byte tells most names apart without a call to compare
+        // them: "deleted" and "blocked" are as long as "payload".
+        const bool isNested = !escaped && name.size() == nested.size() &&
+                              (name.empty() || name[0] == nested[0]) && name == nested;
+        if (!isNested || !in.at('{')) return in.value(value, 1) && keep(name, escaped, value);
         // The nested object is scanned once, its members kept as they pass,
         // at the depth the scan of the whole text gives them.
         const char *start = in.p;
@@ -483,7 +486,25 @@ bool RecordView::read(std::string_view text, std::string_view nested, RecordView
 
 const RecordValue *RecordView::find(std::string_view name) const {
     for (int i = m_count - 1; i >= 0; --i) {
-        if (m_members[std::size_t(i)].name == name) return &m_members[std::size_t(i)].value;
+        if (m_members.at[std::size_t(i)].name == name) return &m_members.at[std::size_t(i)].value;
+    }
+    return nullptr;
+}
+
+const RecordValue *RecordView::find(const char *name) const {
+    // The same as headOf(name) without measuring name: its second byte is
+    // its NUL when it has one byte only.
+    const auto first = static_cast<unsigned char>(name[0]);
+    const std::uint16_t head =
+        first == 0 ? 0 : std::uint16_t(first | static_cast<unsigned char>(name[1]) << 8);
+    for (int i = m_count - 1; i >= 0; --i) {
+        if (m_heads.at[std::size_t(i)] != head) continue;
+        const Member& member = m_members.at[std::size_t(i)];
+        // A kept name holds no NUL (JSON text has no raw control characters
+        // and escaped names are not kept), so name is never read past its end.
+        std::size_t k = 0;
+        while (k < member.name.size() && member.name[k] == name[k]) ++k;
+        if (k == member.name.size() && name[k] == '\0') return &member.value;
     }
     return nullptr;
 }
@@ -513,7 +534,7 @@ bool RecordView::nestsDeeperThan(std::string_view text, int limit) {
 bool RecordView::repeatsAName() const {
     for (int i = 1; i < m_count; ++i) {
         for (int j = 0; j < i; ++j) {
-            if (m_members[std::size_t(i)].name == m_members[std::size_t(j)].name) return true;
+            if (m_members.at[std::size_t(i)].name == m_members.at[std::size_t(j)].name) return true;
         }
     }
     return false;

@@ -3,7 +3,6 @@
 #include <QString>
 #include <QtGlobal>
 
-#include <array>
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
@@ -75,13 +74,16 @@ class RecordView {
     // The value of the last member with that name, as in a parsed tree; null
     // when there is none.
     [[nodiscard]] const RecordValue *find(std::string_view name) const;
+    // The same for a name ending in a NUL, as the readers spell their fields:
+    // compared where it stands, without measuring it first.
+    [[nodiscard]] const RecordValue *find(const char *name) const;
 
     // Calls f(name, value) for every member in the order of the text,
     // repeated names included.
     template <class F>
     void forEachMember(F&& f) const {
         for (int i = 0; i < m_count; ++i)
-            f(m_members[std::size_t(i)].name, m_members[std::size_t(i)].value);
+            f(m_members.at[std::size_t(i)].name, m_members.at[std::size_t(i)].value);
     }
     // Whether two members share a name.
     [[nodiscard]] bool repeatsAName() const;
@@ -106,7 +108,35 @@ class RecordView {
     // decide (an escaped name, more members than kept).
     bool keep(std::string_view name, bool escaped, const RecordValue& value);
 
-    std::array<Member, kMaxMembers> m_members;
+    // Only the first m_count are ever read: a view is made for every record
+    // read, and clearing all the room each time would cost more than the
+    // reading of a small record.
+    union Members {
+        Members() {}
+        Member at[kMaxMembers];
+    };
+
+    // The first two bytes of each kept name (the second 0 for a name of one
+    // byte, both for an empty one), side by side: a field is looked for
+    // among them before any name is compared whole.
+    union Heads {
+        Heads() {}
+        std::uint16_t at[kMaxMembers];
+    };
+    [[nodiscard]] static std::uint16_t headOf(std::string_view name) {
+        if (name.empty()) return 0;
+        const auto first = static_cast<unsigned char>(name[0]);
+        const auto second = name.size() > 1 ? static_cast<unsigned char>(name[1]) : 0u;
+        return std::uint16_t(first | second << 8);
+    }
+    // Keeps a member; the room for it is there.
+    void add(std::string_view name, const RecordValue& value) {
+        m_heads.at[std::size_t(m_count)] = headOf(name);
+        m_members.at[std::size_t(m_count++)] = {name, value};
+    }
+
+    Members m_members;
+    Heads m_heads;
     int m_count = 0;
 };
 

@@ -122,6 +122,10 @@ class TestRecordView : public QObject {
     void textReadsAsTheParserReadsIt();
     void everyCutAndFlippedByteReadsAsTheTreeOrIsLeftToIt();
     void hostileNestingIsLeftToTheTree();
+    void findsAMemberByItsName_data();
+    void findsAMemberByItsName();
+    void readsTheNestedObjectNamedAndNoOther_data();
+    void readsTheNestedObjectNamedAndNoOther();
 };
 
 void TestRecordView::initTestCase() {
@@ -243,6 +247,14 @@ void TestRecordView::readsAsTheParsedTreeDoes_data() {
              R"({"uuid":"k","payload":{"uuid":"t"},"payload":5})", false);
     envelope("a payload member inside the payload",
              R"({"uuid":"k","payload":{"uuid":"t","payload":{"title":5},"title":"x"}})", true);
+    envelope("dirty twice, first as text",
+             R"({"uuid":"k","payload":{"uuid":"t"},"dirty":"yes","dirty":true})", true);
+    envelope("blocked as a number", R"({"uuid":"k","payload":{"uuid":"t"},"blocked":1})", false);
+    envelope("uuid twice, last a number", R"({"uuid":"k","payload":{"uuid":"t"},"uuid":7})", false);
+    envelope("stamp twice, last as text",
+             R"({"uuid":"k","payload":{"uuid":"t"},"updated_ms":3,"updated_ms":"3"})", false);
+    envelope("members as long as the flags",
+             R"({"uuid":"k","payload":{"uuid":"t"},"deletes":"x","dirtY":1,"uuiD":2})", true);
     envelope("payload after the flags",
              R"({"deleted":false,"uuid":"k","updated_ms":3,"payload":{"uuid":"t","title":"x"}})",
              true);
@@ -401,4 +413,91 @@ void TestRecordView::hostileNestingIsLeftToTheTree() {
 }
 
 KORVALT_TEST_GUILESS_MAIN(TestRecordView)
+// Names that share their first bytes, their length or nothing with the
+// members: a name spelt as the readers spell their fields (ending in a NUL)
+// finds what the same name as a view finds, the last member of that name.
+void TestRecordView::findsAMemberByItsName_data() {
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<qint64>("expected");  // -1: no such member
+    QTest::newRow("whole name") << QByteArray("abc") << qint64(3);
+    QTest::newRow("one byte") << QByteArray("a") << qint64(1);
+    QTest::newRow("repeated: the last") << QByteArray("ab") << qint64(5);
+    QTest::newRow("longer than any") << QByteArray("abcd") << qint64(-1);
+    QTest::newRow("a member's end") << QByteArray("bc") << qint64(-1);
+    QTest::newRow("other case") << QByteArray("ABC") << qint64(-1);
+    QTest::newRow("empty name") << QByteArray("") << qint64(4);
+    QTest::newRow("not ASCII") << QByteArray("\xd8\xb3") << qint64(6);
+    QTest::newRow("not ASCII, cut") << QByteArray("\xd8") << qint64(-1);
+    QTest::newRow("same length, other bytes") << QByteArray("abd") << qint64(-1);
+}
+
+void TestRecordView::findsAMemberByItsName() {
+    QFETCH(QByteArray, name);
+    QFETCH(qint64, expected);
+    const std::string text =
+        "{\"a\":1,\"ab\":2,\"abc\":3,\"\":4,\"ab\":5,\"\xd8\xb3\":6,\"b c\":7}";
+    RecordView view;
+    QVERIFY(view.read(text));
+    const RecordValue *byText = view.find(name.constData());
+    const RecordValue *byView =
+        view.find(std::string_view(name.constData(), std::size_t(name.size())));
+    QCOMPARE(byText, byView);
+    if (expected < 0) {
+        QVERIFY(!byText);
+    } else {
+        QVERIFY(byText);
+        QCOMPARE(byText->kind, RecordValue::Kind::Integer);
+        QCOMPARE(byText->integer, expected);
+    }
+}
+
+// The envelope's members as long as "payload" or starting as it does are
+// not taken for it; of two objects named so the last is read, as the
+// parsed tree keeps the last.
+void TestRecordView::readsTheNestedObjectNamedAndNoOther_data() {
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QByteArray>("nested");
+    QTest::addColumn<qint64>("x");  // the nested object's "x"; -1 when none is read
+    QTest::newRow("beside members as long as it")
+        << QByteArray(R"({"deleted":{"x":1},"payload":{"x":2},"blocked":{"x":3}})")
+        << QByteArray("payload") << qint64(2);
+    QTest::newRow("beside members that start as it does")
+        << QByteArray(R"({"pay":{"x":1},"payloads":{"x":2},"payload":{"x":3},"payloaD":{"x":4}})")
+        << QByteArray("payload") << qint64(3);
+    QTest::newRow("named twice") << QByteArray(R"({"payload":{"x":1},"payload":{"x":5}})")
+                                 << QByteArray("payload") << qint64(5);
+    QTest::newRow("not an object")
+        << QByteArray(R"({"payload":[{"x":1}]})") << QByteArray("payload") << qint64(-1);
+    QTest::newRow("absent") << QByteArray(R"({"paylod":{"x":1}})") << QByteArray("payload")
+                            << qint64(-1);
+    QTest::newRow("empty name") << QByteArray(R"({"a":{"x":1},"":{"x":6}})") << QByteArray("")
+                                << qint64(6);
+}
+
+void TestRecordView::readsTheNestedObjectNamedAndNoOther() {
+    QFETCH(QByteArray, text);
+    QFETCH(QByteArray, nested);
+    QFETCH(qint64, x);
+    RecordView outer;
+    RecordView inner;
+    const std::string source = text.toStdString();
+    QVERIFY(outer.read(source, std::string_view(nested.constData(), std::size_t(nested.size())),
+                       inner));
+    const RecordValue *found = inner.find("x");
+    if (x < 0) {
+        QVERIFY(!found);
+    } else {
+        QVERIFY(found);
+        QCOMPARE(found->integer, x);
+    }
+    // The outer view reads as a view without a nested object does.
+    RecordView plain;
+    QVERIFY(plain.read(source));
+    int members = 0;
+    outer.forEachMember([&](std::string_view, const RecordValue&) { ++members; });
+    int plainMembers = 0;
+    plain.forEachMember([&](std::string_view, const RecordValue&) { ++plainMembers; });
+    QCOMPARE(members, plainMembers);
+}
+
 #include "tst_record_view.moc"
