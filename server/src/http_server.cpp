@@ -48,6 +48,10 @@ constexpr std::size_t kSmallReplyBytes = 8 * 1024;
 // thread) ends connections at once beyond it: behind nginx, whose every
 // worker keeps connections of its own open, a busy hour reaches that.
 constexpr unsigned kConnectionLimit = 16384;
+// The longest path matched against the routes. Every route's path is far
+// shorter, and the matcher's depth grows with the path's length: a path of
+// the whole head would run a polling thread's stack out.
+constexpr std::size_t kMaxPathBytes = 2048;
 // How long a connection over its address's cap may take to send the head
 // that its refusal answers.
 constexpr std::chrono::milliseconds kRefusedTime{1000};
@@ -87,6 +91,11 @@ std::optional<std::uint64_t> declaredLength(std::string_view text) {
 bool isTokenChar(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
            std::strchr("!#$%&'*+-.^_`|~", c) != nullptr;
+}
+
+// What a request gets that comes while the server stops: it was not run.
+Json serverStopping() {
+    return Json{{"message", "server_stopping"}};
 }
 
 // A fixed set of threads that run routes, fed in arrival order.
@@ -152,6 +161,8 @@ struct Exchange {
     // The connection ends after this reply (ours said so, or the client's
     // request did).
     bool closing = false;
+    // Handed to a route: counted in Impl::handed until its reply is done.
+    bool handed = false;
 };
 
 struct Connection {
@@ -183,6 +194,14 @@ struct HttpServer::Impl {
     std::unordered_map<std::string, int> perIp;
     std::atomic<bool> watching{true};
     std::thread watchdog;
+
+    // Set by stop(): no request reaches a route any more.
+    std::atomic<bool> stopping{false};
+    // Requests handed to a route whose reply is not done yet, and of those
+    // the ones whose worker job has not ended (it still resumes its
+    // connection, so the daemon must outlive it).
+    std::atomic<int> handed{0};
+    std::atomic<int> running{0};
 
     void watch();
     // Takes one of the connection's address's places if one is free.
@@ -287,13 +306,24 @@ bool HttpServer::start() {
     return true;
 }
 
-void HttpServer::stopAccepting() {
-    if (!m->daemon) return;
+bool HttpServer::stop(std::chrono::milliseconds grace) {
+    if (!m->daemon) return true;
+    // Seen by every dispatch() that has not counted itself in yet; one that
+    // has is waited for below.
+    m->stopping = true;
     const MHD_socket fd = MHD_quiesce_daemon(m->daemon);
     if (fd != MHD_INVALID_SOCKET && fd == m->listenFd) {
         ::close(fd);
         m->listenFd = -1;
     }
+    const auto deadline = Clock::now() + grace;
+    while ((m->handed > 0 || m->running > 0) && Clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (m->running > 0) return false;
+    // Replies still going out to a slow reader are cut here.
+    MHD_stop_daemon(m->daemon);
+    m->daemon = nullptr;
+    return true;
 }
 
 // Ends connections whose head, body or keep-alive wait ran out of time: the
@@ -389,6 +419,7 @@ void HttpServer::Impl::requestCompleted(void *cls, MHD_Connection *, void **requ
     if (!conn) return;
     // The reply is out and the connection ends now.
     if (conn->exchange.closing) impl->releasePlace(*conn);
+    if (conn->exchange.handed) --impl->handed;
     ++conn->served;
     conn->exchange = Exchange{};
     conn->deadline = ticksFrom(impl->limits.idleTime);
@@ -451,6 +482,7 @@ MHD_Result HttpServer::Impl::begin(MHD_Connection *connection, Connection& conn,
     if (conn.overCap && takePlace(conn)) conn.overCap = false;
     if (conn.overCap)
         return refuse(connection, conn, ex, 503, Json{{"message", "too_many_connections"}});
+    if (stopping) return refuse(connection, conn, ex, 503, serverStopping());
     for (const auto& [name, value] : request.headers) {
         if (lowercase(name) == "connection" && lowercase(trimmed(value)) == "close")
             ex.closing = true;
@@ -494,6 +526,9 @@ MHD_Result HttpServer::Impl::begin(MHD_Connection *connection, Connection& conn,
         return refuse(connection, conn, ex, 400, badRequest);
     if (length > limits.maxBodyBytes) return refuse(connection, conn, ex, 413, payloadTooLarge());
 
+    if (request.path.size() > kMaxPathBytes)
+        return refuse(connection, conn, ex, 414, Json{{"message", "uri_too_long"}});
+
     const std::string_view verb = request.method;
     const std::string_view routeMethod = verb == "HEAD" ? "GET" : verb;
     for (const Route& route : routes) {
@@ -529,9 +564,19 @@ MHD_Result HttpServer::Impl::dispatch(MHD_Connection *connection, Connection& co
     // The whole request is here: nothing more is due from the client until
     // its reply is out, and the connection waits aside while the route runs.
     conn.deadline = 0;
+    // Counted before the check, so that stop() either waits for this
+    // request or this request sees that the server stops.
+    ++handed;
+    ++running;
+    if (stopping) {
+        --handed;
+        --running;
+        return refuse(connection, conn, ex, 503, serverStopping());
+    }
+    ex.handed = true;
     ex.stage = Stage::Running;
     MHD_suspend_connection(connection);
-    workers.post([connection, &ex] {
+    workers.post([this, connection, &ex] {
         Request& request = ex.request;
         try {
             if (!request.is_multipart_form_data()) {
@@ -550,6 +595,7 @@ MHD_Result HttpServer::Impl::dispatch(MHD_Connection *connection, Connection& co
             sendJson(ex.response, 500, Json{{"message", "server_error"}});
         }
         MHD_resume_connection(connection);
+        --running;
     });
     return MHD_YES;
 }
@@ -582,7 +628,8 @@ MHD_Result HttpServer::Impl::answer(MHD_Connection *connection, Connection& conn
         if (lowercase(name) == "content-length" || lowercase(name) == "connection") continue;
         MHD_add_response_header(response, name.c_str(), value.c_str());
     }
-    if (close || conn.served + 1 >= limits.keepAliveRequests) {
+    // A stopping server keeps no connection for a next request.
+    if (close || stopping || conn.served + 1 >= limits.keepAliveRequests) {
         MHD_add_response_header(response, MHD_HTTP_HEADER_CONNECTION, "close");
         ex.closing = true;
     }

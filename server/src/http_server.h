@@ -47,10 +47,14 @@ class HttpServer {
 
     // Listens on host:port (0: any free port); the port, or -1.
     int bind(const std::string& host, int port);
-    // Serves on background threads until stopAccepting().
+    // Serves on background threads until stop().
     bool start();
-    // Takes no new connections; requests already running finish.
-    void stopAccepting();
+    // Closes the listening socket and refuses new requests with 503
+    // "server_stopping"; the requests already handed to a route run to their
+    // end and their replies go out, for at most `grace`. Then every
+    // connection is closed. False when a route was still running at the end:
+    // what it uses must then outlive it, and the process can only leave.
+    bool stop(std::chrono::milliseconds grace);
 
   private:
     struct Impl;

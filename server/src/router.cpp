@@ -7,13 +7,6 @@
 
 namespace {
 
-std::atomic<int> g_inFlight{0};
-
-struct InFlight {
-    InFlight() { ++g_inFlight; }
-    ~InFlight() { --g_inFlight; }
-};
-
 const char *verb(Router::Method method) {
     switch (method) {
         case Router::Method::Get:
@@ -31,15 +24,10 @@ const char *verb(Router::Method method) {
 
 }  // namespace
 
-int requestsInFlight() {
-    return g_inFlight.load();
-}
-
 Router::Router(HttpServer& server, ServerContext& context) : m_server(server), m_context(context) {}
 
 void Router::add(Method method, const std::string& pattern, PublicHandler handler) {
     auto guarded = [handler = std::move(handler)](const Request& req, Response& res) {
-        const InFlight counted;
         try {
             handler(req, res);
         } catch (const HttpError& error) {

@@ -3,17 +3,12 @@
 #include "http_server.h"
 #include "server_context.h"
 
-#include <atomic>
 #include <functional>
 #include <string>
 
 // Registers the API's routes under /api/v1/ and gives every handler the same
 // frame: HttpError becomes its reply, anything else a logged 500, and routes
 // that need a user get one only after the token checked out.
-// Requests whose handler is running right now; a stopping server waits for
-// them and not for idle keep-alive connections.
-int requestsInFlight();
-
 class Router {
   public:
     using PublicHandler = std::function<void(const Request&, Response&)>;

@@ -14,7 +14,6 @@
 #include <csignal>
 #include <cstdlib>
 #include <iostream>
-#include <thread>
 
 int runServer(const Config& config) {
     // Signals go to one waiting thread instead of interrupting a request.
@@ -62,14 +61,20 @@ int runServer(const Config& config) {
               << "/outbox.jsonl" << std::endl;
 
     // On a signal: stop accepting, let running requests finish (their
-    // commits are what a client may already count on), then leave without
-    // waiting for idle keep-alive connections to time out.
+    // commits are what a client may already count on), close the
+    // connections without waiting for idle keep-alive ones to time out, and
+    // leave through the normal exit: the server, the database and the files
+    // are closed by their destructors.
     int signal = 0;
     sigwait(&stopSignals, &signal);
-    server.stopAccepting();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (requestsInFlight() > 0 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (!server.stop(std::chrono::seconds(10))) {
+        // A route still runs on a worker and holds the database: closing
+        // it under the route would be worse than leaving at once. What that
+        // request had not committed is rolled back by the database.
+        std::cerr << "korvalt-server: a request did not finish in time; stopped without it"
+                  << std::endl;
+        std::_Exit(1);
+    }
     std::cout << "korvalt-server stopped" << std::endl;
-    std::_Exit(0);
+    return 0;
 }

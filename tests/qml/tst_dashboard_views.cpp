@@ -107,10 +107,7 @@ class TestDashboardViews : public ViewTest {
 
 void TestDashboardViews::mount(const QString& language, int width) {
     useLanguage(language);
-    QString error;
-    m_window = m_view->mount(QSize(width, 800), &error);
-    QVERIFY2(m_window, qPrintable(error));
-    QTRY_VERIFY(findVisible(m_window->contentItem(), QStringLiteral("dashboardScreen")));
+    QVERIFY(mountApp(QSize(width, 800), {.shown = QStringLiteral("dashboardScreen")}));
 }
 
 // Set KORVALT_SHOT_DIR to keep what the window showed.

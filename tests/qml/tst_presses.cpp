@@ -181,7 +181,10 @@ class TestPresses : public ViewTest {
 
 void TestPresses::initTestCase() {
     prepareViews();
-    m_touch = QTest::createTouchDevice();
+    // One touch device for the program, kept to its end: each one made
+    // stays registered with the window system.
+    static QPointingDevice *const touch = QTest::createTouchDevice();
+    m_touch = touch;
 }
 
 void TestPresses::cleanup() {

@@ -197,8 +197,11 @@ void TestProfileView::wrongCurrentPasswordKeepsTheUserSignedIn() {
     typeText(m_window, QStringLiteral("not-my-password"));
     item("newPasswordField")->forceActiveFocus();
     typeText(m_window, QStringLiteral("brand-new-pass"));
+    // A toast left from before is no answer to this request.
+    snackHostProvider().dismiss(snackHostProvider().toastId());
     click(item("passwordSaveButton"));
     QTRY_VERIFY(snackHostProvider().isShown());
+    QCOMPARE(snackHostProvider().message(), Localization::text("auth.invalid_credentials"));
     QVERIFY(sessionProvider().signedIn());
     // The sheet stays for another try.
     QCOMPARE(popupRegistryProvider().openCount(), 1);

@@ -140,7 +140,8 @@ class TestProjectViews : public ViewTest {
         auto *navigator = m_window->findChild<QQuickItem *>(QStringLiteral("navigator"));
         const int depth = navigator->property("depth").toInt();
         const QString milestones = recordsOf(milestonesRepoProvider());
-        QPointingDevice *finger = QTest::createTouchDevice();
+        // One touch device for the program: each one made stays registered.
+        static QPointingDevice *const finger = QTest::createTouchDevice();
         const QStringList statuses = {"lead", "active", "paused", "review", "done", "canceled"};
         int overCards = 0;
         for (const QString& status : statuses) {

@@ -114,9 +114,7 @@ void TestShell::cleanup() {
 }
 
 void TestShell::mount(int width) {
-    QString error;
-    m_window = m_view->mount(QSize(width, 800), &error);
-    QVERIFY2(m_window, qPrintable(error));
+    QVERIFY(mountApp(QSize(width, 800)));
 }
 
 void TestShell::showsFiveTabsOnTheSharedHomeTab() {
@@ -362,12 +360,8 @@ void TestShell::sheetsCloseWithTheirButtonAndEscape() {
     QFETCH(bool, fromPushedPage);
     QFETCH(bool, withEscape);
     useLanguage(language);
-    QString error;
     // Tall enough to click every opener without scrolling.
-    m_window = m_view->mount(QSize(1100, 1400), &error);
-    QVERIFY2(m_window, qPrintable(error));
-    homeTabProvider().setTab(4);
-    QTRY_VERIFY(shown("aboutRow"));
+    QVERIFY(mountTab(QSize(1100, 1400), HomeTab::More, QStringLiteral("aboutRow")));
     QQuickItem *opener = shown("aboutRow");
     if (fromPushedPage) {
         clickItem(m_window, shown("profileCard"));
@@ -567,12 +561,8 @@ void TestShell::tabReachesEverySettingsRowInOrderAndInSight_data() {
 void TestShell::tabReachesEverySettingsRowInOrderAndInSight() {
     QFETCH(QString, language);
     useLanguage(language);
-    QString error;
-    m_window = m_view->mount(QSize(1000, 560), &error);
-    QVERIFY2(m_window, qPrintable(error));
-    homeTabProvider().setTab(4);
-    QQuickItem *flick = nullptr;
-    QTRY_VERIFY((flick = shown("settingsFlick")));
+    QVERIFY(mountTab(QSize(1000, 560), HomeTab::More, QStringLiteral("settingsFlick")));
+    QQuickItem *flick = shown("settingsFlick");
     QStringList reached;
     QList<QQuickItem *> seen;
     for (int i = 0; i < 80; ++i) {

@@ -55,9 +55,7 @@ class TestTaskSheets : public ViewTest {
     void mount(int width = 900) {
         useLanguage(QStringLiteral("en"));
         givenSignedInApp();
-        QString error;
-        m_window = m_view->mount(QSize(width, 800), &error);
-        QVERIFY2(m_window, qPrintable(error));
+        QVERIFY(mountApp(QSize(width, 800)));
     }
     // Waits until the named item of a sheet lies inside the window and the
     // sheet has stopped sliding.

@@ -309,10 +309,7 @@ void TestTasksViews::everyHeaderNamesTheSectionOfTheCardsUnderItAsTasksMove() {
 void TestTasksViews::theAllViewOpensOnItsCountersEachTime() {
     mount(QStringLiteral("en"));
     for (int i = 1; i <= 12; ++i) givenTask(i, i % 3 ? TaskStatus::todo : TaskStatus::done, "Task");
-    QString error;
-    m_window = m_view->mount(QSize(900, 800), &error);
-    QVERIFY2(m_window, qPrintable(error));
-    homeTabProvider().setTab(2);
+    QVERIFY(mountApp(QSize(900, 800), {.tab = HomeTab::Tasks}));
     for (int round = 0; round < 2; ++round) {
         tasksViewProvider().setView(TasksView::Today);
         QTRY_VERIFY(item("tasksToday"));
@@ -355,12 +352,8 @@ void TestTasksViews::aCardsTitleStandsAtTheCardsStart() {
     mount(language);
     givenTask(1, TaskStatus::todo, title);
     tasksViewProvider().setView(TasksView(view));
-    QString error;
-    m_window = m_view->mount(QSize(900, 800), &error);
-    QVERIFY2(m_window, qPrintable(error));
-    homeTabProvider().setTab(2);
-    QQuickItem *card = nullptr;
-    QTRY_VERIFY((card = item("task-" + uuidOf(1))));
+    QVERIFY(mountTab(QSize(900, 800), HomeTab::Tasks, "task-" + uuidOf(1)));
+    QQuickItem *card = item("task-" + uuidOf(1));
     QQuickItem *shown = findVisible(card, QStringLiteral("taskTitle"));
     QVERIFY(shown);
     QCOMPARE(shown->property("text").toString(), title);
@@ -768,11 +761,7 @@ void TestTasksViews::eachBoardColumnsTitleAndCountStandApartInItsHeader() {
     }
     tasksRepoProvider().saveAll(tasks);
     tasksViewProvider().setView(TasksView::Today);
-    QString error;
-    m_window = m_view->mount(QSize(1600, 1000), &error);
-    QVERIFY2(m_window, qPrintable(error));
-    homeTabProvider().setTab(2);
-    QTRY_VERIFY(item("tasksToday"));
+    QVERIFY(mountTab(QSize(1600, 1000), HomeTab::Tasks, QStringLiteral("tasksToday")));
     tasksViewProvider().setView(TasksView::Board);
     QTRY_VERIFY(item("boardColumns"));
 
@@ -851,13 +840,15 @@ void TestTasksViews::aLiftedCardDrawsItsWholeTaskInsideItself() {
     task.checklist = {{QStringLiteral("first step"), true}, {QStringLiteral("second step"), false}};
     tasksRepoProvider().save(task);
     tasksViewProvider().setView(TasksView::Board);
-    QString error;
-    m_window = m_view->mount(QSize(1600, 1000), &error);
-    QVERIFY2(m_window, qPrintable(error));
-    homeTabProvider().setTab(2);
-    QTRY_VERIFY(item("boardColumn0"));
-    QQuickItem *card = nullptr;
-    QTRY_VERIFY((card = findVisible(item("boardColumn0"), "task-" + uuidOf(1))));
+    const auto cardInColumn = [this] {
+        QQuickItem *column = item(QStringLiteral("boardColumn0"));
+        return column ? findVisible(column, "task-" + uuidOf(1)) : nullptr;
+    };
+    QVERIFY(mountApp(QSize(1600, 1000), {.tab = HomeTab::Tasks,
+                                         .shown = QStringLiteral("boardColumn0"),
+                                         .until = [&] { return cardInColumn() != nullptr; },
+                                         .what = QStringLiteral("the task's card in its column")}));
+    QQuickItem *card = cardInColumn();
     QTest::qWait(200);
 
     hold(card);
@@ -929,11 +920,7 @@ void TestTasksViews::theListTurnedByTheWheelNeverGoesBackTowardItsStart() {
     }
     tasksRepoProvider().saveAll(tasks);
     tasksViewProvider().setView(TasksView(view));
-    QString error;
-    m_window = m_view->mount(QSize(900, 800), &error);
-    QVERIFY2(m_window, qPrintable(error));
-    homeTabProvider().setTab(2);
-    QTRY_VERIFY(item(list));
+    QVERIFY(mountTab(QSize(900, 800), HomeTab::Tasks, list));
     QQuickItem *rows = item(list);
     QTRY_VERIFY2(rows->property("count").toInt() >= 300,
                  qPrintable(QString::number(rows->property("count").toInt())));

@@ -100,9 +100,7 @@ void TestTicketThreadView::cleanup() {
 // The app as the user has it, with the conversation pushed the way the
 // ticket list pushes it.
 void TestTicketThreadView::mountWithTicket() {
-    QString error;
-    m_window = m_view->mount(QSize(1100, 1400), &error);
-    QVERIFY2(m_window, qPrintable(error));
+    QVERIFY(mountApp(QSize(1100, 1400)));
     QVariant pushed;
     const QVariant page = QStringLiteral("qrc:/Korvalt/Support/TicketThreadScreen.qml");
     const QVariant properties = QVariantMap{{QStringLiteral("ticketId"), m_ticket.id}};

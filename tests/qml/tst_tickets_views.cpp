@@ -330,7 +330,8 @@ void TestTicketsViews::aPressOnTheNewTicketSheetActsOnItsChipAlone() {
             if (chip->objectName().startsWith(QLatin1String(group))) chips.append(chip);
     }
     QVERIFY(chips.size() >= 4);
-    QPointingDevice *finger = QTest::createTouchDevice();
+    // One touch device for the program: each one made stays registered.
+    static QPointingDevice *const finger = QTest::createTouchDevice();
     const auto press = [&](QPoint at) { pressFor(m_window, at, holdMs, touch ? finger : nullptr); };
     // What the list or a ticket beneath would ask the server for.
     const auto ticketRequests = [this] {

@@ -3,6 +3,7 @@
 #include "support/server_probe.h"
 #include "support/test_main.h"
 #include "support/test_server.h"
+#include "test_paths.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -22,6 +23,7 @@
 #include <unistd.h>
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <memory>
 #include <thread>
 
@@ -314,6 +316,119 @@ class TstServerHardening : public QObject {
         }
         QTest::qWait(300);
         QCOMPARE(server.get("me", token).status, 200);
+    }
+
+    // A path as long as a head may be is refused before any route is
+    // matched against it, and the server goes on; a path of a usual length
+    // goes to its route.
+    void longPathsAreRefusedBeforeAnyRoute_data() {
+        QTest::addColumn<int>("length");
+        QTest::addColumn<int>("status");
+        QTest::newRow("a uuid") << 36 << 404;
+        QTest::newRow("2,000 bytes") << 2000 << 404;
+        QTest::newRow("3,000 bytes") << 3000 << 414;
+        QTest::newRow("15,000 bytes") << 15000 << 414;
+    }
+    void longPathsAreRefusedBeforeAnyRoute() {
+        QFETCH(int, length);
+        QFETCH(int, status);
+        TestServer server;
+        const QString token = server.createUser("ann@example.com");
+        RawClient client(server.port());
+        QVERIFY(client.send(head("GET", "attachments/" + QByteArray(length, 'a'), token)));
+        const RawClient::Reply reply = client.reply();
+        QCOMPARE(reply.status, status);
+        if (status == 414) QVERIFY2(reply.body.contains("uri_too_long"), reply.body.constData());
+        QVERIFY(server.isRunning());
+        QCOMPARE(server.get("me", token).status, 200);
+    }
+
+    // A stop signal while a request waits for the database: the server stops
+    // listening at once and refuses a kept-alive connection's next request
+    // as not run, the waiting request still finishes and is stored, and the
+    // server leaves through its normal exit with status 0. Under
+    // AddressSanitizer its exit handlers run, the leak check among them,
+    // and find nothing.
+    void aStopSignalLetsTheRunningRequestFinish_data() {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("SIGTERM") << int(SIGTERM);
+        QTest::newRow("SIGINT") << int(SIGINT);
+    }
+    void aStopSignalLetsTheRunningRequestFinish() {
+        QFETCH(int, signal);
+        // The sanitizer's own exit report shows that the exit handlers ran.
+        const QByteArray asanOptions = qgetenv("ASAN_OPTIONS");
+        qputenv("ASAN_OPTIONS", asanOptions + (asanOptions.isEmpty() ? "" : ":") + "atexit=1");
+        const auto server = TestServer::onSqlite();
+        qputenv("ASAN_OPTIONS", asanOptions);
+        QVERIFY(server->isRunning());
+        const QString token = server->createUser("ann@example.com");
+        QVERIFY(!token.isEmpty());
+
+        RawClient idle(server->port());
+        QVERIFY(idle.send(head("GET", "app/meta")));
+        QCOMPARE(idle.reply().status, 200);
+
+        // Another process holds the database's write lock, as an admin
+        // command in a long transaction would.
+        QProcess holder;
+        holder.start(QStringLiteral("sqlite3"),
+                     {server->dataDir() + QStringLiteral("/korvalt.db")});
+        QVERIFY(holder.waitForStarted());
+        holder.write("BEGIN IMMEDIATE;\nSELECT 'held';\n");
+        QByteArray held;
+        QTRY_VERIFY((held += holder.readAllStandardOutput()).contains("held"));
+
+        const std::string uuid = "00000000-0000-4000-8000-000000000042";
+        const QByteArray body = QByteArray::fromStdString(Json{
+            {"last_pulled_ms", 0},
+            {"changes",
+             {{"tasks",
+               Json::array({Json{{"uuid", uuid},
+                                 {"payload", {{"uuid", uuid}, {"title", "Logo"}}},
+                                 {"updated_ms", 100},
+                                 {"deleted", false}}})}}}}.dump());
+        RawClient writer(server->port());
+        QVERIFY(writer.send(head("POST", "sync", token,
+                                 "Content-Type: application/json\r\nContent-Length: " +
+                                     QByteArray::number(body.size()) + "\r\n") +
+                            body));
+        // Time for the request to reach its route and wait there for the lock.
+        QTest::qWait(500);
+
+        server->signal(signal);
+        QTRY_VERIFY(!RawClient(server->port()).connected());
+        QVERIFY(server->isRunning());
+        QVERIFY(idle.send(head("GET", "app/meta")));
+        const RawClient::Reply refused = idle.reply();
+        QCOMPARE(refused.status, 503);
+        QVERIFY2(refused.body.contains("server_stopping"), refused.body.constData());
+
+        holder.write("COMMIT;\n.quit\n");
+        holder.closeWriteChannel();
+        QVERIFY(holder.waitForFinished(10000));
+        const RawClient::Reply stored = writer.reply(15000);
+        QVERIFY2(stored.status == 200, stored.body.constData());
+        QCOMPARE(server->waitForExit(20000), std::optional<int>(0));
+
+        const QString log = server->log();
+        QVERIFY2(log.contains(QStringLiteral("korvalt-server stopped")), qPrintable(log));
+        QVERIFY2(!log.contains(QStringLiteral("Sanitizer:")) &&
+                     !log.contains(QStringLiteral("runtime error:")),
+                 qPrintable(log));
+#ifdef KORVALT_SERVER_SANITIZED
+        QVERIFY2(log.contains(QStringLiteral("AddressSanitizer exit stats")), qPrintable(log));
+#endif
+
+        // What the request stored is there after a start.
+        QVERIFY(server->restart());
+        const TestServer::Reply pulled =
+            server->post(QStringLiteral("sync"), Json{{"last_pulled_ms", 0}}, token);
+        QCOMPARE(pulled.status, 200);
+        QVERIFY2(pulled.json["pull"].contains("tasks") &&
+                     pulled.json["pull"]["tasks"].size() == 1 &&
+                     pulled.json["pull"]["tasks"][0]["uuid"] == uuid,
+                 pulled.body.constData());
     }
 };
 

@@ -261,6 +261,19 @@ void TestServer::stop(Stop how) {
     m_process.reset();
 }
 
+void TestServer::signal(int number) const {
+    if (m_process && m_process->state() == QProcess::Running)
+        ::kill(static_cast<pid_t>(m_process->processId()), number);
+}
+
+std::optional<int> TestServer::waitForExit(int timeoutMs) {
+    if (!m_process) return std::nullopt;
+    if (m_process->state() != QProcess::NotRunning && !m_process->waitForFinished(timeoutMs))
+        return std::nullopt;
+    if (m_process->exitStatus() != QProcess::NormalExit) return std::nullopt;
+    return m_process->exitCode();
+}
+
 bool TestServer::restart(Stop how) {
     stop(how);
     return start();

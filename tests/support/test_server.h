@@ -87,6 +87,13 @@ class TestServer {
     // {"reply-ticket", "1", "We are on it"} or {"set-meta", "--latest-version", "2.0.0"}.
     AdminResult admin(const QStringList& arguments) const;
 
+    // Sends the server process a signal (SIGTERM, SIGINT) and leaves it to
+    // stop by itself.
+    void signal(int number) const;
+    // Waits for the server process to end; its exit status, or none when
+    // it is still running or was ended by a signal.
+    std::optional<int> waitForExit(int timeoutMs);
+
     enum class Stop { Graceful, Crash };
     // Stops the server (SIGTERM, or SIGKILL for Crash) and starts it again on
     // the same data directory and port. Returns whether it came back.

@@ -57,16 +57,22 @@ QQuickWindow *ViewTest::showApp(QSize size) {
     return m_window;
 }
 
-QQuickWindow *ViewTest::mountTab(QSize size, HomeTab::Tab tab, const QString& shown) {
+QQuickWindow *ViewTest::mountApp(QSize size, const Mount& mount) {
     QString error;
     m_window = m_view->mount(size, &error);
     if (!m_window) {
         QTest::qFail(qPrintable(error), __FILE__, __LINE__);
         return nullptr;
     }
-    homeTabProvider().setTab(tab);
-    if (!QTest::qWaitFor([&] { return item(shown) != nullptr; })) {
-        QTest::qFail(qPrintable(QStringLiteral("%1 does not show").arg(shown)), __FILE__, __LINE__);
+    if (mount.tab) homeTabProvider().setTab(*mount.tab);
+    if (!mount.shown.isEmpty() && !QTest::qWaitFor([&] { return item(mount.shown) != nullptr; })) {
+        QTest::qFail(qPrintable(QStringLiteral("%1 does not show").arg(mount.shown)), __FILE__,
+                     __LINE__);
+        return nullptr;
+    }
+    if (mount.until && !QTest::qWaitFor(mount.until)) {
+        const QString what = mount.what.isEmpty() ? QStringLiteral("the condition") : mount.what;
+        QTest::qFail(qPrintable(QStringLiteral("%1 does not hold").arg(what)), __FILE__, __LINE__);
         return nullptr;
     }
     return m_window;

@@ -11,7 +11,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 class HttpTransport;
 class QQuickItem;
@@ -47,10 +49,26 @@ class ViewTest : public QObject {
     // warnings collected from here; fails the test and gives null when it
     // does not show.
     QQuickWindow *showApp(QSize size);
-    // The app mounted in a window of this size (AppViewEnv::mount) on one of
-    // its home tabs, once the item of that name shows there; fails the test
-    // and gives null when either does not. Warnings are collected as before.
-    QQuickWindow *mountTab(QSize size, HomeTab::Tab tab, const QString& shown);
+    // Where mountApp leaves the app before it hands the window over.
+    struct Mount {
+        // The home tab switched to once the app shows; none: the app stays
+        // on the tab it opens on.
+        std::optional<HomeTab::Tab> tab;
+        // The item of this name waited for until it shows; empty: none.
+        QString shown;
+        // Then this waited for until it holds; `what` names it in the failure.
+        std::function<bool()> until;
+        QString what;
+    };
+    // The app mounted in a window of this size (AppViewEnv::mount), on the
+    // tab and once the item and the condition of `mount` show and hold;
+    // fails the test and gives null when any does not. Warnings are
+    // collected as before.
+    QQuickWindow *mountApp(QSize size, const Mount& mount = {});
+    // mountApp on one of the home tabs, once the item of that name shows.
+    QQuickWindow *mountTab(QSize size, HomeTab::Tab tab, const QString& shown) {
+        return mountApp(size, {.tab = tab, .shown = shown});
+    }
     // The app mounted on one of the "more" tab's pages (see
     // AppViewEnv::mountOnMorePage), warnings collected from here.
     QQuickWindow *mountOnMorePage(QSize size, const QString& opener, const QString& screen);
