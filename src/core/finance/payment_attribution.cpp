@@ -4,9 +4,13 @@ namespace PaymentAttribution {
 
 using MoneyRules::hasValue;
 
+const QString *ownProjectOf(const PaymentRecord& payment) {
+    return hasValue(payment.projectUuid) ? &*payment.projectUuid : nullptr;
+}
+
 std::optional<QString> ownProject(const PaymentRecord& payment) {
-    if (!hasValue(payment.projectUuid)) return std::nullopt;
-    return payment.projectUuid;
+    if (const QString *project = ownProjectOf(payment)) return *project;
+    return std::nullopt;
 }
 
 bool countsForOwnProject(const PaymentRecord& payment, const QString& projectUuid) {

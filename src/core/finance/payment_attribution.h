@@ -24,6 +24,8 @@ namespace PaymentAttribution {
 
 // The project card's and detail page's project: its own, when it has one.
 [[nodiscard]] std::optional<QString> ownProject(const PaymentRecord& payment);
+// The same without a copy: the payment's own project uuid, or null.
+[[nodiscard]] const QString *ownProjectOf(const PaymentRecord& payment);
 // The project card and detail page.
 [[nodiscard]] bool countsForOwnProject(const PaymentRecord& payment, const QString& projectUuid);
 

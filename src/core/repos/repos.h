@@ -15,6 +15,7 @@
 #include <QStringList>
 #include <QVariantMap>
 
+#include <algorithm>
 #include <exception>
 #include <functional>
 #include <map>
@@ -100,6 +101,8 @@ class EntityRepo final : public RecordRepoModel {
     [[nodiscard]] const std::vector<T>& items() const { return *m_list; }
     // The current list itself; it never changes once handed out.
     [[nodiscard]] List list() const { return m_list; }
+    // Whether the current list is in strict key order (each uuid once).
+    [[nodiscard]] bool listedInKeyOrder() const { return m_sorted; }
     [[nodiscard]] int count() const override {
         return m_merge ? int(m_merge->out.size() + m_list->size() - m_merge->next)
                        : int(m_list->size());
@@ -241,6 +244,14 @@ class EntityRepo final : public RecordRepoModel {
     }
 
     [[nodiscard]] int firstRowOf(const QString& uuid) const {
+        // A list in strict key order holds each uuid once, where a halving
+        // search finds it without comparing every uuid before it.
+        if (m_sorted) {
+            const auto it =
+                std::lower_bound(m_list->cbegin(), m_list->cend(), uuid,
+                                 [](const T& item, const QString& key) { return item.uuid < key; });
+            return it != m_list->cend() && it->uuid == uuid ? int(it - m_list->cbegin()) : -1;
+        }
         for (std::size_t i = 0; i < m_list->size(); ++i) {
             if ((*m_list)[i].uuid == uuid) return int(i);
         }

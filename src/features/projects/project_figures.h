@@ -59,21 +59,25 @@ struct ProjectTally {
         int all = 0;
         int done = 0;
         void add(const TaskItem& task);
+        bool operator==(const Tasks&) const = default;
     };
     struct Payments {
         qint64 total = 0;
         qint64 thisMonth = 0;
         void add(const PaymentRecord& payment, bool inMonth);
+        bool operator==(const Payments&) const = default;
     };
     struct Time {
         qint64 tracked = 0;
         qint64 billable = 0;
         void add(const TimeEntry& entry);
+        bool operator==(const Time&) const = default;
     };
     struct Changes {
         qint64 extras = 0;
         qint64 days = 0;
         void add(const ScopeChange& change);
+        bool operator==(const Changes&) const = default;
     };
     Tasks tasks;
     Payments payments;

@@ -81,6 +81,16 @@ const T& at(const std::vector<T>& table, int index) {
 
 }  // namespace
 
+template <class T>
+void ProjectCardFigureTable::markChanged(const std::vector<T>& before,
+                                         const std::vector<T>& after) {
+    if (m_changedAt.size() < after.size()) m_changedAt.resize(after.size(), m_generation);
+    const T none{};
+    for (std::size_t i = 0; i < after.size(); ++i) {
+        if (!((i < before.size() ? before[i] : none) == after[i])) m_changedAt[i] = m_generation;
+    }
+}
+
 int ProjectCardFigureTable::indexOf(const QString& projectUuid) {
     const auto it = m_index.constFind(projectUuid);
     if (it != m_index.cend()) return *it;
@@ -90,30 +100,54 @@ int ProjectCardFigureTable::indexOf(const QString& projectUuid) {
 }
 
 void ProjectCardFigureTable::countTasks(const std::vector<TaskItem>& tasks) {
+    ++m_generation;
+    const auto before = m_tasks;
     m_tasks.assign(m_tasks.size(), {});
     for (const TaskItem& t : tasks) {
         if (t.projectUuid) slot(m_tasks, indexOf(*t.projectUuid)).add(t);
     }
+    markChanged(before, m_tasks);
 }
 
 void ProjectCardFigureTable::sumPayments(const std::vector<PaymentRecord>& payments,
                                          const DateRange& month) {
+    ++m_generation;
+    const auto before = m_payments;
     m_payments.assign(m_payments.size(), {});
     const LocalDaySpan inMonth(month);
-    for (const PaymentRecord& p : payments) {
-        if (const std::optional<QString> project = PaymentAttribution::ownProject(p))
-            slot(m_payments, indexOf(*project)).add(p, inMonth.contains(p.date));
+    // Each payment's project is found once by its uuid and then, while the
+    // payment at that place names the same text, by place.
+    m_paymentIndex.resize(payments.size(), {QString(), -1});
+    for (std::size_t i = 0; i < payments.size(); ++i) {
+        const PaymentRecord& p = payments[i];
+        const QString *project = PaymentAttribution::ownProjectOf(p);
+        if (!project) continue;
+        auto& [named, index] = m_paymentIndex[i];
+        // The text kept here cannot change, so the same data is the same uuid.
+        if (index < 0 || named.constData() != project->constData() ||
+            named.size() != project->size()) {
+            named = *project;
+            index = indexOf(*project);
+        }
+        slot(m_payments, index).add(p, inMonth.contains(p.date));
     }
+    markChanged(before, m_payments);
 }
 
 void ProjectCardFigureTable::sumTime(const std::vector<TimeEntry>& entries) {
+    ++m_generation;
+    const auto before = m_time;
     m_time.assign(m_time.size(), {});
     for (const TimeEntry& e : entries) slot(m_time, indexOf(e.projectUuid)).add(e);
+    markChanged(before, m_time);
 }
 
 void ProjectCardFigureTable::sumChanges(const std::vector<ScopeChange>& changes) {
+    ++m_generation;
+    const auto before = m_changes;
     m_changes.assign(m_changes.size(), {});
     for (const ScopeChange& c : changes) slot(m_changes, indexOf(c.projectUuid)).add(c);
+    markChanged(before, m_changes);
 }
 
 ProjectFigures ProjectCardFigureTable::of(int index, const Project& project) const {
@@ -270,10 +304,14 @@ void ProjectsPresenter::clearFilters() {
 }
 
 QStringList ProjectsPresenter::listedUuids() const {
-    return m_listed;
+    QStringList out;
+    out.reserve(qsizetype(m_listed.size()));
+    for (const std::size_t at : m_listed) out.append(m_sorted[at]->project.uuid);
+    return out;
 }
 
 void ProjectsPresenter::dropCards() {
+    ++m_cardEpoch;
     for (auto& entry : m_cache) entry.second.cardReady = false;
 }
 
@@ -306,11 +344,15 @@ ProjectsPresenter::Cached& ProjectsPresenter::cachedOf(const Project& project, c
 }
 
 const QVariantMap& ProjectsPresenter::cardOf(Cached& cached) {
+    // The project's figures unchanged since the card was checked: they stand.
+    if (cached.cardReady && m_figures.changedAt(cached.figureIndex) <= cached.figuresGeneration)
+        return cached.card;
+    cached.figuresGeneration = m_figures.generation();
     const ProjectFigures figures = m_figures.of(cached.figureIndex, cached.project);
     if (!cached.cardReady || figures != cached.figures) {
         cached.figures = figures;
         cached.card = cardValues(cached);
-        cached.row.clear();
+        cached.cardVersion = ++m_cardVersions;
         cached.cardReady = true;
     }
     return cached.card;
@@ -386,29 +428,64 @@ QVariantMap ProjectsPresenter::cardValues(const Cached& cached) const {
     };
 }
 
-void ProjectsPresenter::appendPart(QList<Row>& rows, const QList<Cached *>& part,
-                                   const QString& section) {
-    const auto cardRow = [&](const QString& key, const QVariantMap& first,
-                             const QVariantMap& second, bool hasSecond) {
-        rows.append(Row{key, {kCard, section, first, second, hasSecond, QString(), false}});
-    };
+void ProjectsPresenter::appendPart(QList<Row>& rows, const std::vector<std::size_t>& part,
+                                   quint8 tag, const QString& section) {
     if (m_columns == 1) {
-        // Ten thousand rows of seven values each cost more than the rest of
-        // a rebuild, so each card keeps its row until the card changes.
-        for (Cached *c : part) {
-            if (c->row.isEmpty() || c->rowSection != section) {
-                c->row = {kCard, section, c->card, blankCard(), false, QString(), false};
-                c->rowSection = section;
+        for (const std::size_t at : part) {
+            LineMade& made = m_lineMade[at];
+            if (made.epoch != m_cardEpoch || made.section != tag ||
+                m_figures.changedAt(m_sieve[at].figureIndex) > made.checkedAt) {
+                Cached& c = *m_sorted[at];
+                cardOf(c);
+                if (made.section != tag || made.cardVersion != c.cardVersion) {
+                    m_lines[at] =
+                        Row{c.project.uuid,
+                            {kCard, section, c.card, blankCard(), false, QString(), false}};
+                    made.section = tag;
+                    made.cardVersion = c.cardVersion;
+                }
+                made.epoch = m_cardEpoch;
+                made.checkedAt = m_figures.generation();
             }
-            rows.append(Row{c->project.uuid, c->row});
+            rows.append(m_lines[at]);
         }
         return;
     }
     // Pairs are keyed by place: a card that moves changes the pairs between.
-    for (qsizetype i = 0; i < part.size(); i += 2) {
+    auto& pairs = m_pairs[tag - 1];
+    auto& pairMade = m_pairMade[tag - 1];
+    if (pairs.size() < (part.size() + 1) / 2) {
+        pairs.resize((part.size() + 1) / 2);
+        pairMade.resize(pairs.size());
+    }
+    for (std::size_t i = 0; i < part.size(); i += 2) {
         const bool hasSecond = i + 1 < part.size();
-        cardRow(section + u':' + QString::number(i / 2), part[i]->card,
-                hasSecond ? part[i + 1]->card : blankCard(), hasSecond);
+        const std::size_t secondAt = hasSecond ? part[i + 1] : SIZE_MAX;
+        PairMade& made = pairMade[i / 2];
+        const quint64 changedAt =
+            std::max(m_figures.changedAt(m_sieve[part[i]].figureIndex),
+                     hasSecond ? m_figures.changedAt(m_sieve[secondAt].figureIndex) : 0);
+        if (made.epoch != m_cardEpoch || made.first != part[i] || made.second != secondAt ||
+            changedAt > made.checkedAt) {
+            Cached& first = *m_sorted[part[i]];
+            cardOf(first);
+            Cached *second = hasSecond ? m_sorted[secondAt] : nullptr;
+            if (second) cardOf(*second);
+            const quint32 secondVersion = second ? second->cardVersion : 0;
+            if (made.first != part[i] || made.second != secondAt ||
+                made.firstVersion != first.cardVersion || made.secondVersion != secondVersion) {
+                pairs[i / 2] = Row{section + u':' + QString::number(i / 2),
+                                   {kCard, section, first.card, second ? second->card : blankCard(),
+                                    hasSecond, QString(), false}};
+                made.first = part[i];
+                made.second = secondAt;
+                made.firstVersion = first.cardVersion;
+                made.secondVersion = secondVersion;
+            }
+            made.epoch = m_cardEpoch;
+            made.checkedAt = m_figures.generation();
+        }
+        rows.append(pairs[i / 2]);
     }
 }
 
@@ -420,6 +497,11 @@ void ProjectsPresenter::sortAll(qint64 noDue) {
         if (!clientByUuid.contains(c.uuid)) clientByUuid.insert(c.uuid, &c);
     }
     const auto& projects = projectsRepoProvider().items();
+    // Rows made before are kept by their cache entry and checked against
+    // its card once before they are shown again.
+    QHash<const Cached *, std::size_t> before;
+    before.reserve(qsizetype(m_sorted.size()));
+    for (std::size_t i = 0; i < m_sorted.size(); ++i) before.insert(m_sorted[i], i);
     m_sorted.clear();
     m_sorted.reserve(projects.size());
     for (const Project& p : projects) {
@@ -428,6 +510,8 @@ void ProjectsPresenter::sortAll(qint64 noDue) {
     }
     // Deleted projects leave the cache.
     if (m_cache.size() > projects.size()) {
+        // An entry erased here may be made again at its address.
+        before.clear();
         QSet<QString> present;
         present.reserve(qsizetype(projects.size()));
         for (const Project& p : projects) present.insert(p.uuid);
@@ -441,6 +525,40 @@ void ProjectsPresenter::sortAll(qint64 noDue) {
         if (a->dueMs != b->dueMs) return a->dueMs < b->dueMs;
         return a->project.uuid < b->project.uuid;
     });
+    std::vector<Row> lines(m_sorted.size());
+    std::vector<LineMade> made(m_sorted.size());
+    for (std::size_t i = 0; i < m_sorted.size() && !before.isEmpty(); ++i) {
+        const auto it = before.constFind(m_sorted[i]);
+        if (it == before.cend() || *it >= m_lines.size()) continue;
+        lines[i] = std::move(m_lines[*it]);
+        made[i] = m_lineMade[*it];
+        made[i].epoch = 0;
+    }
+    m_lines = std::move(lines);
+    m_lineMade = std::move(made);
+    // Pairs name their cards by place, which the order just set anew.
+    for (auto& pairMade : m_pairMade) std::fill(pairMade.begin(), pairMade.end(), PairMade{});
+    m_sieve.clear();
+    m_sieve.reserve(m_sorted.size());
+    m_texts.clear();
+    m_clientKeys.clear();
+    for (const Cached *c : m_sorted) {
+        Sieve sieve;
+        sieve.status = c->project.status;
+        sieve.open = c->open;
+        sieve.figureIndex = c->figureIndex;
+        if (c->project.clientUuid) {
+            const auto key = m_clientKeys.constFind(*c->project.clientUuid);
+            sieve.client = key != m_clientKeys.cend() ? *key : int(m_clientKeys.size());
+            if (key == m_clientKeys.cend())
+                m_clientKeys.insert(*c->project.clientUuid, sieve.client);
+        }
+        sieve.textAt = qsizetype(m_texts.size());
+        sieve.textLength = c->haystack.size();
+        m_texts.insert(m_texts.end(), c->haystack.utf16(),
+                       c->haystack.utf16() + c->haystack.size());
+        m_sieve.push_back(sieve);
+    }
 }
 
 void ProjectsPresenter::rebuild(bool reset) {
@@ -476,43 +594,41 @@ void ProjectsPresenter::rebuild(bool reset) {
 
     const SearchQuery search(m_query);
     const bool active = m_statusFilter || m_clientFilter || !search.isEmpty();
-    QList<Cached *> main;
-    QList<Cached *> finished;
-    for (Cached *c : m_sorted) {
-        const Project& p = c->project;
-        if (m_statusFilter && p.status != *m_statusFilter) continue;
-        if (m_clientFilter && p.clientUuid != m_clientFilter) continue;
-        if (!search.isEmpty() && !search.matchesNormalized(c->haystack)) continue;
-        if (active || c->open) {
-            main.append(c);
+    std::vector<std::size_t> main;
+    std::vector<std::size_t> finished;
+    main.reserve(m_sorted.size());
+    // A client no project names matches none.
+    const int clientKey = m_clientFilter ? m_clientKeys.value(*m_clientFilter, -2) : -1;
+    const char16_t *texts = m_texts.data();
+    for (std::size_t i = 0; i < m_sorted.size(); ++i) {
+        const Sieve& sieve = m_sieve[i];
+        if (m_statusFilter && sieve.status != *m_statusFilter) continue;
+        if (m_clientFilter && sieve.client != clientKey) continue;
+        if (!search.isEmpty() &&
+            !search.matchesNormalized(QStringView(texts + sieve.textAt, sieve.textLength)))
+            continue;
+        if (active || sieve.open) {
+            main.push_back(i);
         } else {
-            finished.append(c);
+            finished.push_back(i);
         }
     }
     const bool showFinishedCards = !active && m_showFinished;
-    for (Cached *c : main) cardOf(*c);
-    if (showFinishedCards) {
-        for (Cached *c : finished) cardOf(*c);
-    }
-
     QList<Row> rows;
-    rows.reserve(main.size() + finished.size() + 1);
-    appendPart(rows, main, kMain);
-    if (!finished.isEmpty()) {
+    rows.reserve(qsizetype(main.size() + finished.size() + 1));
+    appendPart(rows, main, 1, kMain);
+    if (!finished.empty()) {
         const QString headerText = Localization::text("projects.finished_section") +
-                                   QStringLiteral(" (") + Formats::number(finished.size()) + u')';
+                                   QStringLiteral(" (") +
+                                   Formats::number(qsizetype(finished.size())) + u')';
         rows.append(
             Row{kHeaderKey,
                 {kHeader, kFinished, blankCard(), blankCard(), false, headerText, m_showFinished}});
-        if (showFinishedCards) appendPart(rows, finished, kFinished);
+        if (showFinishedCards) appendPart(rows, finished, 2, kFinished);
     }
 
-    m_listed.clear();
-    m_listed.reserve(main.size() + finished.size());
-    for (const Cached *c : main) m_listed.append(c->project.uuid);
-    if (showFinishedCards) {
-        for (const Cached *c : finished) m_listed.append(c->project.uuid);
-    }
+    m_listed = main;
+    if (showFinishedCards) m_listed.insert(m_listed.end(), finished.cbegin(), finished.cend());
 
     if (reset) {
         RowListModel::reset(std::move(rows));
@@ -520,9 +636,9 @@ void ProjectsPresenter::rebuild(bool reset) {
         update(std::move(rows));
     }
 
-    const Body body = !main.isEmpty() || !finished.isEmpty() ? Body::List
-                      : active                               ? Body::NoMatch
-                                                             : Body::Empty;
+    const Body body = !main.empty() || !finished.empty() ? Body::List
+                      : active                           ? Body::NoMatch
+                                                         : Body::Empty;
     const int finishedCount = int(finished.size());
     if (body != m_body || active != m_filterActive || finishedCount != m_finishedCount) {
         m_body = body;

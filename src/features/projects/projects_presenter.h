@@ -14,6 +14,8 @@
 #include <QVariantList>
 #include <QVariantMap>
 
+#include <array>
+#include <cstdint>
 #include <optional>
 #include <unordered_map>
 #include <vector>
@@ -34,8 +36,23 @@ class ProjectCardFigureTable {
     void sumChanges(const std::vector<ScopeChange>& changes);
 
     [[nodiscard]] ProjectFigures of(int index, const Project& project) const;
+    // Goes up with every count or sum.
+    [[nodiscard]] quint64 generation() const { return m_generation; }
+    // The generation at which the figures at index last changed: figures
+    // read at a later one stand.
+    [[nodiscard]] quint64 changedAt(int index) const {
+        return std::size_t(index) < m_changedAt.size() ? m_changedAt[std::size_t(index)] : 0;
+    }
 
   private:
+    template <class T>
+    void markChanged(const std::vector<T>& before, const std::vector<T>& after);
+
+    quint64 m_generation = 1;
+    std::vector<quint64> m_changedAt;
+    // By the place of a payment in the list last summed: the project text
+    // it named and that project's index (-1: none yet).
+    std::vector<std::pair<QString, int>> m_paymentIndex;
     QHash<QString, int> m_index;
     std::vector<ProjectTally::Tasks> m_tasks;
     std::vector<ProjectTally::Payments> m_payments;
@@ -145,11 +162,12 @@ class ProjectsPresenter : public RowListModel {
         bool open = true;
         int figureIndex = 0;
         bool cardReady = false;
+        // The figure table's generation the card was checked at.
+        quint64 figuresGeneration = 0;
         ProjectFigures figures;
         QVariantMap card;
-        // The card's one-column row, kept with the card it was made from.
-        QVariantList row;
-        QString rowSection;
+        // Goes up each time the card is made anew.
+        quint32 cardVersion = 0;
     };
 
     void rebuild(bool reset);
@@ -159,7 +177,9 @@ class ProjectsPresenter : public RowListModel {
     Cached& cachedOf(const Project& project, const Client *client, qint64 noDue);
     const QVariantMap& cardOf(Cached& cached);
     [[nodiscard]] QVariantMap cardValues(const Cached& cached) const;
-    void appendPart(QList<Row>& rows, const QList<Cached *>& part, const QString& section);
+    // The rows of the projects at these places of m_sorted, under section.
+    void appendPart(QList<Row>& rows, const std::vector<std::size_t>& part, quint8 tag,
+                    const QString& section);
     void dropCards();
 
     QString m_query;
@@ -180,7 +200,55 @@ class ProjectsPresenter : public RowListModel {
     // Node-based, so the rebuild's pointers into it survive its growth.
     std::unordered_map<QString, Cached> m_cache;
     std::vector<Cached *> m_sorted;
+    // What the filters read of each project of m_sorted, by its place
+    // there: flat, so a new query or filter walks memory in step instead of
+    // visiting every project's cache entry.
+    struct Sieve {
+        ProjectStatus status = ProjectStatus::active;
+        bool open = true;
+        // The client's number in m_clientKeys, -1 for none.
+        int client = -1;
+        int figureIndex = 0;
+        qsizetype textAt = 0;
+        qsizetype textLength = 0;
+    };
+    std::vector<Sieve> m_sieve;
+    // Each project's one-column row, by its place in m_sorted, with what it
+    // was made from: ten thousand rows of seven values each cost more than
+    // the rest of a rebuild, so a row is made again only when its card or
+    // its section changed.
+    struct LineMade {
+        // m_cardEpoch and the figures' generation when the card was last
+        // found unchanged.
+        quint64 epoch = 0;
+        quint64 checkedAt = 0;
+        quint32 cardVersion = 0;
+        // 0 none, 1 main, 2 finished
+        quint8 section = 0;
+    };
+    std::vector<Row> m_lines;
+    std::vector<LineMade> m_lineMade;
+    // The same for the pairs of two columns, by section (main, finished)
+    // and the pair's place there.
+    struct PairMade {
+        quint64 epoch = 0;
+        quint64 checkedAt = 0;
+        std::size_t first = SIZE_MAX;
+        std::size_t second = SIZE_MAX;
+        quint32 firstVersion = 0;
+        quint32 secondVersion = 0;
+    };
+    std::array<std::vector<Row>, 2> m_pairs;
+    std::array<std::vector<PairMade>, 2> m_pairMade;
+    // Goes up with every change that may remake any card (the colours, the day).
+    quint64 m_cardEpoch = 1;
+    // Card versions are unique across entries, so a row never takes another card's.
+    quint32 m_cardVersions = 0;
+    // The search texts of m_sorted, one after another.
+    std::vector<char16_t> m_texts;
+    QHash<QString, int> m_clientKeys;
     bool m_sortedDirty = true;
     mutable QVariantList m_clientOptions;
-    QStringList m_listed;
+    // The listed projects by their places in m_sorted.
+    std::vector<std::size_t> m_listed;
 };

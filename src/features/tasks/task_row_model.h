@@ -49,6 +49,10 @@ class TaskRowModel : public RowListModel {
     // A uuid kept twice (in two sections) is told apart by its section.
     void reset(const std::vector<Row>& rows) { RowListModel::reset(rows, toRow); }
     void update(const std::vector<Row>& rows) { RowListModel::update(rows, toRow); }
+    // The same over lines made by lineOf (and kept by the caller).
+    void resetLines(QList<RowListModel::Row> lines) { RowListModel::reset(std::move(lines)); }
+    void updateLines(QList<RowListModel::Row> lines) { RowListModel::update(std::move(lines)); }
+    [[nodiscard]] static RowListModel::Row lineOf(const Row& row) { return toRow(row); }
 
     [[nodiscard]] QString uuidAt(int row) const {
         return value(row, QStringLiteral("uuid")).toString();

@@ -19,6 +19,9 @@ TaskRef refWith(const TaskItem& task, qint64 noDue) {
     ref.dueMs = task.dueAt ? task.dueAt->toMSecsSinceEpoch() : noDue;
     ref.finishMs = (task.doneAt ? *task.doneAt : task.createdAt).toMSecsSinceEpoch();
     ref.rank = 3 - int(task.priority);
+    ref.status = task.status;
+    ref.hasDue = task.dueAt.has_value();
+    ref.hasDone = task.doneAt.has_value();
     return ref;
 }
 
@@ -100,13 +103,12 @@ TodayGroups todayGroups(const std::vector<TaskRef>& refs, const QDateTime& now) 
     const qint64 end = start + 86'400'000;
     TodayGroups groups;
     for (const TaskRef& ref : refs) {
-        const TaskItem& task = *ref.task;
-        if (task.status == TaskStatus::done) {
+        if (ref.status == TaskStatus::done) {
             // finishMs is doneAt's time whenever doneAt is set.
-            if (task.doneAt && ref.finishMs >= start) groups.doneToday.push_back(ref);
+            if (ref.hasDone && ref.finishMs >= start) groups.doneToday.push_back(ref);
             continue;
         }
-        if (!task.dueAt)
+        if (!ref.hasDue)
             groups.noDate.push_back(ref);
         else if (ref.dueMs < start)
             groups.overdue.push_back(ref);
@@ -127,7 +129,7 @@ TodayGroups todayGroups(const std::vector<TaskRef>& refs, const QDateTime& now) 
 AllGroups allGroups(const std::vector<TaskRef>& refs) {
     AllGroups groups;
     for (const TaskRef& ref : refs)
-        (ref.task->status == TaskStatus::done ? groups.done : groups.open).push_back(ref);
+        (ref.status == TaskStatus::done ? groups.done : groups.open).push_back(ref);
     sortOpen(groups.open);
     sortByFinish(groups.done);
     return groups;
@@ -140,11 +142,11 @@ QList<TaskCounter> taskCounters(const std::vector<TaskRef>& refs, const QColor& 
     std::array<int, 4> byPriority{};
     int overdue = 0;
     for (const TaskRef& ref : refs) {
-        const TaskItem& task = *ref.task;
-        ++byStatus[std::size_t(task.status)];
-        if (task.status == TaskStatus::done) continue;
-        ++byPriority[std::size_t(task.priority)];
-        if (task.dueAt && ref.dueMs < start) ++overdue;
+        ++byStatus[std::size_t(ref.status)];
+        if (ref.status == TaskStatus::done) continue;
+        // rank is 3 - priority
+        ++byPriority[std::size_t(3 - ref.rank)];
+        if (ref.hasDue && ref.dueMs < start) ++overdue;
     }
     QList<TaskCounter> out;
     for (TaskStatus status : enumValues<TaskStatus>()) {
@@ -161,7 +163,7 @@ QList<TaskCounter> taskCounters(const std::vector<TaskRef>& refs, const QColor& 
 
 std::array<std::vector<TaskRef>, 4> boardColumns(const std::vector<TaskRef>& refs) {
     std::array<std::vector<TaskRef>, 4> columns;
-    for (const TaskRef& ref : refs) columns[std::size_t(ref.task->status)].push_back(ref);
+    for (const TaskRef& ref : refs) columns[std::size_t(ref.status)].push_back(ref);
     for (std::size_t i = 0; i < 3; ++i) sortOpen(columns[i]);
     sortByFinish(columns[3]);
     return columns;

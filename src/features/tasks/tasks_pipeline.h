@@ -23,6 +23,11 @@ struct TaskRef {
     qint64 finishMs = 0;
     // urgent 0, high 1, medium 2, low 3
     int rank = 0;
+    // The task's status and which of its dates it has, beside the keys, so
+    // the groups and columns need not read the task itself.
+    TaskStatus status = TaskStatus::todo;
+    bool hasDue = false;
+    bool hasDone = false;
 };
 
 [[nodiscard]] TaskRef taskRef(const TaskItem& task);

@@ -148,26 +148,16 @@ qreal TasksScreenPresenter::autoScrollX(qreal x, qreal width, qreal contentX, qr
     return next ? *next : std::numeric_limits<qreal>::quiet_NaN();
 }
 
-const QString& TasksScreenPresenter::haystackOf(const TaskItem& task, const QString& projectTitle) {
-    auto it = m_search.find(task.uuid);
-    if (it != m_search.end() && it->projectTitle == projectTitle && it->task == task)
-        return it->haystack;
+QString TasksScreenPresenter::haystackOf(const TaskItem& task, const QString& projectTitle) {
     QStringList fields{task.title, task.note, projectTitle, taskStatusLabel(task.status),
                        taskPriorityLabel(task.priority)};
     for (const ChecklistItem& item : task.checklist) fields.append(item.text);
-    Cached entry{task, projectTitle, SearchQuery::haystack(fields)};
-    it = m_search.insert(task.uuid, std::move(entry));
-    return it->haystack;
+    return SearchQuery::haystack(fields);
 }
 
-const TasksScreenPresenter::DateKeys& TasksScreenPresenter::keysOf(const TaskItem& task,
-                                                                   qint64 noDue) {
-    auto it = m_keys.find(task.uuid);
-    if (it != m_keys.end() && it->dueAt == task.dueAt && it->doneAt == task.doneAt &&
-        it->createdAt == task.createdAt && it->noDue == noDue)
-        return *it;
-    // Local-time conversions are dear; each task's are made once.
-    DateKeys keys{task.dueAt, task.doneAt, task.createdAt, noDue, 0, 0, 0};
+TasksScreenPresenter::DateKeys TasksScreenPresenter::keysOf(const TaskItem& task, qint64 noDue) {
+    // Local-time conversions are dear; a row keeps its task's while it stands.
+    DateKeys keys;
     keys.dueMs = task.dueAt ? task.dueAt->toMSecsSinceEpoch() : noDue;
     keys.finishMs = (task.doneAt ? *task.doneAt : task.createdAt).toMSecsSinceEpoch();
     const QDateTime& date = task.dueAt ? *task.dueAt : task.doneAt ? *task.doneAt : task.createdAt;
@@ -175,7 +165,7 @@ const TasksScreenPresenter::DateKeys& TasksScreenPresenter::keysOf(const TaskIte
     keys.dateMs = !date.isValid() ? std::numeric_limits<qint64>::min()
                   : task.dueAt    ? keys.dueMs
                                   : keys.finishMs;
-    return *m_keys.insert(task.uuid, keys);
+    return keys;
 }
 
 void TasksScreenPresenter::setBody(Body body) {
@@ -184,17 +174,26 @@ void TasksScreenPresenter::setBody(Body body) {
     emit bodyChanged();
 }
 
-TasksScreenPresenter::RowMemo& TasksScreenPresenter::keyedRow(std::size_t row, qint64 noDue) {
-    RowMemo& memo = m_rows[row];
-    if (!memo.hasKeys || memo.noDue != noDue) {
-        const DateKeys& keys = keysOf((*m_list)[row], noDue);
-        memo.noDue = noDue;
-        memo.dueMs = keys.dueMs;
-        memo.finishMs = keys.finishMs;
-        memo.dateMs = keys.dateMs;
-        memo.hasKeys = true;
+const TasksScreenPresenter::RowKeys& TasksScreenPresenter::keyedRow(std::size_t row, qint64 noDue) {
+    if (noDue != m_keysNoDue) {
+        // Another zone: every row's keys are made again.
+        for (RowKeys& keys : m_rowKeys) keys.has = false;
+        m_keysNoDue = noDue;
     }
-    return memo;
+    RowKeys& keys = m_rowKeys[row];
+    if (!keys.has) {
+        const TaskItem& task = (*m_list)[row];
+        const DateKeys dates = keysOf(task, noDue);
+        keys.dueMs = dates.dueMs;
+        keys.finishMs = dates.finishMs;
+        keys.dateMs = dates.dateMs;
+        keys.status = task.status;
+        keys.hasDue = task.dueAt.has_value();
+        keys.hasDone = task.doneAt.has_value();
+        keys.rank = 3 - int(task.priority);
+        keys.has = true;
+    }
+    return keys;
 }
 
 TasksScreenPresenter::ProjectIndex TasksScreenPresenter::projectIndex(
@@ -217,24 +216,50 @@ const Project *TasksScreenPresenter::projectOf(std::size_t row, const ProjectInd
     return memo.project;
 }
 
-const QString& TasksScreenPresenter::rowHaystack(std::size_t row, const ProjectIndex& projects) {
+void TasksScreenPresenter::rowHaystack(std::size_t row, const ProjectIndex& projects) {
     static const QString noTitle;
     const Project *project = projectOf(row, projects);
     const QString& title = project ? project->title : noTitle;
     RowMemo& memo = m_rows[row];
     if (!memo.hasHaystack || memo.projectTitle != title) {
-        memo.haystack = haystackOf((*m_list)[row], title);
+        const QString haystack = haystackOf((*m_list)[row], title);
+        HaySpan& span = m_haySpans[row];
+        m_arenaLive -= span.length;
+        span = {qsizetype(m_arena.size()), haystack.size()};
+        m_arena.insert(m_arena.end(), haystack.utf16(), haystack.utf16() + haystack.size());
+        m_arenaLive += span.length;
         memo.projectTitle = title;
         memo.hasHaystack = true;
     }
-    return memo.haystack;
+}
+
+void TasksScreenPresenter::compactArena() {
+    // Texts made again leave their old copies behind; once those are most
+    // of it, the texts are laid out afresh in list order.
+    if (m_arena.size() <= std::size_t(2 * m_arenaLive + 4096)) return;
+    std::vector<char16_t> arena;
+    arena.reserve(std::size_t(m_arenaLive));
+    for (std::size_t row = 0; row < m_rows.size(); ++row) {
+        HaySpan& span = m_haySpans[row];
+        if (!m_rows[row].hasHaystack) {
+            span = {};
+            continue;
+        }
+        const auto from = m_arena.cbegin() + span.offset;
+        span.offset = qsizetype(arena.size());
+        arena.insert(arena.end(), from, from + span.length);
+    }
+    m_arena = std::move(arena);
+    m_arenaLive = qsizetype(m_arena.size());
 }
 
 void TasksScreenPresenter::keepSearchLanguage() {
     const QString language = localizationProvider().language();
     if (language == m_searchLanguage) return;
-    m_search.clear();
     for (RowMemo& memo : m_rows) memo.hasHaystack = false;
+    std::fill(m_haySpans.begin(), m_haySpans.end(), HaySpan{});
+    m_arena.clear();
+    m_arenaLive = 0;
     m_searchLanguage = language;
     m_prepared = 0;
 }
@@ -242,12 +267,10 @@ void TasksScreenPresenter::keepSearchLanguage() {
 bool TasksScreenPresenter::prepareSearch(const QDeadlineTimer& deadline) {
     if (!m_list || !m_projects) return false;
     keepSearchLanguage();
-    // Growing the cache rehashes all of it at once: a slice would wait on that.
-    if (m_search.capacity() < qsizetype(m_rows.size())) m_search.reserve(qsizetype(m_rows.size()));
     const ProjectIndex projects = projectIndex(*m_projects);
     while (m_prepared < m_rows.size()) {
         const bool made = !m_rows[m_prepared].hasHaystack;
-        (void)rowHaystack(m_prepared++, projects);
+        rowHaystack(m_prepared++, projects);
         if (made && deadline.hasExpired()) break;
     }
     return m_prepared < m_rows.size();
@@ -260,9 +283,18 @@ bool TasksScreenPresenter::searchPrepared() const {
 
 void TasksScreenPresenter::rebuild(bool reset) {
     auto list = tasksRepoProvider().list();
-    // Another list: its rows are found again through the caches by uuid.
+    // Another list: a row whose task stands as it was keeps its memo, the
+    // others are found again through the caches by uuid.
     if (list != m_list) {
-        m_rows.assign(list->size(), RowMemo{});
+        if (m_list) {
+            carryRows(*m_list, *list);
+        } else {
+            m_rows.assign(list->size(), RowMemo{});
+            m_rowKeys.assign(list->size(), RowKeys{});
+            m_lines.assign(list->size(), RowListModel::Row{});
+            m_lineTags.assign(list->size(), quint8(Section::none));
+            m_haySpans.assign(list->size(), HaySpan{});
+        }
         m_prepared = 0;
     }
     m_list = std::move(list);
@@ -275,6 +307,11 @@ void TasksScreenPresenter::rebuild(bool reset) {
     }
     const auto& tasks = *m_list;
     const ProjectIndex projectByUuid = projectIndex(*m_projects);
+    // Section titles are in the language: lines made in another are made again.
+    if (const QString language = localizationProvider().language(); language != m_lineLanguage) {
+        std::fill(m_lineTags.begin(), m_lineTags.end(), quint8(Section::none));
+        m_lineLanguage = language;
+    }
 
     // 1. search
     const SearchQuery search(m_query);
@@ -284,13 +321,20 @@ void TasksScreenPresenter::rebuild(bool reset) {
         for (const TaskItem& task : tasks) searched.push_back(&task);
     } else {
         keepSearchLanguage();
+        // Rows below m_prepared have their texts made for this list, its
+        // projects and the language; the rest are made now.
+        for (std::size_t row = m_prepared; row < tasks.size(); ++row)
+            rowHaystack(row, projectByUuid);
+        m_prepared = m_rows.size();
+        compactArena();
+        // The texts lie one after another in list order: the search reads
+        // them as one run of memory.
+        const char16_t *texts = m_arena.data();
         for (std::size_t row = 0; row < tasks.size(); ++row) {
-            if (search.matchesNormalized(rowHaystack(row, projectByUuid)))
+            const HaySpan span = m_haySpans[row];
+            if (search.matchesNormalized(QStringView(texts + span.offset, span.length)))
                 searched.push_back(&tasks[row]);
         }
-        m_prepared = m_rows.size();
-        // Deleted tasks leave the cache once it holds many more than the list.
-        if (m_search.size() > 2 * qsizetype(tasks.size()) + 64) m_search.clear();
     }
 
     // 2. filter, with its range worked out once
@@ -313,12 +357,12 @@ void TasksScreenPresenter::rebuild(bool reset) {
         // Project and client here; the period below on the cached times,
         // which is the same start <= date < end test.
         if (!filter.matches(*task, std::nullopt, clientOf)) continue;
-        const RowMemo& keys = keyedRow(std::size_t(task - tasks.data()), noDue);
+        const RowKeys& keys = keyedRow(std::size_t(task - tasks.data()), noDue);
         if (inRangeOnly && !(keys.dateMs >= rangeStartMs && keys.dateMs < rangeEndMs)) continue;
         m_listed.push_back(task);
-        refs.push_back({task, keys.dueMs, keys.finishMs, 3 - int(task->priority)});
+        refs.push_back(
+            {task, keys.dueMs, keys.finishMs, keys.rank, keys.status, keys.hasDue, keys.hasDone});
     }
-    if (m_keys.size() > 2 * qsizetype(tasks.size()) + 64) m_keys.clear();
 
     // 3. body and the chosen view; the other views are emptied
     const TasksView view = tasksViewProvider().view();
@@ -343,49 +387,121 @@ void TasksScreenPresenter::rebuild(bool reset) {
         setBody(Body::Content);
 }
 
-namespace {
-
-void appendRows(std::vector<TaskRowModel::Row>& rows, const std::vector<TaskRef>& refs,
-                const QString& section, const QString& title) {
-    for (const TaskRef& ref : refs)
-        rows.push_back({ref.task->uuid, section, title, &ref == refs.data() ? title : QString(),
-                        ref.task->title});
+void TasksScreenPresenter::carryRows(const std::vector<TaskItem>& before,
+                                     const std::vector<TaskItem>& after) {
+    std::vector<RowMemo> rows(after.size());
+    std::vector<RowKeys> keys(after.size());
+    std::vector<RowListModel::Row> lines(after.size());
+    std::vector<quint8> tags(after.size(), quint8(Section::none));
+    std::vector<HaySpan> spans(after.size());
+    qsizetype live = 0;
+    const auto carry = [&](std::size_t from, std::size_t to) {
+        if (m_rows[from].hasHaystack) {
+            spans[to] = m_haySpans[from];
+            live += spans[to].length;
+        }
+        rows[to] = std::move(m_rows[from]);
+        keys[to] = m_rowKeys[from];
+        lines[to] = std::move(m_lines[from]);
+        tags[to] = m_lineTags[from];
+    };
+    // Saves replace a task where it stands, append one or take one out: the
+    // two lists are walked side by side, stepping over one row that went or
+    // came; past anything else the rows are found again by uuid.
+    std::size_t i = 0;
+    std::size_t j = 0;
+    while (i < before.size() && j < after.size() && i < m_rows.size()) {
+        if (before[i].uuid == after[j].uuid) {
+            if (before[i] == after[j]) carry(i, j);
+            ++i;
+            ++j;
+        } else if (i + 1 < before.size() && before[i + 1].uuid == after[j].uuid) {
+            ++i;
+        } else if (j + 1 < after.size() && before[i].uuid == after[j + 1].uuid) {
+            ++j;
+        } else {
+            break;
+        }
+    }
+    // Past a larger change (a sync pass, a list read afresh) the remaining
+    // rows are found by uuid; the first of a uuid kept twice is taken.
+    if (i < before.size() && j < after.size() && i < m_rows.size()) {
+        QHash<QString, std::size_t> rest;
+        rest.reserve(qsizetype(before.size() - i));
+        for (std::size_t k = before.size(); k-- > i;) rest.insert(before[k].uuid, k);
+        for (; j < after.size(); ++j) {
+            const auto it = rest.constFind(after[j].uuid);
+            if (it == rest.cend() || before[*it] != after[j]) continue;
+            carry(*it, j);
+            rest.erase(it);
+        }
+    }
+    m_rows = std::move(rows);
+    m_rowKeys = std::move(keys);
+    m_lines = std::move(lines);
+    m_lineTags = std::move(tags);
+    m_haySpans = std::move(spans);
+    m_arenaLive = live;
 }
 
-void apply(TaskRowModel& model, const std::vector<TaskRowModel::Row>& rows, bool reset) {
+void TasksScreenPresenter::appendRows(QList<RowListModel::Row>& rows,
+                                      const std::vector<TaskRef>& refs, quint8 tag,
+                                      const QString& section, const QString& title) {
+    const TaskItem *first = m_list->data();
+    for (const TaskRef& ref : refs) {
+        const TaskItem& task = *ref.task;
+        if (&ref == refs.data()) {
+            // The section's first row carries its header.
+            rows.append(TaskRowModel::lineOf({task.uuid, section, title, title, task.title}));
+            continue;
+        }
+        const auto row = std::size_t(&task - first);
+        if (m_lineTags[row] != tag) {
+            m_lines[row] = TaskRowModel::lineOf({task.uuid, section, title, QString(), task.title});
+            m_lineTags[row] = tag;
+        }
+        rows.append(m_lines[row]);
+    }
+}
+
+namespace {
+
+void apply(TaskRowModel& model, QList<RowListModel::Row>& rows, bool reset) {
     if (reset)
-        model.reset(rows);
+        model.resetLines(std::move(rows));
     else
-        model.update(rows);
+        model.updateLines(std::move(rows));
 }
 
 }  // namespace
 
 void TasksScreenPresenter::fillToday(const std::vector<TaskRef>& refs, bool reset) {
-    std::vector<TaskRowModel::Row> rows;
+    QList<RowListModel::Row> rows;
+    rows.reserve(qsizetype(refs.size()));
     if (!refs.empty()) {
         const TodayGroups groups = todayGroups(refs, DeviceClock::now());
-        appendRows(rows, groups.overdue, QStringLiteral("overdue"),
+        appendRows(rows, groups.overdue, quint8(Section::overdue), QStringLiteral("overdue"),
                    Localization::text("tasks.overdue_section"));
-        appendRows(rows, groups.today, QStringLiteral("today"),
+        appendRows(rows, groups.today, quint8(Section::today), QStringLiteral("today"),
                    Localization::text("tasks.today_section"));
-        appendRows(rows, groups.upcoming, QStringLiteral("upcoming"),
+        appendRows(rows, groups.upcoming, quint8(Section::upcoming), QStringLiteral("upcoming"),
                    Localization::text("tasks.upcoming_section"));
-        appendRows(rows, groups.noDate, QStringLiteral("noDate"),
+        appendRows(rows, groups.noDate, quint8(Section::noDate), QStringLiteral("noDate"),
                    Localization::text("tasks.no_date_section"));
-        appendRows(rows, groups.doneToday, QStringLiteral("done"),
+        appendRows(rows, groups.doneToday, quint8(Section::doneToday), QStringLiteral("done"),
                    Localization::text("tasks.done_section"));
     }
     apply(m_today, rows, reset);
 }
 
 void TasksScreenPresenter::fillAll(const std::vector<TaskRef>& refs, bool reset) {
-    std::vector<TaskRowModel::Row> rows;
+    QList<RowListModel::Row> rows;
+    rows.reserve(qsizetype(refs.size()));
     QList<TaskCounter> counters;
     if (!refs.empty()) {
         const AllGroups groups = allGroups(refs);
-        appendRows(rows, groups.open, QStringLiteral("open"), QString());
-        appendRows(rows, groups.done, QStringLiteral("done"),
+        appendRows(rows, groups.open, quint8(Section::open), QStringLiteral("open"), QString());
+        appendRows(rows, groups.done, quint8(Section::done), QStringLiteral("done"),
                    Localization::text("tasks.done_section"));
         counters = taskCounters(refs, m_primary, DeviceClock::now());
     }
@@ -400,8 +516,10 @@ void TasksScreenPresenter::fillBoard(const std::vector<TaskRef>& refs, bool rese
     const auto columns = boardColumns(refs);
     for (TaskStatus status : enumValues<TaskStatus>()) {
         const auto i = std::size_t(status);
-        std::vector<TaskRowModel::Row> rows;
-        appendRows(rows, columns[i], enumName(status), QString());
+        QList<RowListModel::Row> rows;
+        rows.reserve(qsizetype(columns[i].size()));
+        appendRows(rows, columns[i], quint8(quint8(Section::board) + i), enumName(status),
+                   QString());
         apply(*m_columns[i]->model(), rows, reset);
     }
 }

@@ -129,49 +129,73 @@ class TasksScreenPresenter : public ScreenReporter {
     void exportChoiceChanged();
 
   private:
-    struct Cached {
-        TaskItem task;
-        QString projectTitle;
-        QString haystack;
-    };
     struct DateKeys {
-        std::optional<QDateTime> dueAt;
-        std::optional<QDateTime> doneAt;
-        QDateTime createdAt;
-        qint64 noDue = 0;
         qint64 dueMs = 0;
         qint64 finishMs = 0;
         // due, else done, else created: what the filter's period looks at
         qint64 dateMs = 0;
     };
     // What one row of the current list was last found to be. A list the
-    // repository handed out never changes, so while it is the same list a
-    // row is its record as before and needs no look-up by uuid.
+    // repository hands out never changes, so while it is the same list a
+    // row is its record as before and needs no look-up by uuid. What every
+    // rebuild reads (keys, model lines) lies in flat arrays of its own, one
+    // entry per row, so a rebuild walks memory in step instead of chasing
+    // one large record per task.
     struct RowMemo {
-        bool hasKeys = false;
         bool hasHaystack = false;
         bool hasProject = false;
-        qint64 noDue = 0;
-        qint64 dueMs = 0;
-        qint64 finishMs = 0;
-        qint64 dateMs = 0;
         // Of the projects list m_projects.
         const Project *project = nullptr;
         QString projectTitle;
-        QString haystack;
     };
-    [[nodiscard]] const DateKeys& keysOf(const TaskItem& task, qint64 noDue);
-    [[nodiscard]] const QString& haystackOf(const TaskItem& task, const QString& projectTitle);
+    // Where a row's search text lies in m_arena.
+    struct HaySpan {
+        qsizetype offset = 0;
+        qsizetype length = 0;
+    };
+    // A row's sort and period keys, made for m_keysNoDue.
+    struct RowKeys {
+        qint64 dueMs = 0;
+        qint64 finishMs = 0;
+        qint64 dateMs = 0;
+        bool has = false;
+        TaskStatus status = TaskStatus::todo;
+        bool hasDue = false;
+        bool hasDone = false;
+        int rank = 0;
+    };
+    // The sections a model line is made for; a line is kept for one at a time.
+    enum class Section : quint8 {
+        none,
+        overdue,
+        today,
+        upcoming,
+        noDate,
+        doneToday,
+        open,
+        done,
+        board,  // + the column's status
+    };
+    [[nodiscard]] static DateKeys keysOf(const TaskItem& task, qint64 noDue);
+    [[nodiscard]] static QString haystackOf(const TaskItem& task, const QString& projectTitle);
     using ProjectIndex = QHash<QString, const Project *>;
     [[nodiscard]] static ProjectIndex projectIndex(const std::vector<Project>& projects);
     // The project of a row of the current list, found once per projects list.
     [[nodiscard]] const Project *projectOf(std::size_t row, const ProjectIndex& projects);
-    // The row's search text, made once while its task, project title and the language stay.
-    [[nodiscard]] const QString& rowHaystack(std::size_t row, const ProjectIndex& projects);
+    // Makes the row's search text in m_arena, once while its task, project
+    // title and the language stay.
+    void rowHaystack(std::size_t row, const ProjectIndex& projects);
+    void compactArena();
     // The language the search texts were made in; a new one drops them.
     void keepSearchLanguage();
-    // The row's memo for the current list, after its keys for noDue were made.
-    RowMemo& keyedRow(std::size_t row, qint64 noDue);
+    // The row's keys for the current list, made for noDue.
+    const RowKeys& keyedRow(std::size_t row, qint64 noDue);
+    // A new list from the repository: each row whose task is the same as
+    // in the list before keeps its memo, found by place.
+    void carryRows(const std::vector<TaskItem>& before, const std::vector<TaskItem>& after);
+    // The model lines of refs (tasks of m_list) under one section.
+    void appendRows(QList<RowListModel::Row>& rows, const std::vector<TaskRef>& refs, quint8 tag,
+                    const QString& section, const QString& title);
     void setBody(Body body);
     void fillToday(const std::vector<TaskRef>& refs, bool reset);
     void fillAll(const std::vector<TaskRef>& refs, bool reset);
@@ -185,13 +209,22 @@ class TasksScreenPresenter : public ScreenReporter {
     QList<TaskCounter> m_counters;
     QColor m_primary = QColor::fromRgba(0xFF3B5BDB);
     int m_exportChoice = 0;
-    QHash<QString, Cached> m_search;
-    QHash<QString, DateKeys> m_keys;
     QString m_searchLanguage;
     std::shared_ptr<const std::vector<TaskItem>> m_list;
     std::shared_ptr<const std::vector<Project>> m_projects;
-    // One per row of m_list.
+    // One per row of m_list each.
     std::vector<RowMemo> m_rows;
+    std::vector<RowKeys> m_rowKeys;
+    std::vector<HaySpan> m_haySpans;
+    // The rows' search texts, one after another; m_arenaLive of its units
+    // belong to a row, the rest were left by texts made again.
+    std::vector<char16_t> m_arena;
+    qsizetype m_arenaLive = 0;
+    qint64 m_keysNoDue = 0;
+    std::vector<RowListModel::Row> m_lines;
+    // The Section of each line in m_lines (none: no line kept).
+    std::vector<quint8> m_lineTags;
+    QString m_lineLanguage;
     std::vector<const TaskItem *> m_listed;
     // How far prepareSearch has come in m_rows.
     std::size_t m_prepared = 0;

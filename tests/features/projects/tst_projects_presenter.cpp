@@ -12,6 +12,8 @@
 #include "support/test_uuid.h"
 
 #include <QAbstractItemModelTester>
+#include <QJsonDocument>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -154,6 +156,9 @@ class TestProjectsPresenter : public QObject {
         m_env.reset();
         DeviceClock::setSourceForTesting({});
     }
+
+    void aListThatLivedThroughAChangeIsAFreshOne_data();
+    void aListThatLivedThroughAChangeIsAFreshOne();
 
     void filtersDecideWhatIsListedAndWhetherTheFinishedFold_data() {
         QTest::addColumn<QString>("query");
@@ -757,6 +762,124 @@ class TestProjectsPresenter : public QObject {
     std::unique_ptr<ProjectsPresenter> m_model;
     std::unique_ptr<QAbstractItemModelTester> m_tester;
 };
+
+namespace {
+
+enum class ListChange {
+    paymentSaved,
+    taskDone,
+    projectRenamed,
+    projectFinished,
+    projectRemoved,
+    clientRenamed,
+    language,
+    none
+};
+
+// Every row of the list with every role, as text.
+QStringList linesOf(const ProjectsPresenter& model) {
+    QStringList out;
+    for (int row = 0; row < model.count(); ++row) {
+        QStringList values{model.rows()[row].key};
+        for (const QVariant& value : model.rows()[row].values)
+            values.append(QString::fromUtf8(
+                              QJsonDocument::fromVariant(value).toJson(QJsonDocument::Compact)) +
+                          value.toString());
+        out.append(values.join(u'|'));
+    }
+    return out;
+}
+
+// The list in one column and in two, with each filter and without.
+QStringList viewsOf(ProjectsPresenter& model, const QString& clientUuid) {
+    QStringList out;
+    for (const int columns : {1, 2}) {
+        model.setColumns(columns);
+        for (int filter = 0; filter < 4; ++filter) {
+            model.clearFilters();
+            if (filter == 1) model.setQuery(QStringLiteral("project 1"));
+            if (filter == 2) model.setStatusFilter(QStringLiteral("active"));
+            if (filter == 3) model.setClientFilterValue(clientUuid);
+            out.append(QStringLiteral("columns %1, filter %2").arg(columns).arg(filter));
+            out += linesOf(model);
+        }
+    }
+    model.clearFilters();
+    model.setColumns(1);
+    return out;
+}
+
+}  // namespace
+
+void TestProjectsPresenter::aListThatLivedThroughAChangeIsAFreshOne_data() {
+    QTest::addColumn<ListChange>("change");
+    QTest::newRow("payment saved") << ListChange::paymentSaved;
+    QTest::newRow("task done") << ListChange::taskDone;
+    QTest::newRow("project renamed") << ListChange::projectRenamed;
+    QTest::newRow("project finished") << ListChange::projectFinished;
+    QTest::newRow("project removed") << ListChange::projectRemoved;
+    QTest::newRow("client renamed") << ListChange::clientRenamed;
+    QTest::newRow("another language") << ListChange::language;
+    QTest::newRow("nothing") << ListChange::none;
+}
+
+// A list that kept its rows, cards and search texts through a change shows
+// in one column and in two, under each filter, row by row and value by
+// value, what a list made after the change shows.
+void TestProjectsPresenter::aListThatLivedThroughAChangeIsAFreshOne() {
+    QFETCH(ListChange, change);
+    const Client acme = client(500, QStringLiteral("Sara"), QStringLiteral("Acme"));
+    for (int n = 1; n <= 30; ++n) {
+        Project p =
+            project(n, ProjectStatus(n % 6), n % 4 ? std::optional(dayAt(n % 9 - 3)) : std::nullopt,
+                    n % 3 ? std::optional(acme.uuid) : std::nullopt);
+        p.budgetAmount = 1'000'000;
+        save(p);
+        pay(100 + n, p.uuid, 10'000 * n);
+        task(200 + n, p.uuid, TaskStatus(n % 4));
+    }
+    makeModel();
+    m_model->setShowFinished(true);
+    (void)viewsOf(*m_model, acme.uuid);
+
+    const auto back = qScopeGuard([] { localizationProvider().setLanguage(QStringLiteral("en")); });
+    Project target = *projectsRepoProvider().byUuid(uuidOf(7));
+    switch (change) {
+        case ListChange::paymentSaved:
+            pay(101, uuidOf(1), 999'000);
+            break;
+        case ListChange::taskDone:
+            task(208, uuidOf(8), TaskStatus::done);
+            break;
+        case ListChange::projectRenamed:
+            target.title = QStringLiteral("Project 1 renamed");
+            save(target);
+            break;
+        case ListChange::projectFinished:
+            target.status = ProjectStatus::done;
+            save(target);
+            break;
+        case ListChange::projectRemoved:
+            projectsRepoProvider().remove(target.uuid);
+            break;
+        case ListChange::clientRenamed: {
+            Client renamed = acme;
+            renamed.name = QStringLiteral("Project 1 client");
+            clientsRepoProvider().save(renamed);
+            break;
+        }
+        case ListChange::language:
+            localizationProvider().setLanguage(QStringLiteral("fa"));
+            break;
+        case ListChange::none:
+            break;
+    }
+    const QStringList shown = viewsOf(*m_model, acme.uuid);
+    ProjectsPresenter fresh;
+    fresh.setShowFinished(true);
+    QCOMPARE(shown, viewsOf(fresh, acme.uuid));
+    QVERIFY(shown.size() > 60);
+}
 
 KORVALT_TEST_MAIN(TestProjectsPresenter)
 #include "tst_projects_presenter.moc"

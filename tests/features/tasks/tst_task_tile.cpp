@@ -1,4 +1,5 @@
 // What a task card shows, and the shared time-entry sums it watches.
+#include "core/db/local_store.h"
 #include "core/l10n/localization.h"
 #include "core/notifications/reminders.h"
 #include "core/platform/local_notifications.h"
@@ -14,6 +15,7 @@
 #include "support/test_main.h"
 #include "support/wait_for.h"
 
+#include <QSet>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -74,6 +76,7 @@ class TestTaskTile : public QObject {
     void sumsSignalOnlyTheChangedTask();
     void sumsFollowChangesToAListOutOfKeyOrder_data();
     void sumsFollowChangesToAListOutOfKeyOrder();
+    void sumsKeepEveryFormOfTaskKeyApart();
     void tileRederivesOnlyForItsOwnChanges();
     void onlyTheTimedTasksCardFollowsTheBeat();
 
@@ -270,6 +273,59 @@ void TestTaskTile::sumsFollowChangesToAListOutOfKeyOrder() {
     QCOMPARE(sums.sum(kTask), counted(kTask));
     QCOMPARE(sums.sum(kOther), counted(kOther));
     QCOMPARE(changed.count(), 5);
+}
+
+// Synced entries may name their task in any text: a uuid in capitals, one
+// a digit short, one with a letter past f, a plus or braces, or no uuid at all.
+// Each is its own task, summed as a count over the list sums it, also
+// among hundreds of tasks and with an entry uuid kept twice.
+void TestTaskTile::sumsKeepEveryFormOfTaskKeyApart() {
+    openStore();
+    const QStringList keys{kTask,
+                           kTask.toUpper(),
+                           kTask.left(35),
+                           QStringLiteral("55555555-5555-4555-8555-55555555555g"),
+                           QStringLiteral("55555555+5555-4555-8555-555555555555"),
+                           u'{' + kTask.left(34) + u'}',
+                           QStringLiteral("task one")};
+    for (int i = 0; i < 600; ++i) {
+        const QString task = i < 400 ? keys[i % keys.size()]
+                                     : QStringLiteral("%1-0000-4000-8000-000000000000")
+                                           .arg(i - 400, 8, 16, QLatin1Char('0'));
+        LocalStore::put(QString::fromLatin1(TimeEntry::kCollection), entryUuid(i),
+                        entry(entryUuid(i), task, 60 + i).toMap());
+    }
+    auto& repo = timeEntriesRepoProvider();
+    repo.reload();
+    // One uuid twice, out of key order: counted once.
+    repo.save(entry(entryUuid(7), keys[1], 5));
+    const auto counted = [&repo](const QString& task) {
+        qint64 total = 0;
+        QSet<QString> seen;
+        for (const TimeEntry& e : repo.items()) {
+            if (e.taskUuid != task || seen.contains(e.uuid)) continue;
+            seen.insert(e.uuid);
+            total += e.durationSeconds;
+        }
+        return total;
+    };
+    for (const bool inKeyOrder : {false, true}) {
+        if (inKeyOrder) repo.reload();
+        TimeEntrySums sums(repo);
+        for (const QString& key : keys) QCOMPARE(sums.sum(key), counted(key));
+        for (int t = 0; t < 200; t += 37) {
+            const QString key =
+                QStringLiteral("%1-0000-4000-8000-000000000000").arg(t, 8, 16, QLatin1Char('0'));
+            QVERIFY(counted(key) > 0);
+            QCOMPARE(sums.sum(key), counted(key));
+        }
+        // Each task named in the list apart, the 200 uuids among them.
+        QSet<QString> named;
+        for (const TimeEntry& e : repo.items())
+            if (e.taskUuid) named.insert(*e.taskUuid);
+        QVERIFY(named.size() >= 200 + 4);
+        QCOMPARE(sums.taskCount(), named.size());
+    }
 }
 
 void TestTaskTile::tileRederivesOnlyForItsOwnChanges() {

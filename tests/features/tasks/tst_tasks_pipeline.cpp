@@ -100,6 +100,8 @@ class TestTasksPipeline : public QObject {
     void todayWithOnlyOldDoneTasksSaysTheFilterLeftNothing();
     void tickingOneOfManyTasksResetsNothing();
     void viewSwitchAndQueryResetTheRows();
+    void everyViewAfterAChangeIsWhatAFreshScreenShows_data();
+    void everyViewAfterAChangeIsWhatAFreshScreenShows();
 
   private:
     void openStore() {
@@ -586,6 +588,174 @@ void TestTasksPipeline::viewSwitchAndQueryResetTheRows() {
     QCOMPARE(screen.allRows()->count(), 0);
     QCOMPARE(screen.todayRows()->count(), 1);
     QCOMPARE(screen.todayRows()->sectionAt(0), QStringLiteral("noDate"));
+}
+
+namespace {
+
+enum class ViewChange {
+    titleEdited,
+    statusTicked,
+    dueMoved,
+    projectRenamed,
+    syncPull,
+    syncPullAmong,
+    removed,
+    added,
+    language,
+    none
+};
+
+// Every row of a list model with every role, as text.
+QStringList linesOf(const TaskRowModel& model) {
+    QStringList out;
+    for (int row = 0; row < model.count(); ++row) {
+        QStringList values;
+        for (const QByteArray& role : model.roleNames())
+            values.append(model.value(row, QString::fromUtf8(role)).toString());
+        out.append(values.join(u'|'));
+    }
+    return out;
+}
+
+// The lines of every view of the screen, under its query.
+QStringList viewsOf(TasksScreenPresenter& screen) {
+    QStringList out;
+    for (const TasksView view : {TasksView::Today, TasksView::All, TasksView::Board}) {
+        screen.setView(int(view));
+        out.append(QStringLiteral("view %1").arg(int(view)));
+        out += linesOf(*screen.todayRows());
+        out += linesOf(*screen.allRows());
+        for (TaskStatus status : enumValues<TaskStatus>())
+            out += linesOf(*screen.column(status)->model());
+    }
+    return out;
+}
+
+}  // namespace
+
+void TestTasksPipeline::everyViewAfterAChangeIsWhatAFreshScreenShows_data() {
+    QTest::addColumn<ViewChange>("change");
+    QTest::addColumn<QString>("query");
+    const std::pair<const char *, ViewChange> changes[] = {
+        {"title edited", ViewChange::titleEdited},
+        {"status ticked", ViewChange::statusTicked},
+        {"due moved", ViewChange::dueMoved},
+        {"project renamed", ViewChange::projectRenamed},
+        {"sync pull", ViewChange::syncPull},
+        {"sync pull of tasks among the others", ViewChange::syncPullAmong},
+        {"removed", ViewChange::removed},
+        {"added", ViewChange::added},
+        {"language", ViewChange::language},
+        {"nothing", ViewChange::none}};
+    for (const auto& [name, change] : changes) {
+        QTest::addRow("%s, no query", name) << change << QString();
+        QTest::addRow("%s, a title's words", name) << change << QStringLiteral("task 1");
+        // The project's title, which the rename takes away.
+        QTest::addRow("%s, a project's title", name) << change << QStringLiteral("website");
+    }
+}
+
+// A screen that lived through a change (its rows, keys and search texts
+// kept where the change left them) shows in every view, row by row and role
+// by role, what a screen made after the change shows.
+void TestTasksPipeline::everyViewAfterAChangeIsWhatAFreshScreenShows() {
+    QFETCH(ViewChange, change);
+    QFETCH(QString, query);
+    openStore();
+    Project site;
+    site.uuid = QStringLiteral("11111111-1111-4111-8111-111111111111");
+    site.title = QStringLiteral("Website");
+    projectsRepoProvider().save(site);
+    for (int i = 0; i < 40; ++i) {
+        TaskItem t = task(QStringLiteral("Task %1").arg(i), TaskStatus(i % 4),
+                          i % 3 ? std::optional(kNow.addDays(i % 9 - 4)) : std::nullopt,
+                          TaskPriority(i % 4));
+        if (i % 2) t.projectUuid = site.uuid;
+        LocalStore::put(QString::fromLatin1(TaskItem::kCollection), t.uuid, t.toMap());
+    }
+    tasksRepoProvider().reload();
+
+    TasksScreenPresenter screen;
+    screen.setQuery(query);
+    // Every view built once and the texts made, so the change meets kept rows.
+    (void)viewsOf(screen);
+    AheadWork::instance().finish();
+    screen.setView(int(TasksView::Board));
+
+    const auto back = qScopeGuard([] { localizationProvider().setLanguage(QStringLiteral("en")); });
+    TaskItem target = tasksRepoProvider().items()[13];
+    switch (change) {
+        case ViewChange::titleEdited:
+            target.title = QStringLiteral("Website banner");
+            tasksRepoProvider().save(target);
+            break;
+        case ViewChange::statusTicked:
+            target.status = TaskStatus::done;
+            target.doneAt = kNow;
+            tasksRepoProvider().save(target);
+            break;
+        case ViewChange::dueMoved:
+            target.dueAt = kNow.addDays(-3);
+            target.priority = TaskPriority::urgent;
+            tasksRepoProvider().save(target);
+            break;
+        case ViewChange::projectRenamed:
+            site.title = QStringLiteral("Shop");
+            projectsRepoProvider().save(site);
+            break;
+        case ViewChange::syncPull:
+            target.title = QStringLiteral("pulled site");
+            target.projectUuid.reset();
+            tasksRepoProvider().applyStored(
+                {StoredRecord{target.uuid, target.toMap(), 1, false, false, false}});
+            break;
+        case ViewChange::syncPullAmong: {
+            // Two new tasks whose keys sort after the sixth listed one, one
+            // after the 21st, an edited and a deleted one, in one pass.
+            std::vector<StoredRecord> pulled;
+            for (const auto& [after, suffix] :
+                 {std::pair{5, "-1"}, std::pair{5, "-2"}, std::pair{20, "-1"}}) {
+                TaskItem t = task(QStringLiteral("pulled site %1").arg(after), TaskStatus::todo,
+                                  kNow.addDays(1));
+                t.uuid =
+                    tasksRepoProvider().items()[std::size_t(after)].uuid + QLatin1String(suffix);
+                pulled.push_back(StoredRecord{t.uuid, t.toMap(), 1, false, false, false});
+            }
+            target.title = QStringLiteral("Renamed");
+            pulled.push_back(StoredRecord{target.uuid, target.toMap(), 1, false, false, false});
+            const TaskItem gone = tasksRepoProvider().items()[30];
+            pulled.push_back(StoredRecord{gone.uuid, gone.toMap(), 1, true, false, false});
+            tasksRepoProvider().applyStored(pulled);
+            break;
+        }
+        case ViewChange::removed:
+            tasksRepoProvider().remove(target.uuid);
+            break;
+        case ViewChange::added:
+            tasksRepoProvider().save(task(QStringLiteral("New site"), TaskStatus::doing, kNow));
+            break;
+        case ViewChange::language:
+            localizationProvider().setLanguage(QStringLiteral("fa"));
+            break;
+        case ViewChange::none:
+            break;
+    }
+
+    // The board as the change left it, then every view.
+    const auto boardOf = [](TasksScreenPresenter& s) {
+        QStringList lines;
+        for (TaskStatus status : enumValues<TaskStatus>())
+            lines += linesOf(*s.column(status)->model());
+        return lines;
+    };
+    const QStringList board = boardOf(screen);
+    const QStringList shown = viewsOf(screen);
+    TasksScreenPresenter fresh;
+    fresh.setQuery(query);
+    QCOMPARE(board, boardOf(fresh));
+    QCOMPARE(shown, viewsOf(fresh));
+    // The comparison is of lists that show something.
+    if (query.isEmpty()) QVERIFY(shown.size() > 40);
 }
 
 KORVALT_TEST_MAIN(TestTasksPipeline)
