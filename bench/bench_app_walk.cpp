@@ -4,7 +4,8 @@
 // its figures the walk opens every tab, the tasks views, the finance tabs, a
 // project page and its tasks tab, the calendar, the notes, the reports and
 // the clients; scrolls each list to its end (300 px a frame, the first and
-// the last frames of a long list); and types into each search. Reported per
+// the last frames of a long list; the ledger month after month); and types
+// into each search. Reported per
 // step: the time from the switch (or the search's report after its 220 ms
 // wait) to the first frame that shows it, how long frames kept coming after
 // that, and the scrolled frames' median and 99th percentile.
@@ -182,39 +183,51 @@ class Walker {
             return s;
         }
         quiet();
-        const int budget = smoke() ? 20 : 1'000;
-        const auto maxY = [list] {
-            return list->property("originY").toReal() + list->property("contentHeight").toReal() +
-                   list->property("bottomMargin").toReal() - list->height();
-        };
-        const qreal top = list->property("originY").toReal() - list->property("topMargin").toReal();
-        list->setProperty("contentY", top);
-        nextFrame(1'000);
         std::vector<double> frames;
-        qreal y = top;
-        for (int n = 0; n < 4 * budget && y < maxY() - 0.5; ++n) {
-            if (int(frames.size()) == budget / 2 && maxY() - y > step * budget / 2) {
-                // Past the middle of a long list at once, not counted.
-                y = maxY() - step * budget / 2;
-                list->setProperty("contentY", y);
-                nextFrame(1'000);
-                continue;
-            }
-            y = std::min(y + step, maxY());
-            const double start = monotonicMs();
-            list->setProperty("contentY", y);
-            if (!nextFrame(2'000)) break;
-            frames.push_back(m_swaps.back() - start);
-        }
-        s.frames = int(frames.size());
-        if (!frames.empty()) {
-            std::sort(frames.begin(), frames.end());
-            s.median = frames[frames.size() / 2];
-            s.p99 = frames[std::size_t(0.99 * double(frames.size() - 1))];
-        }
-        list->setProperty("contentY", top);
-        nextFrame(1'000);
+        scrollFrames(list, step, budget(), frames);
+        summarise(s, std::move(frames));
         return s;
+    }
+
+    // The ledger shows one month, a few screens long: it is scrolled from
+    // its start to its end month after month, back from the current one,
+    // until its frames are as many as a long list's or a month shows no
+    // entry. The first frame of each month after the step is `months`.
+    std::pair<Step, Step> scrollLedger() {
+        Step s{"scroll_ledger"}, months{"ledger_months"};
+        QQuickItem *tab = find(QStringLiteral("ledgerTab"));
+        QObject *figures = tab ? tab->property("figures").value<QObject *>() : nullptr;
+        QQuickItem *list = find(QStringLiteral("ledgerList"));
+        if (!figures || !list) {
+            std::fprintf(stderr, "walk: no ledger to scroll\n");
+            m_failed = true;
+            return {s, months};
+        }
+        quiet();
+        std::vector<double> frames, switches;
+        for (int month = 0; month < 120 && int(frames.size()) < budget(); ++month) {
+            if (month > 0) {
+                const QString before = figures->property("monthLabel").toString();
+                const double start = monotonicMs();
+                QMetaObject::invokeMethod(figures, "step", Q_ARG(int, -1));
+                const double at = frameShowing(
+                    start, [&] { return figures->property("monthLabel").toString() != before; });
+                if (at < 0) {
+                    std::fprintf(stderr, "walk: the ledger's month never changed\n");
+                    m_failed = true;
+                    break;
+                }
+                switches.push_back(at - start);
+                quiet();
+            }
+            if (!figures->property("hasEntries").toBool()) break;
+            scrollFrames(list, 300, budget() - int(frames.size()), frames);
+        }
+        summarise(s, std::move(frames));
+        summarise(months, std::move(switches));
+        QMetaObject::invokeMethod(figures, "showThisMonth");
+        quiet();
+        return {s, months};
     }
 
     // Types text into the search field `name` as a user does, then measures
@@ -286,6 +299,49 @@ class Walker {
     }
 
   private:
+    // Frames a long list is scrolled for (the first and the last half).
+    static int budget() { return smoke() ? 20 : 1'000; }
+
+    // Scrolls `list` from its start to its end, `step` px a frame, adding
+    // each frame's time to `frames`: at most `budget` frames, the first and
+    // the last half of a list longer than that.
+    void scrollFrames(QQuickItem *list, qreal step, int budget, std::vector<double>& frames) {
+        const auto maxY = [list] {
+            return list->property("originY").toReal() + list->property("contentHeight").toReal() +
+                   list->property("bottomMargin").toReal() - list->height();
+        };
+        const qreal top = list->property("originY").toReal() - list->property("topMargin").toReal();
+        list->setProperty("contentY", top);
+        nextFrame(1'000);
+        qreal y = top;
+        int counted = 0;
+        for (int n = 0; n < 4 * budget && counted < budget && y < maxY() - 0.5; ++n) {
+            if (counted == budget / 2 && maxY() - y > step * budget / 2) {
+                // Past the middle of a long list at once, not counted.
+                y = maxY() - step * budget / 2;
+                list->setProperty("contentY", y);
+                nextFrame(1'000);
+                continue;
+            }
+            y = std::min(y + step, maxY());
+            const double start = monotonicMs();
+            list->setProperty("contentY", y);
+            if (!nextFrame(2'000)) break;
+            frames.push_back(m_swaps.back() - start);
+            ++counted;
+        }
+        list->setProperty("contentY", top);
+        nextFrame(1'000);
+    }
+
+    static void summarise(Step& s, std::vector<double> frames) {
+        s.frames = int(frames.size());
+        if (frames.empty()) return;
+        std::sort(frames.begin(), frames.end());
+        s.median = frames[frames.size() / 2];
+        s.p99 = frames[std::size_t(0.99 * double(frames.size() - 1))];
+    }
+
     // Waits for the next frame; false when none comes within the timeout.
     bool nextFrame(int timeoutMs) {
         const std::size_t before = m_swaps.size();
@@ -379,7 +435,9 @@ std::vector<Step> walk(Walker& w) {
     steps.push_back(w.open(
         "finance_ledger", [&w] { w.set(QStringLiteral("financeTabs"), "currentIndex", 4); },
         shows(QStringLiteral("ledgerList"))));
-    steps.push_back(w.scroll("scroll_ledger", w.find(QStringLiteral("ledgerList"))));
+    const auto [ledger, months] = w.scrollLedger();
+    steps.push_back(ledger);
+    steps.push_back(months);
 
     const struct {
         const char *name, *opener, *screen, *list, *search, *query;

@@ -1,6 +1,7 @@
 // What the finance forms compute over a large store: the invoice page's
 // totals on a keystroke and its quick-add chips, the income sheet's options
-// as it opens and a picker filtering them.
+// as it opens (again over the same invoices, and after one changed) and a
+// picker filtering them.
 #include "core/db/local_store.h"
 #include "core/l10n/localization.h"
 #include "core/repos/repos.h"
@@ -101,6 +102,24 @@ void BM_IncomeSheetOpens(benchmark::State& state) {
     }
 }
 
+// The same after the invoices changed since the sheet last opened: every
+// option is made again.
+void BM_IncomeSheetOpensAfterAChange(benchmark::State& state) {
+    world();
+    IncomeFormController form;
+    auto& invoices = invoicesRepoProvider();
+    Invoice changed = invoices.items().back();
+    int n = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        changed.notes = QString::number(++n);
+        invoices.save(changed);
+        state.ResumeTiming();
+        form.open(QString(), uuidOf(4'000'000), projectUuid(3));
+        benchmark::DoNotOptimize(form.invoiceOptions());
+    }
+}
+
 void BM_InvoicePickerFilters(benchmark::State& state) {
     world();
     IncomeFormController form;
@@ -119,6 +138,7 @@ void BM_InvoicePickerFilters(benchmark::State& state) {
 BENCHMARK(BM_InvoiceTaxKeystroke)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_InvoiceQuickAddChips)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_IncomeSheetOpens)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IncomeSheetOpensAfterAChange)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_InvoicePickerFilters)->Unit(benchmark::kMillisecond);
 
 KORVALT_CORE_BENCHMARK_MAIN()

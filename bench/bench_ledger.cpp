@@ -1,6 +1,7 @@
-// The ledger tab's month over a large store, the month's PDF and CSV, and
-// the first scheduling run of many rules.
+// The ledger tab's month over a large store, the month's PDF and CSV, the
+// first scheduling run of many rules, and the tab scrolled frame by frame.
 #include "core/accounts/ledger.h"
+#include "core/l10n/localization.h"
 #include "core/pdf/pdf_kit.h"
 #include "core/platform/local_zone.h"
 #include "core/repos/repos.h"
@@ -9,14 +10,20 @@
 #include "core/utils/provider_registry.h"
 #include "features/ledger/ledger_export.h"
 #include "features/ledger/ledger_tab_presenter.h"
-#include "run_benchmarks.h"
+#include "screen_scroll.h"
 #include "smoke.h"
+#include "support/qml_test_env.h"
 #include "support/store_fixture.h"
 #include "support/wait_for.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
+#include <QQuickStyle>
+
+// Every view module of the app, as main() links them.
+#include "korvalt_qml_plugins.h"
+#include "run_benchmarks.h"
 
 namespace {
 
@@ -167,6 +174,22 @@ void BM_FirstMaterialise(benchmark::State& state) {
 }
 BENCHMARK(BM_FirstMaterialise)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// The tab's month of about 330 entries in 24 groups, scrolled 300 px a
+// frame from its start to its end and over again: each iteration moves the
+// list and renders one frame, the rows it scrolls away handed to the rows
+// it scrolls in, headers and tiles alike.
+void BM_ScrollMonth(benchmark::State& state) {
+    Store store;
+    const QStringList rules = storeRules(20, false);
+    storeEntries(bench::scaled(10'000), rules);
+    prepareQmlTestEnvironment();
+    localizationProvider().init();
+    localizationProvider().setLanguage(QStringLiteral("fa"));
+    bench::scrollScreen(state, QStringLiteral("Korvalt.Ledger"), QStringLiteral("LedgerTab"), 480,
+                        QStringLiteral("ledgerList"), 300);
+}
+BENCHMARK(BM_ScrollMonth)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -174,6 +197,7 @@ int main(int argc, char **argv) {
     LocalZone::pin();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    QQuickStyle::setStyle(QStringLiteral("Material"));
     benchmark::Initialize(&argc, argv);
     return bench::runBenchmarks();
 }

@@ -84,6 +84,8 @@ ApplicationWindow {
             property string key: RootView.pageKey
             // A new language builds the page from scratch.
             onKeyChanged: { active = false; active = true }
+            // The pages pushed over the page before end with it.
+            onLoaded: PopupRegistry.firstPageReplaced()
         }
     }
 

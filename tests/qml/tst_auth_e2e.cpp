@@ -6,6 +6,7 @@
 #include "core/session/session.h"
 #include "core/sync/sync_engine.h"
 #include "core/utils/provider_registry.h"
+#include "core/widgets/popup_registry.h"
 
 #include "support/fake_secure_storage.h"
 #include "support/qml_ui.h"
@@ -104,6 +105,93 @@ class TestAuthE2e : public ViewTest {
             QTRY_VERIFY(!find(window, "loginScreen"));
             QTRY_VERIFY(find(window, "homeShell"));
             QCOMPARE(sessionProvider().state().user->locale, language);
+            QTRY_VERIFY_WITH_TIMEOUT(syncEngineProvider().info().lastSyncAt.has_value(), 10000);
+            QTRY_VERIFY(!syncEngineProvider().syncing());
+            delete window;
+        }
+        tearDownInstall();
+    }
+
+    // Signed up by keyboard alone, the sign-up button reached by Tab: the
+    // Return a user types after the code's last digit (the code sends itself
+    // then) acts on nothing of the home screen, whether it comes while the
+    // code is checked or once the home screen is up. No sheet opens, and
+    // the focus rests on the screen, on no control a key would press.
+    void aReturnAfterTheCodeActsOnNothingOfTheHomeScreen_data() {
+        QTest::addColumn<QString>("language");
+        // The Return comes once the home screen shows, not right after the digit.
+        QTest::addColumn<bool>("onceHome");
+        for (const char *lang : {"fa", "en"}) {
+            QTest::addRow("%s, at once", lang) << QString::fromLatin1(lang) << false;
+            QTest::addRow("%s, once home", lang) << QString::fromLatin1(lang) << true;
+        }
+    }
+    void aReturnAfterTheCodeActsOnNothingOfTheHomeScreen() {
+        QFETCH(QString, language);
+        QFETCH(bool, onceHome);
+        TestServer server;
+        QVERIFY(server.isRunning());
+        qputenv("KORVALT_API_URL", server.baseUrl().toUtf8());
+        givenFreshInstall(language);
+        {
+            QQmlEngine engine;
+            engine.addImportPath(QStringLiteral("qrc:/"));
+            Startup startup(&engine);
+            waitForTask(startup.run());
+            auto *window = qobject_cast<QQuickWindow *>(startup.root());
+            QVERIFY(window);
+            window->resize(1440, 900);
+            QVERIFY(QTest::qWaitForWindowExposed(window));
+            QTRY_VERIFY(find(window, "loginScreen"));
+            QTRY_VERIFY(find(window, "registerButton")->isVisible());
+            const auto focusedName = [window] {
+                QQuickItem *at = window->activeFocusItem();
+                return at ? at->objectName() : QString();
+            };
+            // The sign-up button, by Tab, pressed by Return.
+            for (int i = 0; i < 30 && focusedName() != QLatin1String("registerButton"); ++i)
+                QTest::keyClick(window, Qt::Key_Tab);
+            QCOMPARE(focusedName(), QStringLiteral("registerButton"));
+            QTest::keyClick(window, Qt::Key_Return);
+            QTRY_VERIFY(find(window, "registerScreen"));
+            QQuickItem *form = find(window, "registerScreen");
+            QTRY_VERIFY(form->property("visible").toBool() && form->opacity() == 1.0);
+            typeInto(window, find(form, "firstNameField"), QStringLiteral("Sara"));
+            typeInto(window, find(form, "lastNameField"), QStringLiteral("Karimi"));
+            typeInto(window, find(form, "mobileField"), QStringLiteral("09121112233"));
+            typeInto(window, find(form, "emailField"), kEmail);
+            typeInto(window, find(form, "passwordField"), kPassword);
+            typeInto(window, find(form, "passwordConfirmField"), kPassword);
+            QTest::keyClick(window, Qt::Key_Return);
+            QTRY_VERIFY_WITH_TIMEOUT(find(window, "verifyScreen"), 10000);
+            QQuickItem *verify = find(window, "verifyScreen");
+            QTRY_VERIFY(verify->opacity() == 1.0);
+            // The code typed as a user types it, in the field the screen focuses.
+            QQuickItem *code = find(verify, "codeField");
+            QTRY_VERIFY(code->hasActiveFocus());
+            typeText(window, server.latestCode(kEmail, "verify"));
+            if (!onceHome) QTest::keyClick(window, Qt::Key_Return);
+            QTRY_VERIFY_WITH_TIMEOUT(sessionProvider().signedIn(), 10000);
+            QTRY_VERIFY(find(window, "homeShell"));
+            QQuickItem *navigator = find(window, "navigator");
+            QTRY_COMPARE(navigator->property("depth").toInt(), 1);
+            QTRY_VERIFY(!navigator->property("busy").toBool());
+            QTRY_VERIFY(find(window, "dashboardNewTask"));
+            if (onceHome) QTest::keyClick(window, Qt::Key_Return);
+            // Whatever would open, opens within a few frames.
+            QTest::qWait(300);
+            QCOMPARE(popupRegistryProvider().openCount(), 0);
+            QCOMPARE(navigator->property("depth").toInt(), 1);
+            QQuickItem *at = window->activeFocusItem();
+            QVERIFY(at);
+            QVERIFY2(!at->activeFocusOnTab() && !at->inherits("QQuickAbstractButton"),
+                     qPrintable(at->objectName() + u' ' +
+                                QString::fromLatin1(at->metaObject()->className())));
+            // Tab goes on into the home screen from there.
+            QTest::keyClick(window, Qt::Key_Tab);
+            QVERIFY(window->activeFocusItem());
+            QVERIFY(find(window, "homeShell")->isAncestorOf(window->activeFocusItem()));
+            QCOMPARE(popupRegistryProvider().openCount(), 0);
             QTRY_VERIFY_WITH_TIMEOUT(syncEngineProvider().info().lastSyncAt.has_value(), 10000);
             QTRY_VERIFY(!syncEngineProvider().syncing());
             delete window;

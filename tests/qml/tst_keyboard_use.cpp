@@ -241,9 +241,15 @@ class TestKeyboardUse : public ViewTest {
                 << QString::fromLatin1(language) << 0 << QStringLiteral("financeInvoiceCard");
             QTest::addRow("%s income", language)
                 << QString::fromLatin1(language) << 1 << QStringLiteral("incomeListTile");
-            // A list whose rules card stands nearer the button than the new row.
+            QTest::addRow("%s expense", language)
+                << QString::fromLatin1(language) << 2 << QStringLiteral("expenseListTile");
+            // A list whose rules card stands nearer the button than the new row;
+            // it shows the entry only once the sheet has gone.
             QTest::addRow("%s ledger entry", language)
                 << QString::fromLatin1(language) << 4 << QStringLiteral("ledgerTile");
+            // A page pushed over the More tab; its cards are named by their note.
+            QTest::addRow("%s note", language)
+                << QString::fromLatin1(language) << -1 << QStringLiteral("note-");
         }
     }
     void theFirstRecordAddedTakesTheFocusOnItsCard() {
@@ -252,13 +258,21 @@ class TestKeyboardUse : public ViewTest {
         QFETCH(QString, card);
         useLanguage(language);
         givenSignedInApp();
-        QVERIFY(showApp({1440, 900}));
-        homeTabProvider().setTab(HomeTab::Finance);
-        QQuickItem *tabs = nullptr;
-        QTRY_VERIFY((tabs = item(QStringLiteral("financeTabs"))));
-        tabs->setProperty("currentIndex", subTab);
-        const QString empty =
-            subTab == 4 ? QStringLiteral("ledgerEmptyState") : QStringLiteral("financeEmpty");
+        const bool note = subTab < 0;
+        if (note) {
+            QVERIFY(mountOnMorePage({1440, 900}, QStringLiteral("openNotes"),
+                                    QStringLiteral("notesScreen")));
+        } else {
+            QVERIFY(showApp({1440, 900}));
+            homeTabProvider().setTab(HomeTab::Finance);
+            QQuickItem *tabs = nullptr;
+            QTRY_VERIFY((tabs = item(QStringLiteral("financeTabs"))));
+            tabs->setProperty("currentIndex", subTab);
+        }
+        const int pages = depth();
+        const QString empty = note          ? QStringLiteral("notesEmpty")
+                              : subTab == 4 ? QStringLiteral("ledgerEmptyState")
+                                            : QStringLiteral("financeEmpty");
         QTRY_VERIFY(findVisible(item(empty), QStringLiteral("emptyAction")));
         settleDown();
         // Reached by Tab, on the page shown.
@@ -286,26 +300,41 @@ class TestKeyboardUse : public ViewTest {
             QTest::keyClick(m_window, Qt::Key_Return);
             QTRY_COMPARE(depth(), 1);
         } else {
-            // The amount typed, then Return in it (a ledger entry's title
-            // first, and Return from it to the amount).
+            // The amount typed, then Return in it (a ledger entry's or a
+            // note's title first, and Return from it to the amount; an
+            // expense's note after the amount, left empty).
             QTRY_COMPARE(popupRegistryProvider().openCount(), 1);
             settleDown();
-            if (subTab == 4) {
+            if (subTab == 4 || note) {
                 typeText(m_window, QStringLiteral("Rent"));
                 QTest::keyClick(m_window, Qt::Key_Return);
             }
-            typeText(m_window, QStringLiteral("500"));
-            QTest::keyClick(m_window, Qt::Key_Return);
+            if (!note) {
+                typeText(m_window, QStringLiteral("500"));
+                QTest::keyClick(m_window, Qt::Key_Return);
+            }
+            if (subTab == 2) QTest::keyClick(m_window, Qt::Key_Return);
             QTRY_COMPARE(popupRegistryProvider().openCount(), 0);
         }
         settleDown();
+        // The cards shown, whose names start with the card's.
+        const auto cardsShown = [this, card] {
+            QList<QQuickItem *> found;
+            std::function<void(QQuickItem *)> look = [&](QQuickItem *at) {
+                if (!at->isVisible()) return;
+                if (at->objectName().startsWith(card) && at->activeFocusOnTab()) found.append(at);
+                for (QQuickItem *child : at->childItems()) look(child);
+            };
+            look(m_window->contentItem());
+            return found;
+        };
         QList<QQuickItem *> cards;
-        QTRY_COMPARE((cards = allVisible(m_window->contentItem(), card)).size(), 1);
+        QTRY_COMPARE((cards = cardsShown()).size(), 1);
         QTRY_COMPARE(m_window->activeFocusItem(), cards[0]);
         QTRY_VERIFY(showsFocusRing(cards[0]));
         QVERIFY2(TabWalk::unseen(cards[0], m_window).isEmpty(), qPrintable(itemPath(cards[0])));
         // Nothing else came of it: no second record, no page or sheet left.
-        QCOMPARE(depth(), 1);
+        QCOMPARE(depth(), pages);
         QCOMPARE(popupRegistryProvider().openCount(), 0);
         QVERIFY(!findVisible(m_window->contentItem(), empty));
         TabWalk walk(m_window);

@@ -24,6 +24,7 @@
 #include <QTest>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <memory>
 
 using namespace std::chrono_literals;
@@ -169,6 +170,42 @@ Window {
             QCOMPARE(reached, downward);
         else
             QVERIFY2(reached != downward, qPrintable(reached.join(u' ')));
+    }
+
+    // Restacked by place from any order they were made or moved in (one
+    // row moved up or down, as a list hands one on; reversed; shuffled;
+    // rows side by side on one line), the children stand top to bottom,
+    // then left to right, equal places keeping their order.
+    void restackedByPlaceFromAnyOrder_data() {
+        QTest::addColumn<QList<QPoint>>("places");
+        QTest::newRow("in order") << QList<QPoint>{{0, 0}, {0, 40}, {0, 80}, {0, 120}};
+        QTest::newRow("last moved to the top")
+            << QList<QPoint>{{0, 40}, {0, 80}, {0, 120}, {0, 160}, {0, 0}};
+        QTest::newRow("first moved to the end")
+            << QList<QPoint>{{0, 200}, {0, 40}, {0, 80}, {0, 120}, {0, 160}};
+        QTest::newRow("reversed") << QList<QPoint>{{0, 160}, {0, 120}, {0, 80}, {0, 40}, {0, 0}};
+        QTest::newRow("shuffled") << QList<QPoint>{{0, 80},  {0, 0},   {0, 200}, {0, 40},
+                                                   {0, 160}, {0, 120}, {0, 240}};
+        QTest::newRow("side by side")
+            << QList<QPoint>{{150, 40}, {0, 40}, {150, 0}, {0, 0}, {0, 80}};
+        QTest::newRow("one place twice") << QList<QPoint>{{0, 40}, {0, 0}, {0, 40}, {0, 0}};
+    }
+    void restackedByPlaceFromAnyOrder() {
+        QFETCH(QList<QPoint>, places);
+        QQuickItem container;
+        QList<QQuickItem *> made;
+        for (const QPoint& p : places) {
+            auto *child = new QQuickItem(&container);
+            child->setParentItem(&container);
+            child->setPosition(p);
+            made.append(child);
+        }
+        TabOrder::byPlace(&container);
+        QList<QQuickItem *> want = made;
+        std::stable_sort(want.begin(), want.end(), [](QQuickItem *a, QQuickItem *b) {
+            return a->y() != b->y() ? a->y() < b->y() : a->x() < b->x();
+        });
+        QCOMPARE(container.childItems(), want);
     }
 
     void oneToastAtATime() {

@@ -142,7 +142,7 @@ namespace {
 class HaystackCache {
   public:
     bool fits(const std::vector<std::shared_ptr<const void>>& sources, std::size_t rows) const {
-        if (sources.size() != m_sources.size() || rows != m_rows.size() ||
+        if (sources.size() != m_sources.size() || rows != m_spans.size() ||
             m_language != Formats::language() || m_today != DeviceClock::now().date()) {
             return false;
         }
@@ -164,40 +164,56 @@ class HaystackCache {
         }
         m_language = Formats::language();
         m_today = DeviceClock::now().date();
-        m_rows.assign(rows, QString());
-        m_made.assign(rows, false);
+        m_spans.assign(rows, Span{});
+        m_text.clear();
+        m_text.squeeze();
+        m_text.reserve(qsizetype(rows) * kTypicalLength);
         m_next = 0;
     }
+    // The row's text, valid until the next row is made.
     template <class Make>
-    const QString& at(std::size_t row, Make&& make) {
-        if (!m_made[row]) {
-            m_rows[row] = make();
-            m_made[row] = true;
-        }
-        return m_rows[row];
+    QStringView at(std::size_t row, Make&& make) {
+        Span& span = m_spans[row];
+        if (span.length < 0) keep(span, make());
+        return QStringView(m_text).mid(span.from, span.length);
     }
     // Makes the rows not made yet, in order, until the deadline; true while
     // some are left.
     template <class Make>
     bool prepare(Make&& make, const QDeadlineTimer& deadline) {
-        while (m_next < m_rows.size()) {
+        while (m_next < m_spans.size()) {
             const std::size_t row = m_next++;
-            if (m_made[row]) continue;
-            m_rows[row] = make(row);
-            m_made[row] = true;
+            if (m_spans[row].length >= 0) continue;
+            keep(m_spans[row], make(row));
             if (deadline.hasExpired()) break;
         }
-        return m_next < m_rows.size();
+        return m_next < m_spans.size();
     }
 
   private:
+    // Where a row's text lies in m_text; a length below 0 for one not made.
+    struct Span {
+        qsizetype from = 0;
+        qsizetype length = -1;
+    };
+    static constexpr qsizetype kTypicalLength = 96;
+
+    void keep(Span& span, const QString& text) {
+        span.from = m_text.size();
+        span.length = text.size();
+        m_text.append(text);
+    }
+
     std::vector<std::weak_ptr<const void>> m_sources;
     std::vector<const void *> m_raw;
     std::vector<quint64> m_revisions;
     QString m_language;
     QDate m_today;
-    std::vector<QString> m_rows;
-    std::vector<bool> m_made;
+    // Every row's text side by side, in the order they were made (mostly the
+    // rows' own): a search reads one block of memory from start to end
+    // instead of a text of its own per record.
+    QString m_text;
+    std::vector<Span> m_spans;
     std::size_t m_next = 0;
 };
 
@@ -344,12 +360,19 @@ bool FinanceScope::matchesExpense(const Expense& expense) const {
 
 std::vector<Invoice> FinanceScope::invoicesShown() const {
     const auto& invoices = *m_invoices;
+    std::vector<Invoice> shown;
+    for (const std::size_t row : invoiceRowsShown()) shown.push_back(invoices[row]);
+    return shown;
+}
+
+std::vector<std::size_t> FinanceScope::invoiceRowsShown() const {
+    const auto& invoices = *m_invoices;
     HaystackCache& cache = invoiceCache();
     if (!m_search.isEmpty()) {
         const std::vector<std::shared_ptr<const void>> sources{m_invoices, m_clients, m_projects};
         if (!cache.fits(sources, invoices.size())) cache.reset(sources, invoices.size());
     }
-    std::vector<Invoice> shown;
+    std::vector<std::size_t> shown;
     for (std::size_t row = 0; row < invoices.size(); ++row) {
         const Invoice& invoice = invoices[row];
         if (!invoicePassesCriteria(invoice)) continue;
@@ -358,7 +381,7 @@ std::vector<Invoice> FinanceScope::invoicesShown() const {
             }))) {
             continue;
         }
-        shown.push_back(invoice);
+        shown.push_back(row);
     }
     return shown;
 }

@@ -128,6 +128,10 @@ class FinanceScope {
     // The records of a list that pass, in list order; each list's search
     // texts are cached while it lives.
     [[nodiscard]] std::vector<Invoice> invoicesShown() const;
+    // The places in invoices() of those invoices, in list order.
+    [[nodiscard]] std::vector<std::size_t> invoiceRowsShown() const;
+    // The invoices the scope reads (never null).
+    [[nodiscard]] const List<Invoice>& invoices() const { return m_invoices; }
     [[nodiscard]] std::vector<PaymentRecord> incomesShown(
         const List<PaymentRecord>& payments) const;
     [[nodiscard]] std::vector<Expense> expensesShown(const List<Expense>& expenses) const;

@@ -1,6 +1,7 @@
 #include "core/finance/invoice_money.h"
 
 #include "core/finance/payment_attribution.h"
+#include "core/models/list_revision.h"
 #include "core/models/uuid_index.h"
 
 #include <limits>
@@ -44,12 +45,27 @@ qint64 receivedOf(const QString& invoiceUuid, const std::vector<PaymentRecord>& 
 }
 
 QHash<QString, qint64> receivedByInvoice(const std::vector<PaymentRecord>& payments) {
+    // A list a repository handed out never changes while its address and
+    // revision stand, so the sums made over it last time still hold: a tab
+    // rebuilt for a query or a filter reads them again without hashing every
+    // payment. Any other list has them made each time.
+    struct Kept {
+        const void *list = nullptr;
+        quint64 revision = 0;
+        QHash<QString, qint64> sums;
+    };
+    static Kept kept;
+    const quint64 revision = ListRevision::of(&payments);
+    if (revision != 0 && kept.list == &payments && kept.revision == revision) return kept.sums;
     QHash<QString, qint64> received;
+    // Most payments name an invoice: sized once instead of growing by steps.
+    received.reserve(qsizetype(payments.size()));
     for (const PaymentRecord& payment : payments) {
         if (!isSet(payment.invoiceUuid)) continue;
         qint64& sum = received[*payment.invoiceUuid];
         sum = addSaturating(sum, payment.amount);
     }
+    kept = revision != 0 ? Kept{&payments, revision, received} : Kept{};
     return received;
 }
 

@@ -192,20 +192,29 @@ void RowListModel::placeInOrder(const QList<Row>& next, const QHash<QString, qsi
 void RowListModel::refreshValues(const QList<Row>& next) {
     if (m_rows.size() != next.size()) return;
     for (qsizetype i = 0; i < next.size(); ++i) {
-        Row& shown = m_rows[i];
-        Q_ASSERT(shown.key == next[i].key);
-        if (shown.values == next[i].values) continue;
-        QList<int> changed;
-        const qsizetype columns = std::max(shown.values.size(), next[i].values.size());
-        for (qsizetype c = 0; c < columns && c < m_roles.size(); ++c) {
-            const QVariant old = c < shown.values.size() ? shown.values[c] : QVariant();
-            const QVariant now = c < next[i].values.size() ? next[i].values[c] : QVariant();
-            if (old != now) changed.append(m_roles[c]);
-        }
-        shown.values = next[i].values;
-        const QModelIndex at = index(static_cast<int>(i));
-        emit dataChanged(at, at, changed);
+        Q_ASSERT(m_rows[i].key == next[i].key);
+        refreshRow(i, next[i].values);
     }
+}
+
+void RowListModel::replaceValues(qsizetype at, QVariantList values) {
+    if (at < 0 || at >= m_rows.size()) return;
+    refreshRow(at, values);
+}
+
+void RowListModel::refreshRow(qsizetype at, const QVariantList& values) {
+    Row& shown = m_rows[at];
+    if (shown.values == values) return;
+    QList<int> changed;
+    const qsizetype columns = std::max(shown.values.size(), values.size());
+    for (qsizetype c = 0; c < columns && c < m_roles.size(); ++c) {
+        const QVariant old = c < shown.values.size() ? shown.values[c] : QVariant();
+        const QVariant now = c < values.size() ? values[c] : QVariant();
+        if (old != now) changed.append(m_roles[c]);
+    }
+    shown.values = values;
+    const QModelIndex index = this->index(static_cast<int>(at));
+    emit dataChanged(index, index, changed);
 }
 
 qsizetype RowListModel::findNear(const QString& key, qsizetype hint) const {

@@ -53,6 +53,11 @@ class RowListModel : public QAbstractListModel {
     void update(QList<Row> rows);
     // The same list made anew: one reset.
     void reset(QList<Row> rows);
+    // The row at `at` takes these values, its key kept: dataChanged names the
+    // roles that differ, and nothing is signalled when none does. For a list
+    // that knows which of its rows changed and that no row came, went or
+    // moved, so the others are not compared.
+    void replaceValues(qsizetype at, QVariantList values);
 
     template <class Items, class ToRow>
     void update(const Items& items, ToRow&& toRow) {
@@ -81,6 +86,7 @@ class RowListModel : public QAbstractListModel {
     void removeMissing(const QHash<QString, qsizetype>& wanted);
     void placeInOrder(const QList<Row>& next, const QHash<QString, qsizetype>& wanted);
     void refreshValues(const QList<Row>& next);
+    void refreshRow(qsizetype at, const QVariantList& values);
     [[nodiscard]] qsizetype findNear(const QString& key, qsizetype hint) const;
 
     QHash<int, QByteArray> m_names;

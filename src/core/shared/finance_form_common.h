@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/l10n/localization.h"
+#include "core/models/list_revision.h"
 #include "core/models/models.h"
 #include "core/repos/repos.h"
 
@@ -26,6 +28,34 @@ inline const QColor kRemainingColor{0xF5, 0x9E, 0x0B};
 [[nodiscard]] QVariantList invoiceOptions(const std::vector<Invoice>& invoices);
 // "projects.no_client" (null), then every client by name.
 [[nodiscard]] QVariantList clientOptions(const std::vector<Client>& clients);
+
+// A sheet's options of one list, made again only when the list or the
+// language changed: a list a repository handed out never changes while its
+// address and revision stand, so a sheet opened again over the same records
+// takes the options it made last time (shared, not copied). Any other list is
+// made each time.
+class KeptOptions {
+  public:
+    template <class T>
+    [[nodiscard]] const QVariantList& of(const std::vector<T>& list,
+                                         QVariantList (*make)(const std::vector<T>&)) {
+        const quint64 revision = ListRevision::of(&list);
+        const QString language = localizationProvider().language();
+        if (revision == 0 || &list != m_list || revision != m_revision || language != m_language) {
+            m_options = make(list);
+            m_list = revision != 0 ? &list : nullptr;
+            m_revision = revision;
+            m_language = language;
+        }
+        return m_options;
+    }
+
+  private:
+    const void *m_list = nullptr;
+    quint64 m_revision = 0;
+    QString m_language;
+    QVariantList m_options;
+};
 
 // A picker's value: null for none, else the uuid.
 [[nodiscard]] QVariant uuidValue(const std::optional<QString>& uuid);

@@ -124,7 +124,7 @@ QString SearchQuery::haystack(const QStringList& fields) {
     return out;
 }
 
-bool SearchQuery::matchesNormalized(const QString& haystack) const {
+bool SearchQuery::matchesNormalized(QStringView haystack) const {
     for (const QString& token : m_tokens) {
         if (!haystack.contains(token)) return false;
     }

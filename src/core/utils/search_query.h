@@ -28,7 +28,10 @@ class SearchQuery {
     // Null and empty fields are skipped. An empty query matches everything.
     [[nodiscard]] bool matches(const QStringList& fields) const;
     // haystack is what haystack() made of a record's fields.
-    [[nodiscard]] bool matchesNormalized(const QString& haystack) const;
+    [[nodiscard]] bool matchesNormalized(const QString& haystack) const {
+        return matchesNormalized(QStringView(haystack));
+    }
+    [[nodiscard]] bool matchesNormalized(QStringView haystack) const;
 
     [[nodiscard]] static QString normalize(const QString& text) { return searchNormalize(text); }
     // The normalised present fields joined by one blank.

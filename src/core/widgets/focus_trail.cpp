@@ -1,5 +1,6 @@
 #include "core/widgets/focus_trail.h"
 
+#include <QEvent>
 #include <QQuickWindow>
 #include <QTimer>
 
@@ -21,12 +22,13 @@ bool shownInWindow(const QQuickItem *item) {
     return true;
 }
 
-// Every Tab stop under root that a user sees.
-void collectStops(QQuickItem *root, QList<QQuickItem *>& stops) {
+// Every Tab stop under root that a user sees, but for those under skip (a
+// part already looked through).
+void collectStops(QQuickItem *root, QList<QQuickItem *>& stops, const QQuickItem *skip = nullptr) {
     for (QQuickItem *child : root->childItems()) {
-        if (!child->isVisible() || !child->isEnabled()) continue;
+        if (child == skip || !child->isVisible() || !child->isEnabled()) continue;
         if (child->activeFocusOnTab() && FocusTrail::reachable(child)) stops.append(child);
-        collectStops(child, stops);
+        collectStops(child, stops, skip);
     }
 }
 
@@ -44,15 +46,104 @@ bool inRow(const QQuickItem *item) {
     return false;
 }
 
-// Every item under root, shown or not.
-void collectItems(const QQuickItem *root, QSet<const QQuickItem *>& items) {
+// Every item under root that Tab may stop on once shown, shown or not.
+void collectTabStops(const QQuickItem *root, QSet<const QQuickItem *>& items) {
     for (const QQuickItem *child : root->childItems()) {
-        items.insert(child);
-        collectItems(child, items);
+        if (child->activeFocusOnTab()) items.insert(child);
+        collectTabStops(child, items);
+    }
+}
+
+// Every list and grid under root, shown or not.
+void collectViews(QQuickItem *root, QList<QQuickItem *>& views) {
+    for (QQuickItem *child : root->childItems()) {
+        if (child->inherits("QQuickItemView")) views.append(child);
+        collectViews(child, views);
     }
 }
 
 }  // namespace
+
+// Watches the window for the row that stands for a trail's item once its
+// list shows it, after the focus went to the stop nearest the item's place.
+// It lives on the stop given the focus and ends with it, once it moved the
+// focus on, at the user's first key, press or wheel turn in the window, or
+// after a few changes of the lists' rows: it never waits on its own.
+class FocusTrailWatch : public QObject {
+    Q_OBJECT
+
+  public:
+    FocusTrailWatch(FocusTrail trail, QQuickItem *within, QQuickItem *put)
+        : QObject(put), m_trail(std::move(trail)), m_within(within), m_put(put) {
+        QQuickWindow *window = put->window();
+        window->installEventFilter(this);
+        // Looked at once the frame that shows the place is laid out: a list
+        // that had its row before the sheet closed shows it by then, and one
+        // that hears of it later lays its rows out as it polishes, before the
+        // frame's look.
+        connect(window, &QQuickWindow::afterAnimating, this, &FocusTrailWatch::look);
+        QList<QQuickItem *> views;
+        collectViews(window->contentItem(), views);
+        for (QQuickItem *view : std::as_const(views))
+            connect(view, SIGNAL(countChanged()), this, SLOT(rowsChanged()));
+        window->update();
+    }
+
+  protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        switch (event->type()) {
+            case QEvent::KeyPress:
+            case QEvent::MouseButtonPress:
+            case QEvent::Wheel:
+            case QEvent::TouchBegin:
+                end();
+                break;
+            default:
+                break;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+  private slots:
+    void rowsChanged() {
+        if (m_ended) return;
+        ++m_changes;
+        m_due = true;
+        // A hidden list draws no frame of its own.
+        if (m_put && m_put->window()) m_put->window()->update();
+    }
+
+  private:
+    void look() {
+        if (!m_due || m_ended) return;
+        m_due = false;
+        // The focus put elsewhere meanwhile (a closing popup hands it on
+        // once more on its way out): looked at again with the next change.
+        if (m_put && m_put->hasActiveFocus()) {
+            QQuickItem *better = m_trail.target(m_within);
+            if (better && better != m_put) {
+                m_trail.focus(better);
+                end();
+                return;
+            }
+        }
+        if (m_changes >= kChanges) end();
+    }
+    void end() {
+        if (m_ended) return;
+        m_ended = true;
+        if (m_put && m_put->window()) m_put->window()->removeEventFilter(this);
+        deleteLater();
+    }
+
+    static constexpr int kChanges = 4;
+    FocusTrail m_trail;
+    QPointer<QQuickItem> m_within;
+    QPointer<QQuickItem> m_put;
+    bool m_due = true;
+    bool m_ended = false;
+    int m_changes = 0;
+};
 
 bool FocusTrail::reachable(const QQuickItem *item) {
     if (!item || !shownInWindow(item) || item->width() <= 0 || item->height() <= 0) return false;
@@ -70,7 +161,7 @@ FocusTrail FocusTrail::of(QQuickItem *focused) {
         trail.m_around.append(up);
     trail.m_place = sceneRect(focused);
     if (QQuickWindow *window = focused->window())
-        collectItems(window->contentItem(), trail.m_itemsBefore);
+        collectTabStops(window->contentItem(), trail.m_itemsBefore);
     // A control says whether it shows its ring; the kit's other pieces show
     // it whenever they have the focus, but only Tab and Shift+Tab reach them.
     const QVariant visual = focused->property("visualFocus");
@@ -104,24 +195,36 @@ QQuickItem *FocusTrail::target(QQuickItem *within) const {
         }
         return nearest;
     };
+    // The stops of each of the surroundings still shown, nearest first, each
+    // without those of the one inside it: every item is looked at once.
+    struct Ring {
+        QList<QQuickItem *> stops;
+        QList<QQuickItem *> added;
+        QList<QQuickItem *> addedRows;
+    };
+    QList<Ring> rings;
+    const QQuickItem *inner = nullptr;
+    for (const QPointer<QQuickItem>& around : m_around) {
+        if (!around || !around->isVisible()) continue;
+        Ring ring;
+        collectStops(around, ring.stops, inner);
+        inner = around;
+        for (QQuickItem *stop : std::as_const(ring.stops)) {
+            if (m_itemsBefore.contains(stop)) continue;
+            ring.added.append(stop);
+            if (inRow(stop)) ring.addedRows.append(stop);
+        }
+        rings.append(std::move(ring));
+    }
     // First a row made meanwhile (the new record's card), in the nearest of
     // the surroundings that has one; else the nearest surroundings' stops,
     // those made meanwhile (a header made anew) before the others.
-    for (const bool rowsOnly : {true, false}) {
-        for (const QPointer<QQuickItem>& around : m_around) {
-            if (!around || !around->isVisible()) continue;
-            QList<QQuickItem *> stops;
-            collectStops(around, stops);
-            QList<QQuickItem *> added;
-            for (QQuickItem *stop : std::as_const(stops)) {
-                if (!m_itemsBefore.contains(stop) && (!rowsOnly || inRow(stop))) added.append(stop);
-            }
-            if (rowsOnly) {
-                if (QQuickItem *nearest = nearestOf(added)) return nearest;
-                continue;
-            }
-            if (QQuickItem *nearest = nearestOf(added.isEmpty() ? stops : added)) return nearest;
-        }
+    for (const Ring& ring : std::as_const(rings)) {
+        if (QQuickItem *nearest = nearestOf(ring.addedRows)) return nearest;
+    }
+    for (const Ring& ring : std::as_const(rings)) {
+        if (QQuickItem *nearest = nearestOf(ring.added.isEmpty() ? ring.stops : ring.added))
+            return nearest;
     }
     return nullptr;
 }
@@ -130,19 +233,9 @@ QQuickItem *FocusTrail::giveBack(QQuickItem *within) const {
     QQuickItem *to = target(within);
     if (!to) return nullptr;
     focus(to);
-    if (to == m_item) return to;
-    // The item is gone: the list may show the record just saved a moment
-    // after the sheet closed. Looked at again then, while the focus still
-    // stands where it was put.
-    for (const int after : {0, 150}) {
-        QTimer::singleShot(
-            after, to,
-            [trail = *this, within = QPointer<QQuickItem>(within), put = QPointer<QQuickItem>(to)] {
-                if (!put || !put->hasActiveFocus()) return;
-                QQuickItem *better = trail.target(within);
-                if (better && better != put) trail.focus(better);
-            });
-    }
+    // The item is gone: the list may show the record just saved once it
+    // hears of it, after the sheet closed.
+    if (to != m_item && to->window()) new FocusTrailWatch(*this, within, to);
     return to;
 }
 
@@ -156,3 +249,5 @@ void FocusTrail::focus(QQuickItem *to) const {
             to->setProperty("focusReason", int(Qt::TabFocusReason));
     });
 }
+
+#include "focus_trail.moc"

@@ -27,7 +27,12 @@ class FocusTrail {
     // Focuses the item, or the stop nearest its place; the ring shown again
     // when it was. Given within (a sheet still open over the place), the
     // focus stays inside it: on its first stop when the place is outside.
-    // Returns what it focused, null when nothing is left.
+    // Returns what it focused, null when nothing is left. Where the item is
+    // gone, the lists of the window are watched a while for the row that
+    // stands for it (the record just saved, shown once its list hears of
+    // it): the focus moves there as soon as a list's rows change and the
+    // frame with them is laid out, while the user has not yet pressed a key
+    // or a button, for a few changes of the lists at most.
     QQuickItem *giveBack(QQuickItem *within = nullptr) const;
     // What giveBack would focus.
     [[nodiscard]] QQuickItem *target(QQuickItem *within = nullptr) const;
@@ -36,15 +41,16 @@ class FocusTrail {
     [[nodiscard]] static bool reachable(const QQuickItem *item);
 
   private:
+    friend class FocusTrailWatch;
     void focus(QQuickItem *to) const;
 
     QPointer<QQuickItem> m_item;
     // Its surroundings, nearest first.
     QList<QPointer<QQuickItem>> m_around;
     QRectF m_place;
-    // The items there were when it was taken. Only compared, never used:
-    // one gone since whose address a new one took counts as old, which
-    // costs that one its preference and no more.
+    // The Tab stops there were when it was taken, shown or not. Only
+    // compared, never used: one gone since whose address a new one took
+    // counts as old, which costs that one its preference and no more.
     QSet<const QQuickItem *> m_itemsBefore;
     bool m_ringed = false;
 };

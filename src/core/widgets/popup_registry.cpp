@@ -144,6 +144,10 @@ void PopupRegistry::pagesLeft(int depth) {
     trail.giveBack();
 }
 
+void PopupRegistry::firstPageReplaced() {
+    m_pages.clear();
+}
+
 bool PopupRegistry::pressFocusedButton(QQuickItem *within) const {
     QQuickItem *focused = focusedItem(within);
     if (!focused || !within || !focused->inherits("QQuickAbstractButton")) return false;

@@ -50,6 +50,13 @@ class PopupRegistry : public QObject {
     // The pages above depth are gone: the focus goes back to where it stood
     // when the first of them was pushed.
     Q_INVOKABLE void pagesLeft(int depth);
+    // The window's first page was made anew (signed in or out, another
+    // language): the places noted on pages pushed over the one before are
+    // gone with it. Going back from the pages left over gives the focus to
+    // none of the new page's controls, so that a key meant for the page
+    // before (the Return after a code that sends itself) presses nothing:
+    // it stays where the new page put it.
+    Q_INVOKABLE void firstPageReplaced();
     // Presses the focused button when it lies inside within and is enabled;
     // false when the focus is on no such button.
     Q_INVOKABLE bool pressFocusedButton(QQuickItem *within) const;

@@ -38,15 +38,13 @@ ClientStatementTesting::KitLoader& kitLoader() {
 class PaymentClients {
   public:
     PaymentClients(const std::vector<Invoice>& invoices, const std::vector<Project>& projects) {
+        // From the end, so that of repeated uuids the first is kept, with one
+        // hash lookup per record.
         m_invoices.reserve(qsizetype(invoices.size()));
-        for (const Invoice& i : invoices) {
-            if (!m_invoices.contains(i.uuid)) m_invoices.insert(i.uuid, &i);
-        }
+        for (auto i = invoices.rbegin(); i != invoices.rend(); ++i) m_invoices.insert(i->uuid, &*i);
         m_projectClients.reserve(qsizetype(projects.size()));
-        for (const Project& p : projects) {
-            if (!m_projectClients.contains(p.uuid))
-                m_projectClients.insert(p.uuid, p.clientUuid.value_or(QString()));
-        }
+        for (auto p = projects.rbegin(); p != projects.rend(); ++p)
+            m_projectClients.insert(p->uuid, p->clientUuid.value_or(QString()));
     }
 
     [[nodiscard]] bool belongsTo(const PaymentRecord& payment, const QString& client) const {

@@ -24,6 +24,21 @@ bool isSet(const std::optional<QString>& uuid) {
     return MoneyRules::hasValue(uuid);
 }
 
+const QString& noText() {
+    static const QString none;
+    return none;
+}
+
+// The uuid, or an empty text when none is set, without a copy.
+const QString& orNone(const std::optional<QString>& uuid) {
+    return isSet(uuid) ? *uuid : noText();
+}
+
+// The value, or an empty text when there is none, without a copy.
+const QString& valueOrNone(const std::optional<QString>& text) {
+    return text ? *text : noText();
+}
+
 QString detailOf(const ClientCardFigures& f) {
     return Localization::text("clients.projects_count",
                               {{QStringLiteral("count"), Formats::number(f.projects)}}) +
@@ -71,7 +86,7 @@ void ClientCardLinks::count(const std::vector<Project>& projects,
     for (std::size_t i = 0; projectsKept && i < projects.size(); ++i) {
         const ProjectLink& link = m_projects[i];
         projectsKept = sameText(link.uuid, projects[i].uuid) &&
-                       sameText(link.clientUuid, projects[i].clientUuid.value_or(QString()));
+                       sameText(link.clientUuid, valueOrNone(projects[i].clientUuid));
     }
     // Each project's client; a uuid listed twice keeps its first.
     std::unordered_map<QString, QString> clientOf;
@@ -97,15 +112,16 @@ void ClientCardLinks::count(const std::vector<Project>& projects,
 
     // Payments are walked beside the links of last time: a saved payment
     // keeps its link, and one added or deleted shifts the walk by one.
+    // The links kept move over, so the walk writes no reference counts.
     std::vector<PaymentLink> old = std::move(m_payments);
     m_payments.clear();
     m_payments.reserve(payments.size());
     std::size_t next = 0;
     bool indexed = !projectsKept;
     for (const PaymentRecord& pay : payments) {
-        const QString client = isSet(pay.clientUuid) ? *pay.clientUuid : QString();
-        const QString project = isSet(pay.projectUuid) ? *pay.projectUuid : QString();
-        const PaymentLink *before = nullptr;
+        const QString& client = orNone(pay.clientUuid);
+        const QString& project = orNone(pay.projectUuid);
+        PaymentLink *before = nullptr;
         for (std::size_t at = next; at < old.size() && at <= next + 1; ++at) {
             if (!sameText(old[at].uuid, pay.uuid)) continue;
             before = &old[at];
@@ -114,7 +130,7 @@ void ClientCardLinks::count(const std::vector<Project>& projects,
         }
         if (before && sameText(before->clientUuid, client) &&
             sameText(before->projectUuid, project)) {
-            m_payments.push_back(*before);
+            m_payments.push_back(std::move(*before));
         } else {
             if (!indexed) {
                 for (const ProjectLink& p : m_projects)
@@ -152,6 +168,7 @@ void ClientsListModel::show(const std::vector<Client>& clients,
     m_query = query;
 
     bool reorder = clients.size() != m_order.size();
+    bool textChanged = false;
     m_cache.reserve(clients.size());
     // The repository keeps its order between saves, so each client is
     // usually where it was last time and needs no lookup.
@@ -179,6 +196,7 @@ void ClientsListModel::show(const std::vector<Client>& clients,
             sameText(old.notes, c.notes))
             continue;
         if (!sameText(old.name, c.name)) reorder = true;
+        textChanged = true;
         cached.client = c;
         cached.hasRow = false;
         cached.hasHaystack = false;
@@ -206,11 +224,33 @@ void ClientsListModel::show(const std::vector<Client>& clients,
         const auto it = m_cache.find(uuid);
         return it == m_cache.end() ? nullptr : &it->second.fresh;
     });
+    const auto makeRow = [](Cached& c) {
+        const QString& uuid = c.client.uuid;
+        c.row = Row{uuid,
+                    {uuid, c.client.name, c.client.company, avatarLetter(c.client.name),
+                     detailOf(c.figures)}};
+        c.hasRow = true;
+    };
+    // The same cards in the same order as last time (a saved payment, say):
+    // only those whose figures moved are made again and told.
+    if (sameQuery && !reorder && !textChanged) {
+        for (Cached *entry : m_order) {
+            Cached& c = *entry;
+            if (c.shownRow < 0) continue;
+            const ClientCardFigures& f = c.fresh;
+            if (f.projects == c.figures.projects && f.received == c.figures.received) continue;
+            c.figures = f;
+            makeRow(c);
+            replaceValues(c.shownRow, c.row.values);
+        }
+        return;
+    }
     const SearchQuery search(query);
     QList<Row> rows;
     rows.reserve(qsizetype(m_order.size()));
     for (Cached *entry : m_order) {
         Cached& c = *entry;
+        c.shownRow = -1;
         if (!search.isEmpty()) {
             if (!c.hasHaystack) {
                 c.haystack = SearchQuery::haystack(
@@ -222,12 +262,9 @@ void ClientsListModel::show(const std::vector<Client>& clients,
         const ClientCardFigures& f = c.fresh;
         if (!c.hasRow || f.projects != c.figures.projects || f.received != c.figures.received) {
             c.figures = f;
-            const QString& uuid = c.client.uuid;
-            c.row = Row{
-                uuid,
-                {uuid, c.client.name, c.client.company, avatarLetter(c.client.name), detailOf(f)}};
-            c.hasRow = true;
+            makeRow(c);
         }
+        c.shownRow = rows.size();
         rows.append(c.row);
     }
     m_shown = true;

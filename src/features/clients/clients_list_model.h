@@ -89,6 +89,8 @@ class ClientsListModel : public RowListModel {
         bool hasRow = false;
         QString haystack;
         bool hasHaystack = false;
+        // Where the last list shown has the card, -1 when the query left it out.
+        qsizetype shownRow = -1;
     };
 
     // Node-based, so the order and the links can hold pointers across inserts.

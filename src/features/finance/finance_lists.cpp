@@ -3,6 +3,7 @@
 #include "core/finance/invoice_money.h"
 #include "core/finance/money_rules.h"
 #include "core/l10n/localization.h"
+#include "core/models/list_revision.h"
 #include "core/utils/formats.h"
 #include "core/utils/jalali.h"
 
@@ -36,6 +37,36 @@ void sortNewestFirst(std::vector<T>& items, DateOf dateOf) {
     items = std::move(sorted);
 }
 
+// Each invoice's sort key and total, by its place in a list a repository
+// handed out, kept while the list stands (its address and revision): a
+// rebuild then reads them from two flat arrays instead of every invoice's
+// date and items. Any other list has them made each time.
+struct InvoiceFacts {
+    const void *list = nullptr;
+    quint64 revision = 0;
+    std::vector<qint64> keys;
+    std::vector<qint64> totals;
+};
+
+const InvoiceFacts& invoiceFacts(const std::vector<Invoice>& invoices) {
+    static InvoiceFacts kept;
+    const quint64 revision = ListRevision::of(&invoices);
+    if (revision != 0 && kept.list == &invoices && kept.revision == revision &&
+        kept.keys.size() == invoices.size())
+        return kept;
+    kept.list = revision != 0 ? &invoices : nullptr;
+    kept.revision = revision;
+    kept.keys.clear();
+    kept.totals.clear();
+    kept.keys.reserve(invoices.size());
+    kept.totals.reserve(invoices.size());
+    for (const Invoice& invoice : invoices) {
+        kept.keys.push_back(wallClockKey(invoice.issueDate));
+        kept.totals.push_back(invoice.total());
+    }
+    return kept;
+}
+
 }  // namespace
 
 qint64 InvoicesTabData::remainingFor(const Invoice& invoice) const {
@@ -45,13 +76,24 @@ qint64 InvoicesTabData::remainingFor(const Invoice& invoice) const {
 InvoicesTabData InvoicesTabData::build(const FinanceScope& scope,
                                        const std::vector<PaymentRecord>& payments) {
     InvoicesTabData data;
-    data.shown = scope.invoicesShown();
-    sortNewestFirst(data.shown, [](const Invoice& i) { return i.issueDate; });
+    const std::vector<Invoice>& invoices = *scope.invoices();
+    const InvoiceFacts& facts = invoiceFacts(invoices);
+    // Newest first by issue date; equal dates keep the list's order.
+    std::vector<std::size_t> rows = scope.invoiceRowsShown();
+    std::stable_sort(rows.begin(), rows.end(), [&facts](std::size_t a, std::size_t b) {
+        return facts.keys[a] > facts.keys[b];
+    });
     data.received = InvoiceMoney::receivedByInvoice(payments);
-    for (const Invoice& invoice : data.shown) {
-        data.total = addSaturating(data.total, invoice.total());
-        data.receivedSum = addSaturating(data.receivedSum, data.receivedFor(invoice));
-        data.remaining = addSaturating(data.remaining, data.remainingFor(invoice));
+    data.shown.reserve(rows.size());
+    for (const std::size_t row : rows) {
+        const Invoice& invoice = invoices[row];
+        data.shown.push_back(invoice);
+        const qint64 total = facts.totals[row];
+        const qint64 received = data.receivedFor(invoice);
+        const qint64 left = subtractSaturating(total, received);
+        data.total = addSaturating(data.total, total);
+        data.receivedSum = addSaturating(data.receivedSum, received);
+        data.remaining = addSaturating(data.remaining, left < 1 ? 0 : left);
     }
     return data;
 }

@@ -48,7 +48,7 @@ void FinanceRecordFormController::openFields(const std::vector<Project>& project
                                              std::optional<qint64> amount, const QString& note,
                                              const std::optional<QDateTime>& date) {
     renewUuid();
-    m_projectOptions = FinanceForm::projectOptions(projects);
+    m_projectOptions = m_keptProjects.of(projects, &FinanceForm::projectOptions);
     m_projectUuid = FinanceForm::keepIfListed(projects, projectUuid);
     m_amountText = amount ? MoneyInputFormatter::initialFor(*amount) : QString();
     m_noteText = note;

@@ -2,6 +2,7 @@
 
 #include "core/models/models.h"
 #include "core/screens/record_form_controller.h"
+#include "core/shared/finance_form_common.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QDateTime>
@@ -63,6 +64,7 @@ class FinanceRecordFormController : public RecordFormController {
     void announceOpened();
 
   private:
+    FinanceForm::KeptOptions m_keptProjects;
     QVariantList m_projectOptions;
     QString m_amountText;
     QString m_noteText;

@@ -13,6 +13,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
+#include <vector>
 
 using InvoiceMoney::addSaturating;
 using InvoiceMoney::subtractSaturating;
@@ -24,12 +26,74 @@ const QString kOwed = QStringLiteral("#F59E0B");
 const QString kNegative = QStringLiteral("#C2410C");
 const QString kPositive = QStringLiteral("#15803D");
 
-template <class T>
-qint64 sumIn(const std::vector<T>& items, const QDateTime& start, const QDateTime& end) {
+// A span of whole local days, as the summary's months and year are.
+struct DaySpan {
+    explicit DaySpan(const QDateTime& start, const QDateTime& end)
+        : start(start)
+        , end(end)
+        , firstDay(start.toLocalTime().date())
+        , endDay(end.toLocalTime().date()) {}
+    QDateTime start;
+    QDateTime end;
+    QDate firstDay;
+    QDate endDay;
+};
+
+// What the records of each span add up to.
+struct SpanSums {
     qint64 sum = 0;
-    for (const T& item : items)
-        if (DateRanges::inRange(item.date, start, end)) sum = addSaturating(sum, item.amount);
-    return sum;
+    // Payment records that are not part of a transfer between invoices.
+    qint64 receipts = 0;
+};
+
+// Every span's sums in one pass: each record's date is read once and its day
+// compared with the spans' days, instead of a pass and two date comparisons
+// per span. A moment kept in local time lies in a span of whole local days
+// exactly when its day does (DateRanges::inRange agrees); one kept in another
+// zone is compared as an instant.
+template <class T>
+std::vector<SpanSums> sumsBySpan(const std::vector<T>& items, const std::vector<DaySpan>& spans) {
+    std::vector<SpanSums> sums(spans.size());
+    const auto add = [&sums](std::size_t span, const T& item) {
+        SpanSums& s = sums[span];
+        s.sum = addSaturating(s.sum, item.amount);
+        if constexpr (std::is_same_v<T, PaymentRecord>) {
+            if (!MoneyRules::isTransfer(item)) ++s.receipts;
+        }
+    };
+    for (const T& item : items) {
+        const QDateTime& at = item.date;
+        if (!at.isValid()) continue;
+        if (at.timeSpec() == Qt::LocalTime) {
+            const QDate day = at.date();
+            for (std::size_t i = 0; i < spans.size(); ++i) {
+                if (day >= spans[i].firstDay && day < spans[i].endDay) add(i, item);
+            }
+        } else {
+            for (std::size_t i = 0; i < spans.size(); ++i) {
+                if (DateRanges::inRange(at, spans[i].start, spans[i].end)) add(i, item);
+            }
+        }
+    }
+    return sums;
+}
+
+// The six months of the chart, the oldest first.
+std::vector<MonthRange> chartMonths() {
+    std::vector<MonthRange> months;
+    for (int n = 5; n >= 0; --n) months.push_back(DateRanges::monthsAgo(n));
+    return months;
+}
+
+std::vector<MonthStat> monthStatsOf(const std::vector<MonthRange>& months,
+                                    const std::vector<SpanSums>& income,
+                                    const std::vector<SpanSums>& spent, std::size_t first) {
+    std::vector<MonthStat> stats;
+    for (std::size_t i = 0; i < months.size(); ++i) {
+        stats.push_back({Formats::monthName(months[i].month), income[first + i].sum,
+                         spent[first + i].sum, income[first + i].receipts});
+    }
+    return stats;
 }
 
 QVariantMap card(const char *label, qint64 amount, const QString& color) {
@@ -82,19 +146,10 @@ std::vector<Receivable> receivables(const std::vector<Invoice>& invoices,
 
 std::vector<MonthStat> monthStats(const std::vector<PaymentRecord>& payments,
                                   const std::vector<Expense>& expenses) {
-    std::vector<MonthStat> months;
-    for (int n = 5; n >= 0; --n) {
-        const MonthRange range = DateRanges::monthsAgo(n);
-        MonthStat stat{Formats::monthName(range.month), 0, 0, 0};
-        for (const PaymentRecord& p : payments) {
-            if (!DateRanges::inRange(p.date, range.start, range.end)) continue;
-            stat.income = addSaturating(stat.income, p.amount);
-            if (!MoneyRules::isTransfer(p)) ++stat.receipts;
-        }
-        stat.expenses = sumIn(expenses, range.start, range.end);
-        months.push_back(stat);
-    }
-    return months;
+    const std::vector<MonthRange> months = chartMonths();
+    std::vector<DaySpan> spans;
+    for (const MonthRange& m : months) spans.emplace_back(m.start, m.end);
+    return monthStatsOf(months, sumsBySpan(payments, spans), sumsBySpan(expenses, spans), 0);
 }
 
 SummaryFigures compute(const std::vector<PaymentRecord>& payments,
@@ -104,18 +159,26 @@ SummaryFigures compute(const std::vector<PaymentRecord>& payments,
     const MonthRange thisMonth = DateRanges::monthsAgo(0);
     const MonthRange lastMonth = DateRanges::monthsAgo(1);
     const DateRange thisYear = DateRanges::thisYear();
-    f.incomeThisMonth = sumIn(payments, thisMonth.start, thisMonth.end);
-    f.incomeLastMonth = sumIn(payments, lastMonth.start, lastMonth.end);
-    f.incomeThisYear = sumIn(payments, thisYear.start, thisYear.end);
+    const std::vector<MonthRange> months = chartMonths();
+    // This month, last month, this year, then the chart's months.
+    std::vector<DaySpan> spans{DaySpan(thisMonth.start, thisMonth.end),
+                               DaySpan(lastMonth.start, lastMonth.end),
+                               DaySpan(thisYear.start, thisYear.end)};
+    for (const MonthRange& m : months) spans.emplace_back(m.start, m.end);
+    const std::vector<SpanSums> income = sumsBySpan(payments, spans);
+    const std::vector<SpanSums> spent = sumsBySpan(expenses, spans);
+    f.incomeThisMonth = income[0].sum;
+    f.incomeLastMonth = income[1].sum;
+    f.incomeThisYear = income[2].sum;
     for (const PaymentRecord& p : payments) f.totalIncome = addSaturating(f.totalIncome, p.amount);
-    f.expensesThisMonth = sumIn(expenses, thisMonth.start, thisMonth.end);
-    f.expensesThisYear = sumIn(expenses, thisYear.start, thisYear.end);
+    f.expensesThisMonth = spent[0].sum;
+    f.expensesThisYear = spent[2].sum;
     f.netThisMonth = subtractSaturating(f.incomeThisMonth, f.expensesThisMonth);
     f.netThisYear = subtractSaturating(f.incomeThisYear, f.expensesThisYear);
     f.receivables = receivables(invoices, payments, clients, startOfToday().date());
     for (const Receivable& r : f.receivables)
         f.outstanding = addSaturating(f.outstanding, r.amount);
-    f.months = monthStats(payments, expenses);
+    f.months = monthStatsOf(months, income, spent, 3);
     return f;
 }
 

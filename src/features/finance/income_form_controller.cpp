@@ -34,7 +34,7 @@ void IncomeFormController::openWith(const std::optional<PaymentRecord>& existing
     // Read once: the sheet offers what there was when it opened.
     const auto projects = projectsRepoProvider().list();
     const auto invoices = invoicesRepoProvider().list();
-    m_invoiceOptions = FinanceForm::invoiceOptions(*invoices);
+    m_invoiceOptions = m_keptInvoices.of(*invoices, &FinanceForm::invoiceOptions);
 
     std::optional<QString> project = presetProjectUuid;
     std::optional<QString> invoice = presetInvoiceUuid;

@@ -64,6 +64,7 @@ class IncomeFormController : public FinanceRecordFormController {
 
   private:
     std::optional<PaymentRecord> m_existing;
+    FinanceForm::KeptOptions m_keptInvoices;
     QVariantList m_invoiceOptions;
     PayMethod m_method = PayMethod::card;
     std::optional<QString> m_invoiceUuid;

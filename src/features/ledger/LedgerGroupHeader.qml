@@ -34,6 +34,7 @@ Item {
             color: AppTheme.alpha(AppTheme.onSurface, 55)
         }
         AppText {
+            objectName: "ledgerGroupTitle"
             text: header.title
             role: AppText.Body
             font.weight: Font.Bold
@@ -49,6 +50,7 @@ Item {
             color: AppTheme.alpha(AppTheme.onSurface, 8)
             AppText {
                 id: count
+                objectName: "ledgerGroupCount"
                 anchors.centerIn: parent
                 text: header.countText
                 role: AppText.LabelSmall

@@ -1,159 +1,102 @@
 import QtQuick
-import QtQuick.Layouts
-import Korvalt.Core
 import Korvalt.Kit
 import Korvalt.Ledger
 
-// One row of the ledger's list: a group header or an entry's tile.
+// One row of the ledger's list: a group header or an entry's tile, its texts
+// finished by the row model. The list hands the rows it scrolls away to the
+// rows it scrolls in, a header's to a tile and back: each part is made the
+// first time its row needs it and kept, hidden and emptied, while the row
+// shows the other.
 Item {
     id: row
 
-    property string rowType: ""
-    property string uuid: ""
-    property string icon: ""
-    property string iconFamily: ""
-    property string title: ""
-    property string countText: ""
-    property string totalText: ""
-    property int tone: 0
-    property string changeText: ""
-    property bool first: false
-    property string subtitle: ""
-    property string chipText: ""
-    property int chipTone: 0
-    property string instalmentText: ""
-    property string amountText: ""
-    property bool paid: false
+    required property int index
+    required property string rowType
+    required property string uuid
+    required property string icon
+    required property string iconFamily
+    required property string title
+    required property string countText
+    required property string totalText
+    required property int tone
+    required property string changeText
+    required property bool first
+    required property string subtitle
+    required property string chipText
+    required property int chipTone
+    required property string instalmentText
+    required property string amountText
+    required property bool paid
 
-    function toneOf(tone) { return LedgerColors.tone(tone, AppTheme.dark, AppTheme.onSurface) }
-
-    signal toggled(string uuid)
-    signal opened(string uuid)
-    signal removeAsked(string uuid)
-
+    readonly property LedgerList list: ListView.view as LedgerList
     readonly property bool isHeader: rowType === "header"
+    // The theme's colours of the row's tones, worked out once for the row.
+    readonly property color mutedColor: LedgerColors.tone(LedgerRowModel.Muted, AppTheme.dark, AppTheme.onSurface)
+    readonly property color toneColor: LedgerColors.tone(row.tone, AppTheme.dark, AppTheme.onSurface)
+    readonly property color chipColor: LedgerColors.tone(row.chipTone, AppTheme.dark, AppTheme.onSurface)
 
-    implicitHeight: isHeader ? header.implicitHeight : tile.implicitHeight + 8
+    width: row.list ? row.list.width : 0
+    implicitHeight: row.isHeader ? ((header.item as Item)?.implicitHeight ?? 0)
+                                 : ((tile.item as Item)?.implicitHeight ?? -8) + 8
 
-    // Made for a header row only; an entry's row, most of the list, has none.
+    // Waiting in the pool, hidden where it last stood: nothing reaches it
+    // there, and the list takes back the focus it held.
+    ListView.onPooled: {
+        TabOrder.handFocusBack(row, row.list)
+        row.visible = false
+    }
+    ListView.onReused: row.visible = true
+    // Rows are reused: keep Tab going down the list as it is seen.
+    onYChanged: TabOrder.byPlace(parent)
+
     Loader {
         id: header
-        active: row.isHeader
+        // Made for the row's first header, kept when it shows a tile again.
+        active: row.isHeader || header.status === Loader.Ready
         visible: row.isHeader
         width: parent.width
         sourceComponent: LedgerGroupHeader {
-            id: part
+            id: headerPart
             // The loader's row: a component cannot name the file's ids.
-            readonly property LedgerRowDelegate owner: part.parent?.parent as LedgerRowDelegate
-            icon: part.owner?.icon ?? ""
-            iconFamily: part.owner?.iconFamily ?? ""
-            title: part.owner?.title ?? ""
-            countText: part.owner?.countText ?? ""
-            totalText: part.owner?.totalText ?? ""
-            totalColor: part.owner ? part.owner.toneOf(part.owner.tone) : AppTheme.onSurface
-            changeText: part.owner?.changeText ?? ""
-            first: part.owner?.first ?? false
+            readonly property LedgerRowDelegate owner: headerPart.parent?.parent as LedgerRowDelegate
+            readonly property bool shown: headerPart.owner?.isHeader ?? false
+            icon: headerPart.shown ? headerPart.owner.icon : ""
+            iconFamily: headerPart.owner?.iconFamily ?? ""
+            title: headerPart.shown ? headerPart.owner.title : ""
+            countText: headerPart.shown ? headerPart.owner.countText : ""
+            totalText: headerPart.shown ? headerPart.owner.totalText : ""
+            totalColor: headerPart.owner ? headerPart.owner.toneColor : AppTheme.onSurface
+            changeText: headerPart.shown ? headerPart.owner.changeText : ""
+            first: headerPart.owner?.first ?? false
         }
     }
 
-    AppCard {
+    Loader {
         id: tile
-        objectName: "ledgerTile"
+        // Made for the row's first tile, kept when it shows a header again.
+        active: !row.isHeader || tile.status === Loader.Ready
         visible: !row.isHeader
         x: 16
         width: parent.width - 32
-        padding: 10
-        implicitHeight: tileRow.implicitHeight + 2 * padding
-        activeFocusOnTab: true
-        border.color: activeFocus ? AppTheme.primary : AppTheme.hairline
-        border.width: activeFocus ? 2 : 1
-        KeyActivation { target: tile; onActivated: row.opened(row.uuid) }
-        Keys.onDeletePressed: row.removeAsked(row.uuid)
-
-        TapArea {
-            onTapped: row.opened(row.uuid)
-            onLongPressed: row.removeAsked(row.uuid)
-        }
-
-        RowLayout {
-            id: tileRow
-            width: parent.width
-            spacing: 8
-
-            IconButton {
-                objectName: "ledgerPaidToggle"
-                implicitWidth: 44
-                implicitHeight: 44
-                iconName: row.paid ? "check_circle" : "radio_button_unchecked"
-                iconColor: row.paid ? LedgerColors.paidMark() : row.toneOf(LedgerRowModel.Muted)
-                tip: Localization.t(row.paid ? "ledger.mark_unpaid" : "ledger.mark_paid")
-                onClicked: row.toggled(row.uuid)
-            }
-            ColumnLayout {
-                Layout.fillWidth: true
-                spacing: 3
-                AppText {
-                    Layout.fillWidth: true
-                    text: row.title
-                    role: AppText.Body
-                    font.weight: Font.DemiBold
-                    color: AppTheme.onSurface
-                    elide: Text.ElideRight
-                    maximumLineCount: 1
-                    horizontalAlignment: Text.AlignLeft
-                }
-                RowLayout {
-                    Layout.fillWidth: true
-                    spacing: 6
-                    AppIcon {
-                        name: row.icon
-                        iconFamily: row.iconFamily
-                        size: 14
-                        color: row.toneOf(LedgerRowModel.Muted)
-                    }
-                    AppText {
-                        Layout.fillWidth: true
-                        text: row.subtitle
-                        role: AppText.Caption
-                        color: row.toneOf(LedgerRowModel.Muted)
-                        elide: Text.ElideRight
-                        maximumLineCount: 1
-                        horizontalAlignment: Text.AlignLeft
-                    }
-                    Rectangle {
-                        objectName: "ledgerStateChip"
-                        visible: row.chipText !== ""
-                        radius: 8
-                        implicitWidth: chip.implicitWidth + 12
-                        implicitHeight: chip.implicitHeight + 4
-                        color: AppTheme.alpha(row.toneOf(row.chipTone), 13)
-                        AppText {
-                            id: chip
-                            anchors.centerIn: parent
-                            text: row.chipText
-                            role: AppText.LabelSmall
-                            font.weight: Font.DemiBold
-                            color: row.toneOf(row.chipTone)
-                        }
-                    }
-                }
-                AppText {
-                    Layout.fillWidth: true
-                    visible: row.instalmentText !== ""
-                    text: row.instalmentText
-                    role: AppText.Caption
-                    color: row.toneOf(LedgerRowModel.Muted)
-                    elide: Text.ElideRight
-                    horizontalAlignment: Text.AlignLeft
-                }
-            }
-            AppText {
-                objectName: "ledgerTileAmount"
-                text: row.amountText
-                role: AppText.Body
-                font.weight: Font.Bold
-                color: row.toneOf(row.tone)
-            }
+        sourceComponent: LedgerTile {
+            id: tilePart
+            readonly property LedgerRowDelegate owner: tilePart.parent?.parent as LedgerRowDelegate
+            readonly property bool shown: tilePart.owner ? !tilePart.owner.isHeader : false
+            uuid: tilePart.owner?.uuid ?? ""
+            icon: tilePart.shown ? tilePart.owner.icon : ""
+            iconFamily: tilePart.owner?.iconFamily ?? ""
+            title: tilePart.shown ? tilePart.owner.title : ""
+            subtitle: tilePart.shown ? tilePart.owner.subtitle : ""
+            chipText: tilePart.shown ? tilePart.owner.chipText : ""
+            chipColor: tilePart.owner ? tilePart.owner.chipColor : AppTheme.onSurface
+            instalmentText: tilePart.shown ? tilePart.owner.instalmentText : ""
+            amountText: tilePart.shown ? tilePart.owner.amountText : ""
+            amountColor: tilePart.owner ? tilePart.owner.toneColor : AppTheme.onSurface
+            mutedColor: tilePart.owner ? tilePart.owner.mutedColor : AppTheme.onSurface
+            paid: tilePart.owner?.paid ?? false
+            onToggled: uuid => tilePart.owner.list.figures.togglePaid(uuid)
+            onOpened: uuid => tilePart.owner.list.entryOpened(uuid)
+            onRemoveAsked: uuid => tilePart.owner.list.removeAsked(uuid)
         }
     }
 }

@@ -50,8 +50,12 @@ Item {
             currentIndex: -1
             // The cards above the rows grow after the first build (break-even,
             // unpaid line); a list the user has not scrolled stays at its top.
+            // Whatever takes it off its top (the wheel, a drag, the scroll
+            // bar, the keys) lets it go: rows made as it scrolls move its
+            // origin too, and must not send it back.
             property bool pinnedTop: true
             onMovementStarted: pinnedTop = false
+            onContentYChanged: if (!atYBeginning) pinnedTop = false
             onAtYBeginningChanged: if (atYBeginning) pinnedTop = true
             onOriginYChanged: if (pinnedTop) positionViewAtBeginning()
             boundsBehavior: Flickable.StopAtBounds
@@ -134,40 +138,7 @@ Item {
                 Item { implicitHeight: 2 }
             }
 
-            delegate: LedgerRowDelegate {
-                id: row
-                required property var model
-                readonly property LedgerList list: ListView.view as LedgerList
-                rowType: model.rowType
-                uuid: model.uuid
-                icon: model.icon
-                iconFamily: model.iconFamily
-                title: model.title
-                countText: model.countText
-                totalText: model.totalText
-                tone: model.tone
-                changeText: model.changeText
-                first: model.first
-                subtitle: model.subtitle
-                chipText: model.chipText
-                chipTone: model.chipTone
-                instalmentText: model.instalmentText
-                amountText: model.amountText
-                paid: model.paid
-                width: row.list.width
-                // Waiting in the pool, hidden where it last stood: nothing
-                // reaches it there, and the list takes back the focus it held.
-                ListView.onPooled: {
-                    TabOrder.handFocusBack(row, row.list)
-                    row.visible = false
-                }
-                ListView.onReused: row.visible = true
-                // Rows are reused: keep Tab going down the list as it is seen.
-                onYChanged: TabOrder.byPlace(parent)
-                onToggled: uuid => row.list.figures.togglePaid(uuid)
-                onOpened: uuid => row.list.entryOpened(uuid)
-                onRemoveAsked: uuid => row.list.removeAsked(uuid)
-            }
+            delegate: LedgerRowDelegate {}
 
             // The screen's add button covers nothing.
             footer: Item { width: ListView.view.width; height: 96 }

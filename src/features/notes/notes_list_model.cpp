@@ -3,9 +3,8 @@
 #include "core/utils/formats.h"
 #include "core/widgets/text_limit.h"
 
-#include <QSet>
-
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -52,20 +51,52 @@ QString NotesListModel::cardTitle(const NoteItem& note) {
     return note.title.isEmpty() ? Formats::date(note.updatedAt) : note.title;
 }
 
+bool NotesListModel::holds(const Cached& c, const NoteItem& note) {
+    return c.pinned == note.pinned && sameText(c.row.key, note.uuid) &&
+           c.updatedAt == note.updatedAt && sameText(c.title, note.title) &&
+           sameText(c.body, note.body);
+}
+
+bool NotesListModel::Placed::holds(const NoteItem& note) const {
+    return pinned == note.pinned && note.uuid.constData() == uuid && note.uuid.size() == uuidSize &&
+           note.title.constData() == title && note.title.size() == titleSize &&
+           note.body.constData() == body && note.body.size() == bodySize &&
+           note.updatedAt == updatedAt;
+}
+
+NotesListModel::Placed NotesListModel::placed(Cached *entry) {
+    const Cached& c = *entry;
+    return {entry,
+            c.row.key.constData(),
+            c.title.constData(),
+            c.body.constData(),
+            c.row.key.size(),
+            c.title.size(),
+            c.body.size(),
+            c.updatedAt,
+            c.updatedKey,
+            c.pinned};
+}
+
 NotesListModel::Cached& NotesListModel::cachedFor(const NoteItem& note) {
     auto it = m_cache.find(note.uuid);
-    if (it != m_cache.end() && it->pinned == note.pinned && it->updatedAt == note.updatedAt &&
-        sameText(it->title, note.title) && sameText(it->body, note.body))
-        return *it;
-    Cached c;
+    if (it != m_cache.end() && holds(it->second, note)) return it->second;
+    if (it == m_cache.end()) it = m_cache.try_emplace(note.uuid).first;
+    Cached& c = it->second;
     c.title = note.title;
     c.body = note.body;
     c.updatedAt = note.updatedAt;
+    // Invalid dates sort after every valid one, as QDateTime orders them.
+    c.updatedKey = note.updatedAt.isValid() ? note.updatedAt.toMSecsSinceEpoch()
+                                            : std::numeric_limits<qint64>::min();
     c.pinned = note.pinned;
     c.row = Row{note.uuid,
                 {note.uuid, cardTitle(note), preview(note.body), Formats::shortDate(note.updatedAt),
                  note.pinned}};
-    return *m_cache.insert(note.uuid, std::move(c));
+    c.haystack.clear();
+    c.hasHaystack = false;
+    m_remade.push_back(&c);
+    return c;
 }
 
 void NotesListModel::show(const std::shared_ptr<const std::vector<NoteItem>>& notes,
@@ -84,87 +115,145 @@ void NotesListModel::show(const std::shared_ptr<const std::vector<NoteItem>>& no
     const bool sameQuery = m_shown && query == m_query;
     m_query = query;
     const SearchQuery search(query);
-    QList<Row> rows;
-    rows.reserve(qsizetype(m_order.size()));
-    for (Shown& shown : m_order) {
-        if (!search.isEmpty()) {
-            if (!shown.hasHaystack) {
-                // The cache keeps it for the next list too.
-                const auto it = m_cache.find(shown.note->uuid);
-                if (it != m_cache.end() && it->hasHaystack) {
-                    shown.haystack = it->haystack;
-                } else {
-                    shown.haystack = SearchQuery::haystack({shown.note->title, shown.note->body});
-                    if (it != m_cache.end()) {
-                        it->haystack = shown.haystack;
-                        it->hasHaystack = true;
-                    }
-                }
-                shown.hasHaystack = true;
-            }
-            if (!search.matchesNormalized(shown.haystack)) continue;
+    std::vector<Cached *> entries;
+    entries.reserve(m_order.size());
+    std::vector<const Shown *> picked;
+    picked.reserve(m_order.size());
+    for (const Shown& shown : m_order) {
+        if (!search.isEmpty() && !search.matchesNormalized(shown.haystack)) continue;
+        entries.push_back(shown.cached);
+        picked.push_back(&shown);
+    }
+    shown(std::move(entries), sameQuery, [&picked] {
+        QList<Row> rows;
+        rows.reserve(qsizetype(picked.size()));
+        for (const Shown *shown : picked) rows.append(shown->row);
+        return rows;
+    });
+}
+
+void NotesListModel::shown(std::vector<Cached *> entries, bool sameQuery,
+                           const std::function<QList<Row>()>& rowsOf) {
+    // The same notes in the same order (a note saved in place): only the
+    // rows made again are told, found among the pointers.
+    constexpr std::size_t kFewRemade = 32;
+    if (sameQuery && m_remade.size() <= kFewRemade && entries == m_shownEntries) {
+        for (Cached *remade : m_remade) {
+            const auto at = std::find(entries.begin(), entries.end(), remade);
+            if (at != entries.end()) replaceValues(at - entries.begin(), remade->row.values);
         }
-        rows.append(shown.row);
-    }
-    if (sameQuery) {
-        update(std::move(rows));
     } else {
-        reset(std::move(rows));
+        QList<Row> rows;
+        if (rowsOf) {
+            rows = rowsOf();
+        } else {
+            rows.reserve(qsizetype(entries.size()));
+            for (const Cached *c : entries) rows.append(c->row);
+        }
+        if (sameQuery) {
+            update(std::move(rows));
+        } else {
+            reset(std::move(rows));
+        }
     }
+    m_shownEntries = std::move(entries);
+    m_remade.clear();
 }
 
 void NotesListModel::show(const std::vector<NoteItem>& notes, const QString& query) {
     const QString language = Formats::language();
     if (language != m_language) {
         m_cache.clear();
+        m_byInput.clear();
+        m_shownEntries.clear();
+        m_remade.clear();
         m_language = language;
         m_shown = false;
     }
     const bool sameQuery = m_shown && query == m_query;
     m_query = query;
 
+    // Each note's entry, found where the last list had it or else by uuid,
+    // and its sort key beside its place, so the sort reads one flat array.
+    struct Key {
+        qint64 updated;
+        quint32 at;
+        bool pinned;
+    };
+    std::vector<Placed> byInput;
+    byInput.reserve(notes.size());
+    std::vector<Key> keys;
+    keys.reserve(notes.size());
+    // Whether every place holds the entry it held last time: then the cache
+    // holds these entries and no others, as after the last show.
+    bool sameEntries = notes.size() == m_byInput.size();
+    for (std::size_t i = 0; i < notes.size(); ++i) {
+        const NoteItem& note = notes[i];
+        if (i < m_byInput.size() && m_byInput[i].holds(note)) {
+            byInput.push_back(m_byInput[i]);
+        } else {
+            Cached *entry = &cachedFor(note);
+            byInput.push_back(placed(entry));
+            sameEntries = sameEntries && m_byInput[i].entry == entry;
+        }
+        keys.push_back({byInput.back().updatedKey, quint32(i), byInput.back().pinned});
+    }
+    // Pinned first, then the later change; ties keep the list's order.
+    std::stable_sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+        if (a.pinned != b.pinned) return a.pinned;
+        return a.updated > b.updated;
+    });
+    if (!sameEntries) {
+        // Deleted notes leave the cache too.
+        const quint64 generation = ++m_generation;
+        std::size_t distinct = 0;
+        for (const Placed& p : byInput) {
+            if (p.entry->seen == generation) continue;
+            p.entry->seen = generation;
+            ++distinct;
+        }
+        if (m_cache.size() > distinct) {
+            for (auto it = m_cache.begin(); it != m_cache.end();)
+                it = it->second.seen == generation ? std::next(it) : m_cache.erase(it);
+        }
+    }
+    m_byInput = std::move(byInput);
+
     const SearchQuery search(query);
-    QList<Row> rows;
-    rows.reserve(qsizetype(notes.size()));
-    QSet<QString> live;
-    live.reserve(qsizetype(notes.size()));
+    std::vector<Cached *> entries;
+    entries.reserve(notes.size());
     m_list.reset();
     m_order.clear();
     // Kept for the queries typed next; a list shown without a query (after
     // a save, say) does not pay for it.
     const bool keepOrder = !search.isEmpty();
     if (keepOrder) m_order.reserve(notes.size());
-    for (const NoteItem *note : ordered(notes)) {
-        live.insert(note->uuid);
-        Cached& c = cachedFor(*note);
-        if (!search.isEmpty() && !c.hasHaystack) {
-            c.haystack = SearchQuery::haystack({note->title, note->body});
-            c.hasHaystack = true;
+    for (const Key& key : keys) {
+        Cached *entry = m_byInput[key.at].entry;
+        if (!search.isEmpty()) {
+            Cached& c = *entry;
+            if (!c.hasHaystack) {
+                c.haystack = SearchQuery::haystack({c.title, c.body});
+                c.hasHaystack = true;
+            }
+            m_order.push_back({&notes[key.at], entry, c.row, c.haystack});
+            if (!search.matchesNormalized(c.haystack)) continue;
         }
-        if (keepOrder) m_order.push_back({note, c.row, c.haystack, c.hasHaystack});
-        if (!search.isEmpty() && !search.matchesNormalized(c.haystack)) continue;
-        rows.append(c.row);
-    }
-    // Deleted notes leave the cache too.
-    if (m_cache.size() > live.size()) {
-        for (auto it = m_cache.begin(); it != m_cache.end();) {
-            it = live.contains(it.key()) ? std::next(it) : m_cache.erase(it);
-        }
+        entries.push_back(entry);
     }
     m_shown = true;
-    if (sameQuery) {
-        update(std::move(rows));
-    } else {
-        reset(std::move(rows));
-    }
+    shown(std::move(entries), sameQuery);
 }
 
 bool NotesListModel::prepareSearch(const QDeadlineTimer& deadline) {
     // A new language shows the list again, which asks again.
     if (!m_list || Formats::language() != m_language) return false;
     const std::vector<NoteItem>& notes = *m_list;
+    // The entries of m_list, by place, came with its show.
+    const bool byPlace = m_byInput.size() == notes.size();
     while (m_prepared < notes.size()) {
-        Cached& c = cachedFor(notes[m_prepared++]);
+        const std::size_t at = m_prepared++;
+        Cached& c = byPlace ? *m_byInput[at].entry : cachedFor(notes[at]);
         if (!c.hasHaystack) {
             c.haystack = SearchQuery::haystack({c.title, c.body});
             c.hasHaystack = true;

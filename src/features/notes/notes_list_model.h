@@ -6,10 +6,11 @@
 
 #include <QtQml/qqmlregistration.h>
 #include <QDeadlineTimer>
-#include <QHash>
 #include <QString>
 
+#include <functional>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 // The note cards: pinned notes first, then the latest changed, kept to those
@@ -55,22 +56,64 @@ class NotesListModel : public RowListModel {
         QString title;
         QString body;
         QDateTime updatedAt;
+        // updatedAt as an instant, the sort's key (the least for none).
+        qint64 updatedKey = 0;
         bool pinned = false;
         Row row;
         // Made on the first search that needs it.
         QString haystack;
         bool hasHaystack = false;
+        // The show that last counted this note.
+        quint64 seen = 0;
     };
+    [[nodiscard]] static bool holds(const Cached& c, const NoteItem& note);
     Cached& cachedFor(const NoteItem& note);
     // One note of the last list shown, in its order.
+    // Its row and search text are copied beside it, so a query reads them
+    // from this array alone.
     struct Shown {
         const NoteItem *note = nullptr;
+        Cached *cached = nullptr;
         Row row;
         QString haystack;
-        bool hasHaystack = false;
     };
 
-    QHash<QString, Cached> m_cache;
+    // Entries keep their place in memory while they live, so the lists below
+    // can point at them.
+    std::unordered_map<QString, Cached> m_cache;
+    // Each note of the last list shown, by its place there, with the
+    // addresses of its entry's texts. The repository keeps its order and
+    // shares the texts of a note it did not change, so the next list mostly
+    // finds each note where it was and tells it unchanged from this flat array
+    // alone: the entry holds those texts, so their addresses cannot be taken
+    // by other texts while it lives.
+    struct Placed {
+        Cached *entry = nullptr;
+        const QChar *uuid = nullptr;
+        const QChar *title = nullptr;
+        const QChar *body = nullptr;
+        qsizetype uuidSize = 0;
+        qsizetype titleSize = 0;
+        qsizetype bodySize = 0;
+        QDateTime updatedAt;
+        qint64 updatedKey = 0;
+        bool pinned = false;
+
+        [[nodiscard]] bool holds(const NoteItem& note) const;
+    };
+    [[nodiscard]] static Placed placed(Cached *entry);
+    // Shows the rows of these entries, in this order: a reset for a new
+    // query, else a keyed update, or only the rows made since the last show
+    // when the entries are the same.
+    // rowsOf, when given, makes the entries' rows.
+    void shown(std::vector<Cached *> entries, bool sameQuery,
+               const std::function<QList<Row>()>& rowsOf = {});
+    std::vector<Placed> m_byInput;
+    // The entries of the rows shown, in their order.
+    std::vector<Cached *> m_shownEntries;
+    // The entries whose rows were made again since the last show.
+    std::vector<Cached *> m_remade;
+    quint64 m_generation = 0;
     QString m_language;
     QString m_query;
     bool m_shown = false;

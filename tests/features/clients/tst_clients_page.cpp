@@ -132,10 +132,20 @@ class TestClientsPage : public QObject {
                  QStringLiteral("Projects: 1 · Received: 570"));
     }
 
+    void cardsFollowEachSaveAsAFreshCountWould_data() {
+        QTest::addColumn<QString>("query");
+        QTest::newRow("every card") << QString();
+        // Leaves D out, so the cards shown are not the clients' places.
+        QTest::newRow("a query") << QStringLiteral("studio");
+    }
     void cardsFollowEachSaveAsAFreshCountWould() {
         // One page lives through a run of saves; after each its cards must
         // read as those of a page opened afresh on the same records.
-        std::vector<Client> clients{clientOf(1, "C"), clientOf(2, "D"), clientOf(3, "E")};
+        QFETCH(QString, query);
+        const QString language = localizationProvider().language();
+        const QString formatsLanguage = Formats::language();
+        std::vector<Client> clients{clientOf(1, "C", "Studio C"), clientOf(2, "D"),
+                                    clientOf(3, "E", "Studio E")};
         std::vector<Project> projects{projectOf(10, 1), projectOf(11, 2), projectOf(12, 3)};
         std::vector<PaymentRecord> payments;
         for (int n = 0; n < 12; ++n)
@@ -155,26 +165,38 @@ class TestClientsPage : public QObject {
             {"a payment changes project", [&] { payments[1].projectUuid = uuidOf(12); }},
             {"a project changes client", [&] { projects[0].clientUuid = uuidOf(3); }},
             {"a client is deleted", [&] { clients.erase(clients.begin()); }},
-            {"the client comes back", [&] { clients.insert(clients.begin(), clientOf(1, "C")); }},
+            {"the client comes back",
+             [&] { clients.insert(clients.begin(), clientOf(1, "C", "Studio C")); }},
+            {"a client's company changes",
+             [&] { clients[1].company = QStringLiteral("Studio D"); }},
+            {"another amount changes", [&] { payments[4].amount += 11; }},
             {"the language changes", [&] {
                  localizationProvider().setLanguage(QStringLiteral("fa"));
                  Formats::setLanguage(QStringLiteral("fa"));
              }}};
         ClientsListModel kept;
-        kept.show(clients, projects, payments, {});
+        QAbstractItemModelTester tester(&kept,
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        kept.show(clients, projects, payments, query);
         for (const auto& [what, save] : saves) {
             save();
-            kept.show(clients, projects, payments, {});
+            kept.show(clients, projects, payments, query);
             ClientsListModel fresh;
-            fresh.show(clients, projects, payments, {});
+            fresh.show(clients, projects, payments, query);
+            QVERIFY(fresh.count() > 0);
             QCOMPARE(kept.count(), fresh.count());
-            for (int row = 0; row < fresh.count(); ++row)
+            for (int row = 0; row < fresh.count(); ++row) {
                 QVERIFY2(
                     kept.value(row, "detail") == fresh.value(row, "detail"),
                     qPrintable(QStringLiteral("%1: %2 against %3")
                                    .arg(QLatin1String(what), kept.value(row, "detail").toString(),
                                         fresh.value(row, "detail").toString())));
+                QCOMPARE(kept.rows()[row].key, fresh.rows()[row].key);
+                QCOMPARE(kept.rows()[row].values, fresh.rows()[row].values);
+            }
         }
+        localizationProvider().setLanguage(language);
+        Formats::setLanguage(formatsLanguage);
     }
 
     void cardTotalsSaturate() {

@@ -22,6 +22,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <functional>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -79,6 +80,7 @@ class TestFinanceLists : public QObject {
     void aCardLineReadsInTheInterfacesDirectionWhateverTheClientsName_data();
     void aCardLineReadsInTheInterfacesDirectionWhateverTheClientsName();
     void invoicesAreNewestFirst();
+    void theInvoicesTabFollowsEachChangeAsAFreshTabWould();
     void savedPaymentChangesOneRow();
     void filterChangesKeepTheFilterRowAndItsState();
     void incomesGroupByJalaliMonthNewestFirst();
@@ -259,6 +261,54 @@ void TestFinanceLists::invoicesAreNewestFirst() {
     QCOMPARE(rows.rows()[2].key, uuidOf(2));
     QCOMPARE(rows.rows()[3].key, uuidOf(1));
     QCOMPARE(rows.rows()[4].key, uuidOf(3));
+}
+
+void TestFinanceLists::theInvoicesTabFollowsEachChangeAsAFreshTabWould() {
+    // One tab lives through a run of changes; after each, its rows (order,
+    // totals and cards) are those of a tab opened afresh on the same records.
+    for (int n = 1; n <= 12; ++n) {
+        Invoice i = testInvoice(n, 100 * n, InvoiceStatus::sent);
+        i.issueDate = kNow.addDays(-3 * (n % 5));
+        invoicesRepoProvider().save(i);
+    }
+    const auto edited = [](int n, const std::function<void(Invoice&)>& edit) {
+        Invoice i = *invoicesRepoProvider().byUuid(uuidOf(n));
+        edit(i);
+        invoicesRepoProvider().save(i);
+    };
+    const std::vector<std::pair<const char *, std::function<void()>>> changes{
+        {"an amount edited", [&] { edited(4, [](Invoice& i) { i.items[0].unitPrice = 7; }); }},
+        {"a date edited", [&] { edited(9, [](Invoice& i) { i.issueDate = kNow.addDays(1); }); }},
+        {"a discount and tax",
+         [&] {
+             edited(2, [](Invoice& i) {
+                 i.discount = 30;
+                 i.taxPercent = 9;
+             });
+         }},
+        {"an invoice added",
+         [] { invoicesRepoProvider().save(testInvoice(20, 55, InvoiceStatus::sent)); }},
+        {"an invoice removed", [] { invoicesRepoProvider().remove(uuidOf(5)); }},
+        {"a sync pull",
+         [] {
+             Invoice pulled = testInvoice(7, 999, InvoiceStatus::sent);
+             pulled.issueDate = kNow.addDays(-40);
+             invoicesRepoProvider().applyStored(
+                 {StoredRecord{pulled.uuid, pulled.toMap(), 1, false, false, false}});
+         }},
+        {"a payment saved", [] { paymentRecordsRepoProvider().save(testPayment(30, 3, 40)); }}};
+    FinanceListPresenter tab;
+    for (const auto& [what, change] : changes) {
+        change();
+        FinanceListPresenter fresh;
+        const auto& kept = tab.rows()->rows();
+        const auto& made = fresh.rows()->rows();
+        QVERIFY2(kept.size() == made.size(), what);
+        for (qsizetype row = 0; row < made.size(); ++row) {
+            QVERIFY2(kept[row].key == made[row].key, what);
+            QVERIFY2(kept[row].values == made[row].values, what);
+        }
+    }
 }
 
 void TestFinanceLists::savedPaymentChangesOneRow() {

@@ -17,6 +17,7 @@
 #include <QTest>
 #include <QTextLayout>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -77,6 +78,51 @@ class TestIncomeForm : public QObject {
         // The pickers list what is there: only "none".
         QCOMPARE(form.projectOptions().size(), 1);
         QCOMPARE(form.invoiceOptions().size(), 1);
+    }
+
+    // One sheet opened again and again offers, each time, what a sheet opened
+    // afresh offers: after an invoice is renumbered, one is added, one is
+    // deleted, a project is renamed, a sync pull and another language.
+    void theSheetOpenedAgainOffersWhatAFreshSheetOffers() {
+        const QString language = localizationProvider().language();
+        projectsRepoProvider().save(project(5, QStringLiteral("Site")));
+        for (int n = 1; n <= 30; ++n)
+            invoices().save(testInvoice(n, 1000 * n, InvoiceStatus::sent));
+        const std::vector<std::pair<const char *, std::function<void()>>> changes{
+            {"nothing", [] {}},
+            {"an invoice renumbered",
+             [] {
+                 Invoice renumbered = *invoices().byUuid(uuidOf(7));
+                 renumbered.number = QStringLiteral("renumbered");
+                 invoices().save(renumbered);
+             }},
+            {"an invoice added", [] { invoices().save(testInvoice(40, 5, InvoiceStatus::sent)); }},
+            {"an invoice deleted", [] { invoices().remove(uuidOf(3)); }},
+            {"a project renamed",
+             [] { projectsRepoProvider().save(project(5, QStringLiteral("Shop"))); }},
+            {"a sync pull",
+             [] {
+                 Invoice pulled = testInvoice(12, 77, InvoiceStatus::sent);
+                 pulled.number = QStringLiteral("pulled");
+                 invoices().applyStored(
+                     {StoredRecord{pulled.uuid, pulled.toMap(), 1, false, false, false}});
+             }},
+            {"another language", [&language] {
+                 localizationProvider().setLanguage(language == u"fa" ? QStringLiteral("en")
+                                                                      : QStringLiteral("fa"));
+             }}};
+        IncomeFormController form;
+        form.open(QString(), QString(), QString());
+        for (const auto& [what, change] : changes) {
+            change();
+            form.open(QString(), QString(), QString());
+            IncomeFormController fresh;
+            fresh.open(QString(), QString(), QString());
+            QVERIFY2(form.invoiceOptions() == fresh.invoiceOptions(), what);
+            QVERIFY2(form.projectOptions() == fresh.projectOptions(), what);
+        }
+        QCOMPARE(form.invoiceOptions().size(), 31);
+        localizationProvider().setLanguage(language);
     }
 
     void anEditKeepsUuidClientAndTransferLinks() {

@@ -53,6 +53,14 @@ QStringList titlesOf(const RowListModel& model) {
 
 enum class NoteChange { none, edited, added, language, removed, syncPull };
 
+// Every row's key and values, as the list shows them.
+QList<QVariantList> rowsOf(const RowListModel& model) {
+    QList<QVariantList> out;
+    for (const RowListModel::Row& row : model.rows())
+        out.append(QVariantList{row.key} + row.values);
+    return out;
+}
+
 QStringList optionLabels(const NoteFormController& editor) {
     QStringList out;
     for (const QVariant& o : editor.projectOptions())
@@ -244,6 +252,84 @@ class TestNotes : public QObject {
         }
         presenter.setQuery(QStringLiteral("logo"));
         QVERIFY(model.count() >= 5);
+    }
+
+    void everyRowIsAFreshScreensAfterEachChange_data() {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<int>("change");
+        const char *const changes[] = {"top note edited in place",
+                                       "note edited and moved",
+                                       "note pinned",
+                                       "note removed",
+                                       "sync pull",
+                                       "another language",
+                                       "same list again"};
+        for (const QString& query : {QString(), QStringLiteral("logo")}) {
+            for (int change = 0; change < int(std::size(changes)); ++change)
+                QTest::addRow("%s, query '%s'", changes[change], qPrintable(query))
+                    << query << change;
+        }
+    }
+    // The rows the list keeps and tells only in part after a change are, role
+    // by role, those a screen made afresh shows; a note saved where it stood
+    // is one row's change and nothing else.
+    void everyRowIsAFreshScreensAfterEachChange() {
+        QFETCH(QString, query);
+        QFETCH(int, change);
+        for (int n = 1; n <= 8; ++n) {
+            notesRepoProvider().save(note(n, QStringLiteral("Note %1").arg(n), n == 4, n,
+                                          QStringLiteral("logo line %1\nmore").arg(n)));
+        }
+        const QString language = localizationProvider().language();
+        NotesPresenter presenter;
+        presenter.setQuery(query);
+        QAbstractItemModelTester tester(presenter.notes(),
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QSignalSpy changes(presenter.notes(), &QAbstractItemModel::dataChanged);
+        QSignalSpy moves(presenter.notes(), &QAbstractItemModel::rowsMoved);
+        QSignalSpy resets(presenter.notes(), &QAbstractItemModel::modelReset);
+        switch (change) {
+            case 0:
+                // Note 1 is the latest unpinned one and stays where it is,
+                // after the pinned note 4.
+                notesRepoProvider().save(note(1, QStringLiteral("Note 1 again"), false, 0,
+                                              QStringLiteral("logo, new words")));
+                break;
+            case 1:
+                notesRepoProvider().save(note(6, QStringLiteral("Note 6 again"), false, 0,
+                                              QStringLiteral("logo moved")));
+                break;
+            case 2:
+                notesRepoProvider().save(note(7, QStringLiteral("Note 7"), true, 7,
+                                              QStringLiteral("logo line 7\nmore")));
+                break;
+            case 3:
+                notesRepoProvider().remove(uuidOf(3));
+                break;
+            case 4: {
+                const NoteItem pulled =
+                    note(5, QStringLiteral("Pulled"), false, 0, QStringLiteral("no match here"));
+                notesRepoProvider().applyStored(
+                    {StoredRecord{pulled.uuid, pulled.toMap(), 1, false, false, false}});
+                break;
+            }
+            case 5:
+                localizationProvider().setLanguage(language == u"fa" ? QStringLiteral("en")
+                                                                     : QStringLiteral("fa"));
+                break;
+            default:
+                emit notesRepoProvider().itemsChanged();
+        }
+        NotesPresenter fresh;
+        fresh.setQuery(query);
+        QCOMPARE(rowsOf(*presenter.notes()), rowsOf(*fresh.notes()));
+        if (change == 0) {
+            QCOMPARE(changes.count(), 1);
+            QCOMPARE(changes.first().at(0).toModelIndex().row(), 1);
+            QCOMPARE(moves.count(), 0);
+        }
+        if (change == 6) QCOMPARE(changes.count() + moves.count() + resets.count(), 0);
+        localizationProvider().setLanguage(language);
     }
 
     void aSavedNoteIsOneRowsChange() {
