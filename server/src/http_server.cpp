@@ -165,7 +165,7 @@ struct Exchange {
     bool handed = false;
 };
 
-struct Connection {
+struct ClientConnection {
     int fd = -1;
     std::string ip;
     bool counted = false;  // holds one of its address's places
@@ -190,7 +190,7 @@ struct HttpServer::Impl {
 
     // Every open connection, for the watchdog that ends those out of time.
     std::mutex connectionsMutex;
-    std::unordered_set<Connection *> connections;
+    std::unordered_set<ClientConnection *> connections;
     std::unordered_map<std::string, int> perIp;
     std::atomic<bool> watching{true};
     std::thread watchdog;
@@ -205,8 +205,8 @@ struct HttpServer::Impl {
 
     void watch();
     // Takes one of the connection's address's places if one is free.
-    bool takePlace(Connection& conn);
-    void releasePlace(Connection& conn);
+    bool takePlace(ClientConnection& conn);
+    void releasePlace(ClientConnection& conn);
 
     static void notifyConnection(void *cls, MHD_Connection *connection, void **socketContext,
                                  MHD_ConnectionNotificationCode code);
@@ -220,15 +220,15 @@ struct HttpServer::Impl {
         return std::strlen(text);
     }
 
-    MHD_Result begin(MHD_Connection *connection, Connection& conn, Exchange& ex, const char *url,
-                     const char *method);
-    MHD_Result dispatch(MHD_Connection *connection, Connection& conn, Exchange& ex);
-    MHD_Result answer(MHD_Connection *connection, Connection& conn, Exchange& ex, bool close);
+    MHD_Result begin(MHD_Connection *connection, ClientConnection& conn, Exchange& ex,
+                     const char *url, const char *method);
+    MHD_Result dispatch(MHD_Connection *connection, ClientConnection& conn, Exchange& ex);
+    MHD_Result answer(MHD_Connection *connection, ClientConnection& conn, Exchange& ex, bool close);
     // A refusal closes the connection: what follows it cannot be told
     // apart from the body it did not read.
-    MHD_Result refuse(MHD_Connection *connection, Connection& conn, Exchange& ex, int status,
+    MHD_Result refuse(MHD_Connection *connection, ClientConnection& conn, Exchange& ex, int status,
                       const Json& body);
-    MHD_Result reply(MHD_Connection *connection, Connection& conn, Exchange& ex, int status,
+    MHD_Result reply(MHD_Connection *connection, ClientConnection& conn, Exchange& ex, int status,
                      const Json& body, bool close);
 };
 
@@ -335,7 +335,7 @@ void HttpServer::Impl::watch() {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         const std::int64_t now = nowTicks();
         std::lock_guard lock(connectionsMutex);
-        for (Connection *conn : connections) {
+        for (ClientConnection *conn : connections) {
             const std::int64_t due = conn->deadline.load();
             if (due == 0 || due > now) continue;
             conn->deadline = 0;
@@ -348,7 +348,7 @@ void HttpServer::Impl::notifyConnection(void *cls, MHD_Connection *connection, v
                                         MHD_ConnectionNotificationCode code) {
     auto *impl = static_cast<Impl *>(cls);
     if (code == MHD_CONNECTION_NOTIFY_STARTED) {
-        auto *conn = new Connection;
+        auto *conn = new ClientConnection;
         const MHD_ConnectionInfo *fd =
             MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
         const MHD_ConnectionInfo *addr =
@@ -371,7 +371,7 @@ void HttpServer::Impl::notifyConnection(void *cls, MHD_Connection *connection, v
         *socketContext = conn;
         return;
     }
-    auto *conn = static_cast<Connection *>(*socketContext);
+    auto *conn = static_cast<ClientConnection *>(*socketContext);
     if (!conn) return;
     impl->releasePlace(*conn);
     {
@@ -382,7 +382,7 @@ void HttpServer::Impl::notifyConnection(void *cls, MHD_Connection *connection, v
     *socketContext = nullptr;
 }
 
-bool HttpServer::Impl::takePlace(Connection& conn) {
+bool HttpServer::Impl::takePlace(ClientConnection& conn) {
     std::lock_guard lock(connectionsMutex);
     int& open = perIp[conn.ip];
     if (open >= limits.maxConnectionsPerIp) return false;
@@ -391,7 +391,7 @@ bool HttpServer::Impl::takePlace(Connection& conn) {
     return true;
 }
 
-void HttpServer::Impl::releasePlace(Connection& conn) {
+void HttpServer::Impl::releasePlace(ClientConnection& conn) {
     std::lock_guard lock(connectionsMutex);
     if (!conn.counted) return;
     conn.counted = false;
@@ -403,7 +403,7 @@ void *HttpServer::Impl::requestStarted(void *cls, const char *, MHD_Connection *
     auto *impl = static_cast<Impl *>(cls);
     const MHD_ConnectionInfo *info =
         MHD_get_connection_info(connection, MHD_CONNECTION_INFO_SOCKET_CONTEXT);
-    auto *conn = info ? static_cast<Connection *>(info->socket_context) : nullptr;
+    auto *conn = info ? static_cast<ClientConnection *>(info->socket_context) : nullptr;
     if (!conn) return nullptr;
     // A kept-alive connection's next head is due from its first line on.
     if (!conn->firstRequest) conn->deadline = ticksFrom(impl->limits.headerTime);
@@ -415,7 +415,7 @@ void *HttpServer::Impl::requestStarted(void *cls, const char *, MHD_Connection *
 void HttpServer::Impl::requestCompleted(void *cls, MHD_Connection *, void **requestContext,
                                         MHD_RequestTerminationCode) {
     auto *impl = static_cast<Impl *>(cls);
-    auto *conn = static_cast<Connection *>(*requestContext);
+    auto *conn = static_cast<ClientConnection *>(*requestContext);
     if (!conn) return;
     // The reply is out and the connection ends now.
     if (conn->exchange.closing) impl->releasePlace(*conn);
@@ -429,7 +429,7 @@ MHD_Result HttpServer::Impl::onRequest(void *cls, MHD_Connection *connection, co
                                        const char *method, const char *, const char *uploadData,
                                        std::size_t *uploadDataSize, void **requestContext) {
     auto *impl = static_cast<Impl *>(cls);
-    auto *conn = static_cast<Connection *>(*requestContext);
+    auto *conn = static_cast<ClientConnection *>(*requestContext);
     if (!conn) return MHD_NO;
     Exchange& ex = conn->exchange;
     switch (ex.stage) {
@@ -463,7 +463,7 @@ MHD_Result HttpServer::Impl::onRequest(void *cls, MHD_Connection *connection, co
     return MHD_NO;
 }
 
-MHD_Result HttpServer::Impl::begin(MHD_Connection *connection, Connection& conn, Exchange& ex,
+MHD_Result HttpServer::Impl::begin(MHD_Connection *connection, ClientConnection& conn, Exchange& ex,
                                    const char *url, const char *method) {
     Request& request = ex.request;
     request.method = method;
@@ -560,7 +560,8 @@ MHD_Result HttpServer::Impl::begin(MHD_Connection *connection, Connection& conn,
     return MHD_YES;
 }
 
-MHD_Result HttpServer::Impl::dispatch(MHD_Connection *connection, Connection& conn, Exchange& ex) {
+MHD_Result HttpServer::Impl::dispatch(MHD_Connection *connection, ClientConnection& conn,
+                                      Exchange& ex) {
     // The whole request is here: nothing more is due from the client until
     // its reply is out, and the connection waits aside while the route runs.
     conn.deadline = 0;
@@ -600,12 +601,12 @@ MHD_Result HttpServer::Impl::dispatch(MHD_Connection *connection, Connection& co
     return MHD_YES;
 }
 
-MHD_Result HttpServer::Impl::refuse(MHD_Connection *connection, Connection& conn, Exchange& ex,
-                                    int status, const Json& body) {
+MHD_Result HttpServer::Impl::refuse(MHD_Connection *connection, ClientConnection& conn,
+                                    Exchange& ex, int status, const Json& body) {
     return reply(connection, conn, ex, status, body, true);
 }
 
-MHD_Result HttpServer::Impl::reply(MHD_Connection *connection, Connection& conn, Exchange& ex,
+MHD_Result HttpServer::Impl::reply(MHD_Connection *connection, ClientConnection& conn, Exchange& ex,
                                    int status, const Json& body, bool close) {
     ex.response = Response{};
     sendJson(ex.response, status, body);
@@ -613,8 +614,8 @@ MHD_Result HttpServer::Impl::reply(MHD_Connection *connection, Connection& conn,
     return answer(connection, conn, ex, close);
 }
 
-MHD_Result HttpServer::Impl::answer(MHD_Connection *connection, Connection& conn, Exchange& ex,
-                                    bool close) {
+MHD_Result HttpServer::Impl::answer(MHD_Connection *connection, ClientConnection& conn,
+                                    Exchange& ex, bool close) {
     ex.stage = Stage::Answered;
     auto *body = new std::string(std::move(ex.response.body));
     MHD_Response *response = MHD_create_response_from_buffer_with_free_callback_cls(

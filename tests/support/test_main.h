@@ -28,17 +28,19 @@ bool registerClass(const char *sourceFile, RunClass run);
 
 // As QtTest's QTEST_MAIN, QTEST_GUILESS_MAIN and QTEST_APPLESS_MAIN: the same
 // application object and the same start, in the class's own run function.
-#define KORVALT_TEST_RUN(TestObject, ...)                             \
-    namespace {                                                       \
-    int korvaltRunTestClass(int argc, char *argv[]) {                 \
-        QTest::Internal::callInitMain<TestObject>();                  \
-        __VA_ARGS__                                                   \
-        TestObject tc;                                                \
-        QTEST_SET_MAIN_SOURCE_PATH                                    \
-        return QTest::qExec(&tc, argc, argv);                         \
-    }                                                                 \
-    const bool korvaltTestClassRegistered =                           \
-        korvalt::test::registerClass(__FILE__, &korvaltRunTestClass); \
+// The run function and its registration are named after the class, so the
+// files of a unity batch do not clash.
+#define KORVALT_TEST_RUN(TestObject, ...)                                 \
+    namespace {                                                           \
+    int korvaltRun_##TestObject(int argc, char *argv[]) {                 \
+        QTest::Internal::callInitMain<TestObject>();                      \
+        __VA_ARGS__                                                       \
+        TestObject tc;                                                    \
+        QTEST_SET_MAIN_SOURCE_PATH                                        \
+        return QTest::qExec(&tc, argc, argv);                             \
+    }                                                                     \
+    const bool korvaltRegistered_##TestObject =                           \
+        korvalt::test::registerClass(__FILE__, &korvaltRun_##TestObject); \
     }
 #define KORVALT_TEST_APP(Application) \
     Application app(argc, argv);      \
@@ -55,13 +57,15 @@ bool registerClass(const char *sourceFile, RunClass run);
     KORVALT_TEST_RUN(TestObject, KORVALT_TEST_APP(QCoreApplication))
 #define KORVALT_TEST_APPLESS_MAIN(TestObject) KORVALT_TEST_RUN(TestObject)
 
-// For a file that starts its class itself (a time zone to set first):
+// For a file that starts its class itself (a time zone to set first), named
+// as the file is:
 //
-//   KORVALT_TEST_OWN_MAIN(int argc, char *argv[]) { ...; return QTest::qExec(&test, argc, argv); }
-#define KORVALT_TEST_OWN_MAIN                                         \
-    static int korvaltRunTestClass(int argc, char *argv[]);           \
-    namespace {                                                       \
-    const bool korvaltTestClassRegistered =                           \
-        korvalt::test::registerClass(__FILE__, &korvaltRunTestClass); \
-    }                                                                 \
-    static int korvaltRunTestClass
+//   KORVALT_TEST_OWN_MAIN(tst_x, int argc, char *argv[]) { ...; return QTest::qExec(&test, argc,
+//   argv); }
+#define KORVALT_TEST_OWN_MAIN(Name, ...)                            \
+    static int korvaltRun_##Name(int argc, char *argv[]);           \
+    namespace {                                                     \
+    const bool korvaltRegistered_##Name =                           \
+        korvalt::test::registerClass(__FILE__, &korvaltRun_##Name); \
+    }                                                               \
+    static int korvaltRun_##Name(__VA_ARGS__)

@@ -76,3 +76,11 @@ class Localization : public QObject {
 };
 
 Localization& localizationProvider();
+
+namespace l10n {
+// Shorthand for Localization::text where a file builds many texts
+// (`using l10n::t;` in its unnamed namespace).
+inline QString t(const char *key) {
+    return Localization::text(key);
+}
+}  // namespace l10n

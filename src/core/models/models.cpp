@@ -41,10 +41,6 @@ void apply(std::optional<T>& field, const Clearable<T>& change) {
     if (change) field = change();
 }
 
-QDateTime nowLocal() {
-    return DeviceClock::now().toLocalTime();
-}
-
 // The next calendar month's local midnight, on the same day or the month's last.
 QDateTime addMonth(const QDateTime& date) {
     const QDate day = date.date();
@@ -61,7 +57,7 @@ qint64 clamped(__int128 value) {
 }  // namespace
 
 QDateTime startOfToday() {
-    return nowLocal().date().startOfDay();
+    return DeviceClock::nowLocal().date().startOfDay();
 }
 
 // ---------------------------------------------------------------------------
@@ -302,7 +298,7 @@ TaskItem TaskItem::nextOccurrence(const QString& newUuid) const {
             .estimateMinutes = estimateMinutes,
             .checklist = freshChecklist,
             .attachments = {},
-            .createdAt = nowLocal(),
+            .createdAt = DeviceClock::nowLocal(),
             .doneAt = std::nullopt,
             .repeat = repeat};
 }

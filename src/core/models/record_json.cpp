@@ -133,14 +133,10 @@ std::optional<QDateTime> parsed(const Map& map, const char *key) {
     return parsedText(*v);
 }
 
-QDateTime nowLocal() {
-    return DeviceClock::now().toLocalTime();
-}
-
 // The clock is asked only for a date that is missing: asking it costs more
 // than reading the date.
 QDateTime orNow(const std::optional<QDateTime>& date) {
-    return date ? *date : nowLocal();
+    return date ? *date : DeviceClock::nowLocal();
 }
 
 template <class Map>

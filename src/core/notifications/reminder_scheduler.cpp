@@ -10,7 +10,7 @@
 #include "core/utils/provider_registry.h"
 
 namespace {
-std::unique_ptr<ReminderScheduler> s_instance;
+std::unique_ptr<ReminderScheduler> s_scheduler;
 
 ReminderInputs appInputs() {
     return {remindersEnabledProvider().enabled(),
@@ -24,7 +24,7 @@ ReminderInputs appInputs() {
 }  // namespace
 
 ReminderScheduler& reminderSchedulerProvider() {
-    return Providers::instance(s_instance, [] {
+    return Providers::instance(s_scheduler, [] {
         auto scheduler = std::make_unique<ReminderScheduler>(&appInputs);
         ReminderScheduler *self = scheduler.get();
         const auto rebuild = [self] { self->rebuild(); };

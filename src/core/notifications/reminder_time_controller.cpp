@@ -6,7 +6,7 @@
 #include "core/utils/provider_registry.h"
 
 namespace {
-std::unique_ptr<ReminderTimeController> s_instance;
+std::unique_ptr<ReminderTimeController> s_timeController;
 }
 
 ReminderTimeController::ReminderTimeController(QObject *parent)
@@ -15,7 +15,7 @@ ReminderTimeController::ReminderTimeController(QObject *parent)
           LocalStore::getSetting(SettingsKeys::key(SettingsKeys::remindersTime)))) {}
 
 ReminderTimeController& reminderTimeProvider() {
-    return Providers::instance(s_instance, [] {
+    return Providers::instance(s_timeController, [] {
         return std::unique_ptr<ReminderTimeController>(new ReminderTimeController);
     });
 }

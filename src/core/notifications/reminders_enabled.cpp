@@ -7,7 +7,7 @@
 #include "core/utils/provider_registry.h"
 
 namespace {
-std::unique_ptr<RemindersEnabled> s_instance;
+std::unique_ptr<RemindersEnabled> s_remindersEnabled;
 }
 
 RemindersEnabled::RemindersEnabled(QObject *parent) : QObject(parent) {
@@ -17,7 +17,7 @@ RemindersEnabled::RemindersEnabled(QObject *parent) : QObject(parent) {
 
 RemindersEnabled& remindersEnabledProvider() {
     return Providers::instance(
-        s_instance, [] { return std::unique_ptr<RemindersEnabled>(new RemindersEnabled); });
+        s_remindersEnabled, [] { return std::unique_ptr<RemindersEnabled>(new RemindersEnabled); });
 }
 
 RemindersEnabled *RemindersEnabled::create(QQmlEngine *, QJSEngine *) {

@@ -15,7 +15,7 @@
 #include <limits>
 
 namespace {
-std::unique_ptr<LocalNotifications>& installed() {
+std::unique_ptr<LocalNotifications>& installedFacility() {
     static std::unique_ptr<LocalNotifications> facility;
     return facility;
 }
@@ -25,17 +25,17 @@ const QString kPath = QStringLiteral("/org/freedesktop/Notifications");
 }  // namespace
 
 LocalNotifications& localNotificationsProvider() {
-    auto& facility = installed();
+    auto& facility = installedFacility();
     if (!facility) {
         facility = std::make_unique<DesktopNotifications>();
         // Its timer must go while the application object still exists.
-        qAddPostRoutine([] { installed().reset(); });
+        qAddPostRoutine([] { installedFacility().reset(); });
     }
     return *facility;
 }
 
 void LocalNotifications::setInstance(std::unique_ptr<LocalNotifications> facility) {
-    installed() = std::move(facility);
+    installedFacility() = std::move(facility);
 }
 
 DesktopNotifications::DesktopNotifications(Presenter presenter, int longestWaitMs, QObject *parent)

@@ -7,7 +7,7 @@
 
 namespace {
 
-std::unique_ptr<SavePanel>& installed() {
+std::unique_ptr<SavePanel>& installedPanel() {
     static std::unique_ptr<SavePanel> panel;
     return panel;
 }
@@ -15,13 +15,13 @@ std::unique_ptr<SavePanel>& installed() {
 }  // namespace
 
 SavePanel& savePanelProvider() {
-    auto& panel = installed();
+    auto& panel = installedPanel();
     if (!panel) panel = std::make_unique<SystemSavePanel>();
     return *panel;
 }
 
 void SavePanel::setInstance(std::unique_ptr<SavePanel> panel) {
-    installed() = std::move(panel);
+    installedPanel() = std::move(panel);
 }
 
 QCoro::Task<bool> SavePanel::save(QByteArray bytes, QString suggestedName, QString mimeType) {

@@ -26,6 +26,21 @@
 class QQmlEngine;
 class QJSEngine;
 
+// Made once, beside the records' readers (models.cpp): a file that also sees
+// the template's body (record_json.h) does not make them again.
+extern template StoredReading readStored(std::string_view, std::optional<Client>&);
+extern template StoredReading readStored(std::string_view, std::optional<Project>&);
+extern template StoredReading readStored(std::string_view, std::optional<Milestone>&);
+extern template StoredReading readStored(std::string_view, std::optional<TaskItem>&);
+extern template StoredReading readStored(std::string_view, std::optional<TimeEntry>&);
+extern template StoredReading readStored(std::string_view, std::optional<Invoice>&);
+extern template StoredReading readStored(std::string_view, std::optional<PaymentRecord>&);
+extern template StoredReading readStored(std::string_view, std::optional<NoteItem>&);
+extern template StoredReading readStored(std::string_view, std::optional<ScopeChange>&);
+extern template StoredReading readStored(std::string_view, std::optional<Expense>&);
+extern template StoredReading readStored(std::string_view, std::optional<LedgerEntry>&);
+extern template StoredReading readStored(std::string_view, std::optional<LedgerRule>&);
+
 // The list-model face of a repository: what views bind to. Each row is one
 // live record, given as its map (role "record") and its uuid (role "uuid").
 // Signals are precise: an insert on append, dataChanged on a replace, a

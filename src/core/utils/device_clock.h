@@ -9,6 +9,7 @@ class DeviceClock {
   public:
     [[nodiscard]] static QDateTime now();
     [[nodiscard]] static qint64 nowMs() { return now().toMSecsSinceEpoch(); }
+    [[nodiscard]] static QDateTime nowLocal() { return now().toLocalTime(); }
     // An empty function restores the real clock.
     static void setSourceForTesting(std::function<QDateTime()> source);
 

@@ -25,9 +25,7 @@ using InvoiceMoney::subtractSaturating;
 
 using MoneyRules::isTransfer;
 
-QString t(const char *key) {
-    return Localization::text(key);
-}
+using l10n::t;
 
 ClientStatementTesting::KitLoader& kitLoader() {
     static ClientStatementTesting::KitLoader loader;

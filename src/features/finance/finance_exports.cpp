@@ -20,9 +20,7 @@ namespace {
 const QString kDash = QStringLiteral("\u2014");
 const QString kDetailJoin = QStringLiteral("   \u00B7   ");
 
-QString t(const char *key) {
-    return Localization::text(key);
-}
+using l10n::t;
 
 QString clientName(const std::vector<Client>& clients, const std::optional<QString>& uuid) {
     const auto client = findByUuid(clients, uuid);

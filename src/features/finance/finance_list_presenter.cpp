@@ -19,9 +19,7 @@ const QString kReceived = QStringLiteral("#1DB954");
 const QString kRemaining = QStringLiteral("#F59E0B");
 const QString kExpense = QStringLiteral("#C2410C");
 
-QString t(const char *key) {
-    return Localization::text(key);
-}
+using l10n::t;
 
 QVariantMap totalsItem(const char *label, qint64 value, const QString& color, bool isCount) {
     return {{QStringLiteral("label"), t(label)},

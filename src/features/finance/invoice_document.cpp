@@ -22,9 +22,7 @@ namespace {
 
 const QString kRule = QString(10, QChar(0x2500));
 
-QString t(const char *key) {
-    return Localization::text(key);
-}
+using l10n::t;
 
 qint64 lineAmount(const InvoiceItem& item) {
     return InvoiceMoney::multiplySaturating(item.qty, item.unitPrice);

@@ -28,9 +28,7 @@ bool s_exporting = false;
 
 const QString kDot = QStringLiteral("   \u00B7   ");
 
-QString t(const char *key) {
-    return Localization::text(key);
-}
+using l10n::t;
 
 QString withUnit(qint64 amount) {
     return Formats::money(amount) + u' ' + t("common.toman");

@@ -18,7 +18,7 @@
 namespace {
 
 // Amounts below 1 open as an empty field.
-QString moneyText(qint64 amount) {
+QString moneyInputText(qint64 amount) {
     return MoneyInputFormatter::initialFor(amount);
 }
 
@@ -69,14 +69,14 @@ void ProjectFormController::setProjectUuid(const QString& uuid) {
     setTitle(p.title);
     setDescription(p.description);
     // Formatted once, here, in the language the page opens in.
-    setBudgetAmount(moneyText(p.budgetAmount));
-    setHourlyRate(moneyText(p.hourlyRate));
-    setMonthlyFee(moneyText(p.monthlyFee));
+    setBudgetAmount(moneyInputText(p.budgetAmount));
+    setHourlyRate(moneyInputText(p.hourlyRate));
+    setMonthlyFee(moneyInputText(p.monthlyFee));
     setScope(p.scope);
     // In the interface's digits, as the amounts beside them; read back in any.
     updateProperty(m_revisions, Formats::faDigitsIfFa(QString::number(p.revisionsIncluded)), this,
                    &ProjectFormController::revisionsChanged);
-    setRevisionFee(moneyText(p.extraRevisionFee));
+    setRevisionFee(moneyInputText(p.extraRevisionFee));
     updateProperty(m_prepayment, Formats::faDigitsIfFa(QString::number(p.prepaymentPercent)), this,
                    &ProjectFormController::prepaymentChanged);
     setClientUuid(p.clientUuid.value_or(QString()));
@@ -227,10 +227,10 @@ void ProjectFormController::applyTemplate(const QString& templateUuid) {
 void ProjectFormController::applyTemplate(const ProjectTemplate& item) {
     setBudgetTypeIndex(int(item.budgetType));
     if (m_description.trimmed().isEmpty()) setDescription(item.description);
-    setBudgetAmount(moneyText(item.budgetAmount));
-    setHourlyRate(moneyText(item.hourlyRate));
-    setMonthlyFee(moneyText(item.monthlyFee));
-    setRevisionFee(moneyText(item.extraRevisionFee));
+    setBudgetAmount(moneyInputText(item.budgetAmount));
+    setHourlyRate(moneyInputText(item.hourlyRate));
+    setMonthlyFee(moneyInputText(item.monthlyFee));
+    setRevisionFee(moneyInputText(item.extraRevisionFee));
     setScope(item.scope);
     setRevisions(QString::number(item.revisionsIncluded));
     setPrepayment(QString::number(item.prepaymentPercent));

@@ -259,7 +259,7 @@ void TestDateRanges::todayOnADayWhoseMidnightHappensTwiceStartsAtTheFirst() {
     }
 }
 
-KORVALT_TEST_OWN_MAIN(int argc, char *argv[]) {
+KORVALT_TEST_OWN_MAIN(tst_date_ranges, int argc, char *argv[]) {
     // Before anything reads the local zone.
     qputenv("TZ", "Asia/Tehran");
     tzset();

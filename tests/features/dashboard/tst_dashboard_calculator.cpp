@@ -388,7 +388,7 @@ void TestDashboardCalculator::nextGreetingChange() {
     QCOMPARE(DashboardCalculator::nextGreetingChange(now), next);
 }
 
-KORVALT_TEST_OWN_MAIN(int argc, char *argv[]) {
+KORVALT_TEST_OWN_MAIN(tst_dashboard_calculator, int argc, char *argv[]) {
     useZone("Asia/Tehran");
     QCoreApplication app(argc, argv);
     TestDashboardCalculator test;

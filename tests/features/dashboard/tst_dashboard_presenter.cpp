@@ -121,7 +121,7 @@ void TestDashboardPresenter::turnTimerIsArmedForTheNextGreeting() {
     QCOMPARE(dash.turnTimer().interval(), 2 * 3600 * 1000 + 1000);
 }
 
-KORVALT_TEST_OWN_MAIN(int argc, char *argv[]) {
+KORVALT_TEST_OWN_MAIN(tst_dashboard_presenter, int argc, char *argv[]) {
     qputenv("TZ", "Asia/Tehran");
     tzset();
     QGuiApplication app(argc, argv);

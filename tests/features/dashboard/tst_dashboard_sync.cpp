@@ -104,7 +104,7 @@ void TestDashboardSync::aSecondPullWhileOneRunsIsIgnored() {
     QCOMPARE(done.count(), 1);
 }
 
-KORVALT_TEST_OWN_MAIN(int argc, char *argv[]) {
+KORVALT_TEST_OWN_MAIN(tst_dashboard_sync, int argc, char *argv[]) {
     QGuiApplication app(argc, argv);
     TestDashboardSync test;
     return QTest::qExec(&test, argc, argv);

@@ -346,7 +346,7 @@ void TestReportCalculator::attachmentTasksByTitle() {
     QCOMPARE(data.attachmentTasks[1].title, QStringLiteral("beta"));
 }
 
-KORVALT_TEST_OWN_MAIN(int argc, char *argv[]) {
+KORVALT_TEST_OWN_MAIN(tst_report_calculator, int argc, char *argv[]) {
     useZone("Asia/Tehran");
     QCoreApplication app(argc, argv);
     TestReportCalculator test;

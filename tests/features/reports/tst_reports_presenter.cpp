@@ -594,7 +594,7 @@ void TestReportsPresenter::aDismissedOptionsSheetExportsNothing() {
     QVERIFY(panel->suggestedNames.isEmpty());
 }
 
-KORVALT_TEST_OWN_MAIN(int argc, char *argv[]) {
+KORVALT_TEST_OWN_MAIN(tst_reports_presenter, int argc, char *argv[]) {
     qputenv("TZ", "Asia/Tehran");
     tzset();
     QGuiApplication app(argc, argv);
