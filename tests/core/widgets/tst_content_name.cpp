@@ -1,6 +1,7 @@
 // The name a card without text of its own is heard by: the texts it shows,
 // in their order, without icons, hidden texts or its own controls' words,
 // following the texts as they change and the content as it is rebuilt.
+#include "core/utils/formats.h"
 #include "core/widgets/content_name.h"
 #include "support/test_main.h"
 
@@ -27,6 +28,8 @@ class TestContentName : public QObject {
     }
 
   private slots:
+    void init() { Formats::setLanguage(QStringLiteral("en")); }
+
     void namesWhatIsShownInOrder_data() {
         QTest::addColumn<QByteArray>("qml");
         QTest::addColumn<QString>("name");
@@ -64,6 +67,14 @@ class TestContentName : public QObject {
         QVERIFY(root);
         QCOMPARE(ContentName::of(root.get()), name);
         QCOMPARE(ContentName::of(nullptr), QString());
+    }
+
+    void joinsWithTheLanguagesListSeparator() {
+        Formats::setLanguage(QStringLiteral("fa"));
+        const std::unique_ptr<QQuickItem> root =
+            build("Row { Text { text: 'INV-7' } Text { text: '1,200' } }");
+        QVERIFY(root);
+        QCOMPARE(ContentName::of(root.get()), QStringLiteral("INV-7\u060C 1,200"));
     }
 
     void followsTextsVisibilityAndRebuiltContent() {
