@@ -73,7 +73,12 @@ class TestReminders : public QObject {
     FakeLocalNotifications *fake = nullptr;
 
   private slots:
-    void initTestCase() { localizationProvider().init(); }
+    // Persian, whatever an earlier test in this program left saved: the
+    // reminders' bodies are checked as a Persian sentence around a Latin number.
+    void initTestCase() {
+        localizationProvider().init();
+        localizationProvider().setLanguage(QStringLiteral("fa"));
+    }
 
     void init() {
         fake = &FakeLocalNotifications::install();
