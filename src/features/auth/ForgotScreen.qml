@@ -38,6 +38,8 @@ Page {
         EmailField {
             objectName: "emailField"
             Layout.fillWidth: true
+            focus: true
+            Component.onCompleted: forceActiveFocus()
             enabled: !screen.codeSent
             onTextChanged: screen.email = text
             // Before the code is sent the address is the last field.

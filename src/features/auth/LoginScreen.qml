@@ -43,6 +43,9 @@ Page {
         EmailField {
             objectName: "emailField"
             Layout.fillWidth: true
+            // Typing starts in the address, as the page opens.
+            focus: true
+            Component.onCompleted: forceActiveFocus()
             error: login.emailError !== ""
             onTextChanged: login.email = text
         }

@@ -40,6 +40,8 @@ Page {
                     id: firstName
                     objectName: "firstNameField"
                     Layout.fillWidth: true
+                    focus: true
+                    Component.onCompleted: forceActiveFocus()
                     error: form.firstNameError !== ""
                     onTextChanged: form.firstName = text
                     onAccepted: lastName.forceActiveFocus()
