@@ -60,6 +60,8 @@ ApplicationWindow {
         objectName: "navigator"
         anchors.fill: parent
         initialItem: firstPage
+        // The keyboard goes to the page shown (a page focuses its first field).
+        focus: true
         // Under the lock screen the app is not drawn, reached by Tab or heard.
         visible: !lockLayer.visible
         // Once the view has settled and focused its page itself.
@@ -72,7 +74,7 @@ ApplicationWindow {
         onTriggered: if (!navigator.busy) window.refocusOpener()
     }
 
-    Item {
+    FocusScope {
         id: firstPage
         objectName: "firstPage"
 
@@ -80,6 +82,7 @@ ApplicationWindow {
             id: pageLoader
             objectName: "pageLoader"
             anchors.fill: parent
+            focus: true
             source: RootView.pageUrl
             property string key: RootView.pageKey
             // A new language builds the page from scratch.

@@ -174,6 +174,8 @@ void TestFilePanel::retype(const QString& text) {
 void TestFilePanel::moveTo(const QString& name) {
     QQuickItem *list = findVisible(root(), QStringLiteral("filePanelList"));
     QVERIFY(list && list->hasActiveFocus());
+    // The folder is read after the panel shows: wait for its rows.
+    QTRY_VERIFY(showsText(list, name));
     for (int i = 0; i < 20; ++i) {
         auto *current = list->property("currentItem").value<QQuickItem *>();
         if (current && showsText(current, name)) return;

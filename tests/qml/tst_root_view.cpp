@@ -35,6 +35,7 @@ class TestRootView : public ViewTest {
     void cleanup();
 
     void firstPageFollowsTheSessionStage();
+    void theSignInPageTakesTypingAtOnce();
     void guestIsNeverLockedOut();
     void lockLiesAboveAnOpenSheetAndTakesTheFocus();
     void lockTakesThePinTypedOnAKeyboard_data();
@@ -127,6 +128,19 @@ void TestRootView::firstPageFollowsTheSessionStage() {
     QVERIFY(mount());
     QTRY_VERIFY(firstPage());
     QCOMPARE(firstPage()->objectName(), QStringLiteral("homeShell"));
+}
+
+void TestRootView::theSignInPageTakesTypingAtOnce() {
+    QVERIFY(mount());
+    m_window->requestActivate();
+    QVERIFY(QTest::qWaitForWindowActive(m_window));
+    QTRY_VERIFY(firstPage() && firstPage()->objectName() == QLatin1String("loginScreen"));
+    QTest::qWait(50);  // the first page settles into the navigator
+    for (const char c : {'s', 'a', 'r', 'a'}) QTest::keyClick(m_window, c);
+    auto *field = firstPage()->findChild<QQuickItem *>(QStringLiteral("emailField"));
+    QVERIFY(field);
+    QTRY_COMPARE(field->property("text").toString(), QStringLiteral("sara"));
+    QVERIFY(field->hasActiveFocus());
 }
 
 void TestRootView::guestIsNeverLockedOut() {

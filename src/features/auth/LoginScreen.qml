@@ -10,6 +10,8 @@ import Korvalt.Auth
 Page {
     id: root
     objectName: "loginScreen"
+    // Shown as the first page, it takes the keyboard (for its address field).
+    focus: true
     background: Rectangle { color: AppTheme.surface }
 
     LoginScreenPresenter {
@@ -45,7 +47,6 @@ Page {
             Layout.fillWidth: true
             // Typing starts in the address, as the page opens.
             focus: true
-            Component.onCompleted: forceActiveFocus()
             error: login.emailError !== ""
             onTextChanged: login.email = text
         }
