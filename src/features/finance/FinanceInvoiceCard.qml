@@ -26,7 +26,8 @@ CardButton {
     implicitHeight: column.implicitHeight + 28
     // Heard as the number and the total, then the status and what is owed.
     Accessible.name: card.number + Formats.listSeparator + card.amountText
-    Accessible.description: [card.statusLabel, card.subtitle, card.remainingText].join(Formats.listSeparator)
+    Accessible.description: card.statusLabel + Formats.listSeparator + card.subtitle
+                            + Formats.listSeparator + card.remainingText
     onClicked: card.opened()
     onPressAndHold: card.deleteAsked()
     Keys.onDeletePressed: card.deleteAsked()
