@@ -98,6 +98,37 @@ class TestContentName : public QObject {
         QCOMPARE(int(changes.count()), before + 1);
     }
 
+    // A list hides a row it keeps for later and shows it again with another
+    // record's texts, the row itself or the item around it.
+    void shownAgainIsHeardByTheTextsItShowsThen_data() {
+        QTest::addColumn<bool>("byItsParent");
+        QTest::newRow("the card itself") << false;
+        QTest::newRow("the row around it") << true;
+    }
+    void shownAgainIsHeardByTheTextsItShowsThen() {
+        QFETCH(bool, byItsParent);
+        const std::unique_ptr<QQuickItem> row = build(
+            "Item { property Item card: card\n Item { id: card; property alias title: "
+            "title.text; property alias figureShown: figure.visible\n Text { id: title; text: "
+            "'Before' } Row { Text { id: figure; text: '42' } Text { text: 'owed' } } } }");
+        QVERIFY(row);
+        auto *card = row->property("card").value<QQuickItem *>();
+        QQuickItem *shown = byItsParent ? row.get() : card;
+        ContentName name;
+        name.setTarget(card);
+        QTRY_COMPARE(name.text(), QStringLiteral("Before, 42, owed"));
+
+        shown->setVisible(false);
+        QCOMPARE(name.text(), QString());
+        card->setProperty("title", QStringLiteral("After"));
+        card->setProperty("figureShown", false);
+        QCOMPARE(name.text(), QString());
+        shown->setVisible(true);
+        QCOMPARE(name.text(), QStringLiteral("After, owed"));
+        card->setProperty("figureShown", true);
+        QCOMPARE(name.text(), QStringLiteral("After, 42, owed"));
+    }
+
     void targetGoneLeavesNoName() {
         std::unique_ptr<QQuickItem> root = build("Item { Text { text: 'Card' } }");
         QVERIFY(root);
