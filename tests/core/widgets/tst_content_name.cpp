@@ -1,6 +1,7 @@
 // The name a card without text of its own is heard by: the texts it shows,
 // in their order, without icons, hidden texts or its own controls' words,
 // following the texts as they change and the content as it is rebuilt.
+#include "core/utils/formats.h"
 #include "core/widgets/content_name.h"
 #include "support/test_main.h"
 
@@ -27,6 +28,9 @@ class TestContentName : public QObject {
     }
 
   private slots:
+    // The texts are joined as a list in English is.
+    void initTestCase() { Formats::setLanguage(QStringLiteral("en")); }
+
     void namesWhatIsShownInOrder_data() {
         QTest::addColumn<QByteArray>("qml");
         QTest::addColumn<QString>("name");
