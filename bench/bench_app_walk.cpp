@@ -22,6 +22,7 @@
 #include <QAbstractAnimation>
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QImage>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQmlExpression>
@@ -186,6 +187,7 @@ class Walker {
         }
         if (!scrolls(name)) return s;
         quiet();
+        m_shots = {name, 0};
         std::vector<double> frames;
         scrollFrames(list, step, budget(), frames);
         // A list of a few screens would show nothing but its first frames.
@@ -207,6 +209,7 @@ class Walker {
     std::pair<Step, Step> scrollLedger() {
         Step s{"scroll_ledger"}, months{"ledger_months"};
         if (!scrolls(s.name)) return {s, months};
+        m_shots = {s.name, 0};
         QQuickItem *tab = find(QStringLiteral("ledgerTab"));
         QObject *figures = tab ? tab->property("figures").value<QObject *>() : nullptr;
         QQuickItem *list = find(QStringLiteral("ledgerList"));
@@ -312,11 +315,15 @@ class Walker {
     }
 
   private:
-    // KORVALT_WALK_SCROLL=ledger scrolls only the lists whose step names hold
-    // "ledger", so that a profile of the walk is mostly theirs.
+    // KORVALT_WALK_SCROLL=ledger,board scrolls only the lists whose step
+    // names hold "ledger" or "board", so that a profile of the walk is
+    // mostly theirs.
     static bool scrolls(const std::string& step) {
-        static const QByteArray only = qgetenv("KORVALT_WALK_SCROLL");
-        return only.isEmpty() || step.find(only.constData()) != std::string::npos;
+        static const QList<QByteArray> only = qgetenv("KORVALT_WALK_SCROLL").split(',');
+        return only == QList<QByteArray>{QByteArray()} ||
+               std::any_of(only.begin(), only.end(), [&](const QByteArray& part) {
+                   return !part.isEmpty() && step.find(part.constData()) != std::string::npos;
+               });
     }
 
     // Frames a long list is scrolled for (the first and the last half).
@@ -347,6 +354,7 @@ class Walker {
             if (!nextFrame(2'000)) return false;
             frames.push_back(m_swaps.back() - start);
             ++counted;
+            shoot();
             return true;
         };
         if (pass == Pass::UpAndDown) {
@@ -401,11 +409,26 @@ class Walker {
         return m_swaps.size() > before;
     }
 
+    // KORVALT_WALK_SHOTS=dir: a picture of every 20th scrolled frame of
+    // each list, as dir/<step>-<frame>.png, to compare two builds' rows at
+    // the same places. It slows the walk: its times then mean nothing.
+    void shoot() {
+        static const QString dir = qEnvironmentVariable("KORVALT_WALK_SHOTS");
+        if (dir.isEmpty() || m_shots.frame++ % 20 != 0) return;
+        m_window->grabWindow().save(QStringLiteral("%1/%2-%3.png")
+                                        .arg(dir, QString::fromStdString(m_shots.step))
+                                        .arg(m_shots.frame - 1, 4, 10, QLatin1Char('0')));
+    }
+
     [[nodiscard]] std::size_t firstSwapAfter(double t) const {
         return std::size_t(std::upper_bound(m_swaps.begin(), m_swaps.end(), t) - m_swaps.begin());
     }
 
     QQuickWindow *m_window;
+    struct {
+        std::string step;
+        int frame = 0;
+    } m_shots;
     std::vector<double> m_swaps;
     bool m_failed = false;
 };
