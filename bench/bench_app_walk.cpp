@@ -198,6 +198,7 @@ class Walker {
             drawn = frames.size();
         }
         toTop(list);
+        shootRows(list);
         summarise(s, std::move(frames));
         return s;
     }
@@ -418,6 +419,28 @@ class Walker {
         m_window->grabWindow().save(QStringLiteral("%1/%2-%3.png")
                                         .arg(dir, QString::fromStdString(m_shots.step))
                                         .arg(m_shots.frame - 1, 4, 10, QLatin1Char('0')));
+    }
+
+    // With KORVALT_WALK_SHOTS, pictures of the list with 25 of its rows
+    // spread over it at its top, <step>-row<index>.png: where a frame's
+    // scrolling leaves the rows depends on the heights the list has met so
+    // far, a row put at the top does not.
+    void shootRows(QQuickItem *list) {
+        static const QString dir = qEnvironmentVariable("KORVALT_WALK_SHOTS");
+        const int count = list->property("count").toInt();
+        if (dir.isEmpty() || count == 0) return;
+        for (int i = 0; i < 25; ++i) {
+            const int row = int(qint64(count - 1) * i / 24);
+            QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, row),
+                                      Q_ARG(int, 1 /* ListView.Beginning */));
+            m_window->update();
+            nextFrame(1'000);
+            quiet();
+            m_window->grabWindow().save(QStringLiteral("%1/%2-row%3.png")
+                                            .arg(dir, QString::fromStdString(m_shots.step))
+                                            .arg(row, 5, 10, QLatin1Char('0')));
+        }
+        toTop(list);
     }
 
     [[nodiscard]] std::size_t firstSwapAfter(double t) const {
