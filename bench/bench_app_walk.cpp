@@ -601,8 +601,8 @@ int runWalk(int argc, char **argv, const QString& dataDir, const QString& keycha
     if (const int stay = qEnvironmentVariableIntValue("KORVALT_WALK_STAY"); stay > 0)
         QTest::qWait(stay * 1000);
     for (const Step& s : steps)
-        std::printf("%s %.3f %.3f %.3f %.3f %.3f %d\n", s.name.c_str(), s.shown, s.settle,
-                    s.median, s.p99, s.max, s.frames);
+        std::printf("%s %.3f %.3f %.3f %.3f %.3f %d\n", s.name.c_str(), s.shown, s.settle, s.median,
+                    s.p99, s.max, s.frames);
     std::printf("end\n");
     std::fflush(stdout);
     LocalStore::shutdownForTesting();
@@ -633,8 +633,8 @@ void BM_AppWalk(benchmark::State& state) {
             if (line == "end") ended = true;
             Step s;
             char name[128] = {};
-            if (std::sscanf(line.c_str(), "%127s %lf %lf %lf %lf %lf %d", name, &s.shown,
-                            &s.settle, &s.median, &s.p99, &s.max, &s.frames) == 7) {
+            if (std::sscanf(line.c_str(), "%127s %lf %lf %lf %lf %lf %d", name, &s.shown, &s.settle,
+                            &s.median, &s.p99, &s.max, &s.frames) == 7) {
                 s.name = name;
                 steps.push_back(s);
             }
