@@ -4,11 +4,12 @@
 // its figures the walk opens every tab, the tasks views, the finance tabs, a
 // project page and its tasks tab, the calendar, the notes, the reports and
 // the clients; scrolls each list to its end (300 px a frame, the first and
-// the last frames of a long list; the ledger month after month); and types
-// into each search. Reported per
-// step: the time from the switch (or the search's report after its 220 ms
-// wait) to the first frame that shows it, how long frames kept coming after
-// that, and the scrolled frames' median and 99th percentile.
+// the last frames of a long list, a short one down and up again until it has
+// drawn as many frames as a long list's half; the ledger month after month);
+// and types into each search. Reported per step: the time from the switch
+// (or the search's report after its 220 ms wait) to the first frame that
+// shows it, how long frames kept coming after that, and the scrolled frames'
+// median, 99th percentile and slowest.
 #include "app/startup.h"
 #include "core/db/local_store.h"
 #include "core/l10n/localization.h"
@@ -21,6 +22,7 @@
 #include <QAbstractAnimation>
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QImage>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQmlExpression>
@@ -48,10 +50,10 @@ namespace {
 using namespace bench;
 
 // What one step of the walk measured, printed by the walking process as a
-// line "name shown settle median p99 frames" (ms; -1 where it does not apply).
+// line "name shown settle median p99 max frames" (ms; -1 where it does not apply).
 struct Step {
     std::string name;
-    double shown = -1, settle = -1, median = -1, p99 = -1;
+    double shown = -1, settle = -1, median = -1, p99 = -1, max = -1;
     int frames = 0;
 };
 
@@ -174,7 +176,8 @@ class Walker {
     }
 
     // The list from its start to its end, `step` px a frame: a long list
-    // its first and its last `budget / 2` frames.
+    // its first and its last `budget / 2` frames, a shorter one down to its
+    // end and back up, over and over, until it has drawn `budget / 2`.
     Step scroll(const std::string& name, QQuickItem *list, qreal step = 300) {
         Step s{name};
         if (!list) {
@@ -182,9 +185,20 @@ class Walker {
             m_failed = true;
             return s;
         }
+        if (!scrolls(name)) return s;
         quiet();
+        m_shots = {name, 0};
         std::vector<double> frames;
         scrollFrames(list, step, budget(), frames);
+        // A list of a few screens would show nothing but its first frames.
+        const int wanted = budget() / 2;
+        for (std::size_t drawn = frames.size(); int(frames.size()) < wanted;) {
+            scrollFrames(list, step, wanted - int(frames.size()), frames, Pass::UpAndDown);
+            if (frames.size() == drawn) break;  // nothing to scroll
+            drawn = frames.size();
+        }
+        toTop(list);
+        shootRows(list);
         summarise(s, std::move(frames));
         return s;
     }
@@ -195,6 +209,8 @@ class Walker {
     // entry. The first frame of each month after the step is `months`.
     std::pair<Step, Step> scrollLedger() {
         Step s{"scroll_ledger"}, months{"ledger_months"};
+        if (!scrolls(s.name)) return {s, months};
+        m_shots = {s.name, 0};
         QQuickItem *tab = find(QStringLiteral("ledgerTab"));
         QObject *figures = tab ? tab->property("figures").value<QObject *>() : nullptr;
         QQuickItem *list = find(QStringLiteral("ledgerList"));
@@ -222,6 +238,7 @@ class Walker {
             }
             if (!figures->property("hasEntries").toBool()) break;
             scrollFrames(list, 300, budget() - int(frames.size()), frames);
+            toTop(list);
         }
         summarise(s, std::move(frames));
         summarise(months, std::move(switches));
@@ -299,38 +316,76 @@ class Walker {
     }
 
   private:
+    // KORVALT_WALK_SCROLL=ledger,board scrolls only the lists whose step
+    // names hold "ledger" or "board", so that a profile of the walk is
+    // mostly theirs.
+    static bool scrolls(const std::string& step) {
+        static const QList<QByteArray> only = qgetenv("KORVALT_WALK_SCROLL").split(',');
+        return only == QList<QByteArray>{QByteArray()} ||
+               std::any_of(only.begin(), only.end(), [&](const QByteArray& part) {
+                   return !part.isEmpty() && step.find(part.constData()) != std::string::npos;
+               });
+    }
+
     // Frames a long list is scrolled for (the first and the last half).
     static int budget() { return smoke() ? 20 : 1'000; }
 
-    // Scrolls `list` from its start to its end, `step` px a frame, adding
-    // each frame's time to `frames`: at most `budget` frames, the first and
-    // the last half of a list longer than that.
-    void scrollFrames(QQuickItem *list, qreal step, int budget, std::vector<double>& frames) {
-        const auto maxY = [list] {
-            return list->property("originY").toReal() + list->property("contentHeight").toReal() +
-                   list->property("bottomMargin").toReal() - list->height();
-        };
-        const qreal top = list->property("originY").toReal() - list->property("topMargin").toReal();
-        list->setProperty("contentY", top);
-        nextFrame(1'000);
-        qreal y = top;
+    // Where a list starts and where its last row ends in sight.
+    static qreal top(QQuickItem *list) {
+        return list->property("originY").toReal() - list->property("topMargin").toReal();
+    }
+    static qreal bottom(QQuickItem *list) {
+        return list->property("originY").toReal() + list->property("contentHeight").toReal() +
+               list->property("bottomMargin").toReal() - list->height();
+    }
+
+    // A pass of scrollFrames: down from the list's start, or (a short list
+    // scrolled again) up from its end to its start and down again.
+    enum class Pass { Down, UpAndDown };
+
+    // Scrolls `list` to its end, `step` px a frame, adding each frame's time
+    // to `frames`: at most `budget` frames, the first and the last half of a
+    // list longer than that. The list stays at its end.
+    void scrollFrames(QQuickItem *list, qreal step, int budget, std::vector<double>& frames,
+                      Pass pass = Pass::Down) {
         int counted = 0;
-        for (int n = 0; n < 4 * budget && counted < budget && y < maxY() - 0.5; ++n) {
-            if (counted == budget / 2 && maxY() - y > step * budget / 2) {
+        const auto frame = [&](qreal y) {
+            const double start = monotonicMs();
+            list->setProperty("contentY", y);
+            if (!nextFrame(2'000)) return false;
+            frames.push_back(m_swaps.back() - start);
+            ++counted;
+            shoot();
+            return true;
+        };
+        if (pass == Pass::UpAndDown) {
+            // From where the last pass left it (its end) up to its start.
+            qreal y = list->property("contentY").toReal();
+            for (int n = 0; n < 4 * budget && counted < budget && y > top(list) + 0.5; ++n) {
+                y = std::max(y - step, top(list));
+                if (!frame(y)) return;
+            }
+        } else {
+            list->setProperty("contentY", top(list));
+            nextFrame(1'000);
+        }
+        qreal y = top(list);
+        for (int n = 0; n < 4 * budget && counted < budget && y < bottom(list) - 0.5; ++n) {
+            if (pass == Pass::Down && counted == budget / 2 &&
+                bottom(list) - y > step * budget / 2) {
                 // Past the middle of a long list at once, not counted.
-                y = maxY() - step * budget / 2;
+                y = bottom(list) - step * budget / 2;
                 list->setProperty("contentY", y);
                 nextFrame(1'000);
                 continue;
             }
-            y = std::min(y + step, maxY());
-            const double start = monotonicMs();
-            list->setProperty("contentY", y);
-            if (!nextFrame(2'000)) break;
-            frames.push_back(m_swaps.back() - start);
-            ++counted;
+            y = std::min(y + step, bottom(list));
+            if (!frame(y)) break;
         }
-        list->setProperty("contentY", top);
+    }
+
+    void toTop(QQuickItem *list) {
+        list->setProperty("contentY", top(list));
         nextFrame(1'000);
     }
 
@@ -340,6 +395,7 @@ class Walker {
         std::sort(frames.begin(), frames.end());
         s.median = frames[frames.size() / 2];
         s.p99 = frames[std::size_t(0.99 * double(frames.size() - 1))];
+        s.max = frames.back();
     }
 
     // Waits for the next frame; false when none comes within the timeout.
@@ -354,11 +410,48 @@ class Walker {
         return m_swaps.size() > before;
     }
 
+    // KORVALT_WALK_SHOTS=dir: a picture of every 20th scrolled frame of
+    // each list, as dir/<step>-<frame>.png, to compare two builds' rows at
+    // the same places. It slows the walk: its times then mean nothing.
+    void shoot() {
+        static const QString dir = qEnvironmentVariable("KORVALT_WALK_SHOTS");
+        if (dir.isEmpty() || m_shots.frame++ % 20 != 0) return;
+        m_window->grabWindow().save(QStringLiteral("%1/%2-%3.png")
+                                        .arg(dir, QString::fromStdString(m_shots.step))
+                                        .arg(m_shots.frame - 1, 4, 10, QLatin1Char('0')));
+    }
+
+    // With KORVALT_WALK_SHOTS, pictures of the list with 25 of its rows
+    // spread over it at its top, <step>-row<index>.png: where a frame's
+    // scrolling leaves the rows depends on the heights the list has met so
+    // far, a row put at the top does not.
+    void shootRows(QQuickItem *list) {
+        static const QString dir = qEnvironmentVariable("KORVALT_WALK_SHOTS");
+        const int count = list->property("count").toInt();
+        if (dir.isEmpty() || count == 0) return;
+        for (int i = 0; i < 25; ++i) {
+            const int row = int(qint64(count - 1) * i / 24);
+            QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, row),
+                                      Q_ARG(int, 1 /* ListView.Beginning */));
+            m_window->update();
+            nextFrame(1'000);
+            quiet();
+            m_window->grabWindow().save(QStringLiteral("%1/%2-row%3.png")
+                                            .arg(dir, QString::fromStdString(m_shots.step))
+                                            .arg(row, 5, 10, QLatin1Char('0')));
+        }
+        toTop(list);
+    }
+
     [[nodiscard]] std::size_t firstSwapAfter(double t) const {
         return std::size_t(std::upper_bound(m_swaps.begin(), m_swaps.end(), t) - m_swaps.begin());
     }
 
     QQuickWindow *m_window;
+    struct {
+        std::string step;
+        int frame = 0;
+    } m_shots;
     std::vector<double> m_swaps;
     bool m_failed = false;
 };
@@ -508,8 +601,8 @@ int runWalk(int argc, char **argv, const QString& dataDir, const QString& keycha
     if (const int stay = qEnvironmentVariableIntValue("KORVALT_WALK_STAY"); stay > 0)
         QTest::qWait(stay * 1000);
     for (const Step& s : steps)
-        std::printf("%s %.3f %.3f %.3f %.3f %d\n", s.name.c_str(), s.shown, s.settle, s.median,
-                    s.p99, s.frames);
+        std::printf("%s %.3f %.3f %.3f %.3f %.3f %d\n", s.name.c_str(), s.shown, s.settle, s.median,
+                    s.p99, s.max, s.frames);
     std::printf("end\n");
     std::fflush(stdout);
     LocalStore::shutdownForTesting();
@@ -540,8 +633,8 @@ void BM_AppWalk(benchmark::State& state) {
             if (line == "end") ended = true;
             Step s;
             char name[128] = {};
-            if (std::sscanf(line.c_str(), "%127s %lf %lf %lf %lf %d", name, &s.shown, &s.settle,
-                            &s.median, &s.p99, &s.frames) == 6) {
+            if (std::sscanf(line.c_str(), "%127s %lf %lf %lf %lf %lf %d", name, &s.shown, &s.settle,
+                            &s.median, &s.p99, &s.max, &s.frames) == 7) {
                 s.name = name;
                 steps.push_back(s);
             }
@@ -552,16 +645,17 @@ void BM_AppWalk(benchmark::State& state) {
             break;
         }
     }
-    std::fprintf(stderr, "%-28s %10s %10s %10s %10s %7s\n", "step", "shown_ms", "settle_ms",
-                 "median_ms", "p99_ms", "frames");
+    std::fprintf(stderr, "%-28s %10s %10s %10s %10s %10s %7s\n", "step", "shown_ms", "settle_ms",
+                 "median_ms", "p99_ms", "max_ms", "frames");
     for (const Step& s : steps) {
-        std::fprintf(stderr, "%-28s %10.1f %10.1f %10.1f %10.1f %7d\n", s.name.c_str(), s.shown,
-                     s.settle, s.median, s.p99, s.frames);
+        std::fprintf(stderr, "%-28s %10.1f %10.1f %10.1f %10.1f %10.1f %7d\n", s.name.c_str(),
+                     s.shown, s.settle, s.median, s.p99, s.max, s.frames);
         if (s.shown >= 0) state.counters[s.name + "_shown_ms"] = s.shown;
         if (s.settle >= 0) state.counters[s.name + "_settle_ms"] = s.settle;
         if (s.frames > 0) {
             state.counters[s.name + "_median_ms"] = s.median;
             state.counters[s.name + "_p99_ms"] = s.p99;
+            state.counters[s.name + "_max_ms"] = s.max;
         }
     }
 }

@@ -68,7 +68,7 @@ void ContentName::scan() {
     for (const QMetaObject::Connection& c : std::as_const(m_watched)) disconnect(c);
     m_watched.clear();
     if (m_target) watch(m_target);
-    update();
+    refresh();
 }
 
 void ContentName::watch(QQuickItem *item) {
@@ -95,8 +95,18 @@ void ContentName::watch(QQuickItem *item) {
     }
 }
 
+// A card shown or hidden with its content (a list's row taken from its pool
+// or put back) reports each text's visibility before its own: the target is
+// already shown then, but its own report comes last, and only that one needs
+// the texts gathered. Hidden, the card says nothing.
 void ContentName::update() {
-    const QString text = of(m_target);
+    if (m_target && m_target->isVisible() && !m_shown && sender() != m_target) return;
+    refresh();
+}
+
+void ContentName::refresh() {
+    m_shown = m_target && m_target->isVisible();
+    const QString text = m_shown ? of(m_target) : QString();
     if (text == m_text) return;
     m_text = text;
     emit textChanged();

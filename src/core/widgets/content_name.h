@@ -39,10 +39,13 @@ class ContentName : public QObject {
   private:
     void scheduleScan();
     void scan();
+    void refresh();
     void watch(QQuickItem *item);
 
     QPointer<QQuickItem> m_target;
     QString m_text;
     QList<QMetaObject::Connection> m_watched;
     bool m_scanQueued = false;
+    // Whether the target was shown when its name was last gathered.
+    bool m_shown = false;
 };

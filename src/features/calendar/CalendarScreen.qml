@@ -141,6 +141,9 @@ Page {
                     rightMargin: 16
                     bottomMargin: 96
                     model: (parent as CalendarPart).presenter.panel
+                    // Rows scrolled out wait for the next ones instead of being
+                    // built anew for every row that comes in.
+                    reuseItems: true
                     // The header and the footer reach the presenter through the
                     // list's loader.
                     header: Column {
@@ -182,6 +185,7 @@ Page {
                 // Room for the floating button under the last row.
                 bottomMargin: 96
                 model: panel.presenter.panel
+                reuseItems: true
                 delegate: CalendarEventRow { width: ListView.view.width - 32 }
                 ScrollBar.vertical: ScrollBar {}
             }

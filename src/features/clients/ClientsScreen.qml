@@ -116,10 +116,23 @@ Page {
                 bottomMargin: 96
                 spacing: 8
                 model: clients.clients
+                // Cards scrolled out wait for the next ones instead of being
+                // built anew for every client that comes in.
+                reuseItems: true
                 delegate: ClientCard {
+                    id: clientCard
                     width: ListView.view.width - ListView.view.leftMargin - ListView.view.rightMargin
                     onOpened: page.openSheet(uuid)
                     onDeleteAsked: page.askDelete(uuid)
+                    // Waiting in the pool, hidden where it last stood: nothing
+                    // reaches it there, and the list takes back the focus it held.
+                    ListView.onPooled: {
+                        TabOrder.handFocusBack(clientCard, clientCard.ListView.view)
+                        clientCard.visible = false
+                    }
+                    ListView.onReused: clientCard.visible = true
+                    // Cards are reused: keep Tab going down the list as it is seen.
+                    onYChanged: TabOrder.byPlace(parent)
                 }
                 ScrollBar.vertical: ScrollBar {}
             }

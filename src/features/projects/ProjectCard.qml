@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -91,9 +92,16 @@ ItemDelegate {
                 Layout.topMargin: 5
                 visible: card.values.metaSpans.length > 0
                 spacing: 0
+                // By count: a card handed another project with as many spans
+                // keeps its span rows and only rebinds them, where a new list
+                // of spans built them all again.
                 Repeater {
-                    model: card.values.metaSpans
-                    delegate: MetaSpan { maxWidth: parent ? parent.width : 0 }
+                    model: card.values.metaSpans.length
+                    delegate: MetaSpan {
+                        required property int index
+                        span: card.values.metaSpans[index] ?? ({})
+                        maxWidth: parent ? parent.width : 0
+                    }
                 }
             }
             RowLayout {
@@ -124,33 +132,34 @@ ItemDelegate {
     }
 
     // One span of the meta line; it lives outside the card's content so its
-    // id does not keep the content from being built lazily.
+    // id does not keep the content from being built lazily. Its span is
+    // briefly none while the card's spans shrink.
     component MetaSpan: Row {
         id: spanRow
-        required property var modelData
+        property var span: ({})
         property real maxWidth: 0
         spacing: 0
         AppText {
-            visible: spanRow.modelData.separator
+            visible: spanRow.span.separator === true
             text: "  ·  "
             role: AppText.Caption
             color: AppTheme.alpha(AppTheme.onSurface, 25)
         }
         AppIcon {
-            visible: spanRow.modelData.kind === "done"
+            visible: spanRow.span.kind === "done"
             anchors.verticalCenter: parent.verticalCenter
             name: "check_circle"
             size: 13
-            color: spanRow.modelData.color
+            color: spanRow.span.color ?? "transparent"
             rightPadding: 3
         }
         AppText {
-            objectName: "metaSpan_" + spanRow.modelData.kind
-            text: spanRow.modelData.text
+            objectName: "metaSpan_" + (spanRow.span.kind ?? "")
+            text: spanRow.span.text ?? ""
             textFormat: Text.PlainText
             role: AppText.Caption
-            font.weight: spanRow.modelData.bold ? Font.Bold : Font.Normal
-            color: spanRow.modelData.color
+            font.weight: spanRow.span.bold === true ? Font.Bold : Font.Normal
+            color: spanRow.span.color ?? "transparent"
             elide: Text.ElideRight
             width: Math.min(implicitWidth, spanRow.maxWidth)
         }

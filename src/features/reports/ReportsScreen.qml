@@ -78,7 +78,15 @@ Page {
                 height: 44
                 title: section
             }
-            delegate: ReportsRow { width: ListView.view.width }
+            // Rows scrolled out wait for the next ones instead of being
+            // built anew for every row that comes in; hidden while they wait.
+            reuseItems: true
+            delegate: ReportsRow {
+                id: reportRow
+                width: ListView.view.width
+                ListView.onPooled: reportRow.visible = false
+                ListView.onReused: reportRow.visible = true
+            }
             header: ColumnLayout {
                 id: head
                 readonly property ReportsList view: ListView.view as ReportsList

@@ -28,6 +28,7 @@ class TestContentName : public QObject {
     }
 
   private slots:
+    // The texts are joined as a list in English is, but where a test says otherwise.
     void init() { Formats::setLanguage(QStringLiteral("en")); }
 
     void namesWhatIsShownInOrder_data() {
@@ -107,6 +108,37 @@ class TestContentName : public QObject {
         // Setting the same text again says nothing new.
         root->setProperty("title", QStringLiteral("After"));
         QCOMPARE(int(changes.count()), before + 1);
+    }
+
+    // A list hides a row it keeps for later and shows it again with another
+    // record's texts, the row itself or the item around it.
+    void shownAgainIsHeardByTheTextsItShowsThen_data() {
+        QTest::addColumn<bool>("byItsParent");
+        QTest::newRow("the card itself") << false;
+        QTest::newRow("the row around it") << true;
+    }
+    void shownAgainIsHeardByTheTextsItShowsThen() {
+        QFETCH(bool, byItsParent);
+        const std::unique_ptr<QQuickItem> row = build(
+            "Item { property Item card: card\n Item { id: card; property alias title: "
+            "title.text; property alias figureShown: figure.visible\n Text { id: title; text: "
+            "'Before' } Row { Text { id: figure; text: '42' } Text { text: 'owed' } } } }");
+        QVERIFY(row);
+        auto *card = row->property("card").value<QQuickItem *>();
+        QQuickItem *shown = byItsParent ? row.get() : card;
+        ContentName name;
+        name.setTarget(card);
+        QTRY_COMPARE(name.text(), QStringLiteral("Before, 42, owed"));
+
+        shown->setVisible(false);
+        QCOMPARE(name.text(), QString());
+        card->setProperty("title", QStringLiteral("After"));
+        card->setProperty("figureShown", false);
+        QCOMPARE(name.text(), QString());
+        shown->setVisible(true);
+        QCOMPARE(name.text(), QStringLiteral("After, owed"));
+        card->setProperty("figureShown", true);
+        QCOMPARE(name.text(), QStringLiteral("After, 42, owed"));
     }
 
     void targetGoneLeavesNoName() {
