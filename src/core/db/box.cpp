@@ -72,10 +72,16 @@ quint32 frameLength(const char *p, qsizetype left) {
     return length;
 }
 
-QByteArray readWholeFile(int fd, const QString& path) {
+// Reads the whole file into data, in the room it has when that is enough.
+void readWholeFile(int fd, const QString& path, QByteArray& data) {
     struct stat st;
     if (::fstat(fd, &st) != 0) ioError(QStringLiteral("cannot stat"), path);
-    QByteArray data(qsizetype(st.st_size), Qt::Uninitialized);
+    const auto size = qsizetype(st.st_size);
+    if (data.isDetached() && data.capacity() >= size) {
+        data.resize(size);
+    } else {
+        data = QByteArray(size, Qt::Uninitialized);
+    }
     qsizetype done = 0;
     while (done < data.size()) {
         const ssize_t n = ::pread(fd, data.data() + done, size_t(data.size() - done), done);
@@ -87,6 +93,11 @@ QByteArray readWholeFile(int fd, const QString& path) {
         done += n;
     }
     data.resize(done);
+}
+
+QByteArray readWholeFile(int fd, const QString& path) {
+    QByteArray data;
+    readWholeFile(fd, path, data);
     return data;
 }
 
@@ -337,7 +348,10 @@ bool Box::load(const Options& options) {
             }
         }
     }
-    const QByteArray data = readWholeFile(m_dataFd, m_dataPath);
+    QByteArray ownData;
+    QByteArray& readInto = options.readBuffer ? *options.readBuffer : ownData;
+    readWholeFile(m_dataFd, m_dataPath, readInto);
+    const QByteArray& data = readInto;
     const char *const begin = data.constData();
     qsizetype pos = 0;
     // Room for about as many keys as records of a few hundred bytes fill the

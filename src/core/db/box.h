@@ -61,6 +61,11 @@ class Box {
         // Values for which this holds are visited by forEachMarked(); without
         // it every value is.
         Mark mark = nullptr;
+        // Where the opening reads the data file, when given: the boxes of one
+        // opening read theirs into the same memory, which then is written to
+        // once for the largest file instead of afresh for every file. It
+        // holds that file's bytes afterwards, nothing decrypted.
+        QByteArray *readBuffer = nullptr;
     };
 
     // Opens (creating when missing) the box in dir. Throws BoxError.

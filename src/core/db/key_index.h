@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QHashFunctions>
+#include "core/utils/text_hash.h"
+
 #include <QString>
 
 #include <algorithm>
@@ -21,6 +22,11 @@
 // that stores 50,000 records in the server's order so costs one sort, not a
 // search and a shift of the array for each record.
 //
+// A key that comes after every key there is cannot be there already: it is
+// added without a lookup, and the hash table learns of it when a key is next
+// looked up. Opening a box of keys in order so fills no table at all until
+// something asks for one key.
+//
 // Visiting (forEach) must not add or remove keys; values may change.
 template <class Value>
 class KeyIndex {
@@ -32,17 +38,19 @@ class KeyIndex {
     void reserve(std::size_t n) {
         m_slots.reserve(n);
         m_order.reserve(n);
-        if (tableSizeFor(n) > m_table.size()) rehash(tableSizeFor(n));
+        m_reserved = std::max(m_reserved, n);
     }
 
     void clear() {
         m_slots.clear();
         m_table.clear();
+        m_placed = 0;
         m_order.clear();
         m_unsorted.clear();
     }
 
     [[nodiscard]] Value *find(const QString& key) {
+        placeAll();
         const std::uint32_t at = slotOf(key, hashOf(key));
         return at == kNone ? nullptr : &m_slots[at].value;
     }
@@ -53,22 +61,28 @@ class KeyIndex {
     // The value under key, a new default one when the key is not there;
     // second tells whether it was added.
     std::pair<Value *, bool> tryEmplace(QString key) {
-        const std::size_t hash = hashOf(key);
-        if (const std::uint32_t at = slotOf(key, hash); at != kNone)
-            return {&m_slots[at].value, false};
-        if (tableSizeFor(m_slots.size() + 1) > m_table.size())
-            rehash(tableSizeFor(std::max<std::size_t>(m_slots.size() * 2, 8)));
+        const std::uint32_t hash = hashOf(key);
         const auto at = std::uint32_t(m_slots.size());
+        // Every key is in the order and this one comes after the last.
         const bool inOrder =
             m_unsorted.empty() && (m_order.empty() || less(m_slots[m_order.back()].key, key));
-        m_slots.push_back({std::move(key), Value{}, std::uint32_t(hash)});
-        place(at);
-        (inOrder ? m_order : m_unsorted).push_back(at);
+        if (inOrder) {
+            m_slots.push_back({std::move(key), Value{}, hash});
+            m_order.push_back(at);
+            return {&m_slots[at].value, true};
+        }
+        placeAll();
+        if (const std::uint32_t found = slotOf(key, hash); found != kNone)
+            return {&m_slots[found].value, false};
+        m_slots.push_back({std::move(key), Value{}, hash});
+        placeAll();
+        m_unsorted.push_back(at);
         return {&m_slots[at].value, true};
     }
 
     // False when the key was not there.
     bool erase(const QString& key) {
+        placeAll();
         const std::uint32_t at = slotOf(key, hashOf(key));
         if (at == kNone) return false;
         unplace(at);
@@ -90,6 +104,7 @@ class KeyIndex {
             m_slots[at] = std::move(m_slots[last]);
         }
         m_slots.pop_back();
+        m_placed = m_slots.size();
         return true;
     }
 
@@ -118,8 +133,9 @@ class KeyIndex {
     };
     static constexpr std::uint32_t kNone = 0xffffffffu;
 
-    [[nodiscard]] static std::size_t hashOf(const QString& key) {
-        return qHash(key, QHashSeed::globalSeed());
+    [[nodiscard]] static std::uint32_t hashOf(const QString& key) {
+        return std::uint32_t(
+            TextHash::of(key.constData(), std::size_t(key.size()) * sizeof(QChar)));
     }
     // A power of two at least twice n: probes stay short.
     [[nodiscard]] static std::size_t tableSizeFor(std::size_t n) {
@@ -142,9 +158,8 @@ class KeyIndex {
         return i < n ? x[i] < y[i] : a.size() < b.size();
     }
 
-    [[nodiscard]] std::uint32_t slotOf(const QString& key, std::size_t hash) const {
+    [[nodiscard]] std::uint32_t slotOf(const QString& key, std::uint32_t h) const {
         if (m_table.empty()) return kNone;
-        const auto h = std::uint32_t(hash);
         for (std::size_t i = h & mask();; i = (i + 1) & mask()) {
             const std::uint32_t entry = m_table[i];
             if (entry == 0) return kNone;
@@ -178,9 +193,16 @@ class KeyIndex {
             hole = i;
         }
     }
-    void rehash(std::size_t size) {
-        m_table.assign(size, 0);
-        for (std::uint32_t at = 0; at < m_slots.size(); ++at) place(at);
+    // Brings the table up to every slot: slots past m_placed were added in
+    // order without it.
+    void placeAll() {
+        if (m_placed == m_slots.size() && !m_table.empty()) return;
+        if (tableSizeFor(m_slots.size()) > m_table.size() || m_table.empty()) {
+            m_table.assign(tableSizeFor(std::max({m_slots.size() * 2, m_reserved, std::size_t(8)})),
+                           0);
+            m_placed = 0;
+        }
+        for (; m_placed < m_slots.size(); ++m_placed) place(std::uint32_t(m_placed));
     }
 
     void ensureOrdered() const {
@@ -208,6 +230,8 @@ class KeyIndex {
 
     std::vector<Slot> m_slots;
     std::vector<std::uint32_t> m_table;  // a slot's index + 1; 0 is free
+    std::size_t m_placed = 0;            // the slots the table holds: the first ones
+    std::size_t m_reserved = 0;
     mutable std::vector<std::uint32_t> m_order;
     mutable std::vector<std::uint32_t> m_unsorted;
 };

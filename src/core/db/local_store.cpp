@@ -15,8 +15,12 @@
 #include <QFile>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTimer>
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <map>
 #include <stdexcept>
 
@@ -36,6 +40,8 @@ struct StoreState {
     // Records waiting for sync per collection, kept in step with every write
     // here; a collection missing from the map is counted from its box first.
     std::map<QString, int> waiting;
+    // What init() reads each box's data file into, while it opens them.
+    QByteArray readBuffer;
     QStringList keptAside;    // files moved or copied aside during this run
     qsizetype announced = 0;  // how many of them the debug line and the notice covered
     bool noticePending = false;
@@ -81,6 +87,21 @@ void forEachWaiting(const QString& collection, F&& f) {
 // How a collection's box is opened beside its cipher: it marks what may wait.
 void markWaiting(Box::Options& options, const QString& name) {
     if (name != LocalStore::settingsBox()) options.mark = &StoredRecord::mayWait;
+    options.readBuffer = &state().readBuffer;
+}
+
+// Room in the read buffer for the largest data file among the boxes to open.
+void reserveReadBuffer(const QStringList& names) {
+    StoreState& s = state();
+    qint64 largest = 0;
+    for (const QString& name : names) {
+        if (s.boxes.count(name)) continue;
+        struct stat st;
+        const QString path = s.dir + QLatin1Char('/') + name.toLower() + QStringLiteral(".hive");
+        if (::stat(QFile::encodeName(path).constData(), &st) == 0)
+            largest = std::max<qint64>(largest, st.st_size);
+    }
+    s.readBuffer.reserve(qsizetype(largest));
 }
 
 // A write turned a record that was waiting (or not) into one that is (or not).
@@ -208,9 +229,13 @@ QCoro::Task<void> LocalStore::init() {
         }
     }
 
-    for (const QString& name : allBoxNames()) {
-        if (s.boxes.count(name)) continue;
-        co_await openBox(name);
+    {
+        reserveReadBuffer(allBoxNames());
+        const auto letGo = qScopeGuard([&s] { s.readBuffer = QByteArray(); });
+        for (const QString& name : allBoxNames()) {
+            if (s.boxes.count(name)) continue;
+            co_await openBox(name);
+        }
     }
     if (s.keptAside.size() > s.announced) {
         qCDebug(lcStore).noquote() << "local data that did not open whole was kept aside:"

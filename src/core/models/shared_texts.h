@@ -1,10 +1,11 @@
 #pragma once
 
-#include <QByteArray>
-#include <QHash>
 #include <QString>
 
+#include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
 // While one is alive, the records read from stored text on this thread share
 // the texts that repeat among them instead of each holding its own copy: a
@@ -32,7 +33,23 @@ class SharedTexts {
     [[nodiscard]] QString named(std::string_view utf8);
 
   private:
+    // A text read before: its UTF-8 bytes (at offset in m_bytes) and the
+    // string made from them.
+    struct Named {
+        std::uint64_t hash;
+        std::size_t offset;
+        std::size_t size;
+        QString text;
+    };
+
+    void grow();
+
     SharedTexts *m_outer;
     QString m_key;
-    QHash<QByteArray, QString> m_named;
+    // An open-addressed table of indexes into m_texts (+1; 0 is free), a
+    // power of two in size and never more than half full: most lookups find
+    // a uuid read before, by one hash of its bytes and one comparison.
+    std::vector<std::uint32_t> m_table;
+    std::vector<Named> m_texts;
+    std::string m_bytes;
 };

@@ -71,6 +71,8 @@ class TestBox : public QObject {
     void damagedBoxIsKeptBeforeAnyCut_data();
     void damagedBoxIsKeptBeforeAnyCut();
     void damagedEncryptedBoxOpenedAsPlainIsNoPlainBox();
+    void boxesOpenedThroughOneBufferReadOnlyTheirOwnFile_data();
+    void boxesOpenedThroughOneBufferReadOnlyTheirOwnFile();
     void everyCutOfTheLastWriteIsCutSilently();
     void writesKilledMidwayAreCutSilently();
     void undecodableFrameIsSkipped_data();
@@ -442,6 +444,86 @@ void TestBox::damagedBoxIsKeptBeforeAnyCut() {
     QCOMPARE(reopened->keys(), QStringList{QStringLiteral("new")} + loads);
     QVERIFY(reopened->damagedCopyPath().isEmpty());
     QCOMPARE(damagedFiles(dir).size(), kept.size());
+}
+
+namespace {
+
+// What opening a box's file gives: its records, its file afterwards and the
+// files kept beside it.
+struct Opened {
+    std::map<QString, QByteArray> records;
+    QByteArray onDisk;
+    std::map<QString, QByteArray> keptBeside;
+    bool operator==(const Opened&) const = default;
+};
+
+// Opens a box whose file holds bytes under key; through buffer when given.
+Opened openFileOf(const QByteArray& bytes, const QByteArray& key, QByteArray *buffer) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("col_tasks.hive"));
+    writeFile(path, bytes);
+    BoxCipher cipher(key);
+    Box::Options o;
+    o.cipher = &cipher;
+    o.readBuffer = buffer;
+    Opened out;
+    {
+        auto box = Box::open(dir.path(), QStringLiteral("col_tasks"), o);
+        box->forEach([&](const QString& k, const QByteArray& value) { out.records[k] = value; });
+    }
+    out.onDisk = readFile(path);
+    for (const QString& name : QDir(dir.path()).entryList({QStringLiteral("col_tasks.hive.*")}))
+        out.keptBeside[name.section(QLatin1Char('-'), 0, 0)] = readFile(dir.filePath(name));
+    return out;
+}
+
+}  // namespace
+
+void TestBox::boxesOpenedThroughOneBufferReadOnlyTheirOwnFile_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QByteArray>("key");
+    QTest::addColumn<int>("reads");
+    const FramedFile& f = framedFile();
+    const int last = kFrames - 1;
+    QTest::newRow("whole") << f.bytes << kKey << kFrames;
+    QByteArray tampered = f.bytes;
+    tampered[f.start(120) + 30] = char(tampered[f.start(120) + 30] ^ 0x01);
+    QTest::newRow("a tampered byte") << tampered << kKey << kFrames - 1;
+    QTest::newRow("a torn last frame")
+        << f.bytes.left(f.start(last) + f.length(last) / 2) << kKey << kFrames - 1;
+    QTest::newRow("shorter than a frame") << f.bytes.left(7) << kKey << 0;
+    QTest::newRow("a frame under another key") << f.inserted(40, foreignFrame()) << kKey << kFrames;
+    QTest::newRow("opened under another key") << f.bytes << kOtherKey << 0;
+    QTest::newRow("empty") << QByteArray() << kKey << 0;
+}
+
+void TestBox::boxesOpenedThroughOneBufferReadOnlyTheirOwnFile() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QByteArray, key);
+    QFETCH(int, reads);
+    // The buffer held a larger file of other frames before, as when a store
+    // opens its boxes one after another.
+    QByteArray buffer;
+    {
+        QTemporaryDir dir;
+        BoxCipher cipher(kOtherKey);
+        Box::Options o;
+        o.cipher = &cipher;
+        auto larger = Box::open(dir.path(), QStringLiteral("col_notes"), o);
+        for (int i = 0; i < 2 * kFrames; ++i)
+            larger->put(keyOf(i), QByteArray(300, char('A' + i % 26)));
+        larger.reset();
+        o.readBuffer = &buffer;
+        QCOMPARE(Box::open(dir.path(), QStringLiteral("col_notes"), o)->size(), 2 * kFrames);
+    }
+    QVERIFY(buffer.size() > bytes.size());
+
+    const Opened alone = openFileOf(bytes, key, nullptr);
+    const Opened shared = openFileOf(bytes, key, &buffer);
+    QCOMPARE(alone.records.size(), std::size_t(reads));
+    QCOMPARE(shared.records.size(), alone.records.size());
+    QCOMPARE(shared.keptBeside.size(), alone.keptBeside.size());
+    QVERIFY(shared == alone);
 }
 
 void TestBox::damagedEncryptedBoxOpenedAsPlainIsNoPlainBox() {

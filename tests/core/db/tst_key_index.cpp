@@ -97,6 +97,20 @@ void TestKeyIndex::agreesWithAnOrderedMap_data() {
         QTest::newRow("one key late") << puts(order);
     }
     {
+        // Keys in order with lookups between them: each lookup finds the
+        // keys added in order since the one before, the table grown past
+        // them where they fill it.
+        Steps steps;
+        for (int n = 0; n < 600; ++n) {
+            steps.append({Step::Put, uuidKey(n), n});
+            if (n % 97 == 0 || n == 31) steps.append({Step::Check, {}, 0});
+        }
+        steps.append({Step::Put, uuidKey(598), 5980});
+        steps.append({Step::Remove, uuidKey(0), 0});
+        steps.append({Step::Put, uuidKey(700), 700});
+        QTest::newRow("in order, looked up between") << steps;
+    }
+    {
         // Every key stored twice, the second time out of order: replacements.
         Steps steps = puts(ascending(300));
         steps += puts(shuffled(300, 2), 1000);
