@@ -26,6 +26,8 @@
 #include <cmath>
 #include <memory>
 
+namespace tst_root_view {
+
 class TestRootView : public ViewTest {
     Q_OBJECT
 
@@ -418,4 +420,6 @@ void TestRootView::dataKeptAsideIsToldOnceAfterSigningIn() {
 }
 
 KORVALT_TEST_MAIN(TestRootView)
+
+}  // namespace tst_root_view
 #include "tst_root_view.moc"
