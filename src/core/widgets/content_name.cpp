@@ -101,3 +101,5 @@ void ContentName::update() {
     m_text = text;
     emit textChanged();
 }
+
+#include "moc_content_name.cpp"
