@@ -59,8 +59,7 @@ QString cascadeConfirmMessage(const DeleteImpact& impact) {
     if (impact.changes > 0)
         parts << Localization::counted("common.cascade_changes", impact.changes);
     if (impact.notes > 0) parts << Localization::counted("common.cascade_notes", impact.notes);
-    const QString joined =
-        parts.join(Formats::listSeparator());
+    const QString joined = parts.join(Formats::listSeparator());
     return first + QStringLiteral("\n\n") +
            localizationProvider().t(QStringLiteral("common.cascade_note"),
                                     {{QStringLiteral("items"), joined}});
