@@ -240,3 +240,5 @@ QCoro::Task<void> HomeShellPresenter::answerReminders(bool yes) {
     else
         emit failed(QStringLiteral("settings.reminders_denied"));
 }
+
+#include "moc_home_shell_presenter.cpp"

@@ -189,3 +189,5 @@ void RootView::reconsider() {
 void RootView::signOut() {
     if (auto *s = session()) s->signOut();
 }
+
+#include "moc_root_view.cpp"

@@ -83,3 +83,5 @@ void Startup::mount(const QUrl& url, const QVariantMap& properties) {
         connect(root, SIGNAL(retryRequested()), this, SLOT(start()), Qt::QueuedConnection);
     emit mounted();
 }
+
+#include "moc_startup.cpp"

@@ -22,6 +22,8 @@
 #include <memory>
 #include <optional>
 
+namespace tst_amount_forms {
+
 namespace {
 
 // What became of one save: the refusal reported, the text the form kept and
@@ -217,4 +219,6 @@ class TestAmountForms : public QObject {
 };
 
 KORVALT_TEST_MAIN(TestAmountForms)
+
+}  // namespace tst_amount_forms
 #include "tst_amount_forms.moc"

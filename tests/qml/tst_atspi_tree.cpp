@@ -39,6 +39,8 @@
 #include <QRegularExpression>
 #include <QTest>
 
+namespace tst_atspi_tree {
+
 namespace {
 
 // One object as the bus carries it.
@@ -463,4 +465,6 @@ class TestAtspiTree : public ViewTest {
 };
 
 KORVALT_TEST_MAIN(TestAtspiTree)
+
+}  // namespace tst_atspi_tree
 #include "tst_atspi_tree.moc"

@@ -22,6 +22,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+namespace tst_auth_e2e {
+
 namespace {
 
 const QString kEmail = QStringLiteral("ann@example.com");
@@ -268,4 +270,6 @@ class TestAuthE2e : public ViewTest {
 };
 
 KORVALT_TEST_MAIN(TestAuthE2e)
+
+}  // namespace tst_auth_e2e
 #include "tst_auth_e2e.moc"

@@ -12,6 +12,8 @@
 
 #include <memory>
 
+namespace tst_calendar_views {
+
 namespace {
 
 const QDateTime kNow(QDate(2024, 10, 5), QTime(10, 0));
@@ -311,4 +313,6 @@ class TestCalendarViews : public ViewTest {
 };
 
 KORVALT_TEST_MAIN(TestCalendarViews)
+
+}  // namespace tst_calendar_views
 #include "tst_calendar_views.moc"

@@ -20,6 +20,8 @@
 
 #include <memory>
 
+namespace tst_clients_views {
+
 namespace {
 
 const QString kSara = uuidOf(1);
@@ -240,4 +242,6 @@ class TestClientsViews : public ViewTest {
 };
 
 KORVALT_TEST_MAIN(TestClientsViews)
+
+}  // namespace tst_clients_views
 #include "tst_clients_views.moc"

@@ -23,6 +23,8 @@
 
 #include <memory>
 
+namespace tst_dashboard_views {
+
 namespace {
 
 void givenADay() {
@@ -606,4 +608,6 @@ void TestDashboardViews::theReportsExportStandsAtTheCardsEdge() {
 }
 
 KORVALT_TEST_MAIN(TestDashboardViews)
+
+}  // namespace tst_dashboard_views
 #include "tst_dashboard_views.moc"

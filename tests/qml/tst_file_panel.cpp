@@ -24,6 +24,8 @@
 
 #include <unistd.h>
 
+namespace tst_file_panel {
+
 namespace {
 
 const QByteArray kWindowQml = QByteArrayLiteral(
@@ -486,4 +488,6 @@ void TestFilePanel::theKeyboardGoesBackToTheSheetThatAsked() {
 }
 
 KORVALT_TEST_MAIN(TestFilePanel)
+
+}  // namespace tst_file_panel
 #include "tst_file_panel.moc"

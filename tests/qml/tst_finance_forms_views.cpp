@@ -20,6 +20,8 @@
 
 #include <memory>
 
+namespace tst_finance_forms_views {
+
 namespace {
 
 const char *kWindowQml = R"(
@@ -343,4 +345,6 @@ class TestFinanceFormsViews : public ViewTest {
 };
 
 KORVALT_TEST_MAIN(TestFinanceFormsViews)
+
+}  // namespace tst_finance_forms_views
 #include "tst_finance_forms_views.moc"

@@ -32,6 +32,8 @@
 
 #include <memory>
 
+namespace tst_finance_screen {
+
 namespace {
 
 const char *kWindowQml = R"(
@@ -697,4 +699,6 @@ void TestFinanceScreen::theInvoicesListStaysWhereTheUserLeftIt() {
 }
 
 KORVALT_TEST_MAIN(TestFinanceScreen)
+
+}  // namespace tst_finance_screen
 #include "tst_finance_screen.moc"

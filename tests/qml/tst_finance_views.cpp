@@ -21,6 +21,8 @@
 
 #include <memory>
 
+namespace tst_finance_views {
+
 namespace {
 
 const char *kWindowQml = R"(
@@ -280,4 +282,6 @@ void TestFinanceViews::looksRightInBothDirections() {
 }
 
 KORVALT_TEST_MAIN(TestFinanceViews)
+
+}  // namespace tst_finance_views
 #include "tst_finance_views.moc"

@@ -10,6 +10,8 @@
 
 #include <memory>
 
+namespace tst_formats_qml {
+
 namespace {
 
 const QByteArray kView = R"(
@@ -140,4 +142,6 @@ void TestFormatsQml::bindingsFollowALanguageSwitch() {
 }
 
 KORVALT_TEST_MAIN(TestFormatsQml)
+
+}  // namespace tst_formats_qml
 #include "tst_formats_qml.moc"

@@ -21,6 +21,8 @@
 #include <functional>
 #include <memory>
 
+namespace tst_keyboard_use {
+
 namespace {
 
 // The item a tap at the scene point lands on: the topmost shown one (the
@@ -853,4 +855,6 @@ class TestKeyboardUse : public ViewTest {
 };
 
 KORVALT_TEST_MAIN(TestKeyboardUse)
+
+}  // namespace tst_keyboard_use
 #include "tst_keyboard_use.moc"

@@ -17,6 +17,8 @@
 
 #include <memory>
 
+namespace tst_keyboard_widths {
+
 namespace {
 
 // Whether item shows that it has the keyboard focus: a control's own ring,
@@ -162,4 +164,6 @@ class TestKeyboardWidths : public ViewTest {
 };
 
 KORVALT_TEST_MAIN(TestKeyboardWidths)
+
+}  // namespace tst_keyboard_widths
 #include "tst_keyboard_widths.moc"

@@ -23,6 +23,8 @@
 #include <functional>
 #include <memory>
 
+namespace tst_ledger_views {
+
 namespace {
 
 const char *kWindowQml = R"(
@@ -360,4 +362,6 @@ class TestLedgerViews : public ViewTest {
 };
 
 KORVALT_TEST_MAIN(TestLedgerViews)
+
+}  // namespace tst_ledger_views
 #include "tst_ledger_views.moc"

@@ -16,6 +16,8 @@
 #include <QQuickWindow>
 #include <QTest>
 
+namespace tst_list_rows {
+
 namespace {
 
 enum class ListScreen {
@@ -508,4 +510,6 @@ void TestListRows::run(QObject *scope, const QString& js) {
 }
 
 KORVALT_TEST_MAIN(TestListRows)
+
+}  // namespace tst_list_rows
 #include "tst_list_rows.moc"

@@ -13,6 +13,8 @@
 
 #include <memory>
 
+namespace tst_ltr_fields {
+
 namespace {
 
 const QByteArray kWindowQml = R"(
@@ -126,4 +128,6 @@ class TestLtrFields : public ViewTest {
 };
 
 KORVALT_TEST_MAIN(TestLtrFields)
+
+}  // namespace tst_ltr_fields
 #include "tst_ltr_fields.moc"

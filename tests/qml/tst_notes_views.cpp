@@ -13,6 +13,8 @@
 
 #include <memory>
 
+namespace tst_notes_views {
+
 namespace {
 
 const QString kNote = QStringLiteral("33333333-3333-4333-8333-000000000001");
@@ -163,4 +165,6 @@ class TestNotesViews : public ViewTest {
 };
 
 KORVALT_TEST_MAIN(TestNotesViews)
+
+}  // namespace tst_notes_views
 #include "tst_notes_views.moc"

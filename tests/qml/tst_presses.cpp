@@ -30,6 +30,8 @@
 #include <algorithm>
 #include <memory>
 
+namespace tst_presses {
+
 namespace {
 
 enum class Press { Click, LongPress, TouchLongPress };
@@ -723,4 +725,6 @@ void TestPresses::theReminderQuestionWaitsForTheShellsPageAndADismissalIsNoAnswe
 }
 
 KORVALT_TEST_MAIN(TestPresses)
+
+}  // namespace tst_presses
 #include "tst_presses.moc"

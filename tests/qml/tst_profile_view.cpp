@@ -18,6 +18,8 @@
 
 #include <memory>
 
+namespace tst_profile_view {
+
 namespace {
 
 const QString kEmail = QStringLiteral("ann@example.com");
@@ -236,4 +238,6 @@ void TestProfileView::deletingTheAccountSignsOut() {
 }
 
 KORVALT_TEST_MAIN(TestProfileView)
+
+}  // namespace tst_profile_view
 #include "tst_profile_view.moc"

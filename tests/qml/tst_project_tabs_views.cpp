@@ -30,6 +30,8 @@
 
 #include <memory>
 
+namespace tst_project_tabs_views {
+
 namespace {
 
 QString uuidOf(int n) {
@@ -630,4 +632,6 @@ class TestProjectTabsViews : public ViewTest {
 };
 
 KORVALT_TEST_MAIN(TestProjectTabsViews)
+
+}  // namespace tst_project_tabs_views
 #include "tst_project_tabs_views.moc"

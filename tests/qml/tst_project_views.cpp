@@ -20,6 +20,8 @@
 
 #include <memory>
 
+namespace tst_project_views {
+
 class TestProjectViews : public ViewTest {
     Q_OBJECT
 
@@ -290,4 +292,6 @@ class TestProjectViews : public ViewTest {
 };
 
 KORVALT_TEST_MAIN(TestProjectViews)
+
+}  // namespace tst_project_views
 #include "tst_project_views.moc"

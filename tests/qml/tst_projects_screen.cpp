@@ -16,6 +16,8 @@
 
 #include <memory>
 
+namespace tst_projects_screen {
+
 namespace {
 
 void seedProjects() {
@@ -312,4 +314,6 @@ class TestProjectsScreen : public ViewTest {
 };
 
 KORVALT_TEST_MAIN(TestProjectsScreen)
+
+}  // namespace tst_projects_screen
 #include "tst_projects_screen.moc"

@@ -14,6 +14,8 @@
 
 #include <memory>
 
+namespace tst_qml_imports {
+
 namespace {
 
 // Module names after "import" in every QML file under dir (and, with
@@ -157,4 +159,6 @@ void TestQmlImports::everyRouteIsInstalledAndEveryOpenedOneKnown() {
 }
 
 KORVALT_TEST_MAIN(TestQmlImports)
+
+}  // namespace tst_qml_imports
 #include "tst_qml_imports.moc"

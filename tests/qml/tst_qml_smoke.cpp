@@ -18,6 +18,8 @@
 #include <QQuickWindow>
 #include <QTest>
 
+namespace tst_qml_smoke {
+
 namespace {
 
 // Views that cannot stand without a value; everything else must build with its defaults.
@@ -237,4 +239,6 @@ void TestQmlSmoke::everyViewBuildsCleanly() {
 }
 
 KORVALT_TEST_MAIN(TestQmlSmoke)
+
+}  // namespace tst_qml_smoke
 #include "tst_qml_smoke.moc"

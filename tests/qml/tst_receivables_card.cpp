@@ -19,6 +19,8 @@
 
 #include <memory>
 
+namespace tst_receivables_card {
+
 namespace {
 
 const char *kWindowQml = R"(
@@ -113,4 +115,6 @@ void TestReceivablesCard::chatButtonToastsOnlyAFailedOpen() {
 }
 
 KORVALT_TEST_MAIN(TestReceivablesCard)
+
+}  // namespace tst_receivables_card
 #include "tst_receivables_card.moc"

@@ -10,6 +10,8 @@
 
 #include <memory>
 
+namespace tst_record_uuid {
+
 class TestRecordUuid : public ViewTest {
     Q_OBJECT
 
@@ -84,4 +86,6 @@ void TestRecordUuid::fromAView() {
 }
 
 KORVALT_TEST_MAIN(TestRecordUuid)
+
+}  // namespace tst_record_uuid
 #include "tst_record_uuid.moc"

@@ -26,6 +26,8 @@
 #include <cmath>
 #include <memory>
 
+namespace tst_root_view {
+
 class TestRootView : public ViewTest {
     Q_OBJECT
 
@@ -432,4 +434,6 @@ void TestRootView::dataKeptAsideIsToldOnceAfterSigningIn() {
 }
 
 KORVALT_TEST_MAIN(TestRootView)
+
+}  // namespace tst_root_view
 #include "tst_root_view.moc"

@@ -46,6 +46,8 @@
 #include <functional>
 #include <memory>
 
+namespace tst_screen_sweep {
+
 namespace {
 
 // Popups hang from the item that declares them, which a list's delegate may be:
@@ -1012,4 +1014,6 @@ void TestScreenSweep::backToHome() {
 }
 
 KORVALT_TEST_MAIN(TestScreenSweep)
+
+}  // namespace tst_screen_sweep
 #include "tst_screen_sweep.moc"

@@ -15,6 +15,8 @@
 
 #include <memory>
 
+namespace tst_settings_views {
+
 // The settings tab and the app-lock sheet in the running app.
 class TestSettingsViews : public ViewTest {
     Q_OBJECT
@@ -152,4 +154,6 @@ void TestSettingsViews::lockTurnsOnWithTheSamePinTwice() {
 }
 
 KORVALT_TEST_MAIN(TestSettingsViews)
+
+}  // namespace tst_settings_views
 #include "tst_settings_views.moc"

@@ -34,6 +34,8 @@
 #include <algorithm>
 #include <memory>
 
+namespace tst_shell {
+
 class TestShell : public ViewTest {
     Q_OBJECT
 
@@ -670,4 +672,6 @@ void TestShell::bottomBarDrawsInTheThemesColours() {
 }
 
 KORVALT_TEST_MAIN(TestShell)
+
+}  // namespace tst_shell
 #include "tst_shell.moc"

@@ -15,6 +15,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+namespace tst_startup {
+
 class TestStartup : public ViewTest {
     Q_OBJECT
 
@@ -122,4 +124,6 @@ void TestStartup::savedLanguageComesBack() {
 }
 
 KORVALT_TEST_MAIN(TestStartup)
+
+}  // namespace tst_startup
 #include "tst_startup.moc"

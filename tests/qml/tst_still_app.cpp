@@ -14,6 +14,8 @@
 
 #include <functional>
 
+namespace tst_still_app {
+
 class TestStillApp : public ViewTest {
     Q_OBJECT
 
@@ -110,4 +112,6 @@ void TestStillApp::aScreenAtRestDrawsNoFrame() {
 }
 
 KORVALT_TEST_MAIN(TestStillApp)
+
+}  // namespace tst_still_app
 #include "tst_still_app.moc"

@@ -23,6 +23,8 @@
 
 #include <memory>
 
+namespace tst_task_sheets {
+
 namespace {
 
 const QString kProject = QStringLiteral("11111111-1111-4111-8111-111111111111");
@@ -375,4 +377,6 @@ void TestTaskSheets::theTileTimerTipSaysWhatTheButtonDoes() {
 }
 
 KORVALT_TEST_MAIN(TestTaskSheets)
+
+}  // namespace tst_task_sheets
 #include "tst_task_sheets.moc"

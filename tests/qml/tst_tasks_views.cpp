@@ -29,6 +29,8 @@
 #include <algorithm>
 #include <memory>
 
+namespace tst_tasks_views {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -981,4 +983,6 @@ void TestTasksViews::theListTurnedByTheWheelNeverGoesBackTowardItsStart() {
 }
 
 KORVALT_TEST_MAIN(TestTasksViews)
+
+}  // namespace tst_tasks_views
 #include "tst_tasks_views.moc"

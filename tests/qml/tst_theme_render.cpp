@@ -12,6 +12,8 @@
 
 #include <memory>
 
+namespace tst_theme_render {
+
 namespace {
 
 const char *kSceneQml = R"(
@@ -170,4 +172,6 @@ class TestThemeRender : public ViewTest {
 };
 
 KORVALT_TEST_MAIN(TestThemeRender)
+
+}  // namespace tst_theme_render
 #include "tst_theme_render.moc"

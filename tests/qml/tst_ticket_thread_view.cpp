@@ -19,6 +19,8 @@
 
 #include <memory>
 
+namespace tst_ticket_thread_view {
+
 namespace {
 
 const QString kEmail = QStringLiteral("ann@example.com");
@@ -289,4 +291,6 @@ void TestTicketThreadView::keyboardAloneOpensAnImageAndSendsAReply() {
 }
 
 KORVALT_TEST_MAIN(TestTicketThreadView)
+
+}  // namespace tst_ticket_thread_view
 #include "tst_ticket_thread_view.moc"

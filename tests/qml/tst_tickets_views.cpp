@@ -18,6 +18,8 @@
 #include <algorithm>
 #include <memory>
 
+namespace tst_tickets_views {
+
 namespace {
 
 HttpResponse jsonReply(int status, const Json& body) {
@@ -296,9 +298,6 @@ void TestTicketsViews::keyboardAloneOpensATicketAndLeavesTheMessageField() {
     QCOMPARE(ourWarnings(), QStringList());
 }
 
-KORVALT_TEST_MAIN(TestTicketsViews)
-#include "tst_tickets_views.moc"
-
 void TestTicketsViews::aPressOnTheNewTicketSheetActsOnItsChipAlone_data() {
     QTest::addColumn<bool>("touch");
     QTest::addColumn<int>("holdMs");
@@ -396,3 +395,8 @@ void TestTicketsViews::aPressOnTheNewTicketSheetActsOnItsChipAlone() {
     QVERIFY2(overCards > 0, "some chip or label must lie over a ticket");
     QCOMPARE(ourWarnings(), QStringList());
 }
+
+KORVALT_TEST_MAIN(TestTicketsViews)
+
+}  // namespace tst_tickets_views
+#include "tst_tickets_views.moc"

@@ -27,6 +27,8 @@
 #include <algorithm>
 #include <memory>
 
+namespace tst_widgets {
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -1109,4 +1111,6 @@ Window {
 };
 
 KORVALT_TEST_MAIN(TestWidgets)
+
+}  // namespace tst_widgets
 #include "tst_widgets.moc"

@@ -15,6 +15,8 @@
 
 #include <memory>
 
+namespace tst_widgets_render {
+
 namespace {
 
 // The kit laid out as screens use it, plus openers for its sheets and dialogs.
@@ -234,4 +236,6 @@ class TestWidgetsRender : public ViewTest {
 };
 
 KORVALT_TEST_MAIN(TestWidgetsRender)
+
+}  // namespace tst_widgets_render
 #include "tst_widgets_render.moc"

@@ -10,6 +10,8 @@
 #include <QTest>
 #include <QTimer>
 
+namespace tst_server_accounts {
+
 namespace {
 
 const QString kPassword = QStringLiteral("password123");
@@ -469,4 +471,6 @@ class TstServerAccounts : public QObject {
 };
 
 KORVALT_TEST_GUILESS_MAIN(TstServerAccounts)
+
+}  // namespace tst_server_accounts
 #include "tst_server_accounts.moc"

@@ -18,6 +18,8 @@
 #include <mutex>
 #include <thread>
 
+namespace tst_server_database_faults {
+
 namespace {
 
 const QString kClusterScript =
@@ -244,4 +246,6 @@ class TestServerDatabaseFaults : public QObject {
 };
 
 KORVALT_TEST_GUILESS_MAIN(TestServerDatabaseFaults)
+
+}  // namespace tst_server_database_faults
 #include "tst_server_database_faults.moc"

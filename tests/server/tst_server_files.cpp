@@ -5,6 +5,8 @@
 
 #include <QTest>
 
+namespace tst_server_files {
+
 namespace {
 
 const QString kTask = QStringLiteral("6a1f1e7c-6f6b-4b8e-9f10-2c1d7e3a4b5c");
@@ -401,4 +403,6 @@ class TstServerFiles : public QObject {
 };
 
 KORVALT_TEST_GUILESS_MAIN(TstServerFiles)
+
+}  // namespace tst_server_files
 #include "tst_server_files.moc"

@@ -13,6 +13,8 @@
 #include <random>
 #include <set>
 
+namespace tst_server_framing {
+
 namespace {
 
 QByteArray pushBody(int n) {
@@ -422,4 +424,6 @@ class TstServerFraming : public QObject {
 };
 
 KORVALT_TEST_GUILESS_MAIN(TstServerFraming)
+
+}  // namespace tst_server_framing
 #include "tst_server_framing.moc"

@@ -27,6 +27,8 @@
 #include <memory>
 #include <thread>
 
+namespace tst_server_hardening {
+
 class TstServerHardening : public QObject {
     Q_OBJECT
 
@@ -433,4 +435,6 @@ class TstServerHardening : public QObject {
 };
 
 KORVALT_TEST_GUILESS_MAIN(TstServerHardening)
+
+}  // namespace tst_server_hardening
 #include "tst_server_hardening.moc"

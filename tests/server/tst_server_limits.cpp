@@ -23,6 +23,8 @@
 #include <cerrno>
 #include <memory>
 
+namespace tst_server_limits {
+
 class TstServerLimits : public QObject {
     Q_OBJECT
 
@@ -303,4 +305,6 @@ class TstServerLimits : public QObject {
 };
 
 KORVALT_TEST_GUILESS_MAIN(TstServerLimits)
+
+}  // namespace tst_server_limits
 #include "tst_server_limits.moc"

@@ -18,6 +18,8 @@
 #include <random>
 #include <set>
 
+namespace tst_server_parsing {
+
 namespace {
 
 constexpr auto kPassword = "password123";
@@ -846,4 +848,6 @@ class TstServerParsing : public QObject {
 };
 
 KORVALT_TEST_GUILESS_MAIN(TstServerParsing)
+
+}  // namespace tst_server_parsing
 #include "tst_server_parsing.moc"

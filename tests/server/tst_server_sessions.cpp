@@ -9,6 +9,8 @@
 #include <QDateTime>
 #include <QTest>
 
+namespace tst_server_sessions {
+
 namespace {
 
 constexpr qint64 kDayMs = 24LL * 60 * 60 * 1000;
@@ -422,4 +424,6 @@ class TstServerSessions : public QObject {
 };
 
 KORVALT_TEST_MAIN(TstServerSessions)
+
+}  // namespace tst_server_sessions
 #include "tst_server_sessions.moc"

@@ -12,6 +12,8 @@
 #include <set>
 #include <thread>
 
+namespace tst_server_sync {
+
 namespace {
 
 std::string uuidFor(int n) {
@@ -573,4 +575,6 @@ class TstServerSync : public QObject {
 };
 
 KORVALT_TEST_GUILESS_MAIN(TstServerSync)
+
+}  // namespace tst_server_sync
 #include "tst_server_sync.moc"

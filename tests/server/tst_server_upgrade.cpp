@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QTest>
 
+namespace tst_server_upgrade {
+
 class TstServerUpgrade : public QObject {
     Q_OBJECT
 
@@ -74,4 +76,6 @@ class TstServerUpgrade : public QObject {
 };
 
 KORVALT_TEST_GUILESS_MAIN(TstServerUpgrade)
+
+}  // namespace tst_server_upgrade
 #include "tst_server_upgrade.moc"

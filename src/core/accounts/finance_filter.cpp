@@ -506,3 +506,5 @@ QString FinanceScope::describe() const {
                                        : Localization::text("reports.all_projects")));
     return parts.join(QStringLiteral("   \u00B7   "));
 }
+
+#include "moc_finance_filter.cpp"

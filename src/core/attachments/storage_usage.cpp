@@ -62,3 +62,5 @@ QCoro::Task<void> StorageUsage::load(bool force) {
     if (info) m_info = info;
     emit changed();
 }
+
+#include "moc_storage_usage.cpp"

@@ -4,3 +4,5 @@ StoreEvents& storeEventsProvider() {
     static StoreEvents events;
     return events;
 }
+
+#include "moc_store_events.cpp"

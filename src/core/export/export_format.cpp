@@ -9,3 +9,5 @@ QString ExportFormats::text(ExportFormat format) {
     }
     return {};
 }
+
+#include "moc_export_format.cpp"

@@ -92,3 +92,5 @@ QString FinanceVocab::reminderText(qint64 amount, const QString& clientName,
                                    const QString& senderName) const {
     return paymentReminderText(amount, clientName, invoiceNumbers, senderName);
 }
+
+#include "moc_finance_vocab.cpp"

@@ -206,3 +206,5 @@ bool Localization::hasKey(const QString& language, const QString& key) const {
 QStringList Localization::keys(const QString& language) const {
     return m_texts.value(language).keys();
 }
+
+#include "moc_localization.cpp"

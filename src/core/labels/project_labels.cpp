@@ -189,3 +189,5 @@ void ProjectStatusRows::setCurrent(std::optional<ProjectStatus> status) {
         emit dataChanged(at, at, {CurrentRole});
     }
 }
+
+#include "moc_project_labels.cpp"

@@ -110,3 +110,5 @@ QVariantList TaskLabels::statusChoices() {
 QVariantList TaskLabels::priorityChoices() {
     return choices<TaskPriority>(taskPriorityLabel, taskPriorityColor);
 }
+
+#include "moc_task_labels.cpp"

@@ -731,3 +731,5 @@ template StoredReading readStored(std::string_view, std::optional<ScopeChange>&)
 template StoredReading readStored(std::string_view, std::optional<Expense>&);
 template StoredReading readStored(std::string_view, std::optional<LedgerEntry>&);
 template StoredReading readStored(std::string_view, std::optional<LedgerRule>&);
+
+#include "moc_models.cpp"

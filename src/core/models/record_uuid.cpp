@@ -25,3 +25,5 @@ QString recordUuid(const QVariant& record) {
     if (type == QMetaType::fromType<QJSValue>()) return fromScript(record.value<QJSValue>());
     return {};
 }
+
+#include "moc_record_uuid.cpp"

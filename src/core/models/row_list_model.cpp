@@ -230,3 +230,5 @@ qsizetype RowListModel::findNear(const QString& key, qsizetype hint) const {
     }
     return -1;
 }
+
+#include "moc_row_list_model.cpp"

@@ -106,3 +106,5 @@ QCoro::Task<void> ReminderScheduler::run(Job job) {
         qCDebug(lcNotifications) << "re-plan reminders: unknown failure";
     }
 }
+
+#include "moc_reminder_scheduler.cpp"

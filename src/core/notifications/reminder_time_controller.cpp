@@ -40,3 +40,5 @@ void ReminderTimeController::setTime(int hour, int minute) {
         qCDebug(lcNotifications).noquote() << "reminder time:" << e.what();
     }
 }
+
+#include "moc_reminder_time_controller.cpp"

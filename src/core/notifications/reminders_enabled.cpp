@@ -47,3 +47,5 @@ bool RemindersEnabled::shouldPrompt() {
     return LocalStore::getSetting(SettingsKeys::key(SettingsKeys::remindersPermissionAsked)) !=
            QStringLiteral("true");
 }
+
+#include "moc_reminders_enabled.cpp"

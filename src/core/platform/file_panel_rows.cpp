@@ -115,3 +115,5 @@ bool FilePanelRows::isDirAt(int row) const {
 QString FilePanelRows::sizeText(qint64 bytes) {
     return Formats::fileSize(bytes);
 }
+
+#include "moc_file_panel_rows.cpp"

@@ -186,3 +186,5 @@ QVariantList FilePanelState::crumbsOf(const QString& folder) {
                              {QStringLiteral("path"), paths.at(i)}};
     return steps;
 }
+
+#include "moc_file_panel_state.cpp"

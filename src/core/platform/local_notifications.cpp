@@ -145,3 +145,5 @@ void DesktopNotifications::notifyOverDBus(const PlannedNotification& notificatio
                          w->deleteLater();
                      });
 }
+
+#include "moc_local_notifications.cpp"

@@ -21,3 +21,5 @@ QString MessagingQml::openWhatsapp(const QString& phone, const QString& text) co
 QString MessagingQml::openTelegram(const QString& phone, const QString& text) const {
     return Messaging::openTelegram(phone, text);
 }
+
+#include "moc_messaging_qml.cpp"

@@ -69,3 +69,5 @@ FinanceTabRequest& financeTabRequestProvider() {
 TasksViewController& tasksViewProvider() {
     return Providers::single<TasksViewController>();
 }
+
+#include "moc_home_navigation.cpp"

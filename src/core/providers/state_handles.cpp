@@ -28,3 +28,5 @@ SearchFocusRequest& searchFocusRequestProvider() {
 SessionNoticeController& sessionNoticeProvider() {
     return Providers::single<SessionNoticeController>();
 }
+
+#include "moc_state_handles.cpp"

@@ -52,3 +52,5 @@ ThemeModeController& themeModeProvider() {
     static std::unique_ptr<ThemeModeController> slot;
     return Providers::instance(slot, [] { return std::make_unique<ThemeModeController>(nullptr); });
 }
+
+#include "moc_theme_mode_controller.cpp"

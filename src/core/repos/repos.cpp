@@ -291,3 +291,5 @@ template class EntityRepo<Expense>;
 template class EntityRepo<LedgerEntry>;
 template class EntityRepo<LedgerRule>;
 template class EntityRepo<ProjectTemplate>;
+
+#include "moc_repos.cpp"

@@ -165,3 +165,5 @@ bool AheadWork::eventFilter(QObject *watched, QEvent *event) {
     }
     return QObject::eventFilter(watched, event);
 }
+
+#include "moc_ahead_work.cpp"

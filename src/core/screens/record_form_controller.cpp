@@ -46,3 +46,5 @@ void RecordFormController::failSave(const char *what) {
     setBusy(false);
     emit failed(QString::fromLatin1(m_failureKey));
 }
+
+#include "moc_record_form_controller.cpp"

@@ -20,3 +20,5 @@ void SearchedListPresenter::watch(std::initializer_list<RecordRepoModel *> repos
 void SearchedListPresenter::rebuild() {
     updateProperty(m_state, refill(), this, &SearchedListPresenter::stateChanged);
 }
+
+#include "moc_searched_list_presenter.cpp"

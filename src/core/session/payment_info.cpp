@@ -77,3 +77,5 @@ PaymentInfoController& paymentInfoProvider() {
     return Providers::instance(slot,
                                [] { return std::make_unique<PaymentInfoController>(nullptr); });
 }
+
+#include "moc_payment_info.cpp"

@@ -347,3 +347,5 @@ SessionController& sessionProvider() {
     static std::unique_ptr<SessionController> slot;
     return Providers::instance(slot, [] { return std::make_unique<SessionController>(nullptr); });
 }
+
+#include "moc_session.cpp"

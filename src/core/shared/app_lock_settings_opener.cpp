@@ -14,3 +14,5 @@ QCoro::Task<void> AppLockSettingsOpener::openTask() {
     const bool available = co_await AppLockController::biometricsAvailable();
     if (self) emit ready(available);
 }
+
+#include "moc_app_lock_settings_opener.cpp"

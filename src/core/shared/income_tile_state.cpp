@@ -50,3 +50,5 @@ bool IncomeTileState::remake(const QString& uuid) {
     m_texts = std::move(texts);
     return true;
 }
+
+#include "moc_income_tile_state.cpp"

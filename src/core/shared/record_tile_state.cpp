@@ -24,3 +24,5 @@ void RecordTileState::setRecord(const QVariant& record) {
 void RecordTileState::refresh() {
     if (remake(m_uuid)) emit textsChanged();
 }
+
+#include "moc_record_tile_state.cpp"

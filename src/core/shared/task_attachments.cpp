@@ -215,3 +215,5 @@ QCoro::Task<void> AttachmentTilePresenter::saveTask() {
     else if (saved)
         emit done(QStringLiteral("tasks.attachment_saved"));
 }
+
+#include "moc_task_attachments.cpp"

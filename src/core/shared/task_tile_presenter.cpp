@@ -154,3 +154,5 @@ void TaskTilePresenter::chooseStatus(int status) {
         this, [uuid, status] { return setTaskStatusOf(uuid, status); },
         failingWithToast("changing a task's status"));
 }
+
+#include "moc_task_tile_presenter.cpp"

@@ -248,3 +248,5 @@ TimeEntrySums& timeEntrySumsProvider() {
     return Providers::instance(
         slot, [] { return std::make_unique<TimeEntrySums>(timeEntriesRepoProvider()); });
 }
+
+#include "moc_time_entry_sums.cpp"

@@ -149,3 +149,5 @@ TimerController& timerProvider() {
 RunningTimer& runningTimerProvider() {
     return timerProvider();
 }
+
+#include "moc_timer_controller.cpp"

@@ -162,3 +162,5 @@ void TimerFlows::resume() {
     runTimerCall(
         this, [] { return timerProvider().resume(); }, "timer resume");
 }
+
+#include "moc_timer_flows.cpp"

@@ -606,3 +606,5 @@ SyncEngine& syncEngineProvider() {
         return engine;
     });
 }
+
+#include "moc_sync_engine.cpp"

@@ -156,3 +156,5 @@ QColor AppTheme::alpha(const QColor& color, qreal percent) {
     c.setAlphaF(std::clamp(percent / 100.0, 0.0, 1.0));
     return c;
 }
+
+#include "moc_app_theme.cpp"

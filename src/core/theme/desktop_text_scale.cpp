@@ -61,3 +61,5 @@ void DesktopTextScale::setFont(const QFont& font) {
     m_font = ofFont(font);
     if (scale() != before) emit changed();
 }
+
+#include "moc_desktop_text_scale.cpp"

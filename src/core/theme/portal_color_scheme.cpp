@@ -20,3 +20,5 @@ void PortalColorScheme::apply(const QVariant& value) {
     m_dark = dark;
     emit changed();
 }
+
+#include "moc_portal_color_scheme.cpp"

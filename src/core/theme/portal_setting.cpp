@@ -48,3 +48,5 @@ void PortalSetting::onSettingChanged(const QString& ns, const QString& key,
                                      const QDBusVariant& value) {
     if (ns == m_namespace && key == m_key) emit valueChanged(unwrap(value.variant()));
 }
+
+#include "moc_portal_setting.cpp"

@@ -83,3 +83,5 @@ void RunningTimer::setTimer(std::optional<ActiveTimer> timer) {
     m_timer = std::move(timer);
     emit timerChanged();
 }
+
+#include "moc_running_timer.cpp"

@@ -46,3 +46,5 @@ TimerTickWatch::TimerTickWatch(QObject *parent) : QObject(parent) {
 TimerTickWatch::~TimerTickWatch() {
     timerTickProvider().release();
 }
+
+#include "moc_timer_tick.cpp"

@@ -175,3 +175,5 @@ void UpdateChecker::resetForTesting() {
     m_attempted = false;
     m_info.reset();
 }
+
+#include "moc_update_checker.cpp"

@@ -98,3 +98,5 @@ std::optional<QDateTime> FormatsQml::toDateTime(const QVariant& value) {
             return std::nullopt;
     }
 }
+
+#include "moc_formats_qml.cpp"

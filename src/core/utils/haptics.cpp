@@ -30,3 +30,5 @@ void Haptics::run(Kind kind) {
         // Feedback is a nicety; a failure must never reach the caller.
     }
 }
+
+#include "moc_haptics.cpp"

@@ -59,3 +59,5 @@ void BytesImage::paint(QPainter *painter) {
     }
     painter->drawImage(target, m_image);
 }
+
+#include "moc_bytes_image.cpp"

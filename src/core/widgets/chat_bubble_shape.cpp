@@ -58,3 +58,5 @@ void ChatBubbleShape::paint(QPainter *painter) {
     painter->setBrush(m_color);
     painter->drawPath(path);
 }
+
+#include "moc_chat_bubble_shape.cpp"

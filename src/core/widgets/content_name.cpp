@@ -111,3 +111,5 @@ void ContentName::refresh() {
     m_text = text;
     emit textChanged();
 }
+
+#include "moc_content_name.cpp"

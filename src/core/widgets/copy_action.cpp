@@ -26,3 +26,5 @@ bool CopyAction::copyOf(QQuickItem *context, const QJSValue& source) {
     }
     return copy(context, text.isUndefined() || text.isNull() ? QString() : text.toString());
 }
+
+#include "moc_copy_action.cpp"

@@ -268,3 +268,5 @@ bool DatePickerModel::moveByKey(int key, bool mirrored) {
     }
     return true;
 }
+
+#include "moc_date_picker_model.cpp"

@@ -189,3 +189,5 @@ void DeletionUndo::restore() {
     ScreenCall::start(nullptr, restoring(std::move(*m_bundle)), "undoing a deletion");
     m_bundle.reset();
 }
+
+#include "moc_delete_with_undo.cpp"

@@ -93,3 +93,5 @@ void installFieldAccessible() {
 }  // namespace
 
 Q_COREAPP_STARTUP_FUNCTION(installFieldAccessible)
+
+#include "moc_field_caption.cpp"

@@ -78,3 +78,5 @@ QVariantMap FitText::figureRow(const QVariant& figures, const QFont& font, qreal
             {QStringLiteral("labelSize"), sizes.labelSize},
             {QStringLiteral("flex"), flex}};
 }
+
+#include "moc_fit_text.cpp"

@@ -79,3 +79,5 @@ void FocusKeeper::checkCovered() {
     if (top == focused || top->isAncestorOf(focused) || inPopup(focused)) return;
     FocusTrail().giveBack(top);
 }
+
+#include "moc_focus_keeper.cpp"

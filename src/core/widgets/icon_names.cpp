@@ -15,3 +15,5 @@ QString IconNames::keyFor(const QString& iconName) {
     };
     return keys.value(iconName);
 }
+
+#include "moc_icon_names.cpp"

@@ -30,3 +30,5 @@ void InputPanel::update() {
     m_height = height;
     emit heightChanged();
 }
+
+#include "moc_input_panel.cpp"

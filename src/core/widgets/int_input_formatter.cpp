@@ -84,3 +84,5 @@ void IntInputFormatter::apply(QObject *field) {
     applyToField(*this, field);
     if (field && refuses(field->property("text").toString())) emit refused();
 }
+
+#include "moc_int_input_formatter.cpp"

@@ -54,3 +54,5 @@ bool KeyActivation::eventFilter(QObject *watched, QEvent *event) {
     emit activated();
     return true;
 }
+
+#include "moc_key_activation.cpp"

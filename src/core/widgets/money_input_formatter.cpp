@@ -197,3 +197,5 @@ TextEditValue MoneyInputFormatter::formatEditUpdate(const TextEditValue& oldValu
 void MoneyInputFormatter::apply(QObject *field) const {
     applyToField(*this, field);
 }
+
+#include "moc_money_input_formatter.cpp"

@@ -142,3 +142,5 @@ QString OptionFilter::selectedLabel() const {
     const int i = selectedIndex(m_parsed, m_value);
     return i < 0 ? QString() : m_parsed.at(i).label;
 }
+
+#include "moc_option_filter.cpp"

@@ -25,3 +25,5 @@ qreal PageFrameMetrics::frameInset(qreal available) {
     if (!std::isfinite(available) || available <= 0) return 0;
     return (available - frameWidth(available)) / 2;
 }
+
+#include "moc_page_frame_metrics.cpp"

@@ -12,3 +12,5 @@ QString PickerRules::labelOf(const QJSValue& labeller, const QJSValue& value) {
     }
     return label.isUndefined() || label.isNull() ? QString() : label.toString();
 }
+
+#include "moc_picker_rules.cpp"

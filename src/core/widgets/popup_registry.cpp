@@ -161,3 +161,5 @@ bool PopupRegistry::pressFocusedOr(QQuickItem *within, QQuickItem *fallback) con
     if (!fallback || !fallback->isEnabled() || !fallback->isVisible()) return false;
     return QMetaObject::invokeMethod(fallback, "clicked");
 }
+
+#include "moc_popup_registry.cpp"

@@ -54,3 +54,5 @@ bool PopupWheel::eventFilter(QObject *watched, QEvent *event) {
     m_delivering = false;
     return true;
 }
+
+#include "moc_popup_wheel.cpp"

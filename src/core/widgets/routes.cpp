@@ -32,3 +32,5 @@ QJSValue Routes::open(const QString& name, const QJSValue& context, const QJSVal
 bool Routes::has(const QString& name) const {
     return m_openers.contains(name);
 }
+
+#include "moc_routes.cpp"

@@ -120,3 +120,5 @@ void ScrollIntoView::follow(QQuickWindow *window) {
         return;
     new FocusFollower(window);
 }
+
+#include "moc_scroll_into_view.cpp"

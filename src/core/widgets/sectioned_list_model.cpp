@@ -103,3 +103,5 @@ QHash<int, QByteArray> SectionedListModel::roleNames() const {
             {SectionIndexRole, "sectionIndex"},
             {ItemIndexRole, "itemIndex"}};
 }
+
+#include "moc_sectioned_list_model.cpp"

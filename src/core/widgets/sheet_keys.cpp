@@ -56,3 +56,5 @@ bool SheetKeys::enter(QQuickItem *sheet, QQuickItem *primary) {
     if (!primary || !primary->isVisible() || !primary->isEnabled()) return false;
     return QMetaObject::invokeMethod(primary, "clicked");
 }
+
+#include "moc_sheet_keys.cpp"

@@ -173,3 +173,5 @@ int SnackHost::layerCount() const {
     return int(std::count_if(m_layers.cbegin(), m_layers.cend(),
                              [](const QPointer<QQuickItem>& layer) { return !layer.isNull(); }));
 }
+
+#include "moc_snack_host.cpp"

@@ -81,3 +81,5 @@ void TabOrder::handFocusBack(QQuickItem *delegate, QQuickItem *list) {
     for (QQuickItem *at : std::as_const(chain)) at->setFocus(false);
     list->forceActiveFocus(Qt::OtherFocusReason);
 }
+
+#include "moc_tab_order.cpp"

@@ -18,3 +18,5 @@ void TextLimit::apply(QObject *field, int maxLength) {
     field->setProperty("text", cut);
     field->setProperty("cursorPosition", std::min(caret, static_cast<int>(cut.size())));
 }
+
+#include "moc_text_limit.cpp"

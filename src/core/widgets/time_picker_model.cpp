@@ -64,3 +64,5 @@ void TimePickerModel::turnWheel(Field field, int angleDelta) {
     // Turned up (away from the user) the wheel shows the value above.
     if (notches != 0) step(field, -notches);
 }
+
+#include "moc_time_picker_model.cpp"

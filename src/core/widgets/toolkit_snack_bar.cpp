@@ -49,3 +49,5 @@ void ToolkitSnackBar::showNext() {
     m_timer.start(m_current.lifetime);
     emit currentChanged();
 }
+
+#include "moc_toolkit_snack_bar.cpp"

@@ -158,3 +158,5 @@ void YearMonthModel::chooseYear(int year) {
     m_keyMonth = 0;
     emit changed();
 }
+
+#include "moc_year_month_model.cpp"

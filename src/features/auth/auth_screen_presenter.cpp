@@ -11,3 +11,5 @@ void AuthScreenPresenter::setError(const QString& error) {
     m_error = error;
     emit errorChanged();
 }
+
+#include "moc_auth_screen_presenter.cpp"

@@ -64,3 +64,5 @@ QCoro::Task<void> CodeScreenPresenter::submitTask() {
         emit signedIn();
     if (self) setBusy(false);
 }
+
+#include "moc_code_screen_presenter.cpp"

@@ -80,3 +80,5 @@ QCoro::Task<void> ForgotScreenPresenter::resetTask() {
     }
     setBusy(false);
 }
+
+#include "moc_forgot_screen_presenter.cpp"

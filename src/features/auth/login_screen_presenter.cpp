@@ -88,3 +88,5 @@ QCoro::Task<void> LoginScreenPresenter::submitTask() {
     // Also after a push: this screen waits ready beneath the new page.
     if (self) setBusy(false);
 }
+
+#include "moc_login_screen_presenter.cpp"

@@ -80,3 +80,5 @@ QCoro::Task<void> RegisterScreenPresenter::submitTask() {
         emit registered(email);
     if (self) setBusy(false);
 }
+
+#include "moc_register_screen_presenter.cpp"

@@ -18,3 +18,5 @@ void ResendCooldown::tick() {
     --m_seconds;
     emit changed();
 }
+
+#include "moc_resend_cooldown.cpp"

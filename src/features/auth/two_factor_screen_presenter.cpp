@@ -36,3 +36,5 @@ QCoro::Task<void> TwoFactorScreenPresenter::resendTask() {
     else
         setError(authErrorMessage(again.failure()));
 }
+
+#include "moc_two_factor_screen_presenter.cpp"

@@ -38,3 +38,5 @@ QCoro::Task<void> VerifyScreenPresenter::resendTask() {
     else
         startCooldown();
 }
+
+#include "moc_verify_screen_presenter.cpp"

@@ -260,3 +260,5 @@ void CalendarPresenter::refreshPanel() {
     }
     m_panel->update(std::move(rows));
 }
+
+#include "moc_calendar_presenter.cpp"

@@ -76,3 +76,5 @@ QString ClientFormController::save() {
     });
     return written ? record.uuid : QString();
 }
+
+#include "moc_client_form_controller.cpp"

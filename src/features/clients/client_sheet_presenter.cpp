@@ -147,3 +147,5 @@ void ClientSheetPresenter::setExporting(bool exporting) {
     m_exporting = exporting;
     emit exportingChanged();
 }
+
+#include "moc_client_sheet_presenter.cpp"

@@ -274,3 +274,5 @@ void ClientsListModel::show(const std::vector<Client>& clients,
         reset(std::move(rows));
     }
 }
+
+#include "moc_clients_list_model.cpp"

@@ -14,3 +14,5 @@ SearchedListPresenter::State ClientsPresenter::refill() {
     if (m_model->count() > 0) return List;
     return SearchQuery(query()).isEmpty() ? Empty : NoMatch;
 }
+
+#include "moc_clients_presenter.cpp"

@@ -245,3 +245,5 @@ void DashboardPresenter::openUnpaid() {
 void DashboardPresenter::openIncome() {
     HomeNav::toFinance(FinanceTab::Incomes);
 }
+
+#include "moc_dashboard_presenter.cpp"

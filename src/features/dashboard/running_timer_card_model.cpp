@@ -56,3 +56,5 @@ void RunningTimerCardModel::pause() {
 void RunningTimerCardModel::resume() {
     runningTimerProvider().resumeNow();
 }
+
+#include "moc_running_timer_card_model.cpp"

@@ -108,3 +108,5 @@ bool ExpenseTileState::remake(const QString& uuid) {
     m_texts = std::move(texts);
     return true;
 }
+
+#include "moc_expense_form_controller.cpp"

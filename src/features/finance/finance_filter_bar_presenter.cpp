@@ -165,3 +165,5 @@ void FinanceFilterBarPresenter::pickProject(const QVariant& uuid) {
 void FinanceFilterBarPresenter::clear() {
     financeFilterProvider().clear();
 }
+
+#include "moc_finance_filter_bar_presenter.cpp"

@@ -335,3 +335,5 @@ void FinanceListPresenter::deleteInvoice(const QString& uuid) {
         emit failed(QStringLiteral("common.delete_failed"));
     }
 }
+
+#include "moc_finance_list_presenter.cpp"

@@ -63,3 +63,5 @@ void FinanceRecordFormController::announceOpened() {
     emit projectChanged();
     setBusy(false);
 }
+
+#include "moc_finance_record_form_controller.cpp"

@@ -70,3 +70,5 @@ void FinanceScreenPresenter::addFor(int tab) {
             break;
     }
 }
+
+#include "moc_finance_screen_presenter.cpp"

@@ -325,3 +325,5 @@ QVariantList FinanceSummaryPresenter::selectedStats() const {
     stats.append(stat("finance.receipts_count", Formats::number(m.receipts), {}));
     return stats;
 }
+
+#include "moc_finance_summary.cpp"

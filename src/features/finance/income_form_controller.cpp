@@ -138,3 +138,5 @@ QVariantMap IncomeRemoval::remove(const QVariant& record) {
         return outcome(false, "common.error_failed");
     }
 }
+
+#include "moc_income_form_controller.cpp"

@@ -203,3 +203,5 @@ void InvoiceDocuments::exportPdf(const QVariantMap& map) {
     }
     ScreenCall::start(this, InvoiceDocument::exportPdf(std::move(*invoice)), "invoice PDF");
 }
+
+#include "moc_invoice_document.cpp"

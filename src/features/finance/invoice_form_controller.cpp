@@ -616,3 +616,5 @@ QString InvoiceFormController::invoiceAsText() const {
 void InvoiceFormController::exportPdf() {
     ScreenCall::start(this, InvoiceDocument::exportPdf(buildInvoice()), "invoice PDF");
 }
+
+#include "moc_invoice_form_controller.cpp"

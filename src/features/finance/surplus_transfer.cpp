@@ -120,3 +120,5 @@ bool SurplusTransfer::transfer(const QString& sourceUuid, const QString& targetU
 QString SurplusTransfer::outcomeText(bool done) const {
     return Localization::text(done ? "finance.transfer_done" : "finance.transfer_failed");
 }
+
+#include "moc_surplus_transfer.cpp"

@@ -19,3 +19,5 @@ QColor LedgerColors::tone(int tone, bool dark, const QColor& text) {
             return text;
     }
 }
+
+#include "moc_ledger_colors.cpp"

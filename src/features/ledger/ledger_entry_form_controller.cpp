@@ -92,3 +92,5 @@ QCoro::Task<void> LedgerEntryFormController::write(qint64 amount, QString title)
     entry.note = note().trimmed();
     ledgerEntriesRepoProvider().save(entry);
 }
+
+#include "moc_ledger_entry_form_controller.cpp"

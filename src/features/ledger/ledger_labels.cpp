@@ -33,3 +33,5 @@ QVariantList LedgerLabels::remindOptions() {
 QString LedgerLabels::remindLabel(int days) {
     return ledgerLeadLabel(days);
 }
+
+#include "moc_ledger_labels.cpp"

@@ -55,3 +55,5 @@ QCoro::Task<bool> LedgerRecordFormController::saveTask() {
     return saveWithTask(
         [this] { return write(MoneyInputFormatter::parse(m_amountText), m_title.trimmed()); });
 }
+
+#include "moc_ledger_record_form_controller.cpp"

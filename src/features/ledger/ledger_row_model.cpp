@@ -99,3 +99,5 @@ RowListModel::Row LedgerRowModel::ruleRow(const LedgerRule& rule, const QDateTim
                            Localization::text("common.toman")),
          rule.active, rule.active ? QString() : kDot + Localization::text("ledger.paused")}};
 }
+
+#include "moc_ledger_row_model.cpp"

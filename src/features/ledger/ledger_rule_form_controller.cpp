@@ -103,3 +103,5 @@ QCoro::Task<void> LedgerRuleFormController::write(qint64 amount, QString title) 
     QCoro::Task<int> run = LedgerScheduling::saveRuleAndRun(std::move(rule));
     co_await std::move(run);
 }
+
+#include "moc_ledger_rule_form_controller.cpp"

@@ -50,3 +50,5 @@ QCoro::Task<bool> LedgerRulesSheetPresenter::setActiveTask(QString uuid, bool ac
         this, std::move(work), {.what = "ledger rule switch", .toastKey = "common.error_failed"});
     co_return done.ok();
 }
+
+#include "moc_ledger_rules_sheet_presenter.cpp"

@@ -158,3 +158,5 @@ void LedgerTabPresenter::exportMonth(int format) {
                               emit failed(QStringLiteral("reports.csv_failed"));
                       });
 }
+
+#include "moc_ledger_tab_presenter.cpp"

@@ -98,3 +98,5 @@ bool NoteFormController::save() {
         return Written::Saved;
     });
 }
+
+#include "moc_note_form_controller.cpp"

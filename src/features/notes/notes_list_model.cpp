@@ -266,3 +266,5 @@ bool NotesListModel::prepareSearch(const QDeadlineTimer& deadline) {
 bool NotesListModel::searchPrepared() const {
     return !m_list || m_prepared >= m_list->size();
 }
+
+#include "moc_notes_list_model.cpp"

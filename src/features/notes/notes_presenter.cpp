@@ -20,3 +20,5 @@ SearchedListPresenter::State NotesPresenter::refill() {
     if (notes->empty()) return Empty;
     return m_model->count() == 0 ? NoMatch : List;
 }
+
+#include "moc_notes_presenter.cpp"

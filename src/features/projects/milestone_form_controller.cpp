@@ -69,3 +69,5 @@ bool MilestoneFormController::save() {
         return Written::Saved;
     });
 }
+
+#include "moc_milestone_form_controller.cpp"

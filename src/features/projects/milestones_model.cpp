@@ -184,3 +184,5 @@ std::optional<DeletedBundle> MilestonesModel::removeRecord(const QString& uuid) 
     bundle.milestones.push_back(std::move(*record));
     return bundle;
 }
+
+#include "moc_milestones_model.cpp"

@@ -194,3 +194,5 @@ void ProjectDetailPresenter::exportDossier() {
     ScreenCall::start(this, exportProjectDossier(QPointer<QObject>(this), *m_project),
                       "project dossier PDF export");
 }
+
+#include "moc_project_detail_presenter.cpp"

@@ -365,3 +365,5 @@ QCoro::Task<RecordFormController::Written> ProjectFormController::write() {
 void ProjectFormController::save() {
     ScreenCall::start(this, saveTask(), "project save");
 }
+
+#include "moc_project_form_controller.cpp"

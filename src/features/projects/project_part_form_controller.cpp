@@ -19,3 +19,5 @@ void ProjectPartFormController::setName(const QString& value) {
 const char *ProjectPartFormController::refusal() const {
     return m_name.trimmed().isEmpty() ? "validation.title_required" : nullptr;
 }
+
+#include "moc_project_part_form_controller.cpp"

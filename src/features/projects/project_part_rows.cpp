@@ -30,3 +30,5 @@ QCoro::Task<bool> ProjectPartRows::deleteTask(QString uuid) {
         co_return false;
     }
 }
+
+#include "moc_project_part_rows.cpp"

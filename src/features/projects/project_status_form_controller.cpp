@@ -35,3 +35,5 @@ bool ProjectStatusFormController::choose(std::optional<ProjectStatus> status) {
         return Written::Saved;
     });
 }
+
+#include "moc_project_status_form_controller.cpp"

@@ -237,3 +237,5 @@ void ProjectTimeModel::rebuild() {
     m_total = total;
     updateProperty(m_totalText, text, this, &ProjectTimeModel::totalChanged);
 }
+
+#include "moc_project_tabs.cpp"

@@ -69,3 +69,5 @@ void ProjectTemplatesModel::refresh() {
     // Keyed by uuid: a deletion or an undo is the one row that went or came back.
     update(m_entries, [](const Entry& e) { return Row{e.uuid, {e.uuid, e.name, e.summary}}; });
 }
+
+#include "moc_project_templates_model.cpp"

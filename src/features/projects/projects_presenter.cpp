@@ -647,3 +647,5 @@ void ProjectsPresenter::rebuild(bool reset) {
         emit bodyChanged();
     }
 }
+
+#include "moc_projects_presenter.cpp"

@@ -171,3 +171,5 @@ std::optional<DeletedBundle> ScopeChangesModel::removeRecord(const QString& uuid
     bundle.changes.push_back(std::move(*record));
     return bundle;
 }
+
+#include "moc_scope_changes_model.cpp"

@@ -77,3 +77,5 @@ bool ScopeFormController::save() {
         return Written::Saved;
     });
 }
+
+#include "moc_scope_form_controller.cpp"

@@ -43,3 +43,5 @@ QString TemplateNamingFormController::save() {
     });
     return written ? uuid : QString();
 }
+
+#include "moc_template_naming_form_controller.cpp"

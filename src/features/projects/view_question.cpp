@@ -30,3 +30,5 @@ QVariantMap ViewQuestion::dialogOptions(bool destructive) const {
     return {{QStringLiteral("actionLabel"), Localization::text("common.delete")},
             {QStringLiteral("destructive"), true}};
 }
+
+#include "moc_view_question.cpp"

@@ -410,3 +410,5 @@ QCoro::Task<void> ReportsPresenter::exportTask(int format, WorkReportContent con
     }
     if (self) self->setExporting(false);
 }
+
+#include "moc_reports_presenter.cpp"

@@ -244,3 +244,5 @@ void ProfileScreenPresenter::setTwoFactor(bool enabled, const QString& password)
 void ProfileScreenPresenter::deleteAccount(const QString& password) {
     ScreenCall::start(this, deleteAccountTask(password), "account deletion");
 }
+
+#include "moc_profile_screen_presenter.cpp"

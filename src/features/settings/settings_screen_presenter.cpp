@@ -255,3 +255,5 @@ bool SettingsScreenPresenter::openSupportMail() {
         return false;
     }
 }
+
+#include "moc_settings_screen_presenter.cpp"

@@ -60,3 +60,5 @@ void StorageCardPresenter::onTabChanged() {
     // Coming back to this tab re-reads through the cache (fresh within 600 s).
     if (tab == kSettingsTab && previous != kSettingsTab) m_usage.reload(false);
 }
+
+#include "moc_storage_card_presenter.cpp"

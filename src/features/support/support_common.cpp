@@ -152,3 +152,5 @@ QColor SupportStyle::priorityColor(const QString& priority, const QColor& primar
                                    const QColor& onSurface) {
     return ticketPriorityColor(priority, primary, onSurface);
 }
+
+#include "moc_support_common.cpp"

@@ -304,3 +304,5 @@ void TicketThreadPresenter::saveAttachment(qint64 attachmentId) {
 void TicketThreadPresenter::close() {
     ScreenCall::start(this, closeTask(), "ticket close");
 }
+
+#include "moc_ticket_thread_presenter.cpp"

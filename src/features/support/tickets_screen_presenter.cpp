@@ -162,3 +162,5 @@ QCoro::Task<RecordFormController::Written> NewTicketFormController::send() {
 void NewTicketFormController::submit() {
     ScreenCall::start(this, submitTask(), "new ticket");
 }
+
+#include "moc_tickets_screen_presenter.cpp"

@@ -185,3 +185,5 @@ void TaskFilterBarPresenter::clear() {
     ScreenCall::now(
         this, [] { taskFilterProvider().clear(); }, failingWithToast("clearing the task filter"));
 }
+
+#include "moc_task_filter_bar.cpp"

@@ -65,3 +65,5 @@ TaskFilterController& taskFilterProvider() {
     return Providers::instance(slot,
                                [] { return std::make_unique<TaskFilterController>(nullptr); });
 }
+
+#include "moc_task_filter_controller.cpp"

@@ -511,3 +511,5 @@ void TaskFormController::sheetClosed() {
     // the clean-up copies what it needs before its first wait.
     (void)cleanUp();
 }
+
+#include "moc_task_form_controller.cpp"

@@ -523,3 +523,5 @@ void TasksScreenPresenter::fillBoard(const std::vector<TaskRef>& refs, bool rese
         apply(*m_columns[i]->model(), rows, reset);
     }
 }
+
+#include "moc_tasks_screen_presenter.cpp"

@@ -185,3 +185,5 @@ void ManualTimeFormController::remove() {
     if (!m_existing || busy()) return;
     emit removeConfirmed(m_existing->uuid);
 }
+
+#include "moc_manual_time_form_controller.cpp"

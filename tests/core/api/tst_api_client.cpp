@@ -10,6 +10,8 @@
 
 #include <QtTest>
 
+namespace tst_api_client {
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -293,4 +295,6 @@ void TestApiClient::undecodableEntryCountsAsNone() {
 }
 
 KORVALT_TEST_GUILESS_MAIN(TestApiClient)
+
+}  // namespace tst_api_client
 #include "tst_api_client.moc"

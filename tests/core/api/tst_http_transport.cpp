@@ -7,6 +7,8 @@
 #include <QTcpSocket>
 #include <QtTest>
 
+namespace tst_http_transport {
+
 using namespace std::chrono_literals;
 
 // A loopback peer that answers each request with a canned reply, or, when
@@ -105,4 +107,6 @@ void TestHttpTransport::refusedConnectionIsAFailure() {
 }
 
 KORVALT_TEST_GUILESS_MAIN(TestHttpTransport)
+
+}  // namespace tst_http_transport
 #include "tst_http_transport.moc"

@@ -16,6 +16,8 @@
 
 #include <QtTest>
 
+namespace tst_attachment_service {
+
 namespace {
 
 TaskAttachment attachment(int n, const QString& name = QStringLiteral("a.txt")) {
@@ -501,4 +503,6 @@ class TestAttachmentService : public QObject {
 };
 
 KORVALT_TEST_GUILESS_MAIN(TestAttachmentService)
+
+}  // namespace tst_attachment_service
 #include "tst_attachment_service.moc"

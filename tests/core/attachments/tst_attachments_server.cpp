@@ -12,6 +12,8 @@
 
 #include <QtTest>
 
+namespace tst_attachments_server {
+
 // The attachment service against the real server on a loopback port.
 class TestAttachmentsServer : public QObject {
     Q_OBJECT
@@ -165,4 +167,6 @@ class TestAttachmentsServer : public QObject {
 };
 
 KORVALT_TEST_GUILESS_MAIN(TestAttachmentsServer)
+
+}  // namespace tst_attachments_server
 #include "tst_attachments_server.moc"

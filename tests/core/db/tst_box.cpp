@@ -23,6 +23,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+namespace tst_box {
+
 namespace {
 
 const QByteArray kKey(32, '\x42');
@@ -870,7 +872,9 @@ enum class Ending { Closed, ValueBitFlipped, TornLastFrame };
 
 }  // namespace
 
-Q_DECLARE_METATYPE(Ending)
+}  // namespace tst_box
+Q_DECLARE_METATYPE(tst_box::Ending)
+namespace tst_box {
 
 void TestBox::keysWrittenInAnyOrderOpenInKeyOrder_data() {
     QTest::addColumn<QList<int>>("order");
@@ -968,4 +972,6 @@ void TestBox::keysWrittenInAnyOrderOpenInKeyOrder() {
 }
 
 KORVALT_TEST_GUILESS_MAIN(TestBox)
+
+}  // namespace tst_box
 #include "tst_box.moc"

@@ -9,6 +9,8 @@
 
 #include <openssl/evp.h>
 
+namespace tst_box_cipher {
+
 namespace {
 
 const QByteArray kKey(32, '\x5a');
@@ -117,4 +119,6 @@ void TestBoxCipher::paddingDecidesWhatDecrypts() {
 }
 
 KORVALT_TEST_APPLESS_MAIN(TestBoxCipher)
+
+}  // namespace tst_box_cipher
 #include "tst_box_cipher.moc"

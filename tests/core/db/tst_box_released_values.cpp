@@ -11,6 +11,8 @@
 
 #include <map>
 
+namespace tst_box_released_values {
+
 namespace {
 
 const QByteArray kKey(32, '\x42');
@@ -197,4 +199,6 @@ void TestBoxReleasedValues::markedValuesFollowEveryWrite() {
 }
 
 KORVALT_TEST_APPLESS_MAIN(TestBoxReleasedValues)
+
+}  // namespace tst_box_released_values
 #include "tst_box_released_values.moc"

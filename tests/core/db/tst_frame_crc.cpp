@@ -8,6 +8,8 @@
 
 #include <random>
 
+namespace tst_frame_crc {
+
 namespace {
 
 std::uint32_t zlibCrc(std::uint32_t seed, const char *data, qsizetype size) {
@@ -90,4 +92,6 @@ void TestFrameCrc::everyFlippedBitChangesIt() {
 }
 
 KORVALT_TEST_APPLESS_MAIN(TestFrameCrc)
+
+}  // namespace tst_frame_crc
 #include "tst_frame_crc.moc"

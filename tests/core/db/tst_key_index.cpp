@@ -11,6 +11,8 @@
 #include <map>
 #include <random>
 
+namespace tst_key_index {
+
 namespace {
 
 // One step: put (key, value), remove key, or list and compare.
@@ -71,7 +73,9 @@ void compare(const KeyIndex<int>& index, const std::map<QString, int>& model) {
 
 }  // namespace
 
-Q_DECLARE_METATYPE(Steps)
+}  // namespace tst_key_index
+Q_DECLARE_METATYPE(tst_key_index::Steps)
+namespace tst_key_index {
 
 class TestKeyIndex : public QObject {
     Q_OBJECT
@@ -222,4 +226,6 @@ void TestKeyIndex::valuesChangeInPlaceDuringAVisit() {
 }
 
 KORVALT_TEST_APPLESS_MAIN(TestKeyIndex)
+
+}  // namespace tst_key_index
 #include "tst_key_index.moc"

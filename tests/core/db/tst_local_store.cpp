@@ -17,6 +17,8 @@
 
 #include <random>
 
+namespace tst_local_store {
+
 namespace {
 
 const QString kA = QStringLiteral("00000000-0000-4000-8000-00000000000a");
@@ -859,4 +861,6 @@ void TestLocalStore::retryAfterAFailureContinues() {
 }
 
 KORVALT_TEST_GUILESS_MAIN(TestLocalStore)
+
+}  // namespace tst_local_store
 #include "tst_local_store.moc"

@@ -8,6 +8,8 @@
 #include <limits>
 #include <random>
 
+namespace tst_stored_record {
+
 namespace {
 
 // What the envelope's text has always been: the library's compact dump of
@@ -53,7 +55,9 @@ std::optional<std::string> writtenFromText(const std::string& payload) {
 
 }  // namespace
 
+}  // namespace tst_stored_record
 Q_DECLARE_METATYPE(std::string)
+namespace tst_stored_record {
 
 class TestStoredRecord : public QObject {
     Q_OBJECT
@@ -228,4 +232,6 @@ void TestStoredRecord::escapedTextIsWrittenAsItsParsedTree() {
 }
 
 KORVALT_TEST_APPLESS_MAIN(TestStoredRecord)
+
+}  // namespace tst_stored_record
 #include "tst_stored_record.moc"

@@ -9,6 +9,8 @@
 #include <QRegularExpression>
 #include <QTest>
 
+namespace tst_csv_kit {
+
 class TestCsvKit : public QObject {
     Q_OBJECT
 
@@ -155,4 +157,6 @@ void TestCsvKit::exportSaysHowItWentAndNeverThrows() {
 }
 
 KORVALT_TEST_MAIN(TestCsvKit)
+
+}  // namespace tst_csv_kit
 #include "tst_csv_kit.moc"

@@ -18,6 +18,8 @@
 
 #include <memory>
 
+namespace tst_finance_filter {
+
 namespace {
 
 // Wednesday 2026-03-11, noon.
@@ -688,4 +690,6 @@ void TestFinanceFilter::signOutClearsTheFilter() {
 }
 
 KORVALT_TEST_GUILESS_MAIN(TestFinanceFilter)
+
+}  // namespace tst_finance_filter
 #include "tst_finance_filter.moc"

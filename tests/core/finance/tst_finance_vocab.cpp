@@ -6,6 +6,8 @@
 
 #include <QTest>
 
+namespace tst_finance_vocab {
+
 namespace {
 
 const QString kProbe = QStringLiteral("{client}|{amount}|{invoices}|{me}");
@@ -157,4 +159,6 @@ void TestFinanceVocab::reminderFillsFourArguments() {
 }
 
 KORVALT_TEST_GUILESS_MAIN(TestFinanceVocab)
+
+}  // namespace tst_finance_vocab
 #include "tst_finance_vocab.moc"

@@ -13,6 +13,8 @@
 #include <QUuid>
 #include <QtTest>
 
+namespace tst_ledger_scheduler {
+
 namespace {
 
 const QString kRuleUuid = QStringLiteral("3f2a9c4e-1b7d-4e8a-9c61-5d0f2e7b8a13");
@@ -286,4 +288,6 @@ class TestLedgerScheduler : public QObject {
 };
 
 KORVALT_TEST_GUILESS_MAIN(TestLedgerScheduler)
+
+}  // namespace tst_ledger_scheduler
 #include "tst_ledger_scheduler.moc"

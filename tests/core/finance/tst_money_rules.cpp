@@ -9,6 +9,8 @@
 #include <ctime>
 #include <limits>
 
+namespace tst_money_rules {
+
 namespace {
 
 constexpr qint64 kMax = std::numeric_limits<qint64>::max();
@@ -159,4 +161,6 @@ class TestMoneyRules : public QObject {
 };
 
 KORVALT_TEST_GUILESS_MAIN(TestMoneyRules)
+
+}  // namespace tst_money_rules
 #include "tst_money_rules.moc"

@@ -6,6 +6,8 @@
 
 #include <QTest>
 
+namespace tst_payment_attribution {
+
 namespace {
 
 // Links are numbers: 0 is none, -1 an empty text.
@@ -204,4 +206,6 @@ class TestPaymentAttribution : public QObject {
 };
 
 KORVALT_TEST_GUILESS_MAIN(TestPaymentAttribution)
+
+}  // namespace tst_payment_attribution
 #include "tst_payment_attribution.moc"

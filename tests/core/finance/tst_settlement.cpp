@@ -16,6 +16,8 @@
 #include <limits>
 #include <memory>
 
+namespace tst_settlement {
+
 namespace {
 
 constexpr qint64 kMax = std::numeric_limits<qint64>::max();
@@ -545,4 +547,6 @@ void TestSettlement::transferLabelNamesTheOtherInvoice() {
 }
 
 KORVALT_TEST_GUILESS_MAIN(TestSettlement)
+
+}  // namespace tst_settlement
 #include "tst_settlement.moc"

@@ -19,6 +19,8 @@
 #include <map>
 #include <memory>
 
+namespace tst_settlement_sync {
+
 namespace {
 
 const QString kEmail = QStringLiteral("ann@example.com");
@@ -131,4 +133,6 @@ void TestSettlementSync::transferAndUndoReachTheSecondInstallation() {
 }
 
 KORVALT_TEST_GUILESS_MAIN(TestSettlementSync)
+
+}  // namespace tst_settlement_sync
 #include "tst_settlement_sync.moc"

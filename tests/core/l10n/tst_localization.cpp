@@ -15,6 +15,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+namespace tst_localization {
+
 namespace {
 
 // Every quoted text in the app's C++ and QML that reads as a translation
@@ -316,4 +318,6 @@ void TestLocalization::everyKeyTheCodeNamesIsInEveryFile() {
 }
 
 KORVALT_TEST_GUILESS_MAIN(TestLocalization)
+
+}  // namespace tst_localization
 #include "tst_localization.moc"

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <ctime>
 
+namespace tst_models_dates {
+
 // Runs under Asia/Tehran: +03:30 today, and in 2021 its clocks jumped from
 // 00:00 to 01:00 on 22 March, so that day has no local midnight.
 class TestModelsDates : public QObject {
@@ -142,4 +144,6 @@ void TestModelsDates::localTimesInsideAGapMoveToTheGapsEnd() {
 }
 
 KORVALT_TEST_GUILESS_MAIN(TestModelsDates)
+
+}  // namespace tst_models_dates
 #include "tst_models_dates.moc"

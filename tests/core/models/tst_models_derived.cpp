@@ -9,6 +9,8 @@
 #include <ctime>
 #include <limits>
 
+namespace tst_models_derived {
+
 namespace {
 
 QDateTime at(int y, int m, int d, int h = 0, int min = 0) {
@@ -373,4 +375,6 @@ void TestModelsDerived::templateFromProjectTakesItsTerms() {
 }
 
 KORVALT_TEST_GUILESS_MAIN(TestModelsDerived)
+
+}  // namespace tst_models_derived
 #include "tst_models_derived.moc"

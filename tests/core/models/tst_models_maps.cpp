@@ -12,6 +12,8 @@
 #include <functional>
 #include <map>
 
+namespace tst_models_maps {
+
 namespace {
 
 // Tehran is 3:30 ahead of UTC all of 2024/2025, so local and UTC texts differ.
@@ -441,4 +443,6 @@ void TestModelsMaps::valuesSurviveWritingAndReading() {
 }
 
 KORVALT_TEST_GUILESS_MAIN(TestModelsMaps)
+
+}  // namespace tst_models_maps
 #include "tst_models_maps.moc"

@@ -17,6 +17,8 @@
 #include <memory>
 #include <random>
 
+namespace tst_record_view {
+
 namespace {
 
 const QDateTime kNow(QDate(2025, 3, 10), QTime(12, 0));
@@ -500,4 +502,5 @@ void TestRecordView::readsTheNestedObjectNamedAndNoOther() {
     QCOMPARE(members, plainMembers);
 }
 
+}  // namespace tst_record_view
 #include "tst_record_view.moc"

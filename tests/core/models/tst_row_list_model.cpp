@@ -10,6 +10,8 @@
 
 #include <memory>
 
+namespace tst_row_list_model {
+
 namespace {
 
 enum Role { TitleRole = Qt::UserRole + 1, DueRole, SectionRole };
@@ -261,4 +263,6 @@ class TestRowListModel : public QObject {
 };
 
 KORVALT_TEST_GUILESS_MAIN(TestRowListModel)
+
+}  // namespace tst_row_list_model
 #include "tst_row_list_model.moc"

@@ -10,6 +10,8 @@
 #include <QDBusConnectionInterface>
 #include <QtTest>
 
+namespace tst_desktop_notifications {
+
 namespace {
 
 QDateTime s_now;
@@ -228,4 +230,6 @@ class TestDesktopNotifications : public QObject {
 };
 
 KORVALT_TEST_GUILESS_MAIN(TestDesktopNotifications)
+
+}  // namespace tst_desktop_notifications
 #include "tst_desktop_notifications.moc"

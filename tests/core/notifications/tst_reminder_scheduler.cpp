@@ -17,6 +17,8 @@
 #include <QElapsedTimer>
 #include <QtTest>
 
+namespace tst_reminder_scheduler {
+
 namespace {
 
 const QDateTime kNow(QDate(2026, 3, 10), QTime(10, 0));
@@ -234,4 +236,6 @@ class TestReminderScheduler : public QObject {
 };
 
 KORVALT_TEST_GUILESS_MAIN(TestReminderScheduler)
+
+}  // namespace tst_reminder_scheduler
 #include "tst_reminder_scheduler.moc"

@@ -12,6 +12,8 @@
 
 #include <QtTest>
 
+namespace tst_reminders {
+
 namespace {
 
 const QDateTime kNow(QDate(2026, 3, 10), QTime(10, 0));
@@ -349,4 +351,6 @@ class TestReminders : public QObject {
 };
 
 KORVALT_TEST_GUILESS_MAIN(TestReminders)
+
+}  // namespace tst_reminders
 #include "tst_reminders.moc"

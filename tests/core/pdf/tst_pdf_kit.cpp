@@ -14,6 +14,8 @@
 #include <QTest>
 #include <QTextLayout>
 
+namespace tst_pdf_kit {
+
 namespace {
 
 // Runs one of poppler's tools and gives what it printed.
@@ -676,4 +678,6 @@ void TestPdfKit::shareFailsWhenThePanelFails() {
 }
 
 KORVALT_TEST_MAIN(TestPdfKit)
+
+}  // namespace tst_pdf_kit
 #include "tst_pdf_kit.moc"

@@ -11,6 +11,8 @@
 
 #include <unistd.h>
 
+namespace tst_file_dialog_answer {
+
 class TestFileDialogAnswer : public QObject {
     Q_OBJECT
 
@@ -158,4 +160,6 @@ void TestFileDialogAnswer::aSaveKeepsItsTypesEnding() {
 }
 
 KORVALT_TEST_GUILESS_MAIN(TestFileDialogAnswer)
+
+}  // namespace tst_file_dialog_answer
 #include "tst_file_dialog_answer.moc"

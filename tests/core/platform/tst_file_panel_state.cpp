@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+namespace tst_file_panel_state {
+
 namespace {
 
 // A folder listing with FolderListModel's role names.
@@ -331,4 +333,6 @@ void TestFilePanelState::answersOnce() {
 }
 
 KORVALT_TEST_GUILESS_MAIN(TestFilePanelState)
+
+}  // namespace tst_file_panel_state
 #include "tst_file_panel_state.moc"

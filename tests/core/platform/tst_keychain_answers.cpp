@@ -16,6 +16,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+namespace tst_keychain_answers {
+
 namespace {
 
 const QString kSecrets = QStringLiteral("org.freedesktop.secrets");
@@ -205,4 +207,6 @@ void TestKeychainAnswers::lockedKeyringFailsTheStartWithoutMintingAKey() {
 }
 
 KORVALT_TEST_GUILESS_MAIN(TestKeychainAnswers)
+
+}  // namespace tst_keychain_answers
 #include "tst_keychain_answers.moc"

@@ -9,6 +9,8 @@
 
 #include <cstdio>
 
+namespace tst_local_zone {
+
 // The app names the zone file in TZ so the C library reads it once; local
 // times must come out as they did without it, summer time included, and a
 // zone changed while the app runs must be followed.
@@ -148,4 +150,6 @@ void TestLocalZone::aMovedZoneIsFollowedOnRefresh() {
 }
 
 KORVALT_TEST_GUILESS_MAIN(TestLocalZone)
+
+}  // namespace tst_local_zone
 #include "tst_local_zone.moc"

@@ -9,6 +9,8 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+namespace tst_state_handles {
+
 using Mode = ThemeModeController::Mode;
 
 class TestStateHandles : public QObject {
@@ -120,4 +122,6 @@ void TestStateHandles::financeRequestIsTakenOnce() {
 }
 
 KORVALT_TEST_GUILESS_MAIN(TestStateHandles)
+
+}  // namespace tst_state_handles
 #include "tst_state_handles.moc"

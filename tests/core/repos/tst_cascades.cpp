@@ -19,6 +19,8 @@
 
 #include <memory>
 
+namespace tst_cascades {
+
 namespace {
 
 QString t(const QString& key) {
@@ -429,4 +431,6 @@ void TestCascades::missingRecordsAreNoFailure() {
 }
 
 KORVALT_TEST_MAIN(TestCascades)
+
+}  // namespace tst_cascades
 #include "tst_cascades.moc"

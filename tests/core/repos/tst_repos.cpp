@@ -13,6 +13,8 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+namespace tst_repos {
+
 namespace {
 
 NoteItem note(const QString& uuid, const QString& title = "n") {
@@ -516,4 +518,6 @@ void TestRepos::modelRowsGiveTheRecordMap() {
 }
 
 KORVALT_TEST_GUILESS_MAIN(TestRepos)
+
+}  // namespace tst_repos
 #include "tst_repos.moc"

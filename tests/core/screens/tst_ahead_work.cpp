@@ -14,6 +14,8 @@
 #include <memory>
 #include <stdexcept>
 
+namespace tst_ahead_work {
+
 namespace {
 
 // Work of `units` pieces, each of about `unitUs` microseconds, that stops at
@@ -160,4 +162,6 @@ class TestAheadWork : public QObject {
 };
 
 KORVALT_TEST_MAIN(TestAheadWork)
+
+}  // namespace tst_ahead_work
 #include "tst_ahead_work.moc"

@@ -14,6 +14,8 @@
 
 #include <memory>
 
+namespace tst_app_lock_controller {
+
 namespace {
 
 const QString kEnabled = QStringLiteral("app_lock_enabled");
@@ -281,4 +283,6 @@ void TestAppLockController::notifiesOnlyOnRealChange() {
 }
 
 KORVALT_TEST_GUILESS_MAIN(TestAppLockController)
+
+}  // namespace tst_app_lock_controller
 #include "tst_app_lock_controller.moc"

@@ -15,6 +15,8 @@
 
 #include <memory>
 
+namespace tst_lock_screen_presenter {
+
 class TestLockScreenPresenter : public QObject {
     Q_OBJECT
 
@@ -214,4 +216,6 @@ void TestLockScreenPresenter::
 }
 
 KORVALT_TEST_GUILESS_MAIN(TestLockScreenPresenter)
+
+}  // namespace tst_lock_screen_presenter
 #include "tst_lock_screen_presenter.moc"

@@ -16,6 +16,8 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+namespace tst_session {
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -493,4 +495,6 @@ void TestSession::paymentRowsSkipBlankFields() {
 }
 
 KORVALT_TEST_GUILESS_MAIN(TestSession)
+
+}  // namespace tst_session
 #include "tst_session.moc"

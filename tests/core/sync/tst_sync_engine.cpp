@@ -16,6 +16,8 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+namespace tst_sync_engine {
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -942,4 +944,6 @@ void TestSyncEngine::localChangeWhileSignedOutOnlyCounts() {
 }
 
 KORVALT_TEST_GUILESS_MAIN(TestSyncEngine)
+
+}  // namespace tst_sync_engine
 #include "tst_sync_engine.moc"

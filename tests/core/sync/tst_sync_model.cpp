@@ -20,6 +20,8 @@
 #include <optional>
 #include <random>
 
+namespace tst_sync_model {
+
 namespace {
 
 // The writes of one record with the greatest stamp so far.
@@ -271,4 +273,6 @@ void TestSyncModel::randomEditsConverge() {
 }
 
 KORVALT_TEST_GUILESS_MAIN(TestSyncModel)
+
+}  // namespace tst_sync_model
 #include "tst_sync_model.moc"

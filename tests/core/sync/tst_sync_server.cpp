@@ -10,6 +10,8 @@
 
 #include <QtTest>
 
+namespace tst_sync_server {
+
 namespace {
 
 NoteItem note(int n, const QString& title) {
@@ -447,4 +449,6 @@ void TestSyncServer::requestsInASlowSignOutLeaveTheNextSessionAlone() {
 }
 
 KORVALT_TEST_GUILESS_MAIN(TestSyncServer)
+
+}  // namespace tst_sync_server
 #include "tst_sync_server.moc"

@@ -12,6 +12,8 @@
 
 #include <QtTest>
 
+namespace tst_update_checker {
+
 class TestUpdateChecker : public QObject {
     Q_OBJECT
 
@@ -237,4 +239,6 @@ class TestUpdateChecker : public QObject {
 };
 
 KORVALT_TEST_GUILESS_MAIN(TestUpdateChecker)
+
+}  // namespace tst_update_checker
 #include "tst_update_checker.moc"

@@ -7,6 +7,8 @@
 
 #include <ctime>
 
+namespace tst_date_ranges {
+
 namespace {
 
 void givenNow(const QDateTime& now) {
@@ -268,4 +270,5 @@ KORVALT_TEST_OWN_MAIN(tst_date_ranges, int argc, char *argv[]) {
     return QTest::qExec(&test, argc, argv);
 }
 
+}  // namespace tst_date_ranges
 #include "tst_date_ranges.moc"

@@ -3,6 +3,8 @@
 
 #include <QTest>
 
+namespace tst_digits {
+
 class TestDigits : public QObject {
     Q_OBJECT
 
@@ -100,4 +102,6 @@ void TestDigits::isValidMobile() {
 }
 
 KORVALT_TEST_GUILESS_MAIN(TestDigits)
+
+}  // namespace tst_digits
 #include "tst_digits.moc"

@@ -8,6 +8,8 @@
 
 #include <limits>
 
+namespace tst_formats {
+
 namespace {
 
 // Pins the interface language of both Formats and the translations.
@@ -442,4 +444,6 @@ void TestFormats::percent() {
 }
 
 KORVALT_TEST_GUILESS_MAIN(TestFormats)
+
+}  // namespace tst_formats
 #include "tst_formats.moc"

@@ -3,6 +3,8 @@
 
 #include <QTest>
 
+namespace tst_jalali {
+
 class TestJalali : public QObject {
     Q_OBJECT
 
@@ -152,4 +154,6 @@ void TestJalali::outOfRangeDaysCountOnIntoTheNextMonth() {
 }
 
 KORVALT_TEST_GUILESS_MAIN(TestJalali)
+
+}  // namespace tst_jalali
 #include "tst_jalali.moc"

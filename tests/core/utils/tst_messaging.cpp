@@ -12,6 +12,8 @@
 #include <memory>
 #include <stdexcept>
 
+namespace tst_messaging {
+
 class TestMessaging : public QObject {
     Q_OBJECT
 
@@ -180,4 +182,6 @@ void TestMessaging::hapticsNeverFail() {
 }
 
 KORVALT_TEST_MAIN(TestMessaging)
+
+}  // namespace tst_messaging
 #include "tst_messaging.moc"

@@ -21,6 +21,8 @@
 #include <memory>
 #include <stdexcept>
 
+namespace tst_screen_call {
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -56,7 +58,9 @@ class ReportingScreen : public ScreenReporter {
 
 }  // namespace
 
-Q_DECLARE_METATYPE(Failure)
+}  // namespace tst_screen_call
+Q_DECLARE_METATYPE(tst_screen_call::Failure)
+namespace tst_screen_call {
 
 class TestScreenCall : public QObject {
     Q_OBJECT
@@ -316,4 +320,6 @@ class TestScreenCall : public QObject {
 };
 
 KORVALT_TEST_MAIN(TestScreenCall)
+
+}  // namespace tst_screen_call
 #include "tst_screen_call.moc"

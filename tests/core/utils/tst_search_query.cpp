@@ -3,6 +3,8 @@
 
 #include <QTest>
 
+namespace tst_search_query {
+
 class TestSearchQuery : public QObject {
     Q_OBJECT
 
@@ -138,4 +140,6 @@ void TestSearchQuery::cachedHaystackMatchesLikeTheFields() {
 }
 
 KORVALT_TEST_GUILESS_MAIN(TestSearchQuery)
+
+}  // namespace tst_search_query
 #include "tst_search_query.moc"

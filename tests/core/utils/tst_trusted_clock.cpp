@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QTest>
 
+namespace tst_trusted_clock {
+
 namespace {
 
 const QDateTime kTen = QDateTime(QDate(2025, 3, 1), QTime(10, 0, 0));
@@ -130,4 +132,6 @@ void TestTrustedClock::refusesTimesBeyondTheRangeOfDates() {
 }
 
 KORVALT_TEST_GUILESS_MAIN(TestTrustedClock)
+
+}  // namespace tst_trusted_clock
 #include "tst_trusted_clock.moc"

@@ -8,6 +8,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+namespace tst_app_theme {
+
 namespace {
 
 class FakeScheme : public SystemColorScheme {
@@ -200,4 +202,6 @@ class TestAppTheme : public QObject {
 };
 
 KORVALT_TEST_GUILESS_MAIN(TestAppTheme)
+
+}  // namespace tst_app_theme
 #include "tst_app_theme.moc"

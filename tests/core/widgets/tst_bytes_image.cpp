@@ -7,6 +7,8 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+namespace tst_bytes_image {
+
 class TestBytesImage : public QObject {
     Q_OBJECT
 
@@ -45,4 +47,6 @@ class TestBytesImage : public QObject {
 };
 
 KORVALT_TEST_MAIN(TestBytesImage)
+
+}  // namespace tst_bytes_image
 #include "tst_bytes_image.moc"

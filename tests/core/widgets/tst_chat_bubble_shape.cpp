@@ -7,6 +7,8 @@
 #include <QPainter>
 #include <QTest>
 
+namespace tst_chat_bubble_shape {
+
 class TestChatBubbleShape : public QObject {
     Q_OBJECT
 
@@ -60,4 +62,6 @@ void TestChatBubbleShape::smallCornerOnTheWritersSide() {
 }
 
 KORVALT_TEST_MAIN(TestChatBubbleShape)
+
+}  // namespace tst_chat_bubble_shape
 #include "tst_chat_bubble_shape.moc"

@@ -13,6 +13,8 @@
 
 #include <memory>
 
+namespace tst_content_name {
+
 class TestContentName : public QObject {
     Q_OBJECT
 
@@ -160,4 +162,6 @@ class TestContentName : public QObject {
 };
 
 KORVALT_TEST_MAIN(TestContentName)
+
+}  // namespace tst_content_name
 #include "tst_content_name.moc"

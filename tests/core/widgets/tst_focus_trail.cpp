@@ -14,6 +14,8 @@
 
 #include <memory>
 
+namespace tst_focus_trail {
+
 namespace {
 
 // An "add" button above a list with one row, a stop beside the button, and
@@ -155,4 +157,6 @@ class TestFocusTrail : public QObject {
 };
 
 KORVALT_TEST_MAIN(TestFocusTrail)
+
+}  // namespace tst_focus_trail
 #include "tst_focus_trail.moc"

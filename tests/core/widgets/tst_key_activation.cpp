@@ -9,6 +9,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+namespace tst_key_activation {
+
 class TestKeyActivation : public QObject {
     Q_OBJECT
 
@@ -73,4 +75,6 @@ class TestKeyActivation : public QObject {
 };
 
 KORVALT_TEST_MAIN(TestKeyActivation)
+
+}  // namespace tst_key_activation
 #include "tst_key_activation.moc"

@@ -5,6 +5,8 @@
 
 #include <limits>
 
+namespace tst_page_frame_metrics {
+
 class TestPageFrameMetrics : public QObject {
     Q_OBJECT
 
@@ -43,4 +45,6 @@ void TestPageFrameMetrics::frame() {
 }
 
 KORVALT_TEST_GUILESS_MAIN(TestPageFrameMetrics)
+
+}  // namespace tst_page_frame_metrics
 #include "tst_page_frame_metrics.moc"

@@ -4,6 +4,8 @@
 #include <QJSEngine>
 #include <QTest>
 
+namespace tst_routes {
+
 namespace {
 
 // Debug lines written while a check runs.
@@ -90,4 +92,6 @@ class TestRoutes : public QObject {
 };
 
 KORVALT_TEST_GUILESS_MAIN(TestRoutes)
+
+}  // namespace tst_routes
 #include "tst_routes.moc"

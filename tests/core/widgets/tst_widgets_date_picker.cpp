@@ -8,6 +8,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+namespace tst_widgets_date_picker {
+
 namespace {
 
 int dayCells(const QVariantList& cells) {
@@ -482,4 +484,6 @@ class TestDatePickerModel : public QObject {
 };
 
 KORVALT_TEST_GUILESS_MAIN(TestDatePickerModel)
+
+}  // namespace tst_widgets_date_picker
 #include "tst_widgets_date_picker.moc"

@@ -9,6 +9,8 @@
 
 #include <limits>
 
+namespace tst_widgets_fit_text {
+
 using Row = SectionedListModel::Row;
 
 class TestFitText : public QObject {
@@ -97,4 +99,6 @@ class TestFitText : public QObject {
 };
 
 KORVALT_TEST_MAIN(TestFitText)
+
+}  // namespace tst_widgets_fit_text
 #include "tst_widgets_fit_text.moc"

@@ -6,6 +6,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+namespace tst_widgets_formatters {
+
 namespace {
 
 // "|" marks the caret in the test tables.
@@ -381,4 +383,6 @@ class TestMoneyInputFormatter : public QObject {
 };
 
 KORVALT_TEST_GUILESS_MAIN(TestMoneyInputFormatter)
+
+}  // namespace tst_widgets_formatters
 #include "tst_widgets_formatters.moc"

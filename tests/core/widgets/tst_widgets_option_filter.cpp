@@ -6,6 +6,8 @@
 #include <QRegularExpression>
 #include <QTest>
 
+namespace tst_widgets_option_filter {
+
 namespace {
 
 QVariantMap option(const QVariant& value, const QString& label, const QString& subtitle = {}) {
@@ -184,4 +186,6 @@ class TestOptionFilter : public QObject {
 };
 
 KORVALT_TEST_GUILESS_MAIN(TestOptionFilter)
+
+}  // namespace tst_widgets_option_filter
 #include "tst_widgets_option_filter.moc"

@@ -9,6 +9,8 @@
 
 #include <memory>
 
+namespace tst_widgets_snack_host {
+
 using namespace std::chrono_literals;
 
 class TestSnackHost : public QObject {
@@ -151,4 +153,6 @@ class TestSnackHost : public QObject {
 };
 
 KORVALT_TEST_MAIN(TestSnackHost)
+
+}  // namespace tst_widgets_snack_host
 #include "tst_widgets_snack_host.moc"

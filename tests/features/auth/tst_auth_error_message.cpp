@@ -9,6 +9,8 @@
 
 #include <stdexcept>
 
+namespace tst_auth_error_message {
+
 namespace {
 
 std::exception_ptr apiFailure(const QString& message, int status, const QByteArray& body) {
@@ -148,4 +150,6 @@ class TestAuthErrorMessage : public QObject {
 };
 
 KORVALT_TEST_MAIN(TestAuthErrorMessage)
+
+}  // namespace tst_auth_error_message
 #include "tst_auth_error_message.moc"

@@ -23,6 +23,8 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+namespace tst_auth_screens {
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -570,4 +572,6 @@ class TestAuthScreens : public QObject {
 };
 
 KORVALT_TEST_MAIN(TestAuthScreens)
+
+}  // namespace tst_auth_screens
 #include "tst_auth_screens.moc"

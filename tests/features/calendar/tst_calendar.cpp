@@ -16,6 +16,8 @@
 #include <limits>
 #include <memory>
 
+namespace tst_calendar {
+
 namespace {
 
 QDateTime at(int y, int m, int d, int h = 0, int min = 0) {
@@ -499,4 +501,6 @@ class TestCalendar : public QObject {
 };
 
 KORVALT_TEST_MAIN(TestCalendar)
+
+}  // namespace tst_calendar
 #include "tst_calendar.moc"

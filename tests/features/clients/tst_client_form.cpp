@@ -13,6 +13,8 @@
 
 #include <memory>
 
+namespace tst_client_form {
+
 namespace {
 
 Client storedClient() {
@@ -199,4 +201,6 @@ class TestClientForm : public QObject {
 };
 
 KORVALT_TEST_MAIN(TestClientForm)
+
+}  // namespace tst_client_form
 #include "tst_client_form.moc"

@@ -22,6 +22,8 @@
 #include <limits>
 #include <memory>
 
+namespace tst_client_statement {
+
 namespace {
 
 constexpr int kA = 1;
@@ -385,4 +387,6 @@ class TestClientStatement : public QObject {
 };
 
 KORVALT_TEST_MAIN(TestClientStatement)
+
+}  // namespace tst_client_statement
 #include "tst_client_statement.moc"

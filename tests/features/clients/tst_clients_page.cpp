@@ -28,6 +28,8 @@
 #include <functional>
 #include <memory>
 
+namespace tst_clients_page {
+
 namespace {
 
 Client clientOf(int n, const QString& name, const QString& company = {}, const QString& phone = {},
@@ -547,4 +549,6 @@ class TestClientsPage : public QObject {
 };
 
 KORVALT_TEST_MAIN(TestClientsPage)
+
+}  // namespace tst_clients_page
 #include "tst_clients_page.moc"

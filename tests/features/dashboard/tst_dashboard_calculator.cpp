@@ -11,6 +11,8 @@
 
 #include <ctime>
 
+namespace tst_dashboard_calculator {
+
 namespace {
 
 // Saturday 5 October 2024 (13 Mehr 1403), 10:00 in Tehran.
@@ -395,4 +397,5 @@ KORVALT_TEST_OWN_MAIN(tst_dashboard_calculator, int argc, char *argv[]) {
     return QTest::qExec(&test, argc, argv);
 }
 
+}  // namespace tst_dashboard_calculator
 #include "tst_dashboard_calculator.moc"

@@ -17,6 +17,8 @@
 #include <ctime>
 #include <memory>
 
+namespace tst_dashboard_presenter {
+
 namespace {
 
 const QDateTime kNow(QDate(2024, 10, 5), QTime(10, 0));
@@ -129,4 +131,5 @@ KORVALT_TEST_OWN_MAIN(tst_dashboard_presenter, int argc, char *argv[]) {
     return QTest::qExec(&test, argc, argv);
 }
 
+}  // namespace tst_dashboard_presenter
 #include "tst_dashboard_presenter.moc"

@@ -9,6 +9,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+namespace tst_dashboard_sync {
+
 namespace {
 
 Json reply(qint64 cursor) {
@@ -110,4 +112,5 @@ KORVALT_TEST_OWN_MAIN(tst_dashboard_sync, int argc, char *argv[]) {
     return QTest::qExec(&test, argc, argv);
 }
 
+}  // namespace tst_dashboard_sync
 #include "tst_dashboard_sync.moc"

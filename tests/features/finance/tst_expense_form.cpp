@@ -17,6 +17,8 @@
 
 #include <memory>
 
+namespace tst_expense_form {
+
 namespace {
 
 Expense storedExpense() {
@@ -216,4 +218,6 @@ class TestExpenseForm : public QObject {
 };
 
 KORVALT_TEST_MAIN(TestExpenseForm)
+
+}  // namespace tst_expense_form
 #include "tst_expense_form.moc"

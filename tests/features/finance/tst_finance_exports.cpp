@@ -27,6 +27,8 @@
 
 #include <memory>
 
+namespace tst_finance_exports {
+
 namespace {
 
 const QDateTime kNow(QDate(2026, 3, 11), QTime(12, 0));
@@ -265,4 +267,6 @@ void TestFinanceExports::aFailedPdfShowsTheSnackAndWritesNoLine() {
 }
 
 KORVALT_TEST_MAIN(TestFinanceExports)
+
+}  // namespace tst_finance_exports
 #include "tst_finance_exports.moc"

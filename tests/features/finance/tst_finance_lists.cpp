@@ -25,6 +25,8 @@
 #include <functional>
 #include <memory>
 
+namespace tst_finance_lists {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -586,4 +588,6 @@ void TestFinanceLists::pagesSlideOnlyToThePageBeside() {
 }
 
 KORVALT_TEST_GUILESS_MAIN(TestFinanceLists)
+
+}  // namespace tst_finance_lists
 #include "tst_finance_lists.moc"

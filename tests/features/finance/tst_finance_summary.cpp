@@ -17,6 +17,8 @@
 #include <ctime>
 #include <memory>
 
+namespace tst_finance_summary {
+
 namespace {
 
 // 20 Esfand 1404.
@@ -380,4 +382,6 @@ void TestFinanceSummary::tapOnTheSelectedMonthClears() {
 }
 
 KORVALT_TEST_GUILESS_MAIN(TestFinanceSummary)
+
+}  // namespace tst_finance_summary
 #include "tst_finance_summary.moc"

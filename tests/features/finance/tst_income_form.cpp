@@ -20,6 +20,8 @@
 #include <functional>
 #include <memory>
 
+namespace tst_income_form {
+
 namespace {
 
 Project project(int n, const QString& title) {
@@ -383,4 +385,6 @@ class TestIncomeForm : public QObject {
 };
 
 KORVALT_TEST_MAIN(TestIncomeForm)
+
+}  // namespace tst_income_form
 #include "tst_income_form.moc"

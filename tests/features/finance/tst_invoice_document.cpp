@@ -15,6 +15,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+namespace tst_invoice_document {
+
 namespace {
 
 Client ali() {
@@ -206,4 +208,6 @@ void TestInvoiceDocument::unnumberedInvoiceWithoutPayments() {
 }
 
 KORVALT_TEST_MAIN(TestInvoiceDocument)
+
+}  // namespace tst_invoice_document
 #include "tst_invoice_document.moc"

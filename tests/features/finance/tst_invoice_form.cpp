@@ -15,6 +15,8 @@
 
 #include <memory>
 
+namespace tst_invoice_form {
+
 namespace {
 
 auto& invoices() {
@@ -450,4 +452,6 @@ class TestInvoiceForm : public QObject {
 };
 
 KORVALT_TEST_MAIN(TestInvoiceForm)
+
+}  // namespace tst_invoice_form
 #include "tst_invoice_form.moc"

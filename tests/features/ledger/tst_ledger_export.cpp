@@ -18,6 +18,8 @@
 #include <QProcess>
 #include <QTest>
 
+namespace tst_ledger_export {
+
 namespace {
 
 const QDateTime kNow = jalali(1403, 7, 14, 10);
@@ -236,4 +238,6 @@ class TestLedgerExport : public QObject {
 };
 
 KORVALT_TEST_MAIN(TestLedgerExport)
+
+}  // namespace tst_ledger_export
 #include "tst_ledger_export.moc"

@@ -22,6 +22,8 @@
 
 #include <stdexcept>
 
+namespace tst_ledger_forms {
+
 namespace {
 
 // 14 Mehr 1403, 10:00.
@@ -334,4 +336,6 @@ class TestLedgerForms : public QObject {
 };
 
 KORVALT_TEST_MAIN(TestLedgerForms)
+
+}  // namespace tst_ledger_forms
 #include "tst_ledger_forms.moc"

@@ -12,6 +12,8 @@
 
 #include <limits>
 
+namespace tst_ledger_month {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -51,9 +53,11 @@ constexpr auto kExpense = LedgerKind::expense;
 
 }  // namespace
 
+}  // namespace tst_ledger_month
 Q_DECLARE_METATYPE(std::optional<qint64>)
 Q_DECLARE_METATYPE(std::vector<LedgerEntry>)
 Q_DECLARE_METATYPE(std::vector<PaymentRecord>)
+namespace tst_ledger_month {
 
 class TestLedgerMonth : public QObject {
     Q_OBJECT
@@ -247,4 +251,6 @@ class TestLedgerMonth : public QObject {
 };
 
 KORVALT_TEST_GUILESS_MAIN(TestLedgerMonth)
+
+}  // namespace tst_ledger_month
 #include "tst_ledger_month.moc"

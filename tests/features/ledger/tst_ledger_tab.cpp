@@ -18,13 +18,17 @@
 #include <QSignalSpy>
 #include <QTest>
 
+namespace tst_ledger_tab {
+
 namespace {
 
 const QDateTime kNow = jalali(1403, 7, 14, 10);
 
 }  // namespace
 
+}  // namespace tst_ledger_tab
 Q_DECLARE_METATYPE(FakeSavePanel::Answer)
+namespace tst_ledger_tab {
 
 class TestLedgerTab : public QObject {
     Q_OBJECT
@@ -183,4 +187,6 @@ class TestLedgerTab : public QObject {
 };
 
 KORVALT_TEST_MAIN(TestLedgerTab)
+
+}  // namespace tst_ledger_tab
 #include "tst_ledger_tab.moc"

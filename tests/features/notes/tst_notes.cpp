@@ -21,6 +21,8 @@
 
 #include <memory>
 
+namespace tst_notes {
+
 namespace {
 
 const QDateTime kNow(QDate(2024, 10, 5), QTime(10, 0));
@@ -596,4 +598,6 @@ class TestNotes : public QObject {
 };
 
 KORVALT_TEST_MAIN(TestNotes)
+
+}  // namespace tst_notes
 #include "tst_notes.moc"

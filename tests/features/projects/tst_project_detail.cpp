@@ -27,6 +27,8 @@
 #include <limits>
 #include <memory>
 
+namespace tst_project_detail {
+
 namespace {
 
 const QString kProject = uuidOf(1);
@@ -1067,4 +1069,6 @@ class TestProjectDetail : public QObject {
 };
 
 KORVALT_TEST_MAIN(TestProjectDetail)
+
+}  // namespace tst_project_detail
 #include "tst_project_detail.moc"

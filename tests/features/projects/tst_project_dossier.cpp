@@ -23,6 +23,8 @@
 
 #include <memory>
 
+namespace tst_project_dossier {
+
 namespace {
 
 const QDateTime kNow(QDate(2025, 4, 1), QTime(10, 0));
@@ -340,4 +342,6 @@ class TestProjectDossier : public QObject {
 };
 
 KORVALT_TEST_MAIN(TestProjectDossier)
+
+}  // namespace tst_project_dossier
 #include "tst_project_dossier.moc"

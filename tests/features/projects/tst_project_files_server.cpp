@@ -12,6 +12,8 @@
 
 #include <QtTest>
 
+namespace tst_project_files_server {
+
 // Removing a file from the project's file section, against the real server
 // and against one that fails.
 class TestProjectFilesServer : public QObject {
@@ -106,4 +108,6 @@ class TestProjectFilesServer : public QObject {
 };
 
 KORVALT_TEST_MAIN(TestProjectFilesServer)
+
+}  // namespace tst_project_files_server
 #include "tst_project_files_server.moc"

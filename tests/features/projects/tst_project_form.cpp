@@ -16,6 +16,8 @@
 
 #include <memory>
 
+namespace tst_project_form {
+
 namespace {
 
 const QString kProject = uuidOf(1);
@@ -426,4 +428,6 @@ class TestProjectForm : public QObject {
 };
 
 KORVALT_TEST_MAIN(TestProjectForm)
+
+}  // namespace tst_project_form
 #include "tst_project_form.moc"

@@ -19,6 +19,8 @@
 
 #include <memory>
 
+namespace tst_project_templates {
+
 namespace {
 
 const QDateTime kMorning(QDate(2026, 3, 1), QTime(9, 0));
@@ -252,4 +254,6 @@ class TestProjectTemplates : public QObject {
 };
 
 KORVALT_TEST_MAIN(TestProjectTemplates)
+
+}  // namespace tst_project_templates
 #include "tst_project_templates.moc"

@@ -13,6 +13,8 @@
 
 #include <memory>
 
+namespace tst_project_vocab {
+
 namespace {
 
 const QString kProject = uuidOf(1);
@@ -213,4 +215,6 @@ class TestProjectVocab : public QObject {
 };
 
 KORVALT_TEST_MAIN(TestProjectVocab)
+
+}  // namespace tst_project_vocab
 #include "tst_project_vocab.moc"

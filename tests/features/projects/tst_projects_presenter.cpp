@@ -20,6 +20,8 @@
 #include <ctime>
 #include <memory>
 
+namespace tst_projects_presenter {
+
 namespace {
 
 // Under Europe/Berlin the clocks go forward on 2025-03-30.
@@ -882,4 +884,6 @@ void TestProjectsPresenter::aListThatLivedThroughAChangeIsAFreshOne() {
 }
 
 KORVALT_TEST_MAIN(TestProjectsPresenter)
+
+}  // namespace tst_projects_presenter
 #include "tst_projects_presenter.moc"

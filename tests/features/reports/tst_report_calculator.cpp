@@ -13,6 +13,8 @@
 #include <limits>
 #include <numeric>
 
+namespace tst_report_calculator {
+
 namespace {
 
 // Saturday 5 October 2024 (14 Mehr 1403), 10:00 in Tehran.
@@ -353,4 +355,5 @@ KORVALT_TEST_OWN_MAIN(tst_report_calculator, int argc, char *argv[]) {
     return QTest::qExec(&test, argc, argv);
 }
 
+}  // namespace tst_report_calculator
 #include "tst_report_calculator.moc"

@@ -30,6 +30,8 @@
 #include <ctime>
 #include <memory>
 
+namespace tst_reports_presenter {
+
 namespace {
 
 // Saturday 5 October 2024, 10:00 in Tehran: Mehr 1403.
@@ -602,4 +604,5 @@ KORVALT_TEST_OWN_MAIN(tst_reports_presenter, int argc, char *argv[]) {
     return QTest::qExec(&test, argc, argv);
 }
 
+}  // namespace tst_reports_presenter
 #include "tst_reports_presenter.moc"

@@ -13,6 +13,8 @@
 #include <deque>
 #include <memory>
 
+namespace tst_app_lock_settings {
+
 namespace {
 
 QString t(const QString& key) {
@@ -281,4 +283,6 @@ void TestAppLockSettings::pinSheetAcceptsExactlyFourDigits() {
 }
 
 KORVALT_TEST_MAIN(TestAppLockSettings)
+
+}  // namespace tst_app_lock_settings
 #include "tst_app_lock_settings.moc"

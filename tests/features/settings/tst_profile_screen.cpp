@@ -18,6 +18,8 @@
 
 #include <memory>
 
+namespace tst_profile_screen {
+
 namespace {
 
 const QString kEmail = QStringLiteral("ann@example.com");
@@ -304,4 +306,6 @@ class TestProfileScreen : public QObject {
 };
 
 KORVALT_TEST_MAIN(TestProfileScreen)
+
+}  // namespace tst_profile_screen
 #include "tst_profile_screen.moc"

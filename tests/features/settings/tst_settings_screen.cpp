@@ -20,6 +20,8 @@
 
 #include <memory>
 
+namespace tst_settings_screen {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -467,4 +469,6 @@ void TestSettingsScreen::returningToTheTabReadsThroughTheCache() {
 }
 
 KORVALT_TEST_MAIN(TestSettingsScreen)
+
+}  // namespace tst_settings_screen
 #include "tst_settings_screen.moc"

@@ -15,6 +15,8 @@
 
 #include <memory>
 
+namespace tst_support_common {
+
 class TestSupportCommon : public QObject {
     Q_OBJECT
 
@@ -175,4 +177,6 @@ class TestSupportCommon : public QObject {
 };
 
 KORVALT_TEST_MAIN(TestSupportCommon)
+
+}  // namespace tst_support_common
 #include "tst_support_common.moc"

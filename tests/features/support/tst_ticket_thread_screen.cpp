@@ -23,6 +23,8 @@
 
 #include <memory>
 
+namespace tst_ticket_thread_screen {
+
 namespace {
 
 const QString kEmail = QStringLiteral("ann@example.com");
@@ -575,4 +577,6 @@ class TestTicketThreadScreen : public QObject {
 };
 
 KORVALT_TEST_MAIN(TestTicketThreadScreen)
+
+}  // namespace tst_ticket_thread_screen
 #include "tst_ticket_thread_screen.moc"

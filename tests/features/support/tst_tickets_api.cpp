@@ -16,6 +16,8 @@
 
 #include <memory>
 
+namespace tst_tickets_api {
+
 namespace {
 
 struct FormPart {
@@ -332,4 +334,6 @@ class TestTicketsApi : public QObject {
 };
 
 KORVALT_TEST_MAIN(TestTicketsApi)
+
+}  // namespace tst_tickets_api
 #include "tst_tickets_api.moc"

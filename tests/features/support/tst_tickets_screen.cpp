@@ -27,6 +27,8 @@
 
 #include <memory>
 
+namespace tst_tickets_screen {
+
 namespace {
 
 const QString kEmail = QStringLiteral("ann@example.com");
@@ -47,7 +49,9 @@ HttpResponse listReply(const Json& tickets) {
 
 }  // namespace
 
+}  // namespace tst_tickets_screen
 Q_DECLARE_METATYPE(HttpResponse)
+namespace tst_tickets_screen {
 
 class TestTicketsScreen : public QObject {
     Q_OBJECT
@@ -610,4 +614,6 @@ class TestTicketsScreen : public QObject {
 };
 
 KORVALT_TEST_MAIN(TestTicketsScreen)
+
+}  // namespace tst_tickets_screen
 #include "tst_tickets_screen.moc"

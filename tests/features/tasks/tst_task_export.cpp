@@ -21,6 +21,8 @@
 
 #include <memory>
 
+namespace tst_task_export {
+
 namespace {
 
 const QDateTime kNow(QDate(2024, 5, 10), QTime(10, 0));
@@ -253,4 +255,6 @@ void TestTaskExport::aCaptionedBlockTakesTheCaptionsOwnSpacing() {
 }
 
 KORVALT_TEST_MAIN(TestTaskExport)
+
+}  // namespace tst_task_export
 #include "tst_task_export.moc"

@@ -18,6 +18,8 @@
 
 #include <memory>
 
+namespace tst_task_filter {
+
 namespace {
 
 const QDateTime kNow(QDate(2024, 5, 10), QTime(10, 0));
@@ -37,8 +39,10 @@ std::optional<QDateTime> opt(const QDateTime& d) {
 
 }  // namespace
 
+}  // namespace tst_task_filter
 Q_DECLARE_METATYPE(TaskFilter)
 Q_DECLARE_METATYPE(DateRange)
+namespace tst_task_filter {
 
 class TestTaskFilter : public QObject {
     Q_OBJECT
@@ -299,4 +303,6 @@ void TestTaskFilter::signOutClearsTheFilter() {
 }
 
 KORVALT_TEST_MAIN(TestTaskFilter)
+
+}  // namespace tst_task_filter
 #include "tst_task_filter.moc"

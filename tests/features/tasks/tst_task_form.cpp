@@ -25,6 +25,8 @@
 
 #include <memory>
 
+namespace tst_task_form {
+
 namespace {
 
 const QDateTime kNow(QDate(2024, 5, 10), QTime(10, 0));
@@ -541,4 +543,6 @@ void TestTaskForm::theProjectPickerOffersNoProjectFirst() {
 }
 
 KORVALT_TEST_MAIN(TestTaskForm)
+
+}  // namespace tst_task_form
 #include "tst_task_form.moc"

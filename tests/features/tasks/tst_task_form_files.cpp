@@ -22,6 +22,8 @@
 
 #include <memory>
 
+namespace tst_task_form_files {
+
 namespace {
 
 // The network, with the DELETE requests counted.
@@ -274,4 +276,6 @@ class TestTaskFormFiles : public QObject {
 };
 
 KORVALT_TEST_MAIN(TestTaskFormFiles)
+
+}  // namespace tst_task_form_files
 #include "tst_task_form_files.moc"

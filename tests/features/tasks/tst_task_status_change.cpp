@@ -15,6 +15,8 @@
 
 #include <memory>
 
+namespace tst_task_status_change {
+
 namespace {
 
 const QDateTime kNow(QDate(2024, 5, 10), QTime(10, 0));
@@ -221,4 +223,6 @@ void TestTaskStatusChange::aStaleCopyIsJudgedByTheStoredRecord() {
 }
 
 KORVALT_TEST_MAIN(TestTaskStatusChange)
+
+}  // namespace tst_task_status_change
 #include "tst_task_status_change.moc"

@@ -22,6 +22,8 @@
 #include <limits>
 #include <memory>
 
+namespace tst_task_tile {
+
 namespace {
 
 const QDateTime kNow(QDate(2024, 5, 10), QTime(10, 0));
@@ -408,4 +410,6 @@ void TestTaskTile::onlyTheTimedTasksCardFollowsTheBeat() {
 }
 
 KORVALT_TEST_MAIN(TestTaskTile)
+
+}  // namespace tst_task_tile
 #include "tst_task_tile.moc"

@@ -23,6 +23,8 @@
 #include <cmath>
 #include <memory>
 
+namespace tst_tasks_pipeline {
+
 namespace {
 
 const QDateTime kNow(QDate(2024, 5, 10), QTime(10, 0));
@@ -759,4 +761,6 @@ void TestTasksPipeline::everyViewAfterAChangeIsWhatAFreshScreenShows() {
 }
 
 KORVALT_TEST_MAIN(TestTasksPipeline)
+
+}  // namespace tst_tasks_pipeline
 #include "tst_tasks_pipeline.moc"

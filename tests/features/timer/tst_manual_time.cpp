@@ -19,6 +19,8 @@
 
 #include <memory>
 
+namespace tst_manual_time {
+
 namespace {
 
 const QDate kToday(2024, 5, 10);  // a Friday
@@ -337,4 +339,6 @@ void TestManualTime::aNewEntryHasNothingToDelete() {
 }
 
 KORVALT_TEST_MAIN(TestManualTime)
+
+}  // namespace tst_manual_time
 #include "tst_manual_time.moc"

@@ -18,6 +18,8 @@
 
 #include <memory>
 
+namespace tst_timer_controller {
+
 namespace {
 
 const QString kSetting = QStringLiteral("active_timer");
@@ -351,4 +353,6 @@ void TestTimerController::tickRunsOnlyWhileWatched() {
 }
 
 KORVALT_TEST_GUILESS_MAIN(TestTimerController)
+
+}  // namespace tst_timer_controller
 #include "tst_timer_controller.moc"

@@ -21,6 +21,8 @@
 
 #include <memory>
 
+namespace tst_timer_flows {
+
 namespace {
 
 const QString kOld = QStringLiteral("11111111-1111-4111-8111-111111111111");
@@ -183,4 +185,6 @@ void TestTimerFlows::barTitleFallsBackAndShowsPaused() {
 }
 
 KORVALT_TEST_MAIN(TestTimerFlows)
+
+}  // namespace tst_timer_flows
 #include "tst_timer_flows.moc"

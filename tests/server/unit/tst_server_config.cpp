@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace tst_server_config {
+
 namespace {
 
 ParsedCommandLine parse(const QStringList& arguments) {
@@ -159,4 +161,6 @@ class TstServerConfig : public QObject {
 };
 
 KORVALT_TEST_GUILESS_MAIN(TstServerConfig)
+
+}  // namespace tst_server_config
 #include "tst_server_config.moc"

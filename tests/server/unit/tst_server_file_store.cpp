@@ -12,6 +12,8 @@
 
 #include <string>
 
+namespace tst_server_file_store {
+
 using namespace std::string_literals;
 
 class TstServerFileStore : public QObject {
@@ -125,4 +127,6 @@ class TstServerFileStore : public QObject {
 };
 
 KORVALT_TEST_GUILESS_MAIN(TstServerFileStore)
+
+}  // namespace tst_server_file_store
 #include "tst_server_file_store.moc"

@@ -9,6 +9,8 @@
 #include <map>
 #include <string>
 
+namespace tst_server_http_message {
+
 using namespace std::string_literals;
 
 namespace {
@@ -149,4 +151,6 @@ class TstServerHttpMessage : public QObject {
 };
 
 KORVALT_TEST_GUILESS_MAIN(TstServerHttpMessage)
+
+}  // namespace tst_server_http_message
 #include "tst_server_http_message.moc"

@@ -9,6 +9,8 @@
 
 #include <string>
 
+namespace tst_server_http_util {
+
 using namespace std::string_literals;
 
 namespace {
@@ -151,4 +153,6 @@ class TstServerHttpUtil : public QObject {
 };
 
 KORVALT_TEST_GUILESS_MAIN(TstServerHttpUtil)
+
+}  // namespace tst_server_http_util
 #include "tst_server_http_util.moc"

@@ -13,25 +13,16 @@
 #include <string>
 #include <vector>
 
+namespace tst_server_json_scan {
+
 using nlohmann::json;
 using namespace std::string_literals;
 
 namespace {
 
-// Valid documents with what tends to trip a scanner: escapes, brackets and
-// commas inside strings, blanks everywhere, nesting, every kind of number.
-const std::vector<std::string>& validDocuments() {
-    static const std::vector<std::string> documents = {
-        R"({"records":[{"uuid":"a","payload":{"t":"x"}},{"uuid":"b","payload":[1,2]}]})",
-        R"( { "a" : [ 1 , -0.5 , 0 , 12e3 , 4E-2 , true , false , null ] , "b" : { } , "c" : [ ] } )",
-        R"({"q\"uote":"a \"b\" {c} [d], e:f","back\\slash":"\\","\u00e9t\u00e9":"\ud83d\ude00"})",
-        R"([[[["deep",{"x":[{"y":"]}"}]}]]]])",
-        R"("just a string with \/ \b \f \n \r \t")",
-        "-123456789012345678901234567890",
-        "\t\r\n[\"\xd8\xb3\xd9\x84\xd8\xa7\xd9\x85\", \"\xf0\x9f\x98\x80\"]\n",
-    };
-    return documents;
-}
+// Defined below the class: moc loses track of the namespace in raw strings
+// with unmatched brackets.
+const std::vector<std::string>& validDocuments();
 
 QByteArray shown(const std::string& text) {
     return QByteArray::fromStdString(text.substr(0, 80)).toPercentEncoding(" {}[]\",:");
@@ -284,5 +275,26 @@ class TstServerJsonScan : public QObject {
     }
 };
 
+namespace {
+
+// Valid documents with what tends to trip a scanner: escapes, brackets and
+// commas inside strings, blanks everywhere, nesting, every kind of number.
+const std::vector<std::string>& validDocuments() {
+    static const std::vector<std::string> documents = {
+        R"({"records":[{"uuid":"a","payload":{"t":"x"}},{"uuid":"b","payload":[1,2]}]})",
+        R"( { "a" : [ 1 , -0.5 , 0 , 12e3 , 4E-2 , true , false , null ] , "b" : { } , "c" : [ ] } )",
+        R"({"q\"uote":"a \"b\" {c} [d], e:f","back\\slash":"\\","\u00e9t\u00e9":"\ud83d\ude00"})",
+        R"([[[["deep",{"x":[{"y":"]}"}]}]]]])",
+        R"("just a string with \/ \b \f \n \r \t")",
+        "-123456789012345678901234567890",
+        "\t\r\n[\"\xd8\xb3\xd9\x84\xd8\xa7\xd9\x85\", \"\xf0\x9f\x98\x80\"]\n",
+    };
+    return documents;
+}
+
+}  // namespace
+
 KORVALT_TEST_GUILESS_MAIN(TstServerJsonScan)
+
+}  // namespace tst_server_json_scan
 #include "tst_server_json_scan.moc"

@@ -8,6 +8,8 @@
 
 #include <string>
 
+namespace tst_server_mime_sniffer {
+
 using namespace std::string_literals;
 
 namespace {
@@ -203,4 +205,6 @@ class TstServerMimeSniffer : public QObject {
 };
 
 KORVALT_TEST_GUILESS_MAIN(TstServerMimeSniffer)
+
+}  // namespace tst_server_mime_sniffer
 #include "tst_server_mime_sniffer.moc"

@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+namespace tst_server_schema {
+
 namespace {
 
 using Rows = std::map<std::string, std::vector<std::string>>;
@@ -390,4 +392,6 @@ class TstServerSchema : public QObject {
 };
 
 KORVALT_TEST_GUILESS_MAIN(TstServerSchema)
+
+}  // namespace tst_server_schema
 #include "tst_server_schema.moc"

@@ -10,6 +10,8 @@
 #include <random>
 #include <string>
 
+namespace tst_server_utf8_text {
+
 using namespace std::string_literals;
 
 namespace {
@@ -109,4 +111,6 @@ class TstServerUtf8Text : public QObject {
 };
 
 KORVALT_TEST_GUILESS_MAIN(TstServerUtf8Text)
+
+}  // namespace tst_server_utf8_text
 #include "tst_server_utf8_text.moc"

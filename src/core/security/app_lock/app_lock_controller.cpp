@@ -130,3 +130,5 @@ AppLockController& appLockProvider() {
     static std::unique_ptr<AppLockController> slot;
     return Providers::instance(slot, [] { return std::make_unique<AppLockController>(nullptr); });
 }
+
+#include "moc_app_lock_controller.cpp"

@@ -155,3 +155,5 @@ bool PinPromptFormController::next(const QString& text) {
     // Nothing to write: the sheet hands the PIN to the step that asked.
     return saveWith([] { return Written::Saved; });
 }
+
+#include "moc_app_lock_settings.cpp"

@@ -130,3 +130,5 @@ QCoro::Task<void> LockScreenPresenter::signOutForgottenPin() {
     appLockProvider().disable();
     ScreenCall::start(nullptr, std::move(tellServer), "sign-out request");
 }
+
+#include "moc_lock_screen_presenter.cpp"

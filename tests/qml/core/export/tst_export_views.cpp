@@ -12,6 +12,8 @@
 
 #include <memory>
 
+namespace tst_export_views {
+
 namespace {
 
 const char *kWindowQml = R"(
@@ -126,4 +128,6 @@ class TestExportViews : public ViewTest {
 };
 
 KORVALT_TEST_MAIN(TestExportViews)
+
+}  // namespace tst_export_views
 #include "tst_export_views.moc"
