@@ -22,19 +22,20 @@ qint64 wallClockKey(const QDateTime& at) {
     return at.date().toJulianDay() * 86'400'000 + at.time().msecsSinceStartOfDay();
 }
 
-// Newest first; equal dates keep no promised order.
+// The records at rows of list, newest first; equal dates keep the list's order.
 template <class T, class DateOf>
-void sortNewestFirst(std::vector<T>& items, DateOf dateOf) {
-    std::vector<std::pair<qint64, std::size_t>> keys;
-    keys.reserve(items.size());
-    for (std::size_t i = 0; i < items.size(); ++i)
-        keys.emplace_back(wallClockKey(dateOf(items[i])), i);
+std::vector<const T *> newestFirst(const std::vector<T>& list, const std::vector<std::size_t>& rows,
+                                   DateOf dateOf) {
+    std::vector<std::pair<qint64, const T *>> keys;
+    keys.reserve(rows.size());
+    for (const std::size_t row : rows)
+        keys.emplace_back(wallClockKey(dateOf(list[row])), &list[row]);
     std::stable_sort(keys.begin(), keys.end(),
                      [](const auto& a, const auto& b) { return a.first > b.first; });
-    std::vector<T> sorted;
-    sorted.reserve(items.size());
-    for (const auto& key : keys) sorted.push_back(std::move(items[key.second]));
-    items = std::move(sorted);
+    std::vector<const T *> sorted;
+    sorted.reserve(keys.size());
+    for (const auto& key : keys) sorted.push_back(key.second);
+    return sorted;
 }
 
 // Each invoice's sort key and total, by its place in a list a repository
@@ -67,6 +68,34 @@ const InvoiceFacts& invoiceFacts(const std::vector<Invoice>& invoices) {
     return kept;
 }
 
+// What each invoice of a list received, by its place, kept while the invoice
+// and payment lists both stand (their addresses and revisions): a rebuild
+// for a query or a filter then reads one flat array instead of looking every
+// shown invoice up by uuid. Any other pair of lists has them found each time.
+const std::vector<qint64>& receivedRows(const std::vector<Invoice>& invoices,
+                                        const std::vector<PaymentRecord>& payments,
+                                        const QHash<QString, qint64>& received) {
+    struct Kept {
+        const void *invoices = nullptr;
+        quint64 invoicesRevision = 0;
+        const void *payments = nullptr;
+        quint64 paymentsRevision = 0;
+        std::vector<qint64> rows;
+    };
+    static Kept kept;
+    const quint64 invoicesRevision = ListRevision::of(&invoices);
+    const quint64 paymentsRevision = ListRevision::of(&payments);
+    const bool keepable = invoicesRevision != 0 && paymentsRevision != 0;
+    if (keepable && kept.invoices == &invoices && kept.invoicesRevision == invoicesRevision &&
+        kept.payments == &payments && kept.paymentsRevision == paymentsRevision &&
+        kept.rows.size() == invoices.size())
+        return kept.rows;
+    kept = keepable ? Kept{&invoices, invoicesRevision, &payments, paymentsRevision, {}} : Kept{};
+    kept.rows.reserve(invoices.size());
+    for (const Invoice& invoice : invoices) kept.rows.push_back(received.value(invoice.uuid, 0));
+    return kept.rows;
+}
+
 }  // namespace
 
 qint64 InvoicesTabData::remainingFor(const Invoice& invoice) const {
@@ -84,12 +113,13 @@ InvoicesTabData InvoicesTabData::build(const FinanceScope& scope,
         return facts.keys[a] > facts.keys[b];
     });
     data.received = InvoiceMoney::receivedByInvoice(payments);
+    const std::vector<qint64>& receivedByRow = receivedRows(invoices, payments, data.received);
+    data.list = scope.invoices();
     data.shown.reserve(rows.size());
     for (const std::size_t row : rows) {
-        const Invoice& invoice = invoices[row];
-        data.shown.push_back(invoice);
+        data.shown.push_back(&invoices[row]);
         const qint64 total = facts.totals[row];
-        const qint64 received = data.receivedFor(invoice);
+        const qint64 received = receivedByRow[row];
         const qint64 left = subtractSaturating(total, received);
         data.total = addSaturating(data.total, total);
         data.receivedSum = addSaturating(data.receivedSum, received);
@@ -101,13 +131,15 @@ InvoicesTabData InvoicesTabData::build(const FinanceScope& scope,
 IncomesTabData IncomesTabData::build(const FinanceScope& scope,
                                      const FinanceScope::List<PaymentRecord>& payments) {
     IncomesTabData data;
-    data.shown = scope.incomesShown(payments);
-    sortNewestFirst(data.shown, [](const PaymentRecord& p) { return p.date; });
+    if (!payments) return data;
+    data.list = payments;
+    data.shown = newestFirst(*payments, scope.incomeRowsShown(payments),
+                             [](const PaymentRecord& p) -> const QDateTime& { return p.date; });
     // Sorted by date, so one month's records lie together; the groups come in
     // the order of their first record.
     QHash<int, std::size_t> groupOf;
     for (int row = 0; row < int(data.shown.size()); ++row) {
-        const PaymentRecord& p = data.shown[std::size_t(row)];
+        const PaymentRecord& p = *data.shown[std::size_t(row)];
         data.total = addSaturating(data.total, p.amount);
         const JalaliDate day = Jalali::fromGregorian(p.date.date());
         const int key = day.year * 16 + day.month;
@@ -126,9 +158,11 @@ IncomesTabData IncomesTabData::build(const FinanceScope& scope,
 ExpensesTabData ExpensesTabData::build(const FinanceScope& scope,
                                        const FinanceScope::List<Expense>& expenses) {
     ExpensesTabData data;
-    data.shown = scope.expensesShown(expenses);
-    sortNewestFirst(data.shown, [](const Expense& e) { return e.date; });
-    for (const Expense& e : data.shown) data.total = addSaturating(data.total, e.amount);
+    if (!expenses) return data;
+    data.list = expenses;
+    data.shown = newestFirst(*expenses, scope.expenseRowsShown(expenses),
+                             [](const Expense& e) -> const QDateTime& { return e.date; });
+    for (const Expense *e : data.shown) data.total = addSaturating(data.total, e->amount);
     return data;
 }
 
