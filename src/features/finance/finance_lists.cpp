@@ -68,34 +68,6 @@ const InvoiceFacts& invoiceFacts(const std::vector<Invoice>& invoices) {
     return kept;
 }
 
-// What each invoice of a list received, by its place, kept while the invoice
-// and payment lists both stand (their addresses and revisions): a rebuild
-// for a query or a filter then reads one flat array instead of looking every
-// shown invoice up by uuid. Any other pair of lists has them found each time.
-const std::vector<qint64>& receivedRows(const std::vector<Invoice>& invoices,
-                                        const std::vector<PaymentRecord>& payments,
-                                        const QHash<QString, qint64>& received) {
-    struct Kept {
-        const void *invoices = nullptr;
-        quint64 invoicesRevision = 0;
-        const void *payments = nullptr;
-        quint64 paymentsRevision = 0;
-        std::vector<qint64> rows;
-    };
-    static Kept kept;
-    const quint64 invoicesRevision = ListRevision::of(&invoices);
-    const quint64 paymentsRevision = ListRevision::of(&payments);
-    const bool keepable = invoicesRevision != 0 && paymentsRevision != 0;
-    if (keepable && kept.invoices == &invoices && kept.invoicesRevision == invoicesRevision &&
-        kept.payments == &payments && kept.paymentsRevision == paymentsRevision &&
-        kept.rows.size() == invoices.size())
-        return kept.rows;
-    kept = keepable ? Kept{&invoices, invoicesRevision, &payments, paymentsRevision, {}} : Kept{};
-    kept.rows.reserve(invoices.size());
-    for (const Invoice& invoice : invoices) kept.rows.push_back(received.value(invoice.uuid, 0));
-    return kept.rows;
-}
-
 }  // namespace
 
 qint64 InvoicesTabData::remainingFor(const Invoice& invoice) const {
@@ -113,7 +85,7 @@ InvoicesTabData InvoicesTabData::build(const FinanceScope& scope,
         return facts.keys[a] > facts.keys[b];
     });
     data.received = InvoiceMoney::receivedByInvoice(payments);
-    const std::vector<qint64>& receivedByRow = receivedRows(invoices, payments, data.received);
+    const std::vector<qint64>& receivedByRow = InvoiceMoney::receivedByRow(invoices, payments);
     data.list = scope.invoices();
     data.shown.reserve(rows.size());
     for (const std::size_t row : rows) {
