@@ -105,15 +105,35 @@ IncomesTabData IncomesTabData::build(const FinanceScope& scope,
     IncomesTabData data;
     if (!payments) return data;
     data.list = payments;
-    data.shown = newestFirst(*payments, scope.incomeRowsShown(payments),
-                             [](const PaymentRecord& p) -> const QDateTime& { return p.date; });
+    const std::vector<PaymentRecord>& list = *payments;
+    // What the sort and the month groups read of each shown payment, taken
+    // in list order: the passes after the sort read one flat array instead
+    // of each payment where it lies.
+    struct Shown {
+        qint64 key;
+        qint64 amount;
+        JalaliDate day;
+        const PaymentRecord *payment;
+    };
+    const std::vector<std::size_t> rows = scope.incomeRowsShown(payments);
+    std::vector<Shown> shown;
+    shown.reserve(rows.size());
+    for (const std::size_t row : rows) {
+        const PaymentRecord& p = list[row];
+        shown.push_back({wallClockKey(p.date), p.amount, Jalali::fromGregorian(p.date.date()), &p});
+    }
+    // Newest first; equal dates keep the list's order.
+    std::stable_sort(shown.begin(), shown.end(),
+                     [](const Shown& a, const Shown& b) { return a.key > b.key; });
+    data.shown.reserve(shown.size());
     // Sorted by date, so one month's records lie together; the groups come in
     // the order of their first record.
     QHash<int, std::size_t> groupOf;
-    for (int row = 0; row < int(data.shown.size()); ++row) {
-        const PaymentRecord& p = *data.shown[std::size_t(row)];
+    for (int row = 0; row < int(shown.size()); ++row) {
+        const Shown& p = shown[std::size_t(row)];
+        data.shown.push_back(p.payment);
         data.total = addSaturating(data.total, p.amount);
-        const JalaliDate day = Jalali::fromGregorian(p.date.date());
+        const JalaliDate& day = p.day;
         const int key = day.year * 16 + day.month;
         auto it = groupOf.find(key);
         if (it == groupOf.end()) {
