@@ -350,7 +350,8 @@ class EntityRepo final : public RecordRepoModel {
         if (std::find(m_spareBehind.cbegin(), m_spareBehind.cend(), row) != m_spareBehind.cend())
             return;
         m_spareBehind.push_back(row);
-        // Far behind, bringing it up to date costs about what a copy does.
+        // Saves to a list nobody holds need no spare: far behind, it is let go
+        // instead of being kept in step.
         if (m_spareBehind.size() > 64) dropSpare();
     }
 
