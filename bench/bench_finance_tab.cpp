@@ -139,8 +139,8 @@ void BM_IncomeRowTexts(benchmark::State& state) {
     const IncomesTabData tab = IncomesTabData::build(scopeOf(d), d.payments);
     for (auto _ : state) {
         qsizetype size = 0;
-        for (const PaymentRecord& p : tab.shown)
-            size += (Formats::money(p.amount) + Formats::shortDate(p.date)).size();
+        for (const PaymentRecord *p : tab.shown)
+            size += (Formats::money(p->amount) + Formats::shortDate(p->date)).size();
         benchmark::DoNotOptimize(size);
     }
 }

@@ -387,6 +387,12 @@ std::vector<std::size_t> FinanceScope::invoiceRowsShown() const {
 }
 
 std::vector<PaymentRecord> FinanceScope::incomesShown(const List<PaymentRecord>& list) const {
+    std::vector<PaymentRecord> shown;
+    for (const std::size_t row : incomeRowsShown(list)) shown.push_back((*list)[row]);
+    return shown;
+}
+
+std::vector<std::size_t> FinanceScope::incomeRowsShown(const List<PaymentRecord>& list) const {
     if (!list) return {};
     const auto& payments = *list;
     HaystackCache& cache = incomeCache();
@@ -395,7 +401,7 @@ std::vector<PaymentRecord> FinanceScope::incomesShown(const List<PaymentRecord>&
                                                                m_clients};
         if (!cache.fits(sources, payments.size())) cache.reset(sources, payments.size());
     }
-    std::vector<PaymentRecord> shown;
+    std::vector<std::size_t> shown;
     for (std::size_t row = 0; row < payments.size(); ++row) {
         const PaymentRecord& payment = payments[row];
         if (!incomePassesCriteria(payment)) continue;
@@ -404,12 +410,18 @@ std::vector<PaymentRecord> FinanceScope::incomesShown(const List<PaymentRecord>&
             }))) {
             continue;
         }
-        shown.push_back(payment);
+        shown.push_back(row);
     }
     return shown;
 }
 
 std::vector<Expense> FinanceScope::expensesShown(const List<Expense>& list) const {
+    std::vector<Expense> shown;
+    for (const std::size_t row : expenseRowsShown(list)) shown.push_back((*list)[row]);
+    return shown;
+}
+
+std::vector<std::size_t> FinanceScope::expenseRowsShown(const List<Expense>& list) const {
     if (!list) return {};
     const auto& expenses = *list;
     HaystackCache& cache = expenseCache();
@@ -417,7 +429,7 @@ std::vector<Expense> FinanceScope::expensesShown(const List<Expense>& list) cons
         const std::vector<std::shared_ptr<const void>> sources{list, m_projects};
         if (!cache.fits(sources, expenses.size())) cache.reset(sources, expenses.size());
     }
-    std::vector<Expense> shown;
+    std::vector<std::size_t> shown;
     for (std::size_t row = 0; row < expenses.size(); ++row) {
         const Expense& expense = expenses[row];
         if (!expensePassesCriteria(expense)) continue;
@@ -426,7 +438,7 @@ std::vector<Expense> FinanceScope::expensesShown(const List<Expense>& list) cons
             }))) {
             continue;
         }
-        shown.push_back(expense);
+        shown.push_back(row);
     }
     return shown;
 }

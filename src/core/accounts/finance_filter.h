@@ -135,6 +135,11 @@ class FinanceScope {
     [[nodiscard]] std::vector<PaymentRecord> incomesShown(
         const List<PaymentRecord>& payments) const;
     [[nodiscard]] std::vector<Expense> expensesShown(const List<Expense>& expenses) const;
+    // The places in the given list of the records incomesShown() and
+    // expensesShown() give, in list order.
+    [[nodiscard]] std::vector<std::size_t> incomeRowsShown(
+        const List<PaymentRecord>& payments) const;
+    [[nodiscard]] std::vector<std::size_t> expenseRowsShown(const List<Expense>& expenses) const;
 
     // Make the search texts those calls keep, ahead of the first search,
     // until the deadline; true while some are left.

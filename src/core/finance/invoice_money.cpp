@@ -69,6 +69,33 @@ QHash<QString, qint64> receivedByInvoice(const std::vector<PaymentRecord>& payme
     return received;
 }
 
+const std::vector<qint64>& receivedByRow(const std::vector<Invoice>& invoices,
+                                         const std::vector<PaymentRecord>& payments) {
+    // Kept while both lists stand (their addresses and revisions), as the
+    // sums by uuid are: a rebuild for a query, a filter or another record
+    // reads one flat array instead of looking every invoice up by uuid.
+    struct Kept {
+        const void *invoices = nullptr;
+        quint64 invoicesRevision = 0;
+        const void *payments = nullptr;
+        quint64 paymentsRevision = 0;
+        std::vector<qint64> rows;
+    };
+    static Kept kept;
+    const quint64 invoicesRevision = ListRevision::of(&invoices);
+    const quint64 paymentsRevision = ListRevision::of(&payments);
+    const bool keepable = invoicesRevision != 0 && paymentsRevision != 0;
+    if (keepable && kept.invoices == &invoices && kept.invoicesRevision == invoicesRevision &&
+        kept.payments == &payments && kept.paymentsRevision == paymentsRevision &&
+        kept.rows.size() == invoices.size())
+        return kept.rows;
+    const QHash<QString, qint64> received = receivedByInvoice(payments);
+    kept = keepable ? Kept{&invoices, invoicesRevision, &payments, paymentsRevision, {}} : Kept{};
+    kept.rows.reserve(invoices.size());
+    for (const Invoice& invoice : invoices) kept.rows.push_back(received.value(invoice.uuid, 0));
+    return kept.rows;
+}
+
 }  // namespace InvoiceMoney
 
 InvoiceStatus effectiveStatus(const Invoice& invoice) {

@@ -23,6 +23,10 @@ namespace InvoiceMoney {
                                 const std::vector<PaymentRecord>& payments);
 // invoice uuid -> received, in one pass over the payments.
 [[nodiscard]] QHash<QString, qint64> receivedByInvoice(const std::vector<PaymentRecord>& payments);
+// What each invoice received, by its place in invoices; valid until the next
+// call.
+[[nodiscard]] const std::vector<qint64>& receivedByRow(const std::vector<Invoice>& invoices,
+                                                       const std::vector<PaymentRecord>& payments);
 
 }  // namespace InvoiceMoney
 

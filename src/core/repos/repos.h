@@ -102,7 +102,10 @@ void announceLocalChange();
 // with a debug line.
 //
 // A list nobody else holds is changed in place: copying 50,000 records for
-// one save would stall the interface.
+// one save would stall the interface. A list a screen holds is not; the
+// save of a record it lists then takes the list before it, once nobody holds
+// that any more, brings its few stale rows up to date and changes that, so
+// a screen that rebuilds after each save never costs a copy of the list.
 template <class T>
 class EntityRepo final : public RecordRepoModel {
   public:
@@ -128,6 +131,7 @@ class EntityRepo final : public RecordRepoModel {
 
     void reload() override {
         beginResetModel();
+        dropSpare();
         m_list = loadAll();
         m_sorted = inKeyOrder(*m_list);
         endResetModel();
@@ -150,7 +154,7 @@ class EntityRepo final : public RecordRepoModel {
         LocalStore::put(collection(), entity.uuid, entity.toMap());
         const int row = firstRowOf(entity.uuid);
         if (row >= 0) {
-            writable()[std::size_t(row)] = entity;
+            replaceAt(std::size_t(row), entity);
             const QModelIndex at = index(row);
             emit dataChanged(at, at);
         } else {
@@ -306,10 +310,54 @@ class EntityRepo final : public RecordRepoModel {
 
     // The current list, ready to change: itself when nobody else holds it.
     std::vector<T>& writable() {
+        dropSpare();
         if (m_list.use_count() != 1) m_list = std::make_shared<std::vector<T>>(*m_list);
         // A changed list needs a new index.
         UuidIndex::attach(m_list);
         return const_cast<std::vector<T>&>(*m_list);
+    }
+
+    // Row `row` of the current list becomes entity, the other rows and their
+    // order as they were.
+    void replaceAt(std::size_t row, const T& entity) {
+        if (m_list.use_count() == 1) {
+            const_cast<std::vector<T>&>(*m_list)[row] = entity;
+            UuidIndex::attach(m_list);
+            if (m_spare) keepSpareBehind(row);
+            return;
+        }
+        // Held: the list before this one becomes the new one when nobody else
+        // holds it; else the list is copied as by writable().
+        List before = m_list;
+        if (m_spare && m_spare.use_count() == 1 && m_spare->size() == before->size()) {
+            auto& list = const_cast<std::vector<T>&>(*m_spare);
+            for (const std::size_t stale : m_spareBehind) list[stale] = (*before)[stale];
+            list[row] = entity;
+            m_list = std::move(m_spare);
+        } else {
+            auto copy = std::make_shared<std::vector<T>>(*before);
+            (*copy)[row] = entity;
+            m_list = std::move(copy);
+        }
+        UuidIndex::attach(m_list);
+        // The held list differs from the new one in this row alone.
+        m_spare = std::move(before);
+        m_spareBehind.assign(1, row);
+    }
+
+    // The spare list falls one more row behind the current one.
+    void keepSpareBehind(std::size_t row) {
+        if (std::find(m_spareBehind.cbegin(), m_spareBehind.cend(), row) != m_spareBehind.cend())
+            return;
+        m_spareBehind.push_back(row);
+        // Saves to a list nobody holds need no spare: far behind, it is let go
+        // instead of being kept in step.
+        if (m_spareBehind.size() > 64) dropSpare();
+    }
+
+    void dropSpare() {
+        m_spare.reset();
+        m_spareBehind.clear();
     }
 
     // One pass over a list in key order: each key lands where a reload puts it.
@@ -368,6 +416,7 @@ class EntityRepo final : public RecordRepoModel {
         while (m_merge->next < old.size()) keepOld();
         auto merged = std::make_shared<std::vector<T>>(std::move(m_merge->out));
         m_merge.reset();
+        dropSpare();
         m_list = std::move(merged);
         UuidIndex::attach(m_list);
         if (foreignKey) m_sorted = inKeyOrder(*m_list);
@@ -421,6 +470,10 @@ class EntityRepo final : public RecordRepoModel {
     [[nodiscard]] List loadAll() const;
 
     List m_list;
+    // The list before the last save of a held list, with the same rows as
+    // m_list but for the rows of m_spareBehind, which it has as they were.
+    List m_spare;
+    std::vector<std::size_t> m_spareBehind;
     // The list is in key order, as a load leaves it.
     bool m_sorted;
     std::optional<Merge> m_merge;

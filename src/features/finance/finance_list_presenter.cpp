@@ -213,7 +213,8 @@ QList<RowListModel::Row> FinanceListPresenter::invoiceRows(const FinanceScope& s
                    totalsItem("finance.remaining", m_invoices.remaining, kRemaining, false)}}));
     const QString receivedLabel = t("projects.received") + Formats::colon();
     const QString remainingLabel = t("finance.remaining") + Formats::colon();
-    for (const Invoice& invoice : m_invoices.shown) {
+    for (const Invoice *shown : m_invoices.shown) {
+        const Invoice& invoice = *shown;
         QStringList line;
         if (const auto client = findByUuid(clients, invoice.clientUuid))
             line.append(client->name);
@@ -264,7 +265,7 @@ QList<RowListModel::Row> FinanceListPresenter::incomeRows(const FinanceScope& sc
                                    .isFirst = g == 0}));
         // The tile reads the record itself.
         for (int i = group.first; i < group.first + group.count; ++i) {
-            const PaymentRecord& p = m_incomes.shown[std::size_t(i)];
+            const PaymentRecord& p = *m_incomes.shown[std::size_t(i)];
             rows.append(
                 FinanceListModel::row(p.uuid, {.kind = QStringLiteral("income"), .uuid = p.uuid}));
         }
@@ -287,9 +288,9 @@ QList<RowListModel::Row> FinanceListPresenter::expenseRows(const FinanceScope& s
          .items = {totalsItem("finance.total_expenses", m_expenses.total, kExpense, false),
                    totalsItem("finance.count", qint64(m_expenses.shown.size()), {}, true)}}));
     // The tile reads the record itself.
-    for (const Expense& e : m_expenses.shown)
+    for (const Expense *e : m_expenses.shown)
         rows.append(
-            FinanceListModel::row(e.uuid, {.kind = QStringLiteral("expense"), .uuid = e.uuid}));
+            FinanceListModel::row(e->uuid, {.kind = QStringLiteral("expense"), .uuid = e->uuid}));
     return rows;
 }
 
@@ -302,15 +303,17 @@ void FinanceListPresenter::exportAs(int format) {
     FinanceExportDoc doc;
     switch (m_tab) {
         case FinanceTab::Invoices:
-            doc = FinanceExports::invoices(m_invoices.shown, paymentRecordsRepoProvider().items(),
+            doc = FinanceExports::invoices(copiesOf(m_invoices.shown),
+                                           paymentRecordsRepoProvider().items(),
                                            m_invoices.received, clients, invoices, *m_scope);
             break;
         case FinanceTab::Incomes:
-            doc = FinanceExports::incomes(m_incomes.shown, clients, invoices, projects, *m_scope,
-                                          m_incomes.total);
+            doc = FinanceExports::incomes(copiesOf(m_incomes.shown), clients, invoices, projects,
+                                          *m_scope, m_incomes.total);
             break;
         default:
-            doc = FinanceExports::expenses(m_expenses.shown, projects, *m_scope, m_expenses.total);
+            doc = FinanceExports::expenses(copiesOf(m_expenses.shown), projects, *m_scope,
+                                           m_expenses.total);
             break;
     }
     const auto chosen = format == int(ExportFormat::Csv) ? ExportFormat::Csv : ExportFormat::Pdf;

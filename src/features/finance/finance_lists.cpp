@@ -22,19 +22,20 @@ qint64 wallClockKey(const QDateTime& at) {
     return at.date().toJulianDay() * 86'400'000 + at.time().msecsSinceStartOfDay();
 }
 
-// Newest first; equal dates keep no promised order.
+// The records at rows of list, newest first; equal dates keep the list's order.
 template <class T, class DateOf>
-void sortNewestFirst(std::vector<T>& items, DateOf dateOf) {
-    std::vector<std::pair<qint64, std::size_t>> keys;
-    keys.reserve(items.size());
-    for (std::size_t i = 0; i < items.size(); ++i)
-        keys.emplace_back(wallClockKey(dateOf(items[i])), i);
+std::vector<const T *> newestFirst(const std::vector<T>& list, const std::vector<std::size_t>& rows,
+                                   DateOf dateOf) {
+    std::vector<std::pair<qint64, const T *>> keys;
+    keys.reserve(rows.size());
+    for (const std::size_t row : rows)
+        keys.emplace_back(wallClockKey(dateOf(list[row])), &list[row]);
     std::stable_sort(keys.begin(), keys.end(),
                      [](const auto& a, const auto& b) { return a.first > b.first; });
-    std::vector<T> sorted;
-    sorted.reserve(items.size());
-    for (const auto& key : keys) sorted.push_back(std::move(items[key.second]));
-    items = std::move(sorted);
+    std::vector<const T *> sorted;
+    sorted.reserve(keys.size());
+    for (const auto& key : keys) sorted.push_back(key.second);
+    return sorted;
 }
 
 // Each invoice's sort key and total, by its place in a list a repository
@@ -84,12 +85,13 @@ InvoicesTabData InvoicesTabData::build(const FinanceScope& scope,
         return facts.keys[a] > facts.keys[b];
     });
     data.received = InvoiceMoney::receivedByInvoice(payments);
+    const std::vector<qint64>& receivedByRow = InvoiceMoney::receivedByRow(invoices, payments);
+    data.list = scope.invoices();
     data.shown.reserve(rows.size());
     for (const std::size_t row : rows) {
-        const Invoice& invoice = invoices[row];
-        data.shown.push_back(invoice);
+        data.shown.push_back(&invoices[row]);
         const qint64 total = facts.totals[row];
-        const qint64 received = data.receivedFor(invoice);
+        const qint64 received = receivedByRow[row];
         const qint64 left = subtractSaturating(total, received);
         data.total = addSaturating(data.total, total);
         data.receivedSum = addSaturating(data.receivedSum, received);
@@ -101,15 +103,37 @@ InvoicesTabData InvoicesTabData::build(const FinanceScope& scope,
 IncomesTabData IncomesTabData::build(const FinanceScope& scope,
                                      const FinanceScope::List<PaymentRecord>& payments) {
     IncomesTabData data;
-    data.shown = scope.incomesShown(payments);
-    sortNewestFirst(data.shown, [](const PaymentRecord& p) { return p.date; });
+    if (!payments) return data;
+    data.list = payments;
+    const std::vector<PaymentRecord>& list = *payments;
+    // What the sort and the month groups read of each shown payment, taken
+    // in list order: the passes after the sort read one flat array instead
+    // of each payment where it lies.
+    struct Shown {
+        qint64 key;
+        qint64 amount;
+        JalaliDate day;
+        const PaymentRecord *payment;
+    };
+    const std::vector<std::size_t> rows = scope.incomeRowsShown(payments);
+    std::vector<Shown> shown;
+    shown.reserve(rows.size());
+    for (const std::size_t row : rows) {
+        const PaymentRecord& p = list[row];
+        shown.push_back({wallClockKey(p.date), p.amount, Jalali::fromGregorian(p.date.date()), &p});
+    }
+    // Newest first; equal dates keep the list's order.
+    std::stable_sort(shown.begin(), shown.end(),
+                     [](const Shown& a, const Shown& b) { return a.key > b.key; });
+    data.shown.reserve(shown.size());
     // Sorted by date, so one month's records lie together; the groups come in
     // the order of their first record.
     QHash<int, std::size_t> groupOf;
-    for (int row = 0; row < int(data.shown.size()); ++row) {
-        const PaymentRecord& p = data.shown[std::size_t(row)];
+    for (int row = 0; row < int(shown.size()); ++row) {
+        const Shown& p = shown[std::size_t(row)];
+        data.shown.push_back(p.payment);
         data.total = addSaturating(data.total, p.amount);
-        const JalaliDate day = Jalali::fromGregorian(p.date.date());
+        const JalaliDate& day = p.day;
         const int key = day.year * 16 + day.month;
         auto it = groupOf.find(key);
         if (it == groupOf.end()) {
@@ -126,9 +150,11 @@ IncomesTabData IncomesTabData::build(const FinanceScope& scope,
 ExpensesTabData ExpensesTabData::build(const FinanceScope& scope,
                                        const FinanceScope::List<Expense>& expenses) {
     ExpensesTabData data;
-    data.shown = scope.expensesShown(expenses);
-    sortNewestFirst(data.shown, [](const Expense& e) { return e.date; });
-    for (const Expense& e : data.shown) data.total = addSaturating(data.total, e.amount);
+    if (!expenses) return data;
+    data.list = expenses;
+    data.shown = newestFirst(*expenses, scope.expenseRowsShown(expenses),
+                             [](const Expense& e) -> const QDateTime& { return e.date; });
+    for (const Expense *e : data.shown) data.total = addSaturating(data.total, e->amount);
     return data;
 }
 

@@ -13,9 +13,12 @@
 // records.
 
 // The shown invoices (issue date, newest first), what each received and the
-// tab's totals.
+// tab's totals. The shown records are those of the list they came from, which
+// the tab holds, so a rebuild copies no record.
 struct InvoicesTabData {
-    std::vector<Invoice> shown;
+    FinanceScope::List<Invoice> list;
+    // Of `list`.
+    std::vector<const Invoice *> shown;
     // invoice uuid -> the signed sum of all its payment records, over the whole
     // payment list (not the filtered incomes).
     QHash<QString, qint64> received;
@@ -44,7 +47,9 @@ struct IncomeMonthGroup {
 };
 
 struct IncomesTabData {
-    std::vector<PaymentRecord> shown;
+    FinanceScope::List<PaymentRecord> list;
+    // Of `list`, newest first.
+    std::vector<const PaymentRecord *> shown;
     std::vector<IncomeMonthGroup> groups;
     qint64 total = 0;
 
@@ -53,12 +58,23 @@ struct IncomesTabData {
 };
 
 struct ExpensesTabData {
-    std::vector<Expense> shown;
+    FinanceScope::List<Expense> list;
+    // Of `list`, newest first.
+    std::vector<const Expense *> shown;
     qint64 total = 0;
 
     [[nodiscard]] static ExpensesTabData build(const FinanceScope& scope,
                                                const FinanceScope::List<Expense>& expenses);
 };
+
+// Copies of the shown records, for what takes them by value (the exports).
+template <class T>
+[[nodiscard]] std::vector<T> copiesOf(const std::vector<const T *>& shown) {
+    std::vector<T> out;
+    out.reserve(shown.size());
+    for (const T *record : shown) out.push_back(*record);
+    return out;
+}
 
 // A totals bar value: counts as plain digits, amounts grouped; Persian
 // digits under fa; no unit.

@@ -113,12 +113,13 @@ namespace FinanceSummary {
 std::vector<Receivable> receivables(const std::vector<Invoice>& invoices,
                                     const std::vector<PaymentRecord>& payments,
                                     const std::vector<Client>& clients, const QDate& today) {
-    const QHash<QString, qint64> received = InvoiceMoney::receivedByInvoice(payments);
+    const std::vector<qint64>& received = InvoiceMoney::receivedByRow(invoices, payments);
     std::vector<Receivable> out;
     QHash<QString, std::size_t> byKey;
-    for (const Invoice& invoice : invoices) {
+    for (std::size_t row = 0; row < invoices.size(); ++row) {
+        const Invoice& invoice = invoices[row];
         if (!MoneyRules::isOpen(invoice.status)) continue;
-        const qint64 remaining = MoneyRules::remaining(invoice, received.value(invoice.uuid, 0));
+        const qint64 remaining = MoneyRules::remaining(invoice, received[row]);
         if (remaining < 1) continue;
         const auto client = findByUuid(clients, invoice.clientUuid);
         const QString name = client                          ? client->name

@@ -10,6 +10,7 @@
 #include "support/wait_for.h"
 
 #include <QAbstractItemModelTester>
+#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -39,6 +40,7 @@ class TestRepos : public QObject {
     void emptyCollectionGivesEmptyList();
     void saveAppendsANewRecordAndMarksItDirty();
     void saveOfAKnownRecordKeepsItsPlace();
+    void savesWhileListsAreHeldLeaveHeldListsAsTheyWere();
     void reloadRestoresKeyOrder();
     void modelSignalsArePrecise();
     void syncPassChangesOnlyItsRows();
@@ -88,6 +90,65 @@ void TestRepos::saveOfAKnownRecordKeepsItsPlace() {
     repo.save(note(uuidOf(1), "edited"));
     QCOMPARE(uuidsOf(repo.items()), (QStringList{uuidOf(1), uuidOf(2), uuidOf(0)}));
     QCOMPARE(repo.items()[0].title, QString("edited"));
+}
+
+// What a list holds, record by record: uuid and title.
+QStringList linesOf(const std::vector<NoteItem>& items) {
+    QStringList out;
+    for (const auto& n : items) out << n.uuid + u':' + n.title;
+    return out;
+}
+
+// Screens hold the list they show and take the new one after each change;
+// the repository must never change a list it handed out, and its new list
+// must be the old one with exactly the saved record replaced where it
+// stood, however the saves, adds and removes and the holds interleave.
+void TestRepos::savesWhileListsAreHeldLeaveHeldListsAsTheyWere() {
+    ClientEnv env;
+    for (int i = 0; i < 40; ++i) LocalStore::put("notes", uuidOf(i), note(uuidOf(i)).toMap());
+    auto& repo = notesRepoProvider();
+    repo.reload();
+    QStringList expected = linesOf(repo.items());
+    std::vector<std::pair<EntityRepo<NoteItem>::List, QStringList>> held;
+    QRandomGenerator random(5);
+    int next = 1000;
+    for (int step = 0; step < 600; ++step) {
+        const int row = int(random.bounded(quint32(expected.size())));
+        const QString uuid = expected[row].section(u':', 0, 0);
+        switch (random.bounded(10)) {
+            case 0:  // a screen takes the list
+                held.emplace_back(repo.list(), linesOf(repo.items()));
+                break;
+            case 1:  // a screen lets its list go
+                if (!held.empty()) held.erase(held.begin() + random.bounded(int(held.size())));
+                break;
+            case 2: {  // a new record
+                const QString added = uuidOf(next++);
+                repo.save(note(added, "new"));
+                expected << added + QStringLiteral(":new");
+                break;
+            }
+            case 3:  // a record deleted
+                if (expected.size() > 10) {
+                    repo.remove(uuid);
+                    expected.removeAt(row);
+                }
+                break;
+            default: {  // a record edited, and the screens rebuild with the new list
+                const QString title = QStringLiteral("edit %1").arg(step);
+                repo.save(note(uuid, title));
+                expected[row] = uuid + u':' + title;
+                if (random.bounded(2)) {
+                    held.clear();
+                    held.emplace_back(repo.list(), linesOf(repo.items()));
+                }
+            }
+        }
+        QCOMPARE(linesOf(repo.items()), expected);
+        for (const auto& [list, lines] : held) QCOMPARE(linesOf(*list), lines);
+        QCOMPARE(repo.byUuid(uuid).value_or(NoteItem{}).title,
+                 expected.filter(uuid + u':').value(0).section(u':', 1));
+    }
 }
 
 void TestRepos::reloadRestoresKeyOrder() {
