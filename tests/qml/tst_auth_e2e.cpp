@@ -38,6 +38,16 @@ void typeInto(QQuickWindow *window, QQuickItem *field, const QString& text) {
     typeText(window, text);
 }
 
+// Every field of the sign-up form, as a new user fills it in.
+void fillSignUp(QQuickWindow *window, QQuickItem *form) {
+    typeInto(window, find(form, "firstNameField"), QStringLiteral("Sara"));
+    typeInto(window, find(form, "lastNameField"), QStringLiteral("Karimi"));
+    typeInto(window, find(form, "mobileField"), QStringLiteral("09121112233"));
+    typeInto(window, find(form, "emailField"), kEmail);
+    typeInto(window, find(form, "passwordField"), kPassword);
+    typeInto(window, find(form, "passwordConfirmField"), kPassword);
+}
+
 }  // namespace
 
 class TestAuthE2e : public ViewTest {
@@ -76,12 +86,7 @@ class TestAuthE2e : public ViewTest {
             QTRY_VERIFY(find(window, "registerScreen"));
             QQuickItem *form = find(window, "registerScreen");
             QTRY_VERIFY(form->property("visible").toBool() && form->opacity() == 1.0);
-            typeInto(window, find(form, "firstNameField"), QStringLiteral("Sara"));
-            typeInto(window, find(form, "lastNameField"), QStringLiteral("Karimi"));
-            typeInto(window, find(form, "mobileField"), QStringLiteral("09121112233"));
-            typeInto(window, find(form, "emailField"), kEmail);
-            typeInto(window, find(form, "passwordField"), kPassword);
-            typeInto(window, find(form, "passwordConfirmField"), kPassword);
+            fillSignUp(window, form);
             if (byEnter) {
                 QQuickItem *last = find(form, "passwordConfirmField");
                 QQuickItem *focused = window->activeFocusItem();
@@ -158,12 +163,7 @@ class TestAuthE2e : public ViewTest {
             QTRY_VERIFY(find(window, "registerScreen"));
             QQuickItem *form = find(window, "registerScreen");
             QTRY_VERIFY(form->property("visible").toBool() && form->opacity() == 1.0);
-            typeInto(window, find(form, "firstNameField"), QStringLiteral("Sara"));
-            typeInto(window, find(form, "lastNameField"), QStringLiteral("Karimi"));
-            typeInto(window, find(form, "mobileField"), QStringLiteral("09121112233"));
-            typeInto(window, find(form, "emailField"), kEmail);
-            typeInto(window, find(form, "passwordField"), kPassword);
-            typeInto(window, find(form, "passwordConfirmField"), kPassword);
+            fillSignUp(window, form);
             QTest::keyClick(window, Qt::Key_Return);
             QTRY_VERIFY_WITH_TIMEOUT(find(window, "verifyScreen"), 10000);
             QQuickItem *verify = find(window, "verifyScreen");
