@@ -38,6 +38,24 @@ void typeInto(QQuickWindow *window, QQuickItem *field, const QString& text) {
     typeText(window, text);
 }
 
+// The app started as a user starts it, on the installation the test prepared;
+// its window is the test's to delete.
+class StartedApp {
+  public:
+    StartedApp() {
+        m_engine.addImportPath(QStringLiteral("qrc:/"));
+        waitForTask(m_startup.run());
+    }
+    [[nodiscard]] bool failed() const { return m_startup.failed(); }
+    [[nodiscard]] QQuickWindow *window() const {
+        return qobject_cast<QQuickWindow *>(m_startup.root());
+    }
+
+  private:
+    QQmlEngine m_engine;
+    Startup m_startup{&m_engine};
+};
+
 // Every field of the sign-up form, as a new user fills it in.
 void fillSignUp(QQuickWindow *window, QQuickItem *form) {
     typeInto(window, find(form, "firstNameField"), QStringLiteral("Sara"));
@@ -73,11 +91,8 @@ class TestAuthE2e : public ViewTest {
         qputenv("KORVALT_API_URL", server.baseUrl().toUtf8());
         givenFreshInstall(language);
         {
-            QQmlEngine engine;
-            engine.addImportPath(QStringLiteral("qrc:/"));
-            Startup startup(&engine);
-            waitForTask(startup.run());
-            auto *window = qobject_cast<QQuickWindow *>(startup.root());
+            const StartedApp app;
+            auto *window = app.window();
             QVERIFY(window);
             QVERIFY(QTest::qWaitForWindowExposed(window));
             QTRY_VERIFY(find(window, "loginScreen"));
@@ -141,11 +156,8 @@ class TestAuthE2e : public ViewTest {
         qputenv("KORVALT_API_URL", server.baseUrl().toUtf8());
         givenFreshInstall(language);
         {
-            QQmlEngine engine;
-            engine.addImportPath(QStringLiteral("qrc:/"));
-            Startup startup(&engine);
-            waitForTask(startup.run());
-            auto *window = qobject_cast<QQuickWindow *>(startup.root());
+            const StartedApp app;
+            auto *window = app.window();
             QVERIFY(window);
             window->resize(1440, 900);
             QVERIFY(QTest::qWaitForWindowExposed(window));
@@ -211,13 +223,10 @@ class TestAuthE2e : public ViewTest {
 
         givenFreshInstall(language);
         {
-            QQmlEngine engine;
-            engine.addImportPath(QStringLiteral("qrc:/"));
-            Startup startup(&engine);
-            waitForTask(startup.run());
-            QVERIFY(!startup.failed());
+            const StartedApp app;
+            QVERIFY(!app.failed());
             QCOMPARE(localizationProvider().language(), language);
-            auto *window = qobject_cast<QQuickWindow *>(startup.root());
+            auto *window = app.window();
             QVERIFY(window);
             QVERIFY(QTest::qWaitForWindowExposed(window));
 
