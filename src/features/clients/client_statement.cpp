@@ -3,7 +3,6 @@
 #include "core/finance/finance_vocab.h"
 #include "core/finance/invoice_money.h"
 #include "core/finance/money_rules.h"
-#include "core/finance/payment_attribution.h"
 #include "core/l10n/localization.h"
 #include "core/pdf/pdf_failure.h"
 #include "core/repos/repos.h"
@@ -13,6 +12,8 @@
 
 #include <QHash>
 #include <QPointer>
+#include <QSet>
+#include <QStringView>
 
 #include <algorithm>
 #include <limits>
@@ -32,36 +33,70 @@ ClientStatementTesting::KitLoader& kitLoader() {
     return loader;
 }
 
-// The payment-client rule (own client, else the invoice's, else the client of
-// the own or the invoice's project) over lookups made once, so a long list
-// costs one pass instead of a scan per payment.
-class PaymentClients {
+// What of the lists can make a payment the client's, found in one pass over
+// each from the end, so that of repeated uuids the first listed is the one
+// left: the client's projects, and the invoices that are the client's or
+// have no client (their project decides). The tables hold only those, so a
+// long list of other clients' records costs one look-up in a small table
+// each instead of a table of every record.
+class AccountLinks {
   public:
-    PaymentClients(const std::vector<Invoice>& invoices, const std::vector<Project>& projects) {
-        // From the end, so that of repeated uuids the first is kept, with one
-        // hash lookup per record.
-        m_invoices.reserve(qsizetype(invoices.size()));
-        for (auto i = invoices.rbegin(); i != invoices.rend(); ++i) m_invoices.insert(i->uuid, &*i);
-        m_projectClients.reserve(qsizetype(projects.size()));
-        for (auto p = projects.rbegin(); p != projects.rend(); ++p)
-            m_projectClients.insert(p->uuid, p->clientUuid.value_or(QString()));
+    AccountLinks(const QString& client, const std::vector<Invoice>& invoices,
+                 const std::vector<Project>& projects)
+        : m_client(client) {
+        for (auto p = projects.rbegin(); p != projects.rend(); ++p) {
+            if (isClients(p->clientUuid)) {
+                m_projects.insert(p->uuid);
+            } else if (!m_projects.isEmpty()) {
+                m_projects.remove(p->uuid);
+            }
+        }
+        for (auto i = invoices.rbegin(); i != invoices.rend(); ++i) {
+            const bool own = isClients(i->clientUuid);
+            if (own || !MoneyRules::hasValue(i->clientUuid)) {
+                m_invoices.insert(i->uuid, &*i);
+            } else if (!m_invoices.isEmpty()) {
+                m_invoices.remove(i->uuid);
+            }
+            if (own && i->status != InvoiceStatus::voided && i->status != InvoiceStatus::draft)
+                m_ownInvoices.push_back(&*i);
+        }
+        std::reverse(m_ownInvoices.begin(), m_ownInvoices.end());
     }
 
-    [[nodiscard]] bool belongsTo(const PaymentRecord& payment, const QString& client) const {
-        if (MoneyRules::hasValue(payment.clientUuid)) return *payment.clientUuid == client;
-        const Invoice *invoice = MoneyRules::hasValue(payment.invoiceUuid)
-                                     ? m_invoices.value(*payment.invoiceUuid, nullptr)
+    // The client's own invoices that count, in list order.
+    [[nodiscard]] const std::vector<const Invoice *>& ownInvoices() const { return m_ownInvoices; }
+
+    enum class Belongs { no, yes, unlessInvoiceListed };
+    // The full rule of PaymentAttribution::fullClient: own client, else the
+    // invoice's, else the client of the own or the invoice's project. An
+    // invoice missing from the table is another client's or not listed at
+    // all; the two differ only for a payment whose own project is the
+    // client's, which the caller settles by looking for the invoice.
+    [[nodiscard]] Belongs belongs(const PaymentRecord& payment) const {
+        if (MoneyRules::hasValue(payment.clientUuid))
+            return *payment.clientUuid == m_client ? Belongs::yes : Belongs::no;
+        const bool hasInvoice = MoneyRules::hasValue(payment.invoiceUuid);
+        const Invoice *invoice = hasInvoice ? m_invoices.value(*payment.invoiceUuid) : nullptr;
+        if (invoice && MoneyRules::hasValue(invoice->clientUuid)) return Belongs::yes;
+        const QString *project = MoneyRules::hasValue(payment.projectUuid) ? &*payment.projectUuid
+                                 : invoice && MoneyRules::hasValue(invoice->projectUuid)
+                                     ? &*invoice->projectUuid
                                      : nullptr;
-        const auto owner = PaymentAttribution::fullClient(
-            payment, invoice, [this](const QString& project) -> std::optional<QString> {
-                return m_projectClients.value(project);
-            });
-        return owner && *owner == client;
+        if (!project || !m_projects.contains(*project)) return Belongs::no;
+        return invoice || !hasInvoice ? Belongs::yes : Belongs::unlessInvoiceListed;
     }
 
   private:
-    QHash<QString, const Invoice *> m_invoices;
-    QHash<QString, QString> m_projectClients;
+    [[nodiscard]] bool isClients(const std::optional<QString>& uuid) const {
+        return MoneyRules::hasValue(uuid) && *uuid == m_client;
+    }
+
+    const QString& m_client;
+    // Views into the lists, which outlive the tables.
+    QSet<QStringView> m_projects;
+    QHash<QStringView, const Invoice *> m_invoices;
+    std::vector<const Invoice *> m_ownInvoices;
 };
 
 QString withUnit(qint64 amount) {
@@ -104,23 +139,51 @@ ClientAccount ClientAccount::of(const QString& clientUuid, const std::vector<Inv
                                 const std::vector<PaymentRecord>& allPayments) {
     ClientAccount account;
     if (clientUuid.isEmpty()) return account;
-    for (const Invoice& i : allInvoices) {
-        if (!MoneyRules::hasValue(i.clientUuid) || *i.clientUuid != clientUuid) continue;
-        if (i.status == InvoiceStatus::voided || i.status == InvoiceStatus::draft) continue;
-        account.invoices.push_back(i);
-        account.invoicedTotal = addSaturating(account.invoicedTotal, i.total());
-    }
-    const PaymentClients clients(allInvoices, allProjects);
+    const AccountLinks links(clientUuid, allInvoices, allProjects);
+
+    // Summed in list order, as saturating sums depend on it, then sorted as
+    // pointers and copied once, in their final order.
+    std::vector<const Invoice *> invoices = links.ownInvoices();
+    for (const Invoice *i : invoices)
+        account.invoicedTotal = addSaturating(account.invoicedTotal, i->total());
+    std::stable_sort(invoices.begin(), invoices.end(), [](const Invoice *a, const Invoice *b) {
+        return a->issueDate < b->issueDate;
+    });
+    account.invoices.reserve(invoices.size());
+    for (const Invoice *i : invoices) account.invoices.push_back(*i);
+
+    std::vector<const PaymentRecord *> payments;
+    // Invoices that, when listed, make the payments that wait on them another
+    // client's; seldom any.
+    QSet<QStringView> unsure;
     for (const PaymentRecord& p : allPayments) {
-        if (!clients.belongsTo(p, clientUuid)) continue;
-        account.payments.push_back(p);
-        account.paidTotal = addSaturating(account.paidTotal, p.amount);
+        switch (links.belongs(p)) {
+            case AccountLinks::Belongs::no:
+                continue;
+            case AccountLinks::Belongs::unlessInvoiceListed:
+                unsure.insert(*p.invoiceUuid);
+                break;
+            case AccountLinks::Belongs::yes:
+                break;
+        }
+        payments.push_back(&p);
     }
-    std::stable_sort(account.invoices.begin(), account.invoices.end(),
-                     [](const Invoice& a, const Invoice& b) { return a.issueDate < b.issueDate; });
+    if (!unsure.isEmpty()) {
+        QSet<QStringView> listed;
+        for (const Invoice& i : allInvoices)
+            if (unsure.contains(i.uuid)) listed.insert(i.uuid);
+        std::erase_if(payments, [&links, &listed](const PaymentRecord *p) {
+            return links.belongs(*p) == AccountLinks::Belongs::unlessInvoiceListed &&
+                   listed.contains(*p->invoiceUuid);
+        });
+    }
+    for (const PaymentRecord *p : payments)
+        account.paidTotal = addSaturating(account.paidTotal, p->amount);
     std::stable_sort(
-        account.payments.begin(), account.payments.end(),
-        [](const PaymentRecord& a, const PaymentRecord& b) { return a.date < b.date; });
+        payments.begin(), payments.end(),
+        [](const PaymentRecord *a, const PaymentRecord *b) { return a->date < b->date; });
+    account.payments.reserve(payments.size());
+    for (const PaymentRecord *p : payments) account.payments.push_back(*p);
     return account;
 }
 

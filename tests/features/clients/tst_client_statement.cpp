@@ -176,6 +176,98 @@ class TestClientStatement : public QObject {
         QCOMPARE(none.openInvoices(), 0);
     }
 
+    // One payment against lists given as {uuid, client, project} invoices
+    // and {uuid, client} projects (0 for none); of a uuid listed twice the
+    // first listing decides.
+    void aPaymentIsTheClientsByTheFullRule_data() {
+        using Records = QList<QList<int>>;
+        QTest::addColumn<Records>("invoices");
+        QTest::addColumn<Records>("projects");
+        // {invoice, project, client} of the payment.
+        QTest::addColumn<QList<int>>("payment");
+        QTest::addColumn<bool>("counts");
+        const Records noInvoices;
+        const Records aProject{{kProjectOfA, kA}};
+        QTest::newRow("own client") << noInvoices << Records{} << QList<int>{0, 0, kA} << true;
+        QTest::newRow("own client over A's invoice")
+            << Records{{11, kA, 0}} << Records{} << QList<int>{11, 0, kB} << false;
+        QTest::newRow("A's invoice")
+            << Records{{11, kA, 0}} << Records{} << QList<int>{11, 0, 0} << true;
+        QTest::newRow("B's invoice on A's project")
+            << Records{{11, kB, kProjectOfA}} << aProject << QList<int>{11, 0, 0} << false;
+        QTest::newRow("B's invoice, own project A's")
+            << Records{{11, kB, 0}} << aProject << QList<int>{11, kProjectOfA, 0} << false;
+        QTest::newRow("invoice not listed, own project A's")
+            << noInvoices << aProject << QList<int>{11, kProjectOfA, 0} << true;
+        QTest::newRow("invoice without client, own project A's")
+            << Records{{11, 0, 0}} << aProject << QList<int>{11, kProjectOfA, 0} << true;
+        QTest::newRow("invoice without client on A's project")
+            << Records{{11, 0, kProjectOfA}} << aProject << QList<int>{11, 0, 0} << true;
+        QTest::newRow("own project over the invoice's")
+            << Records{{11, 0, kProjectOfA}} << Records{{kProjectOfA, kA}, {51, kB}}
+            << QList<int>{11, 51, 0} << false;
+        QTest::newRow("project not listed")
+            << noInvoices << Records{} << QList<int>{0, 51, 0} << false;
+        QTest::newRow("project without client")
+            << noInvoices << Records{{51, 0}} << QList<int>{0, 51, 0} << false;
+        QTest::newRow("project B's first")
+            << noInvoices << Records{{51, kB}, {51, kA}} << QList<int>{0, 51, 0} << false;
+        QTest::newRow("project A's first")
+            << noInvoices << Records{{51, kA}, {51, kB}} << QList<int>{0, 51, 0} << true;
+        QTest::newRow("project without client first")
+            << noInvoices << Records{{51, 0}, {51, kA}} << QList<int>{0, 51, 0} << false;
+        QTest::newRow("invoice B's first")
+            << Records{{11, kB, 0}, {11, kA, 0}} << Records{} << QList<int>{11, 0, 0} << false;
+        QTest::newRow("invoice A's first")
+            << Records{{11, kA, 0}, {11, kB, 0}} << Records{} << QList<int>{11, 0, 0} << true;
+        QTest::newRow("invoice without client first") << Records{{11, 0, kProjectOfA}, {11, kB, 0}}
+                                                      << aProject << QList<int>{11, 0, 0} << true;
+        QTest::newRow("invoice B's first, own project A's")
+            << Records{{11, kB, 0}, {11, 0, 0}} << aProject << QList<int>{11, kProjectOfA, 0}
+            << false;
+    }
+    void aPaymentIsTheClientsByTheFullRule() {
+        QFETCH(QList<QList<int>>, invoices);
+        QFETCH(QList<QList<int>>, projects);
+        QFETCH(QList<int>, payment);
+        QFETCH(bool, counts);
+        std::vector<Invoice> allInvoices;
+        for (const QList<int>& i : invoices)
+            allInvoices.push_back(testInvoice(i[0], 1000, InvoiceStatus::sent, i[1], i[2]));
+        std::vector<Project> allProjects;
+        for (const QList<int>& p : projects) {
+            Project project;
+            project.uuid = uuidOf(p[0]);
+            if (p[1]) project.clientUuid = uuidOf(p[1]);
+            allProjects.push_back(project);
+        }
+        // The payment among others of nobody's, before and after it.
+        PaymentRecord paid = testPayment(21, payment[0], 700);
+        if (payment[1]) paid.projectUuid = uuidOf(payment[1]);
+        if (payment[2]) paid.clientUuid = uuidOf(payment[2]);
+        const std::vector<PaymentRecord> payments = {testPayment(20, 0, 1), paid,
+                                                     testPayment(22, 99, 1)};
+
+        const ClientAccount a = ClientAccount::of(uuidOf(kA), allInvoices, allProjects, payments);
+
+        QCOMPARE(paymentIds(a.payments), counts ? QList<int>{21} : QList<int>{});
+        QCOMPARE(a.paidTotal, counts ? 700 : 0);
+    }
+
+    void everyListingOfTheClientsInvoiceCounts() {
+        Invoice first = testInvoice(11, 1000, InvoiceStatus::sent, kA);
+        first.number = QStringLiteral("first");
+        Invoice again = testInvoice(11, 2000, InvoiceStatus::paid, kA);
+        again.number = QStringLiteral("again");
+        again.issueDate = first.issueDate.addDays(-1);
+        Invoice other = testInvoice(12, 4000, InvoiceStatus::sent, kB);
+
+        const ClientAccount a = ClientAccount::of(uuidOf(kA), {first, other, again}, {}, {});
+
+        QCOMPARE(numbersOf(a.invoices), (QStringList{"again", "first"}));
+        QCOMPARE(a.invoicedTotal, 3000);
+    }
+
     void sumsSaturate() {
         const qint64 max = std::numeric_limits<qint64>::max();
         PaymentRecord a = testPayment(21, 0, max);
