@@ -76,6 +76,7 @@ ClientsListModel::ClientsListModel(QObject *parent)
 
 void ClientCardLinks::forget() {
     m_projects.clear();
+    m_projectAt.clear();
     m_payments.clear();
 }
 
@@ -88,24 +89,27 @@ void ClientCardLinks::count(const std::vector<Project>& projects,
         projectsKept = sameText(link.uuid, projects[i].uuid) &&
                        sameText(link.clientUuid, valueOrNone(projects[i].clientUuid));
     }
-    // Each project's client; a uuid listed twice keeps its first.
-    std::unordered_map<QString, QString> clientOf;
     if (!projectsKept) {
         m_projects.clear();
         m_projects.reserve(projects.size());
         m_payments.clear();
-        clientOf.reserve(projects.size());
+        m_projectAt.clear();
+        m_projectAt.reserve(qsizetype(projects.size()));
         for (const Project& p : projects) {
             ProjectLink link{p.uuid, p.clientUuid.value_or(QString())};
-            if (isSet(p.clientUuid) && clientOf.try_emplace(p.uuid, link.clientUuid).second)
-                link.figures = figuresOf(link.clientUuid);
             m_projects.push_back(std::move(link));
+            ProjectLink& kept = m_projects.back();
+            // Each project's client; a uuid listed twice keeps its first.
+            if (isSet(p.clientUuid) && !m_projectAt.contains(kept.uuid)) {
+                m_projectAt.insert(kept.uuid, qsizetype(m_projects.size() - 1));
+                kept.figures = figuresOf(kept.clientUuid);
+            }
         }
     }
-    const auto clientOfProject = [&clientOf](const QString& project) -> std::optional<QString> {
-        const auto it = clientOf.find(project);
-        if (it == clientOf.end()) return std::nullopt;
-        return it->second;
+    const auto clientOfProject = [this](const QString& project) -> std::optional<QString> {
+        const auto it = m_projectAt.constFind(project);
+        if (it == m_projectAt.cend()) return std::nullopt;
+        return m_projects[std::size_t(*it)].clientUuid;
     };
     for (const ProjectLink& link : m_projects)
         if (link.figures) ++link.figures->projects;
@@ -117,7 +121,6 @@ void ClientCardLinks::count(const std::vector<Project>& projects,
     m_payments.clear();
     m_payments.reserve(payments.size());
     std::size_t next = 0;
-    bool indexed = !projectsKept;
     for (const PaymentRecord& pay : payments) {
         const QString& client = orNone(pay.clientUuid);
         const QString& project = orNone(pay.projectUuid);
@@ -132,11 +135,6 @@ void ClientCardLinks::count(const std::vector<Project>& projects,
             sameText(before->projectUuid, project)) {
             m_payments.push_back(std::move(*before));
         } else {
-            if (!indexed) {
-                for (const ProjectLink& p : m_projects)
-                    if (!p.clientUuid.isEmpty()) clientOf.try_emplace(p.uuid, p.clientUuid);
-                indexed = true;
-            }
             PaymentLink link{pay.uuid, client, project};
             const PaymentAttribution::CardClients counts =
                 PaymentAttribution::forClientCard(pay, clientOfProject);

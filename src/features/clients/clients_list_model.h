@@ -6,6 +6,7 @@
 #include <QtQml/qqmlregistration.h>
 #include <QHash>
 #include <QString>
+#include <QStringView>
 
 #include <functional>
 #include <unordered_map>
@@ -52,6 +53,10 @@ class ClientCardLinks {
     };
 
     std::vector<ProjectLink> m_projects;
+    // Where each project uuid with a client is first listed in m_projects,
+    // kept with the links, so a payment added or moved costs one look-up
+    // instead of an index of every project.
+    QHash<QStringView, qsizetype> m_projectAt;
     std::vector<PaymentLink> m_payments;
 };
 

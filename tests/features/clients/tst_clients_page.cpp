@@ -163,6 +163,18 @@ class TestClientsPage : public QObject {
                  payments.insert(payments.begin() + 1, paymentOf(101, 3, 3, 0));
                  payments.insert(payments.begin() + 2, paymentOf(102, 4, 0, 11));
              }},
+            {"projects are listed twice, one first without client",
+             [&] {
+                 projects.push_back(projectOf(11, 1));
+                 projects.push_back(projectOf(14, 0));
+                 projects.push_back(projectOf(14, 3));
+             }},
+            {"payments on them are added",
+             [&] {
+                 payments.push_back(paymentOf(130, 70, 0, 11));
+                 payments.push_back(paymentOf(131, 80, 1, 14));
+             }},
+            {"a payment on them is deleted", [&] { payments.pop_back(); }},
             {"a payment changes client", [&] { payments[0].clientUuid = uuidOf(2); }},
             {"a payment changes project", [&] { payments[1].projectUuid = uuidOf(12); }},
             {"a project changes client", [&] { projects[0].clientUuid = uuidOf(3); }},
