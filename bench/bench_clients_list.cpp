@@ -139,17 +139,22 @@ void BM_RebuildAfterAddedPayment(benchmark::State& state) {
 }
 BENCHMARK(BM_RebuildAfterAddedPayment)->Unit(benchmark::kMillisecond);
 
-// A typed query: a reset of the list it leaves.
+// A typed query: a reset of the list it leaves. The cards each query finds
+// are counted, since a match costs a row while a miss costs only the search.
 void BM_RebuildForQuery(benchmark::State& state) {
     const Data& d = data();
     ClientsListModel model;
     model.show(d.clients, d.projects, d.payments, {});
     bool flip = false;
+    int found[2] = {0, 0};
     for (auto _ : state) {
         flip = !flip;
         model.show(d.clients, d.projects, d.payments, flip ? u"سارا"_qs : u"سارا 1"_qs);
+        found[flip ? 0 : 1] = model.count();
     }
     state.counters["rows"] = model.count();
+    state.counters["matches"] = found[0];
+    state.counters["matches_with_1"] = found[1];
 }
 BENCHMARK(BM_RebuildForQuery)->Unit(benchmark::kMillisecond);
 
