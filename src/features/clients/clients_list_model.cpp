@@ -158,6 +158,8 @@ void ClientsListModel::show(const std::vector<Client>& clients,
         m_language = language;
         m_cache.clear();
         m_order.clear();
+        m_cards.clear();
+        m_textsKept = false;
         m_byInput.clear();
         m_links.forget();
         m_shown = false;
@@ -187,7 +189,6 @@ void ClientsListModel::show(const std::vector<Client>& clients,
         }
         byInput.push_back(entry);
         Cached& cached = *entry;
-        cached.fresh = {};
         const Client& old = cached.client;
         if (sameText(old.name, c.name) && sameText(old.company, c.company) &&
             sameText(old.phone, c.phone) && sameText(old.email, c.email) &&
@@ -214,55 +215,78 @@ void ClientsListModel::show(const std::vector<Client>& clients,
             const int byName = QString::compare(a->client.name, b->client.name, Qt::CaseSensitive);
             return byName != 0 ? byName < 0 : a->client.uuid < b->client.uuid;
         });
+        // Each card's figures follow it to its new place.
+        std::vector<Card> cards(m_order.size());
+        for (std::size_t i = 0; i < m_order.size(); ++i) {
+            Cached& c = *m_order[i];
+            if (c.slot < m_cards.size()) cards[i] = m_cards[c.slot];
+            c.slot = i;
+        }
+        m_cards = std::move(cards);
     }
+    for (Card& card : m_cards) card.fresh = {};
 
     // The links point into entries, and a reorder may have dropped some.
     if (reorder) m_links.forget();
     m_links.count(projects, payments, [this](const QString& uuid) -> ClientCardFigures * {
         const auto it = m_cache.find(uuid);
-        return it == m_cache.end() ? nullptr : &it->second.fresh;
+        return it == m_cache.end() ? nullptr : &m_cards[it->second.slot].fresh;
     });
-    const auto makeRow = [](Cached& c) {
+    const auto makeRow = [](Cached& c, const ClientCardFigures& figures) {
         const QString& uuid = c.client.uuid;
         c.row = Row{uuid,
                     {uuid, c.client.name, c.client.company, avatarLetter(c.client.name),
-                     detailOf(c.figures)}};
+                     detailOf(figures)}};
         c.hasRow = true;
     };
     // The same cards in the same order as last time (a saved payment, say):
     // only those whose figures moved are made again and told.
     if (sameQuery && !reorder && !textChanged) {
-        for (Cached *entry : m_order) {
-            Cached& c = *entry;
-            if (c.shownRow < 0) continue;
-            const ClientCardFigures& f = c.fresh;
-            if (f.projects == c.figures.projects && f.received == c.figures.received) continue;
-            c.figures = f;
-            makeRow(c);
-            replaceValues(c.shownRow, c.row.values);
+        for (std::size_t i = 0; i < m_cards.size(); ++i) {
+            Card& card = m_cards[i];
+            if (card.shownRow < 0 || !card.moved()) continue;
+            card.figures = card.fresh;
+            Cached& c = *m_order[i];
+            makeRow(c, card.figures);
+            replaceValues(card.shownRow, c.row.values);
         }
         return;
     }
     const SearchQuery search(query);
-    QList<Row> rows;
-    rows.reserve(qsizetype(m_order.size()));
-    for (Cached *entry : m_order) {
-        Cached& c = *entry;
-        c.shownRow = -1;
-        if (!search.isEmpty()) {
+    if (reorder || textChanged) m_textsKept = false;
+    if (!search.isEmpty() && !m_textsKept) {
+        m_texts.clear();
+        m_textAt.clear();
+        m_textAt.reserve(m_order.size() + 1);
+        for (Cached *entry : m_order) {
+            Cached& c = *entry;
             if (!c.hasHaystack) {
                 c.haystack = SearchQuery::haystack(
                     {c.client.name, c.client.company, c.client.phone, c.client.email});
                 c.hasHaystack = true;
             }
-            if (!search.matchesNormalized(c.haystack)) continue;
+            m_textAt.push_back(m_texts.size());
+            m_texts += c.haystack;
         }
-        const ClientCardFigures& f = c.fresh;
-        if (!c.hasRow || f.projects != c.figures.projects || f.received != c.figures.received) {
-            c.figures = f;
-            makeRow(c);
+        m_textAt.push_back(m_texts.size());
+        m_textsKept = true;
+    }
+    QList<Row> rows;
+    rows.reserve(qsizetype(m_order.size()));
+    for (std::size_t i = 0; i < m_cards.size(); ++i) {
+        Card& card = m_cards[i];
+        card.shownRow = -1;
+        if (!search.isEmpty()) {
+            const QStringView text =
+                QStringView(m_texts).sliced(m_textAt[i], m_textAt[i + 1] - m_textAt[i]);
+            if (!search.matchesNormalized(text)) continue;
         }
-        c.shownRow = rows.size();
+        Cached& c = *m_order[i];
+        if (!c.hasRow || card.moved()) {
+            card.figures = card.fresh;
+            makeRow(c, card.figures);
+        }
+        card.shownRow = rows.size();
         rows.append(c.row);
     }
     m_shown = true;

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringView>
 
+#include <cstdint>
 #include <functional>
 #include <unordered_map>
 #include <vector>
@@ -87,23 +88,42 @@ class ClientsListModel : public RowListModel {
     // a saved payment then costs one row, not a sort and 10,000 rows.
     struct Cached {
         Client client;
-        // The figures the row shows, and those this pass counts.
-        ClientCardFigures figures;
-        ClientCardFigures fresh;
         Row row;
         bool hasRow = false;
         QString haystack;
         bool hasHaystack = false;
+        // The entry's place in m_order and m_cards.
+        std::size_t slot = SIZE_MAX;
+    };
+    // What each pass counts and compares of a card, side by side in the
+    // order by name, so a pass over every card reads one small array
+    // instead of every entry.
+    struct Card {
+        // The figures the row shows, and those this pass counts.
+        ClientCardFigures figures;
+        ClientCardFigures fresh;
         // Where the last list shown has the card, -1 when the query left it out.
         qsizetype shownRow = -1;
+
+        [[nodiscard]] bool moved() const {
+            return fresh.projects != figures.projects || fresh.received != figures.received;
+        }
     };
 
     // Node-based, so the order and the links can hold pointers across inserts.
     std::unordered_map<QString, Cached> m_cache;
     std::vector<Cached *> m_order;
+    std::vector<Card> m_cards;
+    // Every card's search text end to end in the order by name, card i's
+    // from m_textAt[i] to m_textAt[i + 1], so a query reads one contiguous
+    // text instead of one per entry. Made again when a text or the order
+    // changes.
+    QString m_texts;
+    std::vector<qsizetype> m_textAt;
+    bool m_textsKept = false;
     // The entries in the order of the last clients given.
     std::vector<Cached *> m_byInput;
-    // Point into the entries' fresh figures.
+    // Point into the cards' fresh figures.
     ClientCardLinks m_links;
     QString m_language;
     QString m_query;

@@ -183,6 +183,10 @@ class TestClientsPage : public QObject {
              [&] { clients.insert(clients.begin(), clientOf(1, "C", "Studio C")); }},
             {"a client's company changes",
              [&] { clients[1].company = QStringLiteral("Studio D"); }},
+            {"a client is renamed to the end of the order",
+             [&] { clients[0].name = QStringLiteral("Zed"); }},
+            {"a client's company leaves the query",
+             [&] { clients[2].company = QStringLiteral("Atelier"); }},
             {"another amount changes", [&] { payments[4].amount += 11; }},
             {"the language changes", [&] {
                  localizationProvider().setLanguage(QStringLiteral("fa"));
