@@ -114,9 +114,38 @@ void ClientCardLinks::count(const std::vector<Project>& projects,
     for (const ProjectLink& link : m_projects)
         if (link.figures) ++link.figures->projects;
 
-    // Payments are walked beside the links of last time: a saved payment
-    // keeps its link, and one added or deleted shifts the walk by one.
-    // The links kept move over, so the walk writes no reference counts.
+    const auto linkOf = [&](const PaymentRecord& pay, const QString& client,
+                            const QString& project) {
+        PaymentLink link{pay.uuid, client, project};
+        const PaymentAttribution::CardClients counts =
+            PaymentAttribution::forClientCard(pay, clientOfProject);
+        if (counts.own) link.own = figuresOf(*counts.own);
+        if (counts.viaProject) link.via = figuresOf(*counts.viaProject);
+        return link;
+    };
+    const auto add = [](const PaymentLink& link, qint64 amount) {
+        if (link.own) link.own->received = InvoiceMoney::addSaturating(link.own->received, amount);
+        if (link.via) link.via->received = InvoiceMoney::addSaturating(link.via->received, amount);
+    };
+    if (m_payments.size() == payments.size()) {
+        // As many payments as last time (a saved one, say): each link is
+        // checked where it stands and stays there, so the walk writes only
+        // the figures and the links of payments that changed.
+        for (std::size_t i = 0; i < payments.size(); ++i) {
+            const PaymentRecord& pay = payments[i];
+            const QString& client = orNone(pay.clientUuid);
+            const QString& project = orNone(pay.projectUuid);
+            PaymentLink& link = m_payments[i];
+            if (!sameText(link.uuid, pay.uuid) || !sameText(link.clientUuid, client) ||
+                !sameText(link.projectUuid, project))
+                link = linkOf(pay, client, project);
+            add(link, pay.amount);
+        }
+        return;
+    }
+    // Otherwise payments are walked beside the links of last time: one
+    // added or deleted shifts the walk by one. The links kept move over, so
+    // the walk writes no reference counts.
     std::vector<PaymentLink> old = std::move(m_payments);
     m_payments.clear();
     m_payments.reserve(payments.size());
@@ -135,18 +164,9 @@ void ClientCardLinks::count(const std::vector<Project>& projects,
             sameText(before->projectUuid, project)) {
             m_payments.push_back(std::move(*before));
         } else {
-            PaymentLink link{pay.uuid, client, project};
-            const PaymentAttribution::CardClients counts =
-                PaymentAttribution::forClientCard(pay, clientOfProject);
-            if (counts.own) link.own = figuresOf(*counts.own);
-            if (counts.viaProject) link.via = figuresOf(*counts.viaProject);
-            m_payments.push_back(std::move(link));
+            m_payments.push_back(linkOf(pay, client, project));
         }
-        const PaymentLink& link = m_payments.back();
-        if (link.own)
-            link.own->received = InvoiceMoney::addSaturating(link.own->received, pay.amount);
-        if (link.via)
-            link.via->received = InvoiceMoney::addSaturating(link.via->received, pay.amount);
+        add(m_payments.back(), pay.amount);
     }
 }
 
@@ -198,7 +218,7 @@ void ClientsListModel::show(const std::vector<Client>& clients,
         textChanged = true;
         cached.client = c;
         cached.hasRow = false;
-        cached.hasHaystack = false;
+        cached.textFrom = -1;
     }
     m_byInput = std::move(byInput);
     if (reorder) {
@@ -254,22 +274,14 @@ void ClientsListModel::show(const std::vector<Client>& clients,
     }
     const SearchQuery search(query);
     if (reorder || textChanged) m_textsKept = false;
-    if (!search.isEmpty() && !m_textsKept) {
-        m_texts.clear();
+    // Stale texts are made again in the pass that searches them: a kept one
+    // is copied from the old text, only a changed client's is normalised.
+    const bool makeTexts = !search.isEmpty() && !m_textsKept;
+    QString texts;
+    if (makeTexts) {
+        texts.reserve(m_texts.size());
         m_textAt.clear();
         m_textAt.reserve(m_order.size() + 1);
-        for (Cached *entry : m_order) {
-            Cached& c = *entry;
-            if (!c.hasHaystack) {
-                c.haystack = SearchQuery::haystack(
-                    {c.client.name, c.client.company, c.client.phone, c.client.email});
-                c.hasHaystack = true;
-            }
-            m_textAt.push_back(m_texts.size());
-            m_texts += c.haystack;
-        }
-        m_textAt.push_back(m_texts.size());
-        m_textsKept = true;
     }
     QList<Row> rows;
     rows.reserve(qsizetype(m_order.size()));
@@ -277,8 +289,23 @@ void ClientsListModel::show(const std::vector<Client>& clients,
         Card& card = m_cards[i];
         card.shownRow = -1;
         if (!search.isEmpty()) {
-            const QStringView text =
-                QStringView(m_texts).sliced(m_textAt[i], m_textAt[i + 1] - m_textAt[i]);
+            QStringView text;
+            if (makeTexts) {
+                Cached& c = *m_order[i];
+                const qsizetype from = texts.size();
+                if (c.textFrom >= 0) {
+                    texts.append(QStringView(m_texts).sliced(c.textFrom, c.textSize));
+                } else {
+                    texts.append(SearchQuery::haystack(
+                        {c.client.name, c.client.company, c.client.phone, c.client.email}));
+                }
+                c.textFrom = from;
+                c.textSize = texts.size() - from;
+                m_textAt.push_back(from);
+                text = QStringView(texts).sliced(from);
+            } else {
+                text = QStringView(m_texts).sliced(m_textAt[i], m_textAt[i + 1] - m_textAt[i]);
+            }
             if (!search.matchesNormalized(text)) continue;
         }
         Cached& c = *m_order[i];
@@ -288,6 +315,11 @@ void ClientsListModel::show(const std::vector<Client>& clients,
         }
         card.shownRow = rows.size();
         rows.append(c.row);
+    }
+    if (makeTexts) {
+        m_textAt.push_back(texts.size());
+        m_texts = std::move(texts);
+        m_textsKept = true;
     }
     m_shown = true;
     if (sameQuery) {

@@ -90,8 +90,10 @@ class ClientsListModel : public RowListModel {
         Client client;
         Row row;
         bool hasRow = false;
-        QString haystack;
-        bool hasHaystack = false;
+        // Where m_texts has the search text, -1 until it is made and once
+        // the client's texts change.
+        qsizetype textFrom = -1;
+        qsizetype textSize = 0;
         // The entry's place in m_order and m_cards.
         std::size_t slot = SIZE_MAX;
     };
@@ -116,8 +118,8 @@ class ClientsListModel : public RowListModel {
     std::vector<Card> m_cards;
     // Every card's search text end to end in the order by name, card i's
     // from m_textAt[i] to m_textAt[i + 1], so a query reads one contiguous
-    // text instead of one per entry. Made again when a text or the order
-    // changes.
+    // text instead of one per entry. Made again by the next query once a
+    // text or the order changes.
     QString m_texts;
     std::vector<qsizetype> m_textAt;
     bool m_textsKept = false;

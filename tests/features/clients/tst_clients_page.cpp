@@ -175,6 +175,8 @@ class TestClientsPage : public QObject {
                  payments.push_back(paymentOf(131, 80, 1, 14));
              }},
             {"a payment on them is deleted", [&] { payments.pop_back(); }},
+            {"a payment is deleted as another is added in its place",
+             [&] { payments[5] = paymentOf(140, 90, 3, 0); }},
             {"a payment changes client", [&] { payments[0].clientUuid = uuidOf(2); }},
             {"a payment changes project", [&] { payments[1].projectUuid = uuidOf(12); }},
             {"a project changes client", [&] { projects[0].clientUuid = uuidOf(3); }},
