@@ -347,7 +347,8 @@ class TestNotes : public QObject {
                                        "note removed",
                                        "sync pull",
                                        "another language",
-                                       "same list again"};
+                                       "same list again",
+                                       "two notes saved at once"};
         for (const QString& query : {QString(), QStringLiteral("logo")}) {
             for (int change = 0; change < int(std::size(changes)); ++change)
                 QTest::addRow("%s, query '%s'", changes[change], qPrintable(query))
@@ -400,6 +401,12 @@ class TestNotes : public QObject {
             case 5:
                 localizationProvider().setLanguage(language == u"fa" ? QStringLiteral("en")
                                                                      : QStringLiteral("fa"));
+                break;
+            case 7:
+                // One moves to the top, the other to the pinned notes.
+                notesRepoProvider().saveAll(
+                    {note(8, QStringLiteral("Note 8 again"), false, 0, QStringLiteral("logo")),
+                     note(2, QStringLiteral("Note 2"), true, 2, QStringLiteral("logo line 2"))});
                 break;
             default:
                 emit notesRepoProvider().itemsChanged();
