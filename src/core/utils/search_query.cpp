@@ -243,6 +243,22 @@ bool SearchQuery::matches(const QStringList& fields) const {
     return matchesNormalized(haystack(fields));
 }
 
+bool SearchScan::occurs(QStringView token, QStringView haystack) {
+    // QStringView::contains, found by the token's first unit, which Qt
+    // looks for many units at a time, and then the rest compared there:
+    // short haystacks made of distinct words hold that unit only a few
+    // times.
+    const qsizetype last = haystack.size() - token.size();
+    const QChar first = token.front();
+    const QStringView rest = token.sliced(1);
+    for (qsizetype at = 0; at <= last; ++at) {
+        at = haystack.indexOf(first, at);
+        if (at < 0 || at > last) return false;
+        if (haystack.sliced(at + 1, rest.size()) == rest) return true;
+    }
+    return false;
+}
+
 SearchScan::SearchScan(const SearchQuery& query) {
     m_tokens.reserve(std::size_t(query.tokens().size()));
     for (const QString& token : query.tokens()) m_tokens.push_back({token});
@@ -250,7 +266,7 @@ SearchScan::SearchScan(const SearchQuery& query) {
 
 bool SearchScan::matches(QStringView haystack) {
     for (std::size_t i = 0; i < m_tokens.size(); ++i) {
-        if (haystack.contains(m_tokens[i].text)) continue;
+        if (occurs(m_tokens[i].text, haystack)) continue;
         // One step to the front each time it fails more often than the
         // token before it; the order never changes the answer.
         if (++m_tokens[i].misses > (i > 0 ? m_tokens[i - 1].misses : ~quint64(0)))

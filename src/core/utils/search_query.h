@@ -60,6 +60,9 @@ class SearchScan {
     [[nodiscard]] bool matches(QStringView haystack);
 
   private:
+    // Whether the token (never empty) occurs in the haystack.
+    [[nodiscard]] static bool occurs(QStringView token, QStringView haystack);
+
     struct Token {
         QString text;
         quint64 misses = 0;

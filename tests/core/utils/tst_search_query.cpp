@@ -205,6 +205,12 @@ void TestSearchQuery::aScanAnswersAsEachHaystackWould_data() {
     QTest::newRow("three words") << u"ask logo rare"_qs;
     QTest::newRow("a word nowhere") << u"ask zzz"_qs;
     QTest::newRow("the same word twice") << u"ask ASK"_qs;
+    QTest::newRow("one unit") << u"k"_qs;
+    QTest::newRow("inside a word") << u"ogo"_qs;
+    // "raw" comes first and starts like "rare".
+    QTest::newRow("after a word that starts alike") << u"rar"_qs;
+    QTest::newRow("longer than any haystack") << u"askaskaskaskaskaskaskask"_qs;
+    QTest::newRow("a pair") << u"😀"_qs;
 }
 
 void TestSearchQuery::aScanAnswersAsEachHaystackWould() {
@@ -212,6 +218,8 @@ void TestSearchQuery::aScanAnswersAsEachHaystackWould() {
     QStringList haystacks;
     for (int i = 0; i < 200; ++i) {
         QStringList words{u"ask"_qs};
+        if (i % 7 == 0) words.prepend(u"raw"_qs);
+        if (i % 11 == 0) words.append(u"😀"_qs);
         if (i % 3 == 0) words.append(u"logo"_qs);
         if (i % 17 == 0) words.append(u"rare"_qs);
         if (i % 5 == 0) words.removeFirst();
