@@ -23,9 +23,10 @@ template <class T>
 std::optional<std::pair<std::size_t, std::size_t>> oneMoved(const std::vector<T>& before,
                                                             const std::vector<T>& after) {
     if (before.size() != after.size()) return std::nullopt;
+    // Most often nothing moved, which one compare of the whole tells.
+    if (before == after) return std::pair{before.size(), before.size()};
     std::size_t first = 0;
     while (first < before.size() && before[first] == after[first]) ++first;
-    if (first == before.size()) return std::pair{first, first};
     std::size_t last = before.size() - 1;
     while (before[last] == after[last]) --last;
     const auto b = before.begin();
@@ -159,8 +160,9 @@ void NotesListModel::show(const std::shared_ptr<const std::vector<NoteItem>>& no
     entries.reserve(m_order.size());
     std::vector<const Shown *> picked;
     picked.reserve(m_order.size());
+    const bool filtering = !search.isEmpty();
     for (const Shown& shown : m_order) {
-        if (!search.isEmpty() && !search.matches(shown.haystack)) continue;
+        if (filtering && !search.matches(shown.haystack)) continue;
         entries.push_back(shown.cached);
         picked.push_back(&shown);
     }
@@ -277,10 +279,11 @@ void NotesListModel::show(const std::vector<NoteItem>& notes, const QString& que
     m_order.clear();
     // Kept for the queries typed next; a list shown without a query (after
     // a save, say) does not pay for it.
-    if (!search.isEmpty()) m_order.reserve(notes.size());
+    const bool filtering = !search.isEmpty();
+    if (filtering) m_order.reserve(notes.size());
     for (const Sorted& sorted : m_sorted) {
         Cached *entry = sorted.entry;
-        if (!search.isEmpty()) {
+        if (filtering) {
             Cached& c = *entry;
             const QString& haystack = haystackOf(c);
             m_order.push_back({entry, c.row, haystack});
