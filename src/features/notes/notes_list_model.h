@@ -121,10 +121,11 @@ class NotesListModel : public RowListModel {
         // Pinned first, then the later change; ties keep the list's order.
         [[nodiscard]] bool before(const Sorted& other) const;
     };
-    // Every note of the last list, in the order shown. A list that changed
-    // a few notes in place moves only those.
+    // Every note of the last list in the cards' order, before the query
+    // picks. A list that changed a few notes in place moves only those.
     std::vector<Sorted> m_sorted;
-    // The places whose note changed, and m_sorted made again.
+    // Sorts the notes at these places in again, their keys taken from
+    // m_byInput; the others keep their order.
     void sortAgain(const std::vector<quint32>& changed);
     // The entries of the rows shown, in their order.
     std::vector<Cached *> m_shownEntries;
