@@ -202,6 +202,15 @@ void RowListModel::replaceValues(qsizetype at, QVariantList values) {
     refreshRow(at, values);
 }
 
+void RowListModel::moveRow(qsizetype from, qsizetype to) {
+    if (from == to || from < 0 || to < 0 || from >= m_rows.size() || to >= m_rows.size()) return;
+    // The destination is a place in the list before the move.
+    beginMoveRows({}, static_cast<int>(from), static_cast<int>(from), {},
+                  static_cast<int>(from < to ? to + 1 : to));
+    m_rows.move(from, to);
+    endMoveRows();
+}
+
 void RowListModel::refreshRow(qsizetype at, const QVariantList& values) {
     Row& shown = m_rows[at];
     if (shown.values == values) return;

@@ -58,6 +58,11 @@ class RowListModel : public QAbstractListModel {
     // that knows which of its rows changed and that no row came, went or
     // moved, so the others are not compared.
     void replaceValues(qsizetype at, QVariantList values);
+    // The row at `from` moves to `to` (its place once moved), the others
+    // keeping their order: one move, or nothing when the places are equal or
+    // outside the list. For a list that knows one row moved and none came or
+    // went, so the others are not compared.
+    void moveRow(qsizetype from, qsizetype to);
 
     template <class Items, class ToRow>
     void update(const Items& items, ToRow&& toRow) {

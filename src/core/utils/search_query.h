@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <vector>
+
 // The one search rule of the app, as text: lower case (per code point,
 // Unicode's simple mapping, whatever the interface language, so "İstanbul"
 // reads "istanbul"); Persian and Arabic-Indic digits as Latin ones; Arabic
@@ -36,7 +38,34 @@ class SearchQuery {
     [[nodiscard]] static QString normalize(const QString& text) { return searchNormalize(text); }
     // The normalised present fields joined by one blank.
     [[nodiscard]] static QString haystack(const QStringList& fields);
+    // The words of haystack(fields), each once, in the order they first
+    // come, joined by one blank (a word met again may now and then stay
+    // twice). A token holds no blank, so matchesNormalized finds in this
+    // just what it finds in haystack(fields), and long texts that repeat
+    // their words make a far shorter text to scan.
+    [[nodiscard]] static QString distinctWords(const QStringList& fields);
 
   private:
     QStringList m_tokens;
+};
+
+// One query tried on many haystacks in a row, with the answers of
+// matchesNormalized: the token that failed most often so far is tried
+// first, so most records that lack a word cost one scan.
+class SearchScan {
+  public:
+    explicit SearchScan(const SearchQuery& query);
+
+    [[nodiscard]] bool isEmpty() const { return m_tokens.empty(); }
+    [[nodiscard]] bool matches(QStringView haystack);
+
+  private:
+    // Whether the token (never empty) occurs in the haystack.
+    [[nodiscard]] static bool occurs(QStringView token, QStringView haystack);
+
+    struct Token {
+        QString text;
+        quint64 misses = 0;
+    };
+    std::vector<Token> m_tokens;
 };

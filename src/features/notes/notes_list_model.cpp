@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -12,6 +14,31 @@ namespace {
 // the pointer.
 bool sameText(const QString& a, const QString& b) {
     return (a.constData() == b.constData() && a.size() == b.size()) || a == b;
+}
+
+// Where `after` is `before` with one entry taken out and put back
+// elsewhere: its place before and after; the same place twice when they are
+// equal; nothing when they differ otherwise.
+template <class T>
+std::optional<std::pair<std::size_t, std::size_t>> oneMoved(const std::vector<T>& before,
+                                                            const std::vector<T>& after) {
+    if (before.size() != after.size()) return std::nullopt;
+    // Most often nothing moved, which one compare of the whole tells.
+    if (before == after) return std::pair{before.size(), before.size()};
+    std::size_t first = 0;
+    while (first < before.size() && before[first] == after[first]) ++first;
+    std::size_t last = before.size() - 1;
+    while (before[last] == after[last]) --last;
+    const auto b = before.begin();
+    const auto a = after.begin();
+    using Diff = typename std::vector<T>::difference_type;
+    const auto f = Diff(first);
+    const auto l = Diff(last);
+    if (after[first] == before[last] && std::equal(b + f, b + l, a + f + 1))
+        return std::pair{last, first};
+    if (before[first] == after[last] && std::equal(b + f + 1, b + l + 1, a + f))
+        return std::pair{first, last};
+    return std::nullopt;
 }
 
 }  // namespace
@@ -78,6 +105,20 @@ NotesListModel::Placed NotesListModel::placed(Cached *entry) {
             c.pinned};
 }
 
+bool NotesListModel::Sorted::before(const Sorted& other) const {
+    if (pinned != other.pinned) return pinned;
+    if (updated != other.updated) return updated > other.updated;
+    return at < other.at;
+}
+
+const QString& NotesListModel::haystackOf(Cached& c) {
+    if (!c.hasHaystack) {
+        c.haystack = SearchQuery::distinctWords({c.title, c.body});
+        c.hasHaystack = true;
+    }
+    return c.haystack;
+}
+
 NotesListModel::Cached& NotesListModel::cachedFor(const NoteItem& note) {
     auto it = m_cache.find(note.uuid);
     if (it != m_cache.end() && holds(it->second, note)) return it->second;
@@ -114,13 +155,14 @@ void NotesListModel::show(const std::shared_ptr<const std::vector<NoteItem>>& no
     }
     const bool sameQuery = m_shown && query == m_query;
     m_query = query;
-    const SearchQuery search(query);
+    SearchScan search{SearchQuery(query)};
     std::vector<Cached *> entries;
     entries.reserve(m_order.size());
     std::vector<const Shown *> picked;
     picked.reserve(m_order.size());
+    const bool filtering = !search.isEmpty();
     for (const Shown& shown : m_order) {
-        if (!search.isEmpty() && !search.matchesNormalized(shown.haystack)) continue;
+        if (filtering && !search.matches(shown.haystack)) continue;
         entries.push_back(shown.cached);
         picked.push_back(&shown);
     }
@@ -134,10 +176,15 @@ void NotesListModel::show(const std::shared_ptr<const std::vector<NoteItem>>& no
 
 void NotesListModel::shown(std::vector<Cached *> entries, bool sameQuery,
                            const std::function<QList<Row>()>& rowsOf) {
-    // The same notes in the same order (a note saved in place): only the
+    // The same notes in the same order but for one that moved (a note saved
+    // in place, or saved and so moved to the top): that move, and only the
     // rows made again are told, found among the pointers.
     constexpr std::size_t kFewRemade = 32;
-    if (sameQuery && m_remade.size() <= kFewRemade && entries == m_shownEntries) {
+    const auto moved = sameQuery && m_remade.size() <= kFewRemade
+                           ? oneMoved(m_shownEntries, entries)
+                           : std::nullopt;
+    if (moved) {
+        moveRow(qsizetype(moved->first), qsizetype(moved->second));
         for (Cached *remade : m_remade) {
             const auto at = std::find(entries.begin(), entries.end(), remade);
             if (at != entries.end()) replaceValues(at - entries.begin(), remade->row.values);
@@ -165,6 +212,7 @@ void NotesListModel::show(const std::vector<NoteItem>& notes, const QString& que
     if (language != m_language) {
         m_cache.clear();
         m_byInput.clear();
+        m_sorted.clear();
         m_shownEntries.clear();
         m_remade.clear();
         m_language = language;
@@ -173,41 +221,32 @@ void NotesListModel::show(const std::vector<NoteItem>& notes, const QString& que
     const bool sameQuery = m_shown && query == m_query;
     m_query = query;
 
-    // Each note's entry, found where the last list had it or else by uuid,
-    // and its sort key beside its place, so the sort reads one flat array.
-    struct Key {
-        qint64 updated;
-        quint32 at;
-        bool pinned;
-    };
-    std::vector<Placed> byInput;
-    byInput.reserve(notes.size());
-    std::vector<Key> keys;
-    keys.reserve(notes.size());
+    // Each note's entry, found where the last list had it or else by uuid.
+    // Only the places whose note changed are written.
+    const bool samePlaces = notes.size() == m_byInput.size();
+    std::vector<quint32> changed;
     // Whether every place holds the entry it held last time: then the cache
     // holds these entries and no others, as after the last show.
-    bool sameEntries = notes.size() == m_byInput.size();
+    bool sameEntries = samePlaces;
+    m_byInput.reserve(notes.size());
     for (std::size_t i = 0; i < notes.size(); ++i) {
         const NoteItem& note = notes[i];
-        if (i < m_byInput.size() && m_byInput[i].holds(note)) {
-            byInput.push_back(m_byInput[i]);
-        } else {
-            Cached *entry = &cachedFor(note);
-            byInput.push_back(placed(entry));
+        if (i < m_byInput.size() && m_byInput[i].holds(note)) continue;
+        Cached *entry = &cachedFor(note);
+        changed.push_back(quint32(i));
+        if (i < m_byInput.size()) {
             sameEntries = sameEntries && m_byInput[i].entry == entry;
+            m_byInput[i] = placed(entry);
+        } else {
+            m_byInput.push_back(placed(entry));
         }
-        keys.push_back({byInput.back().updatedKey, quint32(i), byInput.back().pinned});
     }
-    // Pinned first, then the later change; ties keep the list's order.
-    std::stable_sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
-        if (a.pinned != b.pinned) return a.pinned;
-        return a.updated > b.updated;
-    });
+    m_byInput.resize(notes.size());
     if (!sameEntries) {
         // Deleted notes leave the cache too.
         const quint64 generation = ++m_generation;
         std::size_t distinct = 0;
-        for (const Placed& p : byInput) {
+        for (const Placed& p : m_byInput) {
             if (p.entry->seen == generation) continue;
             p.entry->seen = generation;
             ++distinct;
@@ -217,32 +256,68 @@ void NotesListModel::show(const std::vector<NoteItem>& notes, const QString& que
                 it = it->second.seen == generation ? std::next(it) : m_cache.erase(it);
         }
     }
-    m_byInput = std::move(byInput);
+    // A few notes changed in place: the others keep their order, and only
+    // those are sorted in again.
+    constexpr std::size_t kFewChanged = 32;
+    if (samePlaces && m_sorted.size() == notes.size() && changed.size() <= kFewChanged) {
+        if (!changed.empty()) sortAgain(changed);
+    } else {
+        m_sorted.clear();
+        m_sorted.reserve(notes.size());
+        for (std::size_t i = 0; i < m_byInput.size(); ++i) {
+            const Placed& p = m_byInput[i];
+            m_sorted.push_back({p.updatedKey, p.entry, quint32(i), p.pinned});
+        }
+        std::sort(m_sorted.begin(), m_sorted.end(),
+                  [](const Sorted& a, const Sorted& b) { return a.before(b); });
+    }
 
-    const SearchQuery search(query);
+    SearchScan search{SearchQuery(query)};
     std::vector<Cached *> entries;
     entries.reserve(notes.size());
     m_list.reset();
     m_order.clear();
     // Kept for the queries typed next; a list shown without a query (after
     // a save, say) does not pay for it.
-    const bool keepOrder = !search.isEmpty();
-    if (keepOrder) m_order.reserve(notes.size());
-    for (const Key& key : keys) {
-        Cached *entry = m_byInput[key.at].entry;
-        if (!search.isEmpty()) {
+    const bool filtering = !search.isEmpty();
+    if (filtering) m_order.reserve(notes.size());
+    for (const Sorted& sorted : m_sorted) {
+        Cached *entry = sorted.entry;
+        if (filtering) {
             Cached& c = *entry;
-            if (!c.hasHaystack) {
-                c.haystack = SearchQuery::haystack({c.title, c.body});
-                c.hasHaystack = true;
-            }
-            m_order.push_back({&notes[key.at], entry, c.row, c.haystack});
-            if (!search.matchesNormalized(c.haystack)) continue;
+            const QString& haystack = haystackOf(c);
+            m_order.push_back({entry, c.row, haystack});
+            if (!search.matches(haystack)) continue;
         }
         entries.push_back(entry);
     }
     m_shown = true;
     shown(std::move(entries), sameQuery);
+}
+
+void NotesListModel::sortAgain(const std::vector<quint32>& changed) {
+    std::vector<Sorted> again;
+    again.reserve(changed.size());
+    std::vector<bool> isChanged(m_sorted.size(), false);
+    for (const quint32 at : changed) {
+        const Placed& p = m_byInput[at];
+        again.push_back({p.updatedKey, p.entry, at, p.pinned});
+        isChanged[at] = true;
+    }
+    std::sort(again.begin(), again.end(),
+              [](const Sorted& a, const Sorted& b) { return a.before(b); });
+    // The others stay in order, so one merge puts the changed ones where a
+    // full sort would.
+    std::vector<Sorted> merged;
+    merged.reserve(m_sorted.size());
+    auto next = again.cbegin();
+    for (const Sorted& sorted : m_sorted) {
+        if (isChanged[sorted.at]) continue;
+        while (next != again.cend() && next->before(sorted)) merged.push_back(*next++);
+        merged.push_back(sorted);
+    }
+    merged.insert(merged.end(), next, again.cend());
+    m_sorted = std::move(merged);
 }
 
 bool NotesListModel::prepareSearch(const QDeadlineTimer& deadline) {
@@ -255,8 +330,7 @@ bool NotesListModel::prepareSearch(const QDeadlineTimer& deadline) {
         const std::size_t at = m_prepared++;
         Cached& c = byPlace ? *m_byInput[at].entry : cachedFor(notes[at]);
         if (!c.hasHaystack) {
-            c.haystack = SearchQuery::haystack({c.title, c.body});
-            c.hasHaystack = true;
+            haystackOf(c);
             if (deadline.hasExpired()) break;
         }
     }

@@ -60,7 +60,8 @@ class NotesListModel : public RowListModel {
         qint64 updatedKey = 0;
         bool pinned = false;
         Row row;
-        // Made on the first search that needs it.
+        // Made on the first search that needs it: the distinct words of the
+        // title and body.
         QString haystack;
         bool hasHaystack = false;
         // The show that last counted this note.
@@ -68,11 +69,12 @@ class NotesListModel : public RowListModel {
     };
     [[nodiscard]] static bool holds(const Cached& c, const NoteItem& note);
     Cached& cachedFor(const NoteItem& note);
+    // The entry's search text, made once.
+    static const QString& haystackOf(Cached& c);
     // One note of the last list shown, in its order.
     // Its row and search text are copied beside it, so a query reads them
     // from this array alone.
     struct Shown {
-        const NoteItem *note = nullptr;
         Cached *cached = nullptr;
         Row row;
         QString haystack;
@@ -109,6 +111,22 @@ class NotesListModel : public RowListModel {
     void shown(std::vector<Cached *> entries, bool sameQuery,
                const std::function<QList<Row>()>& rowsOf = {});
     std::vector<Placed> m_byInput;
+    // A note of the last list by its place there, with its sort key.
+    struct Sorted {
+        qint64 updated = 0;
+        Cached *entry = nullptr;
+        quint32 at = 0;
+        bool pinned = false;
+
+        // Pinned first, then the later change; ties keep the list's order.
+        [[nodiscard]] bool before(const Sorted& other) const;
+    };
+    // Every note of the last list in the cards' order, before the query
+    // picks. A list that changed a few notes in place moves only those.
+    std::vector<Sorted> m_sorted;
+    // Sorts the notes at these places in again, their keys taken from
+    // m_byInput; the others keep their order.
+    void sortAgain(const std::vector<quint32>& changed);
     // The entries of the rows shown, in their order.
     std::vector<Cached *> m_shownEntries;
     // The entries whose rows were made again since the last show.

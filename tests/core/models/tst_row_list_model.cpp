@@ -210,6 +210,39 @@ class TestRowListModel : public QObject {
                  (QList<int>{TitleRole, SectionRole}));
     }
 
+    void aRowMovedAloneIsOneMove_data() {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<int>("moves");
+        QTest::newRow("up to the top") << 3 << 0 << "dabce" << 1;
+        QTest::newRow("down to the end") << 1 << 4 << "acdeb" << 1;
+        QTest::newRow("one down") << 2 << 3 << "abdce" << 1;
+        QTest::newRow("one up") << 3 << 2 << "abdce" << 1;
+        QTest::newRow("in place") << 2 << 2 << "abcde" << 0;
+        QTest::newRow("outside the list") << 5 << 0 << "abcde" << 0;
+        QTest::newRow("before the list") << 1 << -1 << "abcde" << 0;
+    }
+    void aRowMovedAloneIsOneMove() {
+        QFETCH(int, from);
+        QFETCH(int, to);
+        QFETCH(QString, keys);
+        QFETCH(int, moves);
+        auto model = newModel();
+        QAbstractItemModelTester tester(model.get(),
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        model->update(rowsOf(QStringLiteral("abcde")));
+        Spies spies(model.get());
+        model->moveRow(from, to);
+        QCOMPARE(keysOf(*model), keys);
+        QCOMPARE(spies.moved.count(), moves);
+        QCOMPARE(spies.inserted.count() + spies.removed.count() + spies.changed.count() +
+                     spies.resets.count() + spies.counts.count(),
+                 0);
+        QCOMPARE(model->value(0, QStringLiteral("title")).toString(),
+                 QStringLiteral("title ") + keys.at(0));
+    }
+
     void aRepeatedKeyRebuildsTheList() {
         auto model = newModel();
         QAbstractItemModelTester tester(model.get(),

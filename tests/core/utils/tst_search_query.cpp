@@ -17,6 +17,13 @@ class TestSearchQuery : public QObject {
     void matches();
     void cachedHaystackMatchesLikeTheFields_data();
     void cachedHaystackMatchesLikeTheFields();
+    void distinctWords_data();
+    void distinctWords();
+    void distinctWordsMatchLikeTheFields_data();
+    void distinctWordsMatchLikeTheFields();
+    void distinctWordsKeepEveryWordOfALongText();
+    void aScanAnswersAsEachHaystackWould_data();
+    void aScanAnswersAsEachHaystackWould();
 };
 
 void TestSearchQuery::normalize_data() {
@@ -137,6 +144,92 @@ void TestSearchQuery::cachedHaystackMatchesLikeTheFields() {
     QFETCH(QStringList, fields);
     QFETCH(bool, match);
     QCOMPARE(SearchQuery(query).matchesNormalized(SearchQuery::haystack(fields)), match);
+}
+
+void TestSearchQuery::distinctWords_data() {
+    QTest::addColumn<QStringList>("fields");
+    QTest::addColumn<QString>("words");
+    QTest::newRow("no fields") << QStringList() << QString();
+    QTest::newRow("repeated words once") << QStringList{u"a b a c b a"_qs} << u"a b c"_qs;
+    QTest::newRow("the same word in two fields")
+        << QStringList{u"Logo x"_qs, u"logo  y\nLOGO"_qs} << u"logo x y"_qs;
+    QTest::newRow("absent and empty fields") << QStringList{QString(), u""_qs, u"a"_qs} << u"a"_qs;
+    QTest::newRow("a field without words")
+        << QStringList{u"a"_qs, u" , ٬ "_qs, u"b"_qs} << u"a b"_qs;
+    QTest::newRow("a word and a part of it")
+        << QStringList{u"website site web"_qs} << u"website site web"_qs;
+    QTest::newRow("letter forms folded first")
+        << QStringList{u"\u0643\u064A\u0641 \u06A9\u06CC\u0641 ۱۲ 12"_qs}
+        << u"\u06A9\u06CC\u0641 12"_qs;
+    QTest::newRow("a joiner splits") << QStringList{u"می\u200Cروم می"_qs} << u"می روم"_qs;
+    QTest::newRow("pairs kept whole") << QStringList{u"😀 😀a 😀"_qs} << u"😀 😀a"_qs;
+}
+
+void TestSearchQuery::distinctWords() {
+    QFETCH(QStringList, fields);
+    QFETCH(QString, words);
+    QCOMPARE(SearchQuery::distinctWords(fields), words);
+}
+
+void TestSearchQuery::distinctWordsMatchLikeTheFields_data() {
+    matches_data();
+}
+
+void TestSearchQuery::distinctWordsMatchLikeTheFields() {
+    QFETCH(QString, query);
+    QFETCH(QStringList, fields);
+    QFETCH(bool, match);
+    QCOMPARE(SearchQuery(query).matchesNormalized(SearchQuery::distinctWords(fields)), match);
+}
+
+// More distinct words than a text usually has, each twice: every one is
+// still found, and no two words run together.
+void TestSearchQuery::distinctWordsKeepEveryWordOfALongText() {
+    QStringList words;
+    for (int i = 0; i < 3000; ++i) words.append(u"w%1x"_qs.arg(i));
+    const QString text = words.join(u' ') + u'\n' + words.join(u' ');
+    const QString distinct = SearchQuery::distinctWords({text});
+    QVERIFY(distinct.size() < text.size());
+    for (const QString& word : words)
+        QVERIFY2(SearchQuery(word).matchesNormalized(distinct), qPrintable(word));
+    QVERIFY(!SearchQuery(u"0xw1"_qs).matchesNormalized(distinct));
+}
+
+void TestSearchQuery::aScanAnswersAsEachHaystackWould_data() {
+    QTest::addColumn<QString>("query");
+    QTest::newRow("empty") << QString();
+    QTest::newRow("one word") << u"logo"_qs;
+    // The rare word comes second, so the scan soon tries it first.
+    QTest::newRow("a common word, then a rare one") << u"ask rare"_qs;
+    QTest::newRow("a rare word, then a common one") << u"rare ask"_qs;
+    QTest::newRow("three words") << u"ask logo rare"_qs;
+    QTest::newRow("a word nowhere") << u"ask zzz"_qs;
+    QTest::newRow("the same word twice") << u"ask ASK"_qs;
+    QTest::newRow("one unit") << u"k"_qs;
+    QTest::newRow("inside a word") << u"ogo"_qs;
+    // "raw" comes first and starts like "rare".
+    QTest::newRow("after a word that starts alike") << u"rar"_qs;
+    QTest::newRow("longer than any haystack") << u"askaskaskaskaskaskaskask"_qs;
+    QTest::newRow("a pair") << u"😀"_qs;
+}
+
+void TestSearchQuery::aScanAnswersAsEachHaystackWould() {
+    QFETCH(QString, query);
+    QStringList haystacks;
+    for (int i = 0; i < 200; ++i) {
+        QStringList words{u"ask"_qs};
+        if (i % 7 == 0) words.prepend(u"raw"_qs);
+        if (i % 11 == 0) words.append(u"😀"_qs);
+        if (i % 3 == 0) words.append(u"logo"_qs);
+        if (i % 17 == 0) words.append(u"rare"_qs);
+        if (i % 5 == 0) words.removeFirst();
+        haystacks.append(SearchQuery::haystack({words.join(u' ')}));
+    }
+    const SearchQuery search(query);
+    SearchScan scan(search);
+    QCOMPARE(scan.isEmpty(), search.isEmpty());
+    for (const QString& haystack : haystacks)
+        QCOMPARE(scan.matches(haystack), search.matchesNormalized(haystack));
 }
 
 KORVALT_TEST_GUILESS_MAIN(TestSearchQuery)

@@ -147,6 +147,88 @@ class TestNotes : public QObject {
         QCOMPARE(presenter.notes()->count(), 1);
     }
 
+    void theQueryFindsTheseNotes_data() {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QStringList>("titles");
+        const QStringList all{u"سفر İstanbul"_qs, u"Call Ali"_qs, u"جلسه"_qs,   u"Invoice 120"_qs,
+                              u"Dated"_qs,        u"مدرسة"_qs,    u"😀 party"_qs};
+        QTest::newRow("empty query") << QString() << all;
+        QTest::newRow("blanks and commas only") << u" , \u200C "_qs << all;
+        QTest::newRow("two words") << u"ask logo"_qs << QStringList{u"Call Ali"_qs};
+        QTest::newRow("two words in either order") << u"logo ask"_qs << QStringList{u"Call Ali"_qs};
+        QTest::newRow("one word of the title, one of the body")
+            << u"ali website"_qs << QStringList{u"Call Ali"_qs};
+        QTest::newRow("a word only in the title")
+            << u"invoice"_qs << QStringList{u"Invoice 120"_qs};
+        QTest::newRow("inside a word") << u"ebsi"_qs << QStringList{u"Call Ali"_qs};
+        QTest::newRow("a token never spans two words") << u"thelogo"_qs << QStringList();
+        QTest::newRow("nor title and body") << u"alisk"_qs << QStringList();
+        QTest::newRow("a word missing") << u"ask budget"_qs << QStringList();
+        QTest::newRow("the same word twice") << u"logo LOGO"_qs << QStringList{u"Call Ali"_qs};
+        QTest::newRow("case") << u"CALL ali"_qs << QStringList{u"Call Ali"_qs};
+        QTest::newRow("dotted capital I") << u"istanbul"_qs << QStringList{u"سفر İstanbul"_qs};
+        QTest::newRow("Arabic yeh finds Persian yeh")
+            << u"\u0645\u0634\u062A\u0631\u064A"_qs << QStringList{u"Invoice 120"_qs};
+        QTest::newRow("Persian yeh finds Arabic yeh")
+            << u"قیمت نهایی"_qs << QStringList{u"جلسه"_qs};
+        QTest::newRow("Arabic kaf finds Persian kaf")
+            << u"\u0643\u0627\u0641\u0647"_qs << QStringList{u"Invoice 120"_qs};
+        QTest::newRow("heh finds teh marbuta") << u"مدرسه"_qs << QStringList{u"مدرسة"_qs};
+        QTest::newRow("bare alef finds alef with hamza") << u"احمد"_qs << QStringList{u"مدرسة"_qs};
+        // 120 is also in 1,200.
+        const QStringList digits{u"سفر İstanbul"_qs, u"جلسه"_qs, u"Invoice 120"_qs};
+        QTest::newRow("Latin digits find Persian ones") << u"120"_qs << digits;
+        QTest::newRow("Persian digits find Latin ones") << u"۱۲۰"_qs << digits;
+        QTest::newRow("Arabic-Indic digits") << u"١٢٠"_qs << digits;
+        QTest::newRow("thousands separator dropped")
+            << u"1200"_qs << QStringList{u"سفر İstanbul"_qs};
+        QTest::newRow("a joiner splits the query")
+            << u"وب\u200Cسایت"_qs << QStringList{u"Dated"_qs};
+        QTest::newRow("without the joiner is one word") << u"وبسایت"_qs << QStringList();
+        QTest::newRow("a pair kept whole") << u"😀"_qs << QStringList{u"😀 party"_qs};
+        QTest::newRow("a word of the last line") << u"cake"_qs << QStringList{u"😀 party"_qs};
+        QTest::newRow("accents are not folded") << u"cafe"_qs << QStringList();
+        QTest::newRow("accented") << u"CAFÉ"_qs << QStringList{u"😀 party"_qs};
+        QTest::newRow("nothing") << u"zzz"_qs << QStringList();
+    }
+    // What a query finds and in what order, whether the screen searches
+    // afresh, after another query, or after its search texts were made ahead.
+    void theQueryFindsTheseNotes() {
+        QFETCH(QString, query);
+        QFETCH(QStringList, titles);
+        notesRepoProvider().save(
+            note(1, u"Call Ali"_qs, false, 1, u"ask about the LOGO and the website"_qs));
+        notesRepoProvider().save(note(2, u"جلسه"_qs, false, 2, u"قيمت نهايي ۱۲۰ تومان"_qs));
+        notesRepoProvider().save(note(3, u"Invoice 120"_qs, false, 3, u"مشتری کافه"_qs));
+        // No title: the card shows the date, but only the body is searched.
+        NoteItem dated = note(4, QString(), false, 4, u"طراحی صفحه\nاصلی وب\u200Cسایت"_qs);
+        notesRepoProvider().save(dated);
+        notesRepoProvider().save(note(5, u"سفر İstanbul"_qs, true, 9, u"1,200 km"_qs));
+        notesRepoProvider().save(note(6, u"مدرسة"_qs, false, 6, u"أحمد"_qs));
+        notesRepoProvider().save(note(7, u"😀 party"_qs, false, 7, u"line\n\nCafé\ncake"_qs));
+        const auto found = [&dated](const NotesListModel& model) {
+            QStringList out = titlesOf(model);
+            out.replaceInStrings(NotesListModel::cardTitle(dated), u"Dated"_qs);
+            return out;
+        };
+
+        NotesPresenter fresh;
+        fresh.setQuery(query);
+        QCOMPARE(found(*fresh.notes()), titles);
+
+        NotesPresenter typed;
+        typed.setQuery(u"a"_qs);
+        typed.setQuery(query);
+        QCOMPARE(found(*typed.notes()), titles);
+
+        NotesPresenter ahead;
+        AheadWork::instance().finish();
+        QVERIFY(ahead.notes()->searchPrepared());
+        ahead.setQuery(query);
+        QCOMPARE(found(*ahead.notes()), titles);
+        QCOMPARE(ahead.state(), titles.isEmpty() ? NotesPresenter::NoMatch : NotesPresenter::List);
+    }
+
     // Queries typed one after another over the same notes, a save in
     // between and another language: the list is what a screen made afresh
     // for the same query shows, in the same order.
@@ -265,7 +347,8 @@ class TestNotes : public QObject {
                                        "note removed",
                                        "sync pull",
                                        "another language",
-                                       "same list again"};
+                                       "same list again",
+                                       "two notes saved at once"};
         for (const QString& query : {QString(), QStringLiteral("logo")}) {
             for (int change = 0; change < int(std::size(changes)); ++change)
                 QTest::addRow("%s, query '%s'", changes[change], qPrintable(query))
@@ -318,6 +401,12 @@ class TestNotes : public QObject {
             case 5:
                 localizationProvider().setLanguage(language == u"fa" ? QStringLiteral("en")
                                                                      : QStringLiteral("fa"));
+                break;
+            case 7:
+                // One moves to the top, the other to the pinned notes.
+                notesRepoProvider().saveAll(
+                    {note(8, QStringLiteral("Note 8 again"), false, 0, QStringLiteral("logo")),
+                     note(2, QStringLiteral("Note 2"), true, 2, QStringLiteral("logo line 2"))});
                 break;
             default:
                 emit notesRepoProvider().itemsChanged();
