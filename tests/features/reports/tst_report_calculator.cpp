@@ -96,6 +96,8 @@ class TestReportCalculator : public QObject {
     void hourlyValue_data();
     void hourlyValue();
     void attachmentTasksByTitle();
+    void attachmentTasksAreTheDoneAndWorkedOnOfTheFilter_data();
+    void attachmentTasksAreTheDoneAndWorkedOnOfTheFilter();
 };
 
 void TestReportCalculator::periodRanges_data() {
@@ -346,6 +348,64 @@ void TestReportCalculator::attachmentTasksByTitle() {
     QCOMPARE(data.attachmentTasks.size(), std::size_t(2));
     QCOMPARE(data.attachmentTasks[0].title, QStringLiteral("alpha"));
     QCOMPARE(data.attachmentTasks[1].title, QStringLiteral("beta"));
+}
+
+void TestReportCalculator::attachmentTasksAreTheDoneAndWorkedOnOfTheFilter_data() {
+    QTest::addColumn<int>("client");
+    QTest::addColumn<int>("project");
+    QTest::addColumn<QStringList>("titles");
+    QTest::addColumn<qint64>("tracked");
+    QTest::newRow("all") << 0 << 0
+                         << QStringList{u"alpha"_qs, u"beta"_qs, u"delta"_qs, u"epsilon"_qs,
+                                        u"eta"_qs}
+                         << qint64(6111);
+    QTest::newRow("client A") << 1 << 0 << QStringList{u"alpha"_qs, u"epsilon"_qs, u"eta"_qs}
+                              << qint64(5011);
+    QTest::newRow("client B") << 2 << 0 << QStringList{u"beta"_qs} << qint64(100);
+    QTest::newRow("project 12") << 0 << 12 << QStringList{u"epsilon"_qs, u"eta"_qs} << qint64(10);
+}
+
+// Done in the period, or named by one of its entries; a uuid kept by two
+// tasks lists both, an entry naming no task lists none.
+void TestReportCalculator::attachmentTasksAreTheDoneAndWorkedOnOfTheFilter() {
+    QFETCH(int, client);
+    QFETCH(int, project);
+    QFETCH(QStringList, titles);
+    QFETCH(qint64, tracked);
+    Lists lists = twoClients();
+    const auto taskOf = [](int n, const char *title, std::optional<int> project) {
+        TaskItem t;
+        t.uuid = uuidOf(n);
+        t.title = QString::fromLatin1(title);
+        if (project) t.projectUuid = uuidOf(*project);
+        return t;
+    };
+    TaskItem alpha = taskOf(41, "alpha", 11);
+    alpha.status = TaskStatus::done;
+    alpha.doneAt = at(10, 1);
+    TaskItem zeta = taskOf(46, "zeta", 11);
+    zeta.status = TaskStatus::done;
+    zeta.doneAt = at(9, 1);
+    lists.tasks = {
+        taskOf(43, "gamma", 11), alpha, taskOf(42, "beta", 13),   taskOf(44, "delta", std::nullopt),
+        taskOf(45, "eta", 12),   zeta,  taskOf(45, "epsilon", 12)};
+    lists.entries = {
+        {uuidOf(51), uuidOf(13), uuidOf(42), at(10, 2), 100, {}, true},
+        // Of September: outside the month.
+        {uuidOf(52), uuidOf(11), uuidOf(43), at(9, 20), 7, {}, true},
+        // Of no project.
+        {uuidOf(53), QString(), uuidOf(44), at(10, 2), 1000, {}, true},
+        {uuidOf(54), uuidOf(12), uuidOf(45), at(10, 3), 10, {}, true},
+        // Of a task no list holds, and of none.
+        {uuidOf(55), uuidOf(11), uuidOf(99), at(10, 3), 1, {}, true},
+        {uuidOf(56), uuidOf(11), std::nullopt, at(10, 4), 5000, {}, true},
+    };
+    const ReportData data = lists.compute(client ? std::optional(uuidOf(client)) : std::nullopt,
+                                          project ? std::optional(uuidOf(project)) : std::nullopt);
+    QStringList got;
+    for (const TaskItem& task : data.attachmentTasks) got.append(task.title);
+    QCOMPARE(got, titles);
+    QCOMPARE(data.trackedSeconds, tracked);
 }
 
 KORVALT_TEST_OWN_MAIN(tst_report_calculator, int argc, char *argv[]) {
