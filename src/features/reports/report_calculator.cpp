@@ -33,10 +33,54 @@ using Keyed = std::vector<std::pair<QDateTime, const T *>>;
 
 template <class T>
 void newestFirst(ReportRecords<T>& records, Keyed<T>& keyed) {
-    std::stable_sort(keyed.begin(), keyed.end(),
-                     [](const auto& a, const auto& b) { return b.first < a.first; });
+    const auto newer = [](const auto& a, const auto& b) { return b.first < a.first; };
     auto& pointers = records.pointers();
     pointers.resize(keyed.size());
+    // A period's records fall on a few hundred local days: they are laid
+    // out by day first (newest day first, input order within one), then
+    // only each day's few are sorted by the moment. A day's records sort in
+    // the nearest cache, where one sort of them all outgrows it, and with
+    // about half the comparisons.
+    std::vector<qint64> days(keyed.size());
+    qint64 first = std::numeric_limits<qint64>::max();
+    qint64 last = std::numeric_limits<qint64>::min();
+    for (std::size_t i = 0; i < keyed.size(); ++i) {
+        days[i] = keyed[i].first.date().toJulianDay();
+        first = std::min(first, days[i]);
+        last = std::max(last, days[i]);
+    }
+    if (!keyed.empty() && last - first <= qint64(2 * keyed.size() + 366)) {
+        // From the newest day: its records start at starts[0].
+        std::vector<std::size_t> starts(std::size_t(last - first) + 2, 0);
+        for (const qint64 day : days) ++starts[std::size_t(last - day) + 1];
+        for (std::size_t k = 1; k < starts.size(); ++k) starts[k] += starts[k - 1];
+        Keyed<T> laid(keyed.size());
+        std::vector<qint64> laidDays(keyed.size());
+        std::vector<std::size_t> next(starts.begin(), starts.end() - 1);
+        for (std::size_t i = 0; i < keyed.size(); ++i) {
+            const std::size_t at = next[std::size_t(last - days[i])]++;
+            laid[at] = keyed[i];
+            laidDays[at] = days[i];
+        }
+        for (std::size_t k = 0; k + 1 < starts.size(); ++k) {
+            if (starts[k + 1] - starts[k] > 1)
+                std::stable_sort(laid.begin() + qsizetype(starts[k]),
+                                 laid.begin() + qsizetype(starts[k + 1]), newer);
+        }
+        // Each day's last strictly newer than the next day's first: then the
+        // whole is ordered with no tie across two days, which is what one
+        // stable sort of them all gives. A moment whose day is out of its
+        // order (of another zone, at a clock change) falls back to that sort.
+        bool ordered = true;
+        for (std::size_t i = 1; ordered && i < laid.size(); ++i) {
+            if (laidDays[i] != laidDays[i - 1]) ordered = newer(laid[i - 1], laid[i]);
+        }
+        if (ordered) {
+            for (std::size_t i = 0; i < laid.size(); ++i) pointers[i] = laid[i].second;
+            return;
+        }
+    }
+    std::stable_sort(keyed.begin(), keyed.end(), newer);
     for (std::size_t i = 0; i < keyed.size(); ++i) pointers[i] = keyed[i].second;
 }
 

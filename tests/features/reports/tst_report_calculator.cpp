@@ -89,6 +89,7 @@ class TestReportCalculator : public QObject {
     void transferLegsCountByTheirProject();
     void clientFilterTakesAPaymentByItsInvoice();
     void projectOfAnotherClientEmptiesEverything();
+    void listsAreNewestFirstWithTiesInListOrder_data();
     void listsAreNewestFirstWithTiesInListOrder();
     void staleFiltersAreDropped();
     void doneTasksAndEntriesNewestFirst();
@@ -196,13 +197,31 @@ void TestReportCalculator::clientFilterTakesAPaymentByItsInvoice() {
     QCOMPARE(lists.compute(uuidOf(1), uuidOf(11)).income, qint64(0));
 }
 
+void TestReportCalculator::listsAreNewestFirstWithTiesInListOrder_data() {
+    QTest::addColumn<QList<QDateTime>>("moments");
+    QTest::newRow("local and UTC over days") << QList<QDateTime>{
+        at(10, 3, 9), at(10, 1, 8), at(10, 3, 9).toUTC(), at(10, 2, 23),
+        at(10, 3, 9), at(10, 1, 8), at(10, 5, 1),         at(10, 2, 23).toUTC()};
+    QTest::newRow("ties within a day among other days") << QList<QDateTime>{
+        at(10, 3, 10), at(10, 5, 9), at(10, 3, 10), at(10, 4, 12), at(10, 3, 11), at(10, 5, 9)};
+    // 1 October 21:00 UTC is 00:30 on the 2nd in Tehran: in UTC its day is
+    // the one before.
+    const QDateTime utcLate(QDate(2024, 10, 1), QTime(21, 0), Qt::UTC);
+    const QDateTime localEarly(QDate(2024, 10, 2), QTime(0, 10));
+    const QDateTime localSame(QDate(2024, 10, 2), QTime(0, 30));
+    QTest::newRow("a UTC moment newer than a local one of the next day")
+        << QList<QDateTime>{localEarly, at(10, 1, 20), utcLate, at(10, 2, 9)};
+    QTest::newRow("one instant on two days, local first")
+        << QList<QDateTime>{localSame, at(10, 1, 20), utcLate, at(10, 2, 9)};
+    QTest::newRow("one instant on two days, UTC first")
+        << QList<QDateTime>{utcLate, at(10, 1, 20), localSame, at(10, 2, 9)};
+}
+
 // Time entries and payments newest first; equal moments (the same instant
 // kept in UTC or in local time too) keep the order of the lists.
 void TestReportCalculator::listsAreNewestFirstWithTiesInListOrder() {
+    QFETCH(QList<QDateTime>, moments);
     Lists lists = twoClients();
-    const QList<QDateTime> moments{at(10, 3, 9),  at(10, 1, 8),         at(10, 3, 9).toUTC(),
-                                   at(10, 2, 23), at(10, 3, 9),         at(10, 1, 8),
-                                   at(10, 5, 1),  at(10, 2, 23).toUTC()};
     for (int i = 0; i < moments.size(); ++i) {
         TimeEntry e;
         e.uuid = uuidOf(100 + i);
