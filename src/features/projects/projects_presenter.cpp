@@ -438,8 +438,13 @@ void ProjectsPresenter::appendPart(QList<Row>& rows, const std::vector<std::size
                 Cached& c = *m_sorted[at];
                 cardOf(c);
                 if (made.section != tag || made.cardVersion != c.cardVersion) {
+                    // A key of its own, made just before its values: every
+                    // rebuild and reset touches both for their reference
+                    // counts, and made in list order they lie in one run
+                    // instead of at uuid texts allocated as projects were read.
+                    QString key(c.project.uuid.constData(), c.project.uuid.size());
                     m_lines[at] =
-                        Row{c.project.uuid,
+                        Row{std::move(key),
                             {kCard, section, c.card, blankCard(), false, QString(), false}};
                     made.section = tag;
                     made.cardVersion = c.cardVersion;

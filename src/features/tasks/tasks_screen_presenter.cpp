@@ -291,8 +291,10 @@ void TasksScreenPresenter::rebuild(bool reset) {
         } else {
             m_rows.assign(list->size(), RowMemo{});
             m_rowKeys.assign(list->size(), RowKeys{});
-            m_lines.assign(list->size(), RowListModel::Row{});
-            m_lineTags.assign(list->size(), quint8(Section::none));
+            for (std::size_t view = 0; view < kLineViews; ++view) {
+                m_lines[view].assign(list->size(), RowListModel::Row{});
+                m_lineTags[view].assign(list->size(), quint8(Section::none));
+            }
             m_haySpans.assign(list->size(), HaySpan{});
         }
         m_prepared = 0;
@@ -309,7 +311,7 @@ void TasksScreenPresenter::rebuild(bool reset) {
     const ProjectIndex projectByUuid = projectIndex(*m_projects);
     // Section titles are in the language: lines made in another are made again.
     if (const QString language = localizationProvider().language(); language != m_lineLanguage) {
-        std::fill(m_lineTags.begin(), m_lineTags.end(), quint8(Section::none));
+        for (auto& tags : m_lineTags) std::fill(tags.begin(), tags.end(), quint8(Section::none));
         m_lineLanguage = language;
     }
 
@@ -389,22 +391,9 @@ void TasksScreenPresenter::rebuild(bool reset) {
 
 void TasksScreenPresenter::carryRows(const std::vector<TaskItem>& before,
                                      const std::vector<TaskItem>& after) {
-    std::vector<RowMemo> rows(after.size());
-    std::vector<RowKeys> keys(after.size());
-    std::vector<RowListModel::Row> lines(after.size());
-    std::vector<quint8> tags(after.size(), quint8(Section::none));
-    std::vector<HaySpan> spans(after.size());
-    qsizetype live = 0;
-    const auto carry = [&](std::size_t from, std::size_t to) {
-        if (m_rows[from].hasHaystack) {
-            spans[to] = m_haySpans[from];
-            live += spans[to].length;
-        }
-        rows[to] = std::move(m_rows[from]);
-        keys[to] = m_rowKeys[from];
-        lines[to] = std::move(m_lines[from]);
-        tags[to] = m_lineTags[from];
-    };
+    // The row of before each row of after carries its memo from, if any.
+    constexpr std::size_t kNone = SIZE_MAX;
+    std::vector<std::size_t> from(after.size(), kNone);
     // Saves replace a task where it stands, append one or take one out: the
     // two lists are walked side by side, stepping over one row that went or
     // came; past anything else the rows are found again by uuid.
@@ -412,7 +401,7 @@ void TasksScreenPresenter::carryRows(const std::vector<TaskItem>& before,
     std::size_t j = 0;
     while (i < before.size() && j < after.size() && i < m_rows.size()) {
         if (before[i].uuid == after[j].uuid) {
-            if (before[i] == after[j]) carry(i, j);
+            if (before[i] == after[j]) from[j] = i;
             ++i;
             ++j;
         } else if (i + 1 < before.size() && before[i + 1].uuid == after[j].uuid) {
@@ -432,8 +421,54 @@ void TasksScreenPresenter::carryRows(const std::vector<TaskItem>& before,
         for (; j < after.size(); ++j) {
             const auto it = rest.constFind(after[j].uuid);
             if (it == rest.cend() || before[*it] != after[j]) continue;
-            carry(*it, j);
+            from[j] = *it;
             rest.erase(it);
+        }
+    }
+
+    // A task saved where it stands leaves every other row in its place:
+    // only the changed rows are cleared, and the memos (a model line per
+    // view each) stay where they lie instead of moving into new arrays.
+    bool inPlace = after.size() == m_rows.size();
+    for (std::size_t to = 0; inPlace && to < after.size(); ++to)
+        inPlace = from[to] == kNone || from[to] == to;
+    if (inPlace) {
+        for (std::size_t to = 0; to < after.size(); ++to) {
+            if (from[to] != kNone) continue;
+            if (m_rows[to].hasHaystack) m_arenaLive -= m_haySpans[to].length;
+            m_rows[to] = RowMemo{};
+            m_rowKeys[to] = RowKeys{};
+            m_haySpans[to] = HaySpan{};
+            for (std::size_t view = 0; view < kLineViews; ++view) {
+                m_lines[view][to] = RowListModel::Row{};
+                m_lineTags[view][to] = quint8(Section::none);
+            }
+        }
+        return;
+    }
+
+    std::vector<RowMemo> rows(after.size());
+    std::vector<RowKeys> keys(after.size());
+    std::array<std::vector<RowListModel::Row>, kLineViews> lines;
+    std::array<std::vector<quint8>, kLineViews> tags;
+    for (std::size_t view = 0; view < kLineViews; ++view) {
+        lines[view].resize(after.size());
+        tags[view].assign(after.size(), quint8(Section::none));
+    }
+    std::vector<HaySpan> spans(after.size());
+    qsizetype live = 0;
+    for (std::size_t to = 0; to < after.size(); ++to) {
+        const std::size_t at = from[to];
+        if (at == kNone) continue;
+        if (m_rows[at].hasHaystack) {
+            spans[to] = m_haySpans[at];
+            live += spans[to].length;
+        }
+        rows[to] = std::move(m_rows[at]);
+        keys[to] = m_rowKeys[at];
+        for (std::size_t view = 0; view < kLineViews; ++view) {
+            lines[view][to] = std::move(m_lines[view][at]);
+            tags[view][to] = m_lineTags[view][at];
         }
     }
     m_rows = std::move(rows);
@@ -444,10 +479,18 @@ void TasksScreenPresenter::carryRows(const std::vector<TaskItem>& before,
     m_arenaLive = live;
 }
 
+std::size_t TasksScreenPresenter::lineViewOf(quint8 tag) {
+    if (tag >= quint8(Section::board)) return 2;
+    return tag >= quint8(Section::open) ? 1 : 0;
+}
+
 void TasksScreenPresenter::appendRows(QList<RowListModel::Row>& rows,
                                       const std::vector<TaskRef>& refs, quint8 tag,
                                       const QString& section, const QString& title) {
     const TaskItem *first = m_list->data();
+    const std::size_t view = lineViewOf(tag);
+    auto& lines = m_lines[view];
+    auto& tags = m_lineTags[view];
     for (const TaskRef& ref : refs) {
         const TaskItem& task = *ref.task;
         if (&ref == refs.data()) {
@@ -456,11 +499,11 @@ void TasksScreenPresenter::appendRows(QList<RowListModel::Row>& rows,
             continue;
         }
         const auto row = std::size_t(&task - first);
-        if (m_lineTags[row] != tag) {
-            m_lines[row] = TaskRowModel::lineOf({task.uuid, section, title, QString(), task.title});
-            m_lineTags[row] = tag;
+        if (tags[row] != tag) {
+            lines[row] = TaskRowModel::lineOf({task.uuid, section, title, QString(), task.title});
+            tags[row] = tag;
         }
-        rows.append(m_lines[row]);
+        rows.append(lines[row]);
     }
 }
 

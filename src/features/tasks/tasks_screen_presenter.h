@@ -221,9 +221,14 @@ class TasksScreenPresenter : public ScreenReporter {
     std::vector<char16_t> m_arena;
     qsizetype m_arenaLive = 0;
     qint64 m_keysNoDue = 0;
-    std::vector<RowListModel::Row> m_lines;
+    // Each row's model line in each view (today, all, board), kept apart:
+    // a view switch finds the lines of the view it comes back to as they
+    // were, and a rebuild walks only its own view's.
+    static constexpr std::size_t kLineViews = 3;
+    [[nodiscard]] static std::size_t lineViewOf(quint8 tag);
+    std::array<std::vector<RowListModel::Row>, kLineViews> m_lines;
     // The Section of each line in m_lines (none: no line kept).
-    std::vector<quint8> m_lineTags;
+    std::array<std::vector<quint8>, kLineViews> m_lineTags;
     QString m_lineLanguage;
     std::vector<const TaskItem *> m_listed;
     // How far prepareSearch has come in m_rows.

@@ -89,6 +89,7 @@ class TestReportCalculator : public QObject {
     void transferLegsCountByTheirProject();
     void clientFilterTakesAPaymentByItsInvoice();
     void projectOfAnotherClientEmptiesEverything();
+    void listsAreNewestFirstWithTiesInListOrder_data();
     void listsAreNewestFirstWithTiesInListOrder();
     void staleFiltersAreDropped();
     void doneTasksAndEntriesNewestFirst();
@@ -96,6 +97,8 @@ class TestReportCalculator : public QObject {
     void hourlyValue_data();
     void hourlyValue();
     void attachmentTasksByTitle();
+    void attachmentTasksAreTheDoneAndWorkedOnOfTheFilter_data();
+    void attachmentTasksAreTheDoneAndWorkedOnOfTheFilter();
 };
 
 void TestReportCalculator::periodRanges_data() {
@@ -194,13 +197,31 @@ void TestReportCalculator::clientFilterTakesAPaymentByItsInvoice() {
     QCOMPARE(lists.compute(uuidOf(1), uuidOf(11)).income, qint64(0));
 }
 
+void TestReportCalculator::listsAreNewestFirstWithTiesInListOrder_data() {
+    QTest::addColumn<QList<QDateTime>>("moments");
+    QTest::newRow("local and UTC over days") << QList<QDateTime>{
+        at(10, 3, 9), at(10, 1, 8), at(10, 3, 9).toUTC(), at(10, 2, 23),
+        at(10, 3, 9), at(10, 1, 8), at(10, 5, 1),         at(10, 2, 23).toUTC()};
+    QTest::newRow("ties within a day among other days") << QList<QDateTime>{
+        at(10, 3, 10), at(10, 5, 9), at(10, 3, 10), at(10, 4, 12), at(10, 3, 11), at(10, 5, 9)};
+    // 1 October 21:00 UTC is 00:30 on the 2nd in Tehran: in UTC its day is
+    // the one before.
+    const QDateTime utcLate(QDate(2024, 10, 1), QTime(21, 0), Qt::UTC);
+    const QDateTime localEarly(QDate(2024, 10, 2), QTime(0, 10));
+    const QDateTime localSame(QDate(2024, 10, 2), QTime(0, 30));
+    QTest::newRow("a UTC moment newer than a local one of the next day")
+        << QList<QDateTime>{localEarly, at(10, 1, 20), utcLate, at(10, 2, 9)};
+    QTest::newRow("one instant on two days, local first")
+        << QList<QDateTime>{localSame, at(10, 1, 20), utcLate, at(10, 2, 9)};
+    QTest::newRow("one instant on two days, UTC first")
+        << QList<QDateTime>{utcLate, at(10, 1, 20), localSame, at(10, 2, 9)};
+}
+
 // Time entries and payments newest first; equal moments (the same instant
 // kept in UTC or in local time too) keep the order of the lists.
 void TestReportCalculator::listsAreNewestFirstWithTiesInListOrder() {
+    QFETCH(QList<QDateTime>, moments);
     Lists lists = twoClients();
-    const QList<QDateTime> moments{at(10, 3, 9),  at(10, 1, 8),         at(10, 3, 9).toUTC(),
-                                   at(10, 2, 23), at(10, 3, 9),         at(10, 1, 8),
-                                   at(10, 5, 1),  at(10, 2, 23).toUTC()};
     for (int i = 0; i < moments.size(); ++i) {
         TimeEntry e;
         e.uuid = uuidOf(100 + i);
@@ -346,6 +367,64 @@ void TestReportCalculator::attachmentTasksByTitle() {
     QCOMPARE(data.attachmentTasks.size(), std::size_t(2));
     QCOMPARE(data.attachmentTasks[0].title, QStringLiteral("alpha"));
     QCOMPARE(data.attachmentTasks[1].title, QStringLiteral("beta"));
+}
+
+void TestReportCalculator::attachmentTasksAreTheDoneAndWorkedOnOfTheFilter_data() {
+    QTest::addColumn<int>("client");
+    QTest::addColumn<int>("project");
+    QTest::addColumn<QStringList>("titles");
+    QTest::addColumn<qint64>("tracked");
+    QTest::newRow("all") << 0 << 0
+                         << QStringList{u"alpha"_qs, u"beta"_qs, u"delta"_qs, u"epsilon"_qs,
+                                        u"eta"_qs}
+                         << qint64(6111);
+    QTest::newRow("client A") << 1 << 0 << QStringList{u"alpha"_qs, u"epsilon"_qs, u"eta"_qs}
+                              << qint64(5011);
+    QTest::newRow("client B") << 2 << 0 << QStringList{u"beta"_qs} << qint64(100);
+    QTest::newRow("project 12") << 0 << 12 << QStringList{u"epsilon"_qs, u"eta"_qs} << qint64(10);
+}
+
+// Done in the period, or named by one of its entries; a uuid kept by two
+// tasks lists both, an entry naming no task lists none.
+void TestReportCalculator::attachmentTasksAreTheDoneAndWorkedOnOfTheFilter() {
+    QFETCH(int, client);
+    QFETCH(int, project);
+    QFETCH(QStringList, titles);
+    QFETCH(qint64, tracked);
+    Lists lists = twoClients();
+    const auto taskOf = [](int n, const char *title, std::optional<int> project) {
+        TaskItem t;
+        t.uuid = uuidOf(n);
+        t.title = QString::fromLatin1(title);
+        if (project) t.projectUuid = uuidOf(*project);
+        return t;
+    };
+    TaskItem alpha = taskOf(41, "alpha", 11);
+    alpha.status = TaskStatus::done;
+    alpha.doneAt = at(10, 1);
+    TaskItem zeta = taskOf(46, "zeta", 11);
+    zeta.status = TaskStatus::done;
+    zeta.doneAt = at(9, 1);
+    lists.tasks = {
+        taskOf(43, "gamma", 11), alpha, taskOf(42, "beta", 13),   taskOf(44, "delta", std::nullopt),
+        taskOf(45, "eta", 12),   zeta,  taskOf(45, "epsilon", 12)};
+    lists.entries = {
+        {uuidOf(51), uuidOf(13), uuidOf(42), at(10, 2), 100, {}, true},
+        // Of September: outside the month.
+        {uuidOf(52), uuidOf(11), uuidOf(43), at(9, 20), 7, {}, true},
+        // Of no project.
+        {uuidOf(53), QString(), uuidOf(44), at(10, 2), 1000, {}, true},
+        {uuidOf(54), uuidOf(12), uuidOf(45), at(10, 3), 10, {}, true},
+        // Of a task no list holds, and of none.
+        {uuidOf(55), uuidOf(11), uuidOf(99), at(10, 3), 1, {}, true},
+        {uuidOf(56), uuidOf(11), std::nullopt, at(10, 4), 5000, {}, true},
+    };
+    const ReportData data = lists.compute(client ? std::optional(uuidOf(client)) : std::nullopt,
+                                          project ? std::optional(uuidOf(project)) : std::nullopt);
+    QStringList got;
+    for (const TaskItem& task : data.attachmentTasks) got.append(task.title);
+    QCOMPARE(got, titles);
+    QCOMPARE(data.trackedSeconds, tracked);
 }
 
 KORVALT_TEST_OWN_MAIN(tst_report_calculator, int argc, char *argv[]) {

@@ -638,6 +638,8 @@ QStringList viewsOf(TasksScreenPresenter& screen) {
 void TestTasksPipeline::everyViewAfterAChangeIsWhatAFreshScreenShows_data() {
     QTest::addColumn<ViewChange>("change");
     QTest::addColumn<QString>("query");
+    // The view shown while the change comes.
+    QTest::addColumn<TasksView>("view");
     const std::pair<const char *, ViewChange> changes[] = {
         {"title edited", ViewChange::titleEdited},
         {"status ticked", ViewChange::statusTicked},
@@ -649,20 +651,28 @@ void TestTasksPipeline::everyViewAfterAChangeIsWhatAFreshScreenShows_data() {
         {"added", ViewChange::added},
         {"language", ViewChange::language},
         {"nothing", ViewChange::none}};
+    const std::pair<const char *, TasksView> views[] = {
+        {"today", TasksView::Today}, {"all", TasksView::All}, {"board", TasksView::Board}};
     for (const auto& [name, change] : changes) {
-        QTest::addRow("%s, no query", name) << change << QString();
-        QTest::addRow("%s, a title's words", name) << change << QStringLiteral("task 1");
-        // The project's title, which the rename takes away.
-        QTest::addRow("%s, a project's title", name) << change << QStringLiteral("website");
+        for (const auto& [shown, view] : views) {
+            QTest::addRow("%s on %s, no query", name, shown) << change << QString() << view;
+            QTest::addRow("%s on %s, a title's words", name, shown)
+                << change << QStringLiteral("task 1") << view;
+            // The project's title, which the rename takes away.
+            QTest::addRow("%s on %s, a project's title", name, shown)
+                << change << QStringLiteral("website") << view;
+        }
     }
 }
 
-// A screen that lived through a change (its rows, keys and search texts
-// kept where the change left them) shows in every view, row by row and role
-// by role, what a screen made after the change shows.
+// A screen that lived through a change (its rows, keys, search texts and
+// every view's lines kept where the change left them) shows in the view it
+// was on and in every view switched to after, row by row and role by role,
+// what a screen made after the change shows.
 void TestTasksPipeline::everyViewAfterAChangeIsWhatAFreshScreenShows() {
     QFETCH(ViewChange, change);
     QFETCH(QString, query);
+    QFETCH(TasksView, view);
     openStore();
     Project site;
     site.uuid = QStringLiteral("11111111-1111-4111-8111-111111111111");
@@ -682,7 +692,7 @@ void TestTasksPipeline::everyViewAfterAChangeIsWhatAFreshScreenShows() {
     // Every view built once and the texts made, so the change meets kept rows.
     (void)viewsOf(screen);
     AheadWork::instance().finish();
-    screen.setView(int(TasksView::Board));
+    screen.setView(int(view));
 
     const auto back = qScopeGuard([] { localizationProvider().setLanguage(QStringLiteral("en")); });
     TaskItem target = tasksRepoProvider().items()[13];
@@ -743,18 +753,19 @@ void TestTasksPipeline::everyViewAfterAChangeIsWhatAFreshScreenShows() {
             break;
     }
 
-    // The board as the change left it, then every view.
-    const auto boardOf = [](TasksScreenPresenter& s) {
-        QStringList lines;
+    // The view as the change left it, then every view.
+    const auto listsOf = [](TasksScreenPresenter& s) {
+        QStringList lines = linesOf(*s.todayRows()) + linesOf(*s.allRows());
         for (TaskStatus status : enumValues<TaskStatus>())
             lines += linesOf(*s.column(status)->model());
         return lines;
     };
-    const QStringList board = boardOf(screen);
+    const QStringList left = listsOf(screen);
     const QStringList shown = viewsOf(screen);
+    screen.setView(int(view));
     TasksScreenPresenter fresh;
     fresh.setQuery(query);
-    QCOMPARE(board, boardOf(fresh));
+    QCOMPARE(left, listsOf(fresh));
     QCOMPARE(shown, viewsOf(fresh));
     // The comparison is of lists that show something.
     if (query.isEmpty()) QVERIFY(shown.size() > 40);
