@@ -26,7 +26,7 @@ ApplicationWindow {
     title: "Korvalt"
     color: AppTheme.surface
     font.family: Localization.fontFamily
-    font.pixelSize: AppText.Body * RootView.textScale
+    font.pixelSize: Math.round(AppText.Body * RootView.textScale)
     LayoutMirroring.enabled: Localization.rtl
     LayoutMirroring.childrenInherit: true
     Material.theme: AppTheme.dark ? Material.Dark : Material.Light

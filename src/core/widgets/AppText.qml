@@ -6,7 +6,7 @@ import Korvalt.Kit.Types
 // its size in logical pixels at text scale 1; the theme's named styles sit on
 // the same steps (bodyMedium on Body, labelSmall on LabelSmall, ...). Weight,
 // colour and wrapping stay the text's own. A control's own font takes a step
-// the same way: font.pixelSize: AppText.Body * AppTheme.textScale.
+// the same way: font.pixelSize: Math.round(AppText.Body * AppTheme.textScale).
 Text {
     enum Role {
         Tiny = 10,
@@ -31,5 +31,7 @@ Text {
     property int role: AppText.Body
 
     font.family: AppTheme.fontFamily
-    font.pixelSize: role * AppTheme.textScale
+    // Rounded here: a binding compiled to C++ cuts a fraction off where the
+    // interpreter rounds it, and the views run either way.
+    font.pixelSize: Math.round(role * AppTheme.textScale)
 }

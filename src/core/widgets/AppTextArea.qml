@@ -7,6 +7,6 @@ import Korvalt.Kit.Types
 // AppTextField, without its box).
 TextArea {
     font.family: AppTheme.fontFamily
-    font.pixelSize: AppText.BodyLarge * AppTheme.textScale
+    font.pixelSize: Math.round(AppText.BodyLarge * AppTheme.textScale)
     cursorDelegate: TextCursor {}
 }

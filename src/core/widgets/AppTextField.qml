@@ -22,7 +22,7 @@ TextField {
     Accessible.ignored: PopupRegistry.openCount > 0 && PopupRegistry.covers(field)
 
     font.family: AppTheme.fontFamily
-    font.pixelSize: 15 * AppTheme.textScale
+    font.pixelSize: Math.round(15 * AppTheme.textScale)
     color: AppTheme.onSurface
     placeholderTextColor: AppTheme.alpha(AppTheme.onSurface, 35)
     selectionColor: AppTheme.alpha(AppTheme.primary, 30)

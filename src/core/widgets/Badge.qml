@@ -19,7 +19,7 @@ Rectangle {
         text: root.text
         color: AppTheme.onError
         font.family: AppTheme.fontFamily
-        font.pixelSize: 10 * AppTheme.textScale
+        font.pixelSize: Math.round(10 * AppTheme.textScale)
         font.weight: Font.Bold
     }
 }

@@ -15,7 +15,7 @@ CardButton {
     implicitHeight: 44
     hoverEnabled: true
     font.family: AppTheme.fontFamily
-    font.pixelSize: 14 * AppTheme.textScale
+    font.pixelSize: Math.round(14 * AppTheme.textScale)
     Accessible.name: control.text
     Accessible.selected: control.highlighted
 

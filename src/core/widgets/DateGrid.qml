@@ -45,7 +45,7 @@ FocusScope {
                     Layout.preferredWidth: 1
                     text: modelData
                     font.family: AppTheme.fontFamily
-                    font.pixelSize: 13 * AppTheme.textScale
+                    font.pixelSize: Math.round(13 * AppTheme.textScale)
                     font.weight: Font.DemiBold
                     color: AppTheme.onSurfaceVariant
                     horizontalAlignment: Text.AlignHCenter
@@ -101,7 +101,7 @@ FocusScope {
                         visible: cell.isDay
                         text: cell.modelData.text || ""
                         font.family: AppTheme.fontFamily
-                        font.pixelSize: 14 * AppTheme.textScale
+                        font.pixelSize: Math.round(14 * AppTheme.textScale)
                         font.weight: cell.selected || cell.modelData.today ? Font.Bold : Font.Normal
                         color: !cell.modelData.enabled ? AppTheme.alpha(AppTheme.onSurface, 30)
                              : cell.selected ? AppTheme.onPrimary

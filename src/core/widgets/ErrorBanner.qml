@@ -36,7 +36,7 @@ Item {
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
             font.family: AppTheme.fontFamily
-            font.pixelSize: 14 * AppTheme.textScale
+            font.pixelSize: Math.round(14 * AppTheme.textScale)
             font.weight: Font.DemiBold
             color: AppTheme.error
             horizontalAlignment: Text.AlignLeft

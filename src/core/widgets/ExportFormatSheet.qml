@@ -21,7 +21,7 @@ AppSheet {
         text: sheet.hint !== "" ? sheet.hint : Localization.t("reports.export_format_hint")
         color: AppTheme.alpha(AppTheme.onSurface, 60)
         font.family: AppTheme.fontFamily
-        font.pixelSize: 13 * AppTheme.textScale // 12.5, rounded: pixel sizes are whole
+        font.pixelSize: Math.round(13 * AppTheme.textScale) // 12.5, rounded: pixel sizes are whole
         lineHeight: 1.7
         wrapMode: Text.Wrap
     }

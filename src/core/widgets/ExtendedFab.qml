@@ -22,7 +22,7 @@ Button {
     hoverEnabled: true
     font.family: AppTheme.fontFamily
     font.capitalization: Font.MixedCase
-    font.pixelSize: 15 * AppTheme.textScale
+    font.pixelSize: Math.round(15 * AppTheme.textScale)
     font.weight: Font.DemiBold
     focusPolicy: Qt.StrongFocus
     // Heard by its label, round or not, and not while a sheet or dialog lies

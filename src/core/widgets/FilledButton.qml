@@ -22,7 +22,7 @@ Button {
 
     font.family: AppTheme.fontFamily
     font.capitalization: Font.MixedCase
-    font.pixelSize: 15 * AppTheme.textScale
+    font.pixelSize: Math.round(15 * AppTheme.textScale)
     font.weight: Font.Bold
     leftPadding: 22
     rightPadding: 22

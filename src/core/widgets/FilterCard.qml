@@ -72,7 +72,7 @@ Rectangle {
                 Text {
                     text: Localization.t("common.filters")
                     font.family: AppTheme.fontFamily
-                    font.pixelSize: 14 * AppTheme.textScale
+                    font.pixelSize: Math.round(14 * AppTheme.textScale)
                     font.weight: Font.Bold
                     color: AppTheme.onSurface
                 }

@@ -24,6 +24,6 @@ Text {
         visible: false
         font.family: root.font.family
         font.weight: root.font.weight
-        font.pixelSize: root.baseSize
+        font.pixelSize: Math.round(root.baseSize)
     }
 }

@@ -59,7 +59,7 @@ AppCard {
                 Layout.fillWidth: true
                 text: tileState.title
                 font.family: AppTheme.fontFamily
-                font.pixelSize: 15 * AppTheme.textScale
+                font.pixelSize: Math.round(15 * AppTheme.textScale)
                 font.weight: Font.Bold
                 color: tileState.titleTinted ? tileState.color : AppTheme.onSurface
                 horizontalAlignment: Text.AlignLeft
@@ -70,7 +70,7 @@ AppCard {
                 Layout.fillWidth: true
                 text: tileState.subtitle
                 font.family: AppTheme.fontFamily
-                font.pixelSize: 12 * AppTheme.textScale
+                font.pixelSize: Math.round(12 * AppTheme.textScale)
                 color: AppTheme.alpha(AppTheme.onSurface, 55)
                 horizontalAlignment: Text.AlignLeft
                 elide: Text.ElideRight
@@ -80,7 +80,7 @@ AppCard {
         Text {
             text: tileState.dateText
             font.family: AppTheme.fontFamily
-            font.pixelSize: 12 * AppTheme.textScale
+            font.pixelSize: Math.round(12 * AppTheme.textScale)
             font.weight: Font.DemiBold
             color: AppTheme.alpha(AppTheme.onSurface, 50)
         }

@@ -60,7 +60,7 @@ ColumnLayout {
             // interface's lines start.
             horizontalAlignment: text.length === 0 ? TextEdit.AlignLeft : undefined
             font.family: AppTheme.fontFamily
-            font.pixelSize: 15 * AppTheme.textScale
+            font.pixelSize: Math.round(15 * AppTheme.textScale)
             color: AppTheme.onSurface
             placeholderTextColor: AppTheme.alpha(AppTheme.onSurface, 35)
             selectionColor: AppTheme.alpha(AppTheme.primary, 30)

@@ -28,7 +28,7 @@ TapRow {
                 Layout.fillWidth: true
                 text: row.label
                 font.family: AppTheme.fontFamily
-                font.pixelSize: 15 * AppTheme.textScale
+                font.pixelSize: Math.round(15 * AppTheme.textScale)
                 font.weight: row.current ? Font.Bold : Font.Normal
                 color: AppTheme.onSurface
                 elide: Text.ElideRight

@@ -20,7 +20,7 @@ Button {
 
     font.family: AppTheme.fontFamily
     font.capitalization: Font.MixedCase
-    font.pixelSize: 15 * AppTheme.textScale
+    font.pixelSize: Math.round(15 * AppTheme.textScale)
     font.weight: Font.DemiBold
     leftPadding: 18
     rightPadding: 18

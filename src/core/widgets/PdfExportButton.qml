@@ -87,7 +87,7 @@ Item {
                 text: Localization.t("reports.pdf_button")
                 color: "white"
                 font.family: AppTheme.fontFamily
-                font.pixelSize: 13 * AppTheme.textScale // 12.5, rounded: pixel sizes are whole
+                font.pixelSize: Math.round(13 * AppTheme.textScale) // 12.5, rounded: pixel sizes are whole
                 font.weight: 800
                 font.letterSpacing: 0.3
                 anchors.verticalCenter: parent.verticalCenter

@@ -43,7 +43,7 @@ Rectangle {
             Layout.fillWidth: true
             text: root.text
             font.family: AppTheme.fontFamily
-            font.pixelSize: 15 * AppTheme.textScale
+            font.pixelSize: Math.round(15 * AppTheme.textScale)
             color: AppTheme.onSurface
             elide: Text.ElideRight
             maximumLineCount: 1

@@ -34,7 +34,7 @@ Item {
         color: AppTheme.onSurface
         selectionColor: AppTheme.alpha(AppTheme.primary, 30)
         font.family: AppTheme.fontFamily
-        font.pixelSize: 15 * AppTheme.textScale
+        font.pixelSize: Math.round(15 * AppTheme.textScale)
         leftPadding: Localization.rtl ? (clearButton.visible ? 44 : 16) : 46
         rightPadding: Localization.rtl ? 46 : (clearButton.visible ? 44 : 16)
         topPadding: 12

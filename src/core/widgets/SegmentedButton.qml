@@ -98,7 +98,7 @@ Rectangle {
                         fontSizeMode: Text.HorizontalFit
                         minimumPixelSize: 11
                         font.family: AppTheme.fontFamily
-                        font.pixelSize: 14 * AppTheme.textScale
+                        font.pixelSize: Math.round(14 * AppTheme.textScale)
                         font.weight: Font.DemiBold
                         color: segment.chosen ? AppTheme.onSecondaryContainer : AppTheme.onSurface
                         anchors.verticalCenter: parent.verticalCenter

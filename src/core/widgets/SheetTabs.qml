@@ -73,7 +73,7 @@ Rectangle {
                     anchors.rightMargin: 8
                     text: tab.modelData
                     font.family: AppTheme.fontFamily
-                    font.pixelSize: 13 * AppTheme.textScale
+                    font.pixelSize: Math.round(13 * AppTheme.textScale)
                     font.weight: tab.chosen ? Font.Bold : Font.Medium
                     color: tab.chosen ? AppTheme.onSurface : AppTheme.alpha(AppTheme.onSurface, 55)
                     horizontalAlignment: Text.AlignHCenter

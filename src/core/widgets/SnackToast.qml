@@ -137,7 +137,7 @@ Item {
                 text: face.message
                 color: AppTheme.snackForeground
                 font.family: AppTheme.fontFamily
-                font.pixelSize: 14 * AppTheme.textScale
+                font.pixelSize: Math.round(14 * AppTheme.textScale)
                 wrapMode: Text.Wrap
                 horizontalAlignment: Text.AlignLeft
                 lineHeight: 1.15

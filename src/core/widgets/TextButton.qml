@@ -19,7 +19,7 @@ Button {
     flat: true
     font.family: AppTheme.fontFamily
     font.capitalization: Font.MixedCase
-    font.pixelSize: 14 * AppTheme.textScale
+    font.pixelSize: Math.round(14 * AppTheme.textScale)
     font.weight: Font.DemiBold
     Material.foreground: textColor
     topInset: 4

@@ -121,7 +121,7 @@ AppDialog {
                     readonly property bool current: Tumbler.tumbler !== null && index === Tumbler.tumbler.currentIndex
                     text: Formats.faDigitsIfFa(String(index).padStart(2, "0"))
                     font.family: AppTheme.fontFamily
-                    font.pixelSize: (current ? 26 : 18) * AppTheme.textScale
+                    font.pixelSize: Math.round((current ? 26 : 18) * AppTheme.textScale)
                     font.weight: current ? Font.Bold : Font.Normal
                     color: current ? AppTheme.primary : AppTheme.onSurfaceVariant
                     opacity: Tumbler.tumbler ? 1.0 - Math.abs(Tumbler.displacement) / (Tumbler.tumbler.visibleItemCount / 2) : 1

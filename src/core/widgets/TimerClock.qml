@@ -21,7 +21,7 @@ Row {
     TextMetrics {
         id: cell
         font.family: AppTheme.fontFamily
-        font.pixelSize: clock.pixelSize * AppTheme.textScale
+        font.pixelSize: Math.round(clock.pixelSize * AppTheme.textScale)
         font.bold: clock.bold
         text: "0"
     }
@@ -34,7 +34,7 @@ Row {
             horizontalAlignment: Text.AlignHCenter
             text: ch
             font.family: AppTheme.fontFamily
-            font.pixelSize: clock.pixelSize * AppTheme.textScale
+            font.pixelSize: Math.round(clock.pixelSize * AppTheme.textScale)
             font.bold: clock.bold
             color: clock.color
         }

@@ -48,7 +48,7 @@ Dialog {
             Layout.fillWidth: true
             text: Localization.t("update.title")
             font.family: AppTheme.fontFamily
-            font.pixelSize: 20 * AppTheme.textScale
+            font.pixelSize: Math.round(20 * AppTheme.textScale)
             font.weight: Font.Bold
             color: AppTheme.onSurface
             elide: Text.ElideRight
@@ -64,7 +64,7 @@ Dialog {
             Layout.fillWidth: true
             text: UpdateChecker.versionText
             font.family: AppTheme.fontFamily
-            font.pixelSize: 15 * AppTheme.textScale
+            font.pixelSize: Math.round(15 * AppTheme.textScale)
             font.weight: Font.Bold
             color: AppTheme.onSurface
             wrapMode: Text.Wrap
@@ -75,7 +75,7 @@ Dialog {
             Layout.fillWidth: true
             text: UpdateChecker.messageText
             font.family: AppTheme.fontFamily
-            font.pixelSize: 14 * AppTheme.textScale
+            font.pixelSize: Math.round(14 * AppTheme.textScale)
             color: AppTheme.onSurface
             opacity: 0.75
             wrapMode: Text.Wrap
@@ -94,7 +94,7 @@ Dialog {
                 anchors.margins: 10
                 text: Localization.t("update.force_note")
                 font.family: AppTheme.fontFamily
-                font.pixelSize: 13 * AppTheme.textScale
+                font.pixelSize: Math.round(13 * AppTheme.textScale)
                 color: AppTheme.primary
                 wrapMode: Text.Wrap
                 horizontalAlignment: Text.AlignLeft

@@ -12,7 +12,7 @@ AppTextField {
     LayoutMirroring.enabled: false
     LayoutMirroring.childrenInherit: true
     horizontalAlignment: TextInput.AlignHCenter
-    font.pixelSize: AppText.DisplayTiny * AppTheme.textScale
+    font.pixelSize: Math.round(AppText.DisplayTiny * AppTheme.textScale)
     font.bold: true
     font.letterSpacing: 10
     // The text after the digit filter; the screen calls it on every change.

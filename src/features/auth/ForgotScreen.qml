@@ -60,7 +60,7 @@ Page {
             LayoutMirroring.enabled: false
             LayoutMirroring.childrenInherit: true
             horizontalAlignment: TextInput.AlignHCenter
-            font.pixelSize: AppText.DisplayTiny * AppTheme.textScale
+            font.pixelSize: Math.round(AppText.DisplayTiny * AppTheme.textScale)
             font.bold: true
             font.letterSpacing: 10
             onTextChanged: screen.code = text

@@ -365,7 +365,7 @@ Item {
                             visible: !dash.hasDeadlines
                             anchors.centerIn: parent
                             spacing: 8
-                            Text { text: "🎉"; font.pixelSize: AppText.Heading * AppTheme.textScale }
+                            Text { text: "🎉"; font.pixelSize: Math.round(AppText.Heading * AppTheme.textScale) }
                             BodyText {
                                 objectName: "dashboardNoDue"
                                 text: Localization.t("dashboard.no_due")

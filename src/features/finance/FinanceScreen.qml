@@ -61,7 +61,7 @@ Item {
                     required property string modelData
                     text: Localization.t(modelData)
                     width: implicitWidth
-                    font.pixelSize: AppText.Body * AppTheme.textScale
+                    font.pixelSize: Math.round(AppText.Body * AppTheme.textScale)
                     font.weight: Font.DemiBold
                 }
             }

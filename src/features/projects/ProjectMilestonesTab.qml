@@ -205,7 +205,7 @@ Item {
                         leftPadding: 14
                         rightPadding: 14
                         text: Localization.t("milestones.mark_next")
-                        font.pixelSize: AppText.BodySmall * AppTheme.textScale
+                        font.pixelSize: Math.round(AppText.BodySmall * AppTheme.textScale)
                         onClicked: card.view.rows.advance(card.uuid)
                     }
                 }

@@ -28,7 +28,7 @@ AppSheet {
         LayoutMirroring.enabled: false
         LayoutMirroring.childrenInherit: true
         horizontalAlignment: TextInput.AlignHCenter
-        font.pixelSize: AppText.DisplaySmall * AppTheme.textScale
+        font.pixelSize: Math.round(AppText.DisplaySmall * AppTheme.textScale)
         font.letterSpacing: 14
         onAccepted: if (prompt.complete(field.text)) Ui.closeSheet(sheet, field.text)
     }
