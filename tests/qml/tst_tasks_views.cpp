@@ -164,6 +164,8 @@ class TestTasksViews : public ViewTest {
     void everyHeaderNamesTheSectionOfTheCardsUnderItAsTasksMove_data() { languageRows(); }
     void everyHeaderNamesTheSectionOfTheCardsUnderItAsTasksMove();
     void theAllViewOpensOnItsCountersEachTime();
+    void aListAtItsTopStaysThereWhenItsFirstCardLeaves_data();
+    void aListAtItsTopStaysThereWhenItsFirstCardLeaves();
     void aHeldCardDraggedToAnotherColumnTakesItsStatus_data();
     void aHeldCardDraggedToAnotherColumnTakesItsStatus();
     void holdingACardNearTheRightEdgeScrollsTowardIt_data();
@@ -327,6 +329,67 @@ void TestTasksViews::theAllViewOpensOnItsCountersEachTime() {
                                                      .arg(round)
                                                      .arg(gap())));
     }
+}
+
+void TestTasksViews::aListAtItsTopStaysThereWhenItsFirstCardLeaves_data() {
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<bool>("tickedInToday");
+    for (const char *language : {"en", "fa"}) {
+        QTest::addRow("%s, ticked in the all view", language) << QString::fromLatin1(language)
+                                                               << false;
+        QTest::addRow("%s, ticked in today while the all view waits", language)
+            << QString::fromLatin1(language) << true;
+    }
+}
+
+// The first card of the all view ticked done with the mouse (it moves to the
+// done ones at the end): a list nobody scrolled still opens on its counters,
+// not on the card that came second with the counters cut off above it.
+void TestTasksViews::aListAtItsTopStaysThereWhenItsFirstCardLeaves() {
+    QFETCH(QString, language);
+    QFETCH(bool, tickedInToday);
+    mount(language);
+    for (int i = 1; i <= 30; ++i) {
+        TaskItem task = givenTask(i, i % 3 ? TaskStatus::todo : TaskStatus::done,
+                                  QStringLiteral("Task %1").arg(i));
+        task.dueAt = DeviceClock::now().addDays(i % 3 ? -40 + i : 5);
+        tasksRepoProvider().save(task);
+    }
+    QVERIFY(mountApp(QSize(900, 800), {.tab = HomeTab::Tasks}));
+    tasksViewProvider().setView(TasksView::All);
+    QTRY_VERIFY(item("tasksCounters"));
+    QQuickItem *list = item("tasksAll");
+    QVERIFY(list);
+    QTRY_VERIFY(list->property("atYBeginning").toBool());
+    // The card at the top of the list, under the counters.
+    QQuickItem *first = nullptr;
+    QTRY_VERIFY((first = findVisible(item("task-" + uuidOf(1)), "taskDone")));
+    if (tickedInToday) {
+        tasksViewProvider().setView(TasksView::Today);
+        QTRY_VERIFY(item("tasksToday"));
+        QTRY_VERIFY((first = findVisible(item("tasksToday"), "taskDone")));
+        QTRY_VERIFY(findVisible(item("task-" + uuidOf(1)), "taskDone"));
+        first = findVisible(item("task-" + uuidOf(1)), "taskDone");
+    }
+    QTest::mouseClick(m_window, Qt::LeftButton, {}, centre(first));
+    QTRY_COMPARE(tasksRepoProvider().byUuid(uuidOf(1))->status, TaskStatus::done);
+    if (tickedInToday) tasksViewProvider().setView(TasksView::All);
+    QTRY_VERIFY(item("tasksCounters"));
+    list = item("tasksAll");
+    QQuickItem *counters = item("tasksCounters");
+    const auto gap = [list, counters] {
+        return counters->mapToScene(QPointF()).y() - list->mapToScene(QPointF()).y();
+    };
+    QTest::qWait(200);
+    QTRY_VERIFY2(qAbs(gap()) < 2,
+                 qPrintable(QStringLiteral("the counters %1 px below the list's top").arg(gap())));
+    QVERIFY(list->property("atYBeginning").toBool());
+    // The second card is now the first, right under the counters.
+    QQuickItem *second = item("task-" + uuidOf(2));
+    QVERIFY(second);
+    QVERIFY2(second->mapToScene(QPointF()).y() >= counters->mapToScene(QPointF()).y() +
+                                                      counters->height() - 1,
+             "the first card stands over the counters");
 }
 
 void TestTasksViews::aCardsTitleStandsAtTheCardsStart_data() {

@@ -25,6 +25,16 @@ ListView {
     boundsBehavior: Flickable.StopAtBounds
     ScrollBar.vertical: ScrollBar {}
     keyNavigationEnabled: true
+    // A list the user has not scrolled stays at its top: a card leaving the
+    // top while the list waits behind another view moves its origin, which
+    // would open it on the next card with the counters cut off above it.
+    // Whatever takes it off its top (the wheel, a drag, the scroll bar, the
+    // keys) lets it go.
+    property bool pinnedTop: true
+    onMovementStarted: pinnedTop = false
+    onContentYChanged: if (!atYBeginning) pinnedTop = false
+    onAtYBeginningChanged: if (atYBeginning) pinnedTop = true
+    onOriginYChanged: if (pinnedTop) positionViewAtBeginning()
     // Cards scrolled away wait in a pool and come back with another task.
     reuseItems: true
 
