@@ -24,9 +24,14 @@ bool countsForDossier(const PaymentRecord& payment, const QString& projectUuid,
 }
 
 std::optional<QString> fullProject(const PaymentRecord& payment, const Invoice *invoice) {
-    if (hasValue(payment.projectUuid)) return payment.projectUuid;
-    if (!invoice || !hasValue(invoice->projectUuid)) return std::nullopt;
-    return invoice->projectUuid;
+    const QString *project = fullProjectOf(payment, invoice);
+    return project ? std::optional<QString>(*project) : std::nullopt;
+}
+
+const QString *fullProjectOf(const PaymentRecord& payment, const Invoice *invoice) {
+    if (hasValue(payment.projectUuid)) return &*payment.projectUuid;
+    if (!invoice || !hasValue(invoice->projectUuid)) return nullptr;
+    return &*invoice->projectUuid;
 }
 
 ReportLinks forReports(const PaymentRecord& payment, const Invoice *invoice) {

@@ -36,6 +36,8 @@ namespace PaymentAttribution {
 // The full rule's project.
 [[nodiscard]] std::optional<QString> fullProject(const PaymentRecord& payment,
                                                  const Invoice *invoice);
+// The same as a pointer into the records (none: nullptr), copying no uuid.
+[[nodiscard]] const QString *fullProjectOf(const PaymentRecord& payment, const Invoice *invoice);
 
 // The full rule's client; clientOfProject(uuid) gives a project's client or none.
 template <class ClientOfProject>
@@ -49,6 +51,18 @@ template <class ClientOfProject>
     std::optional<QString> client = clientOfProject(*project);
     if (!MoneyRules::hasValue(client)) return std::nullopt;
     return client;
+}
+
+// Whether the full rule's client is `client` (never empty), copying no uuid:
+// for a pass over many payments. isClientsProject(uuid) tells whether a
+// project is that client's.
+template <class IsClientsProject>
+[[nodiscard]] bool fullClientIs(const PaymentRecord& payment, const Invoice *invoice,
+                                const QString& client, IsClientsProject&& isClientsProject) {
+    if (MoneyRules::hasValue(payment.clientUuid)) return *payment.clientUuid == client;
+    if (invoice && MoneyRules::hasValue(invoice->clientUuid)) return *invoice->clientUuid == client;
+    const QString *project = fullProjectOf(payment, invoice);
+    return project && isClientsProject(*project);
 }
 
 // The reports' links: the project, and the client that counts when the

@@ -3,6 +3,7 @@
 #include "core/finance/finance_vocab.h"
 #include "core/finance/invoice_money.h"
 #include "core/finance/money_rules.h"
+#include "core/finance/payment_attribution.h"
 #include "core/l10n/localization.h"
 #include "core/pdf/pdf_failure.h"
 #include "core/repos/repos.h"
@@ -68,23 +69,21 @@ class AccountLinks {
     [[nodiscard]] const std::vector<const Invoice *>& ownInvoices() const { return m_ownInvoices; }
 
     enum class Belongs { no, yes, unlessInvoiceListed };
-    // The full rule of PaymentAttribution::fullClient: own client, else the
-    // invoice's, else the client of the own or the invoice's project. An
-    // invoice missing from the table is another client's or not listed at
-    // all; the two differ only for a payment whose own project is the
-    // client's, which the caller settles by looking for the invoice.
+    // PaymentAttribution's full rule over the tables. An invoice missing
+    // from them is another client's or not listed at all; the rule is read
+    // as for one not listed, which differs from another client's only when
+    // the payment's own project made it the client's: the caller settles
+    // those by looking for the invoice.
     [[nodiscard]] Belongs belongs(const PaymentRecord& payment) const {
-        if (MoneyRules::hasValue(payment.clientUuid))
-            return *payment.clientUuid == m_client ? Belongs::yes : Belongs::no;
         const bool hasInvoice = MoneyRules::hasValue(payment.invoiceUuid);
         const Invoice *invoice = hasInvoice ? m_invoices.value(*payment.invoiceUuid) : nullptr;
-        if (invoice && MoneyRules::hasValue(invoice->clientUuid)) return Belongs::yes;
-        const QString *project = MoneyRules::hasValue(payment.projectUuid) ? &*payment.projectUuid
-                                 : invoice && MoneyRules::hasValue(invoice->projectUuid)
-                                     ? &*invoice->projectUuid
-                                     : nullptr;
-        if (!project || !m_projects.contains(*project)) return Belongs::no;
-        return invoice || !hasInvoice ? Belongs::yes : Belongs::unlessInvoiceListed;
+        const bool clients = PaymentAttribution::fullClientIs(
+            payment, invoice, m_client,
+            [this](const QString& project) { return m_projects.contains(project); });
+        if (!clients) return Belongs::no;
+        return invoice || !hasInvoice || MoneyRules::hasValue(payment.clientUuid)
+                   ? Belongs::yes
+                   : Belongs::unlessInvoiceListed;
     }
 
   private:
