@@ -335,8 +335,8 @@ void TestTasksViews::aListAtItsTopStaysThereWhenItsFirstCardLeaves_data() {
     QTest::addColumn<QString>("language");
     QTest::addColumn<bool>("tickedInToday");
     for (const char *language : {"en", "fa"}) {
-        QTest::addRow("%s, ticked in the all view", language) << QString::fromLatin1(language)
-                                                               << false;
+        QTest::addRow("%s, ticked in the all view", language)
+            << QString::fromLatin1(language) << false;
         QTest::addRow("%s, ticked in today while the all view waits", language)
             << QString::fromLatin1(language) << true;
     }
@@ -367,9 +367,7 @@ void TestTasksViews::aListAtItsTopStaysThereWhenItsFirstCardLeaves() {
     if (tickedInToday) {
         tasksViewProvider().setView(TasksView::Today);
         QTRY_VERIFY(item("tasksToday"));
-        QTRY_VERIFY((first = findVisible(item("tasksToday"), "taskDone")));
-        QTRY_VERIFY(findVisible(item("task-" + uuidOf(1)), "taskDone"));
-        first = findVisible(item("task-" + uuidOf(1)), "taskDone");
+        QTRY_VERIFY((first = findVisible(item("task-" + uuidOf(1)), "taskDone")));
     }
     QTest::mouseClick(m_window, Qt::LeftButton, {}, centre(first));
     QTRY_COMPARE(tasksRepoProvider().byUuid(uuidOf(1))->status, TaskStatus::done);
@@ -387,8 +385,8 @@ void TestTasksViews::aListAtItsTopStaysThereWhenItsFirstCardLeaves() {
     // The second card is now the first, right under the counters.
     QQuickItem *second = item("task-" + uuidOf(2));
     QVERIFY(second);
-    QVERIFY2(second->mapToScene(QPointF()).y() >= counters->mapToScene(QPointF()).y() +
-                                                      counters->height() - 1,
+    QVERIFY2(second->mapToScene(QPointF()).y() >=
+                 counters->mapToScene(QPointF()).y() + counters->height() - 1,
              "the first card stands over the counters");
 }
 
